@@ -1,0 +1,43 @@
+// Behaviour shared by both backends: the scripted events and the tick limit
+// of the test hooks, the copy of the last presented frame and its palette,
+// and frame dumps.
+#pragma once
+#include <array>
+#include <deque>
+
+#include "host/host.h"
+
+namespace host {
+
+class BackendBase : public Backend {
+ public:
+  bool poll_event(Event& ev) final;
+  void present(const uint8_t* pixels) final;
+  void present_rect(const uint8_t* pixels, int x, int y, int w, int h) final;
+  void set_palette(const Rgb* colours, int first, int count) final;
+
+  // Ticks since the backend started (the clock of the test hooks).
+  uint32_t ticks_since_start();
+  const std::array<uint8_t, kScreenW * kScreenH>& last_frame() const { return frame_; }
+  const std::array<Rgb, 256>& palette() const { return palette_; }
+  // Events queued for poll_event ahead of the platform's own.
+  void push_event(const Event& ev) { queued_.push_back(ev); }
+
+ protected:
+  void start_clock() { start_tick_ = tick_count() / kTickMs; }
+  // Shows frame_ through palette_ (the whole screen).
+  virtual void show_frame() = 0;
+  virtual bool poll_platform_event(Event& ev) = 0;
+
+  std::array<uint8_t, kScreenW * kScreenH> frame_{};
+  std::array<Rgb, 256> palette_{};
+
+ private:
+  void check_dumps();
+  uint32_t start_tick_ = 0;
+  size_t next_script_ = 0;
+  bool end_sent_ = false;
+  std::deque<Event> queued_;
+};
+
+}  // namespace host

@@ -1,0 +1,75 @@
+#include "host/headless/headless.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+// A start value well away from zero, so code that treats 0 as "unset" or
+// forgets the wrap shows its fault in tests that move the clock near it.
+constexpr uint32_t kVirtualStartMs = 0x00A00000u;
+
+uint32_t steady_ms() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint64_t memory_from_env(uint64_t dflt) {
+  if (const char* s = std::getenv("DV_MEMORY_MB")) {
+    char* end;
+    unsigned long long v = std::strtoull(s, &end, 10);
+    if (end != s && *end == '\0' && v > 0) return v * 1024ull * 1024ull;
+  }
+  return dflt;
+}
+}  // namespace
+
+HeadlessBackend::HeadlessBackend() : now_ms_(kVirtualStartMs), memory_(memory_from_env(256ull << 20)) {
+  start_clock();
+}
+
+uint32_t HeadlessBackend::tick_count() {
+  if (real_time_) return steady_ms() + real_offset_;
+  return now_ms_;
+}
+
+void HeadlessBackend::idle() {
+  if (real_time_) return;
+  if (slow_count_ > 0) {
+    --slow_count_;
+    now_ms_ += slow_ms_;
+    return;
+  }
+  // Jump to the next tick boundary of get_ticks() = ms / 55.
+  uint32_t next = (now_ms_ / kTickMs + 1) * kTickMs;
+  if (next < now_ms_) next = 0;  // past the wrap the next boundary is 0
+  now_ms_ = next;
+}
+
+void HeadlessBackend::set_real_time(bool on) {
+  if (on == real_time_) return;
+  if (on) real_offset_ = now_ms_ - steady_ms();
+  else now_ms_ = tick_count();
+  real_time_ = on;
+}
+
+bool HeadlessBackend::set_fullscreen(bool on) {
+  fullscreen_ = on;
+  return true;
+}
+
+int HeadlessBackend::message_box(const char* text, const char* title, int type) {
+  int answer = box_answer_;
+  if (type == MB_OK) answer = IDOK;
+  boxes_.push_back({text ? text : "", title ? title : "", type, answer});
+  std::fprintf(stderr, "[%s] %s\n", title ? title : "", text ? text : "");
+  return answer;
+}
+
+bool HeadlessBackend::poll_platform_event(Event&) { return false; }
+
+HeadlessBackend* headless() { return dynamic_cast<HeadlessBackend*>(&backend()); }
+
+}  // namespace host

@@ -1,0 +1,264 @@
+#include "host/host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "host/backend_base.h"
+#include "host/headless/headless.h"
+#include "host/sdl/sdl_backend.h"
+
+namespace host {
+
+namespace {
+std::unique_ptr<Backend> g_backend;
+bool g_headless = false;
+TestHooks g_hooks;
+
+bool parse_number(const std::string& s, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s.c_str(), &end, 0);
+  if (errno != 0 || end == s.c_str() || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+void load_hooks_from_env() {
+  g_hooks = TestHooks{};
+  if (const char* s = std::getenv("DV_SEED")) {
+    long long v;
+    if (parse_number(s, v)) {
+      g_hooks.have_seed = true;
+      g_hooks.seed = static_cast<uint32_t>(v);
+    } else {
+      std::fprintf(stderr, "DV_SEED: not a number: %s\n", s);
+    }
+  }
+  if (const char* s = std::getenv("DV_TICKS")) {
+    long long v;
+    if (parse_number(s, v) && v >= 0) {
+      g_hooks.end_tick = v;
+    } else {
+      std::fprintf(stderr, "DV_TICKS: not a tick count: %s\n", s);
+    }
+  }
+  if (const char* s = std::getenv("DV_SCRIPT")) {
+    std::ifstream in(s);
+    if (!in) {
+      std::fprintf(stderr, "DV_SCRIPT: cannot open %s\n", s);
+    } else {
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::string err;
+      if (!parse_script(ss.str(), g_hooks.script, err)) std::fprintf(stderr, "DV_SCRIPT: %s\n", err.c_str());
+    }
+  }
+  if (const char* s = std::getenv("DV_DUMP")) {
+    if (!parse_dumps(s, g_hooks.dumps)) std::fprintf(stderr, "DV_DUMP: expected TICK:file[,TICK:file...]: %s\n", s);
+  }
+}
+}  // namespace
+
+Backend& backend() {
+  if (!g_backend) select_backend(true);
+  return *g_backend;
+}
+
+bool is_headless() { return g_headless; }
+TestHooks& hooks() { return g_hooks; }
+
+void select_backend(bool want_headless) {
+  load_hooks_from_env();
+  const char* env = std::getenv("DV_HEADLESS");
+  if (env && std::strcmp(env, "0") != 0 && *env) want_headless = true;
+  g_backend.reset();
+  if (!want_headless) {
+    g_backend = make_sdl_backend();
+    if (!g_backend) std::fprintf(stderr, "No display could be opened; running headless.\n");
+  }
+  if (!g_backend) {
+    g_backend = std::make_unique<HeadlessBackend>();
+    g_headless = true;
+  } else {
+    g_headless = false;
+  }
+}
+
+bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out, std::string& err) {
+  std::istringstream in(text);
+  std::string line;
+  int lineno = 0;
+  out.clear();
+  while (std::getline(in, line)) {
+    ++lineno;
+    auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream ls(line);
+    std::string tick_s, kind, a_s, b_s;
+    if (!(ls >> tick_s)) continue;  // blank line
+    ls >> kind >> a_s >> b_s;
+    long long tick, a = 0, b = 0;
+    auto bad = [&](const char* why) {
+      err = "line " + std::to_string(lineno) + ": " + why;
+      return false;
+    };
+    if (!parse_number(tick_s, tick) || tick < 0) return bad("bad tick");
+    Event ev;
+    int nargs = 0;
+    if (kind == "key") { ev.type = EventType::KeyDown; nargs = 1; }
+    else if (kind == "keyup") { ev.type = EventType::KeyUp; nargs = 1; }
+    else if (kind == "char") { ev.type = EventType::Char; nargs = 1; }
+    else if (kind == "click") { ev.type = EventType::LButtonDown; nargs = 2; }
+    else if (kind == "rclick") { ev.type = EventType::RButtonDown; nargs = 2; }
+    else if (kind == "move") { ev.type = EventType::MouseMove; nargs = 2; }
+    else if (kind == "close") { ev.type = EventType::Close; nargs = 0; }
+    else return bad("unknown event kind");
+    if (nargs >= 1 && !parse_number(a_s, a)) return bad("bad first argument");
+    if (nargs >= 2 && !parse_number(b_s, b)) return bad("bad second argument");
+    if (nargs == 1 && (a < 0 || a > 255)) return bad("code out of range 0..255");
+    if (nargs == 2 && (a < 0 || a >= kScreenW || b < 0 || b >= kScreenH)) return bad("position outside 640 x 480");
+    ev.a = static_cast<int32_t>(a);
+    ev.b = static_cast<int32_t>(b);
+    out.push_back({static_cast<uint32_t>(tick), ev});
+    // A click is a press and a release: the release follows on the next tick.
+    if (kind == "click") out.push_back({static_cast<uint32_t>(tick + 1), {EventType::LButtonUp, ev.a, ev.b}});
+    if (kind == "rclick") out.push_back({static_cast<uint32_t>(tick + 1), {EventType::RButtonUp, ev.a, ev.b}});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.tick < y.tick; });
+  return true;
+}
+
+bool parse_dumps(const std::string& text, std::vector<TestHooks::Dump>& out) {
+  out.clear();
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    auto colon = item.find(':');
+    if (colon == std::string::npos) return false;
+    long long tick;
+    if (!parse_number(item.substr(0, colon), tick) || tick < 0) return false;
+    std::string file = item.substr(colon + 1);
+    if (file.empty()) return false;
+    out.push_back({static_cast<uint32_t>(tick), file});
+  }
+  return !out.empty();
+}
+
+bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette) {
+  if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return false;
+  std::vector<uint8_t> out;
+  out.reserve(128 + static_cast<size_t>(w) * h + 769);
+  const int bpl = (w + 1) & ~1;  // bytes per line are even
+  uint8_t hdr[128] = {};
+  auto put16 = [&](int off, int v) {
+    hdr[off] = static_cast<uint8_t>(v & 0xFF);
+    hdr[off + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+  };
+  hdr[0] = 10;  // manufacturer
+  hdr[1] = 5;   // version
+  hdr[2] = 1;   // run-length encoding
+  hdr[3] = 8;   // bits per pixel
+  put16(8, w - 1);
+  put16(10, h - 1);
+  put16(12, 72);
+  put16(14, 72);
+  hdr[65] = 1;  // planes
+  put16(66, bpl);
+  put16(68, 1);
+  out.insert(out.end(), hdr, hdr + 128);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
+    int x = 0;
+    while (x < bpl) {
+      uint8_t v = x < w ? row[x] : 0;
+      int run = 1;
+      while (x + run < bpl && run < 63 && (x + run < w ? row[x + run] : 0) == v) ++run;
+      if (run > 1 || (v & 0xC0) == 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
+      out.push_back(v);
+      x += run;
+    }
+  }
+  out.push_back(12);
+  for (int i = 0; i < 256; ++i) {
+    out.push_back(palette[i].r);
+    out.push_back(palette[i].g);
+    out.push_back(palette[i].b);
+  }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+
+// ---- BackendBase ----
+
+uint32_t BackendBase::ticks_since_start() { return tick_count() / kTickMs - start_tick_; }
+
+bool BackendBase::poll_event(Event& ev) {
+  if (!queued_.empty()) {
+    ev = queued_.front();
+    queued_.pop_front();
+    return true;
+  }
+  const TestHooks& h = hooks();
+  uint32_t now = ticks_since_start();
+  if (next_script_ < h.script.size() && h.script[next_script_].tick <= now) {
+    ev = h.script[next_script_++].ev;
+    return true;
+  }
+  if (h.end_tick >= 0 && !end_sent_ && now >= static_cast<uint64_t>(h.end_tick)) {
+    end_sent_ = true;
+    ev = Event{EventType::Close, 0, 0};
+    return true;
+  }
+  return poll_platform_event(ev);
+}
+
+void BackendBase::present(const uint8_t* pixels) {
+  std::memcpy(frame_.data(), pixels, frame_.size());
+  check_dumps();
+  show_frame();
+}
+
+void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h) {
+  if (x < 0) { w += x; x = 0; }
+  if (y < 0) { h += y; y = 0; }
+  if (x + w > kScreenW) w = kScreenW - x;
+  if (y + h > kScreenH) h = kScreenH - y;
+  if (w <= 0 || h <= 0) return;
+  for (int row = y; row < y + h; ++row)
+    std::memcpy(frame_.data() + row * kScreenW + x, pixels + row * kScreenW + x, static_cast<size_t>(w));
+  check_dumps();
+  show_frame();
+}
+
+void BackendBase::set_palette(const Rgb* colours, int first, int count) {
+  if (first < 0) { count += first; colours -= first; first = 0; }
+  if (first + count > 256) count = 256 - first;
+  for (int i = 0; i < count; ++i) palette_[first + i] = colours[i];
+  show_frame();
+}
+
+void BackendBase::check_dumps() {
+  auto& dumps = hooks().dumps;
+  uint32_t now = ticks_since_start();
+  for (auto it = dumps.begin(); it != dumps.end();) {
+    if (it->tick <= now) {
+      if (!write_pcx8(it->file, frame_.data(), kScreenW, kScreenH, kScreenW, palette_.data()))
+        std::fprintf(stderr, "DV_DUMP: cannot write %s\n", it->file.c_str());
+      it = dumps.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace host

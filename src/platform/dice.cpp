@@ -1,0 +1,44 @@
+#include "platform/dice.h"
+
+#include <cstring>
+
+#include "platform/random.h"
+
+int16_t DiceRoll(const DiceRecord& dice) {
+  int32_t total = dice.bonus;
+  for (int i = 0; i < dice.count; ++i) total += ((dice.sides * game_rand()) >> 15) + 1;
+  return static_cast<int16_t>(total);
+}
+
+int16_t DiceAverage(const DiceRecord& dice) {
+  // Computed in 32 bits and clamped to 16, so large dice cannot overflow.
+  int32_t v = (int32_t(dice.count) * 16 * (int32_t(dice.sides) + 1)) / 32 + dice.bonus;
+  if (v > INT16_MAX) v = INT16_MAX;
+  if (v < INT16_MIN) v = INT16_MIN;
+  return static_cast<int16_t>(v);
+}
+
+namespace {
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+}  // namespace
+
+int ReadNonBlankLine(FILE* stream, char* buffer, int size) {
+  if (!stream || !buffer || size < 2) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return -1;
+  }
+  for (;;) {
+    if (!std::fgets(buffer, size, stream)) {
+      buffer[0] = '\0';
+      return -1;
+    }
+    size_t start = 0;
+    size_t len = std::strlen(buffer);
+    while (start < len && is_space(buffer[start])) ++start;
+    if (start) std::memmove(buffer, buffer + start, len - start + 1);
+    len -= start;
+    if (len == 0 || buffer[0] == '#') continue;
+    while (len > 0 && is_space(buffer[len - 1])) buffer[--len] = '\0';
+    return static_cast<int>(len);
+  }
+}

@@ -1,0 +1,79 @@
+#include "platform/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/paths.h"
+
+int fVerbose = 0;
+
+namespace {
+constexpr size_t kPendingMax = 1499;   // characters the pending text may hold
+constexpr size_t kPendingLimit = 1400; // no more appends once this long
+std::string g_pending;
+bool g_log_started = false;
+bool g_fatal_throws = false;
+bool (*g_is_multiplayer)() = nullptr;
+}  // namespace
+
+namespace dv {
+void set_fatal_throws(bool on) { g_fatal_throws = on; }
+void set_multiplayer_query(bool (*query)()) { g_is_multiplayer = query; }
+void reset_log_state() {
+  g_pending.clear();
+  g_log_started = false;
+}
+const std::string& pending_log_text() { return g_pending; }
+}  // namespace dv
+
+void LogLine(const char* message) {
+  FILE* f = dv::game_fopen("rand.log", "a");
+  if (!f) return;
+  g_log_started = true;
+  const char* prefix = (g_is_multiplayer && g_is_multiplayer()) ? "^" : "v";
+  std::fprintf(f, "%s%s %s\n", prefix, g_pending.c_str(), message ? message : "");
+  g_pending.clear();
+  std::fclose(f);
+}
+
+void LogLineF(const char* format, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  LogLine(buf);
+}
+
+void LogAppend(const char* text) {
+  if (!g_log_started || !text || g_pending.size() >= kPendingLimit) return;
+  size_t room = kPendingMax - g_pending.size();
+  g_pending.append(text, strnlen(text, room));
+}
+
+void fatal_error(const char* format, ...) {
+  FILE* f = dv::game_fopen("Fatal.err", "w");
+  char msg[200];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(msg, sizeof msg, format, ap);
+  va_end(ap);
+  release_display();
+  if (f) {
+    std::fprintf(f, "Fatal Error:%s\n", msg);
+    std::fclose(f);
+  }
+  if (g_fatal_throws) throw dv::FatalError(msg);
+  if (iDisplayMode == 0) host::backend().message_box(msg, "FATAL ERROR", host::MB_OK);
+  else std::fprintf(stderr, "FATAL ERROR: %s\n", msg);
+  // A fatal error is a failure: the process reports it in its exit status.
+  std::exit(1);
+}
+
+int DebugTrace(const char*, ...) { return 0; }
+int console_printf(const char*, ...) { return 0; }

@@ -1,0 +1,33 @@
+// The verbose log "rand.log" and fatal errors.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// Verbose logging switch, set by "[LOGCOMMENT]" in the setup file. Callers
+// test it before formatting a line.
+extern int fVerbose;
+
+// Writes one line to "rand.log" (prefix, pending text, blank, message).
+void LogLine(const char* message);
+// printf-style convenience for callers that already tested fVerbose.
+void LogLineF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Adds text in front of the next line, once the log has been started.
+void LogAppend(const char* text);
+// Ends the program with the message in "Fatal.err" and, in a window, a box.
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Hooks that print nothing.
+int DebugTrace(const char* format, ...);
+int console_printf(const char* format, ...);
+
+namespace dv {
+// Thrown by fatal_error instead of ending the process while tests ask for it.
+struct FatalError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+void set_fatal_throws(bool on);
+// Network-game test for the log prefix; the network layer installs it.
+void set_multiplayer_query(bool (*query)());
+// Forgets that the log was started and drops the pending text (tests).
+void reset_log_state();
+const std::string& pending_log_text();
+}  // namespace dv

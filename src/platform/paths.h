@@ -1,0 +1,42 @@
+// The one path layer: the game names its files the way its data does
+// ("RESFILES\UI.RES", ".\savegame\current.sav", "D:\movies\intro.flc") and
+// this layer turns them into real paths under the installation folder.
+// Backslashes become separators, each component is matched without regard to
+// case, and a name can never climb out of the installation folder.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dv {
+
+// The installation folder (default: the current folder).
+void set_install_dir(const std::string& dir);
+const std::string& install_dir();
+// The folder that stands for the game CD; names with a drive prefix
+// ("D:\...") resolve under it, and are refused while it is unset.
+void set_cd_dir(const std::string& dir);
+const std::string& cd_dir();
+
+// The real path for a game name, or "" when the name is refused (it climbs
+// out with "..", is absolute, or names a drive while no CD folder is set).
+std::string game_path(std::string_view name);
+
+// True for a name that may stand as a single component inside a folder the
+// game chooses (a saved-game name, a file name from a peer): not empty, no
+// separators, no "." or "..", no control characters.
+bool is_safe_component(std::string_view name);
+
+// fopen through the path layer; null when the name is refused.
+FILE* game_fopen(std::string_view name, const char* mode);
+bool game_file_exists(std::string_view name);
+// Reads a whole file; false when missing, refused or unreadable.
+bool read_game_file(std::string_view name, std::vector<uint8_t>& out);
+// Writes a whole file safely: into a temporary file beside it, flushed, then
+// renamed over the old one, so a failed write never loses the previous file.
+bool write_game_file_atomic(std::string_view name, const void* data, size_t size);
+// Creates the folders of a game name's parent path as needed.
+bool make_game_dirs(std::string_view name);
+
+}  // namespace dv

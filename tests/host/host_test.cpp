@@ -1,0 +1,84 @@
+#include "host/host.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+TEST(Script, ParsesEveryEventKind) {
+  std::vector<host::TestHooks::Scripted> s;
+  std::string err;
+  ASSERT_TRUE(host::parse_script("5 key 0x1B\n# comment\n\n6 keyup 27\n7 char 65\n9 click 10 20\n"
+                                 "12 rclick 639 479\n13 move 1 2\n2 close\n",
+                                 s, err))
+      << err;
+  ASSERT_EQ(s.size(), 9u);
+  EXPECT_EQ(s[0].tick, 2u);
+  EXPECT_EQ(s[0].ev.type, host::EventType::Close);
+  EXPECT_EQ(s[1].ev.type, host::EventType::KeyDown);
+  EXPECT_EQ(s[1].ev.a, 0x1B);
+  EXPECT_EQ(s[4].ev.type, host::EventType::LButtonDown);
+  EXPECT_EQ(s[5].ev.type, host::EventType::LButtonUp);
+  EXPECT_EQ(s[5].tick, 10u);
+}
+
+TEST(Script, RejectsBadLines) {
+  std::vector<host::TestHooks::Scripted> s;
+  std::string err;
+  for (const char* bad : {"x key 1", "1 jump", "1 key", "1 key 300", "1 click 700 1", "-1 close", "1 move 5"}) {
+    EXPECT_FALSE(host::parse_script(bad, s, err)) << bad;
+  }
+}
+
+TEST(Dumps, ParsesPairs) {
+  std::vector<host::TestHooks::Dump> d;
+  ASSERT_TRUE(host::parse_dumps("3:a.pcx,10:b.pcx", d));
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[1].tick, 10u);
+  EXPECT_EQ(d[1].file, "b.pcx");
+  EXPECT_FALSE(host::parse_dumps("3", d));
+  EXPECT_FALSE(host::parse_dumps("a:b", d));
+}
+
+class Headless : public testkit::TempInstall {};
+
+TEST_F(Headless, SteppedClockIdlesToTheNextTick) {
+  uint32_t t = hb().tick_count();
+  EXPECT_NE(t, 0u);  // starts away from zero
+  hb().idle();
+  EXPECT_EQ(hb().tick_count() % 55, 0u);
+  uint32_t t2 = hb().tick_count();
+  hb().idle();
+  EXPECT_EQ(hb().tick_count() - t2, 55u);
+  hb().set_slow_idles(1, 200);
+  hb().idle();
+  EXPECT_EQ(hb().tick_count() - t2, 255u);
+}
+
+TEST_F(Headless, PaletteChangeShowsTheLastFrameAgainAndDumpIsReadable) {
+  std::vector<uint8_t> px(640 * 480, 7);
+  int before = hb().presents();
+  hb().present(px.data());
+  host::Rgb c[1] = {{1, 2, 3}};
+  hb().set_palette(c, 7, 1);
+  EXPECT_EQ(hb().presents() - before, 2);
+  EXPECT_EQ(hb().palette()[7].g, 2);
+  EXPECT_EQ(hb().last_frame()[1000], 7);
+  // The PCX writer's output is read back by ImageMagick when it exists.
+  std::string file = path("f.pcx");
+  ASSERT_TRUE(host::write_pcx8(file, px.data(), 640, 480, 640, hb().palette().data()));
+  std::string out;
+  if (testkit::run("command -v identify >/dev/null") == 0) {
+    ASSERT_EQ(testkit::run("identify -format '%w %h' " + file, &out), 0) << out;
+    EXPECT_EQ(out, "640 480");
+  }
+}
+
+TEST_F(Headless, MessageBoxesAreRecordedWithTheConfiguredAnswer) {
+  hb().set_box_answer(host::IDNO);
+  EXPECT_EQ(hb().message_box("q", "t", host::MB_YESNO), host::IDNO);
+  EXPECT_EQ(hb().message_box("m", "t", host::MB_OK), host::IDOK);
+  ASSERT_EQ(hb().boxes().size(), 2u);
+  EXPECT_EQ(hb().boxes()[0].text, "q");
+  EXPECT_EQ(hb().audio_device_count(), 0);
+}
+
+}  // namespace

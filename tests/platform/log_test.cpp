@@ -1,0 +1,50 @@
+#include <string>
+
+#include "platform/log.h"
+#include "testkit/testkit.h"
+
+namespace {
+bool g_mp = false;
+bool mp_query() { return g_mp; }
+
+class Log : public testkit::TempInstall {};
+
+TEST_F(Log, LinePrefixesAndPendingText) {
+  LogAppend("lost");  // the log has not started yet: dropped
+  LogLine("first");
+  LogAppend("[net]");
+  LogLine("second");
+  dv::set_multiplayer_query(mp_query);
+  g_mp = true;
+  LogLine("third");
+  g_mp = false;
+  dv::set_multiplayer_query(nullptr);
+  EXPECT_EQ(testkit::read_text(path("rand.log")), "v first\nv[net] second\n^ third\n");
+}
+
+TEST_F(Log, AppendLimits) {
+  LogLine("start");
+  std::string chunk(1000, 'a');
+  LogAppend(chunk.c_str());
+  LogAppend(chunk.c_str());  // cut so that the text stays within 1499
+  EXPECT_EQ(dv::pending_log_text().size(), 1499u);
+  dv::reset_log_state();
+  LogLine("start");
+  std::string big(1400, 'b');
+  LogAppend(big.c_str());
+  LogAppend("more");  // 1400 or longer: no more appends
+  EXPECT_EQ(dv::pending_log_text().size(), 1400u);
+}
+
+TEST_F(Log, FatalKeepsOnlyTheLastMessageCutTo199) {
+  EXPECT_THROW(fatal_error("first %d", 1), dv::FatalError);
+  std::string longmsg(300, 'x');
+  try {
+    fatal_error("%s", longmsg.c_str());
+  } catch (const dv::FatalError& e) {
+    EXPECT_EQ(std::string(e.what()).size(), 199u);
+  }
+  EXPECT_EQ(testkit::read_text(path("Fatal.err")), "Fatal Error:" + std::string(199, 'x') + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include <sys/stat.h>
+
+#include "platform/bytes.h"
+#include "platform/paths.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+class Paths : public testkit::TempInstall {};
+
+TEST_F(Paths, CaseAndBackslashes) {
+  ::mkdir(path("ResFiles").c_str(), 0755);
+  testkit::write_file(path("ResFiles/Ui.Res"), "x");
+  EXPECT_EQ(dv::game_path("RESFILES\\UI.RES"), path("ResFiles/Ui.Res"));
+  EXPECT_EQ(dv::game_path(".\\resfiles\\ui.res"), path("ResFiles/Ui.Res"));
+  EXPECT_TRUE(dv::game_file_exists("resfiles/UI.RES"));
+  // A file that does not exist yet keeps the spelling it was given.
+  EXPECT_EQ(dv::game_path("savegame\\current.sav"), path("savegame/current.sav"));
+}
+
+TEST_F(Paths, EscapesAreRefused) {
+  for (const char* bad : {"..\\x", "a\\..\\..\\x", "/etc/passwd", "\\x", "D:\\x", "", "."}) {
+    EXPECT_EQ(dv::game_path(bad), "") << bad;
+    EXPECT_EQ(dv::game_fopen(bad, "r"), nullptr) << bad;
+  }
+  dv::set_cd_dir(path("cd"));
+  EXPECT_EQ(dv::game_path("D:\\movies\\a.flc"), path("cd/movies/a.flc"));
+  EXPECT_EQ(dv::game_path("D:\\..\\a"), "");
+}
+
+TEST_F(Paths, SafeComponents) {
+  for (const char* good : {"save1", "My-Game_2", "a.sav"}) EXPECT_TRUE(dv::is_safe_component(good)) << good;
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:x", "a\nb"}) EXPECT_FALSE(dv::is_safe_component(bad)) << bad;
+}
+
+TEST_F(Paths, AtomicWriteReplacesWholeFile) {
+  ASSERT_TRUE(dv::write_game_file_atomic("SaveGame\\a.sav", "hello", 5));
+  ASSERT_TRUE(dv::write_game_file_atomic("savegame\\A.SAV", "bye", 3));
+  EXPECT_EQ(testkit::read_text(path("SaveGame/a.sav")), "bye");
+  EXPECT_FALSE(dv::write_game_file_atomic("..\\a.sav", "x", 1));
+}
+
+TEST(Bytes, LittleEndianRoundTripAndBounds) {
+  dv::ByteWriter w;
+  w.u8(0x12);
+  w.u16(0x3456);
+  w.u32(0x789ABCDE);
+  w.i16(-2);
+  w.text("abc", 5);
+  dv::ByteReader r(w.buffer());
+  EXPECT_EQ(w.buffer()[1], 0x56);
+  EXPECT_EQ(r.u8(), 0x12);
+  EXPECT_EQ(r.u16(), 0x3456);
+  EXPECT_EQ(r.u32(), 0x789ABCDEu);
+  EXPECT_EQ(r.i16(), -2);
+  EXPECT_EQ(r.text(5), "abc");
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.u32(), 0u);  // past the end
+  EXPECT_FALSE(r.ok());
+  dv::ByteReader r2(w.buffer());
+  EXPECT_FALSE(r2.skip(100));
+  EXPECT_FALSE(r2.ok());
+}
+
+}  // namespace

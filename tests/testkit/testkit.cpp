@@ -1,0 +1,79 @@
+#include "testkit/testkit.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+namespace testkit {
+
+std::string demo_dir() {
+  const char* d = std::getenv("DV_TEST_DEMO");
+  return d ? d : std::string(DV_TEST_BIN_DIR) + "/../testdemo";
+}
+std::string bin(const std::string& name) { return std::string(DV_TEST_BIN_DIR) + "/" + name; }
+std::string source_dir() { return DV_TEST_SOURCE_DIR; }
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+void write_file(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary);
+  out << data;
+}
+void write_file(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+int run(const std::string& command, std::string* out) {
+  std::string cmd = command + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  int status = ::pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void TempInstall::SetUp() {
+  char tmpl[] = "/tmp/dvtest.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  dir_ = tmpl;
+  dv::set_install_dir(dir_);
+  dv::set_cd_dir("");
+  host::select_backend(true);
+  dv::set_fatal_throws(true);
+  dv::reset_log_state();
+  dv::reset_app_state();
+}
+
+void TearDown_remove(const std::string& dir) {
+  std::string cmd = "rm -rf '" + dir + "'";
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+}
+
+void TempInstall::TearDown() {
+  dv::set_fatal_throws(false);
+  dv::set_install_dir(".");
+  if (!dir_.empty()) TearDown_remove(dir_);
+}
+
+}  // namespace testkit

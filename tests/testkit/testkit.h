@@ -1,0 +1,40 @@
+// Shared helpers for the tests: a fresh temporary installation folder, the
+// headless backend, and the demo installation the test run generated.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/headless/headless.h"
+
+namespace testkit {
+
+// The demo installation made for this test run.
+std::string demo_dir();
+// A program built with the game (build/bin/NAME).
+std::string bin(const std::string& name);
+std::string source_dir();
+
+// Reads or writes a whole file by real path.
+std::vector<uint8_t> read_file(const std::string& path);
+std::string read_text(const std::string& path);
+void write_file(const std::string& path, const std::string& data);
+void write_file(const std::string& path, const std::vector<uint8_t>& data);
+
+// Runs a shell command; returns its exit status and fills out with its
+// standard output and error.
+int run(const std::string& command, std::string* out = nullptr);
+
+// A fixture with its own empty installation folder as the current one, a
+// fresh headless backend, and fatal errors thrown as dv::FatalError.
+class TempInstall : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  host::HeadlessBackend& hb() { return *host::headless(); }
+  std::string dir_;
+};
+
+}  // namespace testkit
