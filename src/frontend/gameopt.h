@@ -1,0 +1,65 @@
+// The game options and "gameopt.dat" (which also keeps the adventure-site
+// use counters of the realm map).
+#pragma once
+#include <cstdint>
+
+struct GameOptionsRecord {
+  int8_t cDifficulty = 0;          // 0
+  int8_t cBattleDifficulty = 0;    // 1
+  int8_t cBattleSpeed = 1;         // 2
+  int8_t cAdventureFrequency = 0;  // 3
+  int32_t lCombatMode = 1;         // 4
+  int16_t sCombatSpeed = 5;        // 5
+  int32_t lManualTargeting = 0;    // 6
+  int16_t sSoundRange = 8;         // 7
+  int16_t sMusicVolume = 6;        // 8
+  int16_t sSoundVolume = 8;        // 9
+  int8_t cAmbientSounds = 0;       // 10
+  int16_t sViewShrink = 1;         // 11
+  int32_t lAutoDetail = 0;         // 12
+  int16_t sFullScreen = 0;         // 13
+  int32_t lShowPercent = 1;        // 14
+  int32_t lRulesLevel = 0;         // 15 (not in the file)
+};
+
+constexpr int GAME_OPTION_COUNT = 16;
+constexpr int SITE_USE_COUNT = 26;
+constexpr uint32_t GAMEOPT_VERSION = 12545;
+constexpr int GAMEOPT_FILE_SIZE = 89;
+
+extern GameOptionsRecord GameOptions;
+extern uint16_t usSiteUses[SITE_USE_COUNT];
+// The victory score the realm map plays for (300 + 100 x difficulty).
+extern int32_t iVictoryScore;
+// The options panel's own copy of the percent switch.
+extern int32_t lShowPercentPanel;
+
+// What applying the options sets in the other parts of the game. Parts that
+// are not there yet leave their entry null.
+struct GameOptionHooks {
+  bool (*is_multiplayer)() = nullptr;
+  void (*set_music_volume)(int volume) = nullptr;
+  void (*set_effects_volume)(int volume) = nullptr;
+  void (*sound_options_changed)() = nullptr;
+  bool (*is_full_screen)() = nullptr;
+  void (*toggle_full_screen)() = nullptr;
+  void (*show_window)() = nullptr;
+  // Every other live setting, given the whole record after clamping.
+  void (*apply_live_settings)(const GameOptionsRecord& options) = nullptr;
+};
+extern GameOptionHooks gGameOptionHooks;
+
+// Live settings owned here until their subsystems exist.
+extern int32_t lMusicLoudness;     // music volume x 10
+extern int32_t lRulesLevelWord;    // the game's rules-level word (low byte the level, 0x100 changed)
+
+void LoadGameOptions();
+void SaveGameOptions();
+void ApplyGameOptions();
+// Adds delta to an option and clamps it (option 11 subtracts it).
+void StepOption(int32_t option, int32_t delta);
+// The built-in defaults of options 0..14.
+void SetDefaultGameOptions();
+
+// Serialises the 89 bytes of the file (exposed for tests).
+void EncodeGameOptions(uint8_t out[GAMEOPT_FILE_SIZE]);
