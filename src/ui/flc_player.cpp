@@ -129,11 +129,25 @@ void draw_flc_bitmap(int x, int y, const uint8_t* pixels, int width, int height)
   const int right = x + width > SCREEN_W ? SCREEN_W - 1 : x + width;
   const int bottom = y + height > SCREEN_H ? SCREEN_H - 1 : y + height;
   const int left = std::max(x, 0), top = std::max(y, 0);
+  if (right <= left) return;
+  const size_t n = static_cast<size_t>(right - left);
   for (int sy = top; sy < bottom; ++sy) {
     const uint8_t* src = pixels + size_t(sy - y) * width + (left - x);
     uint8_t* dst = BackBuffer + sy * SCREEN_W + left;
-    for (int sx = left; sx < right; ++sx, ++src, ++dst)
-      if (*src) *dst = *src;
+    size_t i = 0;
+    // Eight pixels at a time where none of them is colour 0.
+    for (; i + 8 <= n; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, src + i, 8);
+      if (((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0) {
+        std::memcpy(dst + i, src + i, 8);
+      } else {
+        for (size_t j = i; j < i + 8; ++j)
+          if (src[j]) dst[j] = src[j];
+      }
+    }
+    for (; i < n; ++i)
+      if (src[i]) dst[i] = src[i];
   }
 }
 

@@ -382,6 +382,11 @@ TEST(FlcBitmapDraw, ColourZeroIsLeftOutAndEdgesAreCutShort) {
   EXPECT_EQ(screen(638, 478), 6);
   EXPECT_EQ(screen(639, 477), 7);  // crossing the edge: the last column is 638
   EXPECT_EQ(screen(638, 479), 7);  // and the last row 478
+
+  Bytes row(21, 3);
+  row[5] = row[17] = row[20] = 0;
+  dv::draw_flc_bitmap(100, 100, row.data(), 21, 1);
+  for (int x = 0; x < 21; ++x) EXPECT_EQ(screen(100 + x, 100), row[x] ? 3 : 7) << x;
 }
 
 }  // namespace
