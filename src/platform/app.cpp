@@ -6,10 +6,13 @@
 
 #include "platform/dice.h"
 #include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/random.h"
+#include "platform/resfile.h"
 #include "platform/timers.h"
 
 int fQuitting = 0;
@@ -213,16 +216,66 @@ void pump_all_messages() {
 }
 
 void quit_game() {
+  CloseCachedFiles();
   fQuitting = 1;
 }
+
+void ChooseLowMemoryFlags(int32_t size) {
+  if (size < 0x1400000) {
+    fLowResTextures = fHalfSizeBitmaps = 1;
+    std::printf("Low memory condition (%ld), using low res textures.\n", 0x1400000L);
+  }
+  if (size < 0xF00000) {
+    fLowResAnims = 1;
+    std::printf("Low memory condition (%ld), using low res animations.\n", 0xF00000L);
+  }
+  if (size < 0xC00000) {
+    fSmallMainMap = 1;
+    std::printf("Low memory condition continues, using small main map.\n");
+  }
+  if (size < 0xA00000) {
+    fVeryLowResTextures = fQuarterSizeBitmaps = 1;
+    std::printf("Very low memory condition, using low res textures.\n");
+  }
+  if (size < 0x700000) {
+    fVeryLowResAnims = 1;
+    std::printf("Very low memory condition, using low res animations.\n");
+  }
+  if (size < 0x600000) {
+    fUltraLowMemory = 1;
+    iStackLimit = 7;
+    std::printf("Ultra low memory condition, using fewer rotations.\n");
+  }
+}
+
+namespace {
+// The resource types the game adds at start; their loaders belong to the
+// modules that read those files.
+void RegisterGameResTypes() {
+  const dv::GameResLoaders& l = dv::game_res_loaders();
+  RegisterResExtention("AVD", l.avd ? l.avd : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
+                       ResNumberHash);
+  RegisterResExtention("IDA", l.ida ? l.ida : ResLoadNone, l.ida_unload ? l.ida_unload : ResUnloadDefault,
+                       ResReleaseDefault, ResRelockDefault, ResNameHash);
+  RegisterResExtention("ANT", l.ant ? l.ant : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
+                       ResNameHash);
+}
+}  // namespace
 
 void BeginFrame() {}
 
 void GameInit() {
+  int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;
+  ChooseLowMemoryFlags(pool);
   clear_timers();
+  RegisterGameResTypes();
+  OpenResFile("wave.res");
+  OpenResFile("INTRO.RES");
   clear_keys();
   clear_tasks();
+  // The menu set-up opens the built-in archives; until it exists, here.
+  OpenBuiltInResFiles();
   fill_back_buffer(0);
   pump_all_messages();
   clear_keys();
@@ -240,6 +293,7 @@ int init_application(const char* command_line) {
     }
   }
   if (!b.open_window(kWindowTitle)) return 0;
+  InitFileCache();
   const host::TestHooks& h = host::hooks();
   game_srand(h.have_seed ? h.seed : b.tick_count());
   parse_command_line(command_line);
@@ -251,6 +305,7 @@ int init_application(const char* command_line) {
 
 void FrameTick() {
   click_state();
+  MemAgeFrame();
   run_tasks();
   service_timers();
   BeginFrame();
@@ -282,5 +337,6 @@ int WinMain(const char* command_line) {
   }
   release_display();
   host::backend().close_window();
+  MemShutdown();
   return 0;
 }

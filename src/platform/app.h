@@ -36,6 +36,9 @@ void BeginFrame();
 void quit_game();
 
 void parse_command_line(const char* line);
+// Sets the quality switches (and the stack limit) for a pool of `pool_size`
+// bytes, printing a line for each threshold the size is below.
+void ChooseLowMemoryFlags(int32_t pool_size);
 // Reads "dvsetup.cfg"; a missing file is fatal.
 void read_setup_file();
 
