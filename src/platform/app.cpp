@@ -246,6 +246,7 @@ void ChooseLowMemoryFlags(int32_t size) {
     iStackLimit = 7;
     std::printf("Ultra low memory condition, using fewer rotations.\n");
   }
+  std::fflush(stdout);
 }
 
 namespace {

@@ -596,6 +596,9 @@ MemHandle ReadStoredResource(ResHeader* header, int slot, int high_locked) {
     return -1;
   }
   if (h.packing == RES_LZSS) MemResize(m, static_cast<int32_t>(h.full_size));
+  // Blocks are whole words: the bytes after the data are cleared.
+  block = static_cast<uint8_t*>(MemDeref(m));
+  std::memset(block + h.full_size, 0, static_cast<size_t>(MemSize(m)) - h.full_size);
   if (!high_locked) MemSetAttr(m, MEM_LOCKED, 0);
   if (header) *header = h;
   return m;
@@ -667,11 +670,12 @@ MemHandle read_whole(int fd, uint64_t size, int high_locked) {
   MemHandle m = high_locked ? MemAllocHigh(static_cast<int32_t>(size)) : MemAlloc(static_cast<int32_t>(size));
   if (m < 0) return -1;
   MemSetAttr(m, MEM_LOCKED, MEM_LOCKED);
-  void* p = MemDeref(m);
+  auto* p = static_cast<uint8_t*>(MemDeref(m));
   if (!p || !pread_full(fd, p, size, 0)) {
     MemFree(m);
     return -1;
   }
+  std::memset(p + size, 0, static_cast<size_t>(MemSize(m)) - size);
   if (!high_locked) MemSetAttr(m, MEM_LOCKED, 0);
   return m;
 }
