@@ -631,8 +631,9 @@ MemHandle MemAllocHigh(int32_t size) {
         taken = h;
         break;
       }
-      // The first pass stays inside the blocks taken from the top.
-      if (pass == 0 && !(P.attr[P.prev[h]] & MEM_TOP)) break;
+      // The first pass stays among the blocks taken from the top and the
+      // free blocks between and just below them.
+      if (pass == 0 && !is_free(h) && !(P.attr[h] & MEM_TOP)) break;
     }
     if (taken >= 0) break;
     if (static_cast<uint32_t>(MemLargestFree(0)) < want) MemPurgeFor(n, nullptr);

@@ -346,7 +346,7 @@ int unpack_res_entry(const uint8_t* data, size_t size, uint32_t offset, ResHeade
   header = parse_res_header(data + offset);
   uint64_t avail = size - offset - RES_RECORD_HEADER_SIZE;
   uint64_t bytes = block_size_for(header, avail);
-  if (bytes == 0 || bytes > (uint64_t(1) << 31)) return -1;
+  if (bytes == 0 || bytes > 0x1800000) return -1;  // more than the largest pool could never load
   out.assign(bytes, 0);
   std::memcpy(out.data() + bytes - header.stored_size, data + offset + RES_RECORD_HEADER_SIZE, header.stored_size);
   if (unpack_block(out.data(), header) != 0) return -1;

@@ -345,6 +345,9 @@ TEST_F(Mem, RandomOperationsKeepThePoolSound) {
     }
     std::string why = dv::mem_check();
     ASSERT_EQ(why, "") << "step " << step;
+    size_t in_use = 0;
+    for (const auto& b : dv::mem_chain()) in_use += (b.attr & 7) == MEM_INUSE;
+    ASSERT_EQ(in_use, live.size()) << "a block was lost or made at step " << step;
     if (step % 25 == 0 || op >= 92) {
       for (auto& [h, l] : live) {
         if (l.purgeable) continue;
