@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "host/host.h"
 #include "platform/log.h"
@@ -23,6 +24,10 @@ struct Pool {
   int log = 0;
   bool compacting = false;
   uint32_t generation = 0;
+  // The thread that made the pool. Allocations of other threads (the sound
+  // engine's) take free space only: they never move or purge blocks, whose
+  // pointers the main thread may be using.
+  std::thread::id owner;
   std::vector<uint8_t*> addr;
   std::vector<int16_t> next, prev;
   std::vector<uint16_t> attr;
@@ -40,6 +45,7 @@ inline uint32_t bsize(int h) {
   int n = P.next[h];
   return n < 0 ? 0 : static_cast<uint32_t>(P.addr[n] - P.addr[h]);
 }
+inline bool may_move() { return std::this_thread::get_id() == P.owner; }
 inline uint32_t round4(int32_t n) { return (static_cast<uint32_t>(n) + 3u) & ~3u; }
 
 // A plain (non-resource) handle that names a handle slot in use.
@@ -275,6 +281,7 @@ int32_t MemInit(int32_t minimum, int32_t handle_count, int32_t res_capacity, int
   P.attr[END] = MEM_END | MEM_LOCKED;
   P.in_use = 3;
   P.last_found = END;
+  P.owner = std::this_thread::get_id();
   ++P.generation;
   if (P.log & 1) DebugTrace("memory available: %ld\n", static_cast<long>(size));
   return size;
@@ -300,7 +307,7 @@ MemHandle FindFreeHeader() {
     }
     // Out of handles: a full compaction joins the free blocks and so gives
     // their handles back (not while a compaction is already running).
-    if (round > 0 || P.compacting) break;
+    if (round > 0 || P.compacting || !may_move()) break;
     MemCompact(INT32_MAX, P.next[START], nullptr);
   }
   return -1;
@@ -585,6 +592,10 @@ MemHandle MemFindFree(int32_t n) {
         if (bsize(h) >= want) return static_cast<MemHandle>(h);
       }
     }
+    if (!may_move()) {
+      if (pass == 0) continue;  // the whole chain once more, past the top blocks
+      return -1;
+    }
     if (static_cast<uint32_t>(MemLargestFree(0)) < want) {
       MemHandle f = -1;
       MemPurgeFor(n, &f);
@@ -636,6 +647,10 @@ MemHandle MemAllocHigh(int32_t size) {
       if (pass == 0 && !is_free(h) && !(P.attr[h] & MEM_TOP)) break;
     }
     if (taken >= 0) break;
+    if (!may_move()) {
+      if (pass == 0) continue;  // down to START once more
+      return -1;
+    }
     if (static_cast<uint32_t>(MemLargestFree(0)) < want) MemPurgeFor(n, nullptr);
     MemHandle best = -1;
     if (static_cast<uint32_t>(MemCompact(n, MemTopRangeStart(n), &best)) >= want && best > 0 && is_free(best) &&

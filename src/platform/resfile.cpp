@@ -59,8 +59,16 @@ struct Table {
   std::vector<uint8_t> file;
   std::vector<uint8_t> flags;
   ResFileEntry files[RES_FILE_SLOTS] = {};
+  // The slot that last took each memory handle: freeing a resource's block
+  // finds its slot without a walk over the table.
+  std::vector<int16_t> owner_hint = std::vector<int16_t>(0x4000, -1);
 };
 Table T;
+
+void set_loaded(int s, MemHandle m) {
+  T.mem[s] = m;
+  if (m > 0) T.owner_hint[m & 0x3FFF] = static_cast<int16_t>(s);
+}
 
 const char* base_name(const char* name) {
   const char* b = name;
@@ -199,6 +207,10 @@ int relock(int slot, MemHandle h) {
   return f(slot, h);
 }
 int owner_of(MemHandle h) {
+  if (h > 0) {
+    int hint = T.owner_hint[h & 0x3FFF];
+    if (slot_ok(hint) && T.mem[hint] == h && T.type[hint] != RES_EMPTY_TYPE) return hint;
+  }
   for (int s = 0; s < T.cap; ++s)
     if (T.mem[s] == h && T.type[s] != RES_EMPTY_TYPE) return s;
   return -1;
@@ -537,7 +549,7 @@ ResHandle GetResource(const char* name, int plain, int high_locked, int columns)
   if (!slot_ok(slot) || T.key[slot] != hash_of(type)(name)) return -1;  // the loader reused the table
   if (m > 0) {
     MemSetAttr(m, MEM_RESOURCE, MEM_RESOURCE);
-    T.mem[slot] = m;
+    set_loaded(slot, m);
     return static_cast<ResHandle>(slot | RES_HANDLE_BIT);
   }
   T.mem[slot] = m == -2 ? -2 : -1;
@@ -553,7 +565,7 @@ MemHandle LoadResourceOnDemand(ResHandle h) {
     int type = T.type[slot];
     MemHandle m = load_of(type)("", f & RES_FLAG_PLAIN ? 1 : 0, f & RES_FLAG_LOCKED ? 1 : 0,
                                 f & RES_FLAG_COLUMNS ? 1 : 0, slot);
-    T.mem[slot] = m > 0 ? m : (m == -2 ? -2 : -1);
+    set_loaded(slot, m > 0 ? m : (m == -2 ? -2 : -1));
     if (m > 0) {
       MemSetAttr(m, MEM_RESOURCE, MEM_RESOURCE);
       if (f & RES_FLAG_RELEASED) dv::res::release(slot, m);
@@ -623,7 +635,7 @@ ResHandle PreloadResource(const char* name, int high_locked) {
     return -1;
   }
   MemSetAttr(m, MEM_RESOURCE, MEM_RESOURCE);
-  T.mem[arch] = m;
+  set_loaded(arch, m);
   return static_cast<ResHandle>(arch | RES_HANDLE_BIT);
 }
 

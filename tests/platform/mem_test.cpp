@@ -398,6 +398,27 @@ TEST_F(Mem, TwoThreadsShareThePool) {
   EXPECT_EQ(dv::mem_check(), "");
 }
 
+// Another thread's allocation takes free space only: the main thread's
+// unlocked blocks stay where its pointers say they are.
+TEST_F(Mem, OtherThreadsNeverMoveBlocks) {
+  std::vector<MemHandle> hs;
+  while (MemLargestFree(0) > (1 << 20)) hs.push_back(MemAlloc(1 << 20));
+  for (size_t i = 0; i < hs.size(); i += 2) MemFree(hs[i]);
+  std::vector<void*> at;
+  for (MemHandle h : hs) at.push_back(MemDeref(h));
+  MemHandle from_thread = 0, small = 0;
+  std::thread t([&] {
+    from_thread = MemAlloc(3 << 20);  // would need a compaction
+    small = MemAllocHigh(1000);       // fits in a hole
+  });
+  t.join();
+  EXPECT_EQ(from_thread, -1);
+  EXPECT_GT(small, 0);
+  for (size_t i = 1; i < hs.size(); i += 2) EXPECT_EQ(MemDeref(hs[i]), at[i]) << i;
+  EXPECT_GT(MemAlloc(3 << 20), 0);  // the main thread compacts
+  EXPECT_EQ(dv::mem_check(), "");
+}
+
 TEST_F(Mem, LowMemoryFlagsFromThePoolSize) {
   testing::internal::CaptureStdout();
   ChooseLowMemoryFlags(0xC00000 - 4);
