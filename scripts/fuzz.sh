@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, address and undefined-
-# behaviour sanitizers) in build-fuzz/ and runs each one briefly.
-# FUZZ_SECONDS sets the time per target (default 20).
+# Builds the fuzz targets (tests/fuzz/NAME_fuzz.cpp -> fuzz_NAME) with clang
+# (libFuzzer, address and undefined-behaviour sanitizers) in build-fuzz/ and
+# runs each one briefly: about 80 seconds in all, at most 20 per target.
+# FUZZ_SECONDS sets the time per target instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-20}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -Wno-dev -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDV_FUZZ=ON -DDV_TESTS=ON -DDV_BENCH=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-targets=(lzss resdir strdat)
+targets=()
+for f in tests/fuzz/*_fuzz.cpp; do
+  n=$(basename "$f" _fuzz.cpp)
+  targets+=("$n")
+done
+per=$((80 / ${#targets[@]}))
+seconds=${FUZZ_SECONDS:-$((per < 20 ? per : 20))}
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 corpus=build-fuzz/corpus
-mkdir -p "$corpus"/{lzss,resdir,strdat}
+for t in "${targets[@]}"; do mkdir -p "$corpus/$t"; done
 # Seeds: small streams, and the demo installation's files when a test run
 # has made them.
 printf '\x10\x00\x00\x80\x41\x00\x00' >"$corpus/lzss/literal"
 printf '\x08\x00\x00\xc0\x41\x42\x01\x0c\x00\x00' >"$corpus/lzss/match"
-if [ -d build/testdemo ]; then
-  for f in build/testdemo/RESFILES/*; do [ -f "$f" ] && cp "$f" "$corpus/resdir/"; done
-  [ -f build/testdemo/strdat.dat ] && cp build/testdemo/strdat.dat "$corpus/strdat/"
-fi
+seed() {  # seed TARGET FILE...
+  local t=$1
+  shift
+  [ -d "$corpus/$t" ] || return 0
+  for f in "$@"; do
+    if [ -f "$f" ]; then cp "$f" "$corpus/$t/"; fi
+  done
+}
+seed resdir build/testdemo/RESFILES/*
+seed strdat build/testdemo/strdat.dat
+seed flc build/testdemo/intro/*.flc
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
   ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -max_len=65536 \
