@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "gamestate/multimap.h"
+#include "gamestate/world.h"
 
 RealmRecord realm[REALM_COUNT];
 RegentRecord regents[REGENT_ROWS];
@@ -23,6 +27,14 @@ int8_t HomeRealm = 0;
 int8_t ActingRealm = 0;
 int32_t fPlayerNeverDelaredWar = 1;
 int32_t fRegentLost = 0;
+
+namespace {
+// The records hold the initial game from the start of the program, as the
+// game's static data.
+struct InitialGameAtStart {
+  InitialGameAtStart() { LoadInitialGame(); }
+} initial_game_at_start;
+}  // namespace
 
 const char* const MapSymbolNames[MAP_SYMBOL_COUNT] = {
     "",
@@ -157,6 +169,29 @@ void MarkHoldingOfKind(int key) {
       return;
     }
   }
+}
+
+bool UnlinkProvinceHolding(int p, int h, int send) {
+  if (!ValidProvince(p)) return false;
+  std::vector<int> chain;
+  ForEachProvinceHolding(p, [&](int x) { chain.push_back(x); });
+  const auto at = std::find(chain.begin(), chain.end(), h);
+  if (at == chain.end()) return false;
+  const int first = province[p].first_holding;
+  if (at == chain.begin()) {
+    // The head moves on; the links of the others are relative to it.
+    const int shift = places[h].next;
+    if (shift <= 0) {
+      PublishMapField(MAP_PROVINCE, 34, p, 0, send);
+      return true;
+    }
+    for (auto it = chain.begin() + 1; it != chain.end(); ++it)
+      if (places[*it].next > 0) PublishMapField(MAP_HOLDING, 12, *it, places[*it].next - shift, send);
+    PublishMapField(MAP_PROVINCE, 34, p, first + shift, send);
+  } else {
+    PublishMapField(MAP_HOLDING, 12, *(at - 1), places[h].next, send);
+  }
+  return true;
 }
 
 int FirstFreeHolding() {

@@ -296,6 +296,12 @@ int RegentRealm(int regent);
 // leaves the table or at HOLDING_COUNT steps, so a damaged chain ends.
 template <class F>
 int ForEachProvinceHolding(int p, F&& visit);
+// Takes holding h out of province p's chain (published with send): removing
+// the first holding moves the head on by its link and shortens every other
+// link by as much; removing a later one gives its link to its predecessor.
+// The holding record itself is left as it is. False when h is not in the
+// chain.
+bool UnlinkProvinceHolding(int p, int h, int send);
 // Free slots (without reserving them).
 int FirstFreeHolding();  // 0..999, HOLDING_COUNT when none
 int FirstFreeUnit();     // 1..999, MAX_UNITS when none

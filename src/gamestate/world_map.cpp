@@ -290,28 +290,39 @@ std::vector<Seed> place_seeds(const Grid& g) {
 // only, so each province is one connected piece.
 std::vector<int> grow_regions(const Grid& g, const std::vector<Seed>& seeds) {
   std::vector<int> owner(W * H, -1);
-  using Item = std::pair<int64_t, int>;  // (distance key, pixel * 256 + seed index)
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> pq;
-  for (size_t s = 0; s < seeds.size(); ++s)
-    pq.push({0, (seeds[s].y * W + seeds[s].x) * 256 + static_cast<int>(s)});
-  while (!pq.empty()) {
-    const auto [key, packed] = pq.top();
-    pq.pop();
-    const int pixel = packed / 256, s = packed % 256;
-    if (owner[pixel] >= 0) continue;
-    owner[pixel] = s;
-    const int x = pixel % W, y = pixel / W;
-    const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-    for (auto& c : nb) {
-      if (c[0] < 0 || c[0] >= W || c[1] < 0 || c[1] >= H) continue;
-      const int k = c[1] * W + c[0];
-      if (!g.land[k] || owner[k] >= 0) continue;
-      // Distances are measured in a gently warped plane, so that borders wind.
-      const double wx = c[0] + (value_noise(c[0], c[1], 14, 21) - 0.5) * 14.0;
-      const double wy = c[1] + (value_noise(c[0], c[1], 14, 22) - 0.5) * 14.0;
-      const double dx = wx - seeds[s].x, dy = wy - seeds[s].y;
-      pq.push({static_cast<int64_t>((dx * dx + dy * dy) * 64.0) + 1, k * 256 + s});
+  // Distances are measured in a gently warped plane, so that borders wind.
+  std::vector<float> warp_x(W * H), warp_y(W * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      warp_x[y * W + x] = static_cast<float>(x + (value_noise(x, y, 14, 21) - 0.5) * 14.0);
+      warp_y[y * W + x] = static_cast<float>(y + (value_noise(x, y, 14, 22) - 0.5) * 14.0);
     }
+  // A bucket queue by squared distance (in quarter pixels): each pixel is
+  // taken from the nearest bucket first; ties go in the order of arrival.
+  std::vector<std::vector<int>> buckets(1);
+  for (size_t s = 0; s < seeds.size(); ++s)
+    buckets[0].push_back((seeds[s].y * W + seeds[s].x) * 256 + static_cast<int>(s));
+  for (size_t b = 0; b < buckets.size(); ++b) {
+    for (size_t i = 0; i < buckets[b].size(); ++i) {
+      const int packed = buckets[b][i];
+      const int pixel = packed / 256, s = packed % 256;
+      if (owner[pixel] >= 0) continue;
+      owner[pixel] = s;
+      const int x = pixel % W, y = pixel / W;
+      const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (auto& c : nb) {
+        if (c[0] < 0 || c[0] >= W || c[1] < 0 || c[1] >= H) continue;
+        const int k = c[1] * W + c[0];
+        if (!g.land[k] || owner[k] >= 0) continue;
+        const float dx = warp_x[k] - static_cast<float>(seeds[s].x), dy = warp_y[k] - static_cast<float>(seeds[s].y);
+        // A pixel nearer than the bucket in hand goes into it (the growth
+        // never steps back).
+        const size_t key = std::max(b, static_cast<size_t>((dx * dx + dy * dy) * 4.0f));
+        if (key >= buckets.size()) buckets.resize(key + 1);
+        buckets[key].push_back(k * 256 + s);
+      }
+    }
+    std::vector<int>().swap(buckets[b]);
   }
   return owner;
 }
@@ -381,8 +392,19 @@ bool assign_realms(const std::vector<Seed>& seeds, const std::vector<std::vector
           if (taken[a])
             for (int b : adj[a])
               if (!taken[b] && !realm_of[b]) frontier.push_back(b);
-        std::sort(frontier.begin(), frontier.end(), [&](int a, int b) { return key[a] < key[b]; });
+        std::sort(frontier.begin(), frontier.end());
         frontier.erase(std::unique(frontier.begin(), frontier.end()), frontier.end());
+        // Compact realms: first the provinces that touch most of the realm
+        // so far, then the order along the curve.
+        auto touching = [&](int c) {
+          int t = 0;
+          for (int b : adj[c]) t += taken[b];
+          return t;
+        };
+        std::stable_sort(frontier.begin(), frontier.end(), [&](int a, int b) {
+          const int ta = touching(a), tb = touching(b);
+          return ta != tb ? ta > tb : key[a] < key[b];
+        });
         bool grew = false;
         for (int c : frontier) {
           taken[c] = 1;

@@ -339,3 +339,36 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
   DispatchRealmRequest();
   EXPECT_EQ(RecordingNet::request_kind, 5);
 }
+
+TEST_F(GameState, OppositionRequestsGoToTheDefendingPlayer) {
+  HomeRealm = 11;
+  const int target = province[40].owner();
+  // A computer realm: the value waits in handshake slot 5.
+  RequestOpposition(4, 40, 0, 9);
+  EXPECT_EQ(HandshakeSlots[5], 9);
+  static int top;
+  top = target;
+  GameStateHooks h;
+  h.OthersActionTopRealm = [] { return top; };
+  set_gs_hooks(h);
+  EXPECT_EQ(WaitOpposedAnswer(4), 9);
+
+  realm[target].set_player_held(1);
+  RecordingNet::install();
+  RecordingNet::game = true;
+  HandshakeSlots[5] = 0;
+  RequestOpposition(4, 40, 0, 9);
+  ASSERT_EQ(RecordingNet::requests.size(), 1u);
+  EXPECT_EQ(RecordingNet::requests[0], (std::vector<int32_t>{4, 9, 0, 0, 0, target}));
+  EXPECT_EQ(HandshakeSlots[5], 0);
+  RecordingNet::on_poll = [] {
+    RecordingNet::request_kind = 4;
+    RecordingNet::request_values[1] = 3;
+  };
+  EXPECT_EQ(WaitOpposedAnswer(4), 3);
+  EXPECT_EQ(HandshakeSlots[5], 3);
+  EXPECT_EQ(RecordingNet::request_kind, 0);
+  // The defender's answer goes back to the realm of the top action.
+  AnswerOpposedAction(4, 0, 0, 6);
+  EXPECT_EQ(RecordingNet::requests.back(), (std::vector<int32_t>{4, 6, 0, 0, 0, target}));
+}

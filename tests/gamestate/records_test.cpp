@@ -269,3 +269,56 @@ TEST_F(GameState, RecordsKeepTheirByteLayout) {
   EXPECT_FALSE(ReadRecord(short_read, h));
   EXPECT_FALSE(short_read.ok());
 }
+
+TEST_F(GameState, HoldingChainsAreRelativeToTheirHead) {
+  int p = 1;
+  while (ForEachProvinceHolding(p, [](int) {}) < 3) ++p;
+  const int f = province[p].first_holding;
+  auto chain = [&] {
+    std::vector<int> v;
+    ForEachProvinceHolding(p, [&](int h) { v.push_back(h); });
+    return v;
+  };
+  const std::vector<int> all = chain();
+  // A later holding gives its link to its predecessor.
+  EXPECT_TRUE(UnlinkProvinceHolding(p, f + 1, 0));
+  std::vector<int> expect = all;
+  expect.erase(expect.begin() + 1);
+  EXPECT_EQ(chain(), expect);
+  // The head moves on and the remaining links follow it.
+  EXPECT_TRUE(UnlinkProvinceHolding(p, f, 0));
+  expect.erase(expect.begin());
+  EXPECT_EQ(province[p].first_holding, f + 2);
+  EXPECT_EQ(chain(), expect);
+  EXPECT_FALSE(UnlinkProvinceHolding(p, f, 0));
+  while (!chain().empty()) EXPECT_TRUE(UnlinkProvinceHolding(p, chain()[0], 0));
+  EXPECT_EQ(province[p].first_holding, 0);
+  // A next of 0 ends a chain even when its head is not the first holding.
+  province[p].first_holding = 500;
+  places[500].next = 0;
+  EXPECT_EQ(chain(), std::vector<int>{500});
+}
+
+TEST_F(GameState, SmallQueries) {
+  // The done mark goes to the first holding with the key; key 0 marks nothing.
+  const int h = province[30].first_holding;
+  places[h].set_key(200);
+  MarkHoldingOfKind(200);
+  EXPECT_EQ(places[h].done(), 1u);
+  const auto before = places[0].w2;
+  MarkHoldingOfKind(0);
+  EXPECT_EQ(places[0].w2, before);
+  // Holding worth: guilds weigh more.
+  places[h].set_kind(SYM_GUILD);
+  places[h].set_level(3);
+  EXPECT_EQ(HoldingValue(h), 15);
+  places[h].set_kind(SYM_TEMPLE);
+  EXPECT_EQ(HoldingValue(h), 9);
+  EXPECT_EQ(HoldingValue(1000), 0);
+  // Regent units of realms outside the table.
+  EXPECT_EQ(RealmRegentUnit(52), 0);
+  units[0].set_Realm(60);
+  EXPECT_TRUE(IsRegentUnit(0));
+  units[7].set_Realm(60);
+  EXPECT_FALSE(IsRegentUnit(7));
+}
