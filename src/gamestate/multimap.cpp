@@ -424,7 +424,7 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
       }
       if (field == 4) return fPlayerNeverDelaredWar;
       return HandshakeSlots[field];
-    case MAP_SITE: return field == 2 ? AdventureSiteTable[index].state : BAD_MAP_FIELD;
+    case MAP_SITE: return field == 2 ? static_cast<int32_t>(AdventureSiteTable[index].state) : BAD_MAP_FIELD;
     case MAP_PAIR: return RealmPairMatrix[field][index];
     default: return BAD_MAP_FIELD;
   }
@@ -628,6 +628,12 @@ void EncodeMapFieldMessage(const MapFieldMessage& m, uint8_t out[MAP_FIELD_MESSA
   dv::put_le32(out + 4, static_cast<uint32_t>(m.index));
   dv::put_le32(out + 8, static_cast<uint32_t>(m.field));
   dv::put_le32(out + 12, static_cast<uint32_t>(m.value));
+}
+
+void EncodeFieldQuery(int32_t table, int32_t field, int32_t index, uint8_t out[FIELD_QUERY_SIZE]) {
+  dv::put_le32(out + 0, static_cast<uint32_t>(table));
+  dv::put_le32(out + 4, static_cast<uint32_t>(index));
+  dv::put_le32(out + 8, static_cast<uint32_t>(field));
 }
 
 bool MapFieldAcceptableFromPeer(int32_t t, int32_t f, int32_t i, int32_t v) {

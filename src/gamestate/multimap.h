@@ -60,6 +60,7 @@ struct MapFieldMessage {
   int32_t table, index, field, value;
 };
 void EncodeMapFieldMessage(const MapFieldMessage& m, uint8_t out[MAP_FIELD_MESSAGE_SIZE]);
+void EncodeFieldQuery(int32_t table, int32_t field, int32_t index, uint8_t out[FIELD_QUERY_SIZE]);
 // Applies a received map-field message (game message 2) after checking it:
 // the table, field and index must name a field, the value must lie in that
 // field's range, and fields that would take a name index or a memory handle

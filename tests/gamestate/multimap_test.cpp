@@ -106,9 +106,8 @@ TEST_F(GameState, TheMasterAnswersFieldQueriesWithAReservedSlot) {
   RecordingNet::install();
   RecordingNet::game = RecordingNet::master = true;
   uint8_t query[FIELD_QUERY_SIZE];
-  dv::put_le32(query, MAP_HANDSHAKE);
-  dv::put_le32(query + 4, 0);
-  dv::put_le32(query + 8, 2);
+  EncodeFieldQuery(MAP_HANDSHAKE, 2, 0, query);
+  EXPECT_EQ(dv::get_le32(query + 8), 2u);
   const int expected = FirstFreeUnit();
   MapFieldMessage answer{};
   ASSERT_TRUE(AnswerFieldQuery(query, sizeof query, &answer));
@@ -198,7 +197,7 @@ TEST_F(GameState, HoldingRecordsFromOtherMachinesKeepTheLocalNameAndPicture) {
   WriteRecord(w, incoming);
   EXPECT_TRUE(ReceiveHoldingRecord(h, w.buffer().data(), w.size()));
   EXPECT_EQ(places[h].owner(), 40u);
-  EXPECT_EQ(places[h].name, 3u);
+  EXPECT_EQ(+places[h].name, 3u);
   EXPECT_EQ(places[h].picture, 77);
   // Out of range owners and indexes are refused.
   incoming.set_owner(60);

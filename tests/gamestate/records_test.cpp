@@ -15,9 +15,27 @@ void ZeroTestRecords() {
   units[5].NextUnit = -1;
 }
 
+// The raw words that hold the bit fields, read by value (the records are
+// packed, so their words may sit at any even address).
+enum Word { RF, G0, G1, PA, PB, H1, H2, U0, U1 };
+uint32_t ReadWord(Word w) {
+  switch (w) {
+    case RF: return realm[5].flags;
+    case G0: return regents[70].w0;
+    case G1: return regents[70].w1;
+    case PA: return province[5].a;
+    case PB: return province[5].b;
+    case H1: return places[5].w1;
+    case H2: return places[5].w2;
+    case U0: return units[5].w0;
+    case U1: return units[5].w1;
+  }
+  return 0;
+}
+
 struct BitCase {
   int table, field, index;
-  uint32_t* word;
+  Word word;
   int pos, width;
 };
 
@@ -27,36 +45,36 @@ struct BitCase {
 // reader gives the field back zero-extended.
 TEST_F(GameState, EveryBitFieldSitsAtItsPlace) {
   const BitCase cases[] = {
-      {0, 3, 5, &realm[5].flags, 0, 7},      {0, 4, 5, &realm[5].flags, 15, 1},     {0, 5, 5, &realm[5].flags, 16, 1},
-      {0, 6, 5, &realm[5].flags, 17, 7},     {0, 7, 5, &realm[5].flags, 24, 1},     {0, 8, 5, &realm[5].flags, 25, 1},
-      {0, 9, 5, &realm[5].flags, 26, 1},     {0, 10, 5, &realm[5].flags, 27, 1},
-      {1, 1, 70, &regents[70].w0, 0, 7},     {1, 2, 70, &regents[70].w0, 7, 4},     {1, 3, 70, &regents[70].w0, 11, 4},
-      {1, 4, 70, &regents[70].w0, 15, 6},    {1, 5, 70, &regents[70].w0, 21, 4},    {1, 6, 70, &regents[70].w0, 25, 6},
-      {1, 7, 70, &regents[70].w1, 0, 3},     {1, 8, 70, &regents[70].w1, 3, 3},     {1, 9, 70, &regents[70].w1, 6, 8},
-      {2, 3, 5, &province[5].a, 0, 7},       {2, 4, 5, &province[5].a, 7, 4},       {2, 5, 5, &province[5].a, 11, 4},
-      {2, 6, 5, &province[5].a, 15, 4},      {2, 7, 5, &province[5].a, 19, 2},      {2, 8, 5, &province[5].a, 21, 2},
-      {2, 9, 5, &province[5].a, 23, 1},      {2, 10, 5, &province[5].a, 24, 7},     {2, 11, 5, &province[5].a, 31, 1},
-      {2, 12, 5, &province[5].b, 0, 1},      {2, 13, 5, &province[5].b, 1, 2},      {2, 14, 5, &province[5].b, 3, 2},
-      {2, 15, 5, &province[5].b, 5, 2},      {2, 16, 5, &province[5].b, 7, 2},      {2, 17, 5, &province[5].b, 9, 3},
-      {2, 18, 5, &province[5].b, 12, 6},     {2, 19, 5, &province[5].b, 18, 1},     {2, 20, 5, &province[5].b, 19, 1},
-      {2, 21, 5, &province[5].b, 20, 1},     {2, 22, 5, &province[5].b, 21, 1},     {2, 23, 5, &province[5].b, 22, 1},
-      {2, 24, 5, &province[5].b, 23, 1},     {2, 25, 5, &province[5].b, 24, 4},     {2, 26, 5, &province[5].b, 28, 4},
-      {3, 2, 5, &places[5].w1, 0, 7},        {3, 3, 5, &places[5].w1, 7, 4},        {3, 4, 5, &places[5].w1, 11, 7},
-      {3, 5, 5, &places[5].w1, 18, 10},      {3, 6, 5, &places[5].w2, 0, 10},       {3, 7, 5, &places[5].w2, 10, 10},
-      {3, 8, 5, &places[5].w2, 20, 1},       {3, 9, 5, &places[5].w2, 21, 1},       {3, 10, 5, &places[5].w2, 22, 1},
-      {3, 11, 5, &places[5].w2, 24, 8},
-      {4, 0, 5, &units[5].w0, 0, 8},         {4, 1, 5, &units[5].w0, 8, 7},         {4, 2, 5, &units[5].w0, 15, 7},
-      {4, 3, 5, &units[5].w0, 22, 7},        {4, 4, 5, &units[5].w0, 29, 1},        {4, 5, 5, &units[5].w0, 30, 1},
-      {4, 6, 5, &units[5].w0, 31, 1},        {4, 7, 5, &units[5].w1, 0, 1},         {4, 8, 5, &units[5].w1, 1, 1},
-      {4, 9, 5, &units[5].w1, 2, 1},         {4, 10, 5, &units[5].w1, 3, 1},        {4, 11, 5, &units[5].w1, 4, 1},
-      {4, 12, 5, &units[5].w1, 5, 1},        {4, 13, 5, &units[5].w1, 6, 5},        {4, 14, 5, &units[5].w1, 11, 8},
-      {4, 15, 5, &units[5].w1, 19, 4},       {4, 16, 5, &units[5].w1, 23, 4},       {4, 17, 5, &units[5].w1, 27, 4},
+      {0, 3, 5, RF, 0, 7},      {0, 4, 5, RF, 15, 1},     {0, 5, 5, RF, 16, 1},
+      {0, 6, 5, RF, 17, 7},     {0, 7, 5, RF, 24, 1},     {0, 8, 5, RF, 25, 1},
+      {0, 9, 5, RF, 26, 1},     {0, 10, 5, RF, 27, 1},
+      {1, 1, 70, G0, 0, 7},     {1, 2, 70, G0, 7, 4},     {1, 3, 70, G0, 11, 4},
+      {1, 4, 70, G0, 15, 6},    {1, 5, 70, G0, 21, 4},    {1, 6, 70, G0, 25, 6},
+      {1, 7, 70, G1, 0, 3},     {1, 8, 70, G1, 3, 3},     {1, 9, 70, G1, 6, 8},
+      {2, 3, 5, PA, 0, 7},       {2, 4, 5, PA, 7, 4},       {2, 5, 5, PA, 11, 4},
+      {2, 6, 5, PA, 15, 4},      {2, 7, 5, PA, 19, 2},      {2, 8, 5, PA, 21, 2},
+      {2, 9, 5, PA, 23, 1},      {2, 10, 5, PA, 24, 7},     {2, 11, 5, PA, 31, 1},
+      {2, 12, 5, PB, 0, 1},      {2, 13, 5, PB, 1, 2},      {2, 14, 5, PB, 3, 2},
+      {2, 15, 5, PB, 5, 2},      {2, 16, 5, PB, 7, 2},      {2, 17, 5, PB, 9, 3},
+      {2, 18, 5, PB, 12, 6},     {2, 19, 5, PB, 18, 1},     {2, 20, 5, PB, 19, 1},
+      {2, 21, 5, PB, 20, 1},     {2, 22, 5, PB, 21, 1},     {2, 23, 5, PB, 22, 1},
+      {2, 24, 5, PB, 23, 1},     {2, 25, 5, PB, 24, 4},     {2, 26, 5, PB, 28, 4},
+      {3, 2, 5, H1, 0, 7},        {3, 3, 5, H1, 7, 4},        {3, 4, 5, H1, 11, 7},
+      {3, 5, 5, H1, 18, 10},      {3, 6, 5, H2, 0, 10},       {3, 7, 5, H2, 10, 10},
+      {3, 8, 5, H2, 20, 1},       {3, 9, 5, H2, 21, 1},       {3, 10, 5, H2, 22, 1},
+      {3, 11, 5, H2, 24, 8},
+      {4, 0, 5, U0, 0, 8},         {4, 1, 5, U0, 8, 7},         {4, 2, 5, U0, 15, 7},
+      {4, 3, 5, U0, 22, 7},        {4, 4, 5, U0, 29, 1},        {4, 5, 5, U0, 30, 1},
+      {4, 6, 5, U0, 31, 1},        {4, 7, 5, U1, 0, 1},         {4, 8, 5, U1, 1, 1},
+      {4, 9, 5, U1, 2, 1},         {4, 10, 5, U1, 3, 1},        {4, 11, 5, U1, 4, 1},
+      {4, 12, 5, U1, 5, 1},        {4, 13, 5, U1, 6, 5},        {4, 14, 5, U1, 11, 8},
+      {4, 15, 5, U1, 19, 4},       {4, 16, 5, U1, 23, 4},       {4, 17, 5, U1, 27, 4},
   };
   for (const BitCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "map field " << c.table << ":" << c.field);
     ZeroTestRecords();
     SetMapField(c.table, c.field, c.index, -1);
-    EXPECT_EQ(*c.word, gsbits::mask(c.width) << c.pos);
+    EXPECT_EQ(ReadWord(c.word), gsbits::mask(c.width) << c.pos);
     EXPECT_EQ(GetMapField(c.table, c.field, c.index), static_cast<int32_t>(gsbits::mask(c.width)));
   }
 }
@@ -86,7 +104,7 @@ TEST_F(GameState, FieldWritersClampAndReadersExtend) {
   // The court level sits in bits 28-30 and takes nothing from its neighbours.
   ZeroTestRecords();
   SetMapField(0, 13, 5, 9);
-  EXPECT_EQ(realm[5].flags, 7u << 28);
+  EXPECT_EQ(+realm[5].flags, 7u << 28);
   // The scene flag byte is written through the realm table.
   SetMapField(0, 16, 5, 300);
   EXPECT_EQ(RealmSceneFlags[5], 44);
@@ -244,8 +262,8 @@ TEST_F(GameState, RecordsKeepTheirByteLayout) {
   dv::ByteReader rs(ws.buffer());
   AdventureSite back{};
   ASSERT_TRUE(ReadRecord(rs, back));
-  EXPECT_EQ(back.state, -1);
-  EXPECT_EQ(back.realm, 23);
+  EXPECT_EQ(+back.state, -1);
+  EXPECT_EQ(+back.realm, 23);
   EXPECT_EQ(back.place, 60);
 
   // Every record of the initial game survives a round trip, and a short
@@ -307,7 +325,7 @@ TEST_F(GameState, SmallQueries) {
   EXPECT_EQ(places[h].done(), 1u);
   const auto before = places[0].w2;
   MarkHoldingOfKind(0);
-  EXPECT_EQ(places[0].w2, before);
+  EXPECT_EQ(+places[0].w2, before);
   // Holding worth: guilds weigh more.
   places[h].set_kind(SYM_GUILD);
   places[h].set_level(3);

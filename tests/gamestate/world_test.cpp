@@ -246,7 +246,7 @@ TEST_F(GameState, AdventureSitesOfTheInitialWorld) {
     stems.insert(stem);
     EXPECT_GE(site.tier, 1);
     EXPECT_LE(site.tier, 4);
-    EXPECT_EQ(site.state, 0);
+    EXPECT_EQ(+site.state, 0);
     ASSERT_NE(PlaceNameText(site.place), nullptr);
     // The named holding of the site: its key is the site's place name and its
     // name is the site's stem; the site lies in that province's realm.
@@ -256,12 +256,12 @@ TEST_F(GameState, AdventureSitesOfTheInitialWorld) {
         if (static_cast<int>(places[h].key()) != site.place) return;
         ++found;
         EXPECT_STREQ(GameNameText(places[h].name), stem);
-        EXPECT_EQ(site.realm, OwnerOf(p));
+        EXPECT_EQ(+site.realm, OwnerOf(p));
       });
     EXPECT_EQ(found, 1) << s;
   }
   EXPECT_EQ(stems.size(), 26u);
-  EXPECT_EQ(AdventureSiteTable[SITE_COUNT].state, -1);
+  EXPECT_EQ(+AdventureSiteTable[SITE_COUNT].state, -1);
   EXPECT_EQ(AdventureSiteTable[SITE_COUNT].tier, -1);
   // Every tier can be drawn.
   for (int tier = 1; tier <= 4; ++tier) {
@@ -334,22 +334,21 @@ TEST_F(GameState, EveryProvincePointLiesOnItsOwnIndexColour) {
   for (int v = LAST_PROVINCE + 1; v < 256; ++v) EXPECT_EQ(area[v], 0) << v;
   EXPECT_GT(area[0], 0);  // the sea
   // Neighbours touch on the index picture, unless a sea lane joins them.
-  for (int p = 1; p <= LAST_PROVINCE; ++p)
-    for (const ProvinceLink& l : province[p].links) {
-      if (!l.province || l.kind == 8) continue;
-      bool touch = false;
-      for (int y = 0; y < PROVMAP_H && !touch; ++y)
-        for (int x = 0; x + 1 < PROVMAP_W && !touch; ++x) {
-          const uint8_t a = index[static_cast<size_t>(y) * PROVMAP_W + x];
-          if (a != p) continue;
-          const uint8_t r = index[static_cast<size_t>(y) * PROVMAP_W + x + 1];
-          const uint8_t d = y + 1 < PROVMAP_H ? index[static_cast<size_t>(y + 1) * PROVMAP_W + x] : 0;
-          touch = r == l.province || d == l.province ||
-                  (x > 0 && index[static_cast<size_t>(y) * PROVMAP_W + x - 1] == l.province) ||
-                  (y > 0 && index[static_cast<size_t>(y - 1) * PROVMAP_W + x] == l.province);
-        }
-      EXPECT_TRUE(touch) << p << " - " << int(l.province);
+  std::set<std::pair<int, int>> touching;
+  for (int y = 0; y < PROVMAP_H; ++y)
+    for (int x = 0; x < PROVMAP_W; ++x) {
+      const int a = index[static_cast<size_t>(y) * PROVMAP_W + x];
+      const int r = x + 1 < PROVMAP_W ? index[static_cast<size_t>(y) * PROVMAP_W + x + 1] : 0;
+      const int d = y + 1 < PROVMAP_H ? index[static_cast<size_t>(y + 1) * PROVMAP_W + x] : 0;
+      for (int b : {r, d})
+        if (a && b && a != b) touching.insert({std::min(a, b), std::max(a, b)});
     }
+  for (int p = 1; p <= LAST_PROVINCE; ++p)
+    for (const ProvinceLink& l : province[p].links)
+      if (l.province && l.kind != 8) {
+        EXPECT_TRUE(touching.count({std::min<int>(p, l.province), std::max<int>(p, l.province)}))
+            << p << " - " << int(l.province);
+      }
 }
 
 TEST_F(GameState, RealmMapPicturesHaveTheMapSizes) {
