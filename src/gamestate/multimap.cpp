@@ -1,0 +1,745 @@
+#include "gamestate/multimap.h"
+
+#include <algorithm>
+
+#include "gamestate/records.h"
+#include "gamestate/seams.h"
+#include "gamestate/units.h"
+#include "host/host.h"
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/timers.h"
+
+int32_t OppositionRegency = 0;
+int32_t LastOppositionTarget = 999;
+
+namespace {
+
+int rnd(int n) { return static_cast<int>((static_cast<int64_t>(game_rand()) * n) >> 15); }
+
+// Does (table, field, index) name a record this table holds? Tables 5, 6 and
+// 9 take the row as the field and the column as the index; table 7 ignores
+// the index.
+bool in_table(int32_t table, int32_t field, int32_t index) {
+  switch (table) {
+    case MAP_REALM: return index >= 0 && index < REALM_COUNT;
+    case MAP_REGENT: return index >= 0 && index < REGENT_ROWS;
+    case MAP_PROVINCE: return index >= 0 && index < PROVINCE_COUNT;
+    case MAP_HOLDING: return index >= 0 && index < HOLDING_COUNT;
+    case MAP_UNIT: return index >= 0 && index < MAX_UNITS;
+    case MAP_REACTION:
+    case MAP_STATUS: return field >= 0 && field < REALM_COUNT && index >= 0 && index < MATRIX_COLUMNS;
+    case MAP_HANDSHAKE: return field >= 0 && field < HANDSHAKE_SLOTS;
+    case MAP_SITE: return index >= 0 && index < SITE_COUNT;
+    case MAP_PAIR: return field >= 0 && field < REALM_COUNT && index >= 0 && index < REALM_COUNT;
+    default: return false;
+  }
+}
+
+void redraw() { gs_hooks().SetDomainRedraw(); }
+
+// Loads the picture of a map symbol, keeps the handle and lets the picture
+// stay purgeable.
+int16_t symbol_picture(int32_t symbol) {
+  if (symbol < 0 || symbol >= MAP_SYMBOL_COUNT || !MapSymbolNames[symbol][0]) return -1;
+  int16_t h = gs_hooks().LoadPicture(MapSymbolNames[symbol]);
+  if (h >= 0) gs_hooks().ReleasePicture(h);
+  return h;
+}
+
+// After the not-head bit of unit u was written: a member and its head both
+// take (member hidden AND head hidden); a head with a next unit gives
+// (head hidden AND next hidden) to its whole chain.
+void settle_hidden_bits(int u) {
+  UnitRecord& rec = units[u];
+  if (rec.not_head()) {
+    const int h = StackHead(u);
+    const uint32_t v = rec.hidden() & units[h].hidden();
+    rec.set_hidden(v);
+    units[h].set_hidden(v);
+    return;
+  }
+  const int n = rec.NextUnit;
+  if (n <= 0 || n >= MAX_UNITS) return;
+  const uint32_t v = rec.hidden() & units[n].hidden();
+  ForEachStackUnit(u, [&](int x) { units[x].set_hidden(v); });
+}
+
+void set_realm_field(int32_t f, int32_t i, int32_t v) {
+  RealmRecord& r = realm[i];
+  switch (f) {
+    case 1: r.banner_x = static_cast<int16_t>(v); break;
+    case 2: r.banner_y = static_cast<int16_t>(v); break;
+    case 3: r.set_banner_scale(static_cast<uint32_t>(v) & 0x7f); break;
+    case 4: r.set_name_style(static_cast<uint32_t>(v) & 1); break;
+    case 5: r.set_name_effect(static_cast<uint32_t>(v) & 1); break;
+    case 6: r.set_regent(static_cast<uint32_t>(v) & 0x7f); break;
+    case 7: r.set_units_shown(static_cast<uint32_t>(v) & 1); break;
+    case 8: r.set_holdings_shown(static_cast<uint32_t>(v) & 1); break;
+    case 9: r.set_selectable(static_cast<uint32_t>(v) & 1); break;
+    case 10: r.set_player_held(static_cast<uint32_t>(v) & 1); break;
+    case 11:
+      r.regency = (v < 0 || v > 32767) ? 0 : static_cast<uint16_t>(v);
+      if (fVerbose) LogLineF("   multimap - %s regency:%ld", RealmNameText(i), static_cast<long>(r.regency));
+      break;
+    case 12: r.treasury = static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 65535)); break;
+    case 13: r.set_court(static_cast<uint32_t>(std::clamp<int32_t>(v, 0, 7))); break;
+    case 14: r.spare = static_cast<uint8_t>(v); break;
+    case 15: r.income = static_cast<int16_t>(v); break;
+    case 16: RealmSceneFlags[i] = static_cast<uint8_t>(v); break;
+    default: break;
+  }
+}
+
+void set_regent_field(int32_t f, int32_t i, int32_t v) {
+  RegentRecord& g = regents[i];
+  const uint32_t u = static_cast<uint32_t>(v);
+  switch (f) {
+    case 1: {
+      // While the regent leads a unit, the regent's realm is that unit's.
+      const int led = g.led_unit;
+      if (led > 0 && led < MAX_UNITS) {
+        if (units[led].Realm() != (u & 0x7f)) SetMapField(MAP_UNIT, 1, led, v);
+      } else {
+        g.set_stored_realm(u & 0x7f);
+      }
+      break;
+    }
+    case 2: g.set_attribute1(u & 15); break;
+    case 3: g.set_class1(u & 15); break;
+    case 4: g.set_level1(u & 63); break;
+    case 5: g.set_class2(u & 15); break;
+    case 6: g.set_level2(u & 63); break;
+    case 7: g.set_attribute2(u & 7); break;
+    case 8: g.set_attribute3(u & 7); break;
+    case 9: g.set_regency_cap(u & 255); break;
+    case 10: g.led_unit = static_cast<int16_t>(v); break;
+    case 11: g.character_id = static_cast<int16_t>(v); break;
+    case 12: g.icon = static_cast<int8_t>(v); break;
+    default: break;
+  }
+}
+
+void set_province_field(int32_t f, int32_t i, int32_t v) {
+  ProvinceRecord& p = province[i];
+  const uint32_t u = static_cast<uint32_t>(v);
+  switch (f) {
+    case 1: p.x = static_cast<int16_t>(v); break;
+    case 2: p.y = static_cast<int16_t>(v); break;
+    case 3: p.set_owner(u & 0x7f); break;
+    case 4: p.set_level(u & 15); break;
+    case 5: p.set_base_level(u & 15); break;
+    case 6: p.set_source_potential(u & 15); break;
+    case 7:
+      p.set_TaxLevel(u & 3);
+      if (fVerbose) LogLineF("   multimap - prov:%ld  set TaxLevel:%ld", static_cast<long>(i), static_cast<long>(v));
+      break;
+    case 8: p.set_loyalty(u & 3); break;
+    case 9: p.set_contested(u & 1); break;
+    case 10: p.set_realm2(u & 0x7f); break;
+    case 11: p.set_pillage(u & 1); break;
+    case 12: p.set_contest(u & 1); break;
+    case 13: p.set_blessed(u & 3); break;
+    case 14: p.set_blighted(u & 3); break;
+    case 15: p.set_honest(u & 3); break;
+    case 16: p.set_ward(u & 3); break;
+    case 17: p.set_spell2(u & 7); break;
+    case 18: p.set_ward_realm(u & 63); break;
+    case 19: case 20: case 21: case 22: case 23: case 24:
+      p.b = gsbits::put(p.b, 18 + (f - 19), 1, u & 1);
+      break;
+    case 25: p.set_muster_count(u & 15); break;
+    case 26: p.set_terrain(u & 15); break;
+    case 27: case 28: case 29: case 30: case 31: case 32: case 33:
+      p.links[f - 27].kind = static_cast<uint8_t>(v);
+      gs_hooks().DrawProvinceLink(i, f - 27);
+      break;
+    case 34: p.first_holding = static_cast<int16_t>(v); break;
+    case 35:
+      // A command, not a field: the realm map changed hands.
+      net_seam().EndWait();
+      gs_hooks().RedrawRealmMap();
+      gs_hooks().RemoveFallenRealms(i, v, 1);
+      break;
+    default: break;
+  }
+}
+
+void set_holding_field(int32_t f, int32_t i, int32_t v) {
+  HoldingRecord& h = places[i];
+  const uint32_t u = static_cast<uint32_t>(v);
+  switch (f) {
+    case 0: h.x = static_cast<int16_t>(v); break;
+    case 1: h.y = static_cast<int16_t>(v); break;
+    case 2: h.set_owner(u & 0x7f); break;
+    case 3: h.set_level(u & 15); break;
+    case 4: h.set_kind(u & 0x7f); break;
+    case 5: h.set_iRoute1(u & 1023); redraw(); break;
+    case 6: h.set_iRoute2(u & 1023); redraw(); break;
+    case 7: h.set_iRoute3(u & 1023); redraw(); break;
+    case 8: h.set_visit_mark(u & 1); break;
+    case 9: h.set_contested(u & 1); break;
+    case 10: h.set_available(u & 1); break;
+    case 11: h.set_key(u & 255); break;
+    case 12: h.next = static_cast<int16_t>(v); break;
+    case 13: h.name = u; break;
+    case 14: h.picture = symbol_picture(v); break;
+    default: break;
+  }
+}
+
+void set_unit_field(int32_t f, int32_t i, int32_t v) {
+  UnitRecord& r = units[i];
+  const uint32_t u = static_cast<uint32_t>(v);
+  switch (f) {
+    case 0: r.set_province(u & 255); redraw(); break;
+    case 1: r.set_Realm(u & 0x7f); break;
+    case 2: r.set_realm2(u & 0x7f); break;
+    case 3: r.set_Icon(u & 0x7f); break;
+    case 4: r.set_mark29(u & 1); break;
+    case 5: r.set_mark30(u & 1); break;
+    case 6:
+      r.set_not_head(u & 1);
+      settle_hidden_bits(i);
+      break;
+    case 7: r.set_hidden(u & 1); break;
+    case 8: r.set_mark1(u & 1); break;
+    case 9: r.set_mark2(u & 1); break;
+    case 10: r.set_acted(u & 1); break;
+    case 11: r.set_upkeep_gold(u & 1); break;
+    case 12: r.set_upkeep_regency(u & 1); break;
+    case 13: r.set_move_count(u & 31); break;
+    case 14:
+      r.set_DestProvince(u & 255);
+      if (fVerbose && v != 0)
+        LogLineF("   multimap - %s unit:%d DestProvince:%d", RealmNameText(static_cast<int>(r.Realm())), i, v);
+      redraw();
+      break;
+    case 15: case 16: case 17:
+      if (f == 15) r.set_DestPath1(u & 15);
+      if (f == 16) r.set_DestPath2(u & 15);
+      if (f == 17) r.set_DestPath3(u & 15);
+      if (fVerbose && v != 0) LogLineF("   multimap - DestPath%d:%d", f - 14, v);
+      break;
+    case 18: r.figure = static_cast<int16_t>(v); break;
+    case 19: r.NextUnit = static_cast<int16_t>(v); break;
+    case 20: r.picture = symbol_picture(v); break;
+    case 21: r.picture = static_cast<int16_t>(v); break;
+    default: break;
+  }
+}
+
+int32_t get_realm_field(int32_t f, int32_t i) {
+  const RealmRecord& r = realm[i];
+  switch (f) {
+    case 0: return 0;
+    case 1: return r.banner_x;
+    case 2: return r.banner_y;
+    case 3: return static_cast<int32_t>(r.banner_scale());
+    case 4: return static_cast<int32_t>(r.name_style());
+    case 5: return static_cast<int32_t>(r.name_effect());
+    case 6: return static_cast<int32_t>(r.regent());
+    case 7: return static_cast<int32_t>(r.units_shown());
+    case 8: return static_cast<int32_t>(r.holdings_shown());
+    case 9: return static_cast<int32_t>(r.selectable());
+    case 10: return static_cast<int32_t>(r.player_held());
+    case 11: return r.regency;
+    case 12: return r.treasury;
+    case 13: return static_cast<int32_t>(r.court());
+    case 14: return r.spare;
+    case 15: return r.income;
+    default: return BAD_MAP_FIELD;
+  }
+}
+
+int32_t get_regent_field(int32_t f, int32_t i) {
+  const RegentRecord& g = regents[i];
+  switch (f) {
+    case 0: return 0;
+    case 1: return RegentRealm(i);
+    case 2: return static_cast<int32_t>(g.attribute1());
+    case 3: return static_cast<int32_t>(g.class1());
+    case 4: return static_cast<int32_t>(g.level1());
+    case 5: return static_cast<int32_t>(g.class2());
+    case 6: return static_cast<int32_t>(g.level2());
+    case 7: return static_cast<int32_t>(g.attribute2());
+    case 8: return static_cast<int32_t>(g.attribute3());
+    case 9: return static_cast<int32_t>(g.regency_cap());
+    case 10: return g.led_unit;
+    case 11: return g.character_id;
+    case 12: return g.icon;
+    default: return BAD_MAP_FIELD;
+  }
+}
+
+int32_t get_province_field(int32_t f, int32_t i) {
+  const ProvinceRecord& p = province[i];
+  switch (f) {
+    case 0: return 0;
+    case 1: return p.x;
+    case 2: return p.y;
+    case 3: return static_cast<int32_t>(p.owner());
+    case 4: return static_cast<int32_t>(p.level());
+    case 5: return static_cast<int32_t>(p.base_level());
+    case 6: return static_cast<int32_t>(p.source_potential());
+    case 7: return static_cast<int32_t>(p.TaxLevel());
+    case 8: return static_cast<int32_t>(p.loyalty());
+    case 9: return static_cast<int32_t>(p.contested());
+    case 10: return static_cast<int32_t>(p.realm2());
+    case 11: return static_cast<int32_t>(p.pillage());
+    case 12: return static_cast<int32_t>(p.contest());
+    case 13: return static_cast<int32_t>(p.blessed());
+    case 14: return static_cast<int32_t>(p.blighted());
+    case 15: return static_cast<int32_t>(p.honest());
+    case 16: return static_cast<int32_t>(p.ward());
+    case 17: return static_cast<int32_t>(p.spell2());
+    case 18: return static_cast<int32_t>(p.ward_realm());
+    case 19: case 20: case 21: case 22: case 23: case 24:
+      return static_cast<int32_t>(gsbits::get(p.b, 18 + (f - 19), 1));
+    case 25: return static_cast<int32_t>(p.muster_count());
+    case 26: return static_cast<int32_t>(p.terrain());
+    case 27: case 28: case 29: case 30: case 31: case 32: case 33: return 0;
+    case 34: return p.first_holding;
+    default: return BAD_MAP_FIELD;
+  }
+}
+
+int32_t get_holding_field(int32_t f, int32_t i) {
+  const HoldingRecord& h = places[i];
+  switch (f) {
+    case 0: return h.x;
+    case 1: return h.y;
+    case 2: return static_cast<int32_t>(h.owner());
+    case 3: return static_cast<int32_t>(h.level());
+    case 4: return static_cast<int32_t>(h.kind());
+    case 5: return static_cast<int32_t>(h.iRoute1());
+    case 6: return static_cast<int32_t>(h.iRoute2());
+    case 7: return static_cast<int32_t>(h.iRoute3());
+    case 8: return static_cast<int32_t>(h.visit_mark());
+    case 9: return static_cast<int32_t>(h.contested());
+    case 10: return static_cast<int32_t>(h.available());
+    case 11: return static_cast<int32_t>(h.key());
+    case 12: return h.next;
+    case 13: return static_cast<int32_t>(h.name);
+    case 14: return h.picture;
+    default: return BAD_MAP_FIELD;
+  }
+}
+
+int32_t get_unit_field(int32_t f, int32_t i) {
+  const UnitRecord& r = units[i];
+  switch (f) {
+    case 0: return static_cast<int32_t>(r.province());
+    case 1: return static_cast<int32_t>(r.Realm());
+    case 2: return static_cast<int32_t>(r.realm2());
+    case 3: return static_cast<int32_t>(r.Icon());
+    case 4: return static_cast<int32_t>(r.mark29());
+    case 5: return static_cast<int32_t>(r.mark30());
+    case 6: return static_cast<int32_t>(r.not_head());
+    case 7: return static_cast<int32_t>(r.hidden());
+    case 8: return static_cast<int32_t>(r.mark1());
+    case 9: return static_cast<int32_t>(r.mark2());
+    case 10: return static_cast<int32_t>(r.acted());
+    case 11: return static_cast<int32_t>(r.upkeep_gold());
+    case 12: return static_cast<int32_t>(r.upkeep_regency());
+    case 13: return static_cast<int32_t>(r.move_count());
+    case 14: return static_cast<int32_t>(r.DestProvince());
+    case 15: return static_cast<int32_t>(r.DestPath1());
+    case 16: return static_cast<int32_t>(r.DestPath2());
+    case 17: return static_cast<int32_t>(r.DestPath3());
+    case 18: return r.figure;
+    case 19: return r.NextUnit;
+    case 21: return r.picture;
+    default: return BAD_MAP_FIELD;
+  }
+}
+
+// Waits about ms milliseconds of host time.
+void pause_ms(uint32_t ms) {
+  host::Backend& b = host::backend();
+  const uint32_t start = b.tick_count();
+  while (b.tick_count() - start < ms) b.idle();
+}
+
+int count_provinces_of(int r) {
+  int n = 0;
+  for (int p = 1; p <= LAST_PROVINCE; ++p)
+    if (static_cast<int>(province[p].owner()) == r) ++n;
+  return n;
+}
+
+bool realm_player_held(int r) { return r >= 0 && r < REALM_COUNT && realm[r].player_held(); }
+
+int owner_of_target(int prov, int holding) {
+  if (prov != 0) return ValidProvince(prov) ? static_cast<int>(province[prov].owner()) : -1;
+  return ValidHolding(holding) ? static_cast<int>(places[holding].owner()) : -1;
+}
+
+}  // namespace
+
+void SetMapField(int32_t table, int32_t field, int32_t index, int32_t value) {
+  if (!in_table(table, field, index)) return;
+  switch (table) {
+    case MAP_REALM: set_realm_field(field, index, value); break;
+    case MAP_REGENT: set_regent_field(field, index, value); break;
+    case MAP_PROVINCE: set_province_field(field, index, value); break;
+    case MAP_HOLDING: set_holding_field(field, index, value); break;
+    case MAP_UNIT: set_unit_field(field, index, value); break;
+    case MAP_REACTION: RealmReaction[field][index] = static_cast<uint8_t>(value); break;
+    case MAP_STATUS: RealmStatus[field][index] = static_cast<uint8_t>(value); break;
+    case MAP_HANDSHAKE:
+      HandshakeSlots[field] = value;
+      if (field == 2 || field == 3) units[0].figure = static_cast<int16_t>(value);
+      if (field == 4) fPlayerNeverDelaredWar = value;
+      break;
+    case MAP_SITE:
+      if (field == 2) AdventureSiteTable[index].state = value;
+      break;
+    case MAP_PAIR: RealmPairMatrix[field][index] = static_cast<uint8_t>(value); break;
+    default: break;
+  }
+}
+
+int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
+  if (!in_table(table, field, index)) return BAD_MAP_FIELD;
+  switch (table) {
+    case MAP_REALM: return get_realm_field(field, index);
+    case MAP_REGENT: return get_regent_field(field, index);
+    case MAP_PROVINCE: return get_province_field(field, index);
+    case MAP_HOLDING: return get_holding_field(field, index);
+    case MAP_UNIT: return get_unit_field(field, index);
+    case MAP_REACTION: return RealmReaction[field][index];
+    case MAP_STATUS: return RealmStatus[field][index];
+    case MAP_HANDSHAKE:
+      if (field == 2 && netseam::IsMultiPlayerMaster()) {
+        int u = MAX_UNITS;
+        RequestUnitsIndex(&u, 0);
+        return u;
+      }
+      if (field == 3 && netseam::IsMultiPlayerMaster()) {
+        int h = HOLDING_COUNT;
+        RequestPlacesIndex(&h, 0);
+        return h;
+      }
+      if (field == 4) return fPlayerNeverDelaredWar;
+      return HandshakeSlots[field];
+    case MAP_SITE: return field == 2 ? static_cast<int32_t>(AdventureSiteTable[index].state) : BAD_MAP_FIELD;
+    case MAP_PAIR: return RealmPairMatrix[field][index];
+    default: return BAD_MAP_FIELD;
+  }
+}
+
+int PublishMapField(int32_t table, int32_t field, int32_t index, int32_t value, int32_t send) {
+  if (!netseam::IsMultiPlayerGame()) {
+    SetMapField(table, field, index, value);
+    return 1;
+  }
+  SetMapField(table, field, index, value);
+  if (send) net_seam().SendMapField(table, field, index, value, CHANNEL_ALL);
+  if (table == MAP_HANDSHAKE && (field == 0 || field == 1)) HandshakeSlots[field] = -1;
+  return 1;
+}
+
+int16_t RemoteGetMapField(int32_t table, int32_t field, int32_t index) {
+  if (netseam::IsMultiPlayerMaster()) return static_cast<int16_t>(GetMapField(table, field, index));
+  if (!netseam::IsMultiPlayerGame()) return units[0].figure;
+  units[0].figure = 0;
+  net_seam().AskMapField(table, field, index);
+  // The master's answer arrives as a write of handshake slot 2 or 3, which
+  // also puts it into slot 0's figure word. The wait ends early when the
+  // network game ends or the program quits.
+  while (units[0].figure == 0) {
+    if (fQuitting || !netseam::IsMultiPlayerGame()) return 0;
+    net_seam().LookForMessages();
+    if (units[0].figure != 0) break;
+    pause_ms(50);
+  }
+  return units[0].figure;
+}
+
+int RequestPlacesIndex(int* index, int send) {
+  int h = HOLDING_COUNT;
+  if (netseam::IsMultiPlayerMaster() || !netseam::IsMultiPlayerGame() || !send) {
+    h = FirstFreeHolding();
+    if (h < HOLDING_COUNT) SetMapField(MAP_HOLDING, 2, h, PLACEHOLDER_REALM);
+  } else {
+    h = RemoteGetMapField(MAP_HANDSHAKE, 3, 0);
+    if (h < 1 || h >= HOLDING_COUNT) h = HOLDING_COUNT;  // a bad answer gives no slot
+  }
+  if (index) *index = h;
+  return h;
+}
+
+// ---- opposition ----
+bool IsPlayerRealm(int r) { return netseam::IsNetworkRealm(r); }
+
+void AnswerOpposedAction(int kind, int, int, int value) {
+  if (!netseam::IsMultiPlayerGame()) return;
+  const int r = gs_hooks().OthersActionTopRealm();
+  net_seam().SendRequest(kind, value, 0, 0, 0, r);
+  net_seam().ClearRequest();
+}
+
+void RequestOpposition(int kind, int prov, int holding, int value) {
+  const int r = owner_of_target(prov, holding);
+  if (realm_player_held(r) && r != HomeRealm) {
+    if (netseam::IsMultiPlayerGame()) {
+      net_seam().SendRequest(kind, value, 0, 0, 0, r);
+      net_seam().ClearRequest();
+    }
+    return;
+  }
+  HandshakeSlots[5] = value;
+}
+
+int32_t WaitOpposedAnswer(int kind) {
+  const int r = gs_hooks().OthersActionTopRealm();
+  while (realm_player_held(r) && r != HomeRealm && netseam::IsMultiPlayerGame() && !fQuitting) {
+    if (net_seam().GetRequestKind() == kind) {
+      HandshakeSlots[5] = net_seam().GetRequestValue(1);
+      net_seam().ClearRequest();
+      return HandshakeSlots[5];
+    }
+    net_seam().LookForMessages();
+    gs_hooks().PumpMessages();
+    host::backend().idle();
+  }
+  return HandshakeSlots[5];
+}
+
+int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
+  const int r = kind == 7 ? HandshakeSlots[6] : owner_of_target(prov, holding);
+  if (r < 1 || r >= REALM_COUNT) return value;
+
+  if (realm_player_held(r) && r != HomeRealm) {
+    if (!netseam::IsMultiPlayerGame()) return value;
+    gs_hooks().PlaySound(32358, -2);
+    if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) RealmSceneFlags[HomeRealm] = 99;
+    const uint32_t deadline = get_ticks() + 1620;
+    uint32_t next_send = 0;
+    do {
+      if (fQuitting) return value;
+      net_seam().LookForMessages();
+      gs_hooks().PumpMessages();
+      pause_ms(100);
+      gs_hooks().DrawValuePanels();
+      const uint32_t now = get_ticks();
+      const bool waiting = HomeRealm >= 0 && HomeRealm < REALM_COUNT && RealmSceneFlags[HomeRealm] == 99;
+      if (next_send < now && waiting) {
+        if (now > deadline) return value;
+        next_send = now + 126;
+        net_seam().SendRequest(kind, prov, holding, value, 1, r);
+        net_seam().ClearRequest();
+      }
+      if (net_seam().GetRequestKind() == kind) {
+        int32_t answer = net_seam().GetRequestValue(1);
+        net_seam().ClearRequest();
+        if (kind == 7) return answer;
+        // The answer is regency the defender spent: never below 0 or above
+        // what a realm can hold.
+        answer = std::clamp<int32_t>(answer, 0, 32767);
+        return value + answer;
+      }
+      DispatchRealmRequest();
+    } while (realm_player_held(r) && netseam::IsMultiPlayerGame());
+    return value;
+  }
+  if (r == HomeRealm) return value;
+
+  // A computer-run realm may bid regency against the action.
+  const bool first_bid = OppositionRegency == 0;
+  if (first_bid) LastOppositionTarget = 999;
+  int amount = 0;
+  switch (kind) {
+    case 2:
+    case 18:
+      if (rnd(3) == 0 && value < 15 && value != LastOppositionTarget) amount = rnd(10);
+      break;
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+      if (rnd(2) == 1 && value < 15 && value != LastOppositionTarget) amount = rnd(20 - value);
+      break;
+    case 12: {
+      if (value == LastOppositionTarget) break;
+      if (count_provinces_of(r) == 1 && realm[r].regency > 0) {
+        amount = 19 - value;
+        break;
+      }
+      const int chance = rnd(100);
+      const int diff = gs_hooks().GameDifficulty();
+      const int limit = diff == 0 ? 50 : diff == 1 ? 70 : diff == 2 ? 85 : 0;
+      if (chance < limit && value < 15) amount = rnd(std::max(value - 10, 0)) + std::max(10 - value, 0);
+      break;
+    }
+    default: break;
+  }
+  int spent = 0;
+  if (amount > 0) spent = gs_hooks().SpendNPCRegency(r, amount, 1);
+  if (spent != 0) {
+    OppositionRegency += spent;
+    gs_hooks().EndOppositionWait();
+  }
+  LastOppositionTarget = value;
+  if (spent != 0) {
+    if (first_bid) {
+      gs_hooks().PlaySound(32358, -2);
+      gs_hooks().WaitTicksWithSound(20);
+    }
+    gs_hooks().PlaySound(8000, -2);
+  }
+  return value;
+}
+
+void DispatchRealmRequest() {
+  if (!netseam::IsMultiPlayerGame()) return;
+  MultiPlayerSeam& n = net_seam();
+  const int32_t kind = n.GetRequestKind();
+  if (kind == 0) return;
+  if (kind == 1) {
+    n.OpenRequestPanel();
+    return;
+  }
+  if (kind == 0x1000) {
+    gs_hooks().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
+    return;
+  }
+  if (kind == 0x1001) {
+    gs_hooks().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
+    return;
+  }
+  if (n.GetRequestValue(4) != 0) {
+    gs_hooks().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
+                                n.GetRequestValue(3));
+    n.ClearRequestKind();
+    return;
+  }
+  if (kind >= 1024) {
+    gs_hooks().PostDomainEvent(kind - 1024, n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
+    n.ClearRequest();
+  }
+}
+
+// ---- messages from other machines ----
+void EncodeMapFieldMessage(const MapFieldMessage& m, uint8_t out[MAP_FIELD_MESSAGE_SIZE]) {
+  dv::put_le32(out + 0, static_cast<uint32_t>(m.table));
+  dv::put_le32(out + 4, static_cast<uint32_t>(m.index));
+  dv::put_le32(out + 8, static_cast<uint32_t>(m.field));
+  dv::put_le32(out + 12, static_cast<uint32_t>(m.value));
+}
+
+void EncodeFieldQuery(int32_t table, int32_t field, int32_t index, uint8_t out[FIELD_QUERY_SIZE]) {
+  dv::put_le32(out + 0, static_cast<uint32_t>(table));
+  dv::put_le32(out + 4, static_cast<uint32_t>(index));
+  dv::put_le32(out + 8, static_cast<uint32_t>(field));
+}
+
+bool MapFieldAcceptableFromPeer(int32_t t, int32_t f, int32_t i, int32_t v) {
+  if (!in_table(t, f, i)) return false;
+  auto realm_value = [&] { return v >= 0 && v < REALM_COUNT; };
+  auto byte_value = [&] { return v >= 0 && v <= 255; };
+  switch (t) {
+    case MAP_REALM:
+      if (f < 1 || f > 16) return false;
+      if (f == 6) return v >= 0 && v <= LAST_REGENT;
+      return true;
+    case MAP_REGENT:
+      if (f < 1 || f > 12) return false;
+      if (f == 1) return realm_value();
+      if (f == 10) return v >= -1 && v < MAX_UNITS;
+      return true;
+    case MAP_PROVINCE:
+      if (f < 1 || f > 35) return false;
+      if (f == 3 || f == 10) return realm_value();
+      if (f >= 27 && f <= 33) return v >= 0 && v <= 9;
+      if (f == 34) return v >= 0 && v < HOLDING_COUNT;
+      if (f == 35) return i < REALM_COUNT && realm_value();
+      return true;
+    case MAP_HOLDING:
+      if (f < 0 || f > 14) return false;
+      if (f == 13) return false;  // a name is never taken from another machine
+      if (f == 2) return realm_value();
+      if (f == 4) return v == 0 || (v >= SYM_VILLAGE && v < MAP_SYMBOL_COUNT);
+      if (f == 12) return v >= -1 && v < HOLDING_COUNT;
+      if (f == 14) return v >= 0 && v < MAP_SYMBOL_COUNT;
+      return true;
+    case MAP_UNIT:
+      if (f < 0 || f > 20) return false;  // 21 (a memory handle) is refused
+      if (f == 0 || f == 14) return v >= 0 && v < PROVINCE_COUNT;
+      if (f == 1 || f == 2) return realm_value();
+      if (f == 3) return v >= 0 && v <= SYM_LAST_PORTRAIT;
+      if (f >= 15 && f <= 17) return v >= 0 && v <= PROVINCE_LINKS;
+      if (f == 19) return v == -1 || (v > 0 && v < MAX_UNITS);
+      if (f == 20) return v >= 0 && v < MAP_SYMBOL_COUNT;
+      return true;
+    case MAP_REACTION:
+    case MAP_STATUS:
+    case MAP_PAIR: return byte_value();
+    case MAP_HANDSHAKE: return true;
+    case MAP_SITE: return f == 2 && v >= -1 && v <= 1;
+    default: return false;
+  }
+}
+
+bool ReceiveMapFieldMessage(const uint8_t* data, size_t size) {
+  if (!data || size != MAP_FIELD_MESSAGE_SIZE) return false;
+  dv::ByteReader in(data, size);
+  const int32_t table = in.i32(), index = in.i32(), field = in.i32(), value = in.i32();
+  if (!MapFieldAcceptableFromPeer(table, field, index, value)) {
+    if (fVerbose)
+      LogLineF("   multimap - refused map field %ld:%ld index %ld value %ld", static_cast<long>(table),
+               static_cast<long>(field), static_cast<long>(index), static_cast<long>(value));
+    return false;
+  }
+  SetMapField(table, field, index, value);
+  return true;
+}
+
+bool AnswerFieldQuery(const uint8_t* data, size_t size, MapFieldMessage* answer) {
+  if (!data || size != FIELD_QUERY_SIZE || !answer) return false;
+  dv::ByteReader in(data, size);
+  MapFieldMessage m{};
+  m.table = in.i32();
+  m.index = in.i32();
+  m.field = in.i32();
+  if (!in_table(m.table, m.field, m.index)) return false;
+  m.value = GetMapField(m.table, m.field, m.index);
+  if (m.value == BAD_MAP_FIELD) return false;
+  *answer = m;
+  return true;
+}
+
+int HoldingSymbol(int kind, int level) {
+  if (kind <= 0 || kind >= MAP_SYMBOL_COUNT) return 0;
+  if (kind >= SYM_VILLAGE && kind <= SYM_RUINS) return kind;
+  if (kind >= SYM_SPECIAL1 && kind <= SYM_SPECIAL3) return kind + 3;
+  const int symbol = kind + std::min(std::max(level, 0), 7) / 2;
+  return symbol < MAP_SYMBOL_COUNT ? symbol : 0;
+}
+
+bool ReceiveHoldingRecord(int32_t holding, const uint8_t* data, size_t size) {
+  if (!data || size != HOLDING_RECORD_SIZE || holding < 1 || holding >= HOLDING_COUNT) return false;
+  dv::ByteReader in(data, size);
+  HoldingRecord rec{};
+  if (!ReadRecord(in, rec)) return false;
+  const uint32_t kind = rec.kind();
+  const bool ok = rec.owner() < REALM_COUNT && (kind == 0 || (kind >= SYM_VILLAGE && kind < MAP_SYMBOL_COUNT)) &&
+                  rec.next >= -1 && rec.next < HOLDING_COUNT;
+  if (!ok) {
+    if (fVerbose) LogLineF("   multimap - refused holding:%ld", static_cast<long>(holding));
+    return false;
+  }
+  HoldingRecord& local_rec = places[holding];
+  const bool same_look = local_rec.kind() == rec.kind() && local_rec.level() == rec.level();
+  rec.name = local_rec.name;
+  rec.picture = local_rec.picture;
+  local_rec = rec;
+  if (!same_look) {
+    const int symbol = HoldingSymbol(static_cast<int>(rec.kind()), static_cast<int>(rec.level()));
+    local_rec.picture = symbol ? symbol_picture(symbol) : -1;
+  }
+  gs_hooks().SetDomainRedraw();
+  return true;
+}

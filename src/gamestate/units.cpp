@@ -1,0 +1,553 @@
+#include "gamestate/units.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "gamestate/multimap.h"
+#include "gamestate/seams.h"
+#include "platform/app.h"
+#include "platform/log.h"
+
+namespace {
+
+void local(int field, int u, int32_t value) { SetMapField(MAP_UNIT, field, u, value); }
+void publish(int field, int u, int32_t value, int send) { PublishMapField(MAP_UNIT, field, u, value, send); }
+
+// Unit messages go out only when the operation's send flag is set and a
+// network game runs.
+void message(int u, const char* tag, int send) {
+  if (send) SendUnitMessage(u, tag);
+}
+
+int stack_limit() { return std::max<int>(1, iStackLimit); }
+
+bool valid_link(int u) { return u > 0 && u < MAX_UNITS; }
+
+// The live unit whose NextUnit is u, 0 when none.
+int predecessor(int u) {
+  for (int x = 1; x < MAX_UNITS; ++x)
+    if (units[x].NextUnit == u && units[x].Realm() != 0 && x != u) return x;
+  return 0;
+}
+
+// The last unit of the chain that starts at u.
+int last_of_chain(int u) {
+  int last = u;
+  ForEachStackUnit(u, [&](int x) { last = x; });
+  return last;
+}
+
+bool chain_contains(int start, int u) {
+  bool found = false;
+  ForEachStackUnit(start, [&](int x) { found = found || x == u; });
+  return found;
+}
+
+// When a stack loses its head h, the next unit n heads it.
+void head_transfer(int h, int n) {
+  local(6, n, 0);
+  const UnitRecord& o = units[h];
+  local(7, n, static_cast<int32_t>(o.hidden()));
+  local(0, n, static_cast<int32_t>(o.province()));
+  local(1, n, static_cast<int32_t>(o.Realm()));
+  local(8, n, static_cast<int32_t>(o.mark1()));
+  local(4, n, static_cast<int32_t>(o.mark29()));
+  local(5, n, static_cast<int32_t>(o.mark30()));
+  local(13, n, static_cast<int32_t>(o.move_count()));
+  local(14, n, static_cast<int32_t>(o.DestProvince()));
+  local(15, n, static_cast<int32_t>(o.DestPath1()));
+  local(16, n, static_cast<int32_t>(o.DestPath2()));
+  local(17, n, static_cast<int32_t>(o.DestPath3()));
+}
+
+void clear_movement(int u) {
+  local(4, u, 0);
+  local(14, u, 0);
+  local(13, u, 0);
+  local(15, u, 0);
+  local(16, u, 0);
+  local(17, u, 0);
+}
+
+void free_unit(int u, int send) {
+  local(0, u, 0);
+  local(1, u, 0);
+  local(7, u, 1);
+  local(3, u, 0);
+  local(19, u, -1);
+  local(6, u, 0);
+  message(u, "DELETE UNIT", send);
+}
+
+bool icon_has_odd_bonus(int icon) {
+  return (icon >= 30 && icon <= 33) || (icon >= 37 && icon <= 39) || (icon >= 41 && icon <= 55) || icon == 58;
+}
+
+}  // namespace
+
+int LeaderRating(int u) {
+  if (!ValidUnit(u)) return 0;
+  const UnitRecord& r = units[u];
+  const int icon = static_cast<int>(r.Icon());
+  int rating = 0;
+  if (r.figure >= 1000 && r.figure <= 2999) rating += 1000;
+  if (icon >= 60 && icon <= 62) rating += 500;
+  if (icon_has_odd_bonus(icon) && (u & 1)) rating += 500;
+  if (icon >= 1 && icon <= 29) rating += UnitTypeLeaderWeight[icon];
+  return rating;
+}
+
+int RequestUnitsIndex(int* index, int fSend) {
+  int u = MAX_UNITS;
+  if (netseam::IsMultiPlayerMaster() || !netseam::IsMultiPlayerGame() || !fSend) {
+    u = FirstFreeUnit();
+    if (u < MAX_UNITS) local(1, u, PLACEHOLDER_REALM);
+  } else {
+    u = RemoteGetMapField(MAP_HANDSHAKE, 2, 0);
+    if (u < 1 || u >= MAX_UNITS) u = MAX_UNITS;  // a bad answer gives no slot
+  }
+  if (fVerbose) LogLineF("   units RequestUnitsIndex - index:%ld fSend:%ld", static_cast<long>(u), static_cast<long>(fSend));
+  if (index) *index = u;
+  return u;
+}
+
+int CreateUnit(int p, int t, int f, int r, int send) {
+  int i = MAX_UNITS;
+  RequestUnitsIndex(&i, send);
+  if (i < 1 || i >= MAX_UNITS) return -1;
+  local(19, i, -1);
+  local(0, i, p);
+  local(1, i, r);
+  local(3, i, t);
+  local(4, i, 0);
+  local(5, i, 0);
+  local(6, i, 0);
+  local(7, i, 1);
+  local(8, i, 0);
+  local(9, i, 0);
+  local(10, i, 0);
+  local(12, i, 0);
+  local(11, i, 1);
+  local(14, i, 0);
+  local(13, i, 0);
+  local(18, i, f != 0 ? f : (t >= 0 && t < 32 ? UnitFigureKind[t] : 0));
+  local(20, i, t);
+  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(i, "CREATE UNIT");
+  if (FriendlyUnitInProvince(HomeRealm, p)) {
+    RevealUnitsInProvince(p);
+    local(7, i, 0);
+  } else {
+    local(7, i, 1);
+  }
+  for (int j = 1; j < MAX_UNITS; ++j) {
+    if (j == i) continue;
+    const UnitRecord& d = units[j];
+    if (d.not_head() || static_cast<int>(d.province()) != p || static_cast<int>(d.Realm()) != r || d.Realm() == 0 ||
+        d.DestProvince() != 0)
+      continue;
+    if (StackLength(j) >= stack_limit()) continue;
+    publish(19, last_of_chain(j), i, send);
+    publish(6, i, 1, send);
+    publish(0, i, 0, send);
+    break;
+  }
+  return i;
+}
+
+int DeleteUnit(int u, int send, int check_leader) {
+  if (u <= 0 || u >= MAX_UNITS) return -1;
+  int result = units[u].NextUnit;
+  if (units[u].not_head()) {
+    const int pred = predecessor(u);
+    if (pred > 0) publish(19, pred, units[u].NextUnit, send);
+  } else if (valid_link(units[u].NextUnit)) {
+    const int n = units[u].NextUnit;
+    head_transfer(u, n);
+    if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "XFER LEADER");
+    if (check_leader) result = CheckLeader(n, send);
+  }
+
+  bool freed = false;
+  if (units[u].Icon() >= SYM_FIRST_PORTRAIT) {
+    int g = 0;
+    for (int x = 1; x <= LAST_REGENT && !g; ++x)
+      if (regents[x].led_unit == u) g = x;
+    if (g) {
+      const int t = static_cast<int>(units[u].Realm());
+      PublishMapField(MAP_REGENT, 10, g, -1, send);
+      if (ValidRealm(t) && static_cast<int>(realm[t].regent()) == g) {
+        PublishMapField(MAP_REALM, 11, t, 0, send);
+        if (t == HomeRealm && netseam::IsMultiPlayerGame() && send) {
+          std::vector<int> chain;
+          ForEachStackUnit(u, [&](int x) { chain.push_back(x); });
+          for (int x : chain) free_unit(x, send);
+          freed = true;
+        }
+        CheckRegentLost();
+        int successor = 0;
+        for (int x = 1; x <= LAST_REGENT && !successor; ++x)
+          if (x != g && RegentRealm(x) == t && regents[x].led_unit > 0) successor = x;
+        if (successor) {
+          PublishMapField(MAP_REALM, 6, t, successor, send);
+          if (t == HomeRealm) gs_hooks().SetActingRegent(successor);
+          const int icon = regents[successor].icon;
+          if (icon >= SYM_FIRST_NONRULER && icon <= SYM_LAST_PORTRAIT)
+            PublishMapField(MAP_REGENT, 12, successor, icon - 33, send);
+        } else {
+          PublishMapField(MAP_REALM, 6, t, 0, send);
+        }
+      }
+    }
+  }
+  if (!freed) free_unit(u, send && netseam::IsMultiPlayerGame());
+  return result;
+}
+
+int SplitTooBigStack(int h, int send) {
+  if (!valid_link(h)) return 1;
+  const int limit = stack_limit();
+  if (StackLength(h) <= limit) return 1;
+  int k = h;
+  for (int i = 1; i < limit; ++i) {
+    k = units[k].NextUnit;
+    if (!valid_link(k)) return 1;
+  }
+  const int n = units[k].NextUnit;
+  if (!valid_link(n)) return 1;
+  publish(19, k, -1, send);
+  local(6, n, 0);
+  local(7, n, static_cast<int32_t>(units[h].hidden()));
+  local(0, n, static_cast<int32_t>(units[h].province()));
+  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "SPLIT TOO BIG STACK");
+  CheckLeader(n, send);
+  return 0;
+}
+
+int JoinUnits(int a, int b, int send) {
+  if (!valid_link(a) || !valid_link(b)) return valid_link(a) ? a : b;
+  const int k = LeaderRating(a) > LeaderRating(b) ? a : b;
+  const int j = k == a ? b : a;
+  // Joining a stack to itself would make its chain loop.
+  if (a == b || chain_contains(k, j) || chain_contains(j, k)) return k;
+  const uint32_t hidden = units[a].hidden() & units[b].hidden();
+  local(7, a, static_cast<int32_t>(hidden));
+  local(7, b, static_cast<int32_t>(hidden));
+  publish(19, last_of_chain(k), j, send);
+  local(6, j, 1);
+  local(0, j, 0);
+  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(j, "JOIN UNITS SUB");
+  gs_hooks().ClearJoinSelection();
+  return k;
+}
+
+int CheckLeader(int h, int send) {
+  if (!valid_link(h)) return h;
+  int best = 0, m = h, m_pred = 0, prev = 0;
+  ForEachStackUnit(h, [&](int x) {
+    const int rating = LeaderRating(x);
+    if (rating > best) {
+      best = rating;
+      m = x;
+      m_pred = prev;
+    }
+    prev = x;
+  });
+  if (m == h) return h;
+  const UnitRecord old = units[h];
+  publish(19, m_pred, units[m].NextUnit, send);
+  local(19, m, h);
+  publish(6, h, 1, send);
+  local(6, m, 0);
+  local(7, m, static_cast<int32_t>(old.hidden()));
+  local(0, m, static_cast<int32_t>(old.province()));
+  local(1, m, static_cast<int32_t>(old.Realm()));
+  local(8, m, static_cast<int32_t>(old.mark1()));
+  local(4, m, static_cast<int32_t>(old.mark29()));
+  local(5, m, static_cast<int32_t>(old.mark30()));
+  local(13, m, static_cast<int32_t>(old.move_count()));
+  local(14, m, static_cast<int32_t>(old.DestProvince()));
+  local(15, m, static_cast<int32_t>(old.DestPath1()));
+  local(16, m, static_cast<int32_t>(old.DestPath2()));
+  local(17, m, static_cast<int32_t>(old.DestPath3()));
+  publish(0, h, 0, send);
+  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(m, "CHECK LEADER");
+  return m;
+}
+
+void TransportUnit(int u, int p, int send) {
+  if (!valid_link(u)) return;
+  if (units[u].not_head()) {
+    const int pred = predecessor(u);
+    if (pred > 0) publish(19, pred, units[u].NextUnit, send);
+  } else if (valid_link(units[u].NextUnit)) {
+    const int n = units[u].NextUnit;
+    head_transfer(u, n);
+    if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "TRANSPORT");
+    CheckLeader(n, send);
+  }
+  local(0, u, p);
+  clear_movement(u);
+  if (FriendlyUnitInProvince(HomeRealm, p)) RevealUnitsInProvince(p);
+  if (!JoinStackInProvince(u, p, send)) {
+    local(19, u, -1);
+    local(6, u, 0);
+  }
+  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(u, "TRANSPORT");
+}
+
+int MakeStack(int u, int send) {
+  if (!valid_link(u)) return -1;
+  int result = -1;
+  if (units[u].not_head()) {
+    const int h = StackHead(u);
+    const int old_next = units[u].NextUnit;
+    const int pred = predecessor(u);
+    if (pred > 0) publish(19, pred, old_next, send);
+    local(0, u, static_cast<int32_t>(units[h].province()));
+    local(7, u, static_cast<int32_t>(units[h].hidden()));
+    local(1, u, static_cast<int32_t>(units[h].Realm()));
+    local(8, u, static_cast<int32_t>(units[h].mark1()));
+    result = old_next;
+  } else if (valid_link(units[u].NextUnit)) {
+    const int n = units[u].NextUnit;
+    head_transfer(u, n);
+    if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "MAKE STACK");
+    result = CheckLeader(n, send);
+  }
+  local(19, u, -1);
+  local(6, u, 0);
+  clear_movement(u);
+  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(u, "MAKE STACK2");
+  return result;
+}
+
+bool JoinStackInProvince(int u, int p, int send) {
+  if (!valid_link(u)) return false;
+  const int r = static_cast<int>(units[u].Realm());
+  int d = 0;
+  for (int x = 1; x < MAX_UNITS && !d; ++x) {
+    if (x == u) continue;
+    const UnitRecord& c = units[x];
+    if (c.not_head() || static_cast<int>(c.province()) != p || static_cast<int>(c.Realm()) != r || c.Realm() == 0 ||
+        c.DestProvince() != 0)
+      continue;
+    if (StackLength(x) >= stack_limit()) continue;
+    if (chain_contains(x, u)) continue;
+    d = x;
+  }
+  const bool joined = d != 0;
+  const bool d_hidden = joined && units[d].hidden();
+  const bool u_hidden = units[u].hidden();
+  if (joined) {
+    if (LeaderRating(d) < LeaderRating(u)) {
+      publish(19, u, d, send);
+      publish(6, u, 0, send);
+      publish(6, d, 1, send);
+      // A unit that stops heading a stack leaves the province to its head.
+      if (units[d].province() != 0) publish(0, d, 0, send);
+    } else {
+      publish(19, u, -1, send);
+      publish(19, last_of_chain(d), u, send);
+      local(6, u, 1);
+    }
+  }
+  // The province goes with the head only. (A unit that joined nothing is
+  // left alone here: TransportUnit makes it a head in p, and clearing its
+  // province first would take it off the map.)
+  if (joined && units[u].not_head() && units[u].province() != 0) {
+    publish(0, u, 0, send);
+  } else if (joined && !units[u].not_head() && static_cast<int>(units[u].province()) != p) {
+    publish(0, u, p, send);
+  }
+  if (joined) {
+    if (!d_hidden) {
+      local(7, u, 0);
+    } else if (!u_hidden) {
+      ForEachStackUnit(d, [&](int x) { local(7, x, 0); });
+    }
+  }
+  return joined;
+}
+
+int StackHead(int u) {
+  if (!valid_link(u) || !units[u].not_head()) return u;
+  for (int d = 1; d < MAX_UNITS; ++d) {
+    if (d == u || units[d].not_head() || units[d].province() == 0) continue;
+    if (chain_contains(d, u)) return d;
+  }
+  return u;
+}
+
+int StackLength(int u) { return ForEachStackUnit(u, [](int) {}); }
+
+int UnitPathProvince(int u) {
+  if (!ValidUnit(u)) return 0;
+  const UnitRecord& r = units[u];
+  int p = static_cast<int>(r.DestProvince());
+  if (p == 0) return static_cast<int>(r.province());
+  const int steps[3] = {static_cast<int>(r.DestPath1()), static_cast<int>(r.DestPath2()),
+                        static_cast<int>(r.DestPath3())};
+  for (int step : steps) {
+    if (step == 0) break;
+    if (step > PROVINCE_LINKS || !ValidProvince(p)) break;
+    p = province[p].links[step - 1].province;
+  }
+  return p & 0xFF;
+}
+
+bool FriendlyUnitInProvince(int r, int p) {
+  for (int d = 1; d < MAX_UNITS; ++d) {
+    const UnitRecord& c = units[d];
+    if (c.not_head() || c.Realm() == 0 || static_cast<int>(c.province()) != p) continue;
+    const int dr = static_cast<int>(c.Realm());
+    if (dr == r || RealmsBound(dr, r) || RealmsBound(r, dr)) return true;
+  }
+  return false;
+}
+
+void RevealUnitsInProvince(int p) {
+  for (int d = 1; d < MAX_UNITS; ++d) {
+    const UnitRecord& c = units[d];
+    if (c.not_head() || static_cast<int>(c.province()) != p) continue;
+    ForEachStackUnit(d, [](int x) { local(7, x, 0); });
+  }
+}
+
+int CheckRegentLost() {
+  const int h = HomeRealm;
+  if (!ValidRealm(h)) return 0;
+  const int g = static_cast<int>(realm[h].regent());
+  if (g > 0 && ValidRegent(g) && regents[g].led_unit != -1) return 0;
+  if (gs_hooks().DomainMapUp() && !fRegentLost) {
+    gs_hooks().ShowDefeatPanelAndWait();
+    fRegentLost = 1;
+  }
+  return 1;
+}
+
+void MoveUnitUp(int u, int h) {
+  if (!valid_link(u) || !valid_link(h)) return;
+  int q = 0, qq = 0, prev = 0, prev2 = 0;
+  bool found = false;
+  ForEachStackUnit(h, [&](int x) {
+    if (found) return;
+    if (x == u) {
+      found = true;
+      q = prev;
+      qq = prev2;
+      return;
+    }
+    prev2 = prev;
+    prev = x;
+  });
+  if (!found || q == 0) return;
+  const int old_next = units[u].NextUnit;
+  if (q == h) {
+    const UnitRecord old = units[h];
+    publish(6, h, 1, 1);
+    local(6, u, 0);
+    local(7, u, static_cast<int32_t>(old.hidden()));
+    local(0, u, static_cast<int32_t>(old.province()));
+    local(1, u, static_cast<int32_t>(old.Realm()));
+    local(10, u, static_cast<int32_t>(old.acted()));
+    local(13, u, static_cast<int32_t>(old.move_count()));
+    local(14, u, static_cast<int32_t>(old.DestProvince()));
+    local(15, u, static_cast<int32_t>(old.DestPath1()));
+    local(16, u, static_cast<int32_t>(old.DestPath2()));
+    local(17, u, static_cast<int32_t>(old.DestPath3()));
+    // The old head becomes a member and leaves the province to the new head.
+    publish(0, h, 0, 1);
+    if (netseam::IsMultiPlayerGame()) SendUnitMessage(u, "UP LIST");
+    gs_hooks().SetCurrentUnit(u);
+  } else {
+    publish(19, qq, u, 1);
+  }
+  publish(19, q, old_next, 1);
+  publish(19, u, q, 1);
+  gs_hooks().SetDomainRedraw();
+}
+
+void JoinStacksByPlayer(int a, int b) {
+  if (a != 0) SplitTooBigStack(JoinUnits(a, b, 1), 1);
+  gs_hooks().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
+  gs_hooks().SetDomainRedraw();
+}
+
+void RegroupStacks() {
+  // Heads by (realm, province), in unit order.
+  std::map<std::pair<int, int>, std::vector<int>> heads;
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    const UnitRecord& c = units[u];
+    const int r = static_cast<int>(c.Realm()), p = static_cast<int>(c.province());
+    if (c.not_head() || r < 1 || r >= MATRIX_COLUMNS || p < 1 || p > LAST_PROVINCE) continue;
+    heads[{r, p}].push_back(u);
+  }
+  for (auto& [key, list] : heads) {
+    int k = list[0];
+    for (size_t i = 1; i < list.size(); ++i) k = JoinUnits(k, list[i], 0);
+  }
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (!units[u].not_head() && units[u].Realm() != 0) SplitTooBigStack(u, 0);
+}
+
+// ---- unit messages ----
+void EncodeUnitMessage(int32_t unit, const UnitRecord& rec, uint8_t out[UNIT_MESSAGE_SIZE]) {
+  dv::ByteWriter w;
+  w.i32(unit);
+  WriteRecord(w, rec);
+  std::copy(w.buffer().begin(), w.buffer().end(), out);
+}
+
+void SendUnitMessage(int u, const char* tag) {
+  if (!netseam::IsMultiPlayerGame() || !ValidUnit(u)) return;
+  const UnitRecord& r = units[u];
+  if (fVerbose) {
+    if (r.Realm() != 0)
+      LogLineF("   mulplay UnitMessage - %s unit:%d is being %s, province:%d DestProvince:%d",
+               RealmNameText(static_cast<int>(r.Realm())), u, tag, static_cast<int>(r.province()),
+               static_cast<int>(r.DestProvince()));
+    else
+      LogLineF("   mulplay UnitMessage - unit:%d is being deleted, [%s]", u, tag);
+  }
+  net_seam().UnitMessage(u, r, tag);
+}
+
+bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
+  if (!data || size != UNIT_MESSAGE_SIZE) return false;
+  dv::ByteReader in(data, size);
+  const int32_t u = in.i32();
+  UnitRecord rec{};
+  ReadRecord(in, rec);
+  const bool ok = in.ok() && u > 0 && u < MAX_UNITS && rec.province() <= LAST_PROVINCE &&
+                  rec.Realm() < REALM_COUNT && rec.realm2() < REALM_COUNT && rec.Icon() <= SYM_LAST_PORTRAIT &&
+                  rec.DestProvince() <= LAST_PROVINCE && rec.DestPath1() <= PROVINCE_LINKS &&
+                  rec.DestPath2() <= PROVINCE_LINKS && rec.DestPath3() <= PROVINCE_LINKS &&
+                  (rec.NextUnit == -1 || (rec.NextUnit > 0 && rec.NextUnit < MAX_UNITS && rec.NextUnit != u));
+  if (!ok) {
+    if (fVerbose) LogLineF("   mulplay UnitReceive - refused unit:%ld", static_cast<long>(u));
+    return false;
+  }
+  UnitRecord& local_rec = units[u];
+  uint32_t hidden = local_rec.hidden();
+  if (local_rec.province() == 0) hidden = 1;
+  const int16_t picture = local_rec.picture;
+  local_rec = rec;
+  local_rec.picture = picture;
+  local_rec.set_hidden(hidden);
+  const int p = static_cast<int>(local_rec.province());
+  if (p != 0) {
+    SetMapField(MAP_UNIT, 20, u, static_cast<int32_t>(local_rec.Icon()));
+    if (FriendlyUnitInProvince(HomeRealm, p)) local_rec.set_hidden(0);
+    const int r = static_cast<int>(local_rec.Realm());
+    if (RealmsBound(r, HomeRealm) || RealmsBound(HomeRealm, r)) RevealUnitsInProvince(p);
+    if (local_rec.not_head()) {
+      local_rec.set_hidden(units[StackHead(u)].hidden());
+    } else if (valid_link(local_rec.NextUnit)) {
+      const uint32_t v = local_rec.hidden() & units[local_rec.NextUnit].hidden();
+      ForEachStackUnit(u, [&](int x) { units[x].set_hidden(v); });
+    }
+  }
+  gs_hooks().SetDomainRedraw();
+  return true;
+}
