@@ -15,6 +15,12 @@ class BackendBase : public Backend {
   void present(const uint8_t* pixels) final;
   void present_rect(const uint8_t* pixels, int x, int y, int w, int h) final;
   void set_palette(const Rgb* colours, int first, int count) final;
+  void mouse_position(int& x, int& y) final {
+    x = mouse_x_;
+    y = mouse_y_;
+  }
+  int mouse_buttons() override { return buttons_; }
+  const std::string& cursor_name() const final { return cursor_name_; }
 
   // Ticks since the backend started (the clock of the test hooks).
   uint32_t ticks_since_start();
@@ -27,10 +33,17 @@ class BackendBase : public Backend {
   void start_clock() { start_tick_ = tick_count() / kTickMs; }
   // Shows frame_ through palette_ (the whole screen).
   virtual void show_frame() = 0;
+  // Shows frame_ through a palette that just changed.
+  virtual void show_palette() { show_frame(); }
   virtual bool poll_platform_event(Event& ev) = 0;
+  // Follows the mouse through the events handed to the game.
+  void track_mouse(const Event& ev);
 
   std::array<uint8_t, kScreenW * kScreenH> frame_{};
   std::array<Rgb, 256> palette_{};
+  int mouse_x_ = kScreenW / 2, mouse_y_ = kScreenH / 2;
+  int buttons_ = 0;
+  std::string cursor_name_;
 
  private:
   void check_dumps();

@@ -1,5 +1,7 @@
 #include "host/host.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -151,36 +153,48 @@ bool parse_dumps(const std::string& text, std::vector<TestHooks::Dump>& out) {
   return !out.empty();
 }
 
-bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette) {
-  if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return false;
+std::vector<uint8_t> encode_pcx8(const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette, PcxStyle style) {
   std::vector<uint8_t> out;
-  out.reserve(128 + static_cast<size_t>(w) * h + 769);
+  if (w <= 0 || h <= 0 || w > 0xFFFE || h > 0xFFFF) return out;
+  out.reserve(128 + static_cast<size_t>(w + 1) * h * 2 + 769);
   const int bpl = (w + 1) & ~1;  // bytes per line are even
   uint8_t hdr[128] = {};
   auto put16 = [&](int off, int v) {
     hdr[off] = static_cast<uint8_t>(v & 0xFF);
     hdr[off + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
   };
+  const bool literal = style == PcxStyle::Literal;
   hdr[0] = 10;  // manufacturer
   hdr[1] = 5;   // version
   hdr[2] = 1;   // run-length encoding
   hdr[3] = 8;   // bits per pixel
-  put16(8, w - 1);
+  put16(8, (literal ? bpl : w) - 1);
   put16(10, h - 1);
-  put16(12, 72);
-  put16(14, 72);
+  put16(12, literal ? 320 : 72);
+  put16(14, literal ? 200 : 72);
+  if (literal) {
+    // The 16 EGA colours.
+    static const uint8_t ega[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                       {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                       {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                       {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    for (int i = 0; i < 16; ++i)
+      for (int c = 0; c < 3; ++c) hdr[16 + i * 3 + c] = ega[i][c];
+  }
   hdr[65] = 1;  // planes
   put16(66, bpl);
-  put16(68, 1);
+  if (!literal) put16(68, 1);
   out.insert(out.end(), hdr, hdr + 128);
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
+    auto px = [&](int x) -> uint8_t { return x < w ? row[x] : 0; };
     int x = 0;
     while (x < bpl) {
-      uint8_t v = x < w ? row[x] : 0;
+      uint8_t v = px(x);
       int run = 1;
-      while (x + run < bpl && run < 63 && (x + run < w ? row[x + run] : 0) == v) ++run;
-      if (run > 1 || (v & 0xC0) == 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
+      if (!literal)
+        while (x + run < bpl && run < 63 && px(x + run) == v) ++run;
+      if (run > 1 || v > 191) out.push_back(static_cast<uint8_t>(0xC0 | run));
       out.push_back(v);
       x += run;
     }
@@ -191,6 +205,13 @@ bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, in
     out.push_back(palette[i].g);
     out.push_back(palette[i].b);
   }
+  return out;
+}
+
+bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette,
+                PcxStyle style) {
+  std::vector<uint8_t> out = encode_pcx8(pixels, w, h, pitch, palette, style);
+  if (out.empty()) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
@@ -206,12 +227,14 @@ bool BackendBase::poll_event(Event& ev) {
   if (!queued_.empty()) {
     ev = queued_.front();
     queued_.pop_front();
+    track_mouse(ev);
     return true;
   }
   const TestHooks& h = hooks();
   uint32_t now = ticks_since_start();
   if (next_script_ < h.script.size() && h.script[next_script_].tick <= now) {
     ev = h.script[next_script_++].ev;
+    track_mouse(ev);
     return true;
   }
   if (h.end_tick >= 0 && !end_sent_ && now >= static_cast<uint64_t>(h.end_tick)) {
@@ -219,7 +242,28 @@ bool BackendBase::poll_event(Event& ev) {
     ev = Event{EventType::Close, 0, 0};
     return true;
   }
-  return poll_platform_event(ev);
+  if (!poll_platform_event(ev)) return false;
+  track_mouse(ev);
+  return true;
+}
+
+void BackendBase::track_mouse(const Event& ev) {
+  switch (ev.type) {
+    case EventType::MouseMove:
+    case EventType::LButtonDown:
+    case EventType::LButtonUp:
+    case EventType::RButtonDown:
+    case EventType::RButtonUp:
+      mouse_x_ = ev.a;
+      mouse_y_ = ev.b;
+      break;
+    default:
+      return;
+  }
+  if (ev.type == EventType::LButtonDown) buttons_ |= 1;
+  if (ev.type == EventType::LButtonUp) buttons_ &= ~1;
+  if (ev.type == EventType::RButtonDown) buttons_ |= 2;
+  if (ev.type == EventType::RButtonUp) buttons_ &= ~2;
 }
 
 void BackendBase::present(const uint8_t* pixels) {
@@ -244,7 +288,14 @@ void BackendBase::set_palette(const Rgb* colours, int first, int count) {
   if (first < 0) { count += first; colours -= first; first = 0; }
   if (first + count > 256) count = 256 - first;
   for (int i = 0; i < count; ++i) palette_[first + i] = colours[i];
-  show_frame();
+  show_palette();
+}
+
+int Backend::open_cd_audio(const std::string& cd_folder) {
+  if (cd_folder.empty()) return kCdNoDevice;
+  struct stat st;
+  if (::stat(cd_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kCdNoDevice;
+  return 0;
 }
 
 void BackendBase::check_dumps() {

@@ -72,18 +72,43 @@ class Backend {
   virtual void present_rect(const uint8_t* pixels, int x, int y, int w, int h) = 0;
   // Sets the palette; the last frame is shown again through it at once.
   virtual void set_palette(const Rgb* colours, int first, int count) = 0;
+  // Full screen (exclusive, 640 x 480, the game's palette) or the window.
+  // False when the display refuses; the window then stays as it was.
   virtual bool set_fullscreen(bool on) = 0;
+  // True once the display lost what it showed (a device reset, a mode
+  // change behind the game's back); restore_display() rebuilds it and
+  // answers whether that worked. Nothing is shown while it is lost.
+  virtual bool display_lost() = 0;
+  virtual bool restore_display() = 0;
   virtual void show_system_cursor(bool on) = 0;
+  // Gives the system cursor the named picture (8-bit, colour 0 transparent,
+  // hot spot at its top-left pixel), shown through the palette given.
+  virtual void set_cursor_image(const char* name, const uint8_t* pixels, int w, int h, const Rgb* palette) = 0;
+  // The name of the picture the system cursor shows ("" for the default).
+  virtual const std::string& cursor_name() const = 0;
 
-  // Current mouse position in logical pixels and the state of a key.
+  // The size of the window's client area as the game sees it: 640 x 480 (the
+  // window scales the frame), 0 x 0 while minimised.
+  virtual void client_size(int& w, int& h) = 0;
+  // Current mouse position in client pixels.
   virtual void mouse_position(int& x, int& y) = 0;
+  // The mouse buttons now held: bit 0 left, bit 1 right.
+  virtual int mouse_buttons() = 0;
 
   virtual int message_box(const char* text, const char* title, int type) = 0;
   // True when another copy of the game is running.
   virtual bool another_instance_running() = 0;
   virtual uint64_t physical_memory() = 0;
   virtual int audio_device_count() = 0;
+  // Opens the CD audio device. No CD can be queried here: the CD is the
+  // folder given, and the device answers 0 (success) only when that folder
+  // exists; otherwise it answers kCdNoDevice.
+  virtual int open_cd_audio(const std::string& cd_folder);
 };
+
+// The device error of a CD audio open without a device (an invalid device
+// name).
+constexpr int kCdNoDevice = 263;
 
 // The backend in use. select_backend() is called once at start; tests may
 // call it again.
@@ -116,7 +141,18 @@ TestHooks& hooks();
 bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out, std::string& err);
 bool parse_dumps(const std::string& text, std::vector<TestHooks::Dump>& out);
 
-// Writes an 8-bit image as a PCX file (run-length, 256-colour palette).
-bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette);
+// 8-bit PCX files (version 5, run-length, one plane, 256-colour palette after
+// the byte 12; bytes per line even).
+//   Runs:    runs of up to 63 equal pixels within a row; xmax = w - 1, so an odd
+//            width keeps a pad byte (0) at the end of each row.
+//   Literal: the game's screen-shot layout: no runs, each pixel above 191
+//            written as the count 193 and the pixel; xmax = even width - 1,
+//            resolution 320 x 200 and the EGA colours in the header.
+enum class PcxStyle { Runs, Literal };
+std::vector<uint8_t> encode_pcx8(const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette,
+                                 PcxStyle style = PcxStyle::Runs);
+// Writes encode_pcx8's bytes to a file; false on a bad size or a failed write.
+bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette,
+                PcxStyle style = PcxStyle::Runs);
 
 }  // namespace host

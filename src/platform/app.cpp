@@ -48,7 +48,18 @@ void end_of_frame(bool present) {
   while (get_ticks() == g_last_present_tick && !fQuitting) host::backend().idle();
   g_last_present_tick = get_ticks();
   if (present) present_frame();
-  if (iSceneFade == 2) iSceneFade = 0;
+  if (iSceneFade == 2) {
+    fade_in(500);
+    iSceneFade = 0;
+  }
+}
+
+// The position a mouse message carries, in logical pixels.
+void mouse_from_event(const host::Event& ev) {
+  int cw, ch;
+  host::backend().client_size(cw, ch);
+  if (cw <= 0 || ch <= 0) return;
+  client_to_logical(ev.a, ev.b, cw, ch, iLogicalWidth, iLogicalHeight, iMouseX, iMouseY);
 }
 
 void click_state() {
@@ -78,6 +89,8 @@ void reset_app_state() {
   fVeryLowResTextures = fQuarterSizeBitmaps = fVeryLowResAnims = fUltraLowMemory = 0;
   g_prev_button = 0;
   g_last_present_tick = 0;
+  reset_display_state();
+  reset_input_state();
 }
 }  // namespace dv
 
@@ -153,6 +166,7 @@ void main_wnd_proc(const host::Event& ev) {
       break;
     case EventType::Activate:
       fAppActive = ev.a != 0;
+      if (fAppActive && iDisplayMode == 1) set_exclusive_mode(1);
       if (fAppActive) present_frame();
       break;
     case EventType::Paint:
@@ -175,24 +189,19 @@ void main_wnd_proc(const host::Event& ev) {
       iLastChar = ev.a & 0xFF;
       break;
     case EventType::MouseMove:
-      iMouseX = ev.a;
-      iMouseY = ev.b;
+    case EventType::LButtonUp:
+    case EventType::RButtonUp:
+      // The button word keeps a press until the mouse is polled, so a click
+      // shorter than a frame is still seen by the next frame.
+      mouse_from_event(ev);
       break;
     case EventType::LButtonDown:
-      iMouseX = ev.a;
-      iMouseY = ev.b;
+      mouse_from_event(ev);
       iMouseButton = 1;
       break;
     case EventType::RButtonDown:
-      iMouseX = ev.a;
-      iMouseY = ev.b;
+      mouse_from_event(ev);
       iMouseButton = 2;
-      break;
-    case EventType::LButtonUp:
-    case EventType::RButtonUp:
-      iMouseX = ev.a;
-      iMouseY = ev.b;
-      iMouseButton = 0;
       break;
     case EventType::None:
       break;
@@ -205,6 +214,21 @@ void pump_messages() {
     main_wnd_proc(ev);
     if (ev.type == host::EventType::Close) return;
   }
+}
+
+void pump_mouse_moves() {
+  if (fQuitting) return;
+  host::Event ev, last_move;
+  bool moved = false;
+  while (!fQuitting && host::backend().poll_event(ev)) {
+    if (ev.type == host::EventType::MouseMove) {
+      last_move = ev;
+      moved = true;
+    } else {
+      main_wnd_proc(ev);
+    }
+  }
+  if (moved && !fQuitting) main_wnd_proc(last_move);
 }
 
 void pump_all_messages() {
@@ -269,17 +293,21 @@ void GameInit() {
   int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;
   ChooseLowMemoryFlags(pool);
+  init_display(1);
   clear_timers();
+  init_mouse("DAGGER");
   RegisterGameResTypes();
   OpenResFile("wave.res");
   OpenResFile("INTRO.RES");
   clear_keys();
+  GameCursor.service = 1;
   clear_tasks();
   // The menu set-up opens the built-in archives; until it exists, here.
   OpenBuiltInResFiles();
   fill_back_buffer(0);
   pump_all_messages();
   clear_keys();
+  show_cursor();
   // The first frame is paced like every other: it presents on the next tick.
   g_last_present_tick = get_ticks();
 }

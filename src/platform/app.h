@@ -46,6 +46,8 @@ void read_setup_file();
 void main_wnd_proc(const host::Event& ev);
 void pump_messages();
 void pump_all_messages();
+// Dispatches the queued messages, of the mouse moves only the last one.
+void pump_mouse_moves();
 
 namespace dv {
 // Puts every global of the shell back to its start value (tests).

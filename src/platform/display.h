@@ -1,4 +1,5 @@
-// The 8-bit back buffer, the palette and presentation.
+// The 8-bit back buffer, palettes and fades, the logical screen at full or
+// half resolution, and presentation in the window and in full screen.
 #pragma once
 #include <cstdint>
 
@@ -9,14 +10,90 @@ constexpr int SCREEN_H = 480;
 
 // The drawing target of every screen (pitch 640).
 extern uint8_t BackBuffer[SCREEN_W * SCREEN_H];
-// The current palette; entry 0 is black and entry 255 white.
+// The palette as loaded from its file, kept for fades. What is shown is this
+// palette (scaled while fading) with entry 0 black and entry 255 white.
 extern host::Rgb Palette[256];
+// 1 at full resolution (logical 640 x 480), 0 at half (320 x 240, shown doubled).
+extern int fFullRes;
+// The logical screen: what drawing and the mouse use.
+extern int iLogicalWidth, iLogicalHeight;
+// The current palette's 256 x 256 colour-mixing table (entry [a][b] at
+// a * 256 + b), built by the 3D engine's shade-table loader; null until then.
+extern uint8_t* BlendTable;
 
-// Shows the back buffer.
+void init_display(int full);
+void set_full_resolution();
+void set_half_resolution();
+// Loads "graphics\<name>.col" (8 header bytes, then 256 RGB triples) and shows
+// it. A missing or short file is fatal ("Palette not found: %s").
+void load_palette(const char* name);
+// Shows 256 RGB triples (768 bytes), entry 0 forced black and 255 white.
+void set_palette(const uint8_t* rgb768);
+// Fade the loaded palette to black and back in (time >> 5) + 1 palettes; a
+// time below 32 changes at once. fade_out does nothing while faded out,
+// fade_in nothing unless faded out.
+void fade_out(int time);
+void fade_in(int time);
+bool is_faded_out();
+// Shows the back buffer: the logical area fills the screen.
 void present_frame();
-// Gives the palette to the screen.
-void apply_palette();
-// Fills the back buffer with one colour.
-void fill_back_buffer(uint8_t colour);
-// Releases what the display holds (before a fatal error's box).
+// Window mode only: shows one rectangle of the back buffer; at half
+// resolution it is doubled unless no_doubling is 1.
+void present_rect(int ignored, int x, int y, int w, int h, int no_doubling);
+void clear_back_buffer();
+void fill_back_buffer(int colour);
+// Shows an all-black palette (between two palettes).
+void reset_system_palette();
 void release_display();
+// The palette now shown (forced entries included), 256 entries.
+const host::Rgb* shown_palette();
+
+// The logical size at full resolution for a window whose client area is
+// cw x ch: the client size capped to 640 wide and then to 480 high, the other
+// side scaled alike. A zero-sized client gives 640 x 480.
+void logical_size_for_client(int cw, int ch, int& lw, int& lh);
+
+// ---- full screen ----
+
+// Takes the screen (640 x 480, the game's palette). 1 on success; 0 leaves
+// the window as it was.
+int init_direct_draw(int two_back_buffers);
+void shutdown_direct_draw();
+bool direct_draw_open();
+// Re-takes the screen after the game was switched away from (1 when not in
+// full screen).
+int set_exclusive_mode(int on);
+// Gives the full-screen display the shown palette; 1, or 0 when not open.
+int set_dd_palette();
+// The full-screen surface to draw a frame into, or null (not open, or lost:
+// a lost display is restored and its palette rebuilt, and this frame is
+// skipped).
+uint8_t* get_surface_dc();
+void release_surface_dc(uint8_t* surface);
+// Shows the surface.
+int flip_surfaces();
+// Switches between the window and full screen (the F2 key and the display
+// option). A refused full screen leaves the game in the window.
+void ToggleFullScreen();
+
+// What the display needs of the 3D view, the automap, the menus and the
+// domain screen; each hook is filled in by the part of the game that owns it
+// and is skipped while empty.
+struct DisplayHooks {
+  void (*init_shade_table)(const char* palette) = nullptr;  // builds ShadeTable and BlendTable
+  void (*resize_view)(int w, int h) = nullptr;
+  // The automap's scale and origin and the viewer's resolution setting follow
+  // a change to full (1) or half (0) resolution.
+  void (*resolution_changed)(int full) = nullptr;
+  // The 3D view window's size, presented doubled in full screen at half
+  // resolution; false when there is none.
+  bool (*view_size)(int& w, int& h) = nullptr;
+  int (*modal_menu_count)() = nullptr;  // open modal menus
+  void (*domain_redraw)() = nullptr;    // the realm map repaints on its next frame
+};
+DisplayHooks& display_hooks();
+
+namespace dv {
+// Puts the display back to its start state (tests).
+void reset_display_state();
+}

@@ -1,6 +1,12 @@
 #include "platform/input.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/picture.h"
 
 uint8_t KeyTable[256];
 int fKeyEvent = 0;
@@ -8,9 +14,149 @@ int iLastChar = 0;
 int iMouseButton = 0;
 int fMouseClick = 0;
 int iMouseX = 0, iMouseY = 0;
+CursorSprite GameCursor;
+
+namespace dv {
+void reset_input_state() {
+  std::memset(KeyTable, 0, sizeof KeyTable);
+  fKeyEvent = iLastChar = iMouseButton = fMouseClick = iMouseX = iMouseY = 0;
+  GameCursor = CursorSprite{};
+}
+}  // namespace dv
+
+int get_key_press(int vk) {
+  uint8_t& k = KeyTable[vk & 0xFF];
+  int presses = k & 0x3F;
+  k = static_cast<uint8_t>(k & ~0x3F);
+  return presses;
+}
+
+int is_key_down(int vk) { return KeyTable[vk & 0xFF] & 0x40; }
 
 void clear_keys() {
+  pump_all_messages();
   std::memset(KeyTable, 0, sizeof KeyTable);
   fKeyEvent = 0;
   iLastChar = 0;
+}
+
+void client_to_logical(int cx, int cy, int cw, int ch, int lw, int lh, int& x, int& y) {
+  x = cx * lw / cw;
+  y = cy * lh / ch;
+}
+
+void poll_mouse() {
+  host::Backend& b = host::backend();
+  int cw, ch;
+  b.client_size(cw, ch);
+  if (cw <= 0 || ch <= 0) return;
+  int cx, cy;
+  b.mouse_position(cx, cy);
+  client_to_logical(cx, cy, cw, ch, iLogicalWidth, iLogicalHeight, iMouseX, iMouseY);
+  int buttons = b.mouse_buttons();
+  iMouseButton = (buttons & 2) ? 2 : (buttons & 1) ? 1 : 0;
+}
+
+void poll_mouse_buttons() {
+  int buttons = host::backend().mouse_buttons();
+  if (buttons & 2) iMouseButton = 2;
+  else if (buttons & 1) iMouseButton = 1;
+}
+
+bool mouse_in_rect(int x, int y, int w, int h) {
+  return x < iMouseX && iMouseX < x + w && y < iMouseY && iMouseY < y + h;
+}
+
+// ---- the cursor ----
+
+void set_game_cursor() {
+  host::Backend& b = host::backend();
+  if (GameCursor.picture.size() < BITMAP_HEADER_SIZE) return;
+  if (b.cursor_name() == GameCursor.name) return;
+  BitmapHeader h = read_bitmap_header(GameCursor.picture.data());
+  b.set_cursor_image(GameCursor.name, GameCursor.picture.data() + BITMAP_HEADER_SIZE, h.width, h.height,
+                     shown_palette());
+}
+
+void init_mouse(const char* name) {
+  std::snprintf(GameCursor.name, sizeof GameCursor.name, "%s", name);
+  char path[64];
+  std::snprintf(path, sizeof path, "graphics\\%s.pcx", GameCursor.name);
+  std::vector<uint8_t> picture;
+  if (load_pcx_bitmap(path, false, false, picture) != PICTURE_OK) fatal_error("init_mouse: file %s not found", name);
+  GameCursor.picture = std::move(picture);
+  set_game_cursor();
+}
+
+void draw_cursor() {
+  CursorSprite& c = GameCursor;
+  if (!c.enabled) return;
+  poll_mouse();
+  if (iDisplayMode != 1 || !fFullRes) return;
+  if (c.picture.size() < BITMAP_HEADER_SIZE) return;
+  BitmapHeader h = read_bitmap_header(c.picture.data());
+  if (h.width <= 0 || c.picture.size() < BITMAP_HEADER_SIZE + size_t(h.width) * h.height) return;
+  const int w = h.width, ht = h.height;
+  const uint8_t* px = c.picture.data() + BITMAP_HEADER_SIZE;
+  c.save_under.assign(size_t(w) * ht, 0);
+  c.saved.assign(size_t(w) * ht, 0);
+  c.saved_w = w;
+  c.saved_h = ht;
+  c.saved_x = iMouseX;
+  c.saved_y = iMouseY;
+  for (int row = 0; row < ht; ++row) {
+    int y = iMouseY + row;
+    if (y < 0 || y >= iLogicalHeight) continue;
+    for (int col = 0; col < w; ++col) {
+      int x = iMouseX + col;
+      uint8_t a = px[row * w + col];
+      if (a == 0 || x < 0 || x >= iLogicalWidth) continue;
+      uint8_t& screen = BackBuffer[y * SCREEN_W + x];
+      c.save_under[row * w + col] = screen;
+      c.saved[row * w + col] = 1;
+      // The cursor tints what lies under it.
+      screen = BlendTable ? BlendTable[a * 256 + screen] : a;
+    }
+  }
+}
+
+void hide_cursor() {
+  CursorSprite& c = GameCursor;
+  if (!c.enabled || c.hidden) return;
+  c.hidden = 1;
+  // Every pixel saved goes back where it was taken, whatever its colour.
+  for (int row = 0; row < c.saved_h; ++row)
+    for (int col = 0; col < c.saved_w; ++col) {
+      size_t i = size_t(row) * c.saved_w + col;
+      if (!c.saved[i]) continue;
+      BackBuffer[(c.saved_y + row) * SCREEN_W + c.saved_x + col] = c.save_under[i];
+    }
+  c.save_under.clear();
+  c.saved.clear();
+  c.saved_w = c.saved_h = 0;
+}
+
+void show_cursor() {
+  if (!GameCursor.hidden) return;
+  draw_cursor();
+  GameCursor.hidden = 0;
+}
+
+void redraw_cursor() {
+  draw_cursor();
+  GameCursor.hidden = 0;
+}
+
+void update_cursor() {
+  pump_mouse_moves();
+  set_game_cursor();
+  if (!GameCursor.service) {
+    draw_cursor();
+    return;
+  }
+  hide_cursor();
+  if (GameCursor.hidden) {
+    draw_cursor();
+    GameCursor.hidden = 0;
+  }
 }

@@ -55,11 +55,13 @@ TEST_F(Headless, SteppedClockIdlesToTheNextTick) {
 
 TEST_F(Headless, PaletteChangeShowsTheLastFrameAgainAndDumpIsReadable) {
   std::vector<uint8_t> px(640 * 480, 7);
-  int before = hb().presents();
+  int before = hb().presents(), palettes_before = hb().palette_sets();
   hb().present(px.data());
   host::Rgb c[1] = {{1, 2, 3}};
   hb().set_palette(c, 7, 1);
-  EXPECT_EQ(hb().presents() - before, 2);
+  // The palette change is counted apart from the presents.
+  EXPECT_EQ(hb().presents() - before, 1);
+  EXPECT_EQ(hb().palette_sets() - palettes_before, 1);
   EXPECT_EQ(hb().palette()[7].g, 2);
   EXPECT_EQ(hb().last_frame()[1000], 7);
   // The PCX writer's output is read back by ImageMagick when it exists.

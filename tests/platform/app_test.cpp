@@ -72,6 +72,7 @@ TEST_F(App, MissingSetupFileIsFatal) {
 
 TEST_F(App, HeadlessRunOfNTicksDrawsNFrames) {
   testkit::write_file(path("dvsetup.cfg"), "[INSTALL_TYPE]\n2\n");
+  copy_from_demo();
   host::hooks().end_tick = 20;
   int presents_before = hb().presents();
   EXPECT_EQ(WinMain("X"), 0);
@@ -80,6 +81,7 @@ TEST_F(App, HeadlessRunOfNTicksDrawsNFrames) {
 
 TEST_F(App, SlowFrameIsNotWaitedFor) {
   testkit::write_file(path("dvsetup.cfg"), "");
+  copy_from_demo();
   ASSERT_EQ(init_application(""), 1);
   uint32_t t0 = hb().tick_count() / 55;
   FrameTick();
@@ -94,6 +96,7 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
 
 TEST_F(App, NoFramesWhileInactive) {
   testkit::write_file(path("dvsetup.cfg"), "");
+  copy_from_demo();
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();

@@ -70,6 +70,16 @@ void TearDown_remove(const std::string& dir) {
   if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
 }
 
+void TempInstall::copy_from_demo(const std::vector<std::string>& names) {
+  for (const auto& n : names) {
+    auto data = read_file(demo_dir() + "/" + n);
+    ASSERT_FALSE(data.empty()) << "demo file missing: " << n;
+    auto slash = n.rfind('/');
+    if (slash != std::string::npos) ASSERT_EQ(run("mkdir -p '" + dir_ + "/" + n.substr(0, slash) + "'"), 0);
+    write_file(dir_ + "/" + n, data);
+  }
+}
+
 void TempInstall::TearDown() {
   dv::set_fatal_throws(false);
   dv::set_install_dir(".");

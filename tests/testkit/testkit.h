@@ -33,6 +33,9 @@ class TempInstall : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // Copies files of the demo installation (names with '/') into this one:
+  // by default what the display and the cursor need to start.
+  void copy_from_demo(const std::vector<std::string>& names = {"graphics/default.col", "graphics/DAGGER.pcx"});
   host::HeadlessBackend& hb() { return *host::headless(); }
   std::string dir_;
 };

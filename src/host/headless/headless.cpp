@@ -56,8 +56,25 @@ void HeadlessBackend::set_real_time(bool on) {
 }
 
 bool HeadlessBackend::set_fullscreen(bool on) {
+  if (on && fullscreen_refused_) return false;
   fullscreen_ = on;
   return true;
+}
+
+bool HeadlessBackend::restore_display() {
+  ++restores_;
+  if (restore_fails_) return false;
+  lost_ = false;
+  return true;
+}
+
+void HeadlessBackend::set_cursor_image(const char* name, const uint8_t*, int, int, const Rgb*) {
+  cursor_name_ = name ? name : "";
+}
+
+int HeadlessBackend::open_cd_audio(const std::string& cd_folder) {
+  if (cd_answer_ >= 0) return cd_answer_;
+  return Backend::open_cd_audio(cd_folder);
 }
 
 int HeadlessBackend::message_box(const char* text, const char* title, int type) {

@@ -56,12 +56,7 @@ class SdlBackend final : public BackendBase {
     }
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
-    if (!texture_) return false;
+    if (!make_renderer()) return false;
     SDL_StartTextInput();
     show_frame();
     return true;
@@ -71,14 +66,63 @@ class SdlBackend final : public BackendBase {
 
   bool set_fullscreen(bool on) override {
     if (!window_) return false;
-    return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    // The desktop's own mode with the frame scaled to it: the game's 640 x 480
+    // x 8 picture fills the screen without a mode switch that could fail.
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (on) {
+      SDL_RaiseWindow(window_);
+      SDL_SetWindowGrab(window_, SDL_TRUE);
+    } else {
+      SDL_SetWindowGrab(window_, SDL_FALSE);
+    }
+    show_frame();
+    return true;
+  }
+
+  bool display_lost() override { return lost_; }
+
+  bool restore_display() override {
+    if (!window_) return false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    if (!make_renderer()) return false;
+    lost_ = false;
+    return true;
   }
 
   void show_system_cursor(bool on) override { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
-  void mouse_position(int& x, int& y) override {
-    x = mouse_x_;
-    y = mouse_y_;
+  void set_cursor_image(const char* name, const uint8_t* pixels, int w, int h, const Rgb* palette) override {
+    cursor_name_ = name ? name : "";
+    if (!pixels || w <= 0 || h <= 0) return;
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surf) return;
+    for (int y = 0; y < h; ++y) {
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch);
+      for (int x = 0; x < w; ++x) {
+        uint8_t i = pixels[y * w + x];
+        dst[x] = i == 0 ? 0u
+                        : 0xFF000000u | (uint32_t(palette[i].r) << 16) | (uint32_t(palette[i].g) << 8) | palette[i].b;
+      }
+    }
+    SDL_Cursor* c = SDL_CreateColorCursor(surf, 0, 0);
+    SDL_FreeSurface(surf);
+    if (!c) return;
+    SDL_SetCursor(c);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = c;
+  }
+
+  void client_size(int& w, int& h) override {
+    // The renderer's logical size maps the window to 640 x 480 pixels.
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
+      w = h = 0;
+      return;
+    }
+    w = kScreenW;
+    h = kScreenH;
   }
 
   int message_box(const char* text, const char* title, int type) override {
@@ -107,7 +151,7 @@ class SdlBackend final : public BackendBase {
 
  protected:
   void show_frame() override {
-    if (!texture_) return;
+    if (!texture_ || lost_) return;
     uint32_t lut[256];
     for (int i = 0; i < 256; ++i)
       lut[i] = 0xFF000000u | (uint32_t(palette_[i].r) << 16) | (uint32_t(palette_[i].g) << 8) | palette_[i].b;
@@ -149,6 +193,9 @@ class SdlBackend final : public BackendBase {
           case SDL_WINDOWEVENT_CLOSE: ev = {EventType::Close, 0, 0}; return true;
           default: return false;
         }
+      case SDL_RENDER_DEVICE_RESET:
+        lost_ = true;
+        return false;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         int vk = vk_from_sdl(e.key.keysym.sym, e.key.keysym.scancode);
@@ -199,6 +246,15 @@ class SdlBackend final : public BackendBase {
     }
   }
 
+  bool make_renderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
+    return texture_ != nullptr;
+  }
+
   void set_mouse(int x, int y) {
     // The renderer's logical size already maps window pixels to 640 x 480.
     mouse_x_ = x < 0 ? 0 : (x >= kScreenW ? kScreenW - 1 : x);
@@ -208,7 +264,9 @@ class SdlBackend final : public BackendBase {
   void shutdown() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (cursor_) SDL_FreeCursor(cursor_);
     if (window_) SDL_DestroyWindow(window_);
+    cursor_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -219,8 +277,9 @@ class SdlBackend final : public BackendBase {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Cursor* cursor_ = nullptr;
+  bool lost_ = false;
   uint32_t offset_ = 0;
-  int mouse_x_ = 320, mouse_y_ = 240;
   int lock_fd_ = -1;
 };
 

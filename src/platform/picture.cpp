@@ -1,0 +1,250 @@
+#include "platform/picture.h"
+
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/bytes.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+BitmapHeader read_bitmap_header(const uint8_t* p) {
+  BitmapHeader h;
+  h.width = static_cast<int16_t>(dv::get_le16(p));
+  h.height = dv::get_le16(p + 2);
+  h.kind = dv::get_le16(p + 4);
+  h.marker = dv::get_le16(p + 6);
+  h.tag = dv::get_le16(p + 8);
+  return h;
+}
+
+void write_bitmap_header(uint8_t* p, const BitmapHeader& h) {
+  dv::put_le16(p, static_cast<uint16_t>(h.width));
+  dv::put_le16(p + 2, h.height);
+  dv::put_le16(p + 4, h.kind);
+  dv::put_le16(p + 6, h.marker);
+  dv::put_le16(p + 8, h.tag);
+}
+
+int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info) {
+  if (file.size() < PCX_HEADER_SIZE) return PICTURE_BAD;
+  const uint8_t* p = file.data();
+  int xmin = dv::get_le16(p + 4), ymin = dv::get_le16(p + 6);
+  int xmax = dv::get_le16(p + 8), ymax = dv::get_le16(p + 10);
+  int bpl = dv::get_le16(p + 66);
+  if (xmax < xmin || ymax < ymin) return PICTURE_BAD;
+  info.width = xmax - xmin + 1;
+  info.height = ymax - ymin + 1;
+  info.bytes_per_line = bpl;
+  if (bpl < info.width) return PICTURE_BAD;
+  if (info.width > PCX_MAX_WIDTH || info.height > PCX_MAX_HEIGHT || bpl > PCX_MAX_WIDTH) return PICTURE_OVERSIZE;
+  return PICTURE_OK;
+}
+
+int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool columns, uint8_t* dst) {
+  const size_t bpl = static_cast<size_t>(info.bytes_per_line);
+  const size_t height = static_cast<size_t>(info.height);
+  const size_t width = static_cast<size_t>(info.width);
+  const size_t total = bpl * height;
+  const uint8_t* in = packed.data();
+  const size_t n = packed.size();
+  size_t i = 0;
+
+  if (!columns) {
+    size_t o = 0;
+    while (o < total) {
+      if (i >= n) return PICTURE_BAD;
+      uint8_t b = in[i++];
+      if (b >= 192) {
+        if (i >= n) return PICTURE_BAD;
+        uint8_t v = in[i++];
+        size_t run = b & 0x3F;
+        if (run > total - o) run = total - o;
+        std::memset(dst + o, v, run);
+        o += run;
+      } else {
+        dst[o++] = b;
+      }
+    }
+    if (width < bpl)
+      for (size_t y = 0; y < height; ++y) std::memset(dst + y * bpl + width, 0, bpl - width);
+    return PICTURE_OK;
+  }
+
+  // Column order: pixel (x, y) at x * height + y; pad columns hold 0.
+  size_t x = 0, y = 0, o = 0;
+  auto put = [&](uint8_t v) {
+    dst[x * height + y] = x < width ? v : 0;
+    if (++x == bpl) {
+      x = 0;
+      ++y;
+    }
+    ++o;
+  };
+  while (o < total) {
+    if (i >= n) return PICTURE_BAD;
+    uint8_t b = in[i++];
+    if (b >= 192) {
+      if (i >= n) return PICTURE_BAD;
+      uint8_t v = in[i++];
+      size_t run = b & 0x3F;
+      if (run > total - o) run = total - o;
+      while (run--) put(v);
+    } else {
+      put(b);
+    }
+  }
+  return PICTURE_OK;
+}
+
+uint16_t read_bitmap_marker(uint8_t* first, size_t step, int count, uint16_t& marker) {
+  static const uint16_t kinds[9] = {1, 2, 3, 10, 20, 3, 6, 12, 24};
+  for (int i = 0; i < count; ++i) {
+    uint8_t& px = first[static_cast<size_t>(i) * step];
+    if (px < 247) continue;
+    uint16_t kind = kinds[px - 247];
+    marker = static_cast<uint16_t>(i);
+    // The marker pixel takes its neighbour's colour (the next one along the
+    // scan; at the end of the scan the one before).
+    if (i + 1 < count) px = first[static_cast<size_t>(i + 1) * step];
+    else if (i > 0) px = first[static_cast<size_t>(i - 1) * step];
+    else px = 0;
+    return kind;
+  }
+  marker = 0;
+  return KIND_NATURAL;
+}
+
+PictureScaling current_picture_scaling() {
+  return PictureScaling{fHalfSizeBitmaps != 0, fQuarterSizeBitmaps != 0, BlendTable};
+}
+
+void transpose_bitmap(std::vector<uint8_t>& bmp) {
+  if (bmp.size() < BITMAP_HEADER_SIZE) return;
+  BitmapHeader h = read_bitmap_header(bmp.data());
+  if (h.width <= 0) return;
+  const size_t w = static_cast<size_t>(h.width), ht = h.height;
+  if (bmp.size() < BITMAP_HEADER_SIZE + w * ht) return;
+  std::vector<uint8_t> px(w * ht);
+  const uint8_t* src = bmp.data() + BITMAP_HEADER_SIZE;
+  for (size_t y = 0; y < ht; ++y)
+    for (size_t x = 0; x < w; ++x) px[x * ht + y] = src[y * w + x];
+  std::memcpy(bmp.data() + BITMAP_HEADER_SIZE, px.data(), px.size());
+  h.width = static_cast<int16_t>(ht);
+  h.height = static_cast<uint16_t>(w);
+  write_bitmap_header(bmp.data(), h);
+}
+
+void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const PictureScaling& scaling) {
+  if (bmp.size() < BITMAP_HEADER_SIZE) return;
+  BitmapHeader h = read_bitmap_header(bmp.data());
+  if (h.width <= 0) return;
+  size_t w = static_cast<size_t>(h.width), ht = h.height;
+  if (bmp.size() < BITMAP_HEADER_SIZE + w * ht) return;
+  uint8_t* px = bmp.data() + BITMAP_HEADER_SIZE;
+
+  uint16_t kind = KIND_NATURAL, marker = 0;
+  if (!plain && w * ht > 0) {
+    // The picture's first row: along the row, or across the columns of a
+    // column-order picture.
+    if (columns) kind = read_bitmap_marker(px, w, static_cast<int>(ht), marker);
+    else kind = read_bitmap_marker(px, 1, static_cast<int>(w), marker);
+  }
+
+  int factor = 1;
+  if (kind >= 6 && scaling.quarter && kind % 4 == 0) factor = 4;
+  else if (kind > 5 && scaling.half && kind % 2 == 0) factor = 2;
+  const size_t nw = w / factor, nh = ht / factor;
+  if (factor > 1 && nw > 0 && nh > 0) {
+    const uint8_t* blend = scaling.blend;
+    auto mix = [blend](uint8_t a, uint8_t b) -> uint8_t { return blend ? blend[a * 256 + b] : a; };
+    const size_t far = factor == 4 ? 2 : 1;  // the second sample of a cell, across and down
+    for (size_t y = 0; y < nh; ++y) {
+      const uint8_t* r0 = px + (y * factor) * w;
+      const uint8_t* r1 = px + (y * factor + far) * w;
+      uint8_t* out = px + y * nw;  // never ahead of the rows still to be read
+      for (size_t x = 0; x < nw; ++x) {
+        size_t sx = x * factor;
+        out[x] = mix(mix(r0[sx], r0[sx + far]), mix(r1[sx], r1[sx + far]));
+      }
+    }
+    w = nw;
+    ht = nh;
+    kind = static_cast<uint16_t>(kind / factor);
+    // The anchor moves with the pixels.
+    marker = static_cast<uint16_t>(marker / factor);
+    bmp.resize(BITMAP_HEADER_SIZE + w * ht);
+  }
+  write_bitmap_header(bmp.data(), {static_cast<int16_t>(w), static_cast<uint16_t>(ht), kind, marker, BITMAP_TAG});
+}
+
+int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
+                  std::vector<uint8_t>& out) {
+  PcxInfo info;
+  int r = pcx_read_header(file, info);
+  if (r != PICTURE_OK) return r;
+  const size_t decoded = static_cast<size_t>(info.bytes_per_line) * info.height;
+  out.assign(BITMAP_HEADER_SIZE + decoded, 0);
+  r = pcx_decode(file.subspan(PCX_HEADER_SIZE), info, columns, out.data() + BITMAP_HEADER_SIZE);
+  if (r != PICTURE_OK) {
+    out.clear();
+    return r;
+  }
+  BitmapHeader h{};
+  if (columns) {
+    h.width = static_cast<int16_t>(info.height);
+    h.height = static_cast<uint16_t>(info.bytes_per_line);
+  } else {
+    h.width = static_cast<int16_t>(info.bytes_per_line);
+    h.height = static_cast<uint16_t>(info.height);
+  }
+  h.kind = KIND_NATURAL;
+  h.tag = BITMAP_TAG;
+  write_bitmap_header(out.data(), h);
+  finish_bitmap(out, plain, columns, scaling);
+  return PICTURE_OK;
+}
+
+int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_flags, bool plain, bool columns,
+                               const PictureScaling& scaling, std::vector<uint8_t>& out) {
+  if (bitmap_flags & BMF_NATIVE) {
+    if (data.size() < BITMAP_HEADER_SIZE) return PICTURE_BAD;
+    BitmapHeader h = read_bitmap_header(data.data());
+    if (h.width <= 0 || h.height == 0) return PICTURE_BAD;
+    const size_t need = BITMAP_HEADER_SIZE + static_cast<size_t>(h.width) * h.height;
+    if (data.size() < need) return PICTURE_BAD;
+    out.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(need));
+    if (((bitmap_flags & BMF_COLUMNS) != 0) != columns) transpose_bitmap(out);
+    finish_bitmap(out, plain, columns, scaling);
+    return PICTURE_OK;
+  }
+  int r = pcx_to_bitmap(data, plain, columns, scaling, out);
+  if (r == PICTURE_OVERSIZE) fatal_error("Resfile failed to decompress properly!\n");
+  return r;
+}
+
+int load_pcx_bitmap(const char* name, bool plain, bool columns, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> file;
+  if (!dv::read_game_file(name, file)) return PICTURE_MISSING;
+  int r = pcx_to_bitmap(file, plain, columns, current_picture_scaling(), out);
+  return r == PICTURE_OK ? PICTURE_OK : PICTURE_BAD;
+}
+
+int load_flc_bytes(const char* name, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> file;
+  if (!dv::read_game_file(name, file)) return PICTURE_MISSING;
+  if (file.size() < 4) return PICTURE_BAD;
+  uint32_t size = dv::get_le32(file.data());
+  if (size < 4 || size > file.size()) return PICTURE_BAD;
+  file.resize(size);
+  out = std::move(file);
+  return PICTURE_OK;
+}
+
+int load_wav_bytes(const char* name, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> file;
+  if (!dv::read_game_file(name, file)) return PICTURE_MISSING;
+  if (file.empty()) return PICTURE_BAD;
+  out = std::move(file);
+  return PICTURE_OK;
+}

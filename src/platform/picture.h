@@ -1,0 +1,116 @@
+// Pictures: the bitmap layout held in memory, the PCX reader, native bitmaps
+// from the archives, column order, markers and the low-memory downscaling,
+// and the loaders of loose picture, FLC and wave files.
+//
+// A bitmap is a 10-byte BitmapHeader followed by 8-bit pixels, row by row,
+// `width` bytes a row. Pictures asked for in column order (textures) hold
+// pixel (x, y) at x * picture height + y instead, and their header names the
+// picture's height as the width and its bytes per line as the height.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct BitmapHeader {
+  int16_t width;    // pixels per row
+  uint16_t height;  // rows
+  uint16_t kind;    // scale kind: 5 natural size, any other k draws at 5/k
+  uint16_t marker;  // x of the anchor point in the first row, 0 for none
+  uint16_t tag;     // always BITMAP_TAG
+};
+static_assert(sizeof(BitmapHeader) == 10);
+constexpr size_t BITMAP_HEADER_SIZE = 10;
+constexpr uint16_t BITMAP_TAG = 11;
+constexpr uint16_t KIND_NATURAL = 5;
+
+BitmapHeader read_bitmap_header(const uint8_t* p);
+void write_bitmap_header(uint8_t* p, const BitmapHeader& h);
+
+// ---- PCX ----
+
+constexpr size_t PCX_HEADER_SIZE = 128;
+// The largest picture the loaders accept.
+constexpr int PCX_MAX_WIDTH = 3000;
+constexpr int PCX_MAX_HEIGHT = 4096;
+
+struct PcxInfo {
+  int width = 0;           // xmax - xmin + 1
+  int height = 0;          // ymax - ymin + 1
+  int bytes_per_line = 0;  // the decoded (and so the bitmap's) row width
+};
+
+// Results of the picture readers.
+enum : int {
+  PICTURE_OK = 0,
+  PICTURE_BAD = -1,       // damaged or not a picture
+  PICTURE_MISSING = -2,   // no such file
+  PICTURE_OVERSIZE = -3,  // wider than PCX_MAX_WIDTH or taller than PCX_MAX_HEIGHT
+};
+
+// Reads and checks the 128-byte header: PICTURE_BAD for a file shorter than
+// the header, inverted extents or bytes per line below the width;
+// PICTURE_OVERSIZE for a picture (or a row) beyond the limits.
+int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info);
+
+// Decodes PCX run-length data into dst, which holds bytes_per_line x height
+// bytes: a byte below 192 is one pixel, a byte of 192 or more repeats the
+// next byte (byte & 0x3F) times. Runs may cross rows; a run past the last
+// pixel is cut. In column order pixel (x, y) goes to x * height + y. Pad
+// bytes (columns from the width up to the bytes per line) are set to 0 in
+// both orders. PICTURE_BAD when the data ends before the picture is full.
+int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool columns, uint8_t* dst);
+
+// Scans count pixels, step apart, from the first one for a marker pixel
+// (colour 247 or higher): its colour gives the kind (247..255 -> 1, 2, 3, 10,
+// 20, 3, 6, 12, 24), its position along the scan the marker, and the pixel
+// takes the colour of its neighbour along the scan. Without one: kind 5,
+// marker 0. Returns the kind.
+uint16_t read_bitmap_marker(uint8_t* first, size_t step, int count, uint16_t& marker);
+
+// The low-memory switches of the picture loader and the colour-mixing table
+// used to shrink pictures (entry [a][b] at a * 256 + b; null: the top-left
+// pixel of each cell is taken).
+struct PictureScaling {
+  bool half = false;     // fHalfSizeBitmaps
+  bool quarter = false;  // fQuarterSizeBitmaps
+  const uint8_t* blend = nullptr;
+};
+// The switches and table in force (LowMemoryFlags and BlendTable).
+PictureScaling current_picture_scaling();
+
+// Sets kind and marker (plain: kind 5 and no marker search; otherwise from the
+// picture's first row) and then shrinks the bitmap by 4 or 2 when the
+// switches and its kind ask for it. bmp holds header and pixels and is
+// shrunk in place.
+void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const PictureScaling& scaling);
+
+// Swaps rows and columns of a bitmap: element (row y, column x) goes to
+// x * height + y; width and height change places.
+void transpose_bitmap(std::vector<uint8_t>& bmp);
+
+// A whole PCX file image to a finished bitmap.
+int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
+                  std::vector<uint8_t>& out);
+
+// Bitmap flags of an archive entry's record.
+enum : uint8_t { BMF_NATIVE = 0x01, BMF_COLUMNS = 0x02 };
+
+// An archive entry's unpacked data to a finished bitmap: a native bitmap
+// (BMF_NATIVE: header and pixels, turned to the order asked for) or a PCX
+// file. A PCX beyond the size limits is the fatal error "Resfile failed to
+// decompress properly!\n"; other damage gives PICTURE_BAD.
+int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_flags, bool plain, bool columns,
+                               const PictureScaling& scaling, std::vector<uint8_t>& out);
+
+// ---- loose files ----
+
+// A loose PCX file (a game name such as "graphics\\DAGGER.pcx") to a finished
+// bitmap: PICTURE_OK, PICTURE_MISSING, or PICTURE_BAD (damaged or too large).
+int load_pcx_bitmap(const char* name, bool plain, bool columns, std::vector<uint8_t>& out);
+// A loose FLC file: exactly the size its first u32 states (at least those 4
+// bytes, at most the file's length). PICTURE_OK, PICTURE_MISSING or
+// PICTURE_BAD.
+int load_flc_bytes(const char* name, std::vector<uint8_t>& out);
+// A loose wave file, whole. PICTURE_OK, PICTURE_MISSING or PICTURE_BAD (empty).
+int load_wav_bytes(const char* name, std::vector<uint8_t>& out);

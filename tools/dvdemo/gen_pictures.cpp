@@ -1,0 +1,162 @@
+// Palettes, cursors and a few pictures of the demo installation, all drawn
+// here by code.
+//   graphics/default.col  the start palette: greys, a 6 x 6 x 6 colour cube
+//   graphics/nova_l.col   the realm map's palette: the same layout, warmer
+//   graphics/DAGGER.pcx   the pointer: a dagger, tip at the top-left pixel
+//   graphics/WAITCURS.pcx the wait cursor: an hourglass
+//   UI/DEMOPIC.PCX        64 x 48 bands and runs
+//   UI/DEMOODD.PCX        37 x 21, an odd width (a pad byte on every row)
+//   UI/DEMOMARK.PCX       40 x 16 with a kind-10 marker at x = 12
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dvdemo/demo.h"
+#include "host/host.h"
+
+namespace {
+
+// Colour-cube index of levels 0..5.
+constexpr uint8_t cube(int r, int g, int b) { return static_cast<uint8_t>(32 + r * 36 + g * 6 + b); }
+// Grey ramp 1..31.
+constexpr uint8_t grey(int level) { return static_cast<uint8_t>(level); }
+
+// 0 black; 1..31 greys; 32..247 the colour cube; 248..254 extra; 255 white.
+std::vector<host::Rgb> make_palette(bool warm) {
+  std::vector<host::Rgb> p(256, host::Rgb{0, 0, 0});
+  for (int i = 1; i < 32; ++i) {
+    uint8_t v = static_cast<uint8_t>(i * 255 / 31);
+    p[i] = warm ? host::Rgb{v, static_cast<uint8_t>(v * 7 / 8), static_cast<uint8_t>(v * 5 / 8)} : host::Rgb{v, v, v};
+  }
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) {
+        auto lv = [](int l) { return static_cast<uint8_t>(l * 51); };
+        host::Rgb c{lv(r), lv(g), lv(b)};
+        if (warm) c = {static_cast<uint8_t>(c.r / 2 + 110), static_cast<uint8_t>(c.g * 3 / 4 + 30),
+                       static_cast<uint8_t>(c.b / 2)};
+        p[cube(r, g, b)] = c;
+      }
+  const host::Rgb extra[7] = {{128, 0, 0}, {0, 128, 0}, {0, 0, 128}, {128, 128, 0},
+                              {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
+  for (int i = 0; i < 7; ++i) p[248 + i] = extra[i];
+  p[255] = {255, 255, 255};
+  return p;
+}
+
+std::vector<uint8_t> col_file(const std::vector<host::Rgb>& pal) {
+  // 8 header bytes (a tag and the size of the colours), then 256 RGB triples.
+  std::vector<uint8_t> out = {'C', 'O', 'L', 0, 0x00, 0x03, 0, 0};
+  for (const auto& c : pal) {
+    out.push_back(c.r);
+    out.push_back(c.g);
+    out.push_back(c.b);
+  }
+  return out;
+}
+
+struct Canvas {
+  int w, h;
+  std::vector<uint8_t> px;
+  Canvas(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, 0) {}
+  void set(int x, int y, uint8_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[y * w + x] = c;
+  }
+  void rect(int x, int y, int rw, int rh, uint8_t c) {
+    for (int j = 0; j < rh; ++j)
+      for (int i = 0; i < rw; ++i) set(x + i, y + j, c);
+  }
+};
+
+// A dagger pointing up and to the left: the tip is the hot spot (0, 0).
+Canvas dagger() {
+  Canvas c(20, 20);
+  const uint8_t edge = grey(8), blade = grey(28), shine = grey(31), guard = cube(4, 4, 0), grip = cube(2, 1, 0),
+                pommel = cube(5, 3, 0);
+  for (int i = 0; i < 12; ++i) {  // the blade along the diagonal
+    c.set(i, i, shine);
+    c.set(i + 1, i, blade);
+    c.set(i, i + 1, blade);
+    c.set(i + 2, i, edge);
+    c.set(i, i + 2, edge);
+  }
+  c.set(0, 0, shine);
+  c.set(1, 0, edge);
+  c.set(0, 1, edge);
+  for (int k = -3; k <= 3; ++k) {  // the cross guard, across the blade
+    c.set(12 + k, 12 - k, guard);
+    c.set(13 + k, 12 - k, guard);
+  }
+  for (int i = 13; i < 17; ++i) {  // the grip
+    c.set(i, i, grip);
+    c.set(i + 1, i, grip);
+  }
+  c.rect(17, 17, 2, 2, pommel);
+  return c;
+}
+
+// An hourglass: wooden ends, glass sides, sand above and below the waist.
+Canvas hourglass() {
+  Canvas c(16, 22);
+  const uint8_t wood = cube(3, 1, 0), glass = grey(20), sand = cube(5, 4, 1);
+  c.rect(0, 0, 16, 2, wood);
+  c.rect(0, 20, 16, 2, wood);
+  for (int y = 2; y < 20; ++y) {
+    int d = y < 11 ? y - 2 : 19 - y;  // 0 at the ends, 8 at the waist
+    int left = 1 + d * 6 / 8, right = 14 - d * 6 / 8;
+    c.set(left, y, glass);
+    c.set(right, y, glass);
+    bool upper_sand = y >= 6 && y < 11, lower_sand = y >= 15;
+    if (upper_sand || lower_sand)
+      for (int x = left + 1; x < right; ++x) c.set(x, y, sand);
+  }
+  c.set(7, 12, sand);  // the falling grain
+  c.set(8, 13, sand);
+  return c;
+}
+
+Canvas bands(int w, int h) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t v;
+      if (y < h / 3) v = cube((x / 8) % 6, y % 6, 2);          // short runs
+      else if (y < 2 * h / 3) v = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 200);  // few runs
+      else v = x < w - 5 ? grey(12) : static_cast<uint8_t>(200 + x % 40);   // a long run, then pixels above 191
+      c.set(x, y, v);
+    }
+  return c;
+}
+
+Canvas marked() {
+  Canvas c(40, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 40; ++x) c.set(x, y, cube(x / 7, 2, y / 3));
+  c.set(12, 0, 250);  // kind 10, marker 12
+  return c;
+}
+
+std::vector<uint8_t> pcx(const Canvas& c, const std::vector<host::Rgb>& pal) {
+  return host::encode_pcx8(c.px.data(), c.w, c.h, c.w, pal.data());
+}
+
+}  // namespace
+
+DV_DEMO_STEP(10, "palettes") {
+  w.file("graphics/default.col", col_file(make_palette(false)));
+  w.file("graphics/nova_l.col", col_file(make_palette(true)));
+}
+
+DV_DEMO_STEP(11, "cursors") {
+  auto pal = make_palette(false);
+  w.file("graphics/DAGGER.pcx", pcx(dagger(), pal));
+  w.file("graphics/WAITCURS.pcx", pcx(hourglass(), pal));
+}
+
+// Loose pictures; the archives take them once they can be written.
+DV_DEMO_STEP(12, "pictures") {
+  auto pal = make_palette(false);
+  w.file("UI/DEMOPIC.PCX", pcx(bands(64, 48), pal));
+  w.file("UI/DEMOODD.PCX", pcx(bands(37, 21), pal));
+  w.file("UI/DEMOMARK.PCX", pcx(marked(), pal));
+}
