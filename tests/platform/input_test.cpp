@@ -1,0 +1,241 @@
+// Keys, the mouse and the cursor.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/app.h"
+#include "platform/cdaudio.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/picture.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+using host::EventType;
+
+class Input : public testkit::TempInstall {};
+
+TEST_F(Input, OnePressPerHoldAndAQuickTapStillCounts) {
+  main_wnd_proc({EventType::KeyDown, 'A', 0});
+  main_wnd_proc({EventType::KeyDown, 'A', 0});  // auto-repeat
+  main_wnd_proc({EventType::KeyDown, 'A', 0});
+  EXPECT_TRUE(is_key_down('A'));
+  EXPECT_EQ(get_key_press('A'), 1);
+  EXPECT_EQ(get_key_press('A'), 0);  // taken
+  EXPECT_TRUE(is_key_down('A'));     // still held
+  main_wnd_proc({EventType::KeyUp, 'A', 0});
+  EXPECT_FALSE(is_key_down('A'));
+  EXPECT_EQ(get_key_press('A'), 0);
+
+  // Pressed and released between two frames: one untaken press remains.
+  fKeyEvent = 0;
+  main_wnd_proc({EventType::KeyDown, 'B', 0});
+  main_wnd_proc({EventType::KeyUp, 'B', 0});
+  EXPECT_EQ(fKeyEvent, 1);
+  EXPECT_FALSE(is_key_down('B'));
+  EXPECT_EQ(get_key_press('B'), 1);
+
+  // An untaken press is replaced by one, not added to, on the next key-down.
+  main_wnd_proc({EventType::KeyDown, 'C', 0});
+  main_wnd_proc({EventType::KeyUp, 'C', 0});
+  main_wnd_proc({EventType::KeyDown, 'C', 0});
+  EXPECT_EQ(get_key_press('C'), 1);
+}
+
+TEST_F(Input, ClearKeysTakesPendingMessagesFirst) {
+  host::hooks().script = {{0, {EventType::KeyDown, 'Q', 0}}, {0, {EventType::Char, 'q', 0}}};
+  clear_keys();
+  EXPECT_EQ(get_key_press('Q'), 0);
+  EXPECT_FALSE(is_key_down('Q'));
+  EXPECT_EQ(iLastChar, 0);
+}
+
+TEST_F(Input, MouseEdgesButtonsAndScaling) {
+  struct Pt {
+    int x, y;
+    bool inside;
+  } pts[] = {{10, 15, false}, {30, 15, false}, {11, 11, true}, {29, 29, true}, {15, 10, false}, {15, 30, false}};
+  for (const auto& p : pts) {
+    iMouseX = p.x, iMouseY = p.y;
+    EXPECT_EQ(mouse_in_rect(10, 10, 20, 20), p.inside) << p.x << "," << p.y;
+  }
+
+  // A client of 1280 x 960: its middle is the logical (320, 240).
+  hb().set_client_size(1280, 960);
+  hb().set_mouse(640, 480, 0);
+  poll_mouse();
+  EXPECT_EQ(iMouseX, 320);
+  EXPECT_EQ(iMouseY, 240);
+  EXPECT_EQ(iMouseButton, 0);
+  // Right wins over left.
+  hb().set_mouse(640, 480, 3);
+  poll_mouse();
+  EXPECT_EQ(iMouseButton, 2);
+  hb().set_mouse(640, 480, 1);
+  poll_mouse();
+  EXPECT_EQ(iMouseButton, 1);
+  // Buttons only: nothing held leaves the word alone.
+  hb().set_mouse(0, 0, 0);
+  poll_mouse_buttons();
+  EXPECT_EQ(iMouseButton, 1);
+  EXPECT_EQ(iMouseX, 320);
+  // Minimised: nothing changes.
+  hb().set_client_size(0, 0);
+  poll_mouse();
+  EXPECT_EQ(iMouseButton, 1);
+  EXPECT_EQ(iMouseX, 320);
+  // At half resolution the 640 x 480 client maps to 320 x 240.
+  hb().set_client_size(640, 480);
+  set_half_resolution();
+  hb().set_mouse(639, 479, 0);
+  poll_mouse();
+  EXPECT_EQ(iMouseX, 319);
+  EXPECT_EQ(iMouseY, 239);
+  EXPECT_EQ(iMouseButton, 0);
+  main_wnd_proc({EventType::MouseMove, 100, 50});
+  EXPECT_EQ(iMouseX, 50);
+  EXPECT_EQ(iMouseY, 25);
+}
+
+TEST_F(Input, AClickShorterThanAFrameIsSeenByTheNextFrame) {
+  testkit::write_file(path("dvsetup.cfg"), "");
+  copy_from_demo();
+  ASSERT_EQ(init_application("X"), 1);
+  uint32_t now = hb().ticks_since_start();
+  host::hooks().script = {{now, {EventType::LButtonDown, 100, 100}}, {now, {EventType::LButtonUp, 100, 100}}};
+  pump_messages();
+  FrameTick();
+  EXPECT_EQ(fMouseClick, 1);
+  EXPECT_EQ(iMouseButton, 1);
+  // The next poll finds the button up.
+  poll_mouse();
+  EXPECT_EQ(iMouseButton, 0);
+}
+
+// A fixture whose cursor picture is a 4 x 3 block: colour 0 at (1, 1), the
+// rest 200.
+class Cursor : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    copy_from_demo();
+    std::vector<uint8_t> px(12, 200);
+    px[1 * 4 + 1] = 0;
+    std::vector<host::Rgb> pal(256, {9, 9, 9});
+    testkit::write_file(path("graphics/BLOCK.pcx"), host::encode_pcx8(px.data(), 4, 3, 4, pal.data()));
+  }
+};
+
+TEST_F(Cursor, SoftwareCursorRestoresExactlyWhatItCovered) {
+  init_display(1);
+  init_mouse("BLOCK");
+  EXPECT_EQ(hb().cursor_name(), "BLOCK");
+  ToggleFullScreen();
+  ASSERT_EQ(iDisplayMode, 1);
+  // The screen under the cursor: black at (50, 40) and (52, 41), 7 elsewhere.
+  fill_back_buffer(7);
+  BackBuffer[40 * 640 + 50] = 0;
+  BackBuffer[41 * 640 + 52] = 0;
+  std::vector<uint8_t> before(BackBuffer, BackBuffer + sizeof BackBuffer);
+  hb().set_mouse(50, 40, 0);
+  show_cursor();
+  EXPECT_EQ(GameCursor.hidden, 0);
+  EXPECT_EQ(BackBuffer[40 * 640 + 50], 200);
+  EXPECT_EQ(BackBuffer[41 * 640 + 51], 7);  // transparent cursor pixel
+  EXPECT_EQ(BackBuffer[42 * 640 + 53], 200);
+  EXPECT_EQ(BackBuffer[43 * 640 + 50], 7);
+  // The mouse moves before the cursor is hidden: the pixels go back where
+  // they were taken, black ones included.
+  hb().set_mouse(300, 200, 0);
+  poll_mouse();
+  hide_cursor();
+  EXPECT_EQ(std::memcmp(before.data(), BackBuffer, before.size()), 0);
+  // Hidden twice restores nothing more.
+  BackBuffer[40 * 640 + 50] = 99;
+  hide_cursor();
+  EXPECT_EQ(BackBuffer[40 * 640 + 50], 99);
+}
+
+TEST_F(Cursor, SoftwareCursorIsClippedAtTheScreenEdgeAndTintsThroughTheBlendTable) {
+  init_display(1);
+  init_mouse("BLOCK");
+  ToggleFullScreen();
+  std::vector<uint8_t> blend(65536);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) blend[a * 256 + b] = uint8_t((a + b) & 0xFF);
+  BlendTable = blend.data();
+  fill_back_buffer(7);
+  std::vector<uint8_t> before(BackBuffer, BackBuffer + sizeof BackBuffer);
+  hb().set_mouse(638, 478, 0);
+  show_cursor();
+  EXPECT_EQ(BackBuffer[478 * 640 + 638], 207);
+  EXPECT_EQ(BackBuffer[478 * 640 + 639], 207);
+  EXPECT_EQ(BackBuffer[479 * 640 + 639], 7);  // the transparent pixel
+  hide_cursor();
+  EXPECT_EQ(std::memcmp(before.data(), BackBuffer, before.size()), 0);
+  BlendTable = nullptr;
+}
+
+TEST_F(Cursor, NoSoftwareCursorInTheWindowOrAtHalfResolution) {
+  init_display(1);
+  init_mouse("BLOCK");
+  fill_back_buffer(7);
+  hb().set_mouse(10, 10, 0);
+  show_cursor();
+  EXPECT_EQ(BackBuffer[10 * 640 + 10], 7);
+  hide_cursor();
+  ToggleFullScreen();
+  set_half_resolution();
+  show_cursor();
+  EXPECT_EQ(BackBuffer[10 * 640 + 10], 7);
+  hide_cursor();
+  set_full_resolution();
+  show_cursor();
+  EXPECT_EQ(BackBuffer[10 * 640 + 10], 200);
+  hide_cursor();
+  EXPECT_EQ(BackBuffer[10 * 640 + 10], 7);
+}
+
+TEST_F(Cursor, NamedCursorsAndAMissingOne) {
+  init_display(1);
+  copy_from_demo({"graphics/WAITCURS.pcx"});
+  init_mouse("DAGGER");
+  EXPECT_EQ(hb().cursor_name(), "DAGGER");
+  init_mouse("WAITCURS");
+  EXPECT_EQ(hb().cursor_name(), "WAITCURS");
+  BitmapHeader h = read_bitmap_header(GameCursor.picture.data());
+  EXPECT_LE(h.width * h.height, 1024);
+  try {
+    init_mouse("NOSUCH");
+    FAIL();
+  } catch (const dv::FatalError& e) {
+    EXPECT_STREQ(e.what(), "init_mouse: file NOSUCH not found");
+  }
+}
+
+TEST_F(Input, CdIsPresentOnlyWithAFolderAndADeviceThatAnswers) {
+  struct Case {
+    bool folder;
+    int answer;  // -1: the folder decides
+    int result;
+  } cases[] = {
+      {false, -1, host::kCdNoDevice}, {true, -1, 1}, {false, 0, host::kCdNoDevice}, {true, 277, 277},
+  };
+  for (const auto& c : cases) {
+    dv::set_cd_dir(c.folder ? dir_ : "");
+    hb().set_cd_answer(c.answer);
+    EXPECT_EQ(open_cd_audio(), c.result) << c.folder << " " << c.answer;
+    EXPECT_EQ(cd_audio_present(), c.result == 1);
+  }
+  // A folder that does not exist is no CD.
+  dv::set_cd_dir(dir_ + "/nothing-here");
+  hb().set_cd_answer(-1);
+  EXPECT_FALSE(cd_audio_present());
+  dv::set_cd_dir("");
+}
+
+}  // namespace
