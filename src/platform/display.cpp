@@ -13,7 +13,7 @@ uint8_t BackBuffer[SCREEN_W * SCREEN_H];
 host::Rgb Palette[256];
 int fFullRes = 1;
 int iLogicalWidth = SCREEN_W, iLogicalHeight = SCREEN_H;
-uint8_t* BlendTable = nullptr;
+const uint8_t* BlendTable = nullptr;
 
 namespace {
 constexpr size_t kPaletteFileSize = 8 + 768;

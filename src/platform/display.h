@@ -19,7 +19,7 @@ extern int fFullRes;
 extern int iLogicalWidth, iLogicalHeight;
 // The current palette's 256 x 256 colour-mixing table (entry [a][b] at
 // a * 256 + b), built by the 3D engine's shade-table loader; null until then.
-extern uint8_t* BlendTable;
+extern const uint8_t* BlendTable;
 
 void init_display(int full);
 void set_full_resolution();

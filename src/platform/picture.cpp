@@ -12,18 +12,18 @@ BitmapHeader read_bitmap_header(const uint8_t* p) {
   BitmapHeader h;
   h.width = static_cast<int16_t>(dv::get_le16(p));
   h.height = dv::get_le16(p + 2);
-  h.kind = dv::get_le16(p + 4);
-  h.marker = dv::get_le16(p + 6);
-  h.tag = dv::get_le16(p + 8);
+  h.kind = static_cast<int16_t>(dv::get_le16(p + 4));
+  h.marker = static_cast<int16_t>(dv::get_le16(p + 6));
+  h.tag = static_cast<int16_t>(dv::get_le16(p + 8));
   return h;
 }
 
 void write_bitmap_header(uint8_t* p, const BitmapHeader& h) {
   dv::put_le16(p, static_cast<uint16_t>(h.width));
   dv::put_le16(p + 2, h.height);
-  dv::put_le16(p + 4, h.kind);
-  dv::put_le16(p + 6, h.marker);
-  dv::put_le16(p + 8, h.tag);
+  dv::put_le16(p + 4, static_cast<uint16_t>(h.kind));
+  dv::put_le16(p + 6, static_cast<uint16_t>(h.marker));
+  dv::put_le16(p + 8, static_cast<uint16_t>(h.tag));
 }
 
 int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info) {
@@ -97,13 +97,13 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
   return PICTURE_OK;
 }
 
-uint16_t read_bitmap_marker(uint8_t* first, size_t step, int count, uint16_t& marker) {
-  static const uint16_t kinds[9] = {1, 2, 3, 10, 20, 3, 6, 12, 24};
+int16_t read_bitmap_marker(uint8_t* first, size_t step, int count, int16_t& marker) {
+  static const int16_t kinds[9] = {1, 2, 3, 10, 20, 3, 6, 12, 24};
   for (int i = 0; i < count; ++i) {
     uint8_t& px = first[static_cast<size_t>(i) * step];
     if (px < 247) continue;
-    uint16_t kind = kinds[px - 247];
-    marker = static_cast<uint16_t>(i);
+    int16_t kind = kinds[px - 247];
+    marker = static_cast<int16_t>(i);
     // The marker pixel takes its neighbour's colour (the next one along the
     // scan; at the end of the scan the one before).
     if (i + 1 < count) px = first[static_cast<size_t>(i + 1) * step];
@@ -143,7 +143,7 @@ void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const Pi
   if (bmp.size() < BITMAP_HEADER_SIZE + w * ht) return;
   uint8_t* px = bmp.data() + BITMAP_HEADER_SIZE;
 
-  uint16_t kind = KIND_NATURAL, marker = 0;
+  int16_t kind = KIND_NATURAL, marker = 0;
   if (!plain && w * ht > 0) {
     // The picture's first row: along the row, or across the columns of a
     // column-order picture.
@@ -170,9 +170,9 @@ void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const Pi
     }
     w = nw;
     ht = nh;
-    kind = static_cast<uint16_t>(kind / factor);
+    kind = static_cast<int16_t>(kind / factor);
     // The anchor moves with the pixels.
-    marker = static_cast<uint16_t>(marker / factor);
+    marker = static_cast<int16_t>(marker / factor);
     bmp.resize(BITMAP_HEADER_SIZE + w * ht);
   }
   write_bitmap_header(bmp.data(), {static_cast<int16_t>(w), static_cast<uint16_t>(ht), kind, marker, BITMAP_TAG});

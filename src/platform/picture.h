@@ -12,17 +12,9 @@
 #include <span>
 #include <vector>
 
-struct BitmapHeader {
-  int16_t width;    // pixels per row
-  uint16_t height;  // rows
-  uint16_t kind;    // scale kind: 5 natural size, any other k draws at 5/k
-  uint16_t marker;  // x of the anchor point in the first row, 0 for none
-  uint16_t tag;     // always BITMAP_TAG
-};
-static_assert(sizeof(BitmapHeader) == 10);
-constexpr size_t BITMAP_HEADER_SIZE = 10;
-constexpr uint16_t BITMAP_TAG = 11;
-constexpr uint16_t KIND_NATURAL = 5;
+#include "platform/bitmap_header.h"
+
+constexpr size_t BITMAP_HEADER_SIZE = sizeof(BitmapHeader);
 
 BitmapHeader read_bitmap_header(const uint8_t* p);
 void write_bitmap_header(uint8_t* p, const BitmapHeader& h);
@@ -66,7 +58,7 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
 // 20, 3, 6, 12, 24), its position along the scan the marker, and the pixel
 // takes the colour of its neighbour along the scan. Without one: kind 5,
 // marker 0. Returns the kind.
-uint16_t read_bitmap_marker(uint8_t* first, size_t step, int count, uint16_t& marker);
+int16_t read_bitmap_marker(uint8_t* first, size_t step, int count, int16_t& marker);
 
 // The low-memory switches of the picture loader and the colour-mixing table
 // used to shrink pictures (entry [a][b] at a * 256 + b; null: the top-left

@@ -44,7 +44,7 @@ std::vector<uint8_t> raw_pcx(int xmin, int ymin, int xmax, int ymax, int bpl, co
   f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8, f[65] = 1;
   auto put = [&](int at, int v) { f[at] = uint8_t(v), f[at + 1] = uint8_t(v >> 8); };
   put(4, xmin), put(6, ymin), put(8, xmax), put(10, ymax), put(66, bpl);
-  f.insert(f.end(), data.begin(), data.end());
+  if (!data.empty()) f.insert(f.end(), data.begin(), data.end());
   return f;
 }
 
@@ -169,16 +169,16 @@ TEST(Pcx, MarkerPixelSetsKindAndAnchorUnlessPlain) {
   EXPECT_EQ(cols.h.kind, 10);
   EXPECT_EQ(cols.h.marker, 12);
   // Each marker colour's kind.
-  const uint16_t kinds[9] = {1, 2, 3, 10, 20, 3, 6, 12, 24};
+  const int16_t kinds[9] = {1, 2, 3, 10, 20, 3, 6, 12, 24};
   for (int c = 247; c <= 255; ++c) {
     uint8_t row[3] = {1, uint8_t(c), 2};
-    uint16_t marker;
+    int16_t marker;
     EXPECT_EQ(read_bitmap_marker(row, 1, 3, marker), kinds[c - 247]) << c;
     EXPECT_EQ(marker, 1);
   }
   // A marker at the end of the scan takes the pixel before it.
   uint8_t row[3] = {1, 2, 255};
-  uint16_t marker;
+  int16_t marker;
   EXPECT_EQ(read_bitmap_marker(row, 1, 3, marker), 24);
   EXPECT_EQ(row[2], 2);
 }
