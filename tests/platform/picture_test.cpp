@@ -1,5 +1,6 @@
 // The picture loaders: PCX files written by other programs, the layouts of
 // the bitmaps made from them, and damaged input.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,11 +41,11 @@ std::vector<uint8_t> pcx_of(const std::vector<uint8_t>& px, int w, int h) {
 
 // A PCX header with the given extents and bytes per line, then data.
 std::vector<uint8_t> raw_pcx(int xmin, int ymin, int xmax, int ymax, int bpl, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> f(128, 0);
+  std::vector<uint8_t> f(128 + data.size(), 0);
   f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8, f[65] = 1;
   auto put = [&](int at, int v) { f[at] = uint8_t(v), f[at + 1] = uint8_t(v >> 8); };
   put(4, xmin), put(6, ymin), put(8, xmax), put(10, ymax), put(66, bpl);
-  if (!data.empty()) f.insert(f.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), f.begin() + 128);
   return f;
 }
 
