@@ -101,6 +101,16 @@ TEST_F(Input, MouseEdgesButtonsAndScaling) {
   EXPECT_EQ(iMouseY, 25);
 }
 
+TEST_F(Input, MouseMovePumpEndsAtTheLastMoveAndKeepsOtherMessages) {
+  host::hooks().script = {{0, {EventType::MouseMove, 10, 10}},
+                          {0, {EventType::KeyDown, 'K', 0}},
+                          {0, {EventType::MouseMove, 30, 40}}};
+  pump_mouse_moves();
+  EXPECT_EQ(iMouseX, 30);
+  EXPECT_EQ(iMouseY, 40);
+  EXPECT_EQ(get_key_press('K'), 1);  // other messages are not lost
+}
+
 TEST_F(Input, AClickShorterThanAFrameIsSeenByTheNextFrame) {
   testkit::write_file(path("dvsetup.cfg"), "");
   copy_from_demo();
