@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 #include "platform/random.h"
 #include "platform/resfile.h"
 #include "platform/timers.h"
@@ -293,6 +294,7 @@ void GameInit() {
   int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;
   ChooseLowMemoryFlags(pool);
+  install_picture_type();
   init_display(1);
   clear_timers();
   init_mouse("DAGGER");

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/filecache.h"
 #include "platform/log.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
 
@@ -14,6 +16,7 @@ host::Rgb Palette[256];
 int fFullRes = 1;
 int iLogicalWidth = SCREEN_W, iLogicalHeight = SCREEN_H;
 const uint8_t* BlendTable = nullptr;
+int16_t hBackBuffer = -1;
 
 namespace {
 constexpr size_t kPaletteFileSize = 8 + 768;
@@ -80,6 +83,7 @@ void reset_display_state() {
   iLogicalWidth = SCREEN_W;
   iLogicalHeight = SCREEN_H;
   g_faded_out = false;
+  hBackBuffer = -1;
   g_hooks = DisplayHooks{};
   std::memset(Palette, 0, sizeof Palette);
   std::memset(g_shown, 0, sizeof g_shown);
@@ -137,8 +141,13 @@ void init_display(int full) {
   if (full) set_full_resolution();
   else set_half_resolution();
   load_palette("default");
-  // The back buffer is a plain array; the pool takes it as an outside block
-  // once the memory manager exists.
+  // The back buffer stands in the pool as an outside block, whose handle
+  // serves where a bitmap handle of the screen is needed.
+  static uint32_t generation = 0;
+  if (dv::mem_ready() && (hBackBuffer < 0 || generation != dv::mem_generation())) {
+    hBackBuffer = NewExternalBlock(BackBuffer);
+    generation = dv::mem_generation();
+  }
   set_dd_palette();
   clear_back_buffer();
   if (g_hooks.init_shade_table) g_hooks.init_shade_table("default");
@@ -163,10 +172,12 @@ void set_palette(const uint8_t* rgb) {
 void load_palette(const char* name) {
   reset_system_palette();
   std::string path = std::string("graphics\\") + name + ".col";
-  std::vector<uint8_t> file;
+  std::vector<uint8_t> file(kPaletteFileSize);
+  FILE* f = CachedFopen(path.c_str(), "rb");
   // A file too short to hold its 256 colours is as unusable as a missing one.
-  if (!dv::read_game_file(path, file) || file.size() < kPaletteFileSize)
-    fatal_error("Palette not found: %s", path.c_str());
+  bool ok = f && std::fread(file.data(), 1, file.size(), f) == file.size();
+  if (f) CachedFclose(f);
+  if (!ok) fatal_error("Palette not found: %s", path.c_str());
   for (int i = 0; i < 256; ++i) Palette[i] = {file[8 + i * 3], file[8 + i * 3 + 1], file[8 + i * 3 + 2]};
   set_palette(file.data() + 8);
 }

@@ -20,6 +20,8 @@ extern int iLogicalWidth, iLogicalHeight;
 // The current palette's 256 x 256 colour-mixing table (entry [a][b] at
 // a * 256 + b), built by the 3D engine's shade-table loader; null until then.
 extern const uint8_t* BlendTable;
+// The back buffer's outside block in the memory pool (-1 before init_display).
+extern int16_t hBackBuffer;
 
 void init_display(int full);
 void set_full_resolution();

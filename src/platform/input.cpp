@@ -6,7 +6,9 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/mem.h"
 #include "platform/picture.h"
+#include "platform/resfile.h"
 
 uint8_t KeyTable[256];
 int fKeyEvent = 0;
@@ -82,9 +84,20 @@ void init_mouse(const char* name) {
   std::snprintf(GameCursor.name, sizeof GameCursor.name, "%s", name);
   char path[64];
   std::snprintf(path, sizeof path, "graphics\\%s.pcx", GameCursor.name);
-  std::vector<uint8_t> picture;
-  if (load_pcx_bitmap(path, false, false, picture) != PICTURE_OK) fatal_error("init_mouse: file %s not found", name);
-  GameCursor.picture = std::move(picture);
+  ResHandle h = GetResource(path, 0, 0, 0);
+  const auto* p = h >= 0 ? static_cast<const uint8_t*>(MemDeref(h)) : nullptr;
+  const int32_t size = p ? MemSize(h) : 0;
+  size_t need = 0;
+  if (p && size >= int32_t(BITMAP_HEADER_SIZE)) {
+    BitmapHeader bh = read_bitmap_header(p);
+    if (bh.width > 0) need = BITMAP_HEADER_SIZE + size_t(bh.width) * bh.height;
+  }
+  if (!p || need == 0 || need > size_t(size)) fatal_error("init_mouse: file %s not found", name);
+  // The cursor keeps its own copy (at most a few hundred bytes); the resource
+  // may be purged.
+  GameCursor.picture.assign(p, p + need);
+  GameCursor.resource = h;
+  MemRelease(h);
   set_game_cursor();
 }
 

@@ -42,8 +42,10 @@ void client_to_logical(int cx, int cy, int cw, int ch, int lw, int lh, int& x, i
 // The game's cursor.
 struct CursorSprite {
   char name[44] = "";
-  // The picture "graphics\<name>.pcx" (BitmapHeader and pixels).
+  // The picture "graphics\<name>.pcx" (BitmapHeader and pixels), copied
+  // from its resource.
   std::vector<uint8_t> picture;
+  int16_t resource = -1;
   int hidden = 1;
   // What the software cursor covered: one byte a picture pixel with a mark
   // for each pixel saved, and the place it was drawn.

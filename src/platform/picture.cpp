@@ -6,7 +6,6 @@
 #include "platform/bytes.h"
 #include "platform/display.h"
 #include "platform/log.h"
-#include "platform/paths.h"
 
 BitmapHeader read_bitmap_header(const uint8_t* p) {
   BitmapHeader h;
@@ -221,30 +220,4 @@ int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_fla
   int r = pcx_to_bitmap(data, plain, columns, scaling, out);
   if (r == PICTURE_OVERSIZE) fatal_error("Resfile failed to decompress properly!\n");
   return r;
-}
-
-int load_pcx_bitmap(const char* name, bool plain, bool columns, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> file;
-  if (!dv::read_game_file(name, file)) return PICTURE_MISSING;
-  int r = pcx_to_bitmap(file, plain, columns, current_picture_scaling(), out);
-  return r == PICTURE_OK ? PICTURE_OK : PICTURE_BAD;
-}
-
-int load_flc_bytes(const char* name, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> file;
-  if (!dv::read_game_file(name, file)) return PICTURE_MISSING;
-  if (file.size() < 4) return PICTURE_BAD;
-  uint32_t size = dv::get_le32(file.data());
-  if (size < 4 || size > file.size()) return PICTURE_BAD;
-  file.resize(size);
-  out = std::move(file);
-  return PICTURE_OK;
-}
-
-int load_wav_bytes(const char* name, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> file;
-  if (!dv::read_game_file(name, file)) return PICTURE_MISSING;
-  if (file.empty()) return PICTURE_BAD;
-  out = std::move(file);
-  return PICTURE_OK;
 }

@@ -1,6 +1,6 @@
 // Pictures: the bitmap layout held in memory, the PCX reader, native bitmaps
 // from the archives, column order, markers and the low-memory downscaling,
-// and the loaders of loose picture, FLC and wave files.
+// and the resource type "PCX" that loads them into the memory pool.
 //
 // A bitmap is a 10-byte BitmapHeader followed by 8-bit pixels, row by row,
 // `width` bytes a row. Pictures asked for in column order (textures) hold
@@ -95,14 +95,12 @@ enum : uint8_t { BMF_NATIVE = 0x01, BMF_COLUMNS = 0x02 };
 int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_flags, bool plain, bool columns,
                                const PictureScaling& scaling, std::vector<uint8_t>& out);
 
-// ---- loose files ----
+// ---- the resource type "PCX" ----
 
-// A loose PCX file (a game name such as "graphics\\DAGGER.pcx") to a finished
-// bitmap: PICTURE_OK, PICTURE_MISSING, or PICTURE_BAD (damaged or too large).
-int load_pcx_bitmap(const char* name, bool plain, bool columns, std::vector<uint8_t>& out);
-// A loose FLC file: exactly the size its first u32 states (at least those 4
-// bytes, at most the file's length). PICTURE_OK, PICTURE_MISSING or
-// PICTURE_BAD.
-int load_flc_bytes(const char* name, std::vector<uint8_t>& out);
-// A loose wave file, whole. PICTURE_OK, PICTURE_MISSING or PICTURE_BAD (empty).
-int load_wav_bytes(const char* name, std::vector<uint8_t>& out);
+// Load callback of the type (see resfile.h): an archive entry (slot >= 0) is
+// read and decoded on its first use, a loose file (slot -1) at once through
+// the file cache. A memory handle, -1 (damaged, too large for a loose file,
+// or no memory) or -2 (file missing).
+int16_t LoadPcxFile(const char* name, int plain, int high_locked, int columns, int slot);
+// Makes LoadPcxFile the loader of "PCX" resources (once, at start).
+void install_picture_type();

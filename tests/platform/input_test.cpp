@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/picture.h"
 #include "testkit/testkit.h"
@@ -132,11 +133,17 @@ class Cursor : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
     copy_from_demo();
     std::vector<uint8_t> px(12, 200);
     px[1 * 4 + 1] = 0;
     std::vector<host::Rgb> pal(256, {9, 9, 9});
     testkit::write_file(path("graphics/BLOCK.pcx"), host::encode_pcx8(px.data(), 4, 3, 4, pal.data()));
+  }
+  void TearDown() override {
+    MemShutdown();
+    TempInstall::TearDown();
   }
 };
 

@@ -271,9 +271,8 @@ TEST(Picture, NativeBitmapsAreCheckedAndTurnedToTheOrderAsked) {
   EXPECT_EQ(picture_resource_to_bitmap(cut, BMF_NATIVE, true, false, {}, out), PICTURE_BAD);
 }
 
-class PictureFiles : public testkit::TempInstall {};
-
-TEST_F(PictureFiles, OversizedArchivePictureIsFatalAndLooseOneFails) {
+TEST(Picture, OversizedArchivePictureIsFatal) {
+  dv::set_fatal_throws(true);
   auto file = raw_pcx(0, 0, 3001, 0, 3002, {});
   std::vector<uint8_t> out;
   try {
@@ -282,43 +281,7 @@ TEST_F(PictureFiles, OversizedArchivePictureIsFatalAndLooseOneFails) {
   } catch (const dv::FatalError& e) {
     EXPECT_STREQ(e.what(), "Resfile failed to decompress properly!\n");
   }
-  testkit::write_file(path("big.pcx"), file);
-  EXPECT_EQ(load_pcx_bitmap("BIG.PCX", true, false, out), PICTURE_BAD);
-  EXPECT_EQ(load_pcx_bitmap("none.pcx", true, false, out), PICTURE_MISSING);
-}
-
-TEST_F(PictureFiles, LoosePictureFollowsTheLowMemorySwitches) {
-  std::vector<uint8_t> px(16 * 4, 7);
-  px[0] = 250;
-  testkit::write_file(path("pic.pcx"), pcx_of(px, 16, 4));
-  std::vector<uint8_t> out;
-  ASSERT_EQ(load_pcx_bitmap("PIC.pcx", false, false, out), PICTURE_OK);
-  EXPECT_EQ(read_bitmap_header(out.data()).width, 16);
-  fHalfSizeBitmaps = 1;
-  ASSERT_EQ(load_pcx_bitmap("PIC.pcx", false, false, out), PICTURE_OK);
-  EXPECT_EQ(read_bitmap_header(out.data()).width, 8);
-  EXPECT_EQ(out.size(), 10u + 8 * 2);
-}
-
-TEST_F(PictureFiles, FlcAndWaveFilesLoadWhole) {
-  std::vector<uint8_t> flc(200, 0xAB);
-  dv::put_le32(flc.data(), 150);  // the stated size: the rest is not the movie's
-  testkit::write_file(path("a.flc"), flc);
-  std::vector<uint8_t> out;
-  ASSERT_EQ(load_flc_bytes("A.FLC", out), PICTURE_OK);
-  EXPECT_EQ(out.size(), 150u);
-  dv::put_le32(flc.data(), 201);  // more than there is
-  testkit::write_file(path("a.flc"), flc);
-  EXPECT_EQ(load_flc_bytes("a.flc", out), PICTURE_BAD);
-  testkit::write_file(path("b.flc"), std::vector<uint8_t>{1, 0});
-  EXPECT_EQ(load_flc_bytes("b.flc", out), PICTURE_BAD);
-  EXPECT_EQ(load_flc_bytes("c.flc", out), PICTURE_MISSING);
-
-  testkit::write_file(path("s.wav"), std::string("RIFF1234WAVE"));
-  ASSERT_EQ(load_wav_bytes("S.WAV", out), PICTURE_OK);
-  EXPECT_EQ(out.size(), 12u);
-  testkit::write_file(path("e.wav"), std::string());
-  EXPECT_EQ(load_wav_bytes("e.wav", out), PICTURE_BAD);
+  dv::set_fatal_throws(false);
 }
 
 TEST(Pcx, OurWriterRoundTripsBothLayouts) {

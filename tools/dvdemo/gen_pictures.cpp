@@ -4,15 +4,21 @@
 //   graphics/nova_l.col   the realm map's palette: the same layout, warmer
 //   graphics/DAGGER.pcx   the pointer: a dagger, tip at the top-left pixel
 //   graphics/WAITCURS.pcx the wait cursor: an hourglass
-//   UI/DEMOPIC.PCX        64 x 48 bands and runs
-//   UI/DEMOODD.PCX        37 x 21, an odd width (a pad byte on every row)
-//   UI/DEMOMARK.PCX       40 x 16 with a kind-10 marker at x = 12
+//   UI/DEMOPIC.PCX        64 x 48 bands and runs (loose)
+//   in "UI.RES":
+//     DEMOST.PCX, DEMOPK.PCX  the same picture stored and packed
+//     DEMOODD.PCX           37 x 21, an odd width (a pad byte on every row)
+//     DEMOMARK.PCX          40 x 16 with a kind-10 marker at x = 12
+//     DEMONAT.PCX           40 x 30 native bitmap, row order
+//     DEMOCOL.PCX           the same in column order
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
 #include "host/host.h"
+#include "platform/picture.h"
 
 namespace {
 
@@ -153,10 +159,32 @@ DV_DEMO_STEP(11, "cursors") {
   w.file("graphics/WAITCURS.pcx", pcx(hourglass(), pal));
 }
 
-// Loose pictures; the archives take them once they can be written.
+// One loose picture, and pictures in "UI.RES" in every layout the loader
+// reads: stored and packed PCX files, an odd width, a marker, native bitmaps
+// in row and in column order.
 DV_DEMO_STEP(12, "pictures") {
   auto pal = make_palette(false);
   w.file("UI/DEMOPIC.PCX", pcx(bands(64, 48), pal));
-  w.file("UI/DEMOODD.PCX", pcx(bands(37, 21), pal));
-  w.file("UI/DEMOMARK.PCX", pcx(marked(), pal));
+  using Pack = dv::ResWriteEntry::Pack;
+  auto add = [](const char* name, std::vector<uint8_t> data, uint8_t flags, Pack pack) {
+    dv::ResWriteEntry e;
+    e.name = name;
+    e.data = std::move(data);
+    e.bitmap_flags = flags;
+    e.pack = pack;
+    demo::add_res_entry("UI.RES", std::move(e));
+  };
+  add("DEMOST.PCX", pcx(bands(64, 48), pal), 0, Pack::Stored);
+  add("DEMOPK.PCX", pcx(bands(64, 48), pal), 0, Pack::Lzss);
+  add("DEMOODD.PCX", pcx(bands(37, 21), pal), 0, Pack::Smaller);
+  add("DEMOMARK.PCX", pcx(marked(), pal), 0, Pack::Smaller);
+  Canvas c = bands(40, 30);
+  std::vector<uint8_t> rows(BITMAP_HEADER_SIZE + c.px.size()), cols(rows.size());
+  write_bitmap_header(rows.data(), {40, 30, KIND_NATURAL, 0, BITMAP_TAG});
+  std::memcpy(rows.data() + BITMAP_HEADER_SIZE, c.px.data(), c.px.size());
+  write_bitmap_header(cols.data(), {30, 40, KIND_NATURAL, 0, BITMAP_TAG});
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) cols[BITMAP_HEADER_SIZE + x * 30 + y] = c.px[y * 40 + x];
+  add("DEMONAT.PCX", rows, BMF_NATIVE, Pack::Lzss);
+  add("DEMOCOL.PCX", cols, BMF_NATIVE | BMF_COLUMNS, Pack::Stored);
 }
