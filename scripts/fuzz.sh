@@ -34,6 +34,10 @@ seed() {  # seed TARGET FILE...
 seed resdir build/testdemo/RESFILES/*
 seed strdat build/testdemo/strdat.dat
 seed flc build/testdemo/intro/*.flc
+# Pictures: a mode byte (layout and switches) in front of each test PCX file.
+for f in tests/platform/data/*.pcx; do
+  { printf '\x00'; cat "$f"; } >"$corpus/picture/$(basename "$f")"
+done
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
   ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -max_len=65536 \
