@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_common.h"
 #include "platform/log.h"
 #include "platform/picture.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<uint8_t>(i * 7);
     return t;
   }();
-  dv::set_fatal_throws(true);
+  fuzz::setup();  // a temporary installation folder takes "Fatal.err"
   if (size < 1) return 0;
   const uint8_t mode = data[0];
   std::span<const uint8_t> body(data + 1, size - 1);

@@ -271,8 +271,9 @@ TEST(Picture, NativeBitmapsAreCheckedAndTurnedToTheOrderAsked) {
   EXPECT_EQ(picture_resource_to_bitmap(cut, BMF_NATIVE, true, false, {}, out), PICTURE_BAD);
 }
 
-TEST(Picture, OversizedArchivePictureIsFatal) {
-  dv::set_fatal_throws(true);
+class PictureFatal : public testkit::TempInstall {};
+
+TEST_F(PictureFatal, OversizedArchivePictureIsFatal) {
   auto file = raw_pcx(0, 0, 3001, 0, 3002, {});
   std::vector<uint8_t> out;
   try {
@@ -281,7 +282,6 @@ TEST(Picture, OversizedArchivePictureIsFatal) {
   } catch (const dv::FatalError& e) {
     EXPECT_STREQ(e.what(), "Resfile failed to decompress properly!\n");
   }
-  dv::set_fatal_throws(false);
 }
 
 TEST(Pcx, OurWriterRoundTripsBothLayouts) {
