@@ -452,6 +452,11 @@ TEST_F(Text, RandomStringsUnderTheSanitizers) {
 TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
   dv::set_install_dir(testkit::demo_dir());
   dv::reset_text_state();
+  use_formula_colour_tables();
+  reset_clip_box();
+  // A sample frame of every font, left in build/golden-out/ for people to see.
+  std::vector<uint8_t> sample(SCREEN_W * SCREEN_H, 8);
+  int sample_y = 2;
   for (int n = 0; n < FONT_COUNT; ++n) {
     SetFont(n);
     ASSERT_EQ(current_font(), n) << FontTable[n].file;
@@ -459,6 +464,7 @@ TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
     EXPECT_GT(font_baseline(), 0);
     EXPECT_LT(font_baseline(), font_height());
     for (int c = 33; c < 127; ++c) {
+      if (c == '^') continue;  // mark-up, not a glyph
       const char s[2] = {static_cast<char>(c), 0};
       EXPECT_GT(TextWidth(s), 1) << FontTable[n].file << " '" << s << "'";
     }
@@ -467,7 +473,55 @@ TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
     int ink = 0;
     for (uint8_t p : BackBuffer) ink += p == 31;
     EXPECT_GT(ink, 20) << FontTable[n].file;
+
+    char line[160];
+    std::snprintf(line, sizeof line, "^F%02d%d %s: The quick brown fox, 12^D125 gold!", n, n, FontTable[n].file);
+    fill_back_buffer(8);
+    const int h = PrintText(4, 0, line, 31);
+    for (int y = 0; y < h && sample_y + y < SCREEN_H; ++y)
+      std::memcpy(&sample[(sample_y + y) * SCREEN_W], &BackBuffer[y * SCREEN_W], SCREEN_W);
+    sample_y += h;
   }
+  host::write_pcx8(testkit::bin("") + "../golden-out/demo_fonts.pcx", sample.data(), SCREEN_W, SCREEN_H, SCREEN_W,
+                   testfont::palette());
+  dv::reset_text_state();
+  dv::set_install_dir(".");
+}
+
+TEST(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
+  dv::set_install_dir(testkit::demo_dir());
+  dv::reset_text_state();
+  use_formula_colour_tables();
+  reset_clip_box();
+  fill_back_buffer(0);
+  SetFont(2);
+  // A head waiting for the box (it overlaps the box's left edge), the box,
+  // and a hand pointing at the text.
+  const int h = PrintText(0, 0,
+                          "^g02 052 060^g00 100 060 260 120^F03An advisor speaks. The text wraps beside the head "
+                          "and moves left as its lines pass below the picture, line after line after line.^g01 400 200",
+                          31);
+  EXPECT_GT(h, 30);
+  auto painted = [](int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) n += BackBuffer[y * SCREEN_W + x] != 0;
+    return n;
+  };
+  EXPECT_EQ(painted(132, 60, 228, 90), 228 * 90) << "the marble box";
+  EXPECT_EQ(painted(52, 60, 80, 96), 80 * 96) << "the head";
+  EXPECT_EQ(painted(0, 0, 640, 59), 0);
+  EXPECT_GT(painted(400, 144, 64, 96), 200) << "the hand";
+  EXPECT_GT(dv::text_end_y(), 68);
+  // The sample, in the pictures' own palette, for people to look at.
+  const std::vector<uint8_t> marble = testkit::read_file(testkit::demo_dir() + "/UI/MARBLE01.PCX");
+  ASSERT_GT(marble.size(), 769u);
+  host::Rgb pal[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = &marble[marble.size() - 768 + 3 * i];
+    pal[i] = {c[0], c[1], c[2]};
+  }
+  host::write_pcx8(testkit::bin("") + "../golden-out/markup_sample.pcx", BackBuffer, SCREEN_W, 300, SCREEN_W, pal);
   dv::reset_text_state();
   dv::set_install_dir(".");
 }
