@@ -115,7 +115,21 @@ void blit_unscaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int wid
         for (int k = 0; k < n; ++k)
           if (uint8_t p = s[k]) dst[k] = remap[p];
       } else {
-        for (int k = 0; k < n; ++k)
+        // Eight pixels at a time: a byte mask of the non-zero source pixels
+        // merges source and screen.
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
+          uint64_t v, d;
+          std::memcpy(&v, s + k, 8);
+          if (!v) continue;
+          std::memcpy(&d, dst + k, 8);
+          const uint64_t lo7 = 0x7F7F7F7F7F7F7F7FULL;
+          const uint64_t high = (((v & lo7) + lo7) | v) & ~lo7;  // 0x80 in every non-zero byte
+          const uint64_t mask = (high >> 7) * 0xFF;
+          d = (d & ~mask) | (v & mask);
+          std::memcpy(dst + k, &d, 8);
+        }
+        for (; k < n; ++k)
           if (uint8_t p = s[k]) dst[k] = p;
       }
     }

@@ -290,6 +290,23 @@ TEST_F(Draw, SpritesSkipColourZeroMirrorAndRemap) {
   EXPECT_EQ(px(13, 22), pat(3, 2)) << "opaque blits are never remapped";
 }
 
+TEST_F(Draw, SpriteRowsWithScatteredHoles) {
+  // Rows long enough for the several-pixels-at-once path, holes anywhere.
+  dv::Bitmap b(53, 6);
+  uint32_t seed = 5;
+  for (int i = 0; i < 53 * 6; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    b.pixels()[i] = (seed >> 16) % 5 < 2 ? 0 : static_cast<uint8_t>(1 + (seed >> 8) % 250);
+  }
+  fill_back_buffer(251);
+  BlitSprite(3, 2, b.header(), 1, 0, 52, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 52; ++x) {
+      const uint8_t p = b.pixels()[y * 53 + 1 + x];
+      ASSERT_EQ(px(3 + x, 2 + y), p ? p : 251) << x << "," << y;
+    }
+}
+
 TEST_F(Draw, TransposedBlitsEndAtTheGivenHeight) {
   // 3 wide, 2 high: source row i goes to screen column x + i, source column
   // j to row y + |height| - 3 + j.
