@@ -845,8 +845,12 @@ int PrintTextCentred(int x, int y, const char* text, int colour) {
   g_spacing = 1;
   char buf[PRINTF_BUFFER];
   dv::SafeFormat(buf, sizeof buf, text);
-  const int w = MeasureText(static_cast<const char*>(buf));
+  // Measuring follows the text's ^F codes; the drawing starts again in the
+  // font of the call.
+  const int font = g_font_number;
   const int h = font_height();
+  const int w = MeasureText(static_cast<const char*>(buf));
+  if (font >= 0) SetFont(font);
   return PrintText(x - w / 2, y - h / 2, buf, colour);
 }
 

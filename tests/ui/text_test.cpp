@@ -362,6 +362,13 @@ TEST_F(Text, CentredTextsAreNeverFormats) {
   PrintTextF(10, 30, 31, "%d-%s", 12, "ab");
   EXPECT_EQ(dv::text_end_x(), 10 + MeasureText("12-ab"));
   EXPECT_EQ(PrintTextCentred(10, 10, nullptr, 31), 0);
+  // Measuring follows the text's fonts; the drawing starts in the call's font.
+  SetFont(2);
+  const int w2 = MeasureText("ab^F04cd");
+  EXPECT_EQ(current_font(), 4);
+  SetFont(2);
+  PrintTextCentred(320, 200, "ab^F04cd", 31);
+  EXPECT_EQ(dv::text_end_x(), 320 - w2 / 2 + w2);
 }
 
 TEST_F(Text, MapCodesCallTheRealmMap) {
