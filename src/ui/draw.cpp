@@ -8,6 +8,7 @@
 
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
@@ -469,7 +470,7 @@ void zoom_close_shaded_box(int x, int y, int w, int h, int row, const BitmapHead
   box_close(x, y, w, h, row, saved, true);
 }
 
-int FileExists(const char* name) { return name && dv::game_file_exists(name) ? 1 : 0; }
+int FileExists(const char* name) { return name && LocateFile(name) == 0 ? 1 : 0; }
 
 void PutPCX(const uint8_t* image, size_t image_size, int x, int y, int width, int height, const char* path) {
   if (!path) return;

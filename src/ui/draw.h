@@ -85,7 +85,8 @@ void zoom_close_box(int x, int y, int width, int height, int colour, const Bitma
 void zoom_open_shaded_box(int x, int y, int width, int height, int row, const BitmapHeader* saved);
 void zoom_close_shaded_box(int x, int y, int width, int height, int row, const BitmapHeader* saved);
 
-// 1 when the name is a game file that exists, else 0.
+// 1 when the name is a known resource or a file of the installation (or the
+// CD), else 0.
 int FileExists(const char* name);
 
 // Writes the rectangle (x, y, width, height) of a 640-pixel-wide 8-bit image
