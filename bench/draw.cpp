@@ -10,6 +10,8 @@
 
 #include "host/host.h"
 #include "platform/display.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
 #include "platform/paths.h"
 #include "ui/draw.h"
 #include "ui/text.h"
@@ -79,6 +81,8 @@ void BM_PrintTextWrappedParagraph(benchmark::State& state) {
   host::select_backend(true);
   const std::string dir = make_font_dir();
   dv::set_install_dir(dir);
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
   dv::reset_text_state();
   SetFont(2);
   std::string text = "^W600";
@@ -89,6 +93,7 @@ void BM_PrintTextWrappedParagraph(benchmark::State& state) {
   fill_back_buffer(8);
   for (auto _ : state) benchmark::DoNotOptimize(PrintText(10, 10, text.c_str(), 31));
   dv::reset_text_state();
+  MemShutdown();
   dv::set_install_dir(".");
   std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-int MarkerKind(int colour) {
-  static const int16_t kKinds[9] = {1, 2, 3, 10, 20, 3, 6, 12, 24};
-  if (colour < MARKER_FIRST_COLOUR || colour > 255) return KIND_NATURAL;
-  return kKinds[colour - MARKER_FIRST_COLOUR];
-}
+#include "platform/picture.h"
 
 int ReadBitmapMarker(BitmapHeader* bitmap, int step, int count) {
   if (!bitmap) return KIND_NATURAL;
@@ -16,24 +12,11 @@ int ReadBitmapMarker(BitmapHeader* bitmap, int step, int count) {
   if (step <= 0 || count <= 0 || total == 0) return KIND_NATURAL;
   // The scan ends at the last pixel of the bitmap.
   const size_t reach = (total - 1) / static_cast<size_t>(step) + 1;
-  const size_t n = static_cast<size_t>(count) < reach ? static_cast<size_t>(count) : reach;
-  uint8_t* px = bitmap_pixels(bitmap);
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t& p = px[i * step];
-    if (p < MARKER_FIRST_COLOUR) continue;
-    bitmap->kind = static_cast<int16_t>(MarkerKind(p));
-    bitmap->marker = static_cast<int16_t>(i);
-    // The marker pixel takes the colour of the next pixel along the scan, or
-    // of the previous one when it is the last of the scan.
-    if (i + 1 < n)
-      p = px[(i + 1) * step];
-    else if (i > 0)
-      p = px[(i - 1) * step];
-    else
-      p = 0;
-    return bitmap->kind;
-  }
-  return KIND_NATURAL;
+  const int n = static_cast<size_t>(count) < reach ? count : static_cast<int>(reach);
+  int16_t marker = 0;
+  bitmap->kind = read_bitmap_marker(bitmap_pixels(bitmap), static_cast<size_t>(step), n, marker);
+  bitmap->marker = marker;
+  return bitmap->kind;
 }
 
 namespace dv {

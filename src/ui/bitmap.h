@@ -2,26 +2,13 @@
 // row (or column by column for pictures loaded in column order). Colour 0 is
 // transparent for the transparent blits.
 #pragma once
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// The header in front of every picture held in memory.
-struct BitmapHeader {
-  int16_t width;    // pixels per row
-  uint16_t height;  // number of rows
-  int16_t kind;     // scale kind: 5 draws at natural size, k at 5/k of it
-  int16_t marker;   // x of the anchor point in the first row (0 for none)
-  int16_t tag;      // always BITMAP_TAG
-};
-static_assert(sizeof(BitmapHeader) == 10, "the bitmap header is five 16-bit words");
-// Stored bitmaps are little-endian and are used in place.
-static_assert(std::endian::native == std::endian::little);
+#include "platform/bitmap_header.h"
 
-constexpr int16_t BITMAP_TAG = 11;
-constexpr int16_t KIND_NATURAL = 5;
-// Marker colours start here; colours 247..255 in a scanned row name a kind.
+// Colours 247..255 in a scanned row are marker colours that name a kind.
 constexpr int MARKER_FIRST_COLOUR = 247;
 
 inline uint8_t* bitmap_pixels(BitmapHeader* b) { return reinterpret_cast<uint8_t*>(b) + sizeof(BitmapHeader); }
@@ -32,9 +19,6 @@ inline const uint8_t* bitmap_pixels(const BitmapHeader* b) {
 inline size_t bitmap_pixel_count(const BitmapHeader* b) {
   return b->width > 0 ? static_cast<size_t>(b->width) * b->height : 0;
 }
-
-// The scale kind a marker colour stands for (247..255), or 5 for any other.
-int MarkerKind(int colour);
 
 // Looks at `count` pixels of the bitmap, `step` apart from the first pixel,
 // for the first pixel of a marker colour. Its colour sets the kind, its

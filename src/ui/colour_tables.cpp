@@ -48,7 +48,7 @@ bool remap_on = false;
 }  // namespace
 
 const uint8_t* ShadeTable = formula_shade().data();
-const uint8_t* BlendTable = formula_blend().data();
+const uint8_t* const FormulaBlendTable = formula_blend().data();
 
 void use_formula_colour_tables() {
   ShadeTable = formula_shade().data();

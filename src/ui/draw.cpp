@@ -11,7 +11,9 @@
 #include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 #include "platform/timers.h"
+#include "ui/picture.h"
 
 ClipBoxRect ClipBox = {0, 0, SCREEN_W, SCREEN_H};
 
@@ -139,19 +141,32 @@ void blit_unscaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int wid
 
 }  // namespace
 
-dv::Bitmap NewBitmap(int width, int height, int /*high*/) { return dv::Bitmap(width, height); }
+MemHandle NewBitmap(int width, int height, int high) {
+  if (width <= 0 || height <= 0 || width > dv::MAX_BITMAP_SIDE || height > dv::MAX_BITMAP_SIDE) return -1;
+  const int32_t size = static_cast<int32_t>(sizeof(BitmapHeader) + static_cast<size_t>(width) * height);
+  const MemHandle h = high ? MemAllocHigh(size) : MemAlloc(size);
+  if (h < 0) return -1;
+  if (high) MemSetAttr(h, MEM_LOCKED, MEM_LOCKED);
+  auto* p = static_cast<uint8_t*>(MemDeref(h));
+  if (!p) return -1;
+  std::memset(p, 0, static_cast<size_t>(size));
+  write_bitmap_header(p, {static_cast<int16_t>(width), static_cast<uint16_t>(height), KIND_NATURAL, 0, BITMAP_TAG});
+  return h;
+}
 
-dv::Bitmap GrabScreenRect(int x, int y, int width, int height) {
-  dv::Bitmap b = NewBitmap(width, height, 0);
-  if (!b) return b;
+MemHandle GrabScreenRect(int x, int y, int width, int height) {
+  const MemHandle h = NewBitmap(width, height, 0);
+  if (h < 0) return -1;
+  uint8_t* px = static_cast<uint8_t*>(MemDeref(h)) + sizeof(BitmapHeader);
   const int sw = screen_width(), sh = screen_height();
   // The part of the rectangle that lies on the logical screen.
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int x1 = std::min(x + width, sw), y1 = std::min(y + height, sh);
+  const int x1 = static_cast<int>(std::min<int64_t>(int64_t(x) + width, sw));
+  const int y1 = static_cast<int>(std::min<int64_t>(int64_t(y) + height, sh));
   for (int yy = y0; yy < y1 && x0 < x1; ++yy)
-    std::memcpy(b.pixels() + static_cast<size_t>(yy - y) * width + (x0 - x),
-                BackBuffer + static_cast<size_t>(yy) * SCREEN_W + x0, static_cast<size_t>(x1 - x0));
-  return b;
+    std::memcpy(px + static_cast<size_t>(yy - y) * width + (x0 - x), BackBuffer + static_cast<size_t>(yy) * SCREEN_W + x0,
+                static_cast<size_t>(x1 - x0));
+  return h;
 }
 
 void BlitOpaque(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height) {
@@ -281,6 +296,28 @@ void BlitScaledY(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int w
   BlitScaled(x, y, bitmap, sx, sy, width, height, 0x10000, factor * 256);
 }
 
+void BlitOpaque(int x, int y, MemHandle b, int sx, int sy, int w, int h) {
+  BlitOpaque(x, y, dv::bitmap_of(b), sx, sy, w, h);
+}
+void BlitSprite(int x, int y, MemHandle b, int sx, int sy, int w, int h) {
+  BlitSprite(x, y, dv::bitmap_of(b), sx, sy, w, h);
+}
+void BlitBitmap(int x, int y, MemHandle b, int sx, int sy, int w, int h) {
+  BlitBitmap(x, y, dv::bitmap_of(b), sx, sy, w, h);
+}
+void BlitScaled(int x, int y, MemHandle b, int sx, int sy, int w, int h, int32_t xf, int32_t yf) {
+  BlitScaled(x, y, dv::bitmap_of(b), sx, sy, w, h, xf, yf);
+}
+void BlitScaledXY(int x, int y, MemHandle b, int sx, int sy, int w, int h, int factor) {
+  BlitScaledXY(x, y, dv::bitmap_of(b), sx, sy, w, h, factor);
+}
+void BlitScaledX(int x, int y, MemHandle b, int sx, int sy, int w, int h, int factor) {
+  BlitScaledX(x, y, dv::bitmap_of(b), sx, sy, w, h, factor);
+}
+void BlitScaledY(int x, int y, MemHandle b, int sx, int sy, int w, int h, int factor) {
+  BlitScaledY(x, y, dv::bitmap_of(b), sx, sy, w, h, factor);
+}
+
 namespace {
 void zoom_step(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height,
                const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w, int span_h,
@@ -306,6 +343,25 @@ void ZoomBitmapOut(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int
   for (int v = 1; v <= 128; v *= 2)
     zoom_step(x, y, bitmap, sx, sy, width, height, saved, start_x, start_y, span_x, span_y, span_w, span_h, v);
   if (saved) BlitBitmap(span_x, span_y, saved, 0, 0, span_w, span_h);
+  present_frame();
+  BeginFrame();
+}
+
+// The handles are looked up again at every step: presenting a frame may
+// move unlocked blocks.
+void ZoomBitmapIn(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
+                  int start_x, int start_y, int span_x, int span_y, int span_w, int span_h) {
+  for (int v = 128; v >= 1; v /= 2)
+    zoom_step(x, y, dv::bitmap_of(bitmap), sx, sy, width, height, dv::bitmap_of(saved), start_x, start_y, span_x,
+              span_y, span_w, span_h, v);
+}
+
+void ZoomBitmapOut(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
+                   int start_x, int start_y, int span_x, int span_y, int span_w, int span_h) {
+  for (int v = 1; v <= 128; v *= 2)
+    zoom_step(x, y, dv::bitmap_of(bitmap), sx, sy, width, height, dv::bitmap_of(saved), start_x, start_y, span_x,
+              span_y, span_w, span_h, v);
+  if (const BitmapHeader* b = dv::bitmap_of(saved)) BlitBitmap(span_x, span_y, b, 0, 0, span_w, span_h);
   present_frame();
   BeginFrame();
 }
@@ -435,7 +491,7 @@ void draw_shaded_box(int x, int y, int w, int h, int r) {
 }
 
 namespace {
-void box_step(int x, int y, int w, int h, int value, const BitmapHeader* saved, int g, bool shaded) {
+void box_step(int x, int y, int w, int h, int value, MemHandle saved, int g, bool shaded) {
   BlitBitmap(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
   const int bw = w / g, bh = h / g;
   const int bx = x + (w - bw) / 2, by = y + (h - bh) / 2;
@@ -446,10 +502,10 @@ void box_step(int x, int y, int w, int h, int value, const BitmapHeader* saved, 
   present_frame();
   BeginFrame();
 }
-void box_open(int x, int y, int w, int h, int value, const BitmapHeader* saved, bool shaded) {
+void box_open(int x, int y, int w, int h, int value, MemHandle saved, bool shaded) {
   for (int g = 128; g >= 1; g /= 2) box_step(x, y, w, h, value, saved, g, shaded);
 }
-void box_close(int x, int y, int w, int h, int value, const BitmapHeader* saved, bool shaded) {
+void box_close(int x, int y, int w, int h, int value, MemHandle saved, bool shaded) {
   for (int g = 1; g <= 128; g *= 2) box_step(x, y, w, h, value, saved, g, shaded);
   BlitBitmap(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
   present_frame();
@@ -457,16 +513,16 @@ void box_close(int x, int y, int w, int h, int value, const BitmapHeader* saved,
 }
 }  // namespace
 
-void zoom_open_box(int x, int y, int w, int h, int colour, const BitmapHeader* saved) {
+void zoom_open_box(int x, int y, int w, int h, int colour, MemHandle saved) {
   box_open(x, y, w, h, colour, saved, false);
 }
-void zoom_close_box(int x, int y, int w, int h, int colour, const BitmapHeader* saved) {
+void zoom_close_box(int x, int y, int w, int h, int colour, MemHandle saved) {
   box_close(x, y, w, h, colour, saved, false);
 }
-void zoom_open_shaded_box(int x, int y, int w, int h, int row, const BitmapHeader* saved) {
+void zoom_open_shaded_box(int x, int y, int w, int h, int row, MemHandle saved) {
   box_open(x, y, w, h, row, saved, true);
 }
-void zoom_close_shaded_box(int x, int y, int w, int h, int row, const BitmapHeader* saved) {
+void zoom_close_shaded_box(int x, int y, int w, int h, int row, MemHandle saved) {
   box_close(x, y, w, h, row, saved, true);
 }
 
@@ -476,52 +532,33 @@ void PutPCX(const uint8_t* image, size_t image_size, int x, int y, int width, in
   if (!path) return;
   // A picture needs at least one pixel and must fit the header's fields.
   if (width <= 0 || height <= 0 || width > 0xFFFE || height > 0xFFFF) return;
-  const int w2 = (width + 1) & ~1;  // bytes per line are even
+  // Rows of the even width, taken from the image; pixels outside it are 0.
+  const int w2 = (width + 1) & ~1;
   const int64_t rows = image ? static_cast<int64_t>(image_size / SCREEN_W) : 0;
-  std::vector<uint8_t> out;
-  out.reserve(128 + static_cast<size_t>(w2) * height * 2 + 769);
-  uint8_t hdr[128] = {};
-  auto put16 = [&](int off, int v) {
-    hdr[off] = static_cast<uint8_t>(v & 0xFF);
-    hdr[off + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-  };
-  hdr[0] = 10;
-  hdr[1] = 5;
-  hdr[2] = 1;
-  hdr[3] = 8;
-  put16(4, 0);
-  put16(6, 0);
-  put16(8, w2 - 1);
-  put16(10, height - 1);
-  put16(12, 320);
-  put16(14, 200);
-  static const uint8_t kEga[48] = {0,   0,   0,   0,   0,   170, 0,   170, 0,   0,   170, 170, 170, 0,   0,   170,
-                                   0,   170, 170, 85,  0,   170, 170, 170, 85,  85,  85,  85,  85,  255, 85,  255,
-                                   85,  85,  255, 255, 255, 85,  85,  255, 85,  255, 255, 255, 85,  255, 255, 255};
-  std::memcpy(hdr + 16, kEga, sizeof kEga);
-  hdr[64] = 0;
-  hdr[65] = 1;
-  put16(66, w2);
-  out.insert(out.end(), hdr, hdr + 128);
+  std::vector<uint8_t> px(static_cast<size_t>(w2) * height, 0);
   for (int j = 0; j < height; ++j) {
     const int64_t sy = int64_t(y) + j;
+    if (sy < 0 || sy >= rows) continue;
     for (int i = 0; i < w2; ++i) {
       const int64_t sx = int64_t(x) + i;
-      uint8_t p = 0;
-      if (sy >= 0 && sy < rows && sx >= 0 && sx < SCREEN_W) p = image[sy * SCREEN_W + sx];
-      if (p > 191) out.push_back(193);
-      out.push_back(p);
+      if (sx >= 0 && sx < SCREEN_W) px[static_cast<size_t>(j) * w2 + i] = image[sy * SCREEN_W + sx];
     }
   }
-  out.push_back(12);
-  for (int i = 0; i < 256; ++i) {
-    out.push_back(Palette[i].r);
-    out.push_back(Palette[i].g);
-    out.push_back(Palette[i].b);
-  }
+  // The palette as loaded, its components as they are.
+  const std::vector<uint8_t> out =
+      host::encode_pcx8(px.data(), w2, height, w2, Palette, host::PcxStyle::Literal);
   dv::make_game_dirs(path);
-  if (!dv::write_game_file_atomic(path, out.data(), out.size()))
+  if (out.empty() || !dv::write_game_file_atomic(path, out.data(), out.size()))
     fatal_error("ERROR in PutPCX - unable to open file: %s\n", path);
+}
+
+void PutPCX(MemHandle image, int x, int y, int width, int height, const char* path) {
+  const auto* p = static_cast<const uint8_t*>(MemDeref(image));
+  if (!p) return;
+  // The back buffer is a block outside the pool, whose size the pool does not
+  // know.
+  const size_t size = p == BackBuffer ? sizeof BackBuffer : static_cast<size_t>(std::max<int32_t>(MemSize(image), 0));
+  PutPCX(p, size, x, y, width, height, path);
 }
 
 void PutPCX(int x, int y, int width, int height, const char* path) {

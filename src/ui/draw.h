@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/mem.h"
 #include "ui/bitmap.h"
 #include "ui/colour_tables.h"
 
@@ -26,13 +27,13 @@ void reset_clip_box();
 int screen_width();
 int screen_height();
 
-// A new bitmap of width x height zero-filled pixels, header {w, h, 5, 0, 11};
-// empty when the size is 0 or less or too large. `high` asks for memory that
-// is never moved (kept for the callers that pass it).
-dv::Bitmap NewBitmap(int width, int height, int high);
-// A new bitmap holding that rectangle of the back buffer; the parts of the
-// rectangle outside the logical screen stay 0.
-dv::Bitmap GrabScreenRect(int x, int y, int width, int height);
+// A new bitmap in the pool: width x height zero-filled pixels behind the
+// header {w, h, 5, 0, 11}; high != 0 takes it from the top of the pool and
+// locks it. -1 when the size is 0 or less or memory runs out.
+MemHandle NewBitmap(int width, int height, int high);
+// A new bitmap (low memory) holding that rectangle of the back buffer; the
+// parts of the rectangle outside the logical screen stay 0. -1 on failure.
+MemHandle GrabScreenRect(int x, int y, int width, int height);
 
 // Copies a rectangle of the bitmap, every pixel, with its marker put at x. A
 // negative height transposes: source row i goes to screen column x + i and
@@ -62,6 +63,21 @@ void ZoomBitmapOut(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int
                    const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w,
                    int span_h);
 
+// The same operations on bitmaps in the pool (memory or resource handles; a
+// bad handle, -1 for a saved background, draws nothing).
+void BlitOpaque(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height);
+void BlitSprite(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height);
+void BlitBitmap(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height);
+void BlitScaled(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, int32_t x_factor,
+                int32_t y_factor);
+void BlitScaledXY(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, int factor);
+void BlitScaledX(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, int factor);
+void BlitScaledY(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, int factor);
+void ZoomBitmapIn(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
+                  int start_x, int start_y, int span_x, int span_y, int span_w, int span_h);
+void ZoomBitmapOut(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
+                   int start_x, int start_y, int span_x, int span_y, int span_w, int span_h);
+
 void PutPixel(int x, int y, int colour);
 // The pixel, or 0 outside the logical screen.
 int GetPixel(int x, int y);
@@ -80,20 +96,24 @@ void draw_rect(int x, int y, int width, int height, int colour);
 void shade_rect(int x, int y, int width, int height, int row);
 void draw_bevel_box(int x, int y, int width, int height, int colour);
 void draw_shaded_box(int x, int y, int width, int height, int row);
-void zoom_open_box(int x, int y, int width, int height, int colour, const BitmapHeader* saved);
-void zoom_close_box(int x, int y, int width, int height, int colour, const BitmapHeader* saved);
-void zoom_open_shaded_box(int x, int y, int width, int height, int row, const BitmapHeader* saved);
-void zoom_close_shaded_box(int x, int y, int width, int height, int row, const BitmapHeader* saved);
+// Box zoom animations over a saved background (from GrabScreenRect of
+// (x - 1, y - 1, width + 3, height + 2); -1 for none).
+void zoom_open_box(int x, int y, int width, int height, int colour, MemHandle saved);
+void zoom_close_box(int x, int y, int width, int height, int colour, MemHandle saved);
+void zoom_open_shaded_box(int x, int y, int width, int height, int row, MemHandle saved);
+void zoom_close_shaded_box(int x, int y, int width, int height, int row, MemHandle saved);
 
 // 1 when the name is a known resource or a file of the installation (or the
 // CD), else 0.
 int FileExists(const char* name);
 
 // Writes the rectangle (x, y, width, height) of a 640-pixel-wide 8-bit image
-// of `image_size` bytes as a PCX file (version 5, run-length, no runs, the
-// current palette). Pixels outside the image are written as 0. A file that
-// cannot be written is fatal.
+// of `image_size` bytes as a PCX file (version 5, run-length without runs,
+// the palette as loaded). Pixels outside the image are written as 0. A file
+// that cannot be written is fatal.
 void PutPCX(const uint8_t* image, size_t image_size, int x, int y, int width, int height, const char* path);
+// The same from a handle's memory (the back buffer's outside block included).
+void PutPCX(MemHandle image, int x, int y, int width, int height, const char* path);
 // The same from the back buffer.
 void PutPCX(int x, int y, int width, int height, const char* path);
 

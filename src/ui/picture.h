@@ -1,20 +1,25 @@
 // Pictures by name for the drawing and text code: fonts, boxes, pointers and
-// heads. A picture is read from a PCX file of the installation.
+// heads. A picture comes through the resource table (an archive entry or a
+// loose file of the installation) and is copied out, so that the pool may
+// move or purge the resource afterwards.
 #pragma once
 #include <string_view>
 
+#include "platform/mem.h"
 #include "ui/bitmap.h"
 
 namespace dv {
 
-// Loads a picture ("UI\MARBLE01.PCX", "fonts\sans8.pcx"). plain keeps kind 5
-// and marker 0, otherwise the first row's marker pixel sets them; columns
-// stores the pixels column by column (pixel (x, y) at x * height + y, the
-// header then holding width = the picture's height and height = its bytes per
-// line). Empty when the file is missing or not a readable 8-bit PCX.
+// Loads a picture ("UI\MARBLE01.PCX", "fonts\sans8.pcx") and releases the
+// resource. plain keeps kind 5 and marker 0, otherwise the first row's marker
+// pixel sets them; columns stores the pixels column by column (pixel (x, y)
+// at x * height + y, the header then holding width = the picture's height
+// and height = its bytes per line). Empty when it cannot be loaded.
 Bitmap load_picture(std::string_view name, bool plain, bool columns);
 
-// Decodes PCX file bytes the same way (exposed for tests).
-Bitmap decode_pcx(const uint8_t* data, size_t size, bool plain, bool columns);
+// The bitmap in a memory or resource handle, or null when the handle is bad
+// or its block is too small for what its header says. Valid until the next
+// allocation, compaction or purge unless the block is locked.
+const BitmapHeader* bitmap_of(MemHandle handle);
 
 }  // namespace dv

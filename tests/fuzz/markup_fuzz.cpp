@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "host/host.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 #include "ui/draw.h"
 #include "ui/text.h"
 
@@ -49,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
     host::select_backend(true);
     install_fonts();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
     return true;
   }();
   (void)ready;

@@ -8,6 +8,8 @@
 #include "golden.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
 #include "testfont.h"
 #include "testkit/testkit.h"
 #include "ui/draw.h"
@@ -19,6 +21,8 @@ class Draw : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
     fill_back_buffer(0);
     reset_clip_box();
     use_formula_colour_tables();
@@ -32,6 +36,7 @@ class Draw : public testkit::TempInstall {
     iLogicalHeight = SCREEN_H;
     fFullRes = 1;
     ClearColourRemap();
+    MemShutdown();
     TempInstall::TearDown();
   }
   static uint8_t px(int x, int y) { return BackBuffer[y * SCREEN_W + x]; }
@@ -85,7 +90,6 @@ TEST_F(Draw, MarkerColoursGiveKindsAndAnchors) {
   dv::Bitmap plain = pattern(20, 2);
   EXPECT_EQ(ReadBitmapMarker(plain.header(), 1, 20), 5);
   EXPECT_EQ(plain.header()->marker, 0);
-  EXPECT_EQ(MarkerKind(246), 5);
 }
 
 TEST_F(Draw, MarkerScanStaysInsideTheBitmap) {
@@ -103,16 +107,27 @@ TEST_F(Draw, MarkerScanStaysInsideTheBitmap) {
 }
 
 TEST_F(Draw, NewBitmapsStartZeroFilled) {
-  dv::Bitmap b = NewBitmap(33, 7, 0);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b.header()->width, 33);
-  EXPECT_EQ(b.header()->height, 7);
-  EXPECT_EQ(b.header()->kind, 5);
-  EXPECT_EQ(b.header()->marker, 0);
-  EXPECT_EQ(b.header()->tag, 11);
-  for (int i = 0; i < 33 * 7; ++i) ASSERT_EQ(b.pixels()[i], 0);
-  EXPECT_FALSE(NewBitmap(0, 5, 0));
-  EXPECT_FALSE(NewBitmap(5, -1, 0));
+  for (int high = 0; high < 2; ++high) {
+    const MemHandle h = NewBitmap(33, 7, high);
+    ASSERT_GT(h, 0);
+    const BitmapHeader* b = dv::bitmap_of(h);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, 33);
+    EXPECT_EQ(b->height, 7);
+    EXPECT_EQ(b->kind, 5);
+    EXPECT_EQ(b->marker, 0);
+    EXPECT_EQ(b->tag, 11);
+    for (int i = 0; i < 33 * 7; ++i) ASSERT_EQ(bitmap_pixels(b)[i], 0);
+    EXPECT_EQ((MemGetAttr(h) & MEM_LOCKED) != 0, high == 1);
+    MemFree(h);
+  }
+  EXPECT_EQ(NewBitmap(0, 5, 0), -1);
+  EXPECT_EQ(NewBitmap(5, -1, 0), -1);
+  // Bad handles draw nothing.
+  fill_back_buffer(0);
+  BlitBitmap(0, 0, static_cast<MemHandle>(-1), 0, 0, 10, 10);
+  BlitSprite(0, 0, static_cast<MemHandle>(1234), 0, 0, 10, 10);
+  EXPECT_EQ(box_of(-1).count, 0);
 }
 
 TEST_F(Draw, FillRectExtents) {
@@ -429,16 +444,17 @@ TEST_F(Draw, BevelAndShadedBoxes) {
 TEST_F(Draw, GrabPadsOutsideTheScreen) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) BackBuffer[y * SCREEN_W + x] = static_cast<uint8_t>(1 + x + 4 * y);
-  dv::Bitmap g = GrabScreenRect(-2, -1, 5, 3);
-  ASSERT_TRUE(g);
+  const BitmapHeader* g = dv::bitmap_of(GrabScreenRect(-2, -1, 5, 3));
+  ASSERT_NE(g, nullptr);
   const uint8_t want[15] = {0, 0, 0, 0, 0,  //
                             0, 0, 1, 2, 3,  //
                             0, 0, 5, 6, 7};
-  EXPECT_EQ(std::vector<uint8_t>(g.pixels(), g.pixels() + 15), std::vector<uint8_t>(want, want + 15));
+  EXPECT_EQ(std::vector<uint8_t>(bitmap_pixels(g), bitmap_pixels(g) + 15), std::vector<uint8_t>(want, want + 15));
   BackBuffer[479 * SCREEN_W + 639] = 77;
-  dv::Bitmap e = GrabScreenRect(638, 478, 4, 4);
-  EXPECT_EQ(e.pixels()[1 * 4 + 1], 77);
-  EXPECT_EQ(e.pixels()[3 * 4 + 3], 0);
+  const BitmapHeader* e = dv::bitmap_of(GrabScreenRect(638, 478, 4, 4));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(bitmap_pixels(e)[1 * 4 + 1], 77);
+  EXPECT_EQ(bitmap_pixels(e)[3 * 4 + 3], 0);
 }
 
 TEST_F(Draw, ZoomsPresentEveryStep) {
@@ -451,15 +467,22 @@ TEST_F(Draw, ZoomsPresentEveryStep) {
 
   // A box grows from its centre over the saved background and closes back to it.
   fill_back_buffer(3);
-  dv::Bitmap saved = GrabScreenRect(199, 199, 43, 22);
+  const MemHandle saved = GrabScreenRect(199, 199, 43, 22);
   const int mid = hb().presents();
-  zoom_open_box(200, 200, 40, 20, 10, saved.header());
+  zoom_open_box(200, 200, 40, 20, 10, saved);
   EXPECT_EQ(hb().presents() - mid, 8);
   EXPECT_EQ(px(210, 210), 10);
-  zoom_close_box(200, 200, 40, 20, 10, saved.header());
+  zoom_close_box(200, 200, 40, 20, 10, saved);
   EXPECT_EQ(hb().presents() - mid, 17);
   for (int y = 199; y < 221; ++y)
     for (int x = 199; x < 242; ++x) ASSERT_EQ(px(x, y), 3) << x << "," << y;
+  // The picture zoom on handles, its background drawn back at the end.
+  const MemHandle bg = GrabScreenRect(0, 0, 64, 64);
+  const MemHandle ph = NewBitmap(8, 8, 0);
+  std::memset(static_cast<uint8_t*>(MemDeref(ph)) + 10, 9, 64);
+  ZoomBitmapOut(20, 20, ph, 0, 0, 8, 8, bg, 0, 0, 0, 0, 64, 64);
+  EXPECT_EQ(hb().presents() - mid, 26);
+  EXPECT_EQ(box_of(9).count, 0);
 }
 
 TEST_F(Draw, PutPcxIsReadByImageMagick) {
@@ -504,7 +527,7 @@ TEST_F(Draw, PutPcxFailsFatallyWhenItCannotWrite) {
   EXPECT_THROW(PutPCX(0, 0, 4, 4, "blocker\\shot.pcx"), dv::FatalError);
 }
 
-TEST_F(Draw, PictureReaderLoadsRowAndColumnOrder) {
+TEST_F(Draw, PicturesComeThroughTheResourceTable) {
   // 3 x 2 picture, bytes per line 4.
   uint8_t img[6] = {1, 2, 3, 4, 5, 6};
   ASSERT_TRUE(host::write_pcx8(path("p.pcx"), img, 3, 2, 3, testfont::palette()));
@@ -513,17 +536,15 @@ TEST_F(Draw, PictureReaderLoadsRowAndColumnOrder) {
   EXPECT_EQ(rows.width(), 4);
   EXPECT_EQ(rows.height(), 2);
   EXPECT_EQ(std::vector<uint8_t>(rows.pixels(), rows.pixels() + 8), (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
-  dv::Bitmap cols = dv::load_picture("p.pcx", true, true);
+  ASSERT_TRUE(host::write_pcx8(path("q.pcx"), img, 3, 2, 3, testfont::palette()));
+  dv::Bitmap cols = dv::load_picture("q.pcx", true, true);
   ASSERT_TRUE(cols);
   EXPECT_EQ(cols.width(), 2);
   EXPECT_EQ(cols.height(), 4);
   EXPECT_EQ(std::vector<uint8_t>(cols.pixels(), cols.pixels() + 8), (std::vector<uint8_t>{1, 4, 2, 5, 3, 6, 0, 0}));
-  // Truncated or foreign files give nothing.
-  std::vector<uint8_t> bytes = testkit::read_file(path("p.pcx"));
-  EXPECT_FALSE(dv::decode_pcx(bytes.data(), 100, true, false));
-  bytes[3] = 4;
-  EXPECT_FALSE(dv::decode_pcx(bytes.data(), bytes.size(), true, false));
   EXPECT_FALSE(dv::load_picture("missing.pcx", true, false));
+  testkit::write_file(path("bad.pcx"), std::string(100, 'x'));
+  EXPECT_FALSE(dv::load_picture("bad.pcx", true, false));
   EXPECT_EQ(FileExists("P.PCX"), 1);
   EXPECT_EQ(FileExists("missing.pcx"), 0);
 }

@@ -12,15 +12,15 @@
 
 namespace golden {
 
-namespace {
-
-std::string golden_path(const std::string& name) { return testkit::source_dir() + "/tests/ui/golden/" + name + ".pcx"; }
-
 std::string out_dir() {
   std::string d = testkit::bin("") + "../golden-out";
   ::mkdir(d.c_str(), 0755);
   return d;
 }
+
+namespace {
+
+std::string golden_path(const std::string& name) { return testkit::source_dir() + "/tests/ui/golden/" + name + ".pcx"; }
 
 // A plain PCX reader (8 bits, one plane, run-length) independent of the game's.
 bool read_pcx(const std::string& path, std::vector<uint8_t>& pixels, int& w, int& h) {

@@ -11,6 +11,8 @@
 namespace golden {
 
 ::testing::AssertionResult Matches(const std::string& name, int x, int y, int w, int h);
+// build/golden-out/, made when missing: where tests leave pictures for people.
+std::string out_dir();
 
 }  // namespace golden
 

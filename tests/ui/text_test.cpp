@@ -6,6 +6,8 @@
 
 #include "golden.h"
 #include "platform/display.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
 #include "platform/paths.h"
 #include "testfont.h"
 #include "testkit/testkit.h"
@@ -18,6 +20,8 @@ class Text : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
     testfont::write_all(dir_);
     dv::reset_text_state();
     fill_back_buffer(0);
@@ -32,6 +36,7 @@ class Text : public testkit::TempInstall {
     set_text_map_hooks({});
     dv::reset_text_state();
     reset_clip_box();
+    MemShutdown();
     TempInstall::TearDown();
   }
   static uint8_t px(int x, int y) { return BackBuffer[y * SCREEN_W + x]; }
@@ -457,7 +462,10 @@ TEST_F(Text, RandomStringsUnderTheSanitizers) {
 }
 
 TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
+  host::select_backend(true);
   dv::set_install_dir(testkit::demo_dir());
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
   dv::reset_text_state();
   use_formula_colour_tables();
   reset_clip_box();
@@ -489,14 +497,18 @@ TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
       std::memcpy(&sample[(sample_y + y) * SCREEN_W], &BackBuffer[y * SCREEN_W], SCREEN_W);
     sample_y += h;
   }
-  host::write_pcx8(testkit::bin("") + "../golden-out/demo_fonts.pcx", sample.data(), SCREEN_W, SCREEN_H, SCREEN_W,
+  host::write_pcx8(golden::out_dir() + "/demo_fonts.pcx", sample.data(), SCREEN_W, SCREEN_H, SCREEN_W,
                    testfont::palette());
   dv::reset_text_state();
+  MemShutdown();
   dv::set_install_dir(".");
 }
 
 TEST(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
+  host::select_backend(true);
   dv::set_install_dir(testkit::demo_dir());
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
   dv::reset_text_state();
   use_formula_colour_tables();
   reset_clip_box();
@@ -528,8 +540,9 @@ TEST(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
     const uint8_t* c = &marble[marble.size() - 768 + 3 * i];
     pal[i] = {c[0], c[1], c[2]};
   }
-  host::write_pcx8(testkit::bin("") + "../golden-out/markup_sample.pcx", BackBuffer, SCREEN_W, 300, SCREEN_W, pal);
+  host::write_pcx8(golden::out_dir() + "/markup_sample.pcx", BackBuffer, SCREEN_W, 300, SCREEN_W, pal);
   dv::reset_text_state();
+  MemShutdown();
   dv::set_install_dir(".");
 }
 

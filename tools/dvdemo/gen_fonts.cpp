@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
-#include "dvdemo/pcx8.h"
+#include "host/host.h"
 
 namespace {
 
@@ -197,11 +197,11 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
   }
   at(x0, 0) = kInk;
 
-  std::vector<demo::Rgb8> grey(256);
+  std::vector<host::Rgb> grey(256);
   for (int i = 0; i < 256; ++i) grey[i] = {static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8),
                                            static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8),
                                            static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8)};
-  return demo::encode_pcx8(img.data(), cols, H, grey.data());
+  return host::encode_pcx8(img.data(), cols, H, cols, grey.data());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
-#include "dvdemo/pcx8.h"
+#include "host/host.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ Rgbf mix(Rgbf a, Rgbf b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - 
 Rgbf scale(Rgbf a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 
 // The palette the pictures are drawn for.
-std::array<demo::Rgb8, 256> palette_for(const demo::Writer& w) {
-  std::array<demo::Rgb8, 256> pal{};
+std::array<host::Rgb, 256> palette_for(const demo::Writer& w) {
+  std::array<host::Rgb, 256> pal{};
   if (FILE* f = std::fopen(w.path("graphics/default.col").c_str(), "rb")) {
     uint8_t bytes[8 + 768];
     const bool ok = std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
@@ -51,7 +51,7 @@ std::array<demo::Rgb8, 256> palette_for(const demo::Writer& w) {
       auto c = [&](float v) { return static_cast<uint8_t>(std::clamp(v * light, 0.0f, 1.0f) * 255.0f + 0.5f); };
       pal[32 + 24 * k + j] = {c(hues[k][0]), c(hues[k][1]), c(hues[k][2])};
     }
-  const demo::Rgb8 fixed[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},  {255, 255, 0},
+  const host::Rgb fixed[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},  {255, 255, 0},
                                {0, 255, 255}, {255, 0, 255}, {128, 64, 0}, {255, 255, 255}};
   for (int i = 0; i < 8; ++i) pal[248 + i] = fixed[i];
   return pal;
@@ -86,7 +86,7 @@ class Canvas {
         if (!on(x, y) && (on(x - 1, y) || on(x + 1, y) || on(x, y - 1) || on(x, y + 1))) edge.push_back({x, y});
     for (auto [x, y] : edge) set(x, y, colour);
   }
-  std::vector<uint8_t> to_pcx(const std::array<demo::Rgb8, 256>& pal) const {
+  std::vector<uint8_t> to_pcx(const std::array<host::Rgb, 256>& pal) const {
     std::vector<uint8_t> idx(px_.size(), 0);
     for (size_t i = 0; i < px_.size(); ++i) {
       if (!on_[i]) continue;
@@ -104,7 +104,7 @@ class Canvas {
       }
       idx[i] = static_cast<uint8_t>(best);
     }
-    return demo::encode_pcx8(idx.data(), w_, h_, pal.data());
+    return host::encode_pcx8(idx.data(), w_, h_, w_, pal.data());
   }
 
  private:
@@ -188,8 +188,7 @@ Canvas hand(float tx, float ty, float cx, float cy) {
     const float thumb = capsule(x, y, fx + nx * 9, fy + ny * 9, fx + nx * 12 + ux * 8, fy + ny * 12 + uy * 8, 3.5f);
     const float wrist = capsule(x, y, cx, cy, fx, fy, 8);
     if (finger < 0 || fist < 0 || thumb < 0 || (wrist < 0 && band >= 0)) {
-      const float shade = 0.85f + 0.15f * ((x - fx) * -0.02f + (y - fy) * -0.02f);
-      out = scale(skin, std::clamp(shade, 0.7f, 1.1f));
+      out = skin;
       // The fingers folded into the fist.
       for (int k = -1; k <= 1; ++k) {
         const float kx = fx + ux * 6 + nx * (k * 5 - 2), ky = fy + uy * 6 + ny * (k * 5 - 2);
@@ -202,7 +201,7 @@ Canvas hand(float tx, float ty, float cx, float cy) {
       return true;
     }
     if (arm < 0) {
-      out = scale(sleeve, 0.85f + 0.3f * noise(x / 5, y / 5, 3));
+      out = sleeve;
       return true;
     }
     return false;
@@ -225,24 +224,24 @@ Canvas head(const HeadLook& look) {
     const float shoulders = ellipse(x, y, 40, 100, 38, 26);
     const float neck = capsule(x, y, 40, 60, 40, 78, 8);
     const float face = ellipse(x, y, 40, 44, 17, 21);
-    if (shoulders < 0) out = scale(look.robe, 0.8f + 0.25f * noise(x / 6, y / 6, 5));
+    if (shoulders < 0) out = scale(look.robe, 1.0f - 0.25f * (y - 74) / 22.0f);
     if (neck < 0 && shoulders >= -1) out = scale(look.skin, 0.85f);
     if (face < 0) {
-      out = scale(look.skin, 1.0f - 0.25f * std::clamp((x - 40) / 30.0f, 0.0f, 1.0f));
+      out = look.skin;
       const bool eye = ellipse(x, y, 33, 41, 2.6f, 1.8f) < 0 || ellipse(x, y, 47, 41, 2.6f, 1.8f) < 0;
       if (eye) out = Rgbf{0.15f, 0.12f, 0.1f};
       if (capsule(x, y, 28, 36, 37, 35, 0.9f) < 0 || capsule(x, y, 43, 35, 52, 36, 0.9f) < 0) out = look.hair;
       if (capsule(x, y, 40, 42, 39, 50, 0.9f) < 0) out = scale(look.skin, 0.75f);
       if (capsule(x, y, 35, 55, 45, 55, 0.9f) < 0) out = Rgbf{0.55f, 0.25f, 0.2f};
       if (look.beard && y > 50 && ellipse(x, y, 40, 56, 16, 14) < 0 && capsule(x, y, 35, 55, 45, 55, 1.5f) > 0)
-        out = scale(look.hair, 0.9f + 0.2f * noise(x / 2, y / 2, 7));
+        out = look.hair;
     }
     if (look.helmet) {
       if (ellipse(x, y, 40, 36, 20, 17) < 0 && y < 36) out = scale({0.7f, 0.7f, 0.75f}, 1.1f - y / 80.0f);
       if (capsule(x, y, 21, 36, 59, 36, 2.0f) < 0) out = Rgbf{0.5f, 0.5f, 0.55f};
       if (capsule(x, y, 40, 34, 40, 47, 1.6f) < 0) out = Rgbf{0.55f, 0.55f, 0.6f};
     } else if (ellipse(x, y, 40, 30, 19, 13) < 0 && y < 32) {
-      out = scale(look.hair, 0.85f + 0.3f * noise(x / 3, y / 3, 11));
+      out = look.hair;
     }
     return true;
   });
