@@ -29,8 +29,9 @@ int ReadBitmapMarker(BitmapHeader* bitmap, int step, int count);
 
 namespace dv {
 
-// A bitmap owning its bytes (header and pixels in one block), as the loaders
-// and NewBitmap hand them out. Empty when allocation or loading failed.
+// A bitmap owning its bytes (header and pixels in one block) outside the
+// pool: pictures copied out of the resource table (load_picture) and scratch
+// bitmaps. Empty when allocation or loading failed.
 class Bitmap {
  public:
   Bitmap() = default;
