@@ -1,0 +1,62 @@
+// The character part of the saved game: the 116 character records of the
+// regents (173 bytes each) and their inventories. The saved-game reader and
+// writer reach the characters only through CharacterPartSeam, so the
+// characters and items code can take the part over by installing its own
+// table. Until then a small store here keeps the records and inventories.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+constexpr int CHARACTER_RECORD_SIZE = 173;
+constexpr int SAVED_CHARACTERS = 116;          // characters 1..116
+constexpr int32_t CHARACTER_PART_MARK = 264;   // first word of the part
+constexpr int INVENTORY_COUNT_MAX = 1024;      // most item records one inventory may hold
+constexpr int CHARACTER_INVENTORY_OFFSET = 150;
+
+struct InventoryItem {
+  int16_t row;    // catalogue row
+  int16_t count;  // negated while the item is equipped
+};
+
+struct SavedCharacter {
+  std::array<uint8_t, CHARACTER_RECORD_SIZE> record{};
+  std::vector<InventoryItem> inventory;
+  bool operator==(const SavedCharacter& o) const {
+    return record == o.record && inventory.size() == o.inventory.size() &&
+           std::equal(inventory.begin(), inventory.end(), o.inventory.begin(),
+                      [](const InventoryItem& a, const InventoryItem& b) { return a.row == b.row && a.count == b.count; });
+  }
+};
+
+// Characters 1..116 (index 0 is character 1).
+using CharacterPart = std::array<SavedCharacter, SAVED_CHARACTERS>;
+
+struct CharacterPartSeam {
+  // True while the characters are loaded (only then is the part written).
+  bool (*Loaded)() = nullptr;
+  // Copies the characters and inventories out for writing.
+  void (*Capture)(CharacterPart& out) = nullptr;
+  // Takes a part read from a file (already checked) as the characters.
+  void (*Commit)(const CharacterPart& in) = nullptr;
+  // A file without a character part: every character is loaded from its
+  // character file instead.
+  void (*LoadFromCharacterFiles)() = nullptr;
+  // Checks one inventory item read from a file (catalogue row in range).
+  bool (*ValidItem)(int row, int count) = nullptr;
+};
+
+CharacterPartSeam& character_seam();
+void set_character_seam(const CharacterPartSeam& seam);
+void reset_character_seam();
+
+// ---- the small store behind the default seam ----
+// Puts 116 empty records with empty inventories in place and marks the
+// characters loaded.
+void InitCharacterStore();
+// Forgets the characters (not loaded).
+void ClearCharacterStore();
+bool CharacterStoreLoaded();
+// Character n (1..116); null outside or while not loaded.
+SavedCharacter* StoredCharacter(int n);

@@ -1,0 +1,548 @@
+#include "gamestate/savegame.h"
+
+#include <cstring>
+#include <memory>
+
+#include "frontend/gameopt.h"
+#include "gamestate/charstore.h"
+#include "gamestate/seams.h"
+#include "gamestate/validate.h"
+#include "platform/bytes.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/timers.h"
+
+int32_t iGameType = 0;
+int32_t RandomEventStage = 0;
+int32_t RandomEventValue = 0;
+uint8_t RecruitCandidates[8] = {};
+int32_t OnceMask = 0;
+int32_t DebugCommandCount = 0;
+int16_t ActionAllowances[5] = {};
+uint16_t UnitMarkSummary = 0;
+uint16_t HoldingMarkSummary = 0;
+int32_t NewestAdventureSite = 0;
+int32_t NetworkLoadFlag = 0;
+uint8_t RealmAIRecord[MATRIX_COLUMNS][REALM_AI_RECORD_SIZE] = {};
+
+namespace {
+
+constexpr size_t kMaxSaveFile = 8u << 20;  // far above any saved game
+constexpr const char* kAutosave = "savegame\\current.sav";
+
+// Element size and count of each block, in file order.
+struct BlockShape {
+  int32_t size, count;
+};
+constexpr BlockShape kBlocks[SAVE_BLOCK_COUNT] = {
+    {20, REALM_COUNT},    {14, REGENT_COUNT}, {REALM_COUNT, MATRIX_COLUMNS}, {REALM_COUNT, MATRIX_COLUMNS},
+    {32, PROVINCE_COUNT}, {20, HOLDING_COUNT}, {14, MAX_UNITS},              {REALM_AI_RECORD_SIZE, MATRIX_COLUMNS},
+    {1, MATRIX_COLUMNS},  {REALM_COUNT, REALM_COUNT}, {16, SITE_COUNT}};
+static_assert(sizeof(RealmReaction) == REALM_COUNT * MATRIX_COLUMNS);
+static_assert(sizeof(RealmPairMatrix) == REALM_COUNT * REALM_COUNT);
+static_assert(sizeof(RealmOrder) == MATRIX_COLUMNS);
+static_assert(sizeof(RealmAIRecord) == REALM_AI_RECORD_SIZE * MATRIX_COLUMNS);
+
+void no_switches() {}
+SavedGameHooks default_hooks() {
+  SavedGameHooks h;
+  h.ResetDomainSwitches = no_switches;
+  return h;
+}
+SavedGameHooks g_hooks = default_hooks();
+
+void block_header(dv::ByteWriter& w, const BlockShape& b) {
+  w.i32(b.size);
+  w.i32(b.count);
+}
+
+struct Header {
+  int32_t version = 0;
+  int8_t home = 0, acting = 0;
+  int32_t turn = 0, action_turn = 0, stage = 0, stage_value = 0;
+  uint8_t recruits[8] = {};
+  int32_t once = 0, debug = 0;
+  int16_t allowances[5] = {};
+  int32_t game_type = 0, war = 0, filter = 0, newest = 0, rules = 0, site_flag = 0;
+};
+
+// Everything a file brings, put together before anything is committed.
+struct Staged {
+  Header h;
+  GameStateImage image;
+  uint8_t ai[MATRIX_COLUMNS][REALM_AI_RECORD_SIZE];
+  bool has_characters = false;
+  CharacterPart characters;
+};
+
+struct Fail {
+  SaveStatus status;
+  std::string why;
+};
+
+class Parser {
+ public:
+  Parser(const uint8_t* data, size_t size, Staged& s) : in_(data, size), s_(s) {}
+  bool run();
+  Fail fail_;
+
+ private:
+  bool bad(SaveStatus st, std::string why) {
+    fail_ = {st, std::move(why)};
+    return false;
+  }
+  bool need(size_t n, const char* what) {
+    if (in_.has(n)) return true;
+    return bad(SaveStatus::Truncated, std::string("the file ends inside ") + what);
+  }
+  bool header();
+  // Reads a block header; count_out gets the count (which may be below the
+  // table's for the units block).
+  bool block(int b, int32_t* count_out = nullptr);
+  bool characters();
+
+  dv::ByteReader in_;
+  Staged& s_;
+};
+
+bool Parser::header() {
+  Header& h = s_.h;
+  if (!need(4, "the header")) return false;
+  h.version = in_.i32();
+  if (h.version != SAVE_VERSION && h.version != SAVE_VERSION_OLD)
+    return bad(SaveStatus::BadVersion, "version " + std::to_string(h.version) + " is not a saved game");
+  if (!need(SAVE_HEADER_SIZE - 4, "the header")) return false;
+  h.home = in_.i8();
+  h.acting = in_.i8();
+  h.turn = in_.i32();
+  h.action_turn = in_.i32();
+  h.stage = in_.i32();
+  h.stage_value = in_.i32();
+  in_.bytes(h.recruits, 8);
+  in_.u8();  // not used
+  h.once = in_.i32();
+  h.debug = in_.i32();
+  for (int16_t& a : h.allowances) a = in_.i16();
+  h.game_type = in_.i32();
+  h.war = in_.i32();
+  h.filter = in_.i32();
+  h.newest = in_.i32();
+  h.rules = in_.i32();
+  h.site_flag = in_.i32();
+  in_.skip(16);
+  if (h.home < -2 || h.home >= REALM_COUNT) return bad(SaveStatus::BadIndex, "home realm out of range");
+  if (!(h.acting >= -2 && h.acting < REALM_COUNT) && h.acting != 99)
+    return bad(SaveStatus::BadIndex, "acting realm out of range");
+  if (h.turn < 0) return bad(SaveStatus::BadIndex, "negative turn");
+  if (h.action_turn < 0 || h.action_turn > 3) return bad(SaveStatus::BadIndex, "action turn out of range");
+  for (uint8_t g : h.recruits)
+    if (g > LAST_REGENT) return bad(SaveStatus::BadIndex, "recruit candidate out of range");
+  if (h.game_type < 0 || h.game_type > 3) return bad(SaveStatus::BadIndex, "game type out of range");
+  if (h.newest < -1 || h.newest > SITE_COUNT) return bad(SaveStatus::BadIndex, "adventure site out of range");
+  return true;
+}
+
+bool Parser::block(int b, int32_t* count_out) {
+  const std::string name = "block " + std::to_string(b + 1);
+  if (!need(8, name.c_str())) return false;
+  const int32_t size = in_.i32();
+  const int32_t count = in_.i32();
+  const BlockShape want = kBlocks[b];
+  const bool units_block = b == 6;
+  const bool count_ok = units_block ? (count >= 1 && count <= want.count) : count == want.count;
+  if (size != want.size || !count_ok)
+    return bad(SaveStatus::BadBlock, name + " has element size " + std::to_string(size) + " and count " +
+                                         std::to_string(count));
+  if (count_out) *count_out = count;
+  return need(static_cast<size_t>(size) * static_cast<size_t>(count), name.c_str());
+}
+
+bool Parser::characters() {
+  s_.has_characters = false;
+  if (in_.remaining() == 0) return true;  // written while the characters were not loaded
+  if (!need(8, "the character part")) return false;
+  const int32_t mark = in_.i32();
+  const int32_t n = in_.i32();
+  if (mark != CHARACTER_PART_MARK || n != SAVED_CHARACTERS)
+    return bad(SaveStatus::BadCharacters, "the character part starts with " + std::to_string(mark) + ", " +
+                                              std::to_string(n));
+  for (int c = 0; c < SAVED_CHARACTERS; ++c) {
+    SavedCharacter& ch = s_.characters[c];
+    if (!need(CHARACTER_RECORD_SIZE + 4, "a character record")) return false;
+    in_.bytes(ch.record.data(), CHARACTER_RECORD_SIZE);
+    const int32_t count = in_.i32();
+    if (count < 0 || count > INVENTORY_COUNT_MAX)
+      return bad(SaveStatus::BadCharacters,
+                 "character " + std::to_string(c + 1) + ": inventory count " + std::to_string(count));
+    if (!need(static_cast<size_t>(count) * 4, "an inventory")) return false;
+    ch.inventory.resize(static_cast<size_t>(count));
+    for (InventoryItem& it : ch.inventory) {
+      it.row = in_.i16();
+      it.count = in_.i16();
+      if (!character_seam().ValidItem(it.row, it.count))
+        return bad(SaveStatus::BadCharacters, "character " + std::to_string(c + 1) + ": item row " +
+                                                  std::to_string(it.row) + " out of range");
+    }
+  }
+  s_.has_characters = true;
+  return true;
+}
+
+constexpr uint32_t kRealmKeptFlags = 1u << 26;                          // selectable
+constexpr uint32_t kProvinceKeptA = 1u << 31;                           // pillage
+constexpr uint32_t kProvinceTakenB = (0x1FFFFu << 1) | (1u << 19) | (0xFu << 24);
+constexpr uint32_t kHoldingTakenW2 = 0xFFFFFu | (0xFu << 20);           // routes 2, 3 and bits 20-23
+constexpr uint32_t kHoldingTakenW1 = 0x0FFFFFFFu;                       // owner .. iRoute1
+constexpr uint32_t kRegentLevels = (0x3Fu << 15) | (0x3Fu << 25);
+constexpr uint32_t kRegentCap = 0xFFu << 6;
+
+bool Parser::run() {
+  if (!header()) return false;
+  GameStateImage& img = s_.image;
+  const bool old = s_.h.version == SAVE_VERSION_OLD;
+
+  // 1: realms, field by field.
+  if (!block(0)) return false;
+  for (int r = 0; r < REALM_COUNT; ++r) {
+    RealmRecord f;
+    ReadRecord(in_, f);
+    RealmRecord& m = img.realm[r];
+    m.banner_x = f.banner_x;
+    m.banner_y = f.banner_y;
+    m.flags = (f.flags & ~kRealmKeptFlags) | (m.flags & kRealmKeptFlags);
+    m.treasury = f.treasury;
+    m.regency = f.regency > 32767 ? 0 : f.regency;
+    m.MusterAllowance = f.MusterAllowance;
+  }
+  service_timers();
+  // 2: regents.
+  if (!block(1)) return false;
+  for (int g = 0; g < REGENT_COUNT; ++g) {
+    RegentRecord f;
+    ReadRecord(in_, f);
+    RegentRecord& m = img.regents[g];
+    m.led_unit = f.led_unit;
+    if (f.led_unit <= 0) m.set_stored_realm(f.stored_realm());
+    m.w0 = (m.w0 & ~kRegentLevels) | (f.w0 & kRegentLevels);
+    m.w1 = (m.w1 & ~kRegentCap) | (f.w1 & kRegentCap);
+  }
+  service_timers();
+  // 3, 4: the regard and relation matrices, whole.
+  if (!block(2)) return false;
+  in_.bytes(img.RealmReaction, sizeof img.RealmReaction);
+  if (!block(3)) return false;
+  in_.bytes(img.RealmStatus, sizeof img.RealmStatus);
+  service_timers();
+  // 5: provinces.
+  if (!block(4)) return false;
+  for (int p = 0; p < PROVINCE_COUNT; ++p) {
+    ProvinceRecord f;
+    ReadRecord(in_, f);
+    ProvinceRecord& m = img.province[p];
+    std::memcpy(m.links, f.links, sizeof m.links);
+    m.a = (f.a & ~kProvinceKeptA) | (m.a & kProvinceKeptA);
+    m.b = (f.b & kProvinceTakenB) | (m.b & ~kProvinceTakenB);
+    m.first_holding = f.first_holding;
+  }
+  service_timers();
+  // 6: holdings.
+  if (!block(5)) return false;
+  for (int h = 0; h < HOLDING_COUNT; ++h) {
+    HoldingRecord f;
+    ReadRecord(in_, f);
+    HoldingRecord& m = img.places[h];
+    m.x = f.x;
+    m.y = f.y;
+    m.w1 = (f.w1 & kHoldingTakenW1) | (m.w1 & ~kHoldingTakenW1);
+    m.w2 = (f.w2 & kHoldingTakenW2) | (m.w2 & ~kHoldingTakenW2);
+    m.next = f.next;
+    if (m.iRoute1() >= HOLDING_COUNT || m.iRoute2() >= HOLDING_COUNT || m.iRoute3() >= HOLDING_COUNT)
+      return bad(SaveStatus::BadIndex, "holding " + std::to_string(h) + ": route out of range");
+  }
+  service_timers();
+  // 7: units, whole; missing slots are freed.
+  int32_t unit_count = 0;
+  if (!block(6, &unit_count)) return false;
+  for (int u = 0; u < MAX_UNITS; ++u) {
+    UnitRecord& m = img.units[u];
+    const int16_t picture = m.picture;  // pictures are made anew after the load
+    if (u < unit_count) {
+      ReadRecord(in_, m);
+      if (old) m.set_realm2(0);
+      if (m.Realm() != 0 && m.Icon() >= MAP_SYMBOL_COUNT)
+        return bad(SaveStatus::BadIndex, "unit " + std::to_string(u) + ": icon out of range");
+    } else {
+      m.set_province(0);
+      m.set_Realm(0);
+      m.set_Icon(0);
+      m.set_not_head(0);
+      m.NextUnit = -1;
+      m.set_realm2(0);
+    }
+    m.picture = picture;
+  }
+  service_timers();
+  // 8, 9: the realm AI and the order of the realms, whole.
+  if (!block(7)) return false;
+  in_.bytes(s_.ai, sizeof s_.ai);
+  if (!block(8)) return false;
+  in_.bytes(img.RealmOrder, sizeof img.RealmOrder);
+  service_timers();
+  // 10: the pair matrix, missing in files that go straight on with block 11.
+  if (!need(8, "block 10")) return false;
+  const size_t at10 = in_.pos();
+  const int32_t size10 = in_.i32();
+  const int32_t count10 = in_.i32();
+  in_.seek(at10);
+  if (size10 == kBlocks[10].size && count10 == kBlocks[10].count) {
+    std::memset(img.RealmPairMatrix, 0, sizeof img.RealmPairMatrix);
+  } else {
+    if (!block(9)) return false;
+    in_.bytes(img.RealmPairMatrix, sizeof img.RealmPairMatrix);
+  }
+  // 11: the adventure sites' state (and place names).
+  if (!block(10)) return false;
+  for (int s = 0; s < SITE_COUNT; ++s) {
+    AdventureSite f;
+    ReadRecord(in_, f);
+    img.AdventureSiteTable[s].state = f.state;
+    if (s_.h.site_flag != 0) img.AdventureSiteTable[s].place = f.place;
+  }
+  service_timers();
+  return characters();
+}
+
+void write_all(dv::ByteWriter& w) {
+  service_timers();
+  const int32_t war = fPlayerNeverDelaredWar == 0 ? 1 : 0;
+  const int32_t filter = static_cast<int32_t>((uint32_t(UnitMarkSummary) << 16) | HoldingMarkSummary);
+  w.i32(SAVE_VERSION);
+  w.i8(HomeRealm);
+  w.i8(ActingRealm);
+  w.i32(iTurn);
+  w.i32(ActionTurn);
+  w.i32(RandomEventStage);
+  w.i32(RandomEventValue);
+  w.bytes(RecruitCandidates, 8);
+  w.u8(0);
+  w.i32(OnceMask);
+  w.i32(DebugCommandCount);
+  for (int16_t a : ActionAllowances) w.i16(a);
+  w.i32(iGameType);
+  w.i32(war);
+  w.i32(filter);
+  w.i32(NewestAdventureSite);
+  w.i32(lRulesLevelWord);
+  w.i32(1);  // the place names of the sites follow
+  w.zeros(16);
+
+  block_header(w, kBlocks[0]);
+  for (int r = 0; r < REALM_COUNT; ++r) WriteRecord(w, realm[r]);
+  service_timers();
+  block_header(w, kBlocks[1]);
+  for (int g = 0; g < REGENT_COUNT; ++g) WriteRecord(w, regents[g]);
+  service_timers();
+  block_header(w, kBlocks[2]);
+  w.bytes(RealmReaction, sizeof RealmReaction);
+  service_timers();
+  block_header(w, kBlocks[3]);
+  w.bytes(RealmStatus, sizeof RealmStatus);
+  service_timers();
+  block_header(w, kBlocks[4]);
+  for (int p = 0; p < PROVINCE_COUNT; ++p) WriteRecord(w, province[p]);
+  service_timers();
+  block_header(w, kBlocks[5]);
+  for (int h = 0; h < HOLDING_COUNT; ++h) WriteRecord(w, places[h]);
+  service_timers();
+  block_header(w, kBlocks[6]);
+  for (int u = 0; u < MAX_UNITS; ++u) WriteRecord(w, units[u]);
+  service_timers();
+  block_header(w, kBlocks[7]);
+  w.bytes(RealmAIRecord, sizeof RealmAIRecord);
+  service_timers();
+  block_header(w, kBlocks[8]);
+  w.bytes(RealmOrder, sizeof RealmOrder);
+  service_timers();
+  block_header(w, kBlocks[9]);
+  w.bytes(RealmPairMatrix, sizeof RealmPairMatrix);
+  service_timers();
+  block_header(w, kBlocks[10]);
+  for (int s = 0; s < SITE_COUNT; ++s) WriteRecord(w, AdventureSiteTable[s]);
+  service_timers();
+
+  if (character_seam().Loaded()) {
+    auto part = std::make_unique<CharacterPart>();
+    character_seam().Capture(*part);
+    w.i32(CHARACTER_PART_MARK);
+    w.i32(SAVED_CHARACTERS);
+    for (const SavedCharacter& c : *part) {
+      w.bytes(c.record.data(), CHARACTER_RECORD_SIZE);
+      w.i32(static_cast<int32_t>(c.inventory.size()));
+      for (const InventoryItem& it : c.inventory) {
+        w.i16(it.row);
+        w.i16(it.count);
+      }
+    }
+  }
+  if (fVerbose) LogLineF("Saved game on turn %d.", iTurn);
+}
+
+int16_t picture_of(int symbol) {
+  if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT) return -1;
+  return gs_hooks().LoadPicture(MapSymbolNames[symbol]);
+}
+
+// The pictures of the units and holdings, made anew after a load.
+void refresh_pictures() {
+  for (UnitRecord& u : units) {
+    if (u.picture >= 0) gs_hooks().ReleasePicture(u.picture);
+    u.picture = u.Icon() != 0 ? picture_of(static_cast<int>(u.Icon())) : -1;
+  }
+  for (HoldingRecord& h : places) {
+    if (h.picture >= 0) gs_hooks().ReleasePicture(h.picture);
+    const int level = static_cast<int>(h.level() < 7 ? h.level() : 7);
+    h.picture = h.kind() != 0 ? picture_of(static_cast<int>(h.kind()) + level / 2) : -1;
+  }
+}
+
+void commit(const Staged& s) {
+  RestoreGameState(s.image);
+  const Header& h = s.h;
+  HomeRealm = h.home;
+  ActingRealm = h.acting;
+  iTurn = h.turn;
+  ActionTurn = h.action_turn;
+  RandomEventStage = h.stage;
+  RandomEventValue = h.stage_value;
+  std::memcpy(RecruitCandidates, h.recruits, sizeof RecruitCandidates);
+  OnceMask = h.once;
+  DebugCommandCount = h.debug;
+  std::memcpy(ActionAllowances, h.allowances, sizeof ActionAllowances);
+  iGameType = h.game_type;
+  fPlayerNeverDelaredWar = h.war == 0 ? 1 : 0;
+  UnitMarkSummary = static_cast<uint16_t>(static_cast<uint32_t>(h.filter) >> 16);
+  HoldingMarkSummary = static_cast<uint16_t>(h.filter & 0xFFFF);
+  NewestAdventureSite = h.newest;
+  if (!netseam::IsMultiPlayerGame()) lRulesLevelWord = h.rules;
+  std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
+  refresh_pictures();
+  if (s.has_characters)
+    character_seam().Commit(s.characters);
+  else
+    character_seam().LoadFromCharacterFiles();
+  if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
+  if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {
+    realm[HomeRealm].set_player_held(1);
+    gs_hooks().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
+  }
+  g_hooks.ResetDomainSwitches();
+  if (dv::game_file_exists(kAutosave)) std::remove(dv::game_path(kAutosave).c_str());
+}
+
+}  // namespace
+
+const char* SaveStatusName(SaveStatus s) {
+  switch (s) {
+    case SaveStatus::Ok: return "ok";
+    case SaveStatus::NotFound: return "the file does not open";
+    case SaveStatus::BadVersion: return "not a saved game";
+    case SaveStatus::Truncated: return "the file is cut short";
+    case SaveStatus::BadBlock: return "a block of the file is damaged";
+    case SaveStatus::BadIndex: return "the file holds values out of range";
+    case SaveStatus::BadCharacters: return "the characters of the file are damaged";
+    case SaveStatus::WriteFailed: return "the file could not be written";
+  }
+  return "?";
+}
+
+SavedGameHooks& saved_game_hooks() { return g_hooks; }
+void set_saved_game_hooks(const SavedGameHooks& hooks) {
+  g_hooks.ResetDomainSwitches = hooks.ResetDomainSwitches ? hooks.ResetDomainSwitches : no_switches;
+}
+void reset_saved_game_hooks() { g_hooks = default_hooks(); }
+
+void WriteSavedGame(std::vector<uint8_t>& out) {
+  dv::ByteWriter w;
+  w.buffer().reserve(64 * 1024);
+  write_all(w);
+  out = std::move(w.buffer());
+}
+
+bool WriteSavedGame(FILE* file) {
+  if (!file) return false;
+  std::vector<uint8_t> bytes;
+  WriteSavedGame(bytes);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool SaveGameToFile(std::string_view name) {
+  std::vector<uint8_t> bytes;
+  WriteSavedGame(bytes);
+  return dv::write_game_file_atomic(name, bytes.data(), bytes.size());
+}
+
+SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why) {
+  auto staged = std::make_unique<Staged>();
+  CaptureGameState(staged->image);
+  Parser parser(data, size, *staged);
+  if (!parser.run()) {
+    if (why) *why = parser.fail_.why;
+    return parser.fail_.status;
+  }
+  // The staged records must pass the whole-state check before they stay.
+  auto backup = std::make_unique<GameStateImage>();
+  CaptureGameState(*backup);
+  RestoreGameState(staged->image);
+  std::string fault;
+  const bool sound = ValidateGameState(&fault);
+  RestoreGameState(*backup);
+  if (!sound) {
+    if (why) *why = fault;
+    return SaveStatus::BadIndex;
+  }
+  commit(*staged);
+  return SaveStatus::Ok;
+}
+
+SaveStatus ReadSavedGame(FILE* file, std::string* why) {
+  if (!file) return SaveStatus::NotFound;
+  std::vector<uint8_t> bytes;
+  uint8_t buf[2048];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) {
+    bytes.insert(bytes.end(), buf, buf + n);
+    if (bytes.size() > kMaxSaveFile) {
+      if (why) *why = "the file is too large";
+      return SaveStatus::BadBlock;
+    }
+    service_timers();
+  }
+  if (std::ferror(file)) {
+    if (why) *why = "the file could not be read";
+    return SaveStatus::Truncated;
+  }
+  return ReadSavedGame(bytes.data(), bytes.size(), why);
+}
+
+SaveStatus LoadGameFromFile(std::string_view name, std::string* why) {
+  FILE* f = dv::game_fopen(name, "rb");
+  if (!f) {
+    if (why) *why = "the file does not open";
+    return SaveStatus::NotFound;
+  }
+  const SaveStatus s = ReadSavedGame(f, why);
+  std::fclose(f);
+  return s;
+}
+
+void ResetSavedTurnWords() {
+  iGameType = 0;
+  RandomEventStage = RandomEventValue = 0;
+  std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
+  OnceMask = DebugCommandCount = 0;
+  std::memset(ActionAllowances, 0, sizeof ActionAllowances);
+  UnitMarkSummary = HoldingMarkSummary = 0;
+  NewestAdventureSite = 0;
+  NetworkLoadFlag = 0;
+  std::memset(RealmAIRecord, 0, sizeof RealmAIRecord);
+}
