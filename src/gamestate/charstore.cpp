@@ -15,6 +15,22 @@ void store_commit(const CharacterPart& in) {
 void store_reload() {}
 bool any_item(int row, int) { return row >= 0 && row < 32767; }
 
+bool store_add_item(int regent, int row, int count) {
+  SavedCharacter* c = StoredCharacter(regent);
+  if (!c) return false;
+  for (InventoryItem& it : c->inventory) {
+    if (it.row == row) {
+      const int n = (it.count < 0 ? -it.count : it.count) + count;
+      const int16_t v = static_cast<int16_t>(n > 32767 ? 32767 : n);
+      it.count = it.count < 0 ? static_cast<int16_t>(-v) : v;
+      return true;
+    }
+  }
+  if (c->inventory.size() >= static_cast<size_t>(INVENTORY_COUNT_MAX)) return false;
+  c->inventory.push_back({static_cast<int16_t>(row), static_cast<int16_t>(count)});
+  return true;
+}
+
 CharacterPartSeam default_seam() {
   CharacterPartSeam s;
   s.Loaded = store_loaded;
@@ -22,6 +38,7 @@ CharacterPartSeam default_seam() {
   s.Commit = store_commit;
   s.LoadFromCharacterFiles = store_reload;
   s.ValidItem = any_item;
+  s.AddItemToRegent = store_add_item;
   return s;
 }
 
@@ -38,6 +55,7 @@ void set_character_seam(const CharacterPartSeam& seam) {
   g_seam.Commit = seam.Commit ? seam.Commit : d.Commit;
   g_seam.LoadFromCharacterFiles = seam.LoadFromCharacterFiles ? seam.LoadFromCharacterFiles : d.LoadFromCharacterFiles;
   g_seam.ValidItem = seam.ValidItem ? seam.ValidItem : d.ValidItem;
+  g_seam.AddItemToRegent = seam.AddItemToRegent ? seam.AddItemToRegent : d.AddItemToRegent;
 }
 
 void reset_character_seam() { g_seam = default_seam(); }

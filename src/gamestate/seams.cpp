@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "host/host.h"
 #include "platform/app.h"
@@ -50,7 +51,7 @@ void no_link(int, int) {}
 void no_fallen(int, int, int) {}
 int16_t no_picture(const char*) { return -1; }
 void no_release(int16_t) {}
-void no_event(int, int, int, int) {}
+void post_event(int kind, int a, int b, int v) { PostDomainEvent(kind, a, b, v); }
 void no_push(int, int, int, int, int) {}
 int no_top() { return -1; }
 void no_add_item(int, int, int) {}
@@ -78,7 +79,7 @@ GameStateHooks default_hooks() {
   h.RemoveFallenRealms = no_fallen;
   h.LoadPicture = no_picture;
   h.ReleasePicture = no_release;
-  h.PostDomainEvent = no_event;
+  h.PostDomainEvent = post_event;
   h.PushOthersAction = no_push;
   h.OthersActionTopRealm = no_top;
   h.ApplyRemoteAddItem = no_add_item;
