@@ -1,0 +1,240 @@
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "gamestate/save_fixture.h"
+#include "gamestate/save_screens.h"
+#include "gamestate/units.h"
+#include "gamestate/validate.h"
+#include "platform/paths.h"
+
+namespace {
+
+struct Panels {
+  static inline std::vector<std::pair<int, int>> messages;
+  static inline std::vector<int> questions;
+  static inline void (*answer)(bool) = nullptr;
+  static inline std::vector<std::string> load_errors;
+  static inline int closes = 0, after_loads = 0;
+  static void reset() {
+    messages.clear();
+    questions.clear();
+    answer = nullptr;
+    load_errors.clear();
+    closes = after_loads = 0;
+    SaveScreenHooks h;
+    h.ShowMessage = [](int t, int n) { messages.push_back({t, n}); };
+    h.AskQuestion = [](int t, void (*a)(bool)) {
+      questions.push_back(t);
+      answer = a;
+    };
+    h.ShowLoadError = [](const std::string& s) { load_errors.push_back(s); };
+    h.CloseScreen = [] { ++closes; };
+    h.AfterLoad = [] { ++after_loads; };
+    set_save_screen_hooks(h);
+  }
+};
+
+class SaveScreens : public SaveFiles {
+ protected:
+  void SetUp() override {
+    SaveFiles::SetUp();
+    Panels::reset();
+  }
+  void TearDown() override {
+    set_save_screen_hooks({});
+    SaveFiles::TearDown();
+  }
+  void Touch(const std::string& name) { Put(name, {'x'}); }
+  void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(dv::make_game_dirs("SaveGame\\" + name));
+    testkit::write_file(dv::game_path("SaveGame\\" + name), bytes);
+  }
+  void Type(const std::string& s) {
+    for (int i = 0; i < 12; ++i) TypeSaveNameKey(8);
+    for (char c : s) TypeSaveNameKey(static_cast<unsigned char>(c));
+  }
+};
+
+TEST(SaveNameRules, LettersDigitsDashAndUnderscoreOnly) {
+  struct Case {
+    const char* name;
+    bool ok;
+  } cases[] = {{"GAME1", true},     {"a-b_c", true},   {"12345678", true}, {"123456789", false}, {"", false},
+               {"current", false},  {"CURRENT", false}, {"..", false},     {"a/b", false},       {"a\\b", false},
+               {"a b", false},      {"a.b", false},    {"é", false},       {"a%sb", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsValidSaveName(c.name), c.ok) << c.name;
+}
+
+TEST_F(SaveScreens, TypingKeepsToTheRulesAndTheField) {
+  Type("ab/..c d%9");
+  EXPECT_EQ(TrimmedSaveName(), "abcd9");
+  EXPECT_STREQ(SaveNameField, "abcd9 ");
+  Type("ABCDEFGHIJK");
+  EXPECT_EQ(TrimmedSaveName(), "ABCDEFGH");
+  TypeSaveNameKey(8);
+  EXPECT_EQ(TrimmedSaveName(), "ABCDEFG");
+}
+
+TEST_F(SaveScreens, ListsFiftyOneForLoadingAndFiftyWithoutCurrentForSaving) {
+  for (int i = 0; i < 50; ++i) Touch("G" + std::to_string(100 + i) + ".SAV");
+  Touch("current.sav");
+  Touch("notes.txt");
+  ASSERT_TRUE(WriteAutosave());  // savegame\current.sav is the same file
+  ASSERT_TRUE(OpenLoadDialog());
+  EXPECT_EQ(SaveNameCount, 51);
+  ASSERT_TRUE(OpenSaveDialog());
+  EXPECT_EQ(SaveNameCount, 50);
+  for (int i = 0; i < SaveNameCount; ++i) EXPECT_STRNE(SaveNames[i], "current");
+  // A new name with 50 listed: too many, nothing written.
+  Type("NEWONE");
+  EXPECT_EQ(SaveGameAs(false), SaveResult::TooMany);
+  EXPECT_EQ(Panels::messages.back().first, 2610);
+  EXPECT_FALSE(dv::game_file_exists("SaveGame\\NEWONE.SAV"));
+}
+
+TEST_F(SaveScreens, ScrollingAShortListKeepsTheTopAtZero) {
+  for (int i = 0; i < 4; ++i) Touch("S" + std::to_string(i) + ".SAV");
+  OpenLoadDialog();
+  ScrollSaveList(1);
+  EXPECT_EQ(SaveListTop, 0);
+  for (int i = 4; i < 9; ++i) Touch("S" + std::to_string(i) + ".SAV");
+  OpenLoadDialog();
+  ScrollSaveList(5);
+  EXPECT_EQ(SaveListTop, 3);
+  ScrollSaveList(-9);
+  EXPECT_EQ(SaveListTop, 0);
+}
+
+TEST_F(SaveScreens, NoAutosaveNoSaveScreen) {
+  EXPECT_FALSE(OpenSaveDialog());
+  ASSERT_EQ(Panels::messages.size(), 1u);
+  EXPECT_EQ(Panels::messages[0].first, 2611);
+}
+
+// The save screen copies the autosave (the game at the start of the turn);
+// the load screen brings it back and resets the turn.
+TEST_F(SaveScreens, SaveThenLoadThroughTheScreens) {
+  iTurn = 6;
+  realm[4].treasury = 999;
+  ASSERT_TRUE(WriteAutosave());
+  const Snapshot at_turn_start = Snapshot::take();
+  realm[4].treasury = 1;  // play goes on after the autosave
+
+  ASSERT_TRUE(OpenSaveDialog());
+  Type("MYGAME");
+  EXPECT_EQ(SaveGameAs(false), SaveResult::Saved);
+  EXPECT_EQ(Panels::messages.back(), std::make_pair(2612, 7));
+  EXPECT_EQ(NothingSaved, 0);
+  EXPECT_EQ(testkit::read_file(dv::game_path("SaveGame\\MYGAME.SAV")),
+            testkit::read_file(dv::game_path(AUTOSAVE_NAME)));
+
+  LoadInitialGame();
+  iTurn = 40;
+  ASSERT_TRUE(OpenLoadDialog());
+  int mine = -1;
+  for (int i = 0; i < SaveNameCount; ++i)
+    if (std::string(SaveNames[i]) == "MYGAME") mine = i;
+  ASSERT_GE(mine, 0);
+  SelectSave(mine);
+  EXPECT_STREQ(SaveNameField, "MYGAME ");
+  ASSERT_TRUE(LoadSelectedGame());
+  EXPECT_EQ(Panels::after_loads, 1);
+  EXPECT_EQ(iTurn, 6);
+  EXPECT_EQ(realm[4].treasury, 999);
+  EXPECT_EQ(ActionTurn, 1);
+  EXPECT_EQ(ActingRealm, 99);
+  EXPECT_NE(lRulesLevelWord & 0x100, 0);
+  EXPECT_FALSE(dv::game_file_exists(AUTOSAVE_NAME));
+  std::string why;
+  EXPECT_TRUE(ValidateGameState(&why)) << why;
+  (void)at_turn_start;
+}
+
+TEST_F(SaveScreens, OverwriteAsksAndReplacesWithoutASecondQuestion) {
+  iTurn = 2;
+  ASSERT_TRUE(WriteAutosave());
+  ASSERT_TRUE(OpenSaveDialog());
+  Type("SLOT");
+  ASSERT_EQ(SaveGameAs(false), SaveResult::Saved);
+  iTurn = 3;
+  ASSERT_TRUE(WriteAutosave());
+  ASSERT_TRUE(OpenSaveDialog());
+  Type("slot");  // names match without case
+  EXPECT_EQ(SaveGameAs(false), SaveResult::AskedOverwrite);
+  ASSERT_EQ(Panels::questions.back(), 2608);
+  Panels::answer(true);
+  EXPECT_EQ(Panels::questions.size(), 1u);
+  EXPECT_EQ(Panels::messages.back(), std::make_pair(2612, 4));
+  ASSERT_EQ(LoadGameFromFile("SaveGame\\SLOT.SAV"), SaveStatus::Ok);
+  EXPECT_EQ(iTurn, 3);
+}
+
+TEST_F(SaveScreens, FailedOverwriteKeepsTheOldSave) {
+  iTurn = 2;
+  ASSERT_TRUE(WriteAutosave());
+  OpenSaveDialog();
+  Type("OLD");
+  ASSERT_EQ(SaveGameAs(false), SaveResult::Saved);
+  const auto old = testkit::read_file(dv::game_path("SaveGame\\OLD.SAV"));
+  iTurn = 8;
+  ASSERT_TRUE(WriteAutosave());
+  ASSERT_EQ(::mkdir((dv::game_path("SaveGame\\OLD.SAV") + ".tmp~").c_str(), 0755), 0);
+  OpenSaveDialog();
+  Type("OLD");
+  ASSERT_EQ(SaveGameAs(false), SaveResult::AskedOverwrite);
+  Panels::answer(true);
+  EXPECT_EQ(Panels::messages.back().first, 4529);
+  EXPECT_EQ(testkit::read_file(dv::game_path("SaveGame\\OLD.SAV")), old);
+}
+
+TEST_F(SaveScreens, DeleteAsksThenRemoves) {
+  Touch("A.SAV");
+  Touch("B.SAV");
+  OpenLoadDialog();
+  EXPECT_FALSE(DeleteSelected());
+  SelectSave(0);
+  ASSERT_TRUE(DeleteSelected());
+  EXPECT_EQ(Panels::questions.back(), 2609);
+  Panels::answer(false);
+  EXPECT_EQ(SaveNameCount, 2);
+  SelectSave(0);
+  DeleteSelected();
+  Panels::answer(true);
+  EXPECT_EQ(SaveNameCount, 1);
+  EXPECT_STREQ(SaveNames[0], "B");
+  EXPECT_EQ(SaveSelection, -1);
+}
+
+TEST_F(SaveScreens, CorruptOrMissingGameShowsAMessageAndChangesNothing) {
+  iTurn = 11;
+  std::vector<uint8_t> f = Save();
+  f.resize(f.size() / 2);
+  Put("BROKEN.SAV", f);
+  ASSERT_TRUE(WriteAutosave());
+  iTurn = 5;
+  ActionTurn = 2;
+  ActingRealm = 3;
+  const Snapshot before = Snapshot::take();
+  OpenLoadDialog();
+  ASSERT_EQ(SaveNameCount, 2);  // and "current", which the load screen lists
+  ASSERT_STREQ(SaveNames[0], "BROKEN");
+  SelectSave(0);
+  EXPECT_FALSE(LoadSelectedGame());
+  ASSERT_EQ(Panels::load_errors.size(), 1u);
+  EXPECT_NE(Panels::load_errors[0].find("BROKEN"), std::string::npos);
+  EXPECT_TRUE(Snapshot::take() == before);
+  EXPECT_EQ(ActionTurn, 2);
+  EXPECT_EQ(ActingRealm, 3);
+  EXPECT_EQ(Panels::closes, 0);
+  EXPECT_EQ(Panels::after_loads, 0);
+  EXPECT_TRUE(dv::game_file_exists(AUTOSAVE_NAME));
+
+  std::remove(dv::game_path("SaveGame\\BROKEN.SAV").c_str());
+  EXPECT_FALSE(LoadSelectedGame());
+  EXPECT_EQ(Panels::load_errors.back(), "Couldn't open load file SaveGame\\BROKEN.SAV (len 19).\n");
+  EXPECT_TRUE(Snapshot::take() == before);
+}
+
+}  // namespace
