@@ -415,3 +415,18 @@ TEST_F(SaveFiles, MissingFileIsNotFound) {
 }
 
 }  // namespace
+
+namespace {
+// The demo installation's saved game is the initial world, written by the
+// game's own writer; it reads back whole.
+TEST_F(SaveFiles, DemoSavedGameReads) {
+  const std::vector<uint8_t> f = testkit::read_file(testkit::demo_dir() + "/SaveGame/DEMO.SAV");
+  ASSERT_FALSE(f.empty());
+  realm[2].treasury = 5;
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(f.data(), f.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(realm[2].treasury, InitialGameImage().realm[2].treasury);
+  EXPECT_EQ(HomeRealm, 1);
+  EXPECT_EQ(testkit::read_file(testkit::demo_dir() + "/rlmstart.dat"), f);
+}
+}  // namespace
