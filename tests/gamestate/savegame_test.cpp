@@ -157,7 +157,9 @@ TEST_F(SaveFiles, RoundTripTakesTheCarriedFieldsAndKeepsTheOthers) {
     EXPECT_EQ(C.regents[g].led_unit, A.regents[g].led_unit);
     EXPECT_EQ(C.regents[g].level1(), A.regents[g].level1());
     EXPECT_EQ(C.regents[g].regency_cap(), A.regents[g].regency_cap());
-    if (A.regents[g].led_unit <= 0) EXPECT_EQ(C.regents[g].stored_realm(), A.regents[g].stored_realm());
+    if (A.regents[g].led_unit <= 0) {
+      EXPECT_EQ(C.regents[g].stored_realm(), A.regents[g].stored_realm());
+    }
   }
   for (int p = 0; p < PROVINCE_COUNT; ++p) {
     EXPECT_EQ(C.province[p].name, B.province[p].name);
@@ -292,8 +294,9 @@ TEST_F(DamagedFiles, CutAtEveryLength) {
     std::string why;
     const SaveStatus s = ReadSavedGame(good_.data(), len, &why);
     ASSERT_NE(s, SaveStatus::Ok) << "length " << len;
-    if (len % 4099 == 0 || len < SAVE_HEADER_SIZE + 16)
+    if (len % 4099 == 0 || len < SAVE_HEADER_SIZE + 16) {
       ASSERT_TRUE(Snapshot::take() == *before_) << "length " << len;
+    }
   }
   EXPECT_TRUE(Snapshot::take() == *before_);
 }
