@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/gameopt.h"
+#include "gamestate/domain_dice.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
@@ -257,6 +258,43 @@ void DeleteAnswer(bool yes) {
   rebuild_list();
 }
 
+namespace {
+void show_load_failure(const std::string& path, SaveStatus status, const std::string& why) {
+  char line[160];
+  if (status == SaveStatus::NotFound)
+    std::snprintf(line, sizeof line, "Couldn't open load file %s (len %d).\n", path.c_str(),
+                  static_cast<int>(path.size()));
+  else
+    std::snprintf(line, sizeof line, "Couldn't load %s: %s.\n", path.c_str(), SaveStatusName(status));
+  if (fVerbose) LogLineF("load %s: %s", path.c_str(), why.c_str());
+  if (g_hooks.ShowLoadError) g_hooks.ShowLoadError(line);
+}
+}  // namespace
+
+bool LoadSaveDoMulti() {
+  NetworkLoadFlag = 1;
+  MarkItemsPlaced();
+  ResetReportShown();
+  std::string why;
+  const SaveStatus status = LoadGameFromFile(NETWORK_GAME_COPY, &why);
+  if (status != SaveStatus::Ok) {
+    if (g_hooks.StopNetworkGame) g_hooks.StopNetworkGame();
+    show_load_failure(NETWORK_GAME_COPY, status, why);
+    return false;
+  }
+  RegroupStacks();
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) {
+    const int g = static_cast<int>(realm[r].regent());
+    if (g >= 0 && g < REGENT_ROWS && regents[g].led_unit == -1) realm[r].set_selectable(0);
+  }
+  ActionTurn = 1;
+  ActingRealm = 99;
+  iDomainPhase = 999;
+  if (fVerbose) LogLine("LoadSaveDoMulti: Entering domain turn");
+  if (g_hooks.AfterLoad) g_hooks.AfterLoad();
+  return true;
+}
+
 bool LoadSelectedGame() {
   if (SaveSelection < 0) return false;
   const std::string name = TrimmedSaveName();
@@ -273,14 +311,7 @@ bool LoadSelectedGame() {
   std::string why;
   const SaveStatus status = LoadGameFromFile(path, &why);
   if (status != SaveStatus::Ok) {
-    char line[160];
-    if (status == SaveStatus::NotFound)
-      std::snprintf(line, sizeof line, "Couldn't open load file %s (len %d).\n", path.c_str(),
-                    static_cast<int>(path.size()));
-    else
-      std::snprintf(line, sizeof line, "Couldn't load %s: %s.\n", path.c_str(), SaveStatusName(status));
-    if (fVerbose) LogLineF("LoadSelectedGame: %s: %s", path.c_str(), why.c_str());
-    if (g_hooks.ShowLoadError) g_hooks.ShowLoadError(line);
+    show_load_failure(path, status, why);
     return false;
   }
   RegroupStacks();

@@ -43,6 +43,8 @@ struct SaveScreenHooks {
   void (*AfterLoad)() = nullptr;
   // A network game starts with the chosen game copied to NETWORK_GAME_COPY.
   void (*StartNetworkGame)() = nullptr;
+  // Ends the network game whose game could not be loaded.
+  void (*StopNetworkGame)() = nullptr;
   // True while the domain map is up, and while a game is running.
   bool (*DomainMapUp)() = nullptr;
   bool (*GameRunning)() = nullptr;
@@ -81,6 +83,10 @@ void DeleteAnswer(bool yes);
 // network game).
 bool LoadSelectedGame();
 void CancelSaveScreen();
+// Every machine of a network game, once the master's game has arrived as
+// NETWORK_GAME_COPY: loads it and goes to the realm choice. False (with
+// StopNetworkGame and the message) when it cannot be loaded.
+bool LoadSaveDoMulti();
 
 // The autosave at the start of a turn and the initial conditions of a new
 // game, both written through a temporary file.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/domain_dice.h"
 #include "gamestate/save_fixture.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/units.h"
@@ -235,6 +236,43 @@ TEST_F(SaveScreens, CorruptOrMissingGameShowsAMessageAndChangesNothing) {
   EXPECT_FALSE(LoadSelectedGame());
   EXPECT_EQ(Panels::load_errors.back(), "Couldn't open load file SaveGame\\BROKEN.SAV (len 19).\n");
   EXPECT_TRUE(Snapshot::take() == before);
+}
+
+// The master picks a game for a network game: it is copied to the network
+// file, which every machine then loads.
+TEST_F(SaveScreens, NetworkLoadCopiesTheChosenGameAndLoadsItEverywhere) {
+  static int starts, stops;
+  starts = stops = 0;
+  SaveScreenHooks h;
+  h.StartNetworkGame = [] { ++starts; };
+  h.StopNetworkGame = [] { ++stops; };
+  h.ShowLoadError = [](const std::string& s) { Panels::load_errors.push_back(s); };
+  set_save_screen_hooks(h);
+  iTurn = 3;
+  RecruitCandidates[0] = 40;
+  Put("NET.SAV", Save());
+  OpenMultiplayerLoadDialog();
+  SelectSave(0);
+  ASSERT_TRUE(LoadSelectedGame());
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(testkit::read_file(dv::game_path(NETWORK_GAME_COPY)), testkit::read_file(dv::game_path("SaveGame\\NET.SAV")));
+
+  iTurn = 20;
+  RecruitCandidates[0] = 0;
+  ItemsPlaced = 0;
+  ASSERT_TRUE(LoadSaveDoMulti());
+  EXPECT_EQ(iTurn, 3);
+  EXPECT_EQ(RecruitCandidates[0], 0);  // cleared for a network game
+  EXPECT_EQ(ItemsPlaced, 1);
+  EXPECT_EQ(iDomainPhase, 999);
+  EXPECT_EQ(ActingRealm, 99);
+
+  std::remove(dv::game_path(NETWORK_GAME_COPY).c_str());
+  EXPECT_FALSE(LoadSaveDoMulti());
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(Panels::load_errors.size(), 1u);
+  NetworkLoadFlag = 0;
+  ResetItemPlacement();
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(SaveFiles, RoundTripTakesTheCarriedFieldsAndKeepsTheOthers) {
   const GameStateImage &A = *saved.image, &B = *before.image, &C = *after.image;
 
   for (int r = 0; r < REALM_COUNT; ++r) {
-    EXPECT_EQ(C.realm[r].name, B.realm[r].name);
+    EXPECT_EQ(+C.realm[r].name, +B.realm[r].name);
     EXPECT_EQ(C.realm[r].selectable(), B.realm[r].selectable());
     EXPECT_EQ(C.realm[r].spare, B.realm[r].spare);
     EXPECT_EQ(C.realm[r].income, B.realm[r].income);
@@ -162,7 +162,7 @@ TEST_F(SaveFiles, RoundTripTakesTheCarriedFieldsAndKeepsTheOthers) {
     }
   }
   for (int p = 0; p < PROVINCE_COUNT; ++p) {
-    EXPECT_EQ(C.province[p].name, B.province[p].name);
+    EXPECT_EQ(+C.province[p].name, +B.province[p].name);
     EXPECT_EQ(C.province[p].x, B.province[p].x);
     EXPECT_EQ(C.province[p].terrain(), B.province[p].terrain());
     EXPECT_EQ(C.province[p].pillage(), B.province[p].pillage());
@@ -176,20 +176,20 @@ TEST_F(SaveFiles, RoundTripTakesTheCarriedFieldsAndKeepsTheOthers) {
   }
   for (int h = 0; h < HOLDING_COUNT; ++h) {
     EXPECT_EQ(C.places[h].key(), B.places[h].key());
-    EXPECT_EQ(C.places[h].name, B.places[h].name);
+    EXPECT_EQ(+C.places[h].name, +B.places[h].name);
     EXPECT_EQ(C.places[h].x, A.places[h].x);
     EXPECT_EQ(C.places[h].w1 & 0x0FFFFFFFu, A.places[h].w1 & 0x0FFFFFFFu);
     EXPECT_EQ(C.places[h].next, A.places[h].next);
   }
   for (int u = 0; u < MAX_UNITS; ++u) {
-    EXPECT_EQ(C.units[u].w0, A.units[u].w0);
-    EXPECT_EQ(C.units[u].w1, A.units[u].w1);
+    EXPECT_EQ(+C.units[u].w0, +A.units[u].w0);
+    EXPECT_EQ(+C.units[u].w1, +A.units[u].w1);
     EXPECT_EQ(C.units[u].NextUnit, A.units[u].NextUnit);
   }
   EXPECT_EQ(std::memcmp(C.RealmReaction, A.RealmReaction, sizeof A.RealmReaction), 0);
   EXPECT_EQ(std::memcmp(C.RealmPairMatrix, A.RealmPairMatrix, sizeof A.RealmPairMatrix), 0);
   for (int s = 0; s < SITE_COUNT; ++s) {
-    EXPECT_EQ(C.AdventureSiteTable[s].state, A.AdventureSiteTable[s].state);
+    EXPECT_EQ(+C.AdventureSiteTable[s].state, +A.AdventureSiteTable[s].state);
     EXPECT_EQ(C.AdventureSiteTable[s].place, A.AdventureSiteTable[s].place);
     EXPECT_EQ(C.AdventureSiteTable[s].tier, B.AdventureSiteTable[s].tier);
   }
@@ -221,7 +221,7 @@ TEST_F(SaveFiles, OlderFilesAndFilesWithoutPairMatrixOrFullUnitsBlock) {
   AdventureSiteTable[4].state = 0;
   ASSERT_EQ(ReadSavedGame(g10.data(), g10.size()), SaveStatus::Ok);
   EXPECT_EQ(RealmPairMatrix[1][2], 0);
-  EXPECT_EQ(AdventureSiteTable[4].state, 1);
+  EXPECT_EQ(+AdventureSiteTable[4].state, 1);
 
   // A units block of 900 records frees slots 900..999.
   std::vector<uint8_t> u900(f.begin(), f.begin() + l.header[6] + 8 + 900 * 14);
