@@ -6,6 +6,7 @@
 #include "gamestate/records.h"
 #include "gamestate/seams.h"
 #include "gamestate/world.h"
+#include "platform/safe_format.h"
 #include "platform/strtable.h"
 
 DomainEventQueueRecord DomainEventQueue;
@@ -222,31 +223,6 @@ std::string EventArgText(int kind, int a) {
   }
 }
 
-std::string FormatTextArgs(const char* text, const std::string* args, int count) {
-  std::string out;
-  if (!text) return out;
-  int next = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p != '%') {
-      out += *p;
-      continue;
-    }
-    if (p[1] == '%') {
-      out += '%';
-      ++p;
-      continue;
-    }
-    // Skip flags, width and length, then the conversion letter.
-    const char* q = p + 1;
-    while (*q && std::strchr("-+ #0123456789.lhz", *q)) ++q;
-    if (!*q) break;
-    if ((*q == 's' || *q == 'd' || *q == 'i' || *q == 'u') && next < count) out += args[next];
-    if (*q == 's' || *q == 'd' || *q == 'i' || *q == 'u') ++next;
-    p = q;
-  }
-  return out;
-}
-
 std::string DomainEventText(int i) {
   if (i < 0 || i >= DomainEventQueue.count || i >= EVENT_QUEUE_SIZE) return "";
   const DomainEvent& e = DomainEventQueue.entries[i];
@@ -259,7 +235,7 @@ std::string DomainEventText(int i) {
   for (std::string& a : args)
     if (a.size() > EVENT_ARG_TEXT_SIZE - 1) a.resize(EVENT_ARG_TEXT_SIZE - 1);
   const std::string format = text_of(k.text);
-  return FormatTextArgs(format.c_str(), args, 3);
+  return dv::SafeFormat(format, {args[0], args[1], args[2]});
 }
 
 void set_event_dialog_hooks(const EventDialogHooks& hooks) { g_dialog = hooks; }

@@ -54,7 +54,8 @@ void ClearEventQueue();
 
 // The text of an argument of the given kind.
 std::string EventArgText(int kind, int a);
-// The text of entry i (its kind's event text with the three arguments).
+// The text of entry i: its kind's event text with the three arguments,
+// filled by the safe formatter (the text is never a printf format).
 std::string DomainEventText(int i);
 
 // What the event dialog needs of the domain screen.
@@ -65,9 +66,3 @@ struct EventDialogHooks {
 void set_event_dialog_hooks(const EventDialogHooks& hooks);
 // Shows the first event waiting for the dialog; false when none waits.
 bool ShowNextDomainEvent();
-
-// printf-like formatting of a text taken from data: each "%s" (or "%d",
-// "%ld", "%u") takes the next argument as text, "%%" is "%"; any other
-// conversion and every conversion beyond the arguments is left out. The
-// text never serves as a format for printf.
-std::string FormatTextArgs(const char* text, const std::string* args, int count);

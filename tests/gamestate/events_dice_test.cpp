@@ -85,12 +85,7 @@ TEST_F(EventQueue, FullQueueDropsNewEventsAndArgumentsAreBounded) {
   EXPECT_EQ(PostDomainEvent(3, 0, 0, -1), -1);
 }
 
-TEST_F(EventQueue, TextsTakeArgumentsWithoutPrintf) {
-  const std::string args[3] = {"A", "B", "C"};
-  EXPECT_EQ(FormatTextArgs("%s saw %s and %s.", args, 3), "A saw B and C.");
-  EXPECT_EQ(FormatTextArgs("100%% %n%x%s%s%s%s", args, 3), "100% ABC");
-  EXPECT_EQ(FormatTextArgs("%", args, 3), "");
-  EXPECT_EQ(FormatTextArgs(nullptr, args, 3), "");
+TEST_F(EventQueue, ArgumentTextsFallBackToTheFirstRow) {
   EXPECT_EQ(EventArgText(6, 7), "7");
   EXPECT_EQ(EventArgText(6, 12), "0");
   EXPECT_EQ(EventArgText(3, 500), EventArgText(3, 0));
