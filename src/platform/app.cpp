@@ -15,6 +15,9 @@
 #include "platform/random.h"
 #include "platform/resfile.h"
 #include "platform/timers.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
 
 int fQuitting = 0;
 int fAppActive = 1;
@@ -336,11 +339,20 @@ int init_application(const char* command_line) {
 
 void FrameTick() {
   click_state();
+  note_region_pointer();
   MemAgeFrame();
   run_tasks();
   service_timers();
+  if (dispatch_regions()) fMouseClick = 0;
+  if (!fViewLive) update_tooltip();
   BeginFrame();
   if (fQuitting) return;
+  service_timers();
+  RedrawPanels();
+  DrawMenus();
+  DrawValuePanels();
+  if (fViewLive) update_tooltip();
+  service_timers();
   end_of_frame(true);
 }
 
@@ -348,7 +360,11 @@ void IdleTick() {
   click_state();
   run_tasks();
   service_timers();
+  if (dispatch_regions()) fMouseClick = 0;
   BeginFrame();
+  RedrawPanels();
+  DrawMenus();
+  DrawValuePanels();
   fViewLive = 0;
   end_of_frame(true);
   pump_messages();

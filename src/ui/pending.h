@@ -1,0 +1,89 @@
+// Services of the memory pool, resources, string table, display, input, 2D
+// drawing and fonts that the regions, menus and panels call. Until those
+// modules join this tree, small stand-ins (pending_stubs.cpp) provide them
+// with the same signatures.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using MemHandle = int16_t;
+using TextId = int32_t;
+
+struct BitmapHeader {
+  int16_t width;
+  uint16_t height;
+  int16_t kind;
+  int16_t marker;
+  int16_t tag;
+};
+static_assert(sizeof(BitmapHeader) == 10);
+
+namespace dv {
+class Bitmap {
+ public:
+  Bitmap() = default;
+  Bitmap(int width, int height);
+  bool empty() const { return bytes_.empty(); }
+  explicit operator bool() const { return !empty(); }
+  BitmapHeader* header() { return empty() ? nullptr : reinterpret_cast<BitmapHeader*>(bytes_.data()); }
+  const BitmapHeader* header() const {
+    return empty() ? nullptr : reinterpret_cast<const BitmapHeader*>(bytes_.data());
+  }
+  uint8_t* pixels() { return empty() ? nullptr : bytes_.data() + sizeof(BitmapHeader); }
+  int width() const { return empty() ? 0 : header()->width; }
+  int height() const { return empty() ? 0 : header()->height; }
+  void reset() { bytes_.clear(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+// Stand-in picture store: name (upper case) -> bitmap.
+std::map<std::string, Bitmap>& pending_pictures();
+}  // namespace dv
+
+// resources and strings
+MemHandle GetResource(const char* name, int plain = 0, int high_locked = 0, int columns = 0);
+void* MemDeref(MemHandle h);
+void MemRelease(MemHandle h);
+void MemFree(MemHandle h);
+const char* GetString(TextId id);
+namespace dv {
+std::map<int, std::string>& pending_strings();
+}
+
+// display and input
+extern int iLogicalWidth, iLogicalHeight;
+void present_rect(int ignored, int x, int y, int w, int h, int no_doubling);
+int get_key_press(int vk);
+void hide_cursor();
+void show_cursor();
+
+// drawing
+dv::Bitmap GrabScreenRect(int x, int y, int width, int height);
+void BlitOpaque(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height);
+void BlitSprite(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height);
+void BlitBitmap(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height);
+void fill_rect(int x, int y, int width, int height, int colour);
+void draw_rect(int x, int y, int width, int height, int colour);
+void shade_rect(int x, int y, int width, int height, int row);
+void draw_bevel_box(int x, int y, int width, int height, int colour);
+void draw_shaded_box(int x, int y, int width, int height, int row);
+void zoom_open_box(int x, int y, int width, int height, int colour, const BitmapHeader* saved);
+void zoom_close_box(int x, int y, int width, int height, int colour, const BitmapHeader* saved);
+void zoom_open_shaded_box(int x, int y, int width, int height, int row, const BitmapHeader* saved);
+void zoom_close_shaded_box(int x, int y, int width, int height, int row, const BitmapHeader* saved);
+void ZoomBitmapIn(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height,
+                  const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w, int span_h);
+void ZoomBitmapOut(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height,
+                   const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w,
+                   int span_h);
+
+// fonts
+void SetFont(int n);
+int PrintText(int x, int y, const char* text, int colour);
+int PrintTextF(int x, int y, int colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
+int PrintTextCentred(int x, int y, const char* text, int colour);
+int TextWidth(const char* text);
+int LayoutText(char* text);
