@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "platform/resfile.h"
 #include "platform/timers.h"
+#include "frontend/menu_table.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
@@ -307,8 +308,8 @@ void GameInit() {
   clear_keys();
   GameCursor.service = 1;
   clear_tasks();
-  // The menu set-up opens the built-in archives; until it exists, here.
-  OpenBuiltInResFiles();
+  del_all_regions();
+  InitGameMenus();
   fill_back_buffer(0);
   pump_all_messages();
   clear_keys();

@@ -662,3 +662,22 @@ int GetItemPicture(int menu, int id, const char** name) {
   if (name) *name = it->picture;
   return 0;
 }
+
+namespace dv {
+void reset_ui_state() {
+  del_all_regions();
+  ResetMenus();
+  ResetPanels();
+  ResetValuePanels();
+  SetMenuTable(nullptr, 0);
+  cntModalMenus = 0;
+  cntSaveBkgnd = 0;
+  fMenuClosed = 0;
+  fGamePaused = 0;
+  fWorldFrozen = 0;
+  fRedrawPanels = 0;
+  iNotedMouseX = iNotedMouseY = 0;
+  g_in_close_step = false;
+  ui_hooks() = UiHooks{};
+}
+}  // namespace dv

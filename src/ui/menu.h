@@ -147,3 +147,9 @@ namespace dv {
 void draw_item_body(const MenuItem& item, int ox, int oy, bool opaque_picture);
 }
 void FreeMenuSlot(int menu);
+
+namespace dv {
+// Forgets every region, menu, panel and value panel, the installed table and
+// the hooks (tests).
+void reset_ui_state();
+}
