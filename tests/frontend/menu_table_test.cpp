@@ -100,15 +100,16 @@ TEST_F(GameMenus, TableHoldsSixtyFiveMenusWithTheirCountsAndFrames) {
   EXPECT_EQ(GetMenuTable(), MenuTable);
   EXPECT_EQ(GetMenuTableCount(), MENU_TABLE_SIZE);
   // Frame flags as stored.
-  EXPECT_EQ(MenuTable[7].items[0].flags, MF_NONMODAL);
-  EXPECT_EQ(MenuTable[56].items[0].flags, MF_NONMODAL);
-  EXPECT_EQ(MenuTable[38].items[0].flags, MF_FREE_POS);
-  EXPECT_EQ(MenuTable[30].items[0].flags, MF_ZOOM | MF_PAUSE | MF_MARBLE);
-  EXPECT_EQ(MenuTable[16].items[0].flags, 0u);
-  EXPECT_EQ(MenuTable[44].items[0].flags, MF_PAUSE);
-  EXPECT_EQ(MenuTable[4].items[0].flags, MF_ZOOM | MF_PAUSE);
+  auto flags = [](int n) -> uint32_t { return MenuTable[n].items[0].flags; };
+  EXPECT_EQ(flags(7), MF_NONMODAL);
+  EXPECT_EQ(flags(56), MF_NONMODAL);
+  EXPECT_EQ(flags(38), MF_FREE_POS);
+  EXPECT_EQ(flags(30), MF_ZOOM | MF_PAUSE | MF_MARBLE);
+  EXPECT_EQ(flags(16), 0u);
+  EXPECT_EQ(flags(44), MF_PAUSE);
+  EXPECT_EQ(flags(4), MF_ZOOM | MF_PAUSE);
   EXPECT_STREQ(MenuTable[15].items[0].picture, "UI\\INV_PANL.PCX");
-  EXPECT_EQ(MenuTable[12].items[0].kind, ITEM_SHADED_BOX);
+  EXPECT_EQ(int{MenuTable[12].items[0].kind}, int{ITEM_SHADED_BOX});
   // A menu beyond 64 opens empty and draws nothing.
   EXPECT_GE(OpenMenu(70), 0);
   DrawMenus();

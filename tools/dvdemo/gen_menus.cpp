@@ -94,7 +94,7 @@ Canvas sword(bool bright) {
 void write(demo::Writer& w, const std::string& name, const Canvas& c) {
   static const std::vector<host::Rgb> pal = demo_palette();
   const std::string path = w.path(name);
-  w.file(name, std::vector<uint8_t>{});  // makes the folder
+  w.file(name, "", 0);  // makes the folder
   if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
     throw std::runtime_error("cannot write " + name);
 }
