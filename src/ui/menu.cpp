@@ -1,5 +1,7 @@
 #include "ui/menu.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/app.h"
@@ -66,8 +68,12 @@ void give_back_pause(int slot) {
 
 void put_screen_back() {
   if (g_screen_save.empty()) return;
+  // Every pixel comes back, the last column and row included.
   hide_cursor();
-  BlitOpaque(0, 0, g_screen_save.header(), 0, 0, SCREEN_W, SCREEN_H);
+  const int w = std::min<int>(g_screen_save.width(), SCREEN_W), h = std::min<int>(g_screen_save.height(), SCREEN_H);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(BackBuffer + static_cast<size_t>(y) * SCREEN_W,
+                g_screen_save.pixels() + static_cast<size_t>(y) * g_screen_save.width(), static_cast<size_t>(w));
   show_cursor();
   present_frame();
   g_screen_save.reset();

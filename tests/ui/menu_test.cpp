@@ -385,27 +385,37 @@ TEST_F(Menus, MissingFramePictureOpensPlainlyAndCloses) {
 }
 
 TEST_F(Menus, PanelsDifferFromMenusInFourWays) {
-  // A timer counts the services made while drawing.
-  static int serviced;
-  serviced = 0;
-  clear_timers();
-  add_timer(1, [] { ++serviced; });
   pattern();
   const int under = px(100 + 5, 100 + 5);
   OpenMenu(M_PANEL);
   DrawMenus();
   EXPECT_EQ(px(100 + 5, 100 + 5), under) << "a menu frame skips colour 0";
-  const int menu_services = serviced;
   CloseMenu(M_PANEL);
+  DrawMenus();
   pattern();
   OpenPanel(M_PANEL);
-  serviced = 0;
-  host::headless()->advance_ms(55 * 5);
   DrawPanels();
   EXPECT_EQ(px(100 + 5, 100 + 5), 0) << "a panel frame is opaque";
   EXPECT_NE(px(100 + 10 + 10, 100 + 10 + 10), (100 + 10 + 10) * 7 % 251) << "hidden panel items are drawn";
+  ClosePanel(M_PANEL);
+
+  // A timer that moves the clock on, so that every service counts.
+  static int serviced;
+  serviced = 0;
+  clear_timers();
+  add_timer(1, [] {
+    ++serviced;
+    host::headless()->advance_ms(55);
+  });
+  host::headless()->advance_ms(55);
+  OpenMenu(M_MODAL);
+  DrawMenus();
+  EXPECT_EQ(serviced, 3) << "a menu services the timers once per item";
+  CloseMenu(M_MODAL);
+  serviced = 0;
+  OpenPanel(M_MODAL);
+  DrawPanels();
   EXPECT_EQ(serviced, 0) << "no timers while panels draw";
-  EXPECT_GE(menu_services, 0);
   clear_timers();
 }
 
