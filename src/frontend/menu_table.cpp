@@ -121,6 +121,10 @@ const FramePlace kPlaces[] = {
     {35, 0, 150, 30, 340, 388}, {40, 0, 102, 6, 436, 468},  {45, 0, 0, 0, 640, 480},    {50, 600, 145, 50, 356, 372},
     {51, 600, 145, 150, 356, 188}, {52, 600, 145, 250, 356, 112}, {53, 0, 100, 50, 321, 263},
     {54, 0, 100, 50, 199, 161}, {56, 0, 145, 250, 356, 112}, {58, 0, 0, 0, 640, 480},   {59, 0, 154, 60, 352, 370},
+    {10, 0, 132, 80, 376, 304}, {13, 0, 83, 130, 472, 320}, {14, 0, 112, 20, 368, 436}, {16, 0, 0, 316, 640, 164},
+    {37, 0, 100, 20, 368, 436}, {46, 0, 200, 75, 351, 371}, {47, 0, 0, 420, 640, 60},   {48, 0, 83, 80, 472, 320},
+    {49, 0, 160, 120, 320, 264}, {55, 0, 145, 210, 356, 70}, {57, 0, 202, 136, 236, 208}, {60, 0, 208, 100, 224, 264},
+    {61, 0, 162, 46, 316, 200}, {62, 0, 162, 46, 316, 232}, {63, 0, 162, 46, 316, 232}, {64, 0, 162, 46, 316, 232},
 };
 
 void shared_dialog(std::vector<MenuItem>& m, std::initializer_list<std::array<int, 3>> buttons) {
@@ -185,6 +189,48 @@ std::vector<MenuItem> pristine_menu(int n) {
       m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 35, 356, 55, VK_RETURN, nullptr, 0));
       m.push_back(item(3, ITEM_PICTURE, 0, 0, 25, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", 128, 76, 100, 28,
                        'O', nullptr, 0));
+      break;
+    case 26: {  // combat command bar: buttons n = 1..8 by item id
+      static const int ids[8] = {4, 1, 5, 6, 8, 7, 3, 2};
+      static const int xw[8][2] = {{0, 112}, {112, 80}, {192, 112}, {304, 110}, {404, 80}, {484, 52}, {536, 52}, {588, 52}};
+      static const char* const pics[8][2] = {
+          {"UI\\CMBBTN1A.PCX", "UI\\CMBBTN1B.PCX"}, {"UI\\CMBBTN2A.PCX", "UI\\CMBBTN2B.PCX"},
+          {"UI\\CMBBTN3A.PCX", "UI\\CMBBTN3B.PCX"}, {"UI\\CMBBTN4A.PCX", "UI\\CMBBTN4B.PCX"},
+          {"UI\\CMBBTN5A.PCX", "UI\\CMBBTN5B.PCX"}, {"UI\\CMBBTN6A.PCX", "UI\\CMBBTN6B.PCX"},
+          {"UI\\CMBBTN7A.PCX", "UI\\CMBBTN7B.PCX"}, {"UI\\CMBBTN8A.PCX", "UI\\CMBBTN8B.PCX"}};
+      for (int i = 0; i < 8; ++i)
+        m.push_back(item(ids[i], ITEM_PICTURE, 0, 0, 2270 + i, 221, pics[i][0], 31, pics[i][1], xw[i][0], 0, xw[i][1],
+                         16, 0, nullptr, (ids[i] == 8 || ids[i] == 7) ? 1 : 0));
+      break;
+    }
+    case 34:
+    case 35:  // victory and defeat panels
+      m.push_back(item(1, ITEM_PICTURE, 0, 0, 114, 221, n == 34 ? "UI\\VCTBTNXA.PCX" : "UI\\DFTBTNXA.PCX", 31,
+                       n == 34 ? "UI\\VCTBTNXB.PCX" : "UI\\DFTBTNXB.PCX", 128, 352, 84, 28, 'D', nullptr, 1));
+      break;
+    case MENU_TEXT_BOX_LARGE:
+    case MENU_TEXT_BOX_SMALL: {
+      const bool large = n == MENU_TEXT_BOX_LARGE;
+      m.push_back(item(1, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HEADCNSL.PCX", 0, nullptr, -24, -50, 0, 0, 0, nullptr, 0));
+      m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 10, 46, large ? 302 : 179, large ? 170 : 79, 0,
+                       nullptr, 0));
+      m.push_back(item(3, ITEM_PICTURE, 0, 0, 114, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX",
+                       (large ? 321 : 199) / 2 - 50, (large ? 263 : 161) - 33, 100, 28, 'D', nullptr, 0));
+      break;
+    }
+    case 57:  // tutorial choice
+      m.push_back(item(1, ITEM_TEXT, CORNER, 0, 3368, 31, nullptr, 31, nullptr, 44, 78, 152, 20, 0, nullptr, 0));
+      for (int i = 0; i < 3; ++i)
+        m.push_back(item(2 + i, ITEM_TEXT, CORNER, 0, -1, 173, nullptr, 31, nullptr, 44, 109 + 20 * i, 152, 20,
+                         "BAE"[i], nullptr, 10 + i));
+      m.push_back(item(9, ITEM_TEXT, 0, 0, 27, 221, nullptr, 31, "UI\\HLPBTNCB.PCX", 76, 172, 84, 28, 'C',
+                       CloseMenuHandler, 57));
+      m.push_back(item(10, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 0, 0, VK_ESC, CloseMenuHandler, 57));
+      break;
+    case 59:  // note panel
+      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 38, 118, 216, 116, 0, nullptr, 0));
+      m.push_back(item(3, ITEM_TEXT, 0, 0, 3230, 204, nullptr, 204, nullptr, 0, 330, 352, 28, 0, nullptr, 0));
+      m.push_back(item(2, ITEM_TEXT, MF_NO_TEXT, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 352, 370, VK_RETURN, nullptr, 0));
       break;
     case MENU_MESSAGE_LARGE: message_menu(m, n, 10, 300, 339); break;
     case MENU_MESSAGE_MEDIUM: message_menu(m, n, 10, 115, 155); break;
