@@ -461,7 +461,7 @@ intptr_t FlashCloseHandler(intptr_t data1, intptr_t data2) {
     RedrawPanels();
     RefreshMenus();
     present_frame();
-    if (on) wait_ticks(4);
+    wait_ticks(4);
   }
   CloseMenu(static_cast<int>(data2));
   RefreshMenus();

@@ -258,7 +258,7 @@ TEST_F(Menus, FlashCloseShowsThePressAndClosesTheMenu) {
   click(115, 115);
   ASSERT_EQ(dispatch_regions(), 1);
   EXPECT_EQ(IsMenuOpen(M_MODAL), 0);
-  EXPECT_GE(get_ticks() - t0, 4u);
+  EXPECT_GE(get_ticks() - t0, 8u) << "4 ticks pressed, 4 released";
   EXPECT_GE(hb().presents() - presents, 2);
   EXPECT_EQ(IsItemPressed(M_MODAL, 1), 0);
   EXPECT_EQ(g_resumed, 1);
