@@ -6,6 +6,7 @@
 
 #include "frontend/message_panel.h"
 #include "platform/app.h"
+#include "platform/resfile.h"
 
 MenuDesc MenuTable[MENU_TABLE_SIZE];
 
@@ -283,7 +284,7 @@ void InitGameMenus() {
   if (h.set_map_marker_things) h.set_map_marker_things();
   SetMenuTable(MenuTable, MENU_TABLE_SIZE);
   if (h.install_automap_overlay) h.install_automap_overlay();
-  if (h.open_builtin_res_files) h.open_builtin_res_files();
+  OpenBuiltInResFiles();
   if (fStartInLevel) {
     if (h.enter_start_level) h.enter_start_level(szStartLevel);
   } else if (h.queue_world_map) {

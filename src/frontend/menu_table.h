@@ -48,7 +48,6 @@ struct MenuTableHooks {
   void (*register_thing_kinds)() = nullptr;
   void (*set_map_marker_things)() = nullptr;
   void (*install_automap_overlay)() = nullptr;
-  void (*open_builtin_res_files)() = nullptr;
   // With a start level: enter it and add the mover and flicker tasks;
   // otherwise queue the realm map scene.
   void (*enter_start_level)(const char* level) = nullptr;

@@ -1,15 +1,15 @@
-// Services of the memory pool, resources, string table, display, input, 2D
-// drawing and fonts that the regions, menus and panels call. Until those
-// modules join this tree, small stand-ins (pending_stubs.cpp) provide them
-// with the same signatures.
+// Services of the display, input, 2D drawing and fonts that the regions,
+// menus and panels call. Until those modules join this tree, small
+// stand-ins (pending_stubs.cpp) provide them with the same signatures.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-using MemHandle = int16_t;
-using TextId = int32_t;
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
 
 struct BitmapHeader {
   int16_t width;
@@ -39,19 +39,7 @@ class Bitmap {
  private:
   std::vector<uint8_t> bytes_;
 };
-// Stand-in picture store: name (upper case) -> bitmap.
-std::map<std::string, Bitmap>& pending_pictures();
 }  // namespace dv
-
-// resources and strings
-MemHandle GetResource(const char* name, int plain = 0, int high_locked = 0, int columns = 0);
-void* MemDeref(MemHandle h);
-void MemRelease(MemHandle h);
-void MemFree(MemHandle h);
-const char* GetString(TextId id);
-namespace dv {
-std::map<int, std::string>& pending_strings();
-}
 
 // display and input
 extern int iLogicalWidth, iLogicalHeight;

@@ -16,24 +16,9 @@ Bitmap::Bitmap(int width, int height) {
   BitmapHeader h{static_cast<int16_t>(width), static_cast<uint16_t>(height), 5, 0, 11};
   std::memcpy(bytes_.data(), &h, sizeof h);
 }
-std::map<std::string, Bitmap>& pending_pictures() {
-  static std::map<std::string, Bitmap> m;
-  return m;
-}
-std::map<int, std::string>& pending_strings() {
-  static std::map<int, std::string> m;
-  return m;
-}
 }  // namespace dv
 
 namespace {
-std::map<MemHandle, dv::Bitmap> g_loaded;
-MemHandle g_next = 0x4001;
-std::string upper(const char* s) {
-  std::string r(s ? s : "");
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
 void put(int x, int y, int c) {
   if (x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H) BackBuffer[y * SCREEN_W + x] = static_cast<uint8_t>(c);
 }
@@ -52,25 +37,6 @@ void blit(int x, int y, const BitmapHeader* b, int sx, int sy, int w, int h, boo
 }  // namespace
 
 int iLogicalWidth = 640, iLogicalHeight = 480;
-
-MemHandle GetResource(const char* name, int, int, int) {
-  auto it = dv::pending_pictures().find(upper(name));
-  if (it == dv::pending_pictures().end()) return -1;
-  MemHandle h = g_next++;
-  if (g_next > 0x7FF0) g_next = 0x4001;
-  g_loaded[h] = it->second;
-  return h;
-}
-void* MemDeref(MemHandle h) {
-  auto it = g_loaded.find(h);
-  return it == g_loaded.end() ? nullptr : it->second.header();
-}
-void MemRelease(MemHandle h) { g_loaded.erase(h); }
-void MemFree(MemHandle h) { g_loaded.erase(h); }
-const char* GetString(TextId id) {
-  auto it = dv::pending_strings().find(id);
-  return it == dv::pending_strings().end() ? nullptr : it->second.c_str();
-}
 
 void present_rect(int, int, int, int, int, int) { present_frame(); }
 int get_key_press(int vk) {

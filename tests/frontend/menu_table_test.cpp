@@ -13,7 +13,7 @@
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
-#include "ui/pending.h"
+#include "ui/menu_fixture.h"
 #include "ui/regions.h"
 
 namespace {
@@ -24,23 +24,11 @@ intptr_t record(intptr_t a, intptr_t b) {
   return 0;
 }
 
-void put_picture(const std::string& name, int w, int h, uint8_t colour) {
-  dv::Bitmap b(w, h);
-  for (int i = 0; i < w * h; ++i) b.pixels()[i] = colour;
-  std::string up = name;
-  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  dv::pending_pictures()[up] = b;
-}
-
-class GameMenus : public testkit::TempInstall {
+class GameMenus : public menutest::UiInstall {
  protected:
   void SetUp() override {
-    TempInstall::SetUp();
-    dv::reset_ui_state();
+    UiInstall::SetUp();
     RestoreMenuTable();
-    dv::pending_pictures().clear();
-    clear_keys();
-    iMouseButton = fMouseClick = 0;
     g_calls.clear();
     InitGameMenus();
     put_picture("UI\\HELP_SM.PCX", 356, 112, 90);
@@ -50,10 +38,8 @@ class GameMenus : public testkit::TempInstall {
     put_picture("UI\\HLPBTNAB.PCX", 100, 28, 61);
   }
   void TearDown() override {
-    dv::reset_ui_state();
     RestoreMenuTable();
-    dv::pending_pictures().clear();
-    TempInstall::TearDown();
+    UiInstall::TearDown();
   }
   static void pattern() {
     for (int i = 0; i < SCREEN_W * SCREEN_H; ++i) BackBuffer[i] = static_cast<uint8_t>((i * 13) % 253);
@@ -165,8 +151,7 @@ TEST_F(GameMenus, SharedDialogsRunTheirOpenersHandlersAndRestoreTheScreen) {
 }
 
 TEST_F(GameMenus, MessagePanelButtonsFlashCloseOrStayByTopic) {
-  dv::pending_strings()[700] = "Title";
-  dv::pending_strings()[701] = "A short body.";
+  put_texts({{700, "Title"}, {701, "A short body."}});
   pattern();
   std::vector<uint8_t> before(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
   iMouseX = 5, iMouseY = 5;
@@ -184,7 +169,6 @@ TEST_F(GameMenus, MessagePanelButtonsFlashCloseOrStayByTopic) {
   frames(2);
   EXPECT_EQ(IsMenuOpen(MENU_MESSAGE_SMALL), 0);
   EXPECT_EQ(std::memcmp(before.data(), BackBuffer, before.size()), 0) << "screen restored";
-  dv::pending_strings().clear();
 }
 
 TEST_F(GameMenus, OneButtonPanelHidesAndDisablesTheSecond) {

@@ -13,7 +13,7 @@
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
-#include "ui/pending.h"
+#include "ui/menu_fixture.h"
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 
@@ -102,36 +102,20 @@ void build_table() {
   for (int n = 0; n < M_COUNT; ++n) g_table[n] = {g_items[n].data(), static_cast<int32_t>(g_items[n].size())};
 }
 
-// A 60 x 40 frame picture: colour 0 in its left half, 200 in its right.
-void put_frame_picture() {
-  dv::Bitmap b(60, 40);
-  for (int y = 0; y < 40; ++y)
-    for (int x = 30; x < 60; ++x) b.pixels()[y * 60 + x] = 200;
-  dv::pending_pictures()["UI\\FRAME.PCX"] = b;
-}
-
-class Menus : public testkit::TempInstall {
+class Menus : public menutest::UiInstall {
  protected:
   void SetUp() override {
-    TempInstall::SetUp();
-    dv::reset_ui_state();
-    dv::pending_pictures().clear();
-    clear_keys();
-    fMouseClick = 0;
+    UiInstall::SetUp();
     g_calls.clear();
     g_paints = g_resumed = g_fkeys = 0;
     build_table();
-    put_frame_picture();
+    // The frame picture: colour 0 in its left half, 200 in its right.
+    put_picture("UI\\FRAME.PCX", 60, 40, 0, 200);
     SetMenuTable(g_table, M_COUNT);
     bind_key(0x1B, record, -1, 0);  // a hot key of the screen below
     ui_hooks().resume_round_clock = resumed;
     ui_hooks().register_function_keys = fkeys;
     fill_back_buffer(0);
-  }
-  void TearDown() override {
-    dv::reset_ui_state();
-    dv::pending_pictures().clear();
-    TempInstall::TearDown();
   }
   static void click(int x, int y) {
     iMouseX = x;

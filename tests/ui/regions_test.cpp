@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/timers.h"
 #include "testkit/testkit.h"
+#include "ui/menu_fixture.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
@@ -29,21 +30,15 @@ int32_t sound(int32_t id, int32_t, int32_t) {
   return 1;
 }
 
-class RegionTable : public testkit::TempInstall {
+class RegionTable : public menutest::UiInstall {
  protected:
   void SetUp() override {
-    TempInstall::SetUp();
-    dv::reset_ui_state();
-    clear_keys();
-    fMouseClick = 0;
+    UiInstall::SetUp();
     g_calls.clear();
     g_sounds.clear();
     ui_hooks().play_sound = sound;
   }
-  void TearDown() override {
-    dv::reset_ui_state();
-    TempInstall::TearDown();
-  }
+
   static void click(int x, int y) {
     iMouseX = x;
     iMouseY = y;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
 #include "host/host.h"
 
 namespace {
@@ -112,4 +113,19 @@ DV_DEMO_STEP(120, "menu-pictures") {
   write(w, "UI/HLPBTNCB.PCX", button(84, 28, true));
   write(w, "UI/SWORDD.PCX", sword(false));
   write(w, "UI/SWORDB.PCX", sword(true));
+}
+
+// Texts of the help menu, the main menu, the shared dialogs and the message
+// panels.
+DV_DEMO_STEP(60, "menu-texts") {
+  static const struct {
+    int id;
+    const char* text;
+  } texts[] = {
+      {26, "No"},           {84, "Help"},         {85, "Help topics"},  {86, "Quick keys"},
+      {92, "Realm rules"},  {93, "Battle rules"}, {115, "More"},        {119, "Resume game"},
+      {120, "New game"},    {121, "Load game"},   {122, "Save game"},   {123, "Options"},
+      {124, "Multiplayer"}, {125, "Help"},        {126, "Quit"},
+  };
+  for (const auto& t : texts) demo::add_text(t.id, t.text);
 }
