@@ -63,6 +63,9 @@ void draw_panel(int menu) {
 }
 
 void draw_slots(const int32_t* slots, int count) {
+  bool any = false;
+  for (int s = 0; s < count; ++s) any = any || slots[s] != -1;
+  if (!any) return;
   hide_cursor();
   for (int s = 0; s < count; ++s)
     if (slots[s] != -1) draw_panel(slots[s]);
