@@ -1,6 +1,6 @@
-// Services of the display, input, 2D drawing and fonts that the regions,
-// menus and panels call. Until those modules join this tree, small
-// stand-ins (pending_stubs.cpp) provide them with the same signatures.
+// Services of 2D drawing and fonts that the regions, menus and panels call.
+// Until that module joins this tree, small stand-ins (pending_stubs.cpp)
+// provide them with the same signatures.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -41,12 +41,8 @@ class Bitmap {
 };
 }  // namespace dv
 
-// display and input
-extern int iLogicalWidth, iLogicalHeight;
-void present_rect(int ignored, int x, int y, int w, int h, int no_doubling);
-int get_key_press(int vk);
-void hide_cursor();
-void show_cursor();
+#include "platform/display.h"
+#include "platform/input.h"
 
 // drawing
 dv::Bitmap GrabScreenRect(int x, int y, int width, int height);

@@ -36,18 +36,6 @@ void blit(int x, int y, const BitmapHeader* b, int sx, int sy, int w, int h, boo
 }
 }  // namespace
 
-int iLogicalWidth = 640, iLogicalHeight = 480;
-
-void present_rect(int, int, int, int, int, int) { present_frame(); }
-int get_key_press(int vk) {
-  uint8_t& k = KeyTable[vk & 0xFF];
-  int n = k & 0x3F;
-  k &= 0xC0;
-  return n;
-}
-void hide_cursor() {}
-void show_cursor() {}
-
 dv::Bitmap GrabScreenRect(int x, int y, int width, int height) {
   dv::Bitmap b(width, height);
   if (b.empty()) return b;
