@@ -6,7 +6,14 @@
 #include "frontend/menu_table.h"
 #include "platform/input.h"
 #include "ui/menu.h"
-#include "ui/pending.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
+#include "ui/bitmap.h"
+#include "ui/draw.h"
+#include "ui/text.h"
 
 char szMessageTitle[MESSAGE_TITLE_SIZE] = "";
 char szMessageBody[MESSAGE_BODY_SIZE] = "";

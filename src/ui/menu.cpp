@@ -9,7 +9,14 @@
 #include "platform/input.h"
 #include "platform/timers.h"
 #include "ui/panels.h"
-#include "ui/pending.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
+#include "ui/bitmap.h"
+#include "ui/draw.h"
+#include "ui/text.h"
 #include "ui/ui_hooks.h"
 
 int16_t cntModalMenus = 0;
@@ -24,8 +31,20 @@ namespace {
 MenuDesc* g_table = nullptr;
 int g_table_count = 0;
 std::vector<int32_t> g_closing;        // closing mark per menu number
-dv::Bitmap g_saved[MAX_OPEN_MENUS];    // background under each slot's frame
-dv::Bitmap g_screen_save;              // the whole screen under animated picture menus
+MemHandle g_saved[MAX_OPEN_MENUS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // under each slot's frame
+MemHandle g_screen_save = -1;          // the whole screen under animated picture menus
+uint32_t g_pool = 0;                   // the pool the handles belong to
+
+// Frees a saved copy (a copy from an earlier pool is only forgotten).
+void drop(MemHandle& h) {
+  if (h >= 0 && g_pool == dv::mem_generation()) MemFree(h);
+  h = -1;
+}
+MemHandle grab(int x, int y, int w, int h) {
+  g_pool = dv::mem_generation();
+  return GrabScreenRect(x, y, w, h);
+}
+const BitmapHeader* bits(MemHandle h) { return h >= 0 ? static_cast<const BitmapHeader*>(MemDeref(h)) : nullptr; }
 bool g_in_close_step = false;          // the close step is freeing its slot
 
 int slot_of(int menu) {
@@ -67,23 +86,27 @@ void give_back_pause(int slot) {
 }
 
 void put_screen_back() {
-  if (g_screen_save.empty()) return;
+  const BitmapHeader* saved = bits(g_screen_save);
+  if (!saved) {
+    drop(g_screen_save);
+    return;
+  }
   // Every pixel comes back, the last column and row included.
   hide_cursor();
-  const int w = std::min<int>(g_screen_save.width(), SCREEN_W), h = std::min<int>(g_screen_save.height(), SCREEN_H);
+  const int w = std::min<int>(saved->width, SCREEN_W), h = std::min<int>(saved->height, SCREEN_H);
   for (int y = 0; y < h; ++y)
-    std::memcpy(BackBuffer + static_cast<size_t>(y) * SCREEN_W,
-                g_screen_save.pixels() + static_cast<size_t>(y) * g_screen_save.width(), static_cast<size_t>(w));
+    std::memcpy(BackBuffer + static_cast<size_t>(y) * SCREEN_W, bitmap_pixels(saved) + static_cast<size_t>(y) * saved->width,
+                static_cast<size_t>(w));
   show_cursor();
   present_frame();
-  g_screen_save.reset();
+  drop(g_screen_save);
 }
 
 // Everything a closed slot gives back: its saved background, its share of
 // the background-save count (and the whole screen once the count falls below
 // 1), the pause flags and the closing mark.
 void release_slot(int slot, int menu, bool animated) {
-  g_saved[slot].reset();
+  drop(g_saved[slot]);
   MenuSlotState& st = MenuSlots[slot];
   arm(st, 0);
   if (st.counted) {
@@ -147,15 +170,15 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
   const int x = f.x, y = f.y, w = f.width, h = f.height;
   if (st.zoom && f.kind >= ITEM_SHADED_BOX && f.kind <= ITEM_BOX4) {
     if (closing) {
-      const BitmapHeader* saved = g_saved[slot].header();
-      if (f.kind == ITEM_SHADED_BOX) zoom_close_shaded_box(x, y, w, h, f.colour, saved);
-      else zoom_close_box(x, y, w, h, f.colour, saved);
+      if (f.kind == ITEM_SHADED_BOX) zoom_close_shaded_box(x, y, w, h, f.colour, g_saved[slot]);
+      else zoom_close_box(x, y, w, h, f.colour, g_saved[slot]);
       finish_close(slot, menu, false);
       return true;
     }
-    g_saved[slot] = GrabScreenRect(x - 1, y - 1, w + 3, h + 2);
-    if (f.kind == ITEM_SHADED_BOX) zoom_open_shaded_box(x, y, w, h, f.colour, g_saved[slot].header());
-    else zoom_open_box(x, y, w, h, f.colour, g_saved[slot].header());
+    drop(g_saved[slot]);
+    g_saved[slot] = grab(x - 1, y - 1, w + 3, h + 2);
+    if (f.kind == ITEM_SHADED_BOX) zoom_open_shaded_box(x, y, w, h, f.colour, g_saved[slot]);
+    else zoom_open_box(x, y, w, h, f.colour, g_saved[slot]);
     st.zoom = 0;
     return false;
   }
@@ -174,14 +197,14 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
     return false;
   }
   if (closing) {
-    const BitmapHeader* saved = g_saved[slot].header();
+    const BitmapHeader* saved = bits(g_saved[slot]);
     if (st.zoom) {
-      if (!g_screen_save.empty() && saved)
+      if (g_screen_save >= 0 && g_saved[slot] >= 0)
         ZoomBitmapOut(x, y, bmp, 0, 0, w, h, saved, st.start_x, st.start_y, st.span_x, st.span_y, st.span_w,
                       st.span_h);
     } else if (st.flip) {
       if (ui_hooks().card_flip_out)
-        ui_hooks().card_flip_out(x, y, bmp, 0, 0, w, h, g_screen_save.empty() ? nullptr : saved, st.start_x,
+        ui_hooks().card_flip_out(x, y, bmp, 0, 0, w, h, g_screen_save < 0 ? nullptr : saved, st.start_x,
                                  st.start_y, st.span_x, st.span_y, st.span_w, st.span_h);
     }
     MemRelease(pic);
@@ -192,26 +215,28 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
   compute_span(st, x, y, w, h);
   if (st.zoom) {
     if (menu != 30) {
-      if (g_screen_save.empty()) {
-        g_screen_save = GrabScreenRect(0, 0, SCREEN_W, SCREEN_H);
+      if (g_screen_save < 0) {
+        g_screen_save = grab(0, 0, SCREEN_W, SCREEN_H);
         shade_rect(0, 0, SCREEN_W, SCREEN_H, 13);
       }
       ++cntSaveBkgnd;
       st.counted = 1;
     }
-    g_saved[slot] = GrabScreenRect(st.span_x, st.span_y, st.span_w, st.span_h);
-    ZoomBitmapIn(x, y, bmp, 0, 0, w, h, g_saved[slot].header(), st.start_x, st.start_y, st.span_x, st.span_y,
+    drop(g_saved[slot]);
+    g_saved[slot] = grab(st.span_x, st.span_y, st.span_w, st.span_h);
+    ZoomBitmapIn(x, y, bmp, 0, 0, w, h, bits(g_saved[slot]), st.start_x, st.start_y, st.span_x, st.span_y,
                  st.span_w, st.span_h);
   } else {
     st.span_w += 1;
     st.span_h += 1;
-    if (g_screen_save.empty()) g_screen_save = GrabScreenRect(0, 0, SCREEN_W, SCREEN_H);
+    if (g_screen_save < 0) g_screen_save = grab(0, 0, SCREEN_W, SCREEN_H);
     ++cntSaveBkgnd;
     st.counted = 1;
-    g_saved[slot] = GrabScreenRect(st.span_x, st.span_y, st.span_w, st.span_h);
+    drop(g_saved[slot]);
+    g_saved[slot] = grab(st.span_x, st.span_y, st.span_w, st.span_h);
     UiHooks::PictureAnim anim = st.scroll ? ui_hooks().unroll_scroll : ui_hooks().card_flip_in;
     if (anim)
-      anim(x, y, bmp, 0, 0, w, h, g_saved[slot].header(), st.start_x, st.start_y, st.span_x, st.span_y, st.span_w,
+      anim(x, y, bmp, 0, 0, w, h, bits(g_saved[slot]), st.start_x, st.start_y, st.span_x, st.span_y, st.span_w,
            st.span_h);
   }
   arm(st, 0);
@@ -225,7 +250,7 @@ void draw_item_text(const MenuItem& it, int ox, int oy) {
   if (!s) return;
   SetFont(item_font(it.flags));
   const int colour = (it.flags & MF_PRESSED) ? it.alt_colour : it.text_colour;
-  if (it.flags & MF_TEXT_CORNER) PrintText(ox, oy, s, colour);
+  if (it.flags & MF_TEXT_CORNER) PrintTextArgs(ox, oy, colour, s);
   else PrintTextCentred(ox + it.width / 2, oy + it.height / 2 + 1, s, colour);
 }
 
@@ -278,7 +303,7 @@ void SetMenuTable(MenuDesc* table, int count) {
   g_closing.assign(g_table_count > 0 ? g_table_count : 0, 0);
   for (int s = 0; s < MAX_OPEN_MENUS; ++s) {
     arm(MenuSlots[s], 0);
-    g_saved[s].reset();
+    drop(g_saved[s]);
   }
 }
 MenuDesc* GetMenuTable() { return g_table; }
@@ -296,17 +321,15 @@ void ResetMenus() {
   for (int s = 0; s < MAX_OPEN_MENUS; ++s) {
     OpenMenuSlots[s] = -1;
     MenuSlots[s] = MenuSlotState{};
-    g_saved[s].reset();
+    drop(g_saved[s]);
   }
   for (auto& m : g_closing) m = 0;
   cntSaveBkgnd = 0;
-  g_screen_save.reset();
+  drop(g_screen_save);
 }
 
-int HaveScreenSave() { return g_screen_save.empty() ? 0 : 1; }
-int MenuSlotHasBackground(int slot) {
-  return slot >= 0 && slot < MAX_OPEN_MENUS && !g_saved[slot].empty() ? 1 : 0;
-}
+int HaveScreenSave() { return g_screen_save >= 0 ? 1 : 0; }
+int MenuSlotHasBackground(int slot) { return slot >= 0 && slot < MAX_OPEN_MENUS && g_saved[slot] >= 0 ? 1 : 0; }
 int MenuClosingMark(int menu) {
   return menu >= 0 && menu < static_cast<int>(g_closing.size()) ? g_closing[menu] : 0;
 }
@@ -318,7 +341,7 @@ int AllocMenuSlot(int menu) {
   OpenMenuSlots[s] = menu;
   MenuSlotState& st = MenuSlots[s];
   st = MenuSlotState{};
-  g_saved[s].reset();
+  drop(g_saved[s]);
   if (!fUltraLowMemory) {
     arm(st, frame_animation(menu));
     if (st.zoom || st.flip || st.scroll) {

@@ -3,7 +3,14 @@
 #include "platform/app.h"
 #include "platform/input.h"
 #include "ui/menu.h"
-#include "ui/pending.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
+#include "ui/bitmap.h"
+#include "ui/draw.h"
+#include "ui/text.h"
 #include "ui/regions.h"
 
 int fRedrawPanels = 0;

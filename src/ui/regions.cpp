@@ -8,7 +8,14 @@
 #include "platform/log.h"
 #include "platform/timers.h"
 #include "ui/panels.h"
-#include "ui/pending.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
+#include "ui/bitmap.h"
+#include "ui/draw.h"
+#include "ui/text.h"
 #include "ui/ui_hooks.h"
 
 Region Regions[MAX_REGIONS];

@@ -13,7 +13,7 @@
 #include "platform/filecache.h"
 #include "platform/input.h"
 #include "platform/mem.h"
-#include "ui/pending.h"
+#include "ui/bitmap.h"
 #include "platform/resfile.h"
 #include "platform/strtable.h"
 #include "testkit/testkit.h"
