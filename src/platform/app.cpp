@@ -15,6 +15,10 @@
 #include "platform/random.h"
 #include "platform/resfile.h"
 #include "platform/timers.h"
+#include "frontend/menu_table.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
 
 int fQuitting = 0;
 int fAppActive = 1;
@@ -304,8 +308,8 @@ void GameInit() {
   clear_keys();
   GameCursor.service = 1;
   clear_tasks();
-  // The menu set-up opens the built-in archives; until it exists, here.
-  OpenBuiltInResFiles();
+  del_all_regions();
+  InitGameMenus();
   fill_back_buffer(0);
   pump_all_messages();
   clear_keys();
@@ -336,11 +340,20 @@ int init_application(const char* command_line) {
 
 void FrameTick() {
   click_state();
+  note_region_pointer();
   MemAgeFrame();
   run_tasks();
   service_timers();
+  if (dispatch_regions()) fMouseClick = 0;
+  if (!fViewLive) update_tooltip();
   BeginFrame();
   if (fQuitting) return;
+  service_timers();
+  RedrawPanels();
+  DrawMenus();
+  DrawValuePanels();
+  if (fViewLive) update_tooltip();
+  service_timers();
   end_of_frame(true);
 }
 
@@ -348,7 +361,11 @@ void IdleTick() {
   click_state();
   run_tasks();
   service_timers();
+  if (dispatch_regions()) fMouseClick = 0;
   BeginFrame();
+  RedrawPanels();
+  DrawMenus();
+  DrawValuePanels();
   fViewLive = 0;
   end_of_frame(true);
   pump_messages();

@@ -1,0 +1,293 @@
+#include "frontend/menu_table.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "frontend/message_panel.h"
+#include "platform/app.h"
+#include "platform/resfile.h"
+
+MenuDesc MenuTable[MENU_TABLE_SIZE];
+
+namespace {
+constexpr uint32_t ZOOM = MF_ZOOM, PAUSE = MF_PAUSE, NONMODAL = MF_NONMODAL, FREEPOS = MF_FREE_POS,
+                   CORNER = MF_TEXT_CORNER, MARBLE = MF_MARBLE;
+constexpr int VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70;
+
+MenuItem item(int32_t id, uint8_t kind, uint32_t flags, int32_t colour, int32_t text, int32_t text_colour,
+              const char* picture, int32_t alt_colour, const char* alt_picture, int32_t x, int32_t y, int32_t w,
+              int32_t h, int32_t key, RegionHandler handler, intptr_t data, int32_t tooltip = -1) {
+  MenuItem it{};
+  it.id = id;
+  it.kind = kind;
+  it.flags = flags;
+  it.colour = colour;
+  it.text = text;
+  it.text_colour = text_colour;
+  it.picture = picture;
+  it.alt_colour = alt_colour;
+  it.alt_picture = alt_picture;
+  it.x = x;
+  it.y = y;
+  it.width = w;
+  it.height = h;
+  it.key = key;
+  it.handler = handler;
+  it.data = data;
+  it.tooltip = tooltip;
+  return it;
+}
+
+// A frame: kind 5 with its picture, or another kind without one.
+MenuItem frame(int32_t id, uint8_t kind, const char* picture, uint32_t flags, int32_t x, int32_t y, int32_t w,
+               int32_t h, RegionHandler paint = nullptr) {
+  return item(id, kind, flags, 0, -1, 0, picture, 0, nullptr, x, y, w, h, 0, paint, 0);
+}
+// An item whose layout its owner sets when it opens the menu.
+MenuItem blank(int32_t id) { return item(id, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, nullptr, 0); }
+
+// ---- forwarders to the owners' handlers ----
+intptr_t fwd_main_menu(intptr_t a, intptr_t b) {
+  return menu_table_hooks().main_menu ? menu_table_hooks().main_menu(a, b) : 0;
+}
+intptr_t fwd_show_main_panel(intptr_t a, intptr_t b) {
+  return menu_table_hooks().show_main_panel ? menu_table_hooks().show_main_panel(a, b) : 0;
+}
+intptr_t fwd_help_entry(intptr_t a, intptr_t b) {
+  return menu_table_hooks().help_entry ? menu_table_hooks().help_entry(a, b) : 0;
+}
+intptr_t fwd_paint_game_icon(intptr_t a, intptr_t b) {
+  return menu_table_hooks().paint_game_icon ? menu_table_hooks().paint_game_icon(a, b) : 0;
+}
+intptr_t fwd_paint_help_menu(intptr_t a, intptr_t b) {
+  return menu_table_hooks().paint_help_menu ? menu_table_hooks().paint_help_menu(a, b) : 0;
+}
+
+// Catalogue: frame picture (null: no picture), kind, flags, item count.
+struct Catalogue {
+  const char* picture;
+  uint8_t kind;
+  int32_t count;
+};
+// Frame flags as stored: pause on every menu but 7, 16-27, 38, 39 and 56;
+// zoom on the animated ones; 0x01 on 7, 18-27 and 56; 0x08 on 38 and 39;
+// 0x100000 on 30 and 50-52.
+uint32_t stored_frame_flags(int n) {
+  uint32_t f = 0;
+  const bool no_pause = n == 7 || (n >= 16 && n <= 27) || n == 38 || n == 39 || n == 56;
+  if (!no_pause) f |= PAUSE;
+  static const int zoomed[] = {0,  1,  3,  4,  5,  6,  8,  9,  10, 11, 14, 15, 17, 28, 29, 30, 31, 32, 33, 34, 35,
+                               36, 37, 41, 42, 43, 48, 50, 51, 52, 55, 59, 60, 61, 62, 63, 64};
+  if (std::find(std::begin(zoomed), std::end(zoomed), n) != std::end(zoomed)) f |= ZOOM;
+  if (n == 7 || (n >= 18 && n <= 27) || n == 56) f |= NONMODAL;
+  if (n == 38 || n == 39) f |= FREEPOS;
+  if (n == 30 || (n >= 50 && n <= 52)) f |= MARBLE;
+  return f;
+}
+
+const Catalogue kCatalogue[GAME_MENU_COUNT] = {
+    {"UI\\DIALPNL1.PCX", 5, 7},  {"UI\\HELP_LG.PCX", 5, 5},   {"UI\\REPORT1.PCX", 5, 3},
+    {"UI\\MAINPANL.PCX", 5, 9},  {"UI\\HELP_SM.PCX", 5, 3},   {"UI\\HELP_SM.PCX", 5, 4},
+    {"UI\\HELP_SM.PCX", 5, 5},   {nullptr, 0, 2},             {"UI\\L&S_PANL.PCX", 5, 4},
+    {"UI\\L&S_PANL.PCX", 5, 4},  {"UI\\OPT_PANL.PCX", 5, 10}, {"UI\\HLPPANL3.PCX", 5, 5},
+    {nullptr, 1, 2},             {"UI\\CHATPNL3.PCX", 5, 12}, {"UI\\STS_PANL.PCX", 5, 24},
+    {"UI\\INV_PANL.PCX", 5, 55}, {"UI\\BATLPNL1.PCX", 5, 24}, {"UI\\CHOOSBTL.PCX", 5, 10},
+    {"UI\\COMBAT2A.PCX", 5, 14}, {"UI\\COMBAT2A.PCX", 5, 14}, {"UI\\COMBAT2A.PCX", 5, 14},
+    {"UI\\COMBAT2A.PCX", 5, 14}, {"UI\\COMBAT1A.PCX", 5, 14}, {"UI\\COMBAT1A.PCX", 5, 14},
+    {"UI\\COMBAT1A.PCX", 5, 14}, {"UI\\COMBAT1A.PCX", 5, 14}, {"UI\\EXTRA_16.PCX", 5, 9},
+    {"UI\\SCMBT_UE.PCX", 5, 1},  {nullptr, 2, 16},            {"UI\\HELP_SM.PCX", 5, 4},
+    {"UI\\INFOBOX.PCX", 5, 1},   {"UI\\RESURECT.PCX", 5, 9},  {"UI\\INFODLOG.PCX", 5, 3},
+    {"UI\\WARCARD.PCX", 5, 2},   {"UI\\VCTPANL1.PCX", 5, 2},  {"UI\\DFTPANL1.PCX", 5, 2},
+    {"UI\\HELP_LG.PCX", 5, 4},   {"UI\\STS_PANL.PCX", 5, 24}, {"UI\\CHATPNL.PCX", 5, 1},
+    {"UI\\CHATBOX2.PCX", 5, 1},  {"UI\\REPORT2.PCX", 5, 3},   {"UI\\HELP_LG.PCX", 5, 6},
+    {"UI\\BTLSEL.PCX", 5, 3},    {"UI\\HELP_LG.PCX", 5, 5},   {"UI\\BATLPICK.PCX", 5, 47},
+    {"UI\\BUILDADV.PCX", 5, 23}, {"UI\\HELPPNL1.PCX", 5, 11}, {nullptr, 0, 1},
+    {"UI\\CHATPNL2.PCX", 5, 8},  {nullptr, 5, 2},             {"UI\\help_lg.PCX", 5, 5},
+    {"UI\\help_md.PCX", 5, 5},   {"UI\\help_sm.PCX", 5, 5},   {"UI\\MARBLE06.PCX", 5, 4},
+    {"UI\\MARBLE03.PCX", 5, 4},  {"UI\\RELMSLCT.PCX", 5, 3},  {"UI\\help_sm.PCX", 5, 1},
+    {"UI\\DIALPNL1.PCX", 5, 7},  {"UI\\ADVPREP.PCX", 5, 27},  {"UI\\HNTPANL1.PCX", 5, 4},
+    {"UI\\HST_PNL1.PCX", 5, 19}, {"UI\\MLT_ENV.PCX", 5, 7},   {"UI\\MLT_PNL4.PCX", 5, 9},
+    {"UI\\MLT_PNL4.PCX", 5, 10}, {"UI\\MLT_PNL4.PCX", 5, 14},
+};
+
+// Frame rectangles known to the table (the rest are placed by their owners).
+struct FramePlace {
+  int n, id, x, y, w, h;
+};
+const FramePlace kPlaces[] = {
+    {0, 0, 200, 132, 236, 208}, {2, 0, 142, 50, 356, 372},  {3, 0, 110, 0, 419, 480},   {4, 0, 142, 120, 356, 112},
+    {5, 0, 142, 120, 356, 112}, {6, 0, 142, 120, 356, 112}, {7, 0, 599, 5, 36, 42},     {17, 0, 145, 50, 351, 371},
+    {26, 0, 0, 464, 640, 16},   {29, 0, 105, 100, 356, 112}, {30, 242, 160, 100, 319, 41}, {34, 0, 150, 30, 340, 388},
+    {35, 0, 150, 30, 340, 388}, {40, 0, 102, 6, 436, 468},  {45, 0, 0, 0, 640, 480},    {50, 600, 145, 50, 356, 372},
+    {51, 600, 145, 150, 356, 188}, {52, 600, 145, 250, 356, 112}, {53, 0, 100, 50, 321, 263},
+    {54, 0, 100, 50, 199, 161}, {56, 0, 145, 250, 356, 112}, {58, 0, 0, 0, 640, 480},   {59, 0, 154, 60, 352, 370},
+    {10, 0, 132, 80, 376, 304}, {13, 0, 83, 130, 472, 320}, {14, 0, 112, 20, 368, 436}, {16, 0, 0, 316, 640, 164},
+    {37, 0, 100, 20, 368, 436}, {46, 0, 200, 75, 351, 371}, {47, 0, 0, 420, 640, 60},   {48, 0, 83, 80, 472, 320},
+    {49, 0, 160, 120, 320, 264}, {55, 0, 145, 210, 356, 70}, {57, 0, 202, 136, 236, 208}, {60, 0, 208, 100, 224, 264},
+    {61, 0, 162, 46, 316, 200}, {62, 0, 162, 46, 316, 232}, {63, 0, 162, 46, 316, 232}, {64, 0, 162, 46, 316, 232},
+};
+
+void shared_dialog(std::vector<MenuItem>& m, std::initializer_list<std::array<int, 3>> buttons) {
+  m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 10, 10, 320, 70, 0, nullptr, 0));
+  int id = 2;
+  for (const auto& b : buttons)
+    m.push_back(item(id++, ITEM_PICTURE, 0, 0, b[1], 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", b[0], 76, 100,
+                     28, 0, nullptr, b[2]));
+}
+
+void message_menu(std::vector<MenuItem>& m, int n, int title_y, int body_h, int button_y) {
+  m.push_back(item(601, ITEM_TEXT, MF_NO_TEXT, 0, -1, 31, nullptr, 31, nullptr, 15, title_y, 326, 20, 0, nullptr, 0));
+  m.push_back(item(602, ITEM_TEXT, MF_NO_TEXT, 0, -1, 1, nullptr, 1, nullptr, 15, 35, 326, body_h, 0, nullptr, 0));
+  m.push_back(item(604, ITEM_PICTURE, 0, 0, 114, 221, "UI\\hlpbtnaa.pcx", 31, "UI\\hlpbtnab.pcx", 40, button_y, 100,
+                   28, 'D', FlashCloseHandler, n));
+  m.push_back(item(605, ITEM_PICTURE, 0, 0, 115, 221, "UI\\hlpbtnaa.pcx", 31, "UI\\hlpbtnab.pcx", 224, button_y, 100,
+                   28, 'M', MessageTopicHandler, -1));
+}
+
+std::vector<MenuItem> pristine_menu(int n) {
+  const Catalogue& c = kCatalogue[n];
+  std::vector<MenuItem> m;
+  int id0 = 0, x = 0, y = 0, w = 0, h = 0;
+  for (const auto& p : kPlaces)
+    if (p.n == n) id0 = p.id, x = p.x, y = p.y, w = p.w, h = p.h;
+  RegionHandler paint = nullptr;
+  if (n == MENU_HELP) paint = fwd_paint_help_menu;
+  if (n == MENU_GAME_ICON) paint = fwd_paint_game_icon;
+  if (n >= MENU_MESSAGE_LARGE && n <= MENU_MESSAGE_SMALL) paint = PaintMessagePanel;
+  if (n == MENU_LOADING) paint = PaintLoadingPanel;
+  m.push_back(frame(id0, c.kind, c.picture, stored_frame_flags(n), x, y, w, h, paint));
+  switch (n) {
+    case MENU_HELP:
+      m.push_back(item(1, ITEM_TEXT, CORNER, 0, 85, 31, nullptr, 31, nullptr, 44, 78, 152, 20, 0, nullptr, 0));
+      m.push_back(item(2, ITEM_TEXT, CORNER, 0, 86, 173, nullptr, 31, nullptr, 44, 110, 152, 17, 0, fwd_help_entry, 2));
+      m.push_back(item(3, ITEM_TEXT, CORNER, 0, 92, 173, nullptr, 31, nullptr, 44, 127, 152, 17, 0, fwd_help_entry, 3));
+      m.push_back(item(4, ITEM_TEXT, CORNER, 0, 93, 173, nullptr, 31, nullptr, 44, 144, 152, 17, 0, fwd_help_entry, 4));
+      m.push_back(item(10, ITEM_TEXT, 0, 0, 114, 221, nullptr, 31, "UI\\HLPBTNCB.PCX", 76, 172, 84, 28, 'D',
+                       FlashCloseHandler, MENU_HELP));
+      m.push_back(item(11, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 0, 0, VK_ESC, CloseMenuHandler, MENU_HELP));
+      break;
+    case MENU_MAIN: {
+      static const char* const pressed[8] = {"UI\\MM1.PCX", "UI\\MM2.PCX", "UI\\MM3.PCX", "UI\\MM4.PCX",
+                                             "UI\\MM5.PCX", "UI\\MM6.PCX", "UI\\MM7.PCX", "UI\\MM8.PCX"};
+      static const int keys[8] = {'G', 'N', 'L', 'S', 'O', 'M', VK_F1, 'Q'};
+      static const int rect[8][4] = {{64, 242, 292, 27}, {66, 269, 290, 26}, {67, 295, 288, 26}, {71, 321, 280, 26},
+                                     {79, 347, 264, 26}, {92, 373, 237, 26}, {112, 399, 197, 26}, {141, 425, 139, 26}};
+      for (int i = 0; i < 8; ++i)
+        m.push_back(item(i + 1, ITEM_TEXT, 0, 0, 119 + i, 221, nullptr, 31, pressed[i], rect[i][0], rect[i][1],
+                         rect[i][2], rect[i][3], keys[i], fwd_main_menu, i + 1));
+      break;
+    }
+    case MENU_DIALOG1: shared_dialog(m, {{128, 25, 1}}); break;
+    case MENU_DIALOG2: shared_dialog(m, {{28, 25, 1}, {228, 27, 3}}); break;
+    case MENU_DIALOG3: shared_dialog(m, {{28, 25, 1}, {128, 26, 2}, {228, 27, 3}}); break;
+    case MENU_GAME_ICON:
+      m.push_back(item(1, ITEM_PICTURE, 0, 0, -1, 0, "UI\\SHDWICON.PCX", 0, nullptr, 2, 2, 32, 32, 0,
+                       fwd_show_main_panel, 1));
+      break;
+    case MENU_DESCRIPTION:
+      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 19, 356, 31, VK_SPACE, nullptr, 0));
+      m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 35, 356, 55, VK_RETURN, nullptr, 0));
+      m.push_back(item(3, ITEM_PICTURE, 0, 0, 25, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", 128, 76, 100, 28,
+                       'O', nullptr, 0));
+      break;
+    case 26: {  // combat command bar: buttons n = 1..8 by item id
+      static const int ids[8] = {4, 1, 5, 6, 8, 7, 3, 2};
+      static const int xw[8][2] = {{0, 112}, {112, 80}, {192, 112}, {304, 110}, {404, 80}, {484, 52}, {536, 52}, {588, 52}};
+      static const char* const pics[8][2] = {
+          {"UI\\CMBBTN1A.PCX", "UI\\CMBBTN1B.PCX"}, {"UI\\CMBBTN2A.PCX", "UI\\CMBBTN2B.PCX"},
+          {"UI\\CMBBTN3A.PCX", "UI\\CMBBTN3B.PCX"}, {"UI\\CMBBTN4A.PCX", "UI\\CMBBTN4B.PCX"},
+          {"UI\\CMBBTN5A.PCX", "UI\\CMBBTN5B.PCX"}, {"UI\\CMBBTN6A.PCX", "UI\\CMBBTN6B.PCX"},
+          {"UI\\CMBBTN7A.PCX", "UI\\CMBBTN7B.PCX"}, {"UI\\CMBBTN8A.PCX", "UI\\CMBBTN8B.PCX"}};
+      for (int i = 0; i < 8; ++i)
+        m.push_back(item(ids[i], ITEM_PICTURE, 0, 0, 2270 + i, 221, pics[i][0], 31, pics[i][1], xw[i][0], 0, xw[i][1],
+                         16, 0, nullptr, (ids[i] == 8 || ids[i] == 7) ? 1 : 0));
+      break;
+    }
+    case 34:
+    case 35:  // victory and defeat panels
+      m.push_back(item(1, ITEM_PICTURE, 0, 0, 114, 221, n == 34 ? "UI\\VCTBTNXA.PCX" : "UI\\DFTBTNXA.PCX", 31,
+                       n == 34 ? "UI\\VCTBTNXB.PCX" : "UI\\DFTBTNXB.PCX", 128, 352, 84, 28, 'D', nullptr, 1));
+      break;
+    case MENU_TEXT_BOX_LARGE:
+    case MENU_TEXT_BOX_SMALL: {
+      const bool large = n == MENU_TEXT_BOX_LARGE;
+      m.push_back(item(1, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HEADCNSL.PCX", 0, nullptr, -24, -50, 0, 0, 0, nullptr, 0));
+      m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 10, 46, large ? 302 : 179, large ? 170 : 79, 0,
+                       nullptr, 0));
+      m.push_back(item(3, ITEM_PICTURE, 0, 0, 114, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX",
+                       (large ? 321 : 199) / 2 - 50, (large ? 263 : 161) - 33, 100, 28, 'D', nullptr, 0));
+      break;
+    }
+    case 57:  // tutorial choice
+      m.push_back(item(1, ITEM_TEXT, CORNER, 0, 3368, 31, nullptr, 31, nullptr, 44, 78, 152, 20, 0, nullptr, 0));
+      for (int i = 0; i < 3; ++i)
+        m.push_back(item(2 + i, ITEM_TEXT, CORNER, 0, -1, 173, nullptr, 31, nullptr, 44, 109 + 20 * i, 152, 20,
+                         "BAE"[i], nullptr, 10 + i));
+      m.push_back(item(9, ITEM_TEXT, 0, 0, 27, 221, nullptr, 31, "UI\\HLPBTNCB.PCX", 76, 172, 84, 28, 'C',
+                       CloseMenuHandler, 57));
+      m.push_back(item(10, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 0, 0, VK_ESC, CloseMenuHandler, 57));
+      break;
+    case 59:  // note panel
+      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 38, 118, 216, 116, 0, nullptr, 0));
+      m.push_back(item(3, ITEM_TEXT, 0, 0, 3230, 204, nullptr, 204, nullptr, 0, 330, 352, 28, 0, nullptr, 0));
+      m.push_back(item(2, ITEM_TEXT, MF_NO_TEXT, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 352, 370, VK_RETURN, nullptr, 0));
+      break;
+    case MENU_MESSAGE_LARGE: message_menu(m, n, 10, 300, 339); break;
+    case MENU_MESSAGE_MEDIUM: message_menu(m, n, 10, 115, 155); break;
+    case MENU_MESSAGE_SMALL: message_menu(m, n, 8, 48, 79); break;
+    default: break;
+  }
+  while (static_cast<int>(m.size()) < c.count) m.push_back(blank(static_cast<int>(m.size())));
+  m.resize(c.count);
+  return m;
+}
+
+std::array<std::vector<MenuItem>, GAME_MENU_COUNT>& menu_items() {
+  static std::array<std::vector<MenuItem>, GAME_MENU_COUNT> items;
+  return items;
+}
+
+// Builds the item arrays and fills the counts before the program's entry.
+struct TableInit {
+  TableInit() {
+    for (int n = 0; n < GAME_MENU_COUNT; ++n) {
+      menu_items()[n] = pristine_menu(n);
+      MenuTable[n] = {menu_items()[n].data(), 0};
+    }
+    InitMenuTable();
+  }
+} g_table_init;
+}  // namespace
+
+void InitMenuTable() {
+  for (int n = 0; n < GAME_MENU_COUNT; ++n) MenuTable[n].count = static_cast<int32_t>(menu_items()[n].size());
+}
+
+void RestoreMenuTable() {
+  for (int n = 0; n < GAME_MENU_COUNT; ++n) {
+    std::vector<MenuItem> p = pristine_menu(n);
+    std::copy(p.begin(), p.end(), menu_items()[n].begin());
+  }
+  InitMenuTable();
+}
+
+MenuTableHooks& menu_table_hooks() {
+  static MenuTableHooks h;
+  return h;
+}
+
+void InitGameMenus() {
+  MenuTableHooks& h = menu_table_hooks();
+  if (h.stop_mover_sounds) h.stop_mover_sounds();
+  if (h.register_thing_kinds) h.register_thing_kinds();
+  if (h.set_map_marker_things) h.set_map_marker_things();
+  SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+  if (h.install_automap_overlay) h.install_automap_overlay();
+  OpenBuiltInResFiles();
+  if (fStartInLevel) {
+    if (h.enter_start_level) h.enter_start_level(szStartLevel);
+  } else if (h.queue_world_map) {
+    h.queue_world_map();
+  }
+}

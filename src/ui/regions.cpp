@@ -1,0 +1,370 @@
+#include "ui/regions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/timers.h"
+#include "ui/panels.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
+#include "ui/bitmap.h"
+#include "ui/draw.h"
+#include "ui/text.h"
+#include "ui/ui_hooks.h"
+
+Region Regions[MAX_REGIONS];
+TooltipSlot Tooltips[MAX_TOOLTIPS] = {};
+int32_t RegionLayerStart[MAX_REGION_LAYERS];
+int32_t iRegionLayer = 0;
+int32_t iRegionTop = 0;
+Region* pRegionCurrent = nullptr;
+int32_t iTooltipSlot = -1;
+uint32_t tTooltipRest = 0;
+uint32_t tTooltipShown = 0;
+int32_t iNotedMouseX = 0, iNotedMouseY = 0;
+
+UiHooks& ui_hooks() {
+  static UiHooks h;
+  return h;
+}
+
+void ui_play_sound(int32_t id, int32_t range, int32_t volume) {
+  if (ui_hooks().play_sound) ui_hooks().play_sound(id, range, volume);
+}
+
+namespace {
+// Tooltip box on screen: its rectangle, for presenting.
+struct TooltipInit {
+  TooltipInit() {
+    for (auto& t : Tooltips) t = {-1, 0};
+  }
+} g_tooltip_init;
+
+void free_region(int i) {
+  Region& r = Regions[i];
+  if (r.tooltip >= 0 && r.tooltip < MAX_TOOLTIPS) Tooltips[r.tooltip] = {-1, 0};
+  r = Region{};
+  r.tooltip = -1;
+}
+
+int scope_start(int scope) { return scope == REGION_SCOPE_ALL ? 0 : RegionLayerStart[iRegionLayer]; }
+
+bool inside(const Region& r, int px, int py) {
+  return r.x < px && px < r.x + r.width && r.y < py && py < r.y + r.height;
+}
+
+void take_tooltip_down() {
+  if (ui_hooks().set_domain_redraw) ui_hooks().set_domain_redraw();
+  fRedrawPanels = 1;
+  tTooltipShown = 0;
+}
+
+void draw_tooltip(const Region& r, int text_id) {
+  char buf[600];
+  const char* s = GetString(text_id);
+  std::snprintf(buf, sizeof buf, "^F00%s", s ? s : "");
+  if (std::strcmp(buf, "^F00") == 0) return;
+  const int w = TextWidth(buf) + 4;
+  const int h = 10;
+  int16_t x = static_cast<int16_t>(r.x + 8);
+  int16_t y = static_cast<int16_t>(r.y + 8);
+  if (x + w > 635) x = static_cast<int16_t>(r.x + r.width - w - 8);
+  if (y + h > 475) y = static_cast<int16_t>(r.y + r.height - 18);
+  hide_cursor();
+  fill_rect(x, y, w, h, 223);
+  draw_rect(x, y, w, h, 215);
+  PrintTextF(x + 2, y + 2, 128, "%s", buf);
+  if (fViewLive) present_rect(0, x, y, w + 1, h + 1, 0);
+  show_cursor();
+}
+}  // namespace
+
+void note_region_pointer() {
+  iNotedMouseX = iMouseX;
+  iNotedMouseY = iMouseY;
+}
+
+void add_tooltip(int region, int text) {
+  if (text == -1) return;
+  for (int t = 0; t < MAX_TOOLTIPS; ++t) {
+    if (Tooltips[t].region == -1) {
+      Tooltips[t] = {region, text};
+      Regions[region].tooltip = t;
+      return;
+    }
+  }
+  fatal_error("Exceded max regions adding tooltip");
+}
+
+int add_region(int x, int y, int width, int height, int key, RegionHandler handler, intptr_t data1, intptr_t data2,
+               int item_id, int tooltip_text) {
+  if (!handler) fatal_error("Bad function in add_region");
+  int slot = -1;
+  for (int i = RegionLayerStart[iRegionLayer]; i < MAX_REGIONS; ++i) {
+    if (Regions[i].state == REGION_FREE) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot < 0) fatal_error("Exceded max regions creating region");
+  if (slot > iRegionTop) iRegionTop = slot;
+  Region& r = Regions[slot];
+  r.x = x;
+  r.y = y;
+  r.width = width;
+  r.height = height;
+  r.key = key;
+  r.handler = handler;
+  r.data1 = data1;
+  r.data2 = data2;
+  r.item_id = item_id;
+  r.state = REGION_ACTIVE;
+  r.tooltip = -1;
+  add_tooltip(slot, tooltip_text);
+  return slot;
+}
+
+void bind_key(int key, RegionHandler handler, intptr_t data1, intptr_t data2) {
+  add_region(0, 0, 0, 0, key, handler, data1, data2, 0, -1);
+}
+
+void unbind_key(int key, RegionBinding* out) {
+  RegionBinding b;
+  for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    Region& r = Regions[i];
+    if (r.state != REGION_FREE && r.key == key) {
+      b = {r.data1, r.data2, r.handler};
+      free_region(i);
+      break;
+    }
+  }
+  if (out) *out = b;
+}
+
+void rebind_key(int key, RegionHandler handler, intptr_t data1, intptr_t data2, RegionBinding* out) {
+  if (!handler) {
+    unbind_key(key, out);
+    return;
+  }
+  for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    Region& r = Regions[i];
+    if (r.state != REGION_FREE && r.key == key) {
+      if (out) *out = {r.data1, r.data2, r.handler};
+      r.handler = handler;
+      r.data1 = data1;
+      r.data2 = data2;
+      return;
+    }
+  }
+  bind_key(key, handler, data1, data2);
+  if (out) *out = {};
+}
+
+void del_regions(RegionHandler handler, int key) {
+  const int start = RegionLayerStart[iRegionLayer];
+  if (handler)
+    for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)
+      if (Regions[i].state != REGION_FREE && Regions[i].handler == handler) free_region(i);
+  if (key)
+    for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)
+      if (Regions[i].state != REGION_FREE && Regions[i].key == key) free_region(i);
+}
+
+void del_all_regions() {
+  for (int i = 0; i < MAX_REGIONS; ++i) {
+    Regions[i] = Region{};
+    Regions[i].tooltip = -1;
+  }
+  for (auto& t : Tooltips) t = {-1, 0};
+  for (auto& s : RegionLayerStart) s = 0;
+  iRegionLayer = 0;
+  iRegionTop = 0;
+  pRegionCurrent = nullptr;
+  iTooltipSlot = -1;
+  tTooltipRest = 0;
+  tTooltipShown = 0;
+}
+
+void push_region_layer() {
+  if (iRegionLayer >= MAX_REGION_LAYERS - 1) return;
+  // The new layer starts right above the highest slot in use; with no slot
+  // in use at all it starts at slot 0, so that the later pop stays balanced.
+  int top = iRegionTop;
+  while (top >= 0 && Regions[top].state == REGION_FREE) --top;
+  iRegionTop = top + 1;
+  ++iRegionLayer;
+  RegionLayerStart[iRegionLayer] = iRegionTop;
+}
+
+void pop_region_layer() {
+  if (iRegionLayer == 0) return;
+  const int start = RegionLayerStart[iRegionLayer];
+  for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)
+    if (Regions[i].state != REGION_FREE) free_region(i);
+  iRegionTop = start - 1;
+  if (iRegionTop < 0) iRegionTop = 0;
+  RegionLayerStart[iRegionLayer] = 0;
+  --iRegionLayer;
+}
+
+void enable_regions(int item_id, int on) {
+  for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i)
+    if (Regions[i].state != REGION_FREE && Regions[i].item_id == item_id)
+      Regions[i].state = on ? REGION_ACTIVE : REGION_DISABLED;
+}
+
+int count_regions() {
+  int n = 0;
+  for (const Region& r : Regions) n += r.state != REGION_FREE;
+  return n;
+}
+
+void outline_regions() {
+  for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    const Region& r = Regions[i];
+    if (r.state == REGION_FREE) continue;
+    draw_rect(r.x, r.y, r.width, r.height, r.state == REGION_ACTIVE ? 127 : 79);
+  }
+}
+
+int set_region_tooltip(RegionHandler handler, int key, int x, int y, int text, int scope) {
+  int changed = 0;
+  auto retext = [&](int i) {
+    Region& r = Regions[i];
+    if (r.tooltip >= 0) Tooltips[r.tooltip] = {-1, 0};
+    r.tooltip = -1;
+    add_tooltip(i, text);
+    changed = 1;
+  };
+  const int start = scope_start(scope);
+  for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    const Region& r = Regions[i];
+    if (r.state != REGION_FREE && handler && r.handler == handler && r.x == x && r.y == y) retext(i);
+  }
+  for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    const Region& r = Regions[i];
+    if (r.state != REGION_FREE && key && r.key == key && r.x == x && r.y == y) retext(i);
+  }
+  return changed;
+}
+
+int set_region_handler(RegionHandler old_handler, int old_key, int x, int y, RegionHandler new_handler, int new_key,
+                       intptr_t new_data1, intptr_t new_data2, int scope) {
+  int changed = 0;
+  auto rebind = [&](Region& r) {
+    r.key = new_key;
+    r.data1 = new_data1;
+    r.data2 = new_data2;
+    if (new_handler) r.handler = new_handler;
+    changed = 1;
+  };
+  const int start = scope_start(scope);
+  // Both searches look at the regions as they were: a region changed by the
+  // first is not found again by its new key.
+  bool hit[MAX_REGIONS] = {};
+  for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    const Region& r = Regions[i];
+    if (r.state == REGION_FREE || r.x != x || r.y != y) continue;
+    if ((old_handler && r.handler == old_handler) || (old_key && r.key == old_key)) hit[i] = true;
+  }
+  for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)
+    if (hit[i]) rebind(Regions[i]);
+  return changed;
+}
+
+int del_region_at(RegionHandler handler, int x, int y, int width, int height, int scope) {
+  int matched = 0;
+  for (int i = scope_start(scope); i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    const Region& r = Regions[i];
+    if (r.state != REGION_FREE && r.handler == handler && r.x == x && r.y == y && r.width == width &&
+        r.height == height) {
+      free_region(i);
+      matched = 1;
+    }
+  }
+  return matched;
+}
+
+int del_layer_region(int layer, RegionHandler handler, intptr_t data1, int x, int y, int width, int height) {
+  if (layer < 0 || layer > iRegionLayer) return 0;
+  const int first = RegionLayerStart[layer];
+  const int last = layer < iRegionLayer ? RegionLayerStart[layer + 1] - 1 : iRegionTop;
+  int matched = 0;
+  for (int i = first; i <= last && i < MAX_REGIONS; ++i) {
+    const Region& r = Regions[i];
+    if (r.state != REGION_FREE && r.handler == handler && r.data1 == data1 && r.x == x && r.y == y &&
+        r.width == width && r.height == height) {
+      free_region(i);
+      matched = 1;
+    }
+  }
+  return matched;
+}
+
+int16_t get_region_x() { return pRegionCurrent ? static_cast<int16_t>(pRegionCurrent->x) : 0; }
+int16_t get_region_y() { return pRegionCurrent ? static_cast<int16_t>(pRegionCurrent->y) : 0; }
+
+int dispatch_regions() {
+  const int start = RegionLayerStart[iRegionLayer];
+  for (int i = iRegionTop; i >= start && i >= 0; --i) {
+    Region& r = Regions[i];
+    pRegionCurrent = &r;
+    if (r.state != REGION_ACTIVE) continue;
+    bool fire = r.key != 0 && get_key_press(r.key) != 0;
+    if (!fire && fMouseClick && inside(r, iMouseX, iMouseY)) fire = true;
+    if (fire) {
+      ui_play_sound(8010, 0, -2);
+      const intptr_t d1 = r.data1, d2 = r.data2;
+      r.handler(d1, d2);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void update_tooltip() {
+  const int start = RegionLayerStart[iRegionLayer];
+  bool present = false;
+  for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)
+    if (Regions[i].state != REGION_FREE && Regions[i].tooltip >= 0) present = true;
+  bool hovered = false;
+  for (int i = iRegionTop; i >= start && i >= 0; --i) {
+    Region& r = Regions[i];
+    pRegionCurrent = &r;
+    if (r.state != REGION_ACTIVE) continue;
+    const uint32_t now = get_ticks();
+    if (tTooltipShown != 0 && now > tTooltipShown + 50) {
+      take_tooltip_down();
+      present = false;
+      hovered = true;
+    }
+    if (!present || r.tooltip < 0) continue;
+    if (!inside(r, iMouseX, iMouseY)) continue;
+    hovered = true;
+    if (r.tooltip == iTooltipSlot) continue;
+    if (tTooltipShown != 0) {
+      take_tooltip_down();
+      iTooltipSlot = -1;
+      tTooltipRest = 0;
+      return;
+    }
+    if (tTooltipRest == 0) {
+      tTooltipRest = now;
+    } else if (now > tTooltipRest + 1) {
+      draw_tooltip(r, Tooltips[r.tooltip].text);
+      iTooltipSlot = r.tooltip;
+      tTooltipShown = now ? now : 1;
+    }
+  }
+  if (!hovered) {
+    if (tTooltipShown != 0) take_tooltip_down();
+    tTooltipRest = 1;
+    iTooltipSlot = -1;
+  }
+}

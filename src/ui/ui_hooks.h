@@ -1,0 +1,30 @@
+// What the regions, menus and panels ask of modules that are built later
+// (sound, the application's hot keys, the realm map, the round clock, the
+// screen effects). Every entry may stay null: it then does nothing.
+#pragma once
+#include <cstdint>
+
+struct BitmapHeader;
+
+struct UiHooks {
+  // The sound front end: (sound id, random range, volume code).
+  int32_t (*play_sound)(int32_t id, int32_t range, int32_t volume) = nullptr;
+  // Binds the function hot keys in the current region layer.
+  void (*register_function_keys)() = nullptr;
+  // The realm map repaints on its next frame.
+  void (*set_domain_redraw)() = nullptr;
+  // A timed action round stops counting the time spent in a dialog.
+  void (*resume_round_clock)() = nullptr;
+  // Card flip and scroll animations of picture frames (same arguments as the
+  // picture zooms); null draws no animation.
+  using PictureAnim = void (*)(int x, int y, const BitmapHeader* picture, int sx, int sy, int width, int height,
+                               const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y,
+                               int span_w, int span_h);
+  PictureAnim card_flip_in = nullptr;
+  PictureAnim card_flip_out = nullptr;
+  PictureAnim unroll_scroll = nullptr;
+};
+UiHooks& ui_hooks();
+
+// Plays a sound through the hook (nothing without one).
+void ui_play_sound(int32_t id, int32_t range, int32_t volume);
