@@ -7,13 +7,15 @@
 #include "frontend/message_panel.h"
 #include "platform/app.h"
 #include "platform/resfile.h"
+#include "ui/popups.h"
+#include "ui/text_viewer.h"
 
 MenuDesc MenuTable[MENU_TABLE_SIZE];
 
 namespace {
 constexpr uint32_t ZOOM = MF_ZOOM, PAUSE = MF_PAUSE, NONMODAL = MF_NONMODAL, FREEPOS = MF_FREE_POS,
                    CORNER = MF_TEXT_CORNER, MARBLE = MF_MARBLE;
-constexpr int VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70;
+constexpr int VK_BACK = 0x08, VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70;
 
 MenuItem item(int32_t id, uint8_t kind, uint32_t flags, int32_t colour, int32_t text, int32_t text_colour,
               const char* picture, int32_t alt_colour, const char* alt_picture, int32_t x, int32_t y, int32_t w,
@@ -122,7 +124,7 @@ const FramePlace kPlaces[] = {
     {35, 0, 150, 30, 340, 388}, {40, 0, 102, 6, 436, 468},  {45, 0, 0, 0, 640, 480},    {50, 600, 145, 50, 356, 372},
     {51, 600, 145, 150, 356, 188}, {52, 600, 145, 250, 356, 112}, {53, 0, 100, 50, 321, 263},
     {54, 0, 100, 50, 199, 161}, {56, 0, 145, 250, 356, 112}, {58, 0, 0, 0, 640, 480},   {59, 0, 154, 60, 352, 370},
-    {10, 0, 132, 80, 376, 304}, {13, 0, 83, 130, 472, 320}, {14, 0, 112, 20, 368, 436}, {16, 0, 0, 316, 640, 164},
+    {10, 0, 132, 80, 376, 304}, {11, 0, 100, 20, 440, 440}, {13, 0, 83, 130, 472, 320}, {14, 0, 112, 20, 368, 436}, {16, 0, 0, 316, 640, 164},
     {37, 0, 100, 20, 368, 436}, {46, 0, 200, 75, 351, 371}, {47, 0, 0, 420, 640, 60},   {48, 0, 83, 80, 472, 320},
     {49, 0, 160, 120, 320, 264}, {55, 0, 145, 210, 356, 70}, {57, 0, 202, 136, 236, 208}, {60, 0, 208, 100, 224, 264},
     {61, 0, 162, 46, 316, 200}, {62, 0, 162, 46, 316, 232}, {63, 0, 162, 46, 316, 232}, {64, 0, 162, 46, 316, 232},
@@ -156,6 +158,10 @@ std::vector<MenuItem> pristine_menu(int n) {
   if (n == MENU_GAME_ICON) paint = fwd_paint_game_icon;
   if (n >= MENU_MESSAGE_LARGE && n <= MENU_MESSAGE_SMALL) paint = PaintMessagePanel;
   if (n == MENU_LOADING) paint = PaintLoadingPanel;
+  if (n == MENU_TEXT_VIEWER) paint = PaintTextViewer;
+  if (n == MENU_DESCRIPTION) paint = PaintDescriptionPopup;
+  if (n == MENU_INFO_BOX) paint = InfoBoxKeyHook;
+  if (n == MENU_TEXT_BOX_LARGE || n == MENU_TEXT_BOX_SMALL) paint = PaintTextBox;
   m.push_back(frame(id0, c.kind, c.picture, stored_frame_flags(n), x, y, w, h, paint));
   switch (n) {
     case MENU_HELP:
@@ -185,11 +191,20 @@ std::vector<MenuItem> pristine_menu(int n) {
       m.push_back(item(1, ITEM_PICTURE, 0, 0, -1, 0, "UI\\SHDWICON.PCX", 0, nullptr, 2, 2, 32, 32, 0,
                        fwd_show_main_panel, 1));
       break;
+    case MENU_TEXT_VIEWER:  // text area; close, previous and next page (captions drawn by the paint hook)
+      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 24, 24, 392, 352, 0, nullptr, 0));
+      m.push_back(item(2, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HLPBTNAA.PCX", 0, "UI\\HLPBTNAB.PCX", 24, 396, 100, 28,
+                       VK_ESC, TextViewerHandler, 0));
+      m.push_back(item(3, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HLPBTNAA.PCX", 0, "UI\\HLPBTNAB.PCX", 170, 396, 100, 28,
+                       VK_BACK, TextViewerHandler, -1));
+      m.push_back(item(4, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HLPBTNAA.PCX", 0, "UI\\HLPBTNAB.PCX", 316, 396, 100, 28,
+                       VK_SPACE, TextViewerHandler, 1));
+      break;
     case MENU_DESCRIPTION:
-      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 19, 356, 31, VK_SPACE, nullptr, 0));
-      m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 35, 356, 55, VK_RETURN, nullptr, 0));
+      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 19, 356, 31, VK_SPACE, PopupCloseHandler, 0));
+      m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 35, 356, 55, VK_RETURN, PopupCloseHandler, 0));
       m.push_back(item(3, ITEM_PICTURE, 0, 0, 25, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", 128, 76, 100, 28,
-                       'O', nullptr, 0));
+                       'O', PopupCloseHandler, 0));
       break;
     case 26: {  // combat command bar: buttons n = 1..8 by item id
       static const int ids[8] = {4, 1, 5, 6, 8, 7, 3, 2};
@@ -216,7 +231,7 @@ std::vector<MenuItem> pristine_menu(int n) {
       m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 10, 46, large ? 302 : 179, large ? 170 : 79, 0,
                        nullptr, 0));
       m.push_back(item(3, ITEM_PICTURE, 0, 0, 114, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX",
-                       (large ? 321 : 199) / 2 - 50, (large ? 263 : 161) - 33, 100, 28, 'D', nullptr, 0));
+                       (large ? 321 : 199) / 2 - 50, (large ? 263 : 161) - 33, 100, 28, 'D', TextBoxOkHandler, 0));
       break;
     }
     case 57:  // tutorial choice
@@ -283,6 +298,7 @@ void InitGameMenus() {
   if (h.register_thing_kinds) h.register_thing_kinds();
   if (h.set_map_marker_things) h.set_map_marker_things();
   SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+  InstallMenuAnimations();
   if (h.install_automap_overlay) h.install_automap_overlay();
   OpenBuiltInResFiles();
   if (fStartInLevel) {
