@@ -8,6 +8,8 @@
 
 #include "golden.h"
 #include "platform/log.h"
+#include "platform/mem.h"
+#include "ui/picture.h"
 #include "testfont.h"
 #include "ui/hmgr.h"
 #include "ui/panels.h"
@@ -117,9 +119,11 @@ TEST_F(Popups, CardFlipsAndScrollDrawThePictureAndPutTheBackgroundBack) {
   dv::Bitmap pic(40, 20);
   std::memset(pic.pixels(), 77, 40 * 20);
   fill_back_buffer(5);
-  dv::Bitmap saved = GrabScreenRect(100, 100, 40, 20);
-  ASSERT_FALSE(saved.empty());
-  const BitmapHeader* bg = saved.header();
+  const MemHandle saved = GrabScreenRect(100, 100, 40, 20);
+  ASSERT_GE(saved, 0);
+  MemSetAttr(saved, MEM_LOCKED, MEM_LOCKED);
+  const BitmapHeader* bg = dv::bitmap_of(saved);
+  ASSERT_NE(bg, nullptr);
   const int presents = hb().presents();
   CardFlipIn(100, 100, pic.header(), 0, 0, 40, 20, bg, 0, 0, 100, 100, 40, 20);
   EXPECT_EQ(hb().presents() - presents, 11);
@@ -130,6 +134,7 @@ TEST_F(Popups, CardFlipsAndScrollDrawThePictureAndPutTheBackgroundBack) {
   UnrollScroll(100, 100, pic.header(), 0, 0, 40, 20, nullptr, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(BackBuffer[101 * SCREEN_W + 100], 77);
   EXPECT_EQ(BackBuffer[110 * SCREEN_W + 100], 5) << "only the upper half unrolls";
+  MemFree(saved);
 }
 
 // ---- description pop-up ----

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
-#include "dvdemo/pcx8.h"
+#include "host/host.h"
 
 namespace {
 
@@ -143,9 +143,9 @@ std::vector<uint8_t> fill_panel(int w, int h) {
   return px;
 }
 
-std::vector<demo::Rgb8> grey_palette() {
+std::vector<host::Rgb> grey_palette() {
   // Greys from light (1) to black (31) as the demo palette has them, the rest a ramp.
-  std::vector<demo::Rgb8> pal(256);
+  std::vector<host::Rgb> pal(256);
   for (int i = 0; i < 256; ++i) {
     const int v = i < 32 ? 255 - i * 8 : (i * 37) & 0xFF;
     pal[i] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)};
@@ -159,9 +159,9 @@ DV_DEMO_STEP(130, "help texts") {
   w.text("rules.txt", rules_text());
   w.text("qkeyshlp.txt", kQuickKeys);
   w.text("doshelp.txt", kDosHelp);
-  const std::vector<demo::Rgb8> pal = grey_palette();
+  const std::vector<host::Rgb> pal = grey_palette();
   const std::vector<uint8_t> viewer = panel(440, 440, 26, 4, 20);
-  w.file("UI/HLPPANL3.PCX", demo::encode_pcx8(viewer.data(), 440, 440, pal.data()));
+  w.file("UI/HLPPANL3.PCX", host::encode_pcx8(viewer.data(), 440, 440, 440, pal.data()));
   const std::vector<uint8_t> fill = fill_panel(640, 480);
-  w.file("UI/FILLPANL.PCX", demo::encode_pcx8(fill.data(), 640, 480, pal.data()));
+  w.file("UI/FILLPANL.PCX", host::encode_pcx8(fill.data(), 640, 480, 640, pal.data()));
 }
