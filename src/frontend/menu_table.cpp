@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/message_panel.h"
+#include "frontend/save_menus.h"
 #include "platform/app.h"
 #include "platform/resfile.h"
 #include "ui/popups.h"
@@ -15,7 +16,8 @@ MenuDesc MenuTable[MENU_TABLE_SIZE];
 namespace {
 constexpr uint32_t ZOOM = MF_ZOOM, PAUSE = MF_PAUSE, NONMODAL = MF_NONMODAL, FREEPOS = MF_FREE_POS,
                    CORNER = MF_TEXT_CORNER, MARBLE = MF_MARBLE;
-constexpr int VK_BACK = 0x08, VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70;
+constexpr int VK_BACK = 0x08, VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70,
+              VK_DELETE = 0x2E;
 
 MenuItem item(int32_t id, uint8_t kind, uint32_t flags, int32_t colour, int32_t text, int32_t text_colour,
               const char* picture, int32_t alt_colour, const char* alt_picture, int32_t x, int32_t y, int32_t w,
@@ -118,7 +120,7 @@ struct FramePlace {
   int n, id, x, y, w, h;
 };
 const FramePlace kPlaces[] = {
-    {0, 0, 200, 132, 236, 208}, {2, 0, 142, 50, 356, 372},  {3, 0, 110, 0, 419, 480},   {4, 0, 142, 120, 356, 112},
+    {0, 0, 200, 132, 236, 208}, {8, 0, 142, 54, 356, 372}, {9, 0, 142, 54, 356, 372}, {2, 0, 142, 50, 356, 372},  {3, 0, 110, 0, 419, 480},   {4, 0, 142, 120, 356, 112},
     {5, 0, 142, 120, 356, 112}, {6, 0, 142, 120, 356, 112}, {7, 0, 599, 5, 36, 42},     {17, 0, 145, 50, 351, 371},
     {26, 0, 0, 464, 640, 16},   {29, 0, 105, 100, 356, 112}, {30, 242, 160, 100, 319, 41}, {34, 0, 150, 30, 340, 388},
     {35, 0, 150, 30, 340, 388}, {40, 0, 102, 6, 436, 468},  {45, 0, 0, 0, 640, 480},    {50, 600, 145, 50, 356, 372},
@@ -159,6 +161,7 @@ std::vector<MenuItem> pristine_menu(int n) {
   if (n >= MENU_MESSAGE_LARGE && n <= MENU_MESSAGE_SMALL) paint = PaintMessagePanel;
   if (n == MENU_LOADING) paint = PaintLoadingPanel;
   if (n == MENU_TEXT_VIEWER) paint = PaintTextViewer;
+  if (n == MENU_LOAD_SCREEN || n == MENU_SAVE_SCREEN) paint = PaintSaveScreen;
   if (n == MENU_DESCRIPTION) paint = PaintDescriptionPopup;
   if (n == MENU_INFO_BOX) paint = InfoBoxKeyHook;
   if (n == MENU_TEXT_BOX_LARGE || n == MENU_TEXT_BOX_SMALL) paint = PaintTextBox;
@@ -187,6 +190,16 @@ std::vector<MenuItem> pristine_menu(int n) {
     case MENU_DIALOG1: shared_dialog(m, {{128, 25, 1}}); break;
     case MENU_DIALOG2: shared_dialog(m, {{28, 25, 1}, {228, 27, 3}}); break;
     case MENU_DIALOG3: shared_dialog(m, {{28, 25, 1}, {128, 26, 2}, {228, 27, 3}}); break;
+    case MENU_LOAD_SCREEN:
+    case MENU_SAVE_SCREEN: {  // cancel, load or save, delete
+      static const int texts[3] = {2602, 0, 2605};
+      static const int keys[3] = {VK_ESC, VK_RETURN, VK_DELETE};
+      for (int i = 0; i < 3; ++i)
+        m.push_back(item(i + 1, ITEM_PICTURE, 0, 0, i == 1 ? (n == MENU_LOAD_SCREEN ? 2603 : 2604) : texts[i], 221,
+                         "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", 20 + 108 * i, 324, 100, 28, keys[i],
+                         SaveScreenButton, i + 1));
+      break;
+    }
     case MENU_GAME_ICON:
       m.push_back(item(1, ITEM_PICTURE, 0, 0, -1, 0, "UI\\SHDWICON.PCX", 0, nullptr, 2, 2, 32, 32, 0,
                        fwd_show_main_panel, 1));
@@ -299,6 +312,7 @@ void InitGameMenus() {
   if (h.set_map_marker_things) h.set_map_marker_things();
   SetMenuTable(MenuTable, MENU_TABLE_SIZE);
   InstallMenuAnimations();
+  EnsureSaveMenus();
   if (h.install_automap_overlay) h.install_automap_overlay();
   OpenBuiltInResFiles();
   if (fStartInLevel) {

@@ -108,6 +108,7 @@ DV_DEMO_STEP(120, "menu-pictures") {
   write(w, "UI/HELP_LG.PCX", frame(356, 372));
   write(w, "UI/DIALPNL1.PCX", frame(236, 208));
   write(w, "UI/INFOBOX.PCX", frame(319, 41));
+  write(w, "UI/L&S_PANL.PCX", frame(356, 372));
   write(w, "UI/HLPBTNAA.PCX", button(100, 28, false));
   write(w, "UI/HLPBTNAB.PCX", button(100, 28, true));
   write(w, "UI/HLPBTNCB.PCX", button(84, 28, true));

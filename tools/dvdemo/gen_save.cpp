@@ -46,6 +46,10 @@ DV_DEMO_STEP(120, "saved-game") {
 DV_DEMO_STEP(121, "save-texts") {
   demo::add_text(2600, "Load a Game");
   demo::add_text(2601, "Save the Game");
+  demo::add_text(2602, "Cancel");
+  demo::add_text(2603, "Load");
+  demo::add_text(2604, "Save");
+  demo::add_text(2605, "Delete");
   demo::add_text(2606, "Choose a saved game:");
   demo::add_text(2607, "Name of the save:");
   demo::add_text(2608, "A saved game of that name exists.\nReplace it?");

@@ -1,0 +1,264 @@
+#include "frontend/save_menus.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/menu_table.h"
+#include "frontend/message_panel.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D;
+constexpr int COLOUR_ENABLED = 221, COLOUR_DIMMED = 16, COLOUR_SELECTED = 31, COLOUR_NAME = 173;
+
+// Layout inside the frame.
+constexpr int TITLE_Y = 22, LABEL_X = 40, LABEL_Y = 58, FIELD_Y = 78;
+constexpr int ROW_X = 60, ROW_Y = 110, ROW_W = 168, ROW_H = 20;
+constexpr int SCROLL_X = 262, SCROLL_W = 24, SCROLL_H = 60;
+
+SaveScreenHooks g_domain;
+void (*g_answer)(bool) = nullptr;
+char g_message[256];
+bool g_installed = false;
+
+int open_screen_menu() {
+  if (SaveListMode == 1) return MENU_SAVE_SCREEN;
+  if (SaveListMode == 2) return MENU_LOAD_SCREEN;
+  return -1;
+}
+
+// Shows the button pressed, then released.
+void flash(int menu, int id) {
+  for (int on = 1; on >= 0; --on) {
+    SetItemPressed(menu, id, on);
+    fRedrawPanels = 1;
+    RedrawPanels();
+    RefreshMenus();
+    present_frame();
+    wait_ticks(4);
+  }
+}
+
+// The one-button panel: its frame paint draws the formatted text.
+intptr_t paint_message(intptr_t id_word, intptr_t) {
+  const int menu = static_cast<int>(id_word >> 16);
+  int fx = 0, fy = 0, x = 0, y = 0;
+  GetItemPos(menu, 0, &fx, &fy);
+  GetItemPos(menu, 1, &x, &y);
+  PrintText(fx + x, fy + y, g_message, 1);
+  return 0;
+}
+
+intptr_t message_ok(intptr_t id_word, intptr_t hide_main) {
+  const int menu = static_cast<int>(id_word >> 16);
+  flash(menu, static_cast<int>(id_word & 0xFFFF));
+  if (MenuItem* f = find_item(MENU_DIALOG1, 0)) f->handler = nullptr;
+  CloseMenu(MENU_DIALOG1);
+  SavePanelUp = 0;
+  if (hide_main) CloseMenu(MENU_MAIN);
+  RefreshMenus();
+  return 0;
+}
+
+void show_message(int text, int number) {
+  if (IsMenuOpen(MENU_DIALOG1)) CloseMenu(MENU_DIALOG1);
+  const char* s = GetString(text);
+  char body[200];
+  if (number >= 0) std::snprintf(body, sizeof body, s ? s : "", number);
+  else std::snprintf(body, sizeof body, "%s", s ? s : "");
+  std::snprintf(g_message, sizeof g_message, "^F03^C001^W320%s", body);
+  // The saved-game notice closes the main panel with it; the others return
+  // to the screen they came from.
+  const bool saved = text == 2612;
+  const int button = saved ? 25 : text == 2611 ? 28 : 29;
+  if (!saved) SavePanelUp = 1;
+  SetItemText(MENU_DIALOG1, 1, -1, 1);
+  if (MenuItem* f = find_item(MENU_DIALOG1, 0)) f->handler = paint_message;
+  SetItemText(MENU_DIALOG1, 2, button, COLOUR_ENABLED);
+  SetItemHandler(MENU_DIALOG1, 2, message_ok, saved ? 1 : 0, VK_RETURN);
+  OpenMenu(MENU_DIALOG1);
+}
+
+intptr_t question_button(intptr_t id_word, intptr_t yes) {
+  flash(MENU_DIALOG2, static_cast<int>(id_word & 0xFFFF));
+  CloseMenu(MENU_DIALOG2);
+  void (*answer)(bool) = g_answer;
+  g_answer = nullptr;
+  if (answer) answer(yes != 0);
+  RefreshMenus();
+  return 0;
+}
+
+void ask_question(int text, void (*answer)(bool)) {
+  if (IsMenuOpen(MENU_DIALOG2)) CloseMenu(MENU_DIALOG2);
+  g_answer = answer;
+  SetItemText(MENU_DIALOG2, 1, text, 1);
+  SetItemText(MENU_DIALOG2, 2, 23, COLOUR_ENABLED);
+  SetItemHandler(MENU_DIALOG2, 2, question_button, 1, 'Y');
+  SetItemText(MENU_DIALOG2, 3, 27, COLOUR_ENABLED);
+  SetItemHandler(MENU_DIALOG2, 3, question_button, 0, 'N');
+  OpenMenu(MENU_DIALOG2);
+}
+
+void close_screen() {
+  CloseMenu(MENU_LOAD_SCREEN);
+  CloseMenu(MENU_SAVE_SCREEN);
+  RefreshMenus();
+}
+
+void show_load_error(const std::string& line) {
+  close_screen();
+  CloseMenu(MENU_MAIN);
+  SetFont(2);
+  PrintText(10, 10, line.c_str(), 31);
+  present_frame();
+}
+
+void after_load() {
+  CloseMenu(MENU_MAIN);
+  if (g_domain.AfterLoad) g_domain.AfterLoad();
+}
+
+void update_buttons(int menu) {
+  const bool action_off = (SaveListMode == 2 && SaveSelection < 0) || std::strlen(SaveNameField) <= 1;
+  SetItemTextColour(menu, 2, action_off ? COLOUR_DIMMED : COLOUR_ENABLED);
+  SetItemTextColour(menu, 3, SaveSelection < 0 ? COLOUR_DIMMED : COLOUR_ENABLED);
+}
+
+bool open_menu_for_mode() {
+  const int menu = open_screen_menu();
+  if (menu < 0) return false;
+  update_buttons(menu);
+  return OpenMenu(menu) >= 0;
+}
+
+}  // namespace
+
+intptr_t PaintSaveScreen(intptr_t id_word, intptr_t) {
+  const int menu = static_cast<int>(id_word >> 16);
+  int fx = 0, fy = 0, fw = 0, fh = 0;
+  GetItemPos(menu, 0, &fx, &fy);
+  GetItemSize(menu, 0, &fw, &fh);
+  const bool saving = SaveListMode == 1;
+
+  // Typing into the name field.
+  if (saving && !SavePanelUp) {
+    if (get_key_press(VK_BACK)) TypeSaveNameKey(8);
+    if (iLastChar) {
+      const int ch = iLastChar;
+      iLastChar = 0;
+      if (ch > ' ' && ch < 127) TypeSaveNameKey(ch);
+    }
+  }
+  update_buttons(menu);
+
+  SetFont(13);
+  char line[96];
+  std::snprintf(line, sizeof line, "^N%s", GetString(saving ? 2601 : 2600));
+  PrintTextCentred(fx + fw / 2, fy + TITLE_Y, line, 0);
+  SetFont(2);
+  PrintText(fx + LABEL_X, fy + LABEL_Y, GetString(saving ? 2607 : 2606), 31);
+  if (saving) PrintText(fx + LABEL_X, fy + FIELD_Y, SaveNameField, 31);
+
+  del_regions(SaveRowHandler, 0);
+  del_regions(SaveScrollHandler, 0);
+  for (int row = 0; row < SAVE_ROWS_SHOWN; ++row) {
+    const int index = SaveListTop + row;
+    if (index < 0 || index >= SaveNameCount) break;
+    const int x = fx + ROW_X, y = fy + ROW_Y + row * ROW_H;
+    PrintText(x, y + 2, SaveNames[index], index == SaveSelection ? COLOUR_SELECTED : COLOUR_NAME);
+    if (!SavePanelUp) add_region(x, y, ROW_W, ROW_H, 0, SaveRowHandler, index, 0, -1, -1);
+  }
+  if (!SavePanelUp) {
+    add_region(fx + SCROLL_X, fy + ROW_Y, SCROLL_W, SCROLL_H, 0, SaveScrollHandler, -1, 0, -1, -1);
+    add_region(fx + SCROLL_X, fy + ROW_Y + SCROLL_H, SCROLL_W, SCROLL_H, 0, SaveScrollHandler, 1, 0, -1, -1);
+  }
+  return 0;
+}
+
+intptr_t SaveRowHandler(intptr_t index, intptr_t) {
+  if (SavePanelUp) return 0;
+  SelectSave(static_cast<int>(index));
+  return 0;
+}
+
+intptr_t SaveScrollHandler(intptr_t delta, intptr_t) {
+  if (SavePanelUp) return 0;
+  ScrollSaveList(static_cast<int>(delta));
+  return 0;
+}
+
+intptr_t SaveScreenButton(intptr_t id_word, intptr_t button) {
+  const int menu = static_cast<int>(id_word >> 16);
+  const int id = static_cast<int>(id_word & 0xFFFF);
+  if (SavePanelUp) return 0;
+  switch (button) {
+    case 1:
+      flash(menu, id);
+      CancelSaveScreen();
+      break;
+    case 2:
+      if (SaveListMode == 2) {
+        if (SaveSelection < 0) return 0;
+        flash(menu, id);
+        return LoadSelectedGame() ? 1 : 0;
+      }
+      flash(menu, id);
+      return SaveGameAs(false) == SaveResult::Saved ? 1 : 0;
+    case 3:
+      if (SaveSelection < 0) return 0;
+      flash(menu, id);
+      DeleteSelected();
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+intptr_t SaveGameEntry(intptr_t, intptr_t) {
+  if (iMouseButton == 2) {
+    ShowMessagePanel(135, 136, -1, nullptr, 0);
+    return 0;
+  }
+  if (!OpenSaveDialog()) return 0;
+  clear_keys();
+  return open_menu_for_mode() ? 1 : 0;
+}
+
+intptr_t LoadGameEntry(intptr_t, intptr_t) {
+  if (iMouseButton == 2) {
+    ShowMessagePanel(133, 134, -1, nullptr, 0);
+    return 0;
+  }
+  if (!OpenLoadDialog()) return 0;
+  return open_menu_for_mode() ? 1 : 0;
+}
+
+intptr_t MultiplayerLoadEntry(intptr_t, intptr_t) {
+  if (!OpenMultiplayerLoadDialog()) return 0;
+  return open_menu_for_mode() ? 1 : 0;
+}
+
+void InstallSaveMenus(const SaveScreenHooks& domain) {
+  g_installed = true;
+  g_domain = domain;
+  SaveScreenHooks h = domain;
+  h.ShowMessage = show_message;
+  h.AskQuestion = ask_question;
+  h.ShowLoadError = show_load_error;
+  h.CloseScreen = close_screen;
+  h.AfterLoad = after_load;
+  set_save_screen_hooks(h);
+}
+
+void EnsureSaveMenus() {
+  if (!g_installed) InstallSaveMenus({});
+}
