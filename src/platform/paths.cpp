@@ -115,6 +115,18 @@ bool read_game_file(std::string_view name, std::vector<uint8_t>& out) {
   return ok;
 }
 
+bool pread_full(int fd, void* buf, size_t n, uint64_t off) {
+  auto* p = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+    off += static_cast<uint64_t>(r);
+  }
+  return true;
+}
+
 bool make_game_dirs(std::string_view name) {
   std::string p = game_path(name);
   if (p.empty()) return false;

@@ -4,6 +4,8 @@
 // Backslashes become separators, each component is matched without regard to
 // case, and a name can never climb out of the installation folder.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,6 +38,9 @@ bool read_game_file(std::string_view name, std::vector<uint8_t>& out);
 // Writes a whole file safely: into a temporary file beside it, flushed, then
 // renamed over the old one, so a failed write never loses the previous file.
 bool write_game_file_atomic(std::string_view name, const void* data, size_t size);
+// Reads exactly n bytes at offset off of an open file descriptor; false on a
+// short read or an error.
+bool pread_full(int fd, void* buf, size_t n, uint64_t off);
 // Creates the folders of a game name's parent path as needed.
 bool make_game_dirs(std::string_view name);
 

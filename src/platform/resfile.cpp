@@ -1,3 +1,4 @@
+#include "platform/paths.h"
 #include "platform/resfile.h"
 
 #include <fcntl.h>
@@ -94,17 +95,7 @@ ResLoadFn load_of(int type) {
   return ResLoadNone;
 }
 
-bool pread_full(int fd, void* buf, size_t n, uint64_t off) {
-  auto* p = static_cast<uint8_t*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-    off += static_cast<uint64_t>(r);
-  }
-  return true;
-}
+using dv::pread_full;
 
 uint64_t file_size(int fd) {
   struct stat st;

@@ -1,3 +1,4 @@
+#include "platform/paths.h"
 #include "platform/strtable.h"
 
 #include <sys/stat.h>
@@ -23,17 +24,7 @@ struct State {
 };
 State S;
 
-bool pread_full(int fd, void* buf, size_t n, uint64_t off) {
-  auto* p = static_cast<uint8_t*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-    off += static_cast<uint64_t>(r);
-  }
-  return true;
-}
+using dv::pread_full;
 
 // A new pool means the handles held here are gone.
 void check_generation() {
