@@ -6,6 +6,7 @@
 
 #include "frontend/message_panel.h"
 #include "frontend/save_menus.h"
+#include "frontend/options_panel.h"
 #include "platform/app.h"
 #include "platform/resfile.h"
 #include "ui/popups.h"
@@ -165,6 +166,7 @@ std::vector<MenuItem> pristine_menu(int n) {
   if (n == MENU_DESCRIPTION) paint = PaintDescriptionPopup;
   if (n == MENU_INFO_BOX) paint = InfoBoxKeyHook;
   if (n == MENU_TEXT_BOX_LARGE || n == MENU_TEXT_BOX_SMALL) paint = PaintTextBox;
+  if (n == MENU_OPTIONS) paint = PaintOptionsPanel;
   m.push_back(frame(id0, c.kind, c.picture, stored_frame_flags(n), x, y, w, h, paint));
   switch (n) {
     case MENU_HELP:
@@ -185,6 +187,22 @@ std::vector<MenuItem> pristine_menu(int n) {
       for (int i = 0; i < 8; ++i)
         m.push_back(item(i + 1, ITEM_TEXT, 0, 0, 119 + i, 221, nullptr, 31, pressed[i], rect[i][0], rect[i][1],
                          rect[i][2], rect[i][3], keys[i], fwd_main_menu, i + 1));
+      break;
+    }
+    case MENU_OPTIONS: {
+      m.push_back(item(1, ITEM_PICTURE, 0, 0, 3301, 221, "UI\\OPTBTNCA.PCX", 31, "UI\\OPTBTNCB.PCX", 144, 264, 84, 28,
+                       VK_ESC, CancelOptions, 0));
+      m.push_back(item(2, ITEM_PICTURE, 0, 0, 3302, 221, "UI\\OPTBTNXA.PCX", 31, "UI\\OPTBTNXB.PCX", 228, 264, 84, 28,
+                       VK_RETURN, AcceptOptions, 0));
+      m.push_back(item(3, ITEM_PICTURE, 0, 0, 3303, 221, "UI\\OPTBTNFA.PCX", 31, "UI\\OPTBTNFB.PCX", 60, 264, 84, 28, 'D',
+                       DefaultOptions, 0));
+      static const char* const pages[6][2] = {
+          {"UI\\OPTBTN1A.PCX", "UI\\OPTBTN1B.PCX"}, {"UI\\OPTBTN2A.PCX", "UI\\OPTBTN2B.PCX"},
+          {"UI\\OPTBTN3A.PCX", "UI\\OPTBTN3B.PCX"}, {"UI\\OPTBTN4A.PCX", "UI\\OPTBTN4B.PCX"},
+          {"UI\\OPTBTN5A.PCX", "UI\\OPTBTN5B.PCX"}, {"UI\\OPTBTN6A.PCX", "UI\\OPTBTN6B.PCX"}};
+      for (int i = 0; i < 6; ++i)
+        m.push_back(item(4 + i, ITEM_PICTURE, 0, 0, 3304 + i, 221, pages[i][0], 31, pages[i][1], 12, 108 + 24 * i, 140,
+                         24, 0, SelectOptionsPage, 0));
       break;
     }
     case MENU_DIALOG1: shared_dialog(m, {{128, 25, 1}}); break;

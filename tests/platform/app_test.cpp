@@ -1,13 +1,38 @@
 #include <cstring>
 
+#include <string>
+#include <vector>
+
+#include "frontend/main_menu.h"
+#include "frontend/menu_table.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/seams.h"
+#include "platform/timers.h"
+#include "ui/menu.h"
+#include "ui/regions.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-class App : public testkit::TempInstall {};
+class App : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    dv::reset_app_state();
+    dv::reset_ui_state();
+    dv::reset_front_end_state();
+    RestoreMenuTable();
+    menu_table_hooks() = MenuTableHooks{};
+  }
+  // The whole demo installation in this one.
+  void install_demo() { ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "'"), 0); }
+};
+
+std::vector<std::string> g_steps;
+void record(const char* step) { g_steps.push_back(step); }
+int g_scene_runs, g_renders, g_domain_frames;
 
 TEST_F(App, CommandLineTable) {
   struct Case {
@@ -72,7 +97,7 @@ TEST_F(App, MissingSetupFileIsFatal) {
 
 TEST_F(App, HeadlessRunOfNTicksDrawsNFrames) {
   testkit::write_file(path("dvsetup.cfg"), "[INSTALL_TYPE]\n2\n");
-  copy_from_demo();
+  install_demo();
   host::hooks().end_tick = 20;
   int presents_before = hb().presents();
   EXPECT_EQ(WinMain("X"), 0);
@@ -81,7 +106,7 @@ TEST_F(App, HeadlessRunOfNTicksDrawsNFrames) {
 
 TEST_F(App, SlowFrameIsNotWaitedFor) {
   testkit::write_file(path("dvsetup.cfg"), "");
-  copy_from_demo();
+  install_demo();
   ASSERT_EQ(init_application(""), 1);
   uint32_t t0 = hb().tick_count() / 55;
   FrameTick();
@@ -96,7 +121,7 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
 
 TEST_F(App, NoFramesWhileInactive) {
   testkit::write_file(path("dvsetup.cfg"), "");
-  copy_from_demo();
+  install_demo();
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();
@@ -113,6 +138,200 @@ TEST_F(App, KeyMessagesFillTheKeyTable) {
   EXPECT_EQ(KeyTable['A'], 0xC1);
   main_wnd_proc({host::EventType::KeyUp, 'A', 0});
   EXPECT_EQ(KeyTable['A'], 0x01);
+}
+
+// A started game whose first screen is empty (no menus open), recording the
+// steps of the ticks.
+class Ticks : public App {
+ protected:
+  void SetUp() override {
+    App::SetUp();
+    testkit::write_file(path("dvsetup.cfg"), "");
+    install_demo();
+    shell_seams().InitDomainTurn = [](int) {};
+    ASSERT_EQ(init_application("X"), 1);
+    iSceneFade = 0;
+    ShellSeams& s = shell_seams();
+    g_steps.clear();
+    g_scene_runs = g_renders = g_domain_frames = 0;
+    s.trace = record;
+    s.RunSceneManager = [] { ++g_scene_runs; };
+    s.render_view = [](int) { ++g_renders; };
+    s.DomainScreenFrame = [] { ++g_domain_frames; };
+  }
+};
+
+TEST_F(Ticks, FrameTickStepOrderOfEachBranch) {
+  const std::vector<std::string> head = {"click", "MemAgeFrame", "music", "ServiceAmbientSounds", "run_tasks",
+                                         "service_timers", "dispatch_regions"};
+  auto with = [&](std::vector<std::string> tail, bool tooltip) {
+    std::vector<std::string> v = head;
+    if (tooltip) v.push_back("update_tooltip");
+    v.push_back("LookForMessages");
+    v.push_back("BeginFrame");
+    v.insert(v.end(), tail.begin(), tail.end());
+    return v;
+  };
+  const std::vector<std::string> panels = {"RedrawPanels", "DrawMenus", "DrawValuePanels"};
+
+  // The domain screen: its frame and the panels, never the 3D view.
+  fDomainScreen = 1;
+  fViewLive = 1;
+  FrameTick();
+  EXPECT_EQ(g_steps, with({"DomainScreenFrame", "RedrawPanels", "DrawMenus", "DrawValuePanels", "present"}, false));
+  EXPECT_EQ(g_domain_frames, 1);
+  EXPECT_EQ(g_renders, 0);
+  EXPECT_EQ(g_scene_runs, 0);
+
+  // A scene without a live view: tooltips early, presented at the end.
+  g_steps.clear();
+  fDomainScreen = 0;
+  fViewLive = 0;
+  FrameTick();
+  EXPECT_EQ(g_steps, with({"RunSceneManager", "service_timers", "service_timers", "UpdatePositionalSounds",
+                           "dispatch_view_pick", "RedrawPanels", "DrawMenus", "DrawValuePanels", "service_timers",
+                           "present"},
+                          true));
+  EXPECT_EQ(g_scene_runs, 1);
+
+  // A live view in the window: rendered and presented in its rectangle, the
+  // tooltips after the panels, no second present.
+  g_steps.clear();
+  fViewLive = 1;
+  FrameTick();
+  EXPECT_EQ(g_steps, with({"RunSceneManager", "service_timers", "render_view", "present_rect", "service_timers",
+                           "UpdatePositionalSounds", "dispatch_view_pick", "RedrawPanels", "DrawMenus",
+                           "DrawValuePanels", "update_tooltip", "service_timers"},
+                          false));
+  EXPECT_EQ(g_renders, 1);
+
+  // Quitting stops the tick short of the scene step.
+  g_steps.clear();
+  fQuitting = 1;
+  FrameTick();
+  EXPECT_EQ(g_steps.back(), "BeginFrame");
+  EXPECT_EQ(g_scene_runs, 2);
+}
+
+TEST_F(Ticks, IdleTickClearsTheLiveViewAndAlwaysPresents) {
+  fViewLive = 1;
+  int before = hb().presents();
+  IdleTick();
+  EXPECT_EQ(g_steps, (std::vector<std::string>{"click", "music", "run_tasks", "service_timers", "dispatch_regions",
+                                               "LookForMessages", "BeginFrame", "dispatch_view_pick", "RedrawPanels",
+                                               "DrawMenus", "DrawValuePanels", "present"}));
+  EXPECT_EQ(fViewLive, 0);
+  EXPECT_EQ(hb().presents() - before, 1);
+  EXPECT_EQ(g_renders, 0);
+  EXPECT_EQ(g_scene_runs, 0);
+}
+
+std::vector<uint32_t> g_music_starts;
+int g_music_playing;
+
+TEST_F(Ticks, MusicWaitRule) {
+  shell_seams().trace = nullptr;
+  shell_seams().CheckMusicPlaying = [] { return g_music_playing; };
+  shell_seams().PlayMusicTrack = [](int) { g_music_starts.push_back(get_ticks()); };
+  g_music_playing = 0;
+
+  // Track 100 never starts.
+  g_music_starts.clear();
+  MusicTrack = 100;
+  for (int i = 0; i < 50; ++i) FrameTick();
+  EXPECT_TRUE(g_music_starts.empty());
+
+  // Tracks 2 and 5 start as soon as the music has ended.
+  MusicTrack = 5;
+  FrameTick();
+  FrameTick();
+  EXPECT_EQ(g_music_starts.size(), 2u);
+
+  // Any other track waits 60 + 18 k ticks (k 0..119) after the frame that
+  // found the music ended, and starts on the first tick beyond that.
+  g_music_starts.clear();
+  MusicTrack = 7;
+  const uint32_t found = get_ticks();  // the tick of the next frame
+  for (int i = 0; i < 2300 && g_music_starts.empty(); ++i) FrameTick();
+  ASSERT_EQ(g_music_starts.size(), 1u);
+  const uint32_t waited = g_music_starts[0] - found;
+  EXPECT_GE(waited, 61u);
+  EXPECT_LE(waited, 2203u);
+  EXPECT_EQ((waited - 61) % 18, 0u) << waited;
+
+  // With the music switched off nothing starts.
+  g_music_starts.clear();
+  fMusicOn = 0;
+  MusicTrack = 2;
+  FrameTick();
+  EXPECT_TRUE(g_music_starts.empty());
+}
+
+TEST_F(App, LowMemoryFlagsJustBelowEachThreshold) {
+  struct Case {
+    int32_t size;
+    int flags[8];
+    int16_t stack;
+    int lines;
+  } cases[] = {
+      {0x1400000, {0, 0, 0, 0, 0, 0, 0, 0}, 15, 0},
+      {0x1400000 - 1, {1, 1, 0, 0, 0, 0, 0, 0}, 15, 1},
+      {0xF00000 - 1, {1, 1, 1, 0, 0, 0, 0, 0}, 15, 2},
+      {0xC00000 - 1, {1, 1, 1, 1, 0, 0, 0, 0}, 15, 3},
+      {0xA00000 - 1, {1, 1, 1, 1, 1, 1, 0, 0}, 15, 4},
+      {0x700000 - 1, {1, 1, 1, 1, 1, 1, 1, 0}, 15, 5},
+      {0x600000 - 1, {1, 1, 1, 1, 1, 1, 1, 1}, 7, 6},
+  };
+  const char* const lines[6] = {"Low memory condition (20971520), using low res textures.\n",
+                                "Low memory condition (15728640), using low res animations.\n",
+                                "Low memory condition continues, using small main map.\n",
+                                "Very low memory condition, using low res textures.\n",
+                                "Very low memory condition, using low res animations.\n",
+                                "Ultra low memory condition, using fewer rotations.\n"};
+  for (const auto& c : cases) {
+    dv::reset_app_state();
+    testing::internal::CaptureStdout();
+    ChooseLowMemoryFlags(c.size);
+    std::string out = testing::internal::GetCapturedStdout();
+    const int got[8] = {fLowResTextures,      fHalfSizeBitmaps,    fLowResAnims,      fSmallMainMap,
+                        fVeryLowResTextures, fQuarterSizeBitmaps, fVeryLowResAnims, fUltraLowMemory};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], c.flags[i]) << c.size << " switch " << i;
+    EXPECT_EQ(iStackLimit, c.stack) << c.size;
+    std::string want;
+    for (int i = 0; i < c.lines; ++i) want += lines[i];
+    EXPECT_EQ(out, want) << c.size;
+  }
+}
+
+TEST_F(App, StartShowsTheMainMenuBesideTheGameIconAndTheQuitDialogEndsTheProgram) {
+  testkit::write_file(path("dvsetup.cfg"), "");
+  install_demo();
+  // Q on the main menu opens the quit dialog; Y in it quits.
+  host::hooks().script = {{5, {host::EventType::KeyDown, 'Q', 0}},  {6, {host::EventType::KeyUp, 'Q', 0}},
+                          {30, {host::EventType::KeyDown, 'Y', 0}}, {31, {host::EventType::KeyUp, 'Y', 0}}};
+  host::hooks().end_tick = 400;
+  shell_seams().trace = [](const char*) {
+    static bool checked = false;
+    if (!checked && fMainPanelShown) {
+      checked = true;
+      EXPECT_TRUE(IsMenuOpen(MENU_MAIN));
+      EXPECT_TRUE(IsMenuOpen(MENU_GAME_ICON));
+    }
+  };
+  const uint32_t t0 = hb().tick_count();
+  EXPECT_EQ(WinMain("X"), 0);
+  EXPECT_TRUE(fQuitting);
+  EXPECT_LT((hb().tick_count() - t0) / 55, 100u) << "the quit dialog did not end the program";
+  EXPECT_FALSE(IsMenuOpen(MENU_DIALOG3));
+}
+
+TEST_F(App, HotKeysBoundInOrder) {
+  del_all_regions();
+  RegisterHotKeys();
+  std::vector<int> keys;
+  for (int i = 0; i <= iRegionTop && i < MAX_REGIONS; ++i)
+    if (Regions[i].state != REGION_FREE) keys.push_back(Regions[i].key);
+  EXPECT_EQ(keys, (std::vector<int>{0x1B, 0x4D, 0x6B, 0x6D, 0x20, 0x70, 0x71, 0x73, 0x72, 0x77}));
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "frontend/main_menu.h"
+
+#include "frontend/gameopt.h"
+#include "frontend/menu_table.h"
+#include "frontend/message_panel.h"
+#include "frontend/options_panel.h"
+#include "frontend/version_panel.h"
+#include "gamestate/records.h"
+#include "gamestate/seams.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/picture.h"
+#include "platform/seams.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/bitmap.h"
+#include "ui/draw.h"
+#include "ui/text.h"
+#include "ui/regions.h"
+#include "ui/ui_hooks.h"
+
+int fMainPanelShown = 0;
+int fMainPanelLocked = 0;
+int iHelpEntry = 0;
+
+namespace {
+constexpr int COLOUR_NORMAL = 221, COLOUR_GREYED = 16;
+
+// Pressed look, redraw, present, 4 ticks; released look, redraw, present and,
+// when asked, 4 ticks more.
+void flash_item(int menu, int id, bool second_wait) {
+  for (int on = 1; on >= 0; --on) {
+    SetItemPressed(menu, id, on);
+    fRedrawPanels = 1;
+    RedrawPanels();
+    RefreshMenus();
+    present_frame();
+    if (on || second_wait) wait_ticks(4);
+  }
+}
+
+bool right_click() { return iMouseButton == 2; }
+bool game_in_progress() { return front_end_hooks().game_in_progress && front_end_hooks().game_in_progress(); }
+int game_type() { return front_end_hooks().game_type ? front_end_hooks().game_type() : 0; }
+bool special_situation() { return iDomainPhase == 6 || game_type() == 2 || game_type() == 3; }
+
+void colour_buttons() {
+  const bool special = special_situation();
+  SetItemTextColour(MENU_MAIN, 1, special || game_in_progress() ? COLOUR_NORMAL : COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, 2, special || fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, 3, COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, 4, COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, 6, fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
+  for (int id : {5, 7, 8}) SetItemTextColour(MENU_MAIN, id, COLOUR_NORMAL);
+}
+
+void help_text(int title, int body, int topic) { ShowMessagePanelText(GetString(title), GetString(body), topic, nullptr, 0); }
+
+intptr_t call(intptr_t (*h)(intptr_t, intptr_t)) { return h ? h(0, 0) : 0; }
+}  // namespace
+
+FrontEndHooks& front_end_hooks() {
+  static FrontEndHooks h;
+  return h;
+}
+
+intptr_t ShowMainPanel(intptr_t show, intptr_t) {
+  const int want = show == 1 ? 1 : 0;
+  if (want == fMainPanelShown || fMainPanelLocked) return 0;
+  FrontEndHooks& h = front_end_hooks();
+  if (want) {
+    if (iDomainPhase == 6) return 0;
+    if (h.half_resolution && h.half_resolution()) {
+      if (h.set_full_resolution) h.set_full_resolution();
+      if (fViewLive && shell_seams().render_view) shell_seams().render_view(0);
+    }
+    if (h.remove_map_regions) h.remove_map_regions();
+    fMainPanelShown = 1;
+    SetItemFlags(MENU_GAME_ICON, 0, MF_HIDDEN);
+    colour_buttons();
+    OpenMenu(MENU_MAIN);
+  } else {
+    fMainPanelShown = 0;
+    CloseMenu(MENU_MAIN);
+    DrawMenus();
+    ClearItemFlags(MENU_GAME_ICON, 0, MF_HIDDEN);
+  }
+  return 0;
+}
+
+intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
+  if (data == 3 || data == 4) return 0;  // load and save: no feedback at all
+  const bool right = right_click();
+  flash_item(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
+  FrontEndHooks& h = front_end_hooks();
+  switch (data) {
+    case 1:
+      if (right) help_text(129, 130, 47);
+      else if (special_situation() || game_in_progress()) ShowMainPanel(0, 0);
+      break;
+    case 2: call(h.DomainNewGame); break;
+    case 5: OpenOptionsPanel(0, 0); break;
+    case 6: call(h.OpenMultiPlayerMenu); break;
+    case 7:
+      if (right) {
+        help_text(141, 142, 25);
+      } else {
+        SetItemTextColour(MENU_HELP, 3, COLOUR_GREYED);
+        SetItemTextColour(MENU_HELP, 4, COLOUR_GREYED);
+        OpenMenu(MENU_HELP);
+      }
+      break;
+    case 8: OpenQuitDialog(0, 0); break;
+    default: break;
+  }
+  return 0;
+}
+
+intptr_t PaintGameIcon(intptr_t, intptr_t) {
+  int fx = 0, fy = 0, x = 0, y = 0, w = 0, h = 0;
+  GetItemPos(MENU_GAME_ICON, 0, &fx, &fy);
+  if (GetItemPos(MENU_GAME_ICON, 1, &x, &y) != 0) return -1;
+  GetItemSize(MENU_GAME_ICON, 1, &w, &h);
+  x += fx;
+  y += fy;
+  const bool inside = iMouseX > x && iMouseX < x + w - 1 && iMouseY > y && iMouseY < y + h - 1;
+  SetItemPicture(MENU_GAME_ICON, 1, inside ? "UI\\GAMEICON.PCX" : "UI\\SHDWICON.PCX");
+  if (front_end_hooks().DrawMultiPlayerMark) front_end_hooks().DrawMultiPlayerMark(x, y);
+  return 0;
+}
+
+intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data) {
+  flash_item(MENU_HELP, static_cast<int>(id_word & 0xFFFF), false);
+  iHelpEntry = static_cast<int>(data);
+  if (iHelpEntry == 2 && front_end_hooks().ShowTextFile) front_end_hooks().ShowTextFile(2, 0);
+  return 0;
+}
+
+intptr_t PaintHelpMenu(intptr_t, intptr_t) {
+  int x = 0, y = 0;
+  if (GetItemPos(MENU_HELP, 0, &x, &y) != 0) return -1;
+  SetFont(13);
+  PrintTextF(x + 73, y + 23, 31, "^N%s", GetString(84));
+  return 0;
+}
+
+intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data) {
+  flash_item(MENU_DIALOG3, static_cast<int>(id_word & 0xFFFF), true);
+  CloseMenu(MENU_DIALOG3);
+  RefreshMenus();
+  if (data == 2 || data == 4) {
+    if (front_end_hooks().Finalize) front_end_hooks().Finalize();
+    if (data == 4 && shell_seams().ShowCredits) shell_seams().ShowCredits();
+    QuitGameHandler(0, 0);
+  }
+  return 0;
+}
+
+void ShowStartScreen(int flag) {
+  if (flag != 1) return;
+  fill_back_buffer(0);
+  // Until the text-entry line's VER command exists, V shows the version.
+  bind_key('V', OpenVersionPanel, 0, 0);
+  if (!IsMenuOpen(MENU_GAME_ICON)) OpenMenu(MENU_GAME_ICON);
+  ShowMainPanel(1, 0);
+}
+
+namespace {
+bool options_multiplayer() { return netseam::IsMultiPlayerGame(); }
+bool options_full_screen() { return iDisplayMode == 1; }
+}  // namespace
+
+void InstallFrontEndHooks() {
+  MenuTableHooks& m = menu_table_hooks();
+  if (!m.main_menu) m.main_menu = MainMenuHandler;
+  if (!m.show_main_panel) m.show_main_panel = ShowMainPanel;
+  if (!m.help_entry) m.help_entry = HelpMenuHandler;
+  if (!m.paint_game_icon) m.paint_game_icon = PaintGameIcon;
+  if (!m.paint_help_menu) m.paint_help_menu = PaintHelpMenu;
+  if (!m.set_map_marker_things) m.set_map_marker_things = SetMapMarkerThings;
+  ShellSeams& s = shell_seams();
+  if (!s.InitDomainTurn) s.InitDomainTurn = ShowStartScreen;
+  GameOptionHooks& g = gGameOptionHooks;
+  if (!g.is_multiplayer) g.is_multiplayer = options_multiplayer;
+  if (!g.is_full_screen) g.is_full_screen = options_full_screen;
+  if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
+  ui_hooks().register_function_keys = RegisterFunctionKeys;
+}
+
+namespace dv {
+void reset_front_end_state() {
+  fMainPanelShown = 0;
+  fMainPanelLocked = 0;
+  iHelpEntry = 0;
+  front_end_hooks() = FrontEndHooks{};
+}
+}  // namespace dv

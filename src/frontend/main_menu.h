@@ -1,0 +1,53 @@
+// The game icon (menu 7), the main menu (menu 3), the help menu (menu 0) and
+// the quit dialog's buttons (menu 6).
+#pragma once
+#include <cstdint>
+
+// 1 while the main menu is shown.
+extern int fMainPanelShown;
+// Set by the realm map while the main menu must stay as it is.
+extern int fMainPanelLocked;
+// The help menu's last chosen entry (2, 3 or 4; 0 before any).
+extern int iHelpEntry;
+
+// What the main menu asks of the realm map, the network screens and the text
+// viewer. Null entries: no game under way, game type 0, and the button does
+// nothing beyond its flash.
+struct FrontEndHooks {
+  bool (*game_in_progress)() = nullptr;
+  int (*game_type)() = nullptr;
+  // Removes the realm map's regions under the main menu.
+  void (*remove_map_regions)() = nullptr;
+  // Full resolution before the menu opens over a half-resolution view.
+  bool (*half_resolution)() = nullptr;
+  void (*set_full_resolution)() = nullptr;
+  intptr_t (*DomainNewGame)(intptr_t, intptr_t) = nullptr;
+  intptr_t (*OpenMultiPlayerMenu)(intptr_t, intptr_t) = nullptr;
+  // The paged text viewer (2: the quick keys "qkeyshlp.txt").
+  intptr_t (*ShowTextFile)(intptr_t, intptr_t) = nullptr;
+  // The network session's player-count mark at the game icon.
+  void (*DrawMultiPlayerMark)(int x, int y) = nullptr;
+  // The network game ends for this machine.
+  void (*Finalize)() = nullptr;
+};
+FrontEndHooks& front_end_hooks();
+
+// show 1 opens the main menu, anything else closes it.
+intptr_t ShowMainPanel(intptr_t show, intptr_t unused);
+intptr_t MainMenuHandler(intptr_t id_word, intptr_t data);
+intptr_t PaintGameIcon(intptr_t id_word, intptr_t type);
+intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data);
+intptr_t PaintHelpMenu(intptr_t id_word, intptr_t type);
+intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data);
+
+// The first screen while the realm map does not exist: the game icon with the
+// main menu beside it.
+void ShowStartScreen(int flag);
+
+// Hands the menu table, the shell and the options their front-end handlers
+// (start-up calls it once; entries already set are kept).
+void InstallFrontEndHooks();
+
+namespace dv {
+void reset_front_end_state();
+}

@@ -1,0 +1,12 @@
+#include "platform/seams.h"
+
+ShellSeams& shell_seams() {
+  static ShellSeams s;
+  return s;
+}
+
+ViewRectangle ViewRect{0, 0, 640, 480};
+int fScenePaused = 0;
+int16_t MusicTrack = 100;
+int fMusicOn = 1;
+BattleArmiesRecord BattleArmies{};
