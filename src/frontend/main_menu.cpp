@@ -1,5 +1,7 @@
 #include "frontend/main_menu.h"
 
+#include <string>
+
 #include "frontend/gameopt.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
@@ -57,7 +59,15 @@ void colour_buttons() {
   for (int id : {5, 7, 8}) SetItemTextColour(MENU_MAIN, id, COLOUR_NORMAL);
 }
 
-void help_text(int title, int body, int topic) { ShowMessagePanelText(GetString(title), GetString(body), topic, nullptr, 0); }
+const char* text(int id) {
+  const char* s = GetString(id);
+  return s ? s : "";
+}
+void help_text(int title, int body, int topic) {
+  // Both texts are copied by the panel before the next text is fetched.
+  std::string t = text(title);
+  ShowMessagePanelText(t.c_str(), text(body), topic, nullptr, 0);
+}
 
 intptr_t call(intptr_t (*h)(intptr_t, intptr_t)) { return h ? h(0, 0) : 0; }
 }  // namespace
@@ -143,7 +153,7 @@ intptr_t PaintHelpMenu(intptr_t, intptr_t) {
   int x = 0, y = 0;
   if (GetItemPos(MENU_HELP, 0, &x, &y) != 0) return -1;
   SetFont(13);
-  PrintTextF(x + 73, y + 23, 31, "^N%s", GetString(84));
+  PrintTextF(x + 73, y + 23, 31, "^N%s", text(84));
   return 0;
 }
 

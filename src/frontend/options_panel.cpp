@@ -49,7 +49,12 @@ void release_pictures() {
   g_stepper_a = g_stepper_b = -1;
 }
 
-void text_of(char* out, int size, int id) { std::snprintf(out, size, "%s", GetString(id)); }
+// A text of the string table, empty when it is absent.
+const char* text(int id) {
+  const char* s = GetString(id);
+  return s ? s : "";
+}
+void text_of(char* out, int size, int id) { std::snprintf(out, size, "%s", text(id)); }
 
 int value_of(int option) {
   const GameOptionsRecord& o = GameOptions;
@@ -150,7 +155,7 @@ bool OptionRowTexts(int page, int row, char* label, int label_size, char* value,
   const Page* p = page_of(page);
   if (!p || row < 0 || row >= p->count) return false;
   const Row& r = p->rows[row];
-  if (r.shows == Shows::Score) std::snprintf(label, label_size, "(%s", GetString(r.label));
+  if (r.shows == Shows::Score) std::snprintf(label, label_size, "(%s", text(r.label));
   else text_of(label, label_size, r.label);
   value_text(r, value, value_size);
   if (option) *option = r.option;
@@ -179,28 +184,28 @@ intptr_t PaintOptionsPanel(intptr_t, intptr_t) {
   int x = 0, y = 0;
   if (GetItemPos(MENU_OPTIONS, 0, &x, &y) != 0) return -1;
   SetFont(13);
-  PrintTextF(x + 55, y + 23, COLOUR_TITLE, "^N%s", GetString(3300));
+  PrintTextF(x + 55, y + 23, COLOUR_TITLE, "^N%s", text(3300));
   for (int id = OPTIONS_FIRST_PAGE; id <= OPTIONS_LAST_PAGE; ++id) SetItemPressed(MENU_OPTIONS, id, id == iOptionsPage);
   del_regions(StepOptionHandler, 0);
   SetFont(2);
   const Page* p = page_of(iOptionsPage);
   if (!p) return 0;
-  PrintText(x + 164, y + 81, GetString(p->title), COLOUR_TITLE);
-  char label[256], value[256];
+  PrintText(x + 164, y + 81, text(p->title), COLOUR_TITLE);
+  char label[256], value_buf[256];
   for (int r = 0; r < p->count; ++r) {
     int option = 0;
     bool stepper = false;
-    OptionRowTexts(iOptionsPage, r, label, sizeof label, value, sizeof value, &option, &stepper);
+    OptionRowTexts(iOptionsPage, r, label, sizeof label, value_buf, sizeof value_buf, &option, &stepper);
     const Row& row = p->rows[r];
     const int ry = y + 110 + 20 * r;
     const int colour = row.locked_in_network && multiplayer() ? COLOUR_LOCKED : COLOUR_TEXT;
     if (row.option == 13) {  // a two-line label
       PrintText(x + 164, ry - 5, label, colour);
-      PrintText(x + 164, ry + 5, GetString(3352), colour);
+      PrintText(x + 164, ry + 5, text(3352), colour);
     } else {
       PrintText(x + 164, ry, label, colour);
     }
-    PrintText(x + 324 - TextWidth(value), ry, value, COLOUR_TEXT);
+    PrintText(x + 324 - TextWidth(value_buf), ry, value_buf, COLOUR_TEXT);
     if (stepper) DrawOptionStepper(x, y, r, option);
   }
   return 0;

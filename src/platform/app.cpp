@@ -623,7 +623,8 @@ void FrameTick() {
     timers_step();
     if (fScenePaused) {
       trace("paused_text");
-      PrintTextF(ViewRect.width / 4, 20, 31, "%s", GetString(36));
+      const char* paused = GetString(36);
+      PrintTextF(ViewRect.width / 4, 20, 31, "%s", paused ? paused : "");
     }
   }
   // A frame whose live view was presented above is not presented again.

@@ -1,0 +1,193 @@
+// The main menu, the options panel and the version panel.
+#include <cstring>
+#include <string>
+
+#include "frontend/gameopt.h"
+#include "frontend/main_menu.h"
+#include "frontend/menu_table.h"
+#include "frontend/options_panel.h"
+#include "frontend/version_panel.h"
+#include "gamestate/records.h"
+#include "gamestate/seams.h"
+#include "platform/app.h"
+#include "platform/input.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+#include "ui/menu_fixture.h"
+#include "ui/regions.h"
+
+namespace {
+
+bool g_mp = false;
+int g_music = -1, g_effects = -1;
+
+class FrontEnd : public menutest::UiInstall {
+ protected:
+  void SetUp() override {
+    UiInstall::SetUp();
+    RestoreMenuTable();
+    dv::reset_front_end_state();
+    dv::reset_options_panel();
+    InitGameMenus();
+    GameOptions = GameOptionsRecord{};
+    gGameOptionHooks = GameOptionHooks{};
+    gGameOptionHooks.is_multiplayer = [] { return g_mp; };
+    gGameOptionHooks.set_music_volume = [](int v) { g_music = v; };
+    gGameOptionHooks.set_effects_volume = [](int v) { g_effects = v; };
+    g_mp = false;
+    iMouseButton = 0;
+  }
+  int stepper_regions() {
+    int n = 0;
+    for (int i = 0; i <= iRegionTop && i < MAX_REGIONS; ++i)
+      if (Regions[i].state != REGION_FREE && Regions[i].handler == StepOptionHandler) ++n;
+    return n;
+  }
+};
+
+TEST_F(FrontEnd, OptionRowsShowTheirTexts) {
+  put_texts({{3325, "Victory at"}, {3355, "Large"}, {3316, "Off"}, {3340, "Automatic"}});
+  GameOptions.cDifficulty = 1;
+  GameOptions.sViewShrink = 2;
+  GameOptions.sMusicVolume = 0;
+  GameOptions.lManualTargeting = 0;
+  char label[100], value[100];
+  int option = -1;
+  bool stepper = false;
+  ASSERT_TRUE(OptionRowTexts(4, 1, label, sizeof label, value, sizeof value, &option, &stepper));
+  EXPECT_EQ(std::string(label), std::string("(") + GetString(3325));
+  EXPECT_STREQ(value, "400)");
+  EXPECT_FALSE(stepper);
+  ASSERT_TRUE(OptionRowTexts(8, 0, label, sizeof label, value, sizeof value, &option, &stepper));
+  EXPECT_EQ(option, 11);
+  EXPECT_STREQ(value, GetString(3355));
+  ASSERT_TRUE(OptionRowTexts(7, 1, label, sizeof label, value, sizeof value, &option, &stepper));
+  EXPECT_STREQ(value, GetString(3316));  // music volume 0 reads "off"
+  ASSERT_TRUE(OptionRowTexts(6, 3, label, sizeof label, value, sizeof value, &option, &stepper));
+  EXPECT_STREQ(value, GetString(3340));  // targeting 0: automatic
+  EXPECT_FALSE(OptionRowTexts(5, 2, label, sizeof label, value, sizeof value, &option, &stepper));
+  EXPECT_FALSE(OptionRowTexts(10, 0, label, sizeof label, value, sizeof value, &option, &stepper));
+}
+
+TEST_F(FrontEnd, NetworkGameLocksDifficultyBattlesAndRules) {
+  OpenOptionsPanel(0, 0);
+  ASSERT_TRUE(IsMenuOpen(MENU_OPTIONS));
+  PaintOptionsPanel(0, 0);
+  EXPECT_EQ(stepper_regions(), 6);  // page 4: options 0, 14 and 15
+  g_mp = true;
+  PaintOptionsPanel(0, 0);
+  EXPECT_EQ(stepper_regions(), 2);  // only option 14
+  SelectOptionsPage(MENU_OPTIONS << 16 | 5, 0);
+  PaintOptionsPanel(0, 0);
+  EXPECT_EQ(stepper_regions(), 0);
+  StepOptionHandler(0, 1);
+  EXPECT_EQ(GameOptions.cDifficulty, 0);
+}
+
+TEST_F(FrontEnd, CancelRestoresOnlyTheVolumesAndOkSaves) {
+  OpenOptionsPanel(0, 0);
+  StepOptionHandler(8, 1);
+  StepOptionHandler(9, -1);
+  StepOptionHandler(3, 1);
+  EXPECT_EQ(g_music, 7);
+  DefaultOptions(MENU_OPTIONS << 16 | 3, 0);
+  CancelOptions(MENU_OPTIONS << 16 | 1, 0);
+  EXPECT_FALSE(IsMenuOpen(MENU_OPTIONS));
+  EXPECT_EQ(GameOptions.sMusicVolume, 6);
+  EXPECT_EQ(g_music, 6);
+  EXPECT_EQ(GameOptions.sSoundVolume, 8);
+  EXPECT_EQ(g_effects, 8);
+  EXPECT_EQ(stepper_regions(), 0);
+  EXPECT_FALSE(testkit::run("test -e '" + path("gameopt.dat") + "'") == 0);
+
+  OpenOptionsPanel(0, 0);
+  StepOptionHandler(0, 1);
+  StepOptionHandler(11, 1);  // + makes the view larger: the value goes down
+  AcceptOptions(MENU_OPTIONS << 16 | 2, 0);
+  EXPECT_FALSE(IsMenuOpen(MENU_OPTIONS));
+  EXPECT_EQ(iVictoryScore, 400);
+  auto b = testkit::read_file(path("gameopt.dat"));
+  ASSERT_EQ(b.size(), 89u);
+  EXPECT_EQ(b[4], 1);
+  EXPECT_EQ(b[21], 0);
+}
+
+TEST_F(FrontEnd, RightClickOnOptionsShowsItsHelpOnly) {
+  iMouseButton = 2;
+  OpenOptionsPanel(0, 0);
+  EXPECT_FALSE(IsMenuOpen(MENU_OPTIONS));
+}
+
+TEST_F(FrontEnd, MainMenuButtons) {
+  OpenMenu(MENU_GAME_ICON);
+  ShowMainPanel(1, 0);
+  EXPECT_TRUE(IsMenuOpen(MENU_MAIN));
+  EXPECT_TRUE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
+  int colour = 0;
+  GetItemTextColour(MENU_MAIN, 1, &colour);
+  EXPECT_EQ(colour, 16);  // no game under way: resume greyed
+  GetItemTextColour(MENU_MAIN, 5, &colour);
+  EXPECT_EQ(colour, 221);
+
+  // Load and save: no flash at all.
+  const int presents = hb().presents();
+  MainMenuHandler(MENU_MAIN << 16 | 3, 3);
+  MainMenuHandler(MENU_MAIN << 16 | 4, 4);
+  EXPECT_EQ(hb().presents(), presents);
+  // Resume before any game only flashes.
+  MainMenuHandler(MENU_MAIN << 16 | 1, 1);
+  EXPECT_GT(hb().presents(), presents);
+  EXPECT_TRUE(fMainPanelShown);
+  // A second open is ignored; the help button opens the help menu with its
+  // entries 3 and 4 greyed.
+  ShowMainPanel(1, 0);
+  MainMenuHandler(MENU_MAIN << 16 | 7, 7);
+  EXPECT_TRUE(IsMenuOpen(MENU_HELP));
+  GetItemTextColour(MENU_HELP, 3, &colour);
+  EXPECT_EQ(colour, 16);
+  CloseMenu(MENU_HELP);
+  // Options opens menu 10.
+  MainMenuHandler(MENU_MAIN << 16 | 5, 5);
+  EXPECT_TRUE(IsMenuOpen(MENU_OPTIONS));
+  CloseMenu(MENU_OPTIONS);
+  // Quit opens the three-button dialog with its texts and keys.
+  MainMenuHandler(MENU_MAIN << 16 | 8, 8);
+  EXPECT_TRUE(IsMenuOpen(MENU_DIALOG3));
+  EXPECT_EQ(find_item(MENU_DIALOG3, 2)->key, 'Y');
+  EXPECT_EQ(find_item(MENU_DIALOG3, 3)->text, 27);
+  // C only closes it.
+  QuitDialogHandler(MENU_DIALOG3 << 16 | 3, 3);
+  EXPECT_FALSE(IsMenuOpen(MENU_DIALOG3));
+  EXPECT_FALSE(fQuitting);
+  // A game under way: resume closes the panel and shows the icon again.
+  front_end_hooks().game_in_progress = [] { return true; };
+  MainMenuHandler(MENU_MAIN << 16 | 1, 1);
+  EXPECT_FALSE(fMainPanelShown);
+  EXPECT_FALSE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
+}
+
+TEST_F(FrontEnd, RealmChoiceAndLockKeepTheMainMenuClosed) {
+  fMainPanelLocked = 1;
+  ShowMainPanel(1, 0);
+  EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
+  fMainPanelLocked = 0;
+  iDomainPhase = 6;
+  ShowMainPanel(1, 0);
+  EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
+  iDomainPhase = 0;
+}
+
+TEST_F(FrontEnd, VersionPanelShowsThreeLines) {
+  char text[160];
+  FormatVersionText(text, sizeof text);
+  EXPECT_EQ(std::string(text), std::string("Beta Ver. 1.10\nRealm AI Ver. 1.25\nFrom: ") + szBuildTime + " " +
+                                   szBuildDate);
+  EXPECT_EQ(std::strlen(szBuildTime), 8u);  // "15:33:21"
+  EXPECT_EQ(std::strlen(szBuildDate), 11u);  // "Jul 28 1997"
+  OpenVersionPanel(0, 0);
+  EXPECT_TRUE(IsMenuOpen(MENU_DIALOG1));
+  EXPECT_EQ(find_item(MENU_DIALOG1, 2)->key, 0x1B);
+  EXPECT_EQ(PaintVersionPanel(0, 0), 0);
+}
+
+}  // namespace
