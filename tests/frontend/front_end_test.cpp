@@ -153,8 +153,10 @@ TEST_F(FrontEnd, MainMenuButtons) {
   // Quit opens the three-button dialog with its texts and keys.
   MainMenuHandler(MENU_MAIN << 16 | 8, 8);
   EXPECT_TRUE(IsMenuOpen(MENU_DIALOG3));
-  EXPECT_EQ(find_item(MENU_DIALOG3, 2)->key, 'Y');
-  EXPECT_EQ(find_item(MENU_DIALOG3, 3)->text, 27);
+  const int key = find_item(MENU_DIALOG3, 2)->key;  // packed: read by value
+  EXPECT_EQ(key, 'Y');
+  const int text = find_item(MENU_DIALOG3, 3)->text;
+  EXPECT_EQ(text, 27);
   // C only closes it.
   QuitDialogHandler(MENU_DIALOG3 << 16 | 3, 3);
   EXPECT_FALSE(IsMenuOpen(MENU_DIALOG3));
@@ -186,7 +188,8 @@ TEST_F(FrontEnd, VersionPanelShowsThreeLines) {
   EXPECT_EQ(std::strlen(szBuildDate), 11u);  // "Jul 28 1997"
   OpenVersionPanel(0, 0);
   EXPECT_TRUE(IsMenuOpen(MENU_DIALOG1));
-  EXPECT_EQ(find_item(MENU_DIALOG1, 2)->key, 0x1B);
+  const int key = find_item(MENU_DIALOG1, 2)->key;  // packed: read by value
+  EXPECT_EQ(key, 0x1B);
   EXPECT_EQ(PaintVersionPanel(0, 0), 0);
 }
 
