@@ -98,6 +98,7 @@ TEST_F(App, MissingSetupFileIsFatal) {
 TEST_F(App, HeadlessRunOfNTicksDrawsNFrames) {
   testkit::write_file(path("dvsetup.cfg"), "[INSTALL_TYPE]\n2\n");
   install_demo();
+  shell_seams().InitDomainTurn = [](int) {};  // no menu animations: one present a tick
   host::hooks().end_tick = 20;
   int presents_before = hb().presents();
   EXPECT_EQ(WinMain("X"), 0);
@@ -122,6 +123,7 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
 TEST_F(App, NoFramesWhileInactive) {
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
+  shell_seams().InitDomainTurn = [](int) {};
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();

@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/seams.h"
 #include "platform/log.h"
 #include "testkit/testkit.h"
 
@@ -223,6 +224,7 @@ TEST_F(Display, LostFullScreenCostsOneFrameAndGetsItsPaletteBack) {
 TEST_F(Display, CapturedFramesShowThePaletteAndAFade) {
   testkit::write_file(path("dvsetup.cfg"), "");
   copy_from_demo();
+  shell_seams().InitDomainTurn = [](int) {};  // a bare first screen
   ASSERT_EQ(init_application("X"), 1);
   auto col = testkit::read_file(path("graphics/default.col"));
   ASSERT_EQ(col.size(), 776u);
