@@ -22,6 +22,7 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "ui/regions.h"
+#include "ui/text_viewer.h"
 #include "ui/ui_hooks.h"
 
 int fMainPanelShown = 0;
@@ -145,7 +146,10 @@ intptr_t PaintGameIcon(intptr_t, intptr_t) {
 intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data) {
   flash_item(MENU_HELP, static_cast<int>(id_word & 0xFFFF), false);
   iHelpEntry = static_cast<int>(data);
-  if (iHelpEntry == 2 && front_end_hooks().ShowTextFile) front_end_hooks().ShowTextFile(2, 0);
+  if (iHelpEntry == 2) {
+    if (front_end_hooks().ShowTextFile) front_end_hooks().ShowTextFile(2, 0);
+    else ShowTextFile(2, 0);
+  }
   return 0;
 }
 

@@ -23,7 +23,7 @@ struct FrontEndHooks {
   void (*set_full_resolution)() = nullptr;
   intptr_t (*DomainNewGame)(intptr_t, intptr_t) = nullptr;
   intptr_t (*OpenMultiPlayerMenu)(intptr_t, intptr_t) = nullptr;
-  // The paged text viewer (2: the quick keys "qkeyshlp.txt").
+  // Replaces the paged text viewer for the quick keys (tests).
   intptr_t (*ShowTextFile)(intptr_t, intptr_t) = nullptr;
   // The network session's player-count mark at the game icon.
   void (*DrawMultiPlayerMark)(int x, int y) = nullptr;
