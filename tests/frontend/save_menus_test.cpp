@@ -101,14 +101,16 @@ TEST_F(SaveMenus, LoadScreenPicksTheDemoGameByClickAndLoadsItByKey) {
   // Nothing chosen: the load button is dimmed and Enter does nothing.
   key(0x0D);
   EXPECT_TRUE(IsMenuOpen(MENU_LOAD_SCREEN));
-  EXPECT_EQ(find_item(MENU_LOAD_SCREEN, 2)->text_colour, 16);
+  const int dimmed = find_item(MENU_LOAD_SCREEN, 2)->text_colour;  // packed: read by value
+  EXPECT_EQ(dimmed, 16);
   int x = 0, y = 0;
   row_centre(MENU_LOAD_SCREEN, 0, x, y);
   click(x, y);
   EXPECT_EQ(SaveSelection, 0);
   EXPECT_STREQ(SaveNameField, "DEMO ");
   frames(1);
-  EXPECT_EQ(find_item(MENU_LOAD_SCREEN, 2)->text_colour, 221);
+  const int lit = find_item(MENU_LOAD_SCREEN, 2)->text_colour;
+  EXPECT_EQ(lit, 221);
   // A click below the last name selects nothing else.
   row_centre(MENU_LOAD_SCREEN, 1, x, y);
   click(x, y);
