@@ -655,7 +655,8 @@ void pump_window_messages() {
 int WinMain(const char* command_line) {
   if (!init_application(command_line)) {
     host::backend().message_box("Can't initialize Draventhal.\n", "Draventhal", host::MB_OK);
-    return 0;
+    // A start-up that did not happen is a failure for whoever started us.
+    return 1;
   }
   host::Event ev;
   while (!fQuitting) {

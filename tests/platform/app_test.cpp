@@ -336,4 +336,14 @@ TEST_F(App, HotKeysBoundInOrder) {
   EXPECT_EQ(keys, (std::vector<int>{0x1B, 0x4D, 0x6B, 0x6D, 0x20, 0x70, 0x71, 0x73, 0x72, 0x77}));
 }
 
+TEST_F(App, DecliningASecondCopyFailsTheStart) {
+  testkit::write_file(path("dvsetup.cfg"), "");
+  hb().set_another_instance(true);
+  hb().set_box_answer(host::IDNO);
+  EXPECT_EQ(WinMain("X"), 1);
+  ASSERT_EQ(hb().boxes().size(), 2u);
+  EXPECT_EQ(hb().boxes()[0].text, "You are already running this program.\nDo you want to run another copy?");
+  EXPECT_EQ(hb().boxes()[1].text, "Can't initialize Draventhal.\n");
+}
+
 }  // namespace
