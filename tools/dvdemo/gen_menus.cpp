@@ -7,34 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
 #include "host/host.h"
 
 namespace {
 
-struct Canvas {
-  int w, h;
-  std::vector<uint8_t> px;
-  Canvas(int w_, int h_, uint8_t fill = 0) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, fill) {}
-  void set(int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
-  }
-  void rect(int x0, int y0, int x1, int y1, uint8_t c) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) set(x, y, c);
-  }
-};
+using demo::Canvas;
 
-// A grey palette with a few warm tones, so that the files stand alone.
-std::vector<host::Rgb> demo_palette() {
-  std::vector<host::Rgb> p(256);
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t v = static_cast<uint8_t>(i);
-    p[i] = {v, static_cast<uint8_t>(v * 15 / 16), static_cast<uint8_t>(v * 7 / 8)};
-  }
-  return p;
-}
+
 
 // Marble: soft veins from a few integer waves, in the tones 150..181.
 uint8_t marble(int x, int y) {
@@ -92,13 +74,7 @@ Canvas sword(bool bright) {
   return c;
 }
 
-void write(demo::Writer& w, const std::string& name, const Canvas& c) {
-  static const std::vector<host::Rgb> pal = demo_palette();
-  const std::string path = w.path(name);
-  w.file(name, "", 0);  // makes the folder
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
-    throw std::runtime_error("cannot write " + name);
-}
+void write(demo::Writer& w, const std::string& name, const Canvas& c) { demo::write_canvas(w, name, c); }
 
 }  // namespace
 
