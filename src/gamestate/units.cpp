@@ -61,6 +61,22 @@ void head_transfer(int h, int n) {
   local(17, n, static_cast<int32_t>(o.DestPath3()));
 }
 
+// A member leaving its stack: its predecessor links past it.
+void unlink_member(int u, int send) {
+  const int pred = predecessor(u);
+  if (pred > 0) publish(19, pred, units[u].NextUnit, send);
+}
+
+// A head leaving its stack hands it to the next unit, which takes over the
+// head's place and movement; returns that unit, or 0 when the head was alone.
+int pass_headship(int u, int send, const char* tag) {
+  if (!valid_link(units[u].NextUnit)) return 0;
+  const int n = units[u].NextUnit;
+  head_transfer(u, n);
+  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, tag);
+  return n;
+}
+
 void clear_movement(int u) {
   local(4, u, 0);
   local(14, u, 0);
@@ -159,13 +175,9 @@ int DeleteUnit(int u, int send, int check_leader) {
   if (u <= 0 || u >= MAX_UNITS) return -1;
   int result = units[u].NextUnit;
   if (units[u].not_head()) {
-    const int pred = predecessor(u);
-    if (pred > 0) publish(19, pred, units[u].NextUnit, send);
-  } else if (valid_link(units[u].NextUnit)) {
-    const int n = units[u].NextUnit;
-    head_transfer(u, n);
-    if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "XFER LEADER");
-    if (check_leader) result = CheckLeader(n, send);
+    unlink_member(u, send);
+  } else if (const int n = pass_headship(u, send, "XFER LEADER"); n && check_leader) {
+    result = CheckLeader(n, send);
   }
 
   bool freed = false;
@@ -278,12 +290,8 @@ int CheckLeader(int h, int send) {
 void TransportUnit(int u, int p, int send) {
   if (!valid_link(u)) return;
   if (units[u].not_head()) {
-    const int pred = predecessor(u);
-    if (pred > 0) publish(19, pred, units[u].NextUnit, send);
-  } else if (valid_link(units[u].NextUnit)) {
-    const int n = units[u].NextUnit;
-    head_transfer(u, n);
-    if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "TRANSPORT");
+    unlink_member(u, send);
+  } else if (const int n = pass_headship(u, send, "TRANSPORT")) {
     CheckLeader(n, send);
   }
   local(0, u, p);
@@ -302,17 +310,13 @@ int MakeStack(int u, int send) {
   if (units[u].not_head()) {
     const int h = StackHead(u);
     const int old_next = units[u].NextUnit;
-    const int pred = predecessor(u);
-    if (pred > 0) publish(19, pred, old_next, send);
+    unlink_member(u, send);
     local(0, u, static_cast<int32_t>(units[h].province()));
     local(7, u, static_cast<int32_t>(units[h].hidden()));
     local(1, u, static_cast<int32_t>(units[h].Realm()));
     local(8, u, static_cast<int32_t>(units[h].mark1()));
     result = old_next;
-  } else if (valid_link(units[u].NextUnit)) {
-    const int n = units[u].NextUnit;
-    head_transfer(u, n);
-    if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "MAKE STACK");
+  } else if (const int n = pass_headship(u, send, "MAKE STACK")) {
     result = CheckLeader(n, send);
   }
   local(19, u, -1);
