@@ -13,7 +13,6 @@ int32_t iVictoryScore = 300;
 int32_t lShowPercentPanel = 1;
 GameOptionHooks gGameOptionHooks;
 int32_t lMusicLoudness = 60;
-int32_t lRulesLevelWord = 0;
 
 namespace {
 const char kFile[] = "gameopt.dat";

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gamestate/rules_level.h"
+
 struct GameOptionsRecord {
   int8_t cDifficulty = 0;          // 0
   int8_t cBattleDifficulty = 0;    // 1
@@ -51,7 +53,7 @@ extern GameOptionHooks gGameOptionHooks;
 
 // Live settings owned here until their subsystems exist.
 extern int32_t lMusicLoudness;     // music volume x 10
-extern int32_t lRulesLevelWord;    // the game's rules-level word (low byte the level, 0x100 changed)
+// The rules-level word lRulesLevelWord lives with the game state (gamestate/rules_level.h).
 
 void LoadGameOptions();
 void SaveGameOptions();

@@ -173,6 +173,23 @@ intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data) {
   return 0;
 }
 
+intptr_t OpenQuitDialog(intptr_t, intptr_t) {
+  if (iMouseButton == 2) {
+    ShowMessagePanel(143, 144, 24, nullptr, 0);
+    return 0;
+  }
+  SetItemHandler(MENU_DIALOG3, 0, nullptr, 0, 0);
+  SetItemText(MENU_DIALOG3, 1, 35, 1);
+  static const int texts[3] = {23, 27, 30};
+  static const int keys[3] = {'Y', 'C', 'R'};
+  for (int i = 0; i < 3; ++i) {
+    SetItemText(MENU_DIALOG3, 2 + i, texts[i], 221);
+    SetItemHandler(MENU_DIALOG3, 2 + i, QuitDialogHandler, 2 + i, keys[i]);
+  }
+  OpenMenu(MENU_DIALOG3);
+  return 0;
+}
+
 void ShowStartScreen(int flag) {
   if (flag != 1) return;
   fill_back_buffer(0);
@@ -194,14 +211,12 @@ void InstallFrontEndHooks() {
   if (!m.help_entry) m.help_entry = HelpMenuHandler;
   if (!m.paint_game_icon) m.paint_game_icon = PaintGameIcon;
   if (!m.paint_help_menu) m.paint_help_menu = PaintHelpMenu;
-  if (!m.set_map_marker_things) m.set_map_marker_things = SetMapMarkerThings;
   ShellSeams& s = shell_seams();
   if (!s.InitDomainTurn) s.InitDomainTurn = ShowStartScreen;
   GameOptionHooks& g = gGameOptionHooks;
   if (!g.is_multiplayer) g.is_multiplayer = options_multiplayer;
   if (!g.is_full_screen) g.is_full_screen = options_full_screen;
   if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
-  ui_hooks().register_function_keys = RegisterFunctionKeys;
 }
 
 namespace dv {

@@ -39,6 +39,9 @@ intptr_t PaintGameIcon(intptr_t id_word, intptr_t type);
 intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data);
 intptr_t PaintHelpMenu(intptr_t id_word, intptr_t type);
 intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data);
+// The quit button of the main menu: the three-button quit dialog (menu 6), or
+// its help on a right click.
+intptr_t OpenQuitDialog(intptr_t item, intptr_t data);
 
 // The first screen while the realm map does not exist: the game icon with the
 // main menu beside it.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/gameopt.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "frontend/gameopt.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/charstore.h"
 #include "gamestate/seams.h"
 #include "gamestate/validate.h"

@@ -6,7 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/regions.h"
+
+// A handler with the user interface's region signature (ui/regions.h).
+using ShellRegionHandler = intptr_t (*)(intptr_t data1, intptr_t data2);
 
 struct ShellSeams {
   // ---- 3D scene engine ----
@@ -38,15 +40,15 @@ struct ShellSeams {
   void (*ShutdownSound)() = nullptr;
   int (*MusicStopHook)() = nullptr;
   int (*MusicCloseHook)() = nullptr;
-  RegionHandler RestartSound = nullptr;
+  ShellRegionHandler RestartSound = nullptr;
 
   // ---- network session (defaults: no network game) ----
   void (*PingMyMaster)() = nullptr;
 
   // ---- front-end screens ----
   void (*PlayIntro)() = nullptr;
-  RegionHandler OpenChatBox = nullptr;
-  RegionHandler ToggleChatSize = nullptr;
+  ShellRegionHandler OpenChatBox = nullptr;
+  ShellRegionHandler ToggleChatSize = nullptr;
   // Credits shown by the quit dialog's third button before the program ends.
   void (*ShowCredits)() = nullptr;
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "engine3d/flc.h"
+#include "platform/flc.h"
 
 // A cue: at a frame (0 is the first frame shown) a sound id (0 or more) is
 // played, or the picture is held |value| ticks (below 0).

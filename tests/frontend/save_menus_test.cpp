@@ -7,7 +7,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/save_menus.h"
 #include "gamestate/save_fixture.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/paths.h"
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"

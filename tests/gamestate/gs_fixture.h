@@ -13,7 +13,7 @@
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/random.h"
 
 // A network session that records what the game state sends.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/display.h"
 #include "platform/seams.h"
 #include "platform/log.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/cdaudio.h"
 #include "platform/display.h"
 #include "platform/input.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/flc.h"
-#include "engine3d/flc_writer.h"
-#include "platform/app.h"
+#include "platform/flc.h"
+#include "platform/flc_writer.h"
+#include "shell/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
 #include "platform/input.h"

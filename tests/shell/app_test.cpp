@@ -5,7 +5,7 @@
 
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/seams.h"
