@@ -40,9 +40,6 @@ extern int32_t lShowPercentPanel;
 // are not there yet leave their entry null.
 struct GameOptionHooks {
   bool (*is_multiplayer)() = nullptr;
-  void (*set_music_volume)(int volume) = nullptr;
-  void (*set_effects_volume)(int volume) = nullptr;
-  void (*sound_options_changed)() = nullptr;
   bool (*is_full_screen)() = nullptr;
   void (*toggle_full_screen)() = nullptr;
   void (*show_window)() = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "ui/regions.h"
+#include "platform/services/sound.h"
 
 int32_t iOptionsPage = OPTIONS_FIRST_PAGE;
 void (*pfnReadLiveSettings)(GameOptionsRecord& options) = nullptr;
@@ -233,9 +234,9 @@ intptr_t CancelOptions(intptr_t id_word, intptr_t) {
   flash_item(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
   del_regions(StepOptionHandler, 0);
   GameOptions.sMusicVolume = g_saved_music;
-  if (gGameOptionHooks.set_music_volume) gGameOptionHooks.set_music_volume(g_saved_music);
+  sound().set_music_volume(g_saved_music);
   GameOptions.sSoundVolume = g_saved_effects;
-  if (gGameOptionHooks.set_effects_volume) gGameOptionHooks.set_effects_volume(g_saved_effects);
+  sound().set_effects_volume(g_saved_effects);
   release_pictures();
   CloseMenu(MENU_OPTIONS);
   RefreshMenus();

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/timers.h"
+#include "platform/services/sound.h"
 
 int32_t OppositionRegency = 0;
 int32_t LastOppositionTarget = 999;
@@ -514,7 +515,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
 
   if (realm_player_held(r) && r != HomeRealm) {
     if (!netseam::IsMultiPlayerGame()) return value;
-    gs_hooks().PlaySound(32358, -2);
+    sound().play(32358, 0, -2);
     if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) RealmSceneFlags[HomeRealm] = 99;
     const uint32_t deadline = get_ticks() + 1620;
     uint32_t next_send = 0;
@@ -585,10 +586,10 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   LastOppositionTarget = value;
   if (spent != 0) {
     if (first_bid) {
-      gs_hooks().PlaySound(32358, -2);
-      gs_hooks().WaitTicksWithSound(20);
+      sound().play(32358, 0, -2);
+      sound().wait_ticks(20);
     }
-    gs_hooks().PlaySound(8000, -2);
+    sound().play(8000, 0, -2);
   }
   return value;
 }

@@ -64,8 +64,6 @@ int spend_own_regency(int r, int amount, int) {
   realm[r].regency = static_cast<uint16_t>(realm[r].regency - taken);
   return taken;
 }
-void no_sound(int, int) {}
-void wait_plain(int ticks) { wait_ticks(ticks); }
 int difficulty_one() { return 1; }
 void pump() { pump_messages(); }
 bool map_down() { return false; }
@@ -86,8 +84,6 @@ GameStateHooks default_hooks() {
   h.ApplyRemoteRemoveItem = no_remove_item;
   h.SpendNPCRegency = spend_own_regency;
   h.EndOppositionWait = nothing;
-  h.PlaySound = no_sound;
-  h.WaitTicksWithSound = wait_plain;
   h.GameDifficulty = difficulty_one;
   h.DrawValuePanels = nothing;
   h.PumpMessages = pump;
@@ -116,7 +112,7 @@ void merge(GameStateHooks& dst, const GameStateHooks& src) {
   DV_TAKE(SetDomainRedraw) DV_TAKE(DrawProvinceLink) DV_TAKE(RedrawRealmMap) DV_TAKE(RemoveFallenRealms)
   DV_TAKE(LoadPicture) DV_TAKE(ReleasePicture) DV_TAKE(PostDomainEvent) DV_TAKE(PushOthersAction)
   DV_TAKE(OthersActionTopRealm) DV_TAKE(ApplyRemoteAddItem) DV_TAKE(ApplyRemoteRemoveItem)
-  DV_TAKE(SpendNPCRegency) DV_TAKE(EndOppositionWait) DV_TAKE(PlaySound) DV_TAKE(WaitTicksWithSound)
+  DV_TAKE(SpendNPCRegency) DV_TAKE(EndOppositionWait)
   DV_TAKE(GameDifficulty) DV_TAKE(DrawValuePanels) DV_TAKE(PumpMessages) DV_TAKE(DomainMapUp)
   DV_TAKE(ShowDefeatPanelAndWait) DV_TAKE(SetActingRegent) DV_TAKE(ClearJoinSelection) DV_TAKE(SetCurrentUnit)
   DV_TAKE(SetPendingUnitSound)

@@ -74,10 +74,6 @@ struct GameStateHooks {
   int (*SpendNPCRegency)(int realm, int amount, int flag) = nullptr;
   // Ends the wait for opposition of the current action.
   void (*EndOppositionWait)() = nullptr;
-  // Plays a sound cue.
-  void (*PlaySound)(int id, int volume_code) = nullptr;
-  // Lets the given number of ticks pass while ambient sounds are serviced.
-  void (*WaitTicksWithSound)(int ticks) = nullptr;
   // The difficulty option (0..2).
   int (*GameDifficulty)() = nullptr;
   // Draws the open value panels (during long waits).

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/seams.h"
+#include "platform/services/sound.h"
 
 int fQuitting = 0;
 int fAppActive = 1;
@@ -62,9 +63,9 @@ void BeginFrame() {
 
 void quit_game() {
   const ShellSeams& s = shell_seams();
-  if (s.MusicStopHook) s.MusicStopHook();
-  if (s.StopAllSounds) s.StopAllSounds();
-  if (s.ShutdownSound) s.ShutdownSound();
+  sound().stop_music();
+  sound().stop_all();
+  sound().shutdown();
   CloseCachedFiles();
   fQuitting = 1;
 }

@@ -27,21 +27,6 @@ struct ShellSeams {
   void (*TickTimedEffects)(int32_t user) = nullptr;
   void (*InitCharacters)() = nullptr;
 
-  // ---- sound ----
-  void (*InitSound)() = nullptr;
-  void (*InitCdAudio)() = nullptr;
-  void (*ServiceAmbientSounds)() = nullptr;
-  void (*UpdatePositionalSounds)() = nullptr;
-  // 1 while the music plays (default: 1, so no track is ever restarted).
-  int (*CheckMusicPlaying)() = nullptr;
-  void (*PlayMusicTrack)(int track) = nullptr;
-  void (*ResumeMusic)() = nullptr;
-  void (*StopAllSounds)() = nullptr;
-  void (*ShutdownSound)() = nullptr;
-  int (*MusicStopHook)() = nullptr;
-  int (*MusicCloseHook)() = nullptr;
-  ShellRegionHandler RestartSound = nullptr;
-
   // ---- network session (defaults: no network game) ----
   void (*PingMyMaster)() = nullptr;
 

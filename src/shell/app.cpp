@@ -31,6 +31,8 @@
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
+#include "platform/services/sound.h"
+#include "platform/services/services.h"
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
@@ -82,11 +84,10 @@ void click_state() {
 // never, any other after a drawn wait of 60 to 2202 ticks.
 void music_step() {
   trace("music");
-  const ShellSeams& s = shell_seams();
-  if (!fMusicOn || !s.CheckMusicPlaying || s.CheckMusicPlaying()) return;
+  if (!fMusicOn || sound().music_playing()) return;
   if (MusicTrack == 100) return;
   if (MusicTrack == 2 || MusicTrack == 5) {
-    if (s.PlayMusicTrack) s.PlayMusicTrack(MusicTrack);
+    sound().play_music(MusicTrack);
     return;
   }
   if (!g_music_waiting) {
@@ -94,7 +95,7 @@ void music_step() {
     g_music_wait_start = get_ticks();
     g_music_wait_length = static_cast<int16_t>(60 + 18 * ((static_cast<int32_t>(game_rand()) * 120) >> 15));
   } else if (get_ticks() - g_music_wait_start > static_cast<uint32_t>(g_music_wait_length)) {
-    if (s.PlayMusicTrack) s.PlayMusicTrack(MusicTrack);
+    sound().play_music(MusicTrack);
     g_music_waiting = false;
   }
 }
@@ -141,7 +142,7 @@ void panels_step() {
 // Trampolines of the timer and the task the shell adds at start: they call
 // the owners' services once those exist.
 void ambient_sounds_timer() {
-  if (shell_seams().ServiceAmbientSounds) shell_seams().ServiceAmbientSounds();
+  sound().service_ambient();
 }
 void timed_effects_task(int32_t user) {
   if (shell_seams().TickTimedEffects) shell_seams().TickTimedEffects(user);
@@ -165,8 +166,9 @@ intptr_t hk_full_screen(intptr_t, intptr_t) {
   return 0;
 }
 intptr_t hk_forward(intptr_t which, intptr_t data) {
+  if (which == 2) return sound().restart(data);
   const ShellSeams& s = shell_seams();
-  RegionHandler h = which == 0 ? s.ToggleChatSize : which == 1 ? s.OpenChatBox : s.RestartSound;
+  RegionHandler h = which == 0 ? s.ToggleChatSize : s.OpenChatBox;
   if (which == 1) {
     clear_keys();
     iLastChar = 0;
@@ -191,6 +193,7 @@ void reset_app_state() {
   fMusicOn = 1;
   fScenePaused = 0;
   shell_seams() = ShellSeams{};
+  reset_services();
 }
 }  // namespace dv
 
@@ -357,7 +360,7 @@ void GameInit() {
   // 2. Display, sound, timers.
   install_picture_type();
   init_display(1);
-  if (s.InitSound) s.InitSound();
+  sound().init();
   clear_timers();
   add_timer(1, ambient_sounds_timer);
   // 3. The cursor.
@@ -401,7 +404,7 @@ void GameInit() {
   // 16.
   if (s.InitCharacters) s.InitCharacters();
   clear_keys();
-  if (s.ResumeMusic) s.ResumeMusic();
+  sound().resume_music();
   // 17. The first screen.
   if (fStartInLevel) fill_back_buffer(1);
   else if (s.InitDomainTurn) s.InitDomainTurn(1);
@@ -426,7 +429,7 @@ int init_application(const char* command_line) {
   game_srand(h.have_seed ? h.seed : b.tick_count());
   parse_command_line(command_line);
   read_setup_file();
-  if (shell_seams().InitCdAudio) shell_seams().InitCdAudio();
+  sound().init_cd_audio();
   if (fQuitting) return 0;
   GameInit();
   return 1;
@@ -439,7 +442,7 @@ void FrameTick() {
   MemAgeFrame();
   music_step();
   trace("ServiceAmbientSounds");
-  if (s.ServiceAmbientSounds) s.ServiceAmbientSounds();
+  sound().service_ambient();
   run_tasks_step();
   timers_step();
   ping_step();
@@ -469,7 +472,7 @@ void FrameTick() {
     }
     timers_step();
     trace("UpdatePositionalSounds");
-    if (s.UpdatePositionalSounds) s.UpdatePositionalSounds();
+    sound().update_positional();
     view_pick_step();
     panels_step();
     if (fViewLive) tooltip_step();
@@ -514,9 +517,8 @@ int WinMain(const char* command_line) {
     pump_messages();
   }
   release_display();
-  const ShellSeams& s = shell_seams();
-  if (s.StopAllSounds) s.StopAllSounds();
-  if (s.MusicCloseHook) s.MusicCloseHook();
+  sound().stop_all();
+  sound().close_music();
   host::backend().close_window();
   MemShutdown();
   return 0;

@@ -44,11 +44,6 @@ void AddFlcCue(int32_t frame, int32_t value);
 // is how many seconds the last frame stays after the end.
 int PlayFlcMovie(const char* name, int32_t hold);
 
-// The sound front end's player for cues: (sound id, random range, volume
-// code). Null plays nothing.
-using FlcSoundFn = int32_t (*)(int32_t id, int32_t range, int32_t volume);
-extern FlcSoundFn pfnFlcPlaySound;
-
 class FlcAnimation {
  public:
   FlcAnimation() = default;

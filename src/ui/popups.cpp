@@ -16,6 +16,7 @@
 #include "ui/picture.h"
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/sound.h"
 
 int iViewSteps = 0;
 int fChatShown = 0;
@@ -168,7 +169,7 @@ void CardFlipIn(int x, int y, const BitmapHeader* picture, int sx, int sy, int w
     next_frame();
     service_timers();
   }
-  if (effect_hooks().stop_all_sounds) effect_hooks().stop_all_sounds();
+  sound().stop_all();
   ui_play_sound(8110, 0, -3);
 }
 

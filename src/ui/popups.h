@@ -30,13 +30,12 @@ extern int fPopupOpen;
 extern int iInfoBoxText;
 extern int fInfoBoxRegion;
 
-// What the effects need of the 3D view and the sound front end; empty
+// What the effects need of the 3D view; empty
 // entries do nothing (margins then read as 0).
 struct EffectHooks {
   void (*get_view_margins)(int* left, int* right, int* top, int* bottom) = nullptr;
   void (*set_view_margins)(int left, int right, int top, int bottom) = nullptr;
   void (*render_view)() = nullptr;
-  void (*stop_all_sounds)() = nullptr;
 };
 EffectHooks& effect_hooks();
 

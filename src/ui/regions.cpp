@@ -17,6 +17,7 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/sound.h"
 
 Region Regions[MAX_REGIONS];
 TooltipSlot Tooltips[MAX_TOOLTIPS] = {};
@@ -35,7 +36,7 @@ UiHooks& ui_hooks() {
 }
 
 void ui_play_sound(int32_t id, int32_t range, int32_t volume) {
-  if (ui_hooks().play_sound) ui_hooks().play_sound(id, range, volume);
+  sound().play(id, range, volume);
 }
 
 namespace {

@@ -7,8 +7,6 @@
 struct BitmapHeader;
 
 struct UiHooks {
-  // The sound front end: (sound id, random range, volume code).
-  int32_t (*play_sound)(int32_t id, int32_t range, int32_t volume) = nullptr;
   // Binds the function hot keys in the current region layer.
   void (*register_function_keys)() = nullptr;
   // The realm map repaints on its next frame.
@@ -26,5 +24,5 @@ struct UiHooks {
 };
 UiHooks& ui_hooks();
 
-// Plays a sound through the hook (nothing without one).
+// Plays a sound effect (SoundService::play).
 void ui_play_sound(int32_t id, int32_t range, int32_t volume);

@@ -15,11 +15,16 @@
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
 #include "ui/regions.h"
+#include "platform/services/sound.h"
 
 namespace {
 
 bool g_mp = false;
 int g_music = -1, g_effects = -1;
+struct VolumeRecorder : NullSound {
+  void set_music_volume(int v) override { g_music = v; }
+  void set_effects_volume(int v) override { g_effects = v; }
+} g_volumes;
 
 class FrontEnd : public menutest::UiInstall {
  protected:
@@ -32,8 +37,7 @@ class FrontEnd : public menutest::UiInstall {
     GameOptions = GameOptionsRecord{};
     gGameOptionHooks = GameOptionHooks{};
     gGameOptionHooks.is_multiplayer = [] { return g_mp; };
-    gGameOptionHooks.set_music_volume = [](int v) { g_music = v; };
-    gGameOptionHooks.set_effects_volume = [](int v) { g_effects = v; };
+    set_sound(&g_volumes);
     g_mp = false;
     iMouseButton = 0;
   }

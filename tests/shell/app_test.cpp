@@ -13,6 +13,7 @@
 #include "ui/menu.h"
 #include "ui/regions.h"
 #include "testkit/testkit.h"
+#include "platform/services/sound.h"
 
 namespace {
 
@@ -233,8 +234,11 @@ int g_music_playing;
 
 TEST_F(Ticks, MusicWaitRule) {
   shell_seams().trace = nullptr;
-  shell_seams().CheckMusicPlaying = [] { return g_music_playing; };
-  shell_seams().PlayMusicTrack = [](int) { g_music_starts.push_back(get_ticks()); };
+  struct Music : NullSound {
+    bool music_playing() override { return g_music_playing != 0; }
+    void play_music(int) override { g_music_starts.push_back(get_ticks()); }
+  } music;
+  set_sound(&music);
   g_music_playing = 0;
 
   // Track 100 never starts.

@@ -1,0 +1,8 @@
+// Every subsystem's interface, for the shell that installs them and the
+// tests that record through them.
+#pragma once
+#include "platform/services/sound.h"
+
+// Puts every slot back to its null implementation (tests, and the shell's
+// reset).
+void reset_services();
