@@ -7,6 +7,7 @@
 #include "platform/bytes.h"
 #include "platform/paths.h"
 #include "platform/services/sound.h"
+#include "platform/services/net_session.h"
 
 GameOptionsRecord GameOptions;
 uint16_t usSiteUses[SITE_USE_COUNT];
@@ -19,7 +20,7 @@ namespace {
 const char kFile[] = "gameopt.dat";
 int g_saved_effects_volume = 8;
 
-bool multiplayer() { return gGameOptionHooks.is_multiplayer && gGameOptionHooks.is_multiplayer(); }
+bool multiplayer() { return net_session().IsMultiPlayerGame(); }
 
 template <typename T>
 void clamp(T& v, int lo, int hi) {

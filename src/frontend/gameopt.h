@@ -39,7 +39,6 @@ extern int32_t lShowPercentPanel;
 // What applying the options sets in the other parts of the game. Parts that
 // are not there yet leave their entry null.
 struct GameOptionHooks {
-  bool (*is_multiplayer)() = nullptr;
   bool (*is_full_screen)() = nullptr;
   void (*toggle_full_screen)() = nullptr;
   void (*show_window)() = nullptr;

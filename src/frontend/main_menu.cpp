@@ -24,6 +24,7 @@
 #include "ui/regions.h"
 #include "ui/text_viewer.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/net_session.h"
 
 int fMainPanelShown = 0;
 int fMainPanelLocked = 0;
@@ -139,7 +140,7 @@ intptr_t PaintGameIcon(intptr_t, intptr_t) {
   y += fy;
   const bool inside = iMouseX > x && iMouseX < x + w - 1 && iMouseY > y && iMouseY < y + h - 1;
   SetItemPicture(MENU_GAME_ICON, 1, inside ? "UI\\GAMEICON.PCX" : "UI\\SHDWICON.PCX");
-  if (front_end_hooks().DrawMultiPlayerMark) front_end_hooks().DrawMultiPlayerMark(x, y);
+  net_session().DrawMultiPlayerMark(x, y);
   return 0;
 }
 
@@ -166,7 +167,7 @@ intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data) {
   CloseMenu(MENU_DIALOG3);
   RefreshMenus();
   if (data == 2 || data == 4) {
-    if (front_end_hooks().Finalize) front_end_hooks().Finalize();
+    net_session().Finalize();
     if (data == 4 && shell_seams().ShowCredits) shell_seams().ShowCredits();
     QuitGameHandler(0, 0);
   }
@@ -200,7 +201,6 @@ void ShowStartScreen(int flag) {
 }
 
 namespace {
-bool options_multiplayer() { return netseam::IsMultiPlayerGame(); }
 bool options_full_screen() { return iDisplayMode == 1; }
 }  // namespace
 
@@ -214,7 +214,6 @@ void InstallFrontEndHooks() {
   ShellSeams& s = shell_seams();
   if (!s.InitDomainTurn) s.InitDomainTurn = ShowStartScreen;
   GameOptionHooks& g = gGameOptionHooks;
-  if (!g.is_multiplayer) g.is_multiplayer = options_multiplayer;
   if (!g.is_full_screen) g.is_full_screen = options_full_screen;
   if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
 }

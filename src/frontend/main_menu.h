@@ -25,10 +25,6 @@ struct FrontEndHooks {
   intptr_t (*OpenMultiPlayerMenu)(intptr_t, intptr_t) = nullptr;
   // Replaces the paged text viewer for the quick keys (tests).
   intptr_t (*ShowTextFile)(intptr_t, intptr_t) = nullptr;
-  // The network session's player-count mark at the game icon.
-  void (*DrawMultiPlayerMark)(int x, int y) = nullptr;
-  // The network game ends for this machine.
-  void (*Finalize)() = nullptr;
 };
 FrontEndHooks& front_end_hooks();
 

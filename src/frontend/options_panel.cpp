@@ -19,6 +19,7 @@
 #include "ui/text.h"
 #include "ui/regions.h"
 #include "platform/services/sound.h"
+#include "platform/services/net_session.h"
 
 int32_t iOptionsPage = OPTIONS_FIRST_PAGE;
 void (*pfnReadLiveSettings)(GameOptionsRecord& options) = nullptr;
@@ -31,7 +32,7 @@ const char kStepperB[] = "UI\\I_ADSUBB.PCX";
 int16_t g_saved_music = 6, g_saved_effects = 8;
 MemHandle g_stepper_a = -1, g_stepper_b = -1;
 
-bool multiplayer() { return gGameOptionHooks.is_multiplayer && gGameOptionHooks.is_multiplayer(); }
+bool multiplayer() { return net_session().IsMultiPlayerGame(); }
 
 void flash_item(int menu, int id) {
   for (int on = 1; on >= 0; --on) {

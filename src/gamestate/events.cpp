@@ -8,6 +8,7 @@
 #include "gamestate/world.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
+#include "platform/services/net_session.h"
 
 DomainEventQueueRecord DomainEventQueue;
 
@@ -159,8 +160,8 @@ void PostRealmEvent(int r, int kind, int a1, int a2, int v) {
     return;
   }
   if (r < 0 || r >= REALM_COUNT) return;
-  if (netseam::IsMultiPlayerGame() && netseam::IsNetworkRealm(r))
-    net_seam().SendRequest(kind + EVENT_DIALOG_FLAG, a1, a2, v, 0, r);
+  if (net_session().IsMultiPlayerGame() && net_session().IsNetworkRealm(r))
+    net_session().SendRequest(kind + EVENT_DIALOG_FLAG, a1, a2, v, 0, r);
 }
 
 void PostEventIfHome(int r, int kind, int a1, int a2, int v) {

@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/timers.h"
 #include "platform/services/sound.h"
+#include "platform/services/net_session.h"
 
 int32_t OppositionRegency = 0;
 int32_t LastOppositionTarget = 999;
@@ -159,7 +160,7 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
     case 34: p.first_holding = static_cast<int16_t>(v); break;
     case 35:
       // A command, not a field: the realm map changed hands.
-      net_seam().EndWait();
+      net_session().EndWait();
       gs_hooks().RedrawRealmMap();
       gs_hooks().RemoveFallenRealms(i, v, 1);
       break;
@@ -413,12 +414,12 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
     case MAP_REACTION: return RealmReaction[field][index];
     case MAP_STATUS: return RealmStatus[field][index];
     case MAP_HANDSHAKE:
-      if (field == 2 && netseam::IsMultiPlayerMaster()) {
+      if (field == 2 && net_session().IsMultiPlayerMaster()) {
         int u = MAX_UNITS;
         RequestUnitsIndex(&u, 0);
         return u;
       }
-      if (field == 3 && netseam::IsMultiPlayerMaster()) {
+      if (field == 3 && net_session().IsMultiPlayerMaster()) {
         int h = HOLDING_COUNT;
         RequestPlacesIndex(&h, 0);
         return h;
@@ -432,27 +433,27 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
 }
 
 int PublishMapField(int32_t table, int32_t field, int32_t index, int32_t value, int32_t send) {
-  if (!netseam::IsMultiPlayerGame()) {
+  if (!net_session().IsMultiPlayerGame()) {
     SetMapField(table, field, index, value);
     return 1;
   }
   SetMapField(table, field, index, value);
-  if (send) net_seam().SendMapField(table, field, index, value, CHANNEL_ALL);
+  if (send) net_session().SendMapField(table, field, index, value, CHANNEL_ALL);
   if (table == MAP_HANDSHAKE && (field == 0 || field == 1)) HandshakeSlots[field] = -1;
   return 1;
 }
 
 int16_t RemoteGetMapField(int32_t table, int32_t field, int32_t index) {
-  if (netseam::IsMultiPlayerMaster()) return static_cast<int16_t>(GetMapField(table, field, index));
-  if (!netseam::IsMultiPlayerGame()) return units[0].figure;
+  if (net_session().IsMultiPlayerMaster()) return static_cast<int16_t>(GetMapField(table, field, index));
+  if (!net_session().IsMultiPlayerGame()) return units[0].figure;
   units[0].figure = 0;
-  net_seam().AskMapField(table, field, index);
+  net_session().AskMapField(table, field, index);
   // The master's answer arrives as a write of handshake slot 2 or 3, which
   // also puts it into slot 0's figure word. The wait ends early when the
   // network game ends or the program quits.
   while (units[0].figure == 0) {
-    if (fQuitting || !netseam::IsMultiPlayerGame()) return 0;
-    net_seam().LookForMessages();
+    if (fQuitting || !net_session().IsMultiPlayerGame()) return 0;
+    net_session().LookForMessages();
     if (units[0].figure != 0) break;
     pause_ms(50);
   }
@@ -461,7 +462,7 @@ int16_t RemoteGetMapField(int32_t table, int32_t field, int32_t index) {
 
 int RequestPlacesIndex(int* index, int send) {
   int h = HOLDING_COUNT;
-  if (netseam::IsMultiPlayerMaster() || !netseam::IsMultiPlayerGame() || !send) {
+  if (net_session().IsMultiPlayerMaster() || !net_session().IsMultiPlayerGame() || !send) {
     h = FirstFreeHolding();
     if (h < HOLDING_COUNT) SetMapField(MAP_HOLDING, 2, h, PLACEHOLDER_REALM);
   } else {
@@ -473,21 +474,21 @@ int RequestPlacesIndex(int* index, int send) {
 }
 
 // ---- opposition ----
-bool IsPlayerRealm(int r) { return netseam::IsNetworkRealm(r); }
+bool IsPlayerRealm(int r) { return net_session().IsNetworkRealm(r); }
 
 void AnswerOpposedAction(int kind, int, int, int value) {
-  if (!netseam::IsMultiPlayerGame()) return;
+  if (!net_session().IsMultiPlayerGame()) return;
   const int r = gs_hooks().OthersActionTopRealm();
-  net_seam().SendRequest(kind, value, 0, 0, 0, r);
-  net_seam().ClearRequest();
+  net_session().SendRequest(kind, value, 0, 0, 0, r);
+  net_session().ClearRequest();
 }
 
 void RequestOpposition(int kind, int prov, int holding, int value) {
   const int r = owner_of_target(prov, holding);
   if (realm_player_held(r) && r != HomeRealm) {
-    if (netseam::IsMultiPlayerGame()) {
-      net_seam().SendRequest(kind, value, 0, 0, 0, r);
-      net_seam().ClearRequest();
+    if (net_session().IsMultiPlayerGame()) {
+      net_session().SendRequest(kind, value, 0, 0, 0, r);
+      net_session().ClearRequest();
     }
     return;
   }
@@ -496,13 +497,13 @@ void RequestOpposition(int kind, int prov, int holding, int value) {
 
 int32_t WaitOpposedAnswer(int kind) {
   const int r = gs_hooks().OthersActionTopRealm();
-  while (realm_player_held(r) && r != HomeRealm && netseam::IsMultiPlayerGame() && !fQuitting) {
-    if (net_seam().GetRequestKind() == kind) {
-      HandshakeSlots[5] = net_seam().GetRequestValue(1);
-      net_seam().ClearRequest();
+  while (realm_player_held(r) && r != HomeRealm && net_session().IsMultiPlayerGame() && !fQuitting) {
+    if (net_session().GetRequestKind() == kind) {
+      HandshakeSlots[5] = net_session().GetRequestValue(1);
+      net_session().ClearRequest();
       return HandshakeSlots[5];
     }
-    net_seam().LookForMessages();
+    net_session().LookForMessages();
     gs_hooks().PumpMessages();
     host::backend().idle();
   }
@@ -514,14 +515,14 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   if (r < 1 || r >= REALM_COUNT) return value;
 
   if (realm_player_held(r) && r != HomeRealm) {
-    if (!netseam::IsMultiPlayerGame()) return value;
+    if (!net_session().IsMultiPlayerGame()) return value;
     sound().play(32358, 0, -2);
     if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) RealmSceneFlags[HomeRealm] = 99;
     const uint32_t deadline = get_ticks() + 1620;
     uint32_t next_send = 0;
     do {
       if (fQuitting) return value;
-      net_seam().LookForMessages();
+      net_session().LookForMessages();
       gs_hooks().PumpMessages();
       pause_ms(100);
       gs_hooks().DrawValuePanels();
@@ -530,12 +531,12 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
       if (next_send < now && waiting) {
         if (now > deadline) return value;
         next_send = now + 126;
-        net_seam().SendRequest(kind, prov, holding, value, 1, r);
-        net_seam().ClearRequest();
+        net_session().SendRequest(kind, prov, holding, value, 1, r);
+        net_session().ClearRequest();
       }
-      if (net_seam().GetRequestKind() == kind) {
-        int32_t answer = net_seam().GetRequestValue(1);
-        net_seam().ClearRequest();
+      if (net_session().GetRequestKind() == kind) {
+        int32_t answer = net_session().GetRequestValue(1);
+        net_session().ClearRequest();
         if (kind == 7) return answer;
         // The answer is regency the defender spent: never below 0 or above
         // what a realm can hold.
@@ -543,7 +544,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
         return value + answer;
       }
       DispatchRealmRequest();
-    } while (realm_player_held(r) && netseam::IsMultiPlayerGame());
+    } while (realm_player_held(r) && net_session().IsMultiPlayerGame());
     return value;
   }
   if (r == HomeRealm) return value;
@@ -595,8 +596,8 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
 }
 
 void DispatchRealmRequest() {
-  if (!netseam::IsMultiPlayerGame()) return;
-  MultiPlayerSeam& n = net_seam();
+  if (!net_session().IsMultiPlayerGame()) return;
+  NetSession& n = net_session();
   const int32_t kind = n.GetRequestKind();
   if (kind == 0) return;
   if (kind == 1) {

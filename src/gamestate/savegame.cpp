@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
+#include "platform/services/net_session.h"
 
 int32_t iGameType = 0;
 int32_t RandomEventStage = 0;
@@ -423,7 +424,7 @@ void commit(const Staged& s) {
   UnitMarkSummary = static_cast<uint16_t>(static_cast<uint32_t>(h.filter) >> 16);
   HoldingMarkSummary = static_cast<uint16_t>(h.filter & 0xFFFF);
   NewestAdventureSite = h.newest;
-  if (!netseam::IsMultiPlayerGame()) lRulesLevelWord = h.rules;
+  if (!net_session().IsMultiPlayerGame()) lRulesLevelWord = h.rules;
   std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
   refresh_pictures();
   if (s.has_characters)

@@ -10,41 +10,7 @@
 
 namespace {
 
-// ---- network defaults: a single-player game ----
-bool no_game() { return false; }
-bool no_realm(int) { return false; }
 void nothing() {}
-int no_send_field(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int no_ask(int32_t, int32_t, int32_t) { return 0; }
-void no_unit_message(int32_t, const UnitRecord&, const char*) {}
-void no_holding_message(int32_t, const HoldingRecord&) {}
-void no_request(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-int32_t no_kind() { return 0; }
-int32_t no_value(int) { return 0; }
-int32_t no_sender() { return 0; }
-
-MultiPlayerSeam default_net() {
-  MultiPlayerSeam s;
-  s.IsMultiPlayerGame = no_game;
-  s.IsMultiPlayerMaster = no_game;
-  s.IsNetworkRealm = no_realm;
-  s.LookForMessages = nothing;
-  s.SendMapField = no_send_field;
-  s.AskMapField = no_ask;
-  s.UnitMessage = no_unit_message;
-  s.SendRealmAction = no_holding_message;
-  s.SendRequest = no_request;
-  s.GetRequestKind = no_kind;
-  s.GetRequestValue = no_value;
-  s.GetRequestSender = no_sender;
-  s.ClearRequest = nothing;
-  s.ClearRequestKind = nothing;
-  s.OpenRequestPanel = nothing;
-  s.EndWait = nothing;
-  return s;
-}
-
-MultiPlayerSeam g_net = default_net();
 
 // ---- hook defaults ----
 void no_link(int, int) {}
@@ -101,13 +67,6 @@ GameStateHooks g_hooks = default_hooks();
 #define DV_TAKE(f) \
   if (src.f) dst.f = src.f;
 
-void merge(MultiPlayerSeam& dst, const MultiPlayerSeam& src) {
-  DV_TAKE(IsMultiPlayerGame) DV_TAKE(IsMultiPlayerMaster) DV_TAKE(IsNetworkRealm) DV_TAKE(LookForMessages)
-  DV_TAKE(SendMapField) DV_TAKE(AskMapField) DV_TAKE(UnitMessage) DV_TAKE(SendRealmAction) DV_TAKE(SendRequest)
-  DV_TAKE(GetRequestKind) DV_TAKE(GetRequestValue) DV_TAKE(GetRequestSender) DV_TAKE(ClearRequest)
-  DV_TAKE(ClearRequestKind) DV_TAKE(OpenRequestPanel) DV_TAKE(EndWait)
-}
-
 void merge(GameStateHooks& dst, const GameStateHooks& src) {
   DV_TAKE(SetDomainRedraw) DV_TAKE(DrawProvinceLink) DV_TAKE(RedrawRealmMap) DV_TAKE(RemoveFallenRealms)
   DV_TAKE(LoadPicture) DV_TAKE(ReleasePicture) DV_TAKE(PostDomainEvent) DV_TAKE(PushOthersAction)
@@ -120,10 +79,6 @@ void merge(GameStateHooks& dst, const GameStateHooks& src) {
 #undef DV_TAKE
 
 }  // namespace
-
-MultiPlayerSeam& net_seam() { return g_net; }
-void set_net_seam(const MultiPlayerSeam& seam) { merge(g_net, seam); }
-void reset_net_seam() { g_net = default_net(); }
 
 GameStateHooks& gs_hooks() { return g_hooks; }
 void set_gs_hooks(const GameStateHooks& hooks) { merge(g_hooks, hooks); }

@@ -27,13 +27,8 @@ struct ShellSeams {
   void (*TickTimedEffects)(int32_t user) = nullptr;
   void (*InitCharacters)() = nullptr;
 
-  // ---- network session (defaults: no network game) ----
-  void (*PingMyMaster)() = nullptr;
-
   // ---- front-end screens ----
   void (*PlayIntro)() = nullptr;
-  ShellRegionHandler OpenChatBox = nullptr;
-  ShellRegionHandler ToggleChatSize = nullptr;
   // Credits shown by the quit dialog's third button before the program ends.
   void (*ShowCredits)() = nullptr;
 

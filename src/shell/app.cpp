@@ -33,6 +33,7 @@
 #include "ui/regions.h"
 #include "platform/services/sound.h"
 #include "platform/services/services.h"
+#include "platform/services/net_session.h"
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
@@ -118,12 +119,12 @@ void tooltip_step() {
 }
 void messages_step() {
   trace("LookForMessages");
-  if (net_seam().LookForMessages) net_seam().LookForMessages();
+  net_session().LookForMessages();
 }
 void ping_step() {
-  if (!netseam::IsMultiPlayerGame()) return;
+  if (!net_session().IsMultiPlayerGame()) return;
   trace("PingMyMaster");
-  if (shell_seams().PingMyMaster) shell_seams().PingMyMaster();
+  net_session().PingMyMaster();
 }
 void view_pick_step() {
   if (cntModalMenus != 0) return;
@@ -167,13 +168,10 @@ intptr_t hk_full_screen(intptr_t, intptr_t) {
 }
 intptr_t hk_forward(intptr_t which, intptr_t data) {
   if (which == 2) return sound().restart(data);
-  const ShellSeams& s = shell_seams();
-  RegionHandler h = which == 0 ? s.ToggleChatSize : s.OpenChatBox;
-  if (which == 1) {
-    clear_keys();
-    iLastChar = 0;
-  }
-  return h ? h(0, data) : 0;
+  if (which == 0) return net_session().ToggleChatSize(data);
+  clear_keys();
+  iLastChar = 0;
+  return net_session().OpenChatBox(data);
 }
 
 void EmptyStartupHook() {}

@@ -16,10 +16,14 @@
 #include "ui/menu_fixture.h"
 #include "ui/regions.h"
 #include "platform/services/sound.h"
+#include "platform/services/net_session.h"
 
 namespace {
 
 bool g_mp = false;
+struct FlagSession : NullNetSession {
+  bool IsMultiPlayerGame() override { return g_mp; }
+} g_session;
 int g_music = -1, g_effects = -1;
 struct VolumeRecorder : NullSound {
   void set_music_volume(int v) override { g_music = v; }
@@ -36,7 +40,7 @@ class FrontEnd : public menutest::UiInstall {
     InitGameMenus();
     GameOptions = GameOptionsRecord{};
     gGameOptionHooks = GameOptionHooks{};
-    gGameOptionHooks.is_multiplayer = [] { return g_mp; };
+    set_net_session(&g_session);
     set_sound(&g_volumes);
     g_mp = false;
     iMouseButton = 0;

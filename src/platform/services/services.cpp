@@ -4,15 +4,21 @@
 #include "platform/services/sound.h"
 #include "platform/timers.h"
 #include "platform/services/services.h"
+#include "platform/services/net_session.h"
 
 namespace {
 dv::ServiceSlot<SoundService, NullSound> g_sound;
+dv::ServiceSlot<NetSession, NullNetSession> g_net;
 }  // namespace
 
 void NullSound::wait_ticks(int ticks) { ::wait_ticks(ticks); }
 SoundService& sound() { return g_sound.get(); }
 SoundService* set_sound(SoundService* impl) { return g_sound.install(impl); }
 
+NetSession& net_session() { return g_net.get(); }
+NetSession* set_net_session(NetSession* impl) { return g_net.install(impl); }
+
 void reset_services() {
   set_sound(nullptr);
+  set_net_session(nullptr);
 }

@@ -1,6 +1,7 @@
 // Every subsystem's interface, for the shell that installs them and the
 // tests that record through them.
 #pragma once
+#include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 
 // Puts every slot back to its null implementation (tests, and the shell's
