@@ -25,6 +25,7 @@
 #include "ui/text_viewer.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 int fMainPanelShown = 0;
 int fMainPanelLocked = 0;
@@ -47,8 +48,8 @@ void flash_item(int menu, int id, bool second_wait) {
 }
 
 bool right_click() { return iMouseButton == 2; }
-bool game_in_progress() { return front_end_hooks().game_in_progress && front_end_hooks().game_in_progress(); }
-int game_type() { return front_end_hooks().game_type ? front_end_hooks().game_type() : 0; }
+bool game_in_progress() { return domain_screen().GameInProgress(); }
+int game_type() { return domain_screen().GameType(); }
 bool special_situation() { return iDomainPhase == 6 || game_type() == 2 || game_type() == 3; }
 
 void colour_buttons() {
@@ -89,7 +90,7 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
       if (h.set_full_resolution) h.set_full_resolution();
       if (fViewLive && shell_seams().render_view) shell_seams().render_view(0);
     }
-    if (h.remove_map_regions) h.remove_map_regions();
+    domain_screen().RemoveMapRegions();
     fMainPanelShown = 1;
     SetItemFlags(MENU_GAME_ICON, 0, MF_HIDDEN);
     colour_buttons();
@@ -113,7 +114,7 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
       if (right) help_text(129, 130, 47);
       else if (special_situation() || game_in_progress()) ShowMainPanel(0, 0);
       break;
-    case 2: call(h.DomainNewGame); break;
+    case 2: domain_screen().DomainNewGame(); break;
     case 5: OpenOptionsPanel(0, 0); break;
     case 6: call(h.OpenMultiPlayerMenu); break;
     case 7:
@@ -211,12 +212,20 @@ void InstallFrontEndHooks() {
   if (!m.help_entry) m.help_entry = HelpMenuHandler;
   if (!m.paint_game_icon) m.paint_game_icon = PaintGameIcon;
   if (!m.paint_help_menu) m.paint_help_menu = PaintHelpMenu;
-  ShellSeams& s = shell_seams();
-  if (!s.InitDomainTurn) s.InitDomainTurn = ShowStartScreen;
   GameOptionHooks& g = gGameOptionHooks;
   if (!g.is_full_screen) g.is_full_screen = options_full_screen;
   if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
 }
+
+namespace {
+// Without the realm map its first screen is the start screen.
+class StartScreenDomain : public NullDomainScreen {
+ public:
+  void InitDomainTurn(int flag) override { ShowStartScreen(flag); }
+} g_start_screen;
+}  // namespace
+
+DomainScreen& StartScreenStandIn() { return g_start_screen; }
 
 namespace dv {
 void reset_front_end_state() {

@@ -14,14 +14,9 @@ extern int iHelpEntry;
 // viewer. Null entries: no game under way, game type 0, and the button does
 // nothing beyond its flash.
 struct FrontEndHooks {
-  bool (*game_in_progress)() = nullptr;
-  int (*game_type)() = nullptr;
-  // Removes the realm map's regions under the main menu.
-  void (*remove_map_regions)() = nullptr;
   // Full resolution before the menu opens over a half-resolution view.
   bool (*half_resolution)() = nullptr;
   void (*set_full_resolution)() = nullptr;
-  intptr_t (*DomainNewGame)(intptr_t, intptr_t) = nullptr;
   intptr_t (*OpenMultiPlayerMenu)(intptr_t, intptr_t) = nullptr;
   // Replaces the paged text viewer for the quick keys (tests).
   intptr_t (*ShowTextFile)(intptr_t, intptr_t) = nullptr;
@@ -42,6 +37,10 @@ intptr_t OpenQuitDialog(intptr_t item, intptr_t data);
 // The first screen while the realm map does not exist: the game icon with the
 // main menu beside it.
 void ShowStartScreen(int flag);
+// The domain screen's stand-in until the realm map exists: a null domain
+// screen whose InitDomainTurn shows the start screen (the shell installs it).
+class DomainScreen;
+DomainScreen& StartScreenStandIn();
 
 // Hands the menu table, the shell and the options their front-end handlers
 // (start-up calls it once; entries already set are kept).

@@ -9,6 +9,7 @@
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 DomainEventQueueRecord DomainEventQueue;
 
@@ -104,7 +105,6 @@ const DomainEventKind DomainEventKinds[EVENT_KIND_COUNT] = {
 
 namespace {
 
-EventDialogHooks g_dialog;
 
 // The largest value an argument of the kind may carry (beyond the field
 // widths of the entry): realms stop at 51, units below MAX_UNITS.
@@ -239,7 +239,6 @@ std::string DomainEventText(int i) {
   return dv::SafeFormat(format, {args[0], args[1], args[2]});
 }
 
-void set_event_dialog_hooks(const EventDialogHooks& hooks) { g_dialog = hooks; }
 
 bool ShowNextDomainEvent() {
   DomainEventQueueRecord& q = DomainEventQueue;
@@ -249,7 +248,7 @@ bool ShowNextDomainEvent() {
     e.set_dialog(2);
     const int kind = static_cast<int>(e.kind());
     const int advisor = kind < EVENT_KIND_COUNT ? (DomainEventKinds[kind].advisor / 100) % 10 : 0;
-    if (g_dialog.OpenEventDialog) g_dialog.OpenEventDialog(DomainEventText(i), advisor);
+    domain_screen().OpenEventDialog(i, advisor);
     return true;
   }
   return false;

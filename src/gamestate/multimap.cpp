@@ -12,6 +12,7 @@
 #include "platform/timers.h"
 #include "platform/services/sound.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 int32_t OppositionRegency = 0;
 int32_t LastOppositionTarget = 999;
@@ -39,7 +40,7 @@ bool in_table(int32_t table, int32_t field, int32_t index) {
   }
 }
 
-void redraw() { gs_hooks().SetDomainRedraw(); }
+void redraw() { domain_screen().SetDomainRedraw(); }
 
 // Loads the picture of a map symbol, keeps the handle and lets the picture
 // stay purgeable.
@@ -155,13 +156,13 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
     case 26: p.set_terrain(u & 15); break;
     case 27: case 28: case 29: case 30: case 31: case 32: case 33:
       p.links[f - 27].kind = static_cast<uint8_t>(v);
-      gs_hooks().DrawProvinceLink(i, f - 27);
+      domain_screen().DrawProvinceLink(i, f - 27);
       break;
     case 34: p.first_holding = static_cast<int16_t>(v); break;
     case 35:
       // A command, not a field: the realm map changed hands.
       net_session().EndWait();
-      gs_hooks().RedrawRealmMap();
+      domain_screen().RedrawRealmMap();
       gs_hooks().RemoveFallenRealms(i, v, 1);
       break;
     default: break;
@@ -742,6 +743,6 @@ bool ReceiveHoldingRecord(int32_t holding, const uint8_t* data, size_t size) {
     const int symbol = HoldingSymbol(static_cast<int>(rec.kind()), static_cast<int>(rec.level()));
     local_rec.picture = symbol ? symbol_picture(symbol) : -1;
   }
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
   return true;
 }

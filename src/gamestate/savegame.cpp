@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/timers.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 int32_t iGameType = 0;
 int32_t RandomEventStage = 0;
@@ -434,7 +435,7 @@ void commit(const Staged& s) {
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {
     realm[HomeRealm].set_player_held(1);
-    gs_hooks().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
+    domain_screen().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
   }
   g_hooks.ResetDomainSwitches();
   if (dv::game_file_exists(kAutosave)) std::remove(dv::game_path(kAutosave).c_str());

@@ -13,7 +13,6 @@ namespace {
 void nothing() {}
 
 // ---- hook defaults ----
-void no_link(int, int) {}
 void no_fallen(int, int, int) {}
 int16_t no_picture(const char*) { return -1; }
 void no_release(int16_t) {}
@@ -32,14 +31,9 @@ int spend_own_regency(int r, int amount, int) {
 }
 int difficulty_one() { return 1; }
 void pump() { pump_messages(); }
-bool map_down() { return false; }
-void no_int(int) {}
 
 GameStateHooks default_hooks() {
   GameStateHooks h;
-  h.SetDomainRedraw = nothing;
-  h.DrawProvinceLink = no_link;
-  h.RedrawRealmMap = nothing;
   h.RemoveFallenRealms = no_fallen;
   h.LoadPicture = no_picture;
   h.ReleasePicture = no_release;
@@ -53,12 +47,6 @@ GameStateHooks default_hooks() {
   h.GameDifficulty = difficulty_one;
   h.DrawValuePanels = nothing;
   h.PumpMessages = pump;
-  h.DomainMapUp = map_down;
-  h.ShowDefeatPanelAndWait = nothing;
-  h.SetActingRegent = no_int;
-  h.ClearJoinSelection = nothing;
-  h.SetCurrentUnit = no_int;
-  h.SetPendingUnitSound = no_int;
   return h;
 }
 
@@ -68,13 +56,10 @@ GameStateHooks g_hooks = default_hooks();
   if (src.f) dst.f = src.f;
 
 void merge(GameStateHooks& dst, const GameStateHooks& src) {
-  DV_TAKE(SetDomainRedraw) DV_TAKE(DrawProvinceLink) DV_TAKE(RedrawRealmMap) DV_TAKE(RemoveFallenRealms)
-  DV_TAKE(LoadPicture) DV_TAKE(ReleasePicture) DV_TAKE(PostDomainEvent) DV_TAKE(PushOthersAction)
-  DV_TAKE(OthersActionTopRealm) DV_TAKE(ApplyRemoteAddItem) DV_TAKE(ApplyRemoteRemoveItem)
-  DV_TAKE(SpendNPCRegency) DV_TAKE(EndOppositionWait)
-  DV_TAKE(GameDifficulty) DV_TAKE(DrawValuePanels) DV_TAKE(PumpMessages) DV_TAKE(DomainMapUp)
-  DV_TAKE(ShowDefeatPanelAndWait) DV_TAKE(SetActingRegent) DV_TAKE(ClearJoinSelection) DV_TAKE(SetCurrentUnit)
-  DV_TAKE(SetPendingUnitSound)
+  DV_TAKE(RemoveFallenRealms) DV_TAKE(LoadPicture) DV_TAKE(ReleasePicture) DV_TAKE(PostDomainEvent)
+  DV_TAKE(PushOthersAction) DV_TAKE(OthersActionTopRealm) DV_TAKE(ApplyRemoteAddItem) DV_TAKE(ApplyRemoteRemoveItem)
+  DV_TAKE(SpendNPCRegency) DV_TAKE(EndOppositionWait) DV_TAKE(GameDifficulty) DV_TAKE(DrawValuePanels)
+  DV_TAKE(PumpMessages)
 }
 #undef DV_TAKE
 

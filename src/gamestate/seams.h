@@ -7,12 +7,6 @@
 
 // What the game state asks of the screens and subsystems around it.
 struct GameStateHooks {
-  // Ask the domain screen for a repaint (SetDomainRedraw).
-  void (*SetDomainRedraw)() = nullptr;
-  // Draw link k of province p into the map picture (DrawProvinceLink).
-  void (*DrawProvinceLink)(int province, int k) = nullptr;
-  // Reload and redraw the realm map (RedrawRealmMap).
-  void (*RedrawRealmMap)() = nullptr;
   // Take realms without provinces out of play (RemoveFallenRealms).
   void (*RemoveFallenRealms)(int a, int b, int send) = nullptr;
   // Load "UI\<stem>.PCX" and return its handle (-1 when it fails); release
@@ -38,18 +32,6 @@ struct GameStateHooks {
   void (*DrawValuePanels)() = nullptr;
   // Pumps window messages during a wait.
   void (*PumpMessages)() = nullptr;
-  // The domain map is up.
-  bool (*DomainMapUp)() = nullptr;
-  // Opens the defeat panel and waits until it closes or the program quits.
-  void (*ShowDefeatPanelAndWait)() = nullptr;
-  // Makes the regent the acting regent of the home realm.
-  void (*SetActingRegent)(int regent) = nullptr;
-  // Clears the domain screen's two join-selection words.
-  void (*ClearJoinSelection)() = nullptr;
-  // Makes the unit the domain screen's current unit.
-  void (*SetCurrentUnit)(int unit) = nullptr;
-  // Makes the acknowledgement sound of a unit icon the pending unit sound.
-  void (*SetPendingUnitSound)(int icon) = nullptr;
 };
 
 GameStateHooks& gs_hooks();

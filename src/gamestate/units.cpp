@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ int DeleteUnit(int u, int send, int check_leader) {
           if (x != g && RegentRealm(x) == t && regents[x].led_unit > 0) successor = x;
         if (successor) {
           PublishMapField(MAP_REALM, 6, t, successor, send);
-          if (t == HomeRealm) gs_hooks().SetActingRegent(successor);
+          if (t == HomeRealm) domain_screen().SetActingRegent(successor);
           const int icon = regents[successor].icon;
           if (icon >= SYM_FIRST_NONRULER && icon <= SYM_LAST_PORTRAIT)
             PublishMapField(MAP_REGENT, 12, successor, icon - 33, send);
@@ -250,7 +251,7 @@ int JoinUnits(int a, int b, int send) {
   local(6, j, 1);
   local(0, j, 0);
   if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(j, "JOIN UNITS SUB");
-  gs_hooks().ClearJoinSelection();
+  domain_screen().ClearJoinSelection();
   return k;
 }
 
@@ -424,8 +425,8 @@ int CheckRegentLost() {
   if (!ValidRealm(h)) return 0;
   const int g = static_cast<int>(realm[h].regent());
   if (g > 0 && ValidRegent(g) && regents[g].led_unit != -1) return 0;
-  if (gs_hooks().DomainMapUp() && !fRegentLost) {
-    gs_hooks().ShowDefeatPanelAndWait();
+  if (domain_screen().DomainMapUp() && !fRegentLost) {
+    domain_screen().ShowDefeatPanelAndWait();
     fRegentLost = 1;
   }
   return 1;
@@ -464,19 +465,19 @@ void MoveUnitUp(int u, int h) {
     // The old head becomes a member and leaves the province to the new head.
     publish(0, h, 0, 1);
     if (net_session().IsMultiPlayerGame()) SendUnitMessage(u, "UP LIST");
-    gs_hooks().SetCurrentUnit(u);
+    domain_screen().SetCurrentUnit(u);
   } else {
     publish(19, qq, u, 1);
   }
   publish(19, q, old_next, 1);
   publish(19, u, q, 1);
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
 }
 
 void JoinStacksByPlayer(int a, int b) {
   if (a != 0) SplitTooBigStack(JoinUnits(a, b, 1), 1);
-  gs_hooks().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
+  domain_screen().SetDomainRedraw();
 }
 
 void RegroupStacks() {
@@ -553,6 +554,6 @@ bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
       ForEachStackUnit(u, [&](int x) { units[x].set_hidden(v); });
     }
   }
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
   return true;
 }

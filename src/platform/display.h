@@ -91,7 +91,6 @@ struct DisplayHooks {
   // resolution; false when there is none.
   bool (*view_size)(int& w, int& h) = nullptr;
   int (*modal_menu_count)() = nullptr;  // open modal menus
-  void (*domain_redraw)() = nullptr;    // the realm map repaints on its next frame
 };
 DisplayHooks& display_hooks();
 

@@ -6,6 +6,7 @@
 
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 constexpr int DD_OK = 0;
@@ -87,7 +88,7 @@ void ToggleFullScreen() {
     iDisplayMode = 1;
     if (init_direct_draw(0)) {
       host::backend().show_system_cursor(false);
-      if (hooks.domain_redraw) hooks.domain_redraw();
+      domain_screen().SetDomainRedraw();
       if (fFullRes) {
         iLogicalWidth = SCREEN_W;
         iLogicalHeight = SCREEN_H;
@@ -99,7 +100,7 @@ void ToggleFullScreen() {
   } else {
     iDisplayMode = 0;
     shutdown_direct_draw();
-    if (hooks.domain_redraw) hooks.domain_redraw();
+    domain_screen().SetDomainRedraw();
     present_frame();
     host::backend().show_system_cursor(true);
   }

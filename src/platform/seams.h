@@ -32,11 +32,6 @@ struct ShellSeams {
   // Credits shown by the quit dialog's third button before the program ends.
   void (*ShowCredits)() = nullptr;
 
-  // ---- realm map ----
-  // Brings the realm map up (1 at start) or takes it down (0).
-  void (*InitDomainTurn)(int flag) = nullptr;
-  void (*DomainScreenFrame)() = nullptr;
-
   // Step recorder: called with the name of each step of the frame tick and
   // the idle tick as it runs (tests).
   void (*trace)(const char* step) = nullptr;

@@ -34,6 +34,7 @@
 #include "platform/services/sound.h"
 #include "platform/services/services.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
@@ -337,7 +338,7 @@ void RegisterHotKeys() {
 void StartTestBattleScene() {
   BattleArmies = {235, 236, 0, 1};
   if (shell_seams().QueueSceneLoad) shell_seams().QueueSceneLoad("batlw", -1, 1);
-  if (shell_seams().InitDomainTurn) shell_seams().InitDomainTurn(0);
+  domain_screen().InitDomainTurn(0);
 }
 
 void SetMapMarkerThings() {
@@ -349,6 +350,7 @@ void SetMapMarkerThings() {
 void GameInit() {
   const ShellSeams& s = shell_seams();
   InstallFrontEndHooks();
+  if (!domain_screen_installed()) set_domain_screen(&StartScreenStandIn());
   if (!menu_table_hooks().set_map_marker_things) menu_table_hooks().set_map_marker_things = SetMapMarkerThings;
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   // 1. The pool and the quality switches.
@@ -405,7 +407,7 @@ void GameInit() {
   sound().resume_music();
   // 17. The first screen.
   if (fStartInLevel) fill_back_buffer(1);
-  else if (s.InitDomainTurn) s.InitDomainTurn(1);
+  else domain_screen().InitDomainTurn(1);
   // 18.
   show_cursor();
   // The first frame is paced like every other: it presents on the next tick.
@@ -451,7 +453,7 @@ void FrameTick() {
   bool view_presented = false;
   if (fDomainScreen) {
     trace("DomainScreenFrame");
-    if (s.DomainScreenFrame) s.DomainScreenFrame();
+    domain_screen().DomainScreenFrame();
     panels_step();
   } else {
     if (fQuitting) return;

@@ -18,6 +18,7 @@
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/sound.h"
+#include "platform/services/domain_screen.h"
 
 Region Regions[MAX_REGIONS];
 TooltipSlot Tooltips[MAX_TOOLTIPS] = {};
@@ -61,7 +62,7 @@ bool inside(const Region& r, int px, int py) {
 }
 
 void take_tooltip_down() {
-  if (ui_hooks().set_domain_redraw) ui_hooks().set_domain_redraw();
+  domain_screen().SetDomainRedraw();
   fRedrawPanels = 1;
   tTooltipShown = 0;
 }

@@ -9,10 +9,6 @@ struct BitmapHeader;
 struct UiHooks {
   // Binds the function hot keys in the current region layer.
   void (*register_function_keys)() = nullptr;
-  // The realm map repaints on its next frame.
-  void (*set_domain_redraw)() = nullptr;
-  // A timed action round stops counting the time spent in a dialog.
-  void (*resume_round_clock)() = nullptr;
   // Card flip and scroll animations of picture frames (same arguments as the
   // picture zooms); null draws no animation.
   using PictureAnim = void (*)(int x, int y, const BitmapHeader* picture, int sx, int sy, int width, int height,

@@ -17,6 +17,7 @@
 #include "ui/regions.h"
 #include "platform/services/sound.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -170,7 +171,10 @@ TEST_F(FrontEnd, MainMenuButtons) {
   EXPECT_FALSE(IsMenuOpen(MENU_DIALOG3));
   EXPECT_FALSE(fQuitting);
   // A game under way: resume closes the panel and shows the icon again.
-  front_end_hooks().game_in_progress = [] { return true; };
+  static struct : NullDomainScreen {
+    bool GameInProgress() override { return true; }
+  } in_progress;
+  set_domain_screen(&in_progress);
   MainMenuHandler(MENU_MAIN << 16 | 1, 1);
   EXPECT_FALSE(fMainPanelShown);
   EXPECT_FALSE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);

@@ -16,6 +16,7 @@
 #include "shell/app.h"
 #include "platform/random.h"
 #include "platform/services/net_session.h"
+#include "platform/services/services.h"
 
 // A network session that records what the game state sends.
 struct RecordingNet {
@@ -79,14 +80,14 @@ struct RecordingNet {
 class GameState : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_net_session(nullptr);
+    reset_services();
     reset_gs_hooks();
     RecordingNet::reset();
     dv::reset_app_state();
     LoadInitialGame();
   }
   void TearDown() override {
-    set_net_session(nullptr);
+    reset_services();
     reset_gs_hooks();
     RecordingNet::reset();
   }

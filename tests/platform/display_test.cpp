@@ -8,6 +8,7 @@
 #include "shell/app.h"
 #include "platform/display.h"
 #include "platform/seams.h"
+#include "platform/services/domain_screen.h"
 #include "platform/log.h"
 #include "testkit/testkit.h"
 
@@ -224,7 +225,8 @@ TEST_F(Display, LostFullScreenCostsOneFrameAndGetsItsPaletteBack) {
 TEST_F(Display, CapturedFramesShowThePaletteAndAFade) {
   testkit::write_file(path("dvsetup.cfg"), "");
   copy_from_demo();
-  shell_seams().InitDomainTurn = [](int) {};  // a bare first screen
+  static NullDomainScreen bare;  // a bare first screen
+  set_domain_screen(&bare);
   ASSERT_EQ(init_application("X"), 1);
   auto col = testkit::read_file(path("graphics/default.col"));
   ASSERT_EQ(col.size(), 776u);

@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/seams.h"
+#include "platform/services/domain_screen.h"
 #include "platform/timers.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
@@ -34,6 +35,10 @@ class App : public testkit::TempInstall {
 std::vector<std::string> g_steps;
 void record(const char* step) { g_steps.push_back(step); }
 int g_scene_runs, g_renders, g_domain_frames;
+// A realm map that shows nothing at start and counts its frames.
+struct QuietMap : NullDomainScreen {
+  void DomainScreenFrame() override { ++g_domain_frames; }
+} g_quiet_map;
 
 TEST_F(App, CommandLineTable) {
   struct Case {
@@ -99,7 +104,7 @@ TEST_F(App, MissingSetupFileIsFatal) {
 TEST_F(App, HeadlessRunOfNTicksDrawsNFrames) {
   testkit::write_file(path("dvsetup.cfg"), "[INSTALL_TYPE]\n2\n");
   install_demo();
-  shell_seams().InitDomainTurn = [](int) {};  // no menu animations: one present a tick
+  set_domain_screen(&g_quiet_map);  // no menu animations: one present a tick
   host::hooks().end_tick = 20;
   int presents_before = hb().presents();
   EXPECT_EQ(WinMain("X"), 0);
@@ -124,7 +129,7 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
 TEST_F(App, NoFramesWhileInactive) {
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
-  shell_seams().InitDomainTurn = [](int) {};
+  set_domain_screen(&g_quiet_map);
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();
@@ -151,7 +156,7 @@ class Ticks : public App {
     App::SetUp();
     testkit::write_file(path("dvsetup.cfg"), "");
     install_demo();
-    shell_seams().InitDomainTurn = [](int) {};
+    set_domain_screen(&g_quiet_map);
     ASSERT_EQ(init_application("X"), 1);
     iSceneFade = 0;
     ShellSeams& s = shell_seams();
@@ -160,7 +165,6 @@ class Ticks : public App {
     s.trace = record;
     s.RunSceneManager = [] { ++g_scene_runs; };
     s.render_view = [](int) { ++g_renders; };
-    s.DomainScreenFrame = [] { ++g_domain_frames; };
   }
 };
 

@@ -9,6 +9,7 @@ template <class Interface, class Null>
 class ServiceSlot {
  public:
   Interface& get() { return current_ ? *current_ : null_; }
+  bool installed() const { return current_ != nullptr; }
   // Installs `impl` (not owned; it must outlive its use); nullptr puts the
   // null implementation back. Returns the one installed before (nullptr
   // for the null one).

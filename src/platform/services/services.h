@@ -1,6 +1,7 @@
 // Every subsystem's interface, for the shell that installs them and the
 // tests that record through them.
 #pragma once
+#include "platform/services/domain_screen.h"
 #include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 
