@@ -26,6 +26,7 @@
 #include "ui/ui_hooks.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 
 int fMainPanelShown = 0;
 int fMainPanelLocked = 0;
@@ -88,7 +89,7 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
     if (iDomainPhase == 6) return 0;
     if (h.half_resolution && h.half_resolution()) {
       if (h.set_full_resolution) h.set_full_resolution();
-      if (fViewLive && shell_seams().render_view) shell_seams().render_view(0);
+      if (fViewLive) scenes().RenderView(0);
     }
     domain_screen().RemoveMapRegions();
     fMainPanelShown = 1;

@@ -7,6 +7,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 
 namespace {
 constexpr int DD_OK = 0;
@@ -93,7 +94,7 @@ void ToggleFullScreen() {
         iLogicalWidth = SCREEN_W;
         iLogicalHeight = SCREEN_H;
       }
-      if (hooks.resize_view) hooks.resize_view(SCREEN_W, SCREEN_H);
+      scenes().ResizeView(SCREEN_W, SCREEN_H);
     } else {
       iDisplayMode = 0;
     }

@@ -11,18 +11,6 @@
 using ShellRegionHandler = intptr_t (*)(intptr_t data1, intptr_t data2);
 
 struct ShellSeams {
-  // ---- 3D scene engine ----
-  void (*RunSceneManager)() = nullptr;
-  void (*render_view)(int flags) = nullptr;
-  void (*dispatch_view_pick)() = nullptr;
-  int (*cycle_automap)(int ignored, int value) = nullptr;
-  void (*zoom_automap)(int ignored, int step) = nullptr;
-  void (*use_line_in_view)(int reach) = nullptr;
-  int (*QueueSceneLoad)(const char* scene, int player_start, int fade) = nullptr;
-  void (*set_placeholder_thing_types)(const void* markers, int value, int kind_a, int kind_b) = nullptr;
-  // Screen effects: the 3D view's shrink steps after a scene load.
-  void (*RestoreViewSteps)() = nullptr;
-
   // ---- items, characters ----
   void (*TickTimedEffects)(int32_t user) = nullptr;
   void (*InitCharacters)() = nullptr;

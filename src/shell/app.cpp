@@ -35,6 +35,7 @@
 #include "platform/services/services.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
@@ -66,7 +67,7 @@ void end_of_frame(bool present) {
     present_frame();
   }
   if (iSceneFade == 2) {
-    if (shell_seams().RestoreViewSteps) shell_seams().RestoreViewSteps();
+    scenes().RestoreViewSteps();
     trace("fade_in");
     fade_in(500);
     iSceneFade = 0;
@@ -130,7 +131,7 @@ void ping_step() {
 void view_pick_step() {
   if (cntModalMenus != 0) return;
   trace("dispatch_view_pick");
-  if (shell_seams().dispatch_view_pick) shell_seams().dispatch_view_pick();
+  scenes().DispatchViewPick();
 }
 void panels_step() {
   trace("RedrawPanels");
@@ -152,15 +153,15 @@ void timed_effects_task(int32_t user) {
 
 // ---- global hot keys ----
 intptr_t hk_cycle_automap(intptr_t, intptr_t) {
-  if (shell_seams().cycle_automap) shell_seams().cycle_automap(0, -2);
+  scenes().CycleAutomap(-2);
   return 0;
 }
 intptr_t hk_zoom_automap(intptr_t step, intptr_t) {
-  if (shell_seams().zoom_automap) shell_seams().zoom_automap(0, static_cast<int>(step));
+  scenes().ZoomAutomap(static_cast<int>(step));
   return 0;
 }
 intptr_t hk_use_line(intptr_t reach, intptr_t) {
-  if (shell_seams().use_line_in_view) shell_seams().use_line_in_view(static_cast<int>(reach));
+  scenes().UseLineInView(static_cast<int>(reach));
   return 0;
 }
 intptr_t hk_full_screen(intptr_t, intptr_t) {
@@ -337,21 +338,14 @@ void RegisterHotKeys() {
 
 void StartTestBattleScene() {
   BattleArmies = {235, 236, 0, 1};
-  if (shell_seams().QueueSceneLoad) shell_seams().QueueSceneLoad("batlw", -1, 1);
+  scenes().QueueSceneLoad("batlw", -1, 1);
   domain_screen().InitDomainTurn(0);
-}
-
-void SetMapMarkerThings() {
-  static const int32_t kMarkerTable[2] = {1000, 1001};
-  if (shell_seams().set_placeholder_thing_types)
-    shell_seams().set_placeholder_thing_types(kMarkerTable, 100, 1000, 1001);
 }
 
 void GameInit() {
   const ShellSeams& s = shell_seams();
   InstallFrontEndHooks();
   if (!domain_screen_installed()) set_domain_screen(&StartScreenStandIn());
-  if (!menu_table_hooks().set_map_marker_things) menu_table_hooks().set_map_marker_things = SetMapMarkerThings;
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   // 1. The pool and the quality switches.
   int32_t pool = MemInit(4098, 3072, 14000, 0);
@@ -458,11 +452,11 @@ void FrameTick() {
   } else {
     if (fQuitting) return;
     trace("RunSceneManager");
-    if (s.RunSceneManager) s.RunSceneManager();
+    scenes().RunSceneManager();
     timers_step();
     if (fViewLive) {
       trace("render_view");
-      if (s.render_view) s.render_view(0);
+      scenes().RenderView(0);
       if (iLogicalWidth == SCREEN_W) draw_view_frame();
       if (iDisplayMode == 0) {
         trace("present_rect");

@@ -19,8 +19,6 @@ void RegisterHotKeys();
 void RegisterFunctionKeys();
 // The debug command that tries a battle scene.
 void StartTestBattleScene();
-// Hands the level loader the world map's marker settings.
-void SetMapMarkerThings();
 
 void parse_command_line(const char* line);
 // Sets the quality switches (and the stack limit) for a pool of `pool_size`

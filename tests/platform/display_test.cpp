@@ -11,6 +11,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/log.h"
 #include "testkit/testkit.h"
+#include "platform/services/scenes.h"
 
 namespace {
 
@@ -119,8 +120,11 @@ int g_resizes = 0, g_last_full = -1;
 
 TEST_F(Display, HalfResolutionIsShownDoubledAndRefusedUnderAModalMenu) {
   display_hooks().modal_menu_count = [] { return g_modal_menus; };
-  display_hooks().resize_view = [](int, int) { ++g_resizes; };
-  display_hooks().resolution_changed = [](int full) { g_last_full = full; };
+  static struct : NullScenes {
+    void ResizeView(int, int) override { ++g_resizes; }
+    void ResolutionChanged(int full) override { g_last_full = full; }
+  } view;
+  set_scenes(&view);
   g_modal_menus = 1;
   set_half_resolution();
   EXPECT_EQ(fFullRes, 1);

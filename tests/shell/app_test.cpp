@@ -15,6 +15,7 @@
 #include "ui/regions.h"
 #include "testkit/testkit.h"
 #include "platform/services/sound.h"
+#include "platform/services/scenes.h"
 
 namespace {
 
@@ -163,8 +164,11 @@ class Ticks : public App {
     g_steps.clear();
     g_scene_runs = g_renders = g_domain_frames = 0;
     s.trace = record;
-    s.RunSceneManager = [] { ++g_scene_runs; };
-    s.render_view = [](int) { ++g_renders; };
+    static struct : NullScenes {
+      void RunSceneManager() override { ++g_scene_runs; }
+      void RenderView(int) override { ++g_renders; }
+    } view;
+    set_scenes(&view);
   }
 };
 

@@ -6,11 +6,13 @@
 #include "platform/services/services.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 
 namespace {
 dv::ServiceSlot<SoundService, NullSound> g_sound;
 dv::ServiceSlot<NetSession, NullNetSession> g_net;
 dv::ServiceSlot<DomainScreen, NullDomainScreen> g_domain;
+dv::ServiceSlot<SceneService, NullScenes> g_scenes;
 }  // namespace
 
 void NullSound::wait_ticks(int ticks) { ::wait_ticks(ticks); }
@@ -22,9 +24,12 @@ NetSession* set_net_session(NetSession* impl) { return g_net.install(impl); }
 DomainScreen& domain_screen() { return g_domain.get(); }
 DomainScreen* set_domain_screen(DomainScreen* impl) { return g_domain.install(impl); }
 bool domain_screen_installed() { return g_domain.installed(); }
+SceneService& scenes() { return g_scenes.get(); }
+SceneService* set_scenes(SceneService* impl) { return g_scenes.install(impl); }
 
 void reset_services() {
   set_sound(nullptr);
   set_net_session(nullptr);
   set_domain_screen(nullptr);
+  set_scenes(nullptr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/services/domain_screen.h"
 #include "platform/services/net_session.h"
+#include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 
 // Puts every slot back to its null implementation (tests, and the shell's
