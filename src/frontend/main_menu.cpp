@@ -27,6 +27,7 @@
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
+#include "platform/services/front_end.h"
 
 int fMainPanelShown = 0;
 int fMainPanelLocked = 0;
@@ -117,7 +118,7 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
       break;
     case 2: domain_screen().DomainNewGame(); break;
     case 5: OpenOptionsPanel(0, 0); break;
-    case 6: call(h.OpenMultiPlayerMenu); break;
+    case 6: front_end().OpenMultiPlayerMenu(); break;
     case 7:
       if (right) {
         help_text(141, 142, 25);
@@ -170,7 +171,7 @@ intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data) {
   RefreshMenus();
   if (data == 2 || data == 4) {
     net_session().Finalize();
-    if (data == 4 && shell_seams().ShowCredits) shell_seams().ShowCredits();
+    if (data == 4) front_end().ShowCredits();
     QuitGameHandler(0, 0);
   }
   return 0;

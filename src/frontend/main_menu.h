@@ -17,7 +17,6 @@ struct FrontEndHooks {
   // Full resolution before the menu opens over a half-resolution view.
   bool (*half_resolution)() = nullptr;
   void (*set_full_resolution)() = nullptr;
-  intptr_t (*OpenMultiPlayerMenu)(intptr_t, intptr_t) = nullptr;
   // Replaces the paged text viewer for the quick keys (tests).
   intptr_t (*ShowTextFile)(intptr_t, intptr_t) = nullptr;
 };

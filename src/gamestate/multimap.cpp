@@ -13,6 +13,8 @@
 #include "platform/services/sound.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/realm.h"
+#include "platform/services/items.h"
 
 int32_t OppositionRegency = 0;
 int32_t LastOppositionTarget = 999;
@@ -163,7 +165,7 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
       // A command, not a field: the realm map changed hands.
       net_session().EndWait();
       domain_screen().RedrawRealmMap();
-      gs_hooks().RemoveFallenRealms(i, v, 1);
+      realm_actions().RemoveFallenRealms(i, v, 1);
       break;
     default: break;
   }
@@ -479,7 +481,7 @@ bool IsPlayerRealm(int r) { return net_session().IsNetworkRealm(r); }
 
 void AnswerOpposedAction(int kind, int, int, int value) {
   if (!net_session().IsMultiPlayerGame()) return;
-  const int r = gs_hooks().OthersActionTopRealm();
+  const int r = realm_actions().OthersActionTopRealm();
   net_session().SendRequest(kind, value, 0, 0, 0, r);
   net_session().ClearRequest();
 }
@@ -497,7 +499,7 @@ void RequestOpposition(int kind, int prov, int holding, int value) {
 }
 
 int32_t WaitOpposedAnswer(int kind) {
-  const int r = gs_hooks().OthersActionTopRealm();
+  const int r = realm_actions().OthersActionTopRealm();
   while (realm_player_held(r) && r != HomeRealm && net_session().IsMultiPlayerGame() && !fQuitting) {
     if (net_session().GetRequestKind() == kind) {
       HandshakeSlots[5] = net_session().GetRequestValue(1);
@@ -583,7 +585,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   if (amount > 0) spent = gs_hooks().SpendNPCRegency(r, amount, 1);
   if (spent != 0) {
     OppositionRegency += spent;
-    gs_hooks().EndOppositionWait();
+    realm_actions().EndOppositionWait();
   }
   LastOppositionTarget = value;
   if (spent != 0) {
@@ -606,15 +608,15 @@ void DispatchRealmRequest() {
     return;
   }
   if (kind == 0x1000) {
-    gs_hooks().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
+    items().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
     return;
   }
   if (kind == 0x1001) {
-    gs_hooks().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
+    items().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
     return;
   }
   if (n.GetRequestValue(4) != 0) {
-    gs_hooks().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
+    realm_actions().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
                                 n.GetRequestValue(3));
     n.ClearRequestKind();
     return;

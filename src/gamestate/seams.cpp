@@ -13,14 +13,9 @@ namespace {
 void nothing() {}
 
 // ---- hook defaults ----
-void no_fallen(int, int, int) {}
 int16_t no_picture(const char*) { return -1; }
 void no_release(int16_t) {}
 void post_event(int kind, int a, int b, int v) { PostDomainEvent(kind, a, b, v); }
-void no_push(int, int, int, int, int) {}
-int no_top() { return -1; }
-void no_add_item(int, int, int) {}
-void no_remove_item(int, int) {}
 // Stand-in until the regency contest is built: a computer realm gives what
 // it has, up to the amount.
 int spend_own_regency(int r, int amount, int) {
@@ -34,16 +29,10 @@ void pump() { pump_messages(); }
 
 GameStateHooks default_hooks() {
   GameStateHooks h;
-  h.RemoveFallenRealms = no_fallen;
   h.LoadPicture = no_picture;
   h.ReleasePicture = no_release;
   h.PostDomainEvent = post_event;
-  h.PushOthersAction = no_push;
-  h.OthersActionTopRealm = no_top;
-  h.ApplyRemoteAddItem = no_add_item;
-  h.ApplyRemoteRemoveItem = no_remove_item;
   h.SpendNPCRegency = spend_own_regency;
-  h.EndOppositionWait = nothing;
   h.GameDifficulty = difficulty_one;
   h.DrawValuePanels = nothing;
   h.PumpMessages = pump;
@@ -56,10 +45,8 @@ GameStateHooks g_hooks = default_hooks();
   if (src.f) dst.f = src.f;
 
 void merge(GameStateHooks& dst, const GameStateHooks& src) {
-  DV_TAKE(RemoveFallenRealms) DV_TAKE(LoadPicture) DV_TAKE(ReleasePicture) DV_TAKE(PostDomainEvent)
-  DV_TAKE(PushOthersAction) DV_TAKE(OthersActionTopRealm) DV_TAKE(ApplyRemoteAddItem) DV_TAKE(ApplyRemoteRemoveItem)
-  DV_TAKE(SpendNPCRegency) DV_TAKE(EndOppositionWait) DV_TAKE(GameDifficulty) DV_TAKE(DrawValuePanels)
-  DV_TAKE(PumpMessages)
+  DV_TAKE(LoadPicture) DV_TAKE(ReleasePicture) DV_TAKE(PostDomainEvent) DV_TAKE(SpendNPCRegency)
+  DV_TAKE(GameDifficulty) DV_TAKE(DrawValuePanels) DV_TAKE(PumpMessages)
 }
 #undef DV_TAKE
 

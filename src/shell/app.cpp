@@ -36,6 +36,8 @@
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
+#include "platform/services/items.h"
+#include "platform/services/front_end.h"
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
@@ -148,7 +150,7 @@ void ambient_sounds_timer() {
   sound().service_ambient();
 }
 void timed_effects_task(int32_t user) {
-  if (shell_seams().TickTimedEffects) shell_seams().TickTimedEffects(user);
+  items().TickTimedEffects(user);
 }
 
 // ---- global hot keys ----
@@ -372,7 +374,7 @@ void GameInit() {
   clear_keys();
   // 9. The intro.
   if (!fStartInLevel && !fSkipIntro) {
-    if (s.PlayIntro) s.PlayIntro();
+    front_end().PlayIntro();
     if (fQuitting) return;
   }
   // 10. No music yet.
@@ -396,7 +398,7 @@ void GameInit() {
     if (g.led_unit > 0 && g.led_unit < MAX_UNITS && g.icon != 0) units[g.led_unit].figure = g.character_id;
   }
   // 16.
-  if (s.InitCharacters) s.InitCharacters();
+  items().InitCharacters();
   clear_keys();
   sound().resume_music();
   // 17. The first screen.

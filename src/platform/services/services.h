@@ -2,7 +2,10 @@
 // tests that record through them.
 #pragma once
 #include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
+#include "platform/services/items.h"
 #include "platform/services/net_session.h"
+#include "platform/services/realm.h"
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 
