@@ -33,7 +33,7 @@ uint8_t stone(int x, int y) {
 // A field of parchment under texts, with a sunk bevel.
 void parchment(Canvas& c, int x0, int y0, int x1, int y1) {
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) c.set(x, y, ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 2 : 1));
+    for (int x = x0; x < x1; ++x) c.set(x, y, ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 1 : 0));
   c.bevel(x0, y0, x1, y1, ramp(demo::RAMP_STONE, 16), ramp(demo::RAMP_STONE, 0), 2);
 }
 

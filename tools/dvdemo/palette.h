@@ -48,7 +48,7 @@ inline Palette game_palette() {
   // text on the light panels.
   for (int i = 1; i < 32; ++i) {
     const double t = (i - 1) / 30.0;
-    const double v = 0.98 * (1.0 - std::pow(t, 0.55)) + 0.03;
+    const double v = 0.97 * (1.0 - std::sqrt(t)) + 0.03;
     p[i] = {to8(v), to8(v), to8(v)};
   }
   // Ramps: from the hue at full light to a dark shade of it; the light end
