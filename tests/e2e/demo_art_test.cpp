@@ -143,8 +143,8 @@ TEST(DemoArt, TextsStandOutFromTheirGrounds) {
       {"UI/HELP_LG.PCX", 4, 4, -4, -4, {1, 70}},
       {"UI/INFOBOX.PCX", 4, 4, -4, -4, {1}},
       {"UI/HLPPANL3.PCX", 8, 8, -8, -8, {1}},
-      {"UI/MARBLE03.PCX", 7, 7, -7, -7, {1}},
-      {"UI/MARBLE06.PCX", 7, 7, -7, -7, {1}},
+      {"UI/MARBLE03.PCX", 7, 7, -7, -7, {1, 128}},  // text boxes write in 128
+      {"UI/MARBLE06.PCX", 7, 7, -7, -7, {1, 128}},
   };
   for (const char* palette : {"default", "nova_l"}) {
     const Palette pal = read_col(palette);

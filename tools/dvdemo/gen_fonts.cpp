@@ -51,7 +51,7 @@ const FontSpec kFonts[22] = {
     {"times30.pcx", 30, "DejaVuSerif.ttf", Style::Shadow},
     // The title font of the panels: the titles' boxes ("Game Options" on the
     // options panel, "Help", the save and load screens' titles) hold it.
-    {"title40.pcx", 40, "DejaVuSerifCondensed-Bold.ttf", Style::Shadow, 28},
+    {"title40.pcx", 40, "DejaVuSerifCondensed-Bold.ttf", Style::Shadow, 37},
     {"outln5.pcx", 5, "DejaVuSansCondensed-Bold.ttf", Style::Outline},
     {"outln6.pcx", 6, "DejaVuSansCondensed-Bold.ttf", Style::Outline},
     {"outln7.pcx", 7, "DejaVuSans-Bold.ttf", Style::Outline},
