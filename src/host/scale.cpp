@@ -59,7 +59,13 @@ void scale_rows_32(const uint8_t* frame, const uint32_t* lut, uint8_t* target, i
       if (s == 1) {
         for (int x = 0; x < kScreenW; ++x) d[x] = lut[src[x]];
       } else if (s == 2) {
-        for (int x = 0; x < kScreenW; ++x) d[2 * x] = d[2 * x + 1] = lut[src[x]];
+        // Two target pixels a store.
+        auto* d2 = reinterpret_cast<uint64_t*>(first);
+        for (int x = 0; x < kScreenW; ++x) {
+          const uint64_t c = lut[src[x]];
+          uint64_t v = c | (c << 32);
+          std::memcpy(&d2[x], &v, 8);
+        }
       } else {
         for (int x = 0; x < kScreenW; ++x) {
           const uint32_t c = lut[src[x]];

@@ -64,9 +64,9 @@ class SdlBackend final : public BackendBase {
     shutdown();
     if (stats_ && presents_)
       std::fprintf(stderr,
-                   "present: %d frames shown, CPU %.3f ms a frame on average, %.3f ms at most; %d unchanged frames, "
-                   "CPU %.4f ms each on average (%s)\n",
-                   presents_, present_ms_ / presents_, present_max_ms_, unchanged_,
+                   "present: %d frames shown, CPU %.3f ms a frame on average, %.3f ms at most, %d over 1 ms; %d "
+                   "unchanged frames, CPU %.4f ms each on average (%s)\n",
+                   presents_, present_ms_ / presents_, present_max_ms_, over_1ms_, unchanged_,
                    unchanged_ ? unchanged_ms_ / unchanged_ : 0.0, use_surface_ ? "window surface" : "renderer");
   }
   const char* name() const override { return "sdl"; }
@@ -267,6 +267,7 @@ class SdlBackend final : public BackendBase {
       const double ms = thread_cpu_ms() - t0;
       present_ms_ += ms;
       present_max_ms_ = std::max(present_max_ms_, ms);
+      if (ms > 1.0) ++over_1ms_;
       ++presents_;
     }
   }
@@ -476,7 +477,7 @@ class SdlBackend final : public BackendBase {
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;
   bool fullscreen_ = false, by_hand_ = false;
   bool stats_ = false;
-  int presents_ = 0, unchanged_ = 0;
+  int presents_ = 0, unchanged_ = 0, over_1ms_ = 0;
   double present_ms_ = 0, present_max_ms_ = 0, unchanged_ms_ = 0;
   bool lost_ = false;
   uint32_t offset_ = 0;
