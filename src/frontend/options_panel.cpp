@@ -5,7 +5,6 @@
 
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
-#include "gamestate/seams.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/mem.h"

@@ -4,7 +4,6 @@
 
 #include "gamestate/charstore.h"
 #include "gamestate/records.h"
-#include "gamestate/seams.h"
 #include "gamestate/world.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gamestate/records.h"
-#include "gamestate/seams.h"
 #include "gamestate/units.h"
 #include "host/host.h"
 #include "platform/app.h"
@@ -15,6 +14,9 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/realm.h"
 #include "platform/services/items.h"
+#include "platform/services/front_end.h"
+#include "ui/panels.h"
+#include "gamestate/events.h"
 
 int32_t OppositionRegency = 0;
 int32_t LastOppositionTarget = 999;
@@ -48,8 +50,8 @@ void redraw() { domain_screen().SetDomainRedraw(); }
 // stay purgeable.
 int16_t symbol_picture(int32_t symbol) {
   if (symbol < 0 || symbol >= MAP_SYMBOL_COUNT || !MapSymbolNames[symbol][0]) return -1;
-  int16_t h = gs_hooks().LoadPicture(MapSymbolNames[symbol]);
-  if (h >= 0) gs_hooks().ReleasePicture(h);
+  int16_t h = domain_screen().LoadMapSymbol(MapSymbolNames[symbol]);
+  if (h >= 0) domain_screen().ReleaseMapSymbol(h);
   return h;
 }
 
@@ -498,6 +500,13 @@ void RequestOpposition(int kind, int prov, int holding, int value) {
   HandshakeSlots[5] = value;
 }
 
+int SpendNPCRegency(int r, int amount, int) {
+  if (r < 0 || r >= REALM_COUNT || amount <= 0) return 0;
+  const int taken = std::min<int>(amount, realm[r].regency);
+  realm[r].regency = static_cast<uint16_t>(realm[r].regency - taken);
+  return taken;
+}
+
 int32_t WaitOpposedAnswer(int kind) {
   const int r = realm_actions().OthersActionTopRealm();
   while (realm_player_held(r) && r != HomeRealm && net_session().IsMultiPlayerGame() && !fQuitting) {
@@ -507,7 +516,7 @@ int32_t WaitOpposedAnswer(int kind) {
       return HandshakeSlots[5];
     }
     net_session().LookForMessages();
-    gs_hooks().PumpMessages();
+    pump_messages();
     host::backend().idle();
   }
   return HandshakeSlots[5];
@@ -526,9 +535,9 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
     do {
       if (fQuitting) return value;
       net_session().LookForMessages();
-      gs_hooks().PumpMessages();
+      pump_messages();
       pause_ms(100);
-      gs_hooks().DrawValuePanels();
+      DrawValuePanels();
       const uint32_t now = get_ticks();
       const bool waiting = HomeRealm >= 0 && HomeRealm < REALM_COUNT && RealmSceneFlags[HomeRealm] == 99;
       if (next_send < now && waiting) {
@@ -574,7 +583,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
         break;
       }
       const int chance = rnd(100);
-      const int diff = gs_hooks().GameDifficulty();
+      const int diff = front_end().GameDifficulty();
       const int limit = diff == 0 ? 50 : diff == 1 ? 70 : diff == 2 ? 85 : 0;
       if (chance < limit && value < 15) amount = rnd(std::max(value - 10, 0)) + std::max(10 - value, 0);
       break;
@@ -582,7 +591,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
     default: break;
   }
   int spent = 0;
-  if (amount > 0) spent = gs_hooks().SpendNPCRegency(r, amount, 1);
+  if (amount > 0) spent = SpendNPCRegency(r, amount, 1);
   if (spent != 0) {
     OppositionRegency += spent;
     realm_actions().EndOppositionWait();
@@ -622,7 +631,7 @@ void DispatchRealmRequest() {
     return;
   }
   if (kind >= 1024) {
-    gs_hooks().PostDomainEvent(kind - 1024, n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
+    PostDomainEvent(kind - 1024, n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
     n.ClearRequest();
   }
 }

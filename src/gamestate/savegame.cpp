@@ -5,7 +5,6 @@
 
 #include "gamestate/rules_level.h"
 #include "gamestate/charstore.h"
-#include "gamestate/seams.h"
 #include "gamestate/validate.h"
 #include "platform/bytes.h"
 #include "platform/log.h"
@@ -444,17 +443,17 @@ void write_all(dv::ByteWriter& w) {
 
 int16_t picture_of(int symbol) {
   if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT) return -1;
-  return gs_hooks().LoadPicture(MapSymbolNames[symbol]);
+  return domain_screen().LoadMapSymbol(MapSymbolNames[symbol]);
 }
 
 // The pictures of the units and holdings, made anew after a load.
 void refresh_pictures() {
   for (UnitRecord& u : units) {
-    if (u.picture >= 0) gs_hooks().ReleasePicture(u.picture);
+    if (u.picture >= 0) domain_screen().ReleaseMapSymbol(u.picture);
     u.picture = u.Icon() != 0 ? picture_of(static_cast<int>(u.Icon())) : -1;
   }
   for (HoldingRecord& h : places) {
-    if (h.picture >= 0) gs_hooks().ReleasePicture(h.picture);
+    if (h.picture >= 0) domain_screen().ReleaseMapSymbol(h.picture);
     const int level = static_cast<int>(h.level() < 7 ? h.level() : 7);
     h.picture = h.kind() != 0 ? picture_of(static_cast<int>(h.kind()) + level / 2) : -1;
   }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "gamestate/multimap.h"
-#include "gamestate/seams.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/services/net_session.h"

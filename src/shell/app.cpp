@@ -20,7 +20,6 @@
 #include "frontend/message_panel.h"
 #include "frontend/menu_table.h"
 #include "gamestate/records.h"
-#include "gamestate/seams.h"
 #include "platform/picture.h"
 #include "platform/seams.h"
 #include "platform/strtable.h"

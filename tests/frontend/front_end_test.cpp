@@ -8,7 +8,6 @@
 #include "frontend/options_panel.h"
 #include "frontend/version_panel.h"
 #include "gamestate/records.h"
-#include "gamestate/seams.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "testkit/testkit.h"

@@ -22,7 +22,6 @@ class SaveMenus : public menutest::UiInstall {
   void SetUp() override {
     UiInstall::SetUp();
     set_net_session(nullptr);
-    reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();
     LoadInitialGame();
@@ -50,7 +49,6 @@ class SaveMenus : public menutest::UiInstall {
     set_save_screen_hooks({});
     RestoreMenuTable();
     set_net_session(nullptr);
-    reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();
     ClearCharacterStore();

@@ -9,7 +9,6 @@
 
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
-#include "gamestate/seams.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
@@ -81,14 +80,12 @@ class GameState : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_services();
-    reset_gs_hooks();
     RecordingNet::reset();
     dv::reset_app_state();
     LoadInitialGame();
   }
   void TearDown() override {
     reset_services();
-    reset_gs_hooks();
     RecordingNet::reset();
   }
 

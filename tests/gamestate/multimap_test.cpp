@@ -5,6 +5,7 @@
 #include "gs_fixture.h"
 #include "host/host.h"
 #include "platform/timers.h"
+#include "gamestate/events.h"
 #include "platform/services/realm.h"
 
 namespace {
@@ -314,9 +315,7 @@ TEST_F(GameState, PlayerRealmsAreAskedOverTheNetwork) {
 TEST_F(GameState, DispatchRoutesRealmRequests) {
   static std::vector<std::vector<int>> calls;
   calls.clear();
-  GameStateHooks h;
-  h.PostDomainEvent = [](int k, int a, int b, int v) { calls.push_back({1, k, a, b, v}); };
-  set_gs_hooks(h);
+  ClearEventQueue();
   static struct : NullRealm {
     void PushOthersAction(int s, int k, int a, int b, int c) override { calls.push_back({2, s, k, a, b, c}); }
   } others;
@@ -328,14 +327,17 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
   RecordingNet::game = true;
   RecordingNet::request_values[1] = 7;
   DispatchRealmRequest();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0], (std::vector<int>{1, 6, 7, 0, 0}));
+  ASSERT_EQ(DomainEventQueue.count, 1);
+  const DomainEvent& posted = DomainEventQueue.entries[0];
+  EXPECT_EQ((std::vector<int>{int(posted.kind()), int(posted.arg1()), int(posted.arg2()), int(posted.value())}),
+            (std::vector<int>{6, 7, 0, 0}));
+  EXPECT_TRUE(calls.empty());
   EXPECT_EQ(RecordingNet::request_kind, 0);
   RecordingNet::request_kind = 5;
   RecordingNet::request_values[4] = 1;
   DispatchRealmRequest();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1][0], 2);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0][0], 2);
   EXPECT_EQ(RecordingNet::request_kind, 0);
   RecordingNet::request_kind = 5;  // an answer some wait expects: left alone
   RecordingNet::request_values[4] = 0;

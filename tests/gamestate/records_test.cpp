@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gs_fixture.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -158,13 +159,14 @@ TEST_F(GameState, HoldingPictureComesFromTheSymbolAndIsReleased) {
   static int released = 0;
   loaded.clear();
   released = 0;
-  GameStateHooks h;
-  h.LoadPicture = [](const char* stem) -> int16_t {
-    loaded.push_back(stem);
-    return 42;
-  };
-  h.ReleasePicture = [](int16_t handle) { released += handle == 42; };
-  set_gs_hooks(h);
+  static struct : NullDomainScreen {
+    int16_t LoadMapSymbol(const char* stem) override {
+      loaded.push_back(stem);
+      return 42;
+    }
+    void ReleaseMapSymbol(int16_t handle) override { released += handle == 42; }
+  } map;
+  set_domain_screen(&map);
   SetMapField(3, 14, 5, SYM_CASTLE + 1);
   SetMapField(4, 20, 5, 9);
   EXPECT_EQ(places[5].picture, 42);

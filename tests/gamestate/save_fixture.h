@@ -13,7 +13,6 @@
 #include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
-#include "gamestate/seams.h"
 #include "gamestate/world.h"
 #include "testkit/testkit.h"
 #include "platform/services/net_session.h"
@@ -50,7 +49,6 @@ class SaveFiles : public testkit::TempInstall {
   void SetUp() override {
     TempInstall::SetUp();
     set_net_session(nullptr);
-    reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();
     LoadInitialGame();
@@ -61,7 +59,6 @@ class SaveFiles : public testkit::TempInstall {
   }
   void TearDown() override {
     set_net_session(nullptr);
-    reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();
     ClearCharacterStore();

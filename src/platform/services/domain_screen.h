@@ -45,6 +45,10 @@ class DomainScreen {
   virtual void SetCurrentUnit(int unit) = 0;
   // Makes the acknowledgement sound of a unit icon the pending unit sound.
   virtual void SetPendingUnitSound(int icon) = 0;
+  // The picture of a map symbol ("UI\<stem>.PCX") the map draws for a unit
+  // or holding: its handle (-1 when there is none), and its release.
+  virtual int16_t LoadMapSymbol(const char* stem) = 0;
+  virtual void ReleaseMapSymbol(int16_t handle) = 0;
 };
 
 class NullDomainScreen : public DomainScreen {
@@ -68,6 +72,8 @@ class NullDomainScreen : public DomainScreen {
   void ClearJoinSelection() override {}
   void SetCurrentUnit(int) override {}
   void SetPendingUnitSound(int) override {}
+  int16_t LoadMapSymbol(const char*) override { return -1; }
+  void ReleaseMapSymbol(int16_t) override {}
 };
 
 DomainScreen& domain_screen();

@@ -1,6 +1,7 @@
-// The front-end screens that are not built yet, as the shell and the main
-// menu call them. NullFrontEnd is the game without them: no intro, no
-// credits, the multiplayer button does nothing beyond its flash.
+// The front-end screens that are not built yet, as the shell, the main menu
+// and the game state call them. NullFrontEnd is the game without them: no
+// intro, no credits, the multiplayer button does nothing beyond its flash,
+// and the game is played at normal difficulty.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +14,8 @@ class FrontEndScreens {
   virtual void ShowCredits() = 0;
   // The main menu's multiplayer button (a region handler's result).
   virtual intptr_t OpenMultiPlayerMenu() = 0;
+  // The difficulty option (0..2) the computer realms play at.
+  virtual int GameDifficulty() = 0;
 };
 
 class NullFrontEnd : public FrontEndScreens {
@@ -20,6 +23,7 @@ class NullFrontEnd : public FrontEndScreens {
   void PlayIntro() override {}
   void ShowCredits() override {}
   intptr_t OpenMultiPlayerMenu() override { return 0; }
+  int GameDifficulty() override { return 1; }
 };
 
 FrontEndScreens& front_end();
