@@ -383,7 +383,6 @@ void InitGameMenus() {
   SetMapMarkerThings();
   SetMenuTable(MenuTable, MENU_TABLE_SIZE);
   InstallMenuAnimations();
-  EnsureSaveMenus();
   s.InstallAutomapOverlay();
   OpenBuiltInResFiles();
   if (fStartInLevel) s.EnterStartLevel(szStartLevel);

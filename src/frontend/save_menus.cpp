@@ -13,6 +13,7 @@
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "ui/text.h"
+#include "platform/services/front_end.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ constexpr int TITLE_Y = 22, LABEL_X = 40, LABEL_Y = 58, FIELD_Y = 78;
 constexpr int ROW_X = 60, ROW_Y = 110, ROW_W = 168, ROW_H = 20;
 constexpr int SCROLL_X = 262, SCROLL_W = 24, SCROLL_H = 60;
 
-SaveScreenHooks g_domain;
 void (*g_answer)(bool) = nullptr;
 char g_message[256];
-bool g_installed = false;
 
 int open_screen_menu() {
   if (SaveListMode == 1) return MENU_SAVE_SCREEN;
@@ -114,18 +113,24 @@ void close_screen() {
   RefreshMenus();
 }
 
-void show_load_error(const std::string& line) {
+void show_load_error(const char* line) {
   close_screen();
   CloseMenu(MENU_MAIN);
   SetFont(2);
-  PrintText(10, 10, line.c_str(), 31);
+  PrintText(10, 10, line, 31);
   present_frame();
 }
 
-void after_load() {
-  CloseMenu(MENU_MAIN);
-  if (g_domain.AfterLoad) g_domain.AfterLoad();
-}
+// The front end as built so far: the save and load screens' panels; the
+// screens not built yet stay NullFrontEnd's.
+class SaveMenusFrontEnd : public NullFrontEnd {
+ public:
+  void ShowSaveMessage(int text, int number) override { show_message(text, number); }
+  void AskSaveQuestion(int text, void (*answer)(bool)) override { ask_question(text, answer); }
+  void ShowLoadError(const char* line) override { show_load_error(line); }
+  void CloseSaveScreen() override { close_screen(); }
+  void SaveScreenLoaded() override { CloseMenu(MENU_MAIN); }
+} g_front_end;
 
 void update_buttons(int menu) {
   const bool action_off = (SaveListMode == 2 && SaveSelection < 0) || std::strlen(SaveNameField) <= 1;
@@ -247,18 +252,4 @@ intptr_t MultiplayerLoadEntry(intptr_t, intptr_t) {
   return open_menu_for_mode() ? 1 : 0;
 }
 
-void InstallSaveMenus(const SaveScreenHooks& domain) {
-  g_installed = true;
-  g_domain = domain;
-  SaveScreenHooks h = domain;
-  h.ShowMessage = show_message;
-  h.AskQuestion = ask_question;
-  h.ShowLoadError = show_load_error;
-  h.CloseScreen = close_screen;
-  h.AfterLoad = after_load;
-  set_save_screen_hooks(h);
-}
-
-void EnsureSaveMenus() {
-  if (!g_installed) InstallSaveMenus({});
-}
+FrontEndScreens& SaveMenuPanels() { return g_front_end; }

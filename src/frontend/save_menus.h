@@ -29,10 +29,8 @@ intptr_t LoadGameEntry(intptr_t data1, intptr_t data2);
 // The load screen picking the game of a network game.
 intptr_t MultiplayerLoadEntry(intptr_t data1, intptr_t data2);
 
-// Installs the screens' panels over the given hooks: ShowMessage,
-// AskQuestion, ShowLoadError and CloseScreen are the menus'; AfterLoad also
-// hides the main panel before calling the given one; the rest pass through.
-void InstallSaveMenus(const SaveScreenHooks& domain);
-// Installs the panels over empty domain hooks unless InstallSaveMenus ran
-// (InitGameMenus calls it).
-void EnsureSaveMenus();
+// The front-end screens with the save and load screens' panels (messages,
+// questions, the load error, closing, the main menu closed after a load);
+// the rest are NullFrontEnd's. The shell installs it.
+class FrontEndScreens;
+FrontEndScreens& SaveMenuPanels();

@@ -16,6 +16,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 
 int32_t SaveListMode = 0;
@@ -29,8 +31,6 @@ int32_t NothingSaved = 0;
 
 namespace {
 
-SaveScreenHooks g_hooks;
-
 bool same_name(const std::string& a, const char* b) {
   const size_t n = std::strlen(b);
   if (a.size() != n) return false;
@@ -43,11 +43,18 @@ bool name_char(int ch) { return std::isalnum(ch) || ch == '-' || ch == '_'; }
 
 std::string save_path(const std::string& name) { return "SaveGame\\" + name + ".SAV"; }
 
+// After a load: the menus over the loaded game close, the domain screen
+// rebuilds itself and re-enters the turn.
+void loaded() {
+  front_end().SaveScreenLoaded();
+  domain_screen().GameLoaded();
+}
+
 void message(int text, int number = -1) {
-  if (g_hooks.ShowMessage) g_hooks.ShowMessage(text, number);
+  front_end().ShowSaveMessage(text, number);
 }
 void close_screen() {
-  if (g_hooks.CloseScreen) g_hooks.CloseScreen();
+  front_end().CloseSaveScreen();
 }
 
 void set_field(const std::string& s) {
@@ -89,8 +96,6 @@ bool copy_game_file(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
-
-void set_save_screen_hooks(const SaveScreenHooks& hooks) { g_hooks = hooks; }
 
 bool IsValidSaveName(const std::string& name) {
   if (name.empty() || name.size() > SAVE_NAME_MAX) return false;
@@ -168,8 +173,8 @@ void TypeSaveNameKey(int ch) {
 }
 
 bool OpenSaveDialog() {
-  if (g_hooks.DomainMapUp && !g_hooks.DomainMapUp()) return false;
-  if (g_hooks.GameRunning && !g_hooks.GameRunning()) return false;
+  if (!domain_screen().DomainMapUp()) return false;
+  if (!domain_screen().GameInProgress()) return false;
   if (iGameType == 1) return false;
   if (!dv::game_file_exists(AUTOSAVE_NAME)) {
     message(2611);
@@ -181,7 +186,7 @@ bool OpenSaveDialog() {
 }
 
 bool OpenLoadDialog() {
-  if (g_hooks.DomainMapUp && !g_hooks.DomainMapUp()) return false;
+  if (!domain_screen().DomainMapUp()) return false;
   NothingSaved = 1;
   NetworkLoadFlag = 0;
   open_screen(2);
@@ -228,7 +233,7 @@ SaveResult SaveGameAs(bool again) {
     return SaveResult::Failed;
   }
   SavePanelUp = 1;
-  if (g_hooks.AskQuestion) g_hooks.AskQuestion(2608, OverwriteAnswer);
+  front_end().AskSaveQuestion(2608, OverwriteAnswer);
   return SaveResult::AskedOverwrite;
 }
 
@@ -247,7 +252,7 @@ void OverwriteAnswer(bool yes) {
 bool DeleteSelected() {
   if (SaveSelection < 0) return false;
   SavePanelUp = 1;
-  if (g_hooks.AskQuestion) g_hooks.AskQuestion(2609, DeleteAnswer);
+  front_end().AskSaveQuestion(2609, DeleteAnswer);
   return true;
 }
 
@@ -271,7 +276,7 @@ void show_load_failure(const std::string& path, SaveStatus status, const std::st
   else
     std::snprintf(line, sizeof line, "Couldn't load %s: %s.\n", path.c_str(), SaveStatusName(status));
   if (fVerbose) LogLineF("load %s: %s", path.c_str(), why.c_str());
-  if (g_hooks.ShowLoadError) g_hooks.ShowLoadError(line);
+  front_end().ShowLoadError(line);
 }
 }  // namespace
 
@@ -295,7 +300,7 @@ bool LoadSaveDoMulti() {
   ActingRealm = 99;
   iDomainPhase = 999;
   if (fVerbose) LogLine("LoadSaveDoMulti: Entering domain turn");
-  if (g_hooks.AfterLoad) g_hooks.AfterLoad();
+  loaded();
   return true;
 }
 
@@ -325,7 +330,7 @@ bool LoadSelectedGame() {
   NothingSaved = 0;
   close_screen();
   iGameType = 0;
-  if (g_hooks.AfterLoad) g_hooks.AfterLoad();
+  loaded();
   return true;
 }
 

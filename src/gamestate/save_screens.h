@@ -1,8 +1,9 @@
 // The save and load screens: the list of saved games in "SaveGame", the
 // typed or picked name, saving (a copy of the autosave, which holds the game
 // as it stood at the start of the turn), loading and deleting. The logic
-// lives here behind plain functions; the menus that show it call them and
-// fill SaveScreenHooks with their panels.
+// lives here behind plain functions; the menus that show it call them, and
+// it shows its panels through FrontEndScreens and asks the domain screen
+// whether its map is up and a game is under way (platform/services).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,26 +27,6 @@ extern int32_t SaveListTop;
 extern int32_t SavePanelUp;
 extern int32_t NothingSaved;
 
-// What the screens ask of the menus and the domain screen. Null entries do
-// nothing.
-struct SaveScreenHooks {
-  // A message panel with a text and (when not -1) the number it shows.
-  void (*ShowMessage)(int text, int number) = nullptr;
-  // The yes/no question panel; the answer comes back through the given
-  // handler (OverwriteAnswer, DeleteAnswer).
-  void (*AskQuestion)(int text, void (*answer)(bool yes)) = nullptr;
-  // Draws a line of text where the load screen stood (a failed load).
-  void (*ShowLoadError)(const std::string& line) = nullptr;
-  // Closes the open save or load screen.
-  void (*CloseScreen)() = nullptr;
-  // After a load: the stacks regrouped and the turn words reset here, the
-  // domain screen rebuilds itself and re-enters the turn.
-  void (*AfterLoad)() = nullptr;
-  // True while the domain map is up, and while a game is running.
-  bool (*DomainMapUp)() = nullptr;
-  bool (*GameRunning)() = nullptr;
-};
-void set_save_screen_hooks(const SaveScreenHooks& hooks);
 
 // True for a name of 1..8 letters, digits, "-" and "_" that is not
 // "current".

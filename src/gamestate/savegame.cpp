@@ -56,14 +56,6 @@ constexpr int AI_MODE_LAST = 48;
 constexpr uint8_t AI_WAR_TARGET_NONE = 254;
 static_assert(AI_TRIGGER_RECORDS + 4 * AI_TRIGGERS == REALM_AI_RECORD_SIZE);
 
-void no_switches() {}
-SavedGameHooks default_hooks() {
-  SavedGameHooks h;
-  h.ResetDomainSwitches = no_switches;
-  return h;
-}
-SavedGameHooks g_hooks = default_hooks();
-
 void block_header(dv::ByteWriter& w, const BlockShape& b) {
   w.i32(b.size);
   w.i32(b.count);
@@ -489,7 +481,7 @@ void commit(const Staged& s) {
     realm[HomeRealm].set_player_held(1);
     domain_screen().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
   }
-  g_hooks.ResetDomainSwitches();
+  domain_screen().ResetDomainSwitches();
   if (dv::game_file_exists(kAutosave)) std::remove(dv::game_path(kAutosave).c_str());
 }
 
@@ -508,12 +500,6 @@ const char* SaveStatusName(SaveStatus s) {
   }
   return "?";
 }
-
-SavedGameHooks& saved_game_hooks() { return g_hooks; }
-void set_saved_game_hooks(const SavedGameHooks& hooks) {
-  g_hooks.ResetDomainSwitches = hooks.ResetDomainSwitches ? hooks.ResetDomainSwitches : no_switches;
-}
-void reset_saved_game_hooks() { g_hooks = default_hooks(); }
 
 void WriteSavedGame(std::vector<uint8_t>& out) {
   dv::ByteWriter w;

@@ -68,16 +68,6 @@ enum class SaveStatus {
 };
 const char* SaveStatusName(SaveStatus s);
 
-// What else a load touches outside the game state.
-struct SavedGameHooks {
-  // Sets the six panel switches and eighteen action-bar switches of the
-  // domain screen.
-  void (*ResetDomainSwitches)() = nullptr;
-};
-SavedGameHooks& saved_game_hooks();
-void set_saved_game_hooks(const SavedGameHooks& hooks);
-void reset_saved_game_hooks();
-
 // Writes the whole saved game into a buffer.
 void WriteSavedGame(std::vector<uint8_t>& out);
 // Writes the saved game to an open file; false when the write failed.

@@ -37,6 +37,7 @@
 #include "platform/services/scenes.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
+#include "frontend/save_menus.h"
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
@@ -347,6 +348,7 @@ void GameInit() {
   const ShellSeams& s = shell_seams();
   InstallFrontEndHooks();
   if (!domain_screen_installed()) set_domain_screen(&StartScreenStandIn());
+  if (!front_end_installed()) set_front_end(&SaveMenuPanels());
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   // 1. The pool and the quality switches.
   int32_t pool = MemInit(4098, 3072, 14000, 0);

@@ -11,19 +11,28 @@
 #include "platform/paths.h"
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 
 namespace {
 
 int g_after_loads = 0;
 
+// The domain map is up with a game under way; loads are counted.
+struct LoadCounter : NullDomainScreen {
+  bool DomainMapUp() override { return true; }
+  bool GameInProgress() override { return true; }
+  void GameLoaded() override { ++g_after_loads; }
+};
+
 class SaveMenus : public menutest::UiInstall {
  protected:
+  LoadCounter map_;
   void SetUp() override {
     UiInstall::SetUp();
     set_net_session(nullptr);
     reset_character_seam();
-    reset_saved_game_hooks();
     LoadInitialGame();
     ResetSavedTurnWords();
     ClearEventQueue();
@@ -40,17 +49,16 @@ class SaveMenus : public menutest::UiInstall {
     RestoreMenuTable();
     InitGameMenus();
     g_after_loads = 0;
-    SaveScreenHooks domain;
-    domain.AfterLoad = [] { ++g_after_loads; };
-    InstallSaveMenus(domain);
+    set_front_end(&SaveMenuPanels());
+    set_domain_screen(&map_);
     iMouseButton = 0;
   }
   void TearDown() override {
-    set_save_screen_hooks({});
+    set_front_end(nullptr);
+    set_domain_screen(nullptr);
     RestoreMenuTable();
     set_net_session(nullptr);
     reset_character_seam();
-    reset_saved_game_hooks();
     ClearCharacterStore();
     UiInstall::TearDown();
   }

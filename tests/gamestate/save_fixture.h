@@ -50,7 +50,6 @@ class SaveFiles : public testkit::TempInstall {
     TempInstall::SetUp();
     set_net_session(nullptr);
     reset_character_seam();
-    reset_saved_game_hooks();
     LoadInitialGame();
     ResetSavedTurnWords();
     ClearEventQueue();
@@ -60,7 +59,6 @@ class SaveFiles : public testkit::TempInstall {
   void TearDown() override {
     set_net_session(nullptr);
     reset_character_seam();
-    reset_saved_game_hooks();
     ClearCharacterStore();
     TempInstall::TearDown();
   }

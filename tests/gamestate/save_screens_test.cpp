@@ -9,6 +9,8 @@
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "platform/paths.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 
 namespace {
@@ -25,17 +27,25 @@ struct Panels {
     answer = nullptr;
     load_errors.clear();
     closes = after_loads = 0;
-    SaveScreenHooks h;
-    h.ShowMessage = [](int t, int n) { messages.push_back({t, n}); };
-    h.AskQuestion = [](int t, void (*a)(bool)) {
+    set_front_end(&front_end);
+    set_domain_screen(&map);
+  }
+  // The panels the screens show, recorded.
+  static inline struct : NullFrontEnd {
+    void ShowSaveMessage(int t, int n) override { messages.push_back({t, n}); }
+    void AskSaveQuestion(int t, void (*a)(bool)) override {
       questions.push_back(t);
       answer = a;
-    };
-    h.ShowLoadError = [](const std::string& s) { load_errors.push_back(s); };
-    h.CloseScreen = [] { ++closes; };
-    h.AfterLoad = [] { ++after_loads; };
-    set_save_screen_hooks(h);
-  }
+    }
+    void ShowLoadError(const char* s) override { load_errors.push_back(s); }
+    void CloseSaveScreen() override { ++closes; }
+  } front_end;
+  // The domain map is up with a game under way; loads are counted.
+  static inline struct : NullDomainScreen {
+    bool DomainMapUp() override { return true; }
+    bool GameInProgress() override { return true; }
+    void GameLoaded() override { ++after_loads; }
+  } map;
 };
 
 class SaveScreens : public SaveFiles {
@@ -45,7 +55,8 @@ class SaveScreens : public SaveFiles {
     Panels::reset();
   }
   void TearDown() override {
-    set_save_screen_hooks({});
+    set_front_end(nullptr);
+    set_domain_screen(nullptr);
     SaveFiles::TearDown();
   }
   void Touch(const std::string& name) { Put(name, {'x'}); }
@@ -267,9 +278,6 @@ TEST_F(SaveScreens, NetworkLoadCopiesTheChosenGameAndLoadsItEverywhere) {
     void StopNetworkGame() override { ++stops; }
   } session;
   set_net_session(&session);
-  SaveScreenHooks h;
-  h.ShowLoadError = [](const std::string& s) { Panels::load_errors.push_back(s); };
-  set_save_screen_hooks(h);
   iTurn = 3;
   RecruitCandidates[0] = 40;
   Put("NET.SAV", Save());

@@ -21,9 +21,9 @@ class DomainScreen {
   // The map codes of the text mark-up: the map's zoom back, a scroll.
   virtual void RestoreMapZoom() = 0;
   virtual void SetMapScroll(int x, int y) = 0;
-  // The domain map is up.
+  // The domain map is up (the save and load screens open only then).
   virtual bool DomainMapUp() = 0;
-  // A game is under way, and its type (0..3).
+  // A game is under way (a game can be saved only then), and its type (0..3).
   virtual bool GameInProgress() = 0;
   virtual int GameType() = 0;
   // Removes the map's regions under the main menu.
@@ -49,6 +49,11 @@ class DomainScreen {
   // or holding: its handle (-1 when there is none), and its release.
   virtual int16_t LoadMapSymbol(const char* stem) = 0;
   virtual void ReleaseMapSymbol(int16_t handle) = 0;
+  // After a saved game was loaded (the stacks regrouped and the turn words
+  // reset): the domain screen rebuilds itself and re-enters the turn.
+  virtual void GameLoaded() = 0;
+  // A load sets the six panel switches and eighteen action-bar switches.
+  virtual void ResetDomainSwitches() = 0;
 };
 
 class NullDomainScreen : public DomainScreen {
@@ -74,6 +79,8 @@ class NullDomainScreen : public DomainScreen {
   void SetPendingUnitSound(int) override {}
   int16_t LoadMapSymbol(const char*) override { return -1; }
   void ReleaseMapSymbol(int16_t) override {}
+  void GameLoaded() override {}
+  void ResetDomainSwitches() override {}
 };
 
 DomainScreen& domain_screen();

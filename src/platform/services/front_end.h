@@ -1,7 +1,7 @@
-// The front-end screens that are not built yet, as the shell, the main menu
-// and the game state call them. NullFrontEnd is the game without them: no
-// intro, no credits, the multiplayer button does nothing beyond its flash,
-// and the game is played at normal difficulty.
+// The front-end screens as the shell, the main menu and the game state call
+// them. NullFrontEnd is the game without them: no intro, no credits, the
+// multiplayer button does nothing beyond its flash, the game is played at
+// normal difficulty, and the save and load screens show no panels.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +16,16 @@ class FrontEndScreens {
   virtual intptr_t OpenMultiPlayerMenu() = 0;
   // The difficulty option (0..2) the computer realms play at.
   virtual int GameDifficulty() = 0;
+  // The save and load screens' panels: a message with a text and (when not
+  // -1) the number it shows; the yes/no question whose answer comes back
+  // through `answer`; the line drawn where the load screen stood after a
+  // failed load; closing the open screen; and, after a load, the menus
+  // that close over the loaded game.
+  virtual void ShowSaveMessage(int text, int number) = 0;
+  virtual void AskSaveQuestion(int text, void (*answer)(bool yes)) = 0;
+  virtual void ShowLoadError(const char* line) = 0;
+  virtual void CloseSaveScreen() = 0;
+  virtual void SaveScreenLoaded() = 0;
 };
 
 class NullFrontEnd : public FrontEndScreens {
@@ -24,8 +34,15 @@ class NullFrontEnd : public FrontEndScreens {
   void ShowCredits() override {}
   intptr_t OpenMultiPlayerMenu() override { return 0; }
   int GameDifficulty() override { return 1; }
+  void ShowSaveMessage(int, int) override {}
+  void AskSaveQuestion(int, void (*)(bool)) override {}
+  void ShowLoadError(const char*) override {}
+  void CloseSaveScreen() override {}
+  void SaveScreenLoaded() override {}
 };
 
 FrontEndScreens& front_end();
 // Installs the front-end screens (nullptr: NullFrontEnd); returns the one before.
 FrontEndScreens* set_front_end(FrontEndScreens* impl);
+// Whether front-end screens are installed.
+bool front_end_installed();

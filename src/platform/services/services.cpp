@@ -38,6 +38,7 @@ ItemService& items() { return g_items.get(); }
 ItemService* set_items(ItemService* impl) { return g_items.install(impl); }
 FrontEndScreens& front_end() { return g_front_end.get(); }
 FrontEndScreens* set_front_end(FrontEndScreens* impl) { return g_front_end.install(impl); }
+bool front_end_installed() { return g_front_end.installed(); }
 
 void reset_services() {
   set_sound(nullptr);
