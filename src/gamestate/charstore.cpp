@@ -5,17 +5,16 @@ namespace {
 bool g_loaded = false;
 CharacterPart g_store;
 
-bool store_loaded() { return g_loaded; }
-void store_capture(CharacterPart& out) { out = g_store; }
-void store_commit(const CharacterPart& in) {
+}  // namespace
+
+bool CharactersLoaded() { return g_loaded; }
+void CaptureCharacters(CharacterPart& out) { out = g_store; }
+void CommitCharacters(const CharacterPart& in) {
   g_store = in;
   g_loaded = true;
 }
-// Without character files at hand the store keeps what it holds.
-void store_reload() {}
-bool any_item(int row, int) { return row >= 0 && row < 32767; }
 
-bool store_add_item(int regent, int row, int count) {
+bool AddItemToRegent(int regent, int row, int count) {
   SavedCharacter* c = StoredCharacter(regent);
   if (!c) return false;
   for (InventoryItem& it : c->inventory) {
@@ -30,35 +29,6 @@ bool store_add_item(int regent, int row, int count) {
   c->inventory.push_back({static_cast<int16_t>(row), static_cast<int16_t>(count)});
   return true;
 }
-
-CharacterPartSeam default_seam() {
-  CharacterPartSeam s;
-  s.Loaded = store_loaded;
-  s.Capture = store_capture;
-  s.Commit = store_commit;
-  s.LoadFromCharacterFiles = store_reload;
-  s.ValidItem = any_item;
-  s.AddItemToRegent = store_add_item;
-  return s;
-}
-
-CharacterPartSeam g_seam = default_seam();
-
-}  // namespace
-
-CharacterPartSeam& character_seam() { return g_seam; }
-
-void set_character_seam(const CharacterPartSeam& seam) {
-  const CharacterPartSeam d = default_seam();
-  g_seam.Loaded = seam.Loaded ? seam.Loaded : d.Loaded;
-  g_seam.Capture = seam.Capture ? seam.Capture : d.Capture;
-  g_seam.Commit = seam.Commit ? seam.Commit : d.Commit;
-  g_seam.LoadFromCharacterFiles = seam.LoadFromCharacterFiles ? seam.LoadFromCharacterFiles : d.LoadFromCharacterFiles;
-  g_seam.ValidItem = seam.ValidItem ? seam.ValidItem : d.ValidItem;
-  g_seam.AddItemToRegent = seam.AddItemToRegent ? seam.AddItemToRegent : d.AddItemToRegent;
-}
-
-void reset_character_seam() { g_seam = default_seam(); }
 
 void InitCharacterStore() {
   for (SavedCharacter& c : g_store) {

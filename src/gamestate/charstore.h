@@ -1,8 +1,8 @@
 // The character part of the saved game: the 116 character records of the
-// regents (173 bytes each) and their inventories. The saved-game reader and
-// writer reach the characters only through CharacterPartSeam, so the
-// characters and items code can take the part over by installing its own
-// table. Until then a small store here keeps the records and inventories.
+// regents (173 bytes each) and their inventories, kept in a small store
+// here. What only the items subsystem knows (reloading the characters from
+// their own files, whether an inventory item is one it accepts) is asked
+// through ItemService (platform/services).
 #pragma once
 #include <algorithm>
 #include <array>
@@ -35,29 +35,17 @@ struct SavedCharacter {
 // Characters 1..116 (index 0 is character 1).
 using CharacterPart = std::array<SavedCharacter, SAVED_CHARACTERS>;
 
-struct CharacterPartSeam {
-  // True while the characters are loaded (only then is the part written).
-  bool (*Loaded)() = nullptr;
-  // Copies the characters and inventories out for writing.
-  void (*Capture)(CharacterPart& out) = nullptr;
-  // Takes a part read from a file (already checked) as the characters.
-  void (*Commit)(const CharacterPart& in) = nullptr;
-  // A file without a character part: every character is loaded from its
-  // character file instead.
-  void (*LoadFromCharacterFiles)() = nullptr;
-  // Checks one inventory item read from a file (row 1..ITEM_ROW_LAST); the
-  // reader skips an item refused here.
-  bool (*ValidItem)(int row, int count) = nullptr;
-  // Adds count units of the catalogue row to the inventory of the regent's
-  // character; false when the character cannot be loaded.
-  bool (*AddItemToRegent)(int regent, int row, int count) = nullptr;
-};
+// True while the characters are loaded (only then is the part written).
+bool CharactersLoaded();
+// Copies the characters and inventories out for writing.
+void CaptureCharacters(CharacterPart& out);
+// Takes a part read from a file (already checked) as the characters.
+void CommitCharacters(const CharacterPart& in);
+// Adds count units of the catalogue row to the inventory of the regent's
+// character; false when the character is not loaded or its inventory full.
+bool AddItemToRegent(int regent, int row, int count);
 
-CharacterPartSeam& character_seam();
-void set_character_seam(const CharacterPartSeam& seam);
-void reset_character_seam();
-
-// ---- the small store behind the default seam ----
+// ---- the store ----
 // Puts 116 empty records with empty inventories in place and marks the
 // characters loaded.
 void InitCharacterStore();

@@ -130,7 +130,7 @@ void PlaceStartItems() {
     for (int i = 0; i < n && found < 0; ++i)
       if (StartItemAllowed(StartItemTable[i], c1, c2)) found = i;
     if (found < 0) continue;
-    if (!character_seam().AddItemToRegent(g, StartItemTable[found].row, 1)) continue;
+    if (!AddItemToRegent(g, StartItemTable[found].row, 1)) continue;
     StartItemTable[found].placed = 1;
   }
   ItemsPlaced = 1;

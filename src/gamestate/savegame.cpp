@@ -12,6 +12,7 @@
 #include "platform/timers.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/items.h"
 
 int32_t iGameType = 0;
 int32_t RandomEventStage = 0;
@@ -223,7 +224,7 @@ bool Parser::characters() {
       InventoryItem it;
       it.row = in_.i16();
       it.count = in_.i16();
-      if (it.row < 1 || it.row > ITEM_ROW_LAST || !character_seam().ValidItem(it.row, it.count)) continue;
+      if (it.row < 1 || it.row > ITEM_ROW_LAST || !items().ValidInventoryItem(it.row, it.count)) continue;
       ch.inventory.push_back(it);
     }
   }
@@ -416,9 +417,9 @@ void write_all(dv::ByteWriter& w) {
   for (int s = 0; s < SITE_COUNT; ++s) WriteRecord(w, AdventureSiteTable[s]);
   service_timers();
 
-  if (character_seam().Loaded()) {
+  if (CharactersLoaded()) {
     auto part = std::make_unique<CharacterPart>();
-    character_seam().Capture(*part);
+    CaptureCharacters(*part);
     w.i32(CHARACTER_PART_MARK);
     w.i32(SAVED_CHARACTERS);
     for (const SavedCharacter& c : *part) {
@@ -473,9 +474,9 @@ void commit(const Staged& s) {
   std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
   refresh_pictures();
   if (s.has_characters)
-    character_seam().Commit(s.characters);
+    CommitCharacters(s.characters);
   else
-    character_seam().LoadFromCharacterFiles();
+    items().LoadCharactersFromFiles();
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {
     realm[HomeRealm].set_player_held(1);

@@ -32,7 +32,6 @@ class SaveMenus : public menutest::UiInstall {
   void SetUp() override {
     UiInstall::SetUp();
     set_net_session(nullptr);
-    reset_character_seam();
     LoadInitialGame();
     ResetSavedTurnWords();
     ClearEventQueue();
@@ -58,7 +57,6 @@ class SaveMenus : public menutest::UiInstall {
     set_domain_screen(nullptr);
     RestoreMenuTable();
     set_net_session(nullptr);
-    reset_character_seam();
     ClearCharacterStore();
     UiInstall::TearDown();
   }

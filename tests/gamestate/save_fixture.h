@@ -34,7 +34,7 @@ struct Snapshot {
     s.words.insert(s.words.end(), reinterpret_cast<const uint8_t*>(RealmAIRecord),
                    reinterpret_cast<const uint8_t*>(RealmAIRecord) + sizeof RealmAIRecord);
     s.characters_loaded = CharacterStoreLoaded();
-    if (s.characters_loaded) character_seam().Capture(s.characters);
+    if (s.characters_loaded) CaptureCharacters(s.characters);
     s.rules = lRulesLevelWord;
     return s;
   }
@@ -49,7 +49,6 @@ class SaveFiles : public testkit::TempInstall {
   void SetUp() override {
     TempInstall::SetUp();
     set_net_session(nullptr);
-    reset_character_seam();
     LoadInitialGame();
     ResetSavedTurnWords();
     ClearEventQueue();
@@ -58,7 +57,6 @@ class SaveFiles : public testkit::TempInstall {
   }
   void TearDown() override {
     set_net_session(nullptr);
-    reset_character_seam();
     ClearCharacterStore();
     TempInstall::TearDown();
   }

@@ -1,6 +1,8 @@
 // Items and characters as the rest of the game calls them. NullItems is the
 // game without them: no timed effects, no characters, items moved by another
-// machine ignored.
+// machine ignored, the game state's character store kept as it is when a
+// saved game without characters is loaded, and every inventory item read
+// from a saved game accepted.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +16,12 @@ class ItemService {
   // Items moved by another machine (realm requests 0x1000 and 0x1001).
   virtual void ApplyRemoteAddItem(int v1, int v2, int v3) = 0;
   virtual void ApplyRemoteRemoveItem(int v1, int v2) = 0;
+  // A saved game without a character part: every character is loaded from
+  // its character file instead.
+  virtual void LoadCharactersFromFiles() = 0;
+  // Whether an inventory item read from a saved game (row 1..263) is one
+  // the items accept; the reader skips an item refused here.
+  virtual bool ValidInventoryItem(int row, int count) = 0;
 };
 
 class NullItems : public ItemService {
@@ -22,6 +30,8 @@ class NullItems : public ItemService {
   void InitCharacters() override {}
   void ApplyRemoteAddItem(int, int, int) override {}
   void ApplyRemoteRemoveItem(int, int) override {}
+  void LoadCharactersFromFiles() override {}
+  bool ValidInventoryItem(int, int) override { return true; }
 };
 
 ItemService& items();
