@@ -73,22 +73,15 @@ void help_text(int title, int body, int topic) {
   ShowMessagePanelText(t.c_str(), text(body), topic, nullptr, 0);
 }
 
-intptr_t call(intptr_t (*h)(intptr_t, intptr_t)) { return h ? h(0, 0) : 0; }
 }  // namespace
-
-FrontEndHooks& front_end_hooks() {
-  static FrontEndHooks h;
-  return h;
-}
 
 intptr_t ShowMainPanel(intptr_t show, intptr_t) {
   const int want = show == 1 ? 1 : 0;
   if (want == fMainPanelShown || fMainPanelLocked) return 0;
-  FrontEndHooks& h = front_end_hooks();
   if (want) {
     if (iDomainPhase == 6) return 0;
-    if (h.half_resolution && h.half_resolution()) {
-      if (h.set_full_resolution) h.set_full_resolution();
+    if (!fFullRes) {
+      set_full_resolution();
       if (fViewLive) scenes().RenderView(0);
     }
     domain_screen().RemoveMapRegions();
@@ -109,7 +102,6 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
   if (data == 3 || data == 4) return 0;  // load and save: no feedback at all
   const bool right = right_click();
   flash_item(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
-  FrontEndHooks& h = front_end_hooks();
   switch (data) {
     case 1:
       if (right) help_text(129, 130, 47);
@@ -150,8 +142,7 @@ intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data) {
   flash_item(MENU_HELP, static_cast<int>(id_word & 0xFFFF), false);
   iHelpEntry = static_cast<int>(data);
   if (iHelpEntry == 2) {
-    if (front_end_hooks().ShowTextFile) front_end_hooks().ShowTextFile(2, 0);
-    else ShowTextFile(2, 0);
+    ShowTextFile(2, 0);
   }
   return 0;
 }
@@ -233,6 +224,5 @@ void reset_front_end_state() {
   fMainPanelShown = 0;
   fMainPanelLocked = 0;
   iHelpEntry = 0;
-  front_end_hooks() = FrontEndHooks{};
 }
 }  // namespace dv

@@ -10,18 +10,6 @@ extern int fMainPanelLocked;
 // The help menu's last chosen entry (2, 3 or 4; 0 before any).
 extern int iHelpEntry;
 
-// What the main menu asks of the realm map, the network screens and the text
-// viewer. Null entries: no game under way, game type 0, and the button does
-// nothing beyond its flash.
-struct FrontEndHooks {
-  // Full resolution before the menu opens over a half-resolution view.
-  bool (*half_resolution)() = nullptr;
-  void (*set_full_resolution)() = nullptr;
-  // Replaces the paged text viewer for the quick keys (tests).
-  intptr_t (*ShowTextFile)(intptr_t, intptr_t) = nullptr;
-};
-FrontEndHooks& front_end_hooks();
-
 // show 1 opens the main menu, anything else closes it.
 intptr_t ShowMainPanel(intptr_t show, intptr_t unused);
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data);
