@@ -5,6 +5,7 @@
 
 #include "platform/app.h"
 #include "platform/bytes.h"
+#include "platform/display.h"
 #include "platform/paths.h"
 #include "platform/services/sound.h"
 #include "platform/services/net_session.h"
@@ -13,7 +14,6 @@ GameOptionsRecord GameOptions;
 uint16_t usSiteUses[SITE_USE_COUNT];
 int32_t iVictoryScore = 300;
 int32_t lShowPercentPanel = 1;
-GameOptionHooks gGameOptionHooks;
 int32_t lMusicLoudness = 60;
 
 namespace {
@@ -95,13 +95,7 @@ void ApplyGameOptions() {
   const GameOptionsRecord& o = GameOptions;
   sound().set_effects_volume(o.sSoundVolume);
   lMusicLoudness = o.sMusicVolume * 10;
-  if (gGameOptionHooks.apply_live_settings) gGameOptionHooks.apply_live_settings(o);
-  bool full = gGameOptionHooks.is_full_screen ? gGameOptionHooks.is_full_screen() : iDisplayMode == 1;
-  if ((o.sFullScreen != 0) != full) {
-    if (gGameOptionHooks.toggle_full_screen) gGameOptionHooks.toggle_full_screen();
-  } else if (gGameOptionHooks.show_window) {
-    gGameOptionHooks.show_window();
-  }
+  if ((o.sFullScreen != 0) != (iDisplayMode == 1)) ToggleFullScreen();
   lShowPercentPanel = o.lShowPercent;
   // A changed rules level is marked with 0x100; an unchanged one keeps that
   // mark and loses the other high bits.

@@ -36,17 +36,6 @@ extern int32_t iVictoryScore;
 // The options panel's own copy of the percent switch.
 extern int32_t lShowPercentPanel;
 
-// What applying the options sets in the other parts of the game. Parts that
-// are not there yet leave their entry null.
-struct GameOptionHooks {
-  bool (*is_full_screen)() = nullptr;
-  void (*toggle_full_screen)() = nullptr;
-  void (*show_window)() = nullptr;
-  // Every other live setting, given the whole record after clamping.
-  void (*apply_live_settings)(const GameOptionsRecord& options) = nullptr;
-};
-extern GameOptionHooks gGameOptionHooks;
-
 // Live settings owned here until their subsystems exist.
 extern int32_t lMusicLoudness;     // music volume x 10
 // The rules-level word lRulesLevelWord lives with the game state (gamestate/rules_level.h).

@@ -193,10 +193,6 @@ void ShowStartScreen(int flag) {
   ShowMainPanel(1, 0);
 }
 
-namespace {
-bool options_full_screen() { return iDisplayMode == 1; }
-}  // namespace
-
 void InstallFrontEndHooks() {
   MenuTableHooks& m = menu_table_hooks();
   if (!m.main_menu) m.main_menu = MainMenuHandler;
@@ -204,9 +200,6 @@ void InstallFrontEndHooks() {
   if (!m.help_entry) m.help_entry = HelpMenuHandler;
   if (!m.paint_game_icon) m.paint_game_icon = PaintGameIcon;
   if (!m.paint_help_menu) m.paint_help_menu = PaintHelpMenu;
-  GameOptionHooks& g = gGameOptionHooks;
-  if (!g.is_full_screen) g.is_full_screen = options_full_screen;
-  if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
 }
 
 namespace {

@@ -21,7 +21,6 @@
 #include "platform/services/net_session.h"
 
 int32_t iOptionsPage = OPTIONS_FIRST_PAGE;
-void (*pfnReadLiveSettings)(GameOptionsRecord& options) = nullptr;
 
 namespace {
 constexpr int COLOUR_TEXT = 173, COLOUR_LOCKED = 13, COLOUR_TITLE = 31;
@@ -217,7 +216,6 @@ intptr_t OpenOptionsPanel(intptr_t, intptr_t) {
     ShowMessagePanel(137, 138, 27, nullptr, 0);
     return 0;
   }
-  if (pfnReadLiveSettings) pfnReadLiveSettings(GameOptions);
   lShowPercentPanel = GameOptions.lShowPercent;
   g_saved_music = GameOptions.sMusicVolume;
   g_saved_effects = GameOptions.sSoundVolume;
@@ -273,6 +271,5 @@ namespace dv {
 void reset_options_panel() {
   iOptionsPage = OPTIONS_FIRST_PAGE;
   g_stepper_a = g_stepper_b = -1;
-  pfnReadLiveSettings = nullptr;
 }
 }  // namespace dv

@@ -12,10 +12,6 @@ constexpr int OPTIONS_LAST_PAGE = 9;
 // The page shown (4..9).
 extern int32_t iOptionsPage;
 
-// Reads the live settings of the other subsystems back into the options when
-// the panel opens (null: the options keep their values).
-extern void (*pfnReadLiveSettings)(GameOptionsRecord& options);
-
 intptr_t OpenOptionsPanel(intptr_t data1, intptr_t data2);
 intptr_t PaintOptionsPanel(intptr_t id_word, intptr_t type);
 void DrawOptionStepper(int x, int y, int row, int option);

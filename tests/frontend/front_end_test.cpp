@@ -39,7 +39,6 @@ class FrontEnd : public menutest::UiInstall {
     dv::reset_options_panel();
     InitGameMenus();
     GameOptions = GameOptionsRecord{};
-    gGameOptionHooks = GameOptionHooks{};
     set_net_session(&g_session);
     set_sound(&g_volumes);
     g_mp = false;

@@ -19,7 +19,6 @@ class GameOpt : public testkit::TempInstall {
     TempInstall::SetUp();
     GameOptions = GameOptionsRecord{};
     std::memset(usSiteUses, 0, sizeof usSiteUses);
-    gGameOptionHooks = GameOptionHooks{};
     set_net_session(&g_session);
     g_mp = false;
   }
