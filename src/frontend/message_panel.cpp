@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/menu_table.h"
+#include "platform/services/items.h"
 #include "platform/input.h"
 #include "ui/menu.h"
 #include "platform/display.h"
@@ -18,7 +19,6 @@
 char szMessageTitle[MESSAGE_TITLE_SIZE] = "";
 char szMessageBody[MESSAGE_BODY_SIZE] = "";
 int32_t iLoadingProgress = 0;
-int (*pfnClassNameTextId)(int class_number) = nullptr;
 
 namespace {
 RegionHandler g_paint_callback = nullptr;
@@ -153,6 +153,6 @@ void SetLoadingProgress(int percent) {
 }
 
 const char* GetClassNameText(int class_number) {
-  if (class_number == -1 || !pfnClassNameTextId) return GetString(21);
-  return GetString(pfnClassNameTextId(class_number));
+  if (class_number == -1) return GetString(21);
+  return GetString(items().ClassNameTextId(class_number));
 }

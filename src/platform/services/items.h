@@ -22,6 +22,9 @@ class ItemService {
   // Whether an inventory item read from a saved game (row 1..263) is one
   // the items accept; the reader skips an item refused here.
   virtual bool ValidInventoryItem(int row, int count) = 0;
+  // The string-table text of a character class's name (from the character
+  // rules); without them every class reads as text 21.
+  virtual int ClassNameTextId(int class_number) = 0;
 };
 
 class NullItems : public ItemService {
@@ -32,6 +35,7 @@ class NullItems : public ItemService {
   void ApplyRemoteRemoveItem(int, int) override {}
   void LoadCharactersFromFiles() override {}
   bool ValidInventoryItem(int, int) override { return true; }
+  int ClassNameTextId(int) override { return 21; }
 };
 
 ItemService& items();
