@@ -37,6 +37,7 @@
 #include "platform/services/scenes.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
+#include "platform/services/battles.h"
 #include "frontend/save_menus.h"
 
 namespace {
@@ -339,8 +340,7 @@ void RegisterHotKeys() {
 }
 
 void StartTestBattleScene() {
-  BattleArmies = {235, 236, 0, 1};
-  scenes().QueueSceneLoad("batlw", -1, 1);
+  battles().StartTestBattle(235, 236);
   domain_screen().InitDomainTurn(0);
 }
 

@@ -10,6 +10,9 @@
 #include "platform/services/realm.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
+#include "platform/services/battles.h"
+#include "platform/services/adventures.h"
+#include "platform/seams.h"
 
 namespace {
 dv::ServiceSlot<SoundService, NullSound> g_sound;
@@ -19,6 +22,8 @@ dv::ServiceSlot<SceneService, NullScenes> g_scenes;
 dv::ServiceSlot<RealmService, NullRealm> g_realm;
 dv::ServiceSlot<ItemService, NullItems> g_items;
 dv::ServiceSlot<FrontEndScreens, NullFrontEnd> g_front_end;
+dv::ServiceSlot<BattleService, NullBattles> g_battles;
+dv::ServiceSlot<AdventureService, NullAdventures> g_adventures;
 }  // namespace
 
 void NullSound::wait_ticks(int ticks) { ::wait_ticks(ticks); }
@@ -39,6 +44,15 @@ ItemService* set_items(ItemService* impl) { return g_items.install(impl); }
 FrontEndScreens& front_end() { return g_front_end.get(); }
 FrontEndScreens* set_front_end(FrontEndScreens* impl) { return g_front_end.install(impl); }
 bool front_end_installed() { return g_front_end.installed(); }
+BattleService& battles() { return g_battles.get(); }
+BattleService* set_battles(BattleService* impl) { return g_battles.install(impl); }
+AdventureService& adventures() { return g_adventures.get(); }
+AdventureService* set_adventures(AdventureService* impl) { return g_adventures.install(impl); }
+
+void NullBattles::StartTestBattle(int home_army, int enemy_army) {
+  BattleArmies = {static_cast<int16_t>(home_army), static_cast<int16_t>(enemy_army), 0, 1};
+  scenes().QueueSceneLoad("batlw", -1, 1);
+}
 
 void reset_services() {
   set_sound(nullptr);
@@ -48,4 +62,6 @@ void reset_services() {
   set_realm_actions(nullptr);
   set_items(nullptr);
   set_front_end(nullptr);
+  set_battles(nullptr);
+  set_adventures(nullptr);
 }

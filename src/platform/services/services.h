@@ -1,6 +1,8 @@
 // Every subsystem's interface, for the shell that installs them and the
 // tests that record through them.
 #pragma once
+#include "platform/services/adventures.h"
+#include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/items.h"
