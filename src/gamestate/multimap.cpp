@@ -397,11 +397,11 @@ void SetMapField(int32_t table, int32_t field, int32_t index, int32_t value) {
     case MAP_STATUS: RealmStatus[field][index] = static_cast<uint8_t>(value); break;
     case MAP_HANDSHAKE:
       HandshakeSlots[field] = value;
-      if (field == 2 || field == 3) units[0].figure = static_cast<int16_t>(value);
-      if (field == 4) fPlayerNeverDelaredWar = value;
+      if (field == HS_FREE_UNIT || field == HS_FREE_HOLDING) units[0].figure = static_cast<int16_t>(value);
+      if (field == HS_NEVER_DECLARED_WAR) fPlayerNeverDelaredWar = value;
       break;
     case MAP_SITE:
-      if (field == 2) AdventureSiteTable[index].state = value;
+      if (field == SF_STATE) AdventureSiteTable[index].state = value;
       break;
     case MAP_PAIR: RealmPairMatrix[field][index] = static_cast<uint8_t>(value); break;
     default: break;
@@ -419,19 +419,19 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
     case MAP_REACTION: return RealmReaction[field][index];
     case MAP_STATUS: return RealmStatus[field][index];
     case MAP_HANDSHAKE:
-      if (field == 2 && net_session().IsMultiPlayerMaster()) {
+      if (field == HS_FREE_UNIT && net_session().IsMultiPlayerMaster()) {
         int u = MAX_UNITS;
         RequestUnitsIndex(&u, 0);
         return u;
       }
-      if (field == 3 && net_session().IsMultiPlayerMaster()) {
+      if (field == HS_FREE_HOLDING && net_session().IsMultiPlayerMaster()) {
         int h = HOLDING_COUNT;
         RequestPlacesIndex(&h, 0);
         return h;
       }
-      if (field == 4) return fPlayerNeverDelaredWar;
+      if (field == HS_NEVER_DECLARED_WAR) return fPlayerNeverDelaredWar;
       return HandshakeSlots[field];
-    case MAP_SITE: return field == 2 ? static_cast<int32_t>(AdventureSiteTable[index].state) : BAD_MAP_FIELD;
+    case MAP_SITE: return field == SF_STATE ? static_cast<int32_t>(AdventureSiteTable[index].state) : BAD_MAP_FIELD;
     case MAP_PAIR: return RealmPairMatrix[field][index];
     default: return BAD_MAP_FIELD;
   }
@@ -444,7 +444,7 @@ int PublishMapField(int32_t table, int32_t field, int32_t index, int32_t value, 
   }
   SetMapField(table, field, index, value);
   if (send) net_session().SendMapField(table, field, index, value, CHANNEL_ALL);
-  if (table == MAP_HANDSHAKE && (field == 0 || field == 1)) HandshakeSlots[field] = -1;
+  if (table == MAP_HANDSHAKE && (field == HS_ANSWER0 || field == HS_ANSWER1)) HandshakeSlots[field] = -1;
   return 1;
 }
 
@@ -471,7 +471,7 @@ int RequestPlacesIndex(int* index, int send) {
     h = FirstFreeHolding();
     if (h < HOLDING_COUNT) SetMapField(MAP_HOLDING, HF_OWNER, h, PLACEHOLDER_REALM);
   } else {
-    h = RemoteGetMapField(MAP_HANDSHAKE, 3, 0);
+    h = RemoteGetMapField(MAP_HANDSHAKE, HS_FREE_HOLDING, 0);
     if (h < 1 || h >= HOLDING_COUNT) h = HOLDING_COUNT;  // a bad answer gives no slot
   }
   if (index) *index = h;
@@ -497,7 +497,7 @@ void RequestOpposition(int kind, int prov, int holding, int value) {
     }
     return;
   }
-  HandshakeSlots[5] = value;
+  HandshakeSlots[HS_OPPOSITION] = value;
 }
 
 int SpendNPCRegency(int r, int amount, int) {
@@ -511,19 +511,19 @@ int32_t WaitOpposedAnswer(int kind) {
   const int r = realm_actions().OthersActionTopRealm();
   while (realm_player_held(r) && r != HomeRealm && net_session().IsMultiPlayerGame() && !fQuitting) {
     if (net_session().GetRequestKind() == kind) {
-      HandshakeSlots[5] = net_session().GetRequestValue(1);
+      HandshakeSlots[HS_OPPOSITION] = net_session().GetRequestValue(1);
       net_session().ClearRequest();
-      return HandshakeSlots[5];
+      return HandshakeSlots[HS_OPPOSITION];
     }
     net_session().LookForMessages();
     pump_messages();
     host::backend().idle();
   }
-  return HandshakeSlots[5];
+  return HandshakeSlots[HS_OPPOSITION];
 }
 
 int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
-  const int r = kind == 7 ? HandshakeSlots[6] : owner_of_target(prov, holding);
+  const int r = kind == 7 ? HandshakeSlots[HS_DIPLOMACY_TARGET] : owner_of_target(prov, holding);
   if (r < 1 || r >= REALM_COUNT) return value;
 
   if (realm_player_held(r) && r != HomeRealm) {
@@ -692,7 +692,7 @@ bool MapFieldAcceptableFromPeer(int32_t t, int32_t f, int32_t i, int32_t v) {
     case MAP_STATUS:
     case MAP_PAIR: return byte_value();
     case MAP_HANDSHAKE: return true;
-    case MAP_SITE: return f == 2 && v >= -1 && v <= 1;
+    case MAP_SITE: return f == SF_STATE && v >= -1 && v <= 1;
     default: return false;
   }
 }

@@ -121,7 +121,7 @@ int RequestUnitsIndex(int* index, int fSend) {
     u = FirstFreeUnit();
     if (u < MAX_UNITS) local(UF_REALM, u, PLACEHOLDER_REALM);
   } else {
-    u = RemoteGetMapField(MAP_HANDSHAKE, 2, 0);
+    u = RemoteGetMapField(MAP_HANDSHAKE, HS_FREE_UNIT, 0);
     if (u < 1 || u >= MAX_UNITS) u = MAX_UNITS;  // a bad answer gives no slot
   }
   if (fVerbose) LogLineF("   units RequestUnitsIndex - index:%ld fSend:%ld", static_cast<long>(u), static_cast<long>(fSend));

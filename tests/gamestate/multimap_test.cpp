@@ -26,12 +26,12 @@ int ProvincesOf(int r) {
 
 TEST_F(GameState, PublishSendsOnlyInANetworkGame) {
   RecordingNet::install();
-  PublishMapField(MAP_REALM, 12, 4, 300, 1);
+  PublishMapField(MAP_REALM, RF_TREASURY, 4, 300, 1);
   EXPECT_EQ(realm[4].treasury, 300);
   EXPECT_TRUE(RecordingNet::fields.empty());
 
   RecordingNet::game = true;
-  PublishMapField(MAP_REALM, 12, 4, 301, 0);
+  PublishMapField(MAP_REALM, RF_TREASURY, 4, 301, 0);
   EXPECT_TRUE(RecordingNet::fields.empty());
   PublishMapField(MAP_STATUS, 7, 9, 2, 1);
   ASSERT_EQ(RecordingNet::fields.size(), 1u);
@@ -43,13 +43,13 @@ TEST_F(GameState, PublishSendsOnlyInANetworkGame) {
 
   // Handshake slots 0 and 1 carry a value to the others and are free again
   // at once on the sending machine.
-  PublishMapField(MAP_HANDSHAKE, 0, 0, 5, 1);
+  PublishMapField(MAP_HANDSHAKE, HS_ANSWER0, 0, 5, 1);
   EXPECT_EQ(RecordingNet::fields.back().value, 5);
   EXPECT_EQ(HandshakeSlots[0], -1);
-  PublishMapField(MAP_HANDSHAKE, 2, 0, 5, 1);
+  PublishMapField(MAP_HANDSHAKE, HS_FREE_UNIT, 0, 5, 1);
   EXPECT_EQ(HandshakeSlots[2], 5);
   RecordingNet::game = false;
-  PublishMapField(MAP_HANDSHAKE, 1, 0, 6, 1);
+  PublishMapField(MAP_HANDSHAKE, HS_ANSWER1, 0, 6, 1);
   EXPECT_EQ(HandshakeSlots[1], 6);
 }
 
@@ -66,18 +66,18 @@ TEST_F(GameState, NotHeadWriteMakesHiddenBitsAgree) {
   units[11].NextUnit = 12;
   units[11].set_not_head(1);
   units[12].set_not_head(1);
-  SetMapField(MAP_UNIT, 6, 10, 0);
+  SetMapField(MAP_UNIT, UF_NOT_HEAD, 10, 0);
   for (int u : {10, 11, 12}) EXPECT_EQ(units[u].hidden(), 0u) << u;
 
   // A hidden member with a visible head: both become visible.
   units[12].set_hidden(1);
   units[10].set_hidden(0);
-  SetMapField(MAP_UNIT, 6, 12, 1);
+  SetMapField(MAP_UNIT, UF_NOT_HEAD, 12, 1);
   EXPECT_EQ(units[12].hidden(), 0u);
   // Both hidden: both stay hidden.
   units[10].set_hidden(1);
   units[12].set_hidden(1);
-  SetMapField(MAP_UNIT, 6, 12, 1);
+  SetMapField(MAP_UNIT, UF_NOT_HEAD, 12, 1);
   EXPECT_EQ(units[12].hidden(), 1u);
   EXPECT_EQ(units[10].hidden(), 1u);
 }
@@ -108,7 +108,7 @@ TEST_F(GameState, TheMasterAnswersFieldQueriesWithAReservedSlot) {
   RecordingNet::install();
   RecordingNet::game = RecordingNet::master = true;
   uint8_t query[FIELD_QUERY_SIZE];
-  EncodeFieldQuery(MAP_HANDSHAKE, 2, 0, query);
+  EncodeFieldQuery(MAP_HANDSHAKE, HS_FREE_UNIT, 0, query);
   EXPECT_EQ(dv::get_le32(query + 8), 2u);
   const int expected = FirstFreeUnit();
   MapFieldMessage answer{};
@@ -128,7 +128,7 @@ TEST_F(GameState, ARemoteSlotComesFromTheMastersAnswer) {
   RecordingNet::game = true;
   // The master's answer arrives while the requester polls.
   RecordingNet::on_poll = [] {
-    const auto m = FieldMessage(MAP_HANDSHAKE, 0, 2, 555);
+    const auto m = FieldMessage(MAP_HANDSHAKE, 0, HS_FREE_UNIT, 555);
     ReceiveMapFieldMessage(m.data(), m.size());
   };
   int got = 0;
@@ -138,7 +138,7 @@ TEST_F(GameState, ARemoteSlotComesFromTheMastersAnswer) {
 
   // An answer outside the table gives no slot.
   RecordingNet::on_poll = [] {
-    const auto m = FieldMessage(MAP_HANDSHAKE, 0, 2, 4000);
+    const auto m = FieldMessage(MAP_HANDSHAKE, 0, HS_FREE_UNIT, 4000);
     ReceiveMapFieldMessage(m.data(), m.size());
   };
   EXPECT_EQ(RequestUnitsIndex(&got, 1), MAX_UNITS);
@@ -155,18 +155,18 @@ TEST_F(GameState, MessagesFromOtherMachinesAreCheckedFirst) {
     bool accepted;
   };
   const Case cases[] = {
-      {MAP_REALM, 4, 12, 70000, true},   // clamped as usual
-      {MAP_REALM, 4, 6, 116, true},      {MAP_REALM, 4, 6, 120, false},     {MAP_REALM, 52, 12, 5, false},
-      {MAP_REGENT, 3, 10, 999, true},    {MAP_REGENT, 3, 10, 1000, false},  {MAP_REGENT, 3, 1, 60, false},
-      {MAP_PROVINCE, 9, 3, 51, true},    {MAP_PROVINCE, 9, 3, 52, false},   {MAP_PROVINCE, 9, 34, 1000, false},
-      {MAP_PROVINCE, 9, 27, 10, false},  {MAP_PROVINCE, 207, 4, 1, false},
-      {MAP_HOLDING, 9, 13, 1, false},    // a name is never taken from the wire
-      {MAP_HOLDING, 9, 12, 2, true},     {MAP_HOLDING, 9, 4, 50, false},    {MAP_HOLDING, 9, 14, 122, false},
-      {MAP_UNIT, 9, 21, 3, false},       // nor a memory handle
-      {MAP_UNIT, 9, 0, 207, false},      {MAP_UNIT, 9, 19, 0, false},       {MAP_UNIT, 9, 19, -1, true},
-      {MAP_UNIT, 9, 3, 93, false},       {MAP_UNIT, 9, 15, 8, false},       {MAP_UNIT, 1000, 1, 1, false},
+      {MAP_REALM, 4, RF_TREASURY, 70000, true},   // clamped as usual
+      {MAP_REALM, 4, RF_REGENT, 116, true},      {MAP_REALM, 4, RF_REGENT, 120, false},     {MAP_REALM, 52, RF_TREASURY, 5, false},
+      {MAP_REGENT, 3, GF_LED_UNIT, 999, true},    {MAP_REGENT, 3, GF_LED_UNIT, 1000, false},  {MAP_REGENT, 3, GF_REALM, 60, false},
+      {MAP_PROVINCE, 9, PF_OWNER, 51, true},    {MAP_PROVINCE, 9, PF_OWNER, 52, false},   {MAP_PROVINCE, 9, PF_FIRST_HOLDING, 1000, false},
+      {MAP_PROVINCE, 9, PF_LINK1, 10, false},  {MAP_PROVINCE, 207, PF_LEVEL, 1, false},
+      {MAP_HOLDING, 9, HF_NAME, 1, false},    // a name is never taken from the wire
+      {MAP_HOLDING, 9, HF_NEXT, 2, true},     {MAP_HOLDING, 9, HF_KIND, 50, false},    {MAP_HOLDING, 9, HF_SYMBOL, 122, false},
+      {MAP_UNIT, 9, UF_PICTURE, 3, false},       // nor a memory handle
+      {MAP_UNIT, 9, UF_PROVINCE, 207, false},      {MAP_UNIT, 9, UF_NEXT_UNIT, 0, false},       {MAP_UNIT, 9, UF_NEXT_UNIT, -1, true},
+      {MAP_UNIT, 9, UF_ICON, 93, false},       {MAP_UNIT, 9, UF_DEST_PATH1, 8, false},       {MAP_UNIT, 1000, UF_REALM, 1, false},
       {MAP_STATUS, 51, 5, 2, false},     {MAP_STATUS, 34, 51, 2, true},     {MAP_STATUS, 34, 51, 256, false},
-      {MAP_SITE, 3, 2, 1, true},         {MAP_SITE, 3, 2, 2, false},        {MAP_SITE, 26, 2, 1, false},
+      {MAP_SITE, 3, SF_STATE, 1, true},         {MAP_SITE, 3, SF_STATE, 2, false},        {MAP_SITE, 26, SF_STATE, 1, false},
       {11, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -182,7 +182,7 @@ TEST_F(GameState, MessagesFromOtherMachinesAreCheckedFirst) {
     }
   }
   EXPECT_EQ(realm[4].treasury, 65535);
-  const auto m = FieldMessage(MAP_REALM, 4, 12, 5);
+  const auto m = FieldMessage(MAP_REALM, 4, RF_TREASURY, 5);
   EXPECT_FALSE(ReceiveMapFieldMessage(m.data(), m.size() - 1));
   EXPECT_FALSE(ReceiveMapFieldMessage(nullptr, 16));
 }

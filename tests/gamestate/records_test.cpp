@@ -104,17 +104,17 @@ TEST_F(GameState, FieldWritersClampAndReadersExtend) {
   }
   // The court level sits in bits 28-30 and takes nothing from its neighbours.
   ZeroTestRecords();
-  SetMapField(0, 13, 5, 9);
+  SetMapField(MAP_REALM, RF_COURT, 5, 9);
   EXPECT_EQ(+realm[5].flags, 7u << 28);
   // The scene flag byte is written through the realm table.
-  SetMapField(0, 16, 5, 300);
+  SetMapField(MAP_REALM, RF_SCENE_FLAGS, 5, 300);
   EXPECT_EQ(RealmSceneFlags[5], 44);
   // Handshake slots 2 and 3 also reach unit slot 0's figure; 4 the war flag.
-  SetMapField(7, 3, 0, 77);
+  SetMapField(MAP_HANDSHAKE, HS_FREE_HOLDING, 0, 77);
   EXPECT_EQ(units[0].figure, 77);
-  SetMapField(7, 4, 0, 0);
+  SetMapField(MAP_HANDSHAKE, HS_NEVER_DECLARED_WAR, 0, 0);
   EXPECT_EQ(fPlayerNeverDelaredWar, 0);
-  EXPECT_EQ(GetMapField(7, 4, 0), 0);
+  EXPECT_EQ(GetMapField(MAP_HANDSHAKE, HS_NEVER_DECLARED_WAR, 0), 0);
 }
 
 TEST_F(GameState, UnknownFieldsReadAsBadCodeAndWriteNothing) {
@@ -130,9 +130,9 @@ TEST_F(GameState, UnknownFieldsReadAsBadCodeAndWriteNothing) {
   }
   EXPECT_EQ(BAD_MAP_FIELD, 0xBADC0DE);
   // Field 0 of realms and regents, and the link kinds, read 0.
-  EXPECT_EQ(GetMapField(0, 0, 5), 0);
-  EXPECT_EQ(GetMapField(1, 0, 5), 0);
-  EXPECT_EQ(GetMapField(2, 27, 5), 0);
+  EXPECT_EQ(GetMapField(MAP_REALM, 0, 5), 0);
+  EXPECT_EQ(GetMapField(MAP_REGENT, 0, 5), 0);
+  EXPECT_EQ(GetMapField(MAP_PROVINCE, PF_LINK1, 5), 0);
   auto after = std::make_unique<GameStateImage>();
   CaptureGameState(*after);
   EXPECT_EQ(std::memcmp(before.get(), after.get(), sizeof *after), 0);
@@ -143,14 +143,14 @@ TEST_F(GameState, RegentRealmFollowsTheLedUnit) {
   units[40].set_Realm(9);
   regents[70].led_unit = 40;
   regents[70].set_stored_realm(3);
-  EXPECT_EQ(GetMapField(1, 1, 70), 9);
+  EXPECT_EQ(GetMapField(MAP_REGENT, GF_REALM, 70), 9);
   // Writing the realm moves the unit, not the stored bits.
-  SetMapField(1, 1, 70, 12);
+  SetMapField(MAP_REGENT, GF_REALM, 70, 12);
   EXPECT_EQ(units[40].Realm(), 12u);
   EXPECT_EQ(regents[70].stored_realm(), 3u);
   regents[70].led_unit = -1;
-  EXPECT_EQ(GetMapField(1, 1, 70), 3);
-  SetMapField(1, 1, 70, 12);
+  EXPECT_EQ(GetMapField(MAP_REGENT, GF_REALM, 70), 3);
+  SetMapField(MAP_REGENT, GF_REALM, 70, 12);
   EXPECT_EQ(regents[70].stored_realm(), 12u);
 }
 
@@ -167,16 +167,16 @@ TEST_F(GameState, HoldingPictureComesFromTheSymbolAndIsReleased) {
     void ReleaseMapSymbol(int16_t handle) override { released += handle == 42; }
   } map;
   set_domain_screen(&map);
-  SetMapField(3, 14, 5, SYM_CASTLE + 1);
-  SetMapField(4, 20, 5, 9);
+  SetMapField(MAP_HOLDING, HF_SYMBOL, 5, SYM_CASTLE + 1);
+  SetMapField(MAP_UNIT, UF_SYMBOL, 5, 9);
   EXPECT_EQ(places[5].picture, 42);
   EXPECT_EQ(units[5].picture, 42);
   EXPECT_EQ(loaded, (std::vector<std::string>{"CASTLE2", "A_CAV"}));
   EXPECT_EQ(released, 2);
-  SetMapField(4, 20, 5, 500);  // no such symbol
+  SetMapField(MAP_UNIT, UF_SYMBOL, 5, 500);  // no such symbol
   EXPECT_EQ(units[5].picture, -1);
-  SetMapField(4, 21, 5, 17);  // a handle given directly
-  EXPECT_EQ(GetMapField(4, 21, 5), 17);
+  SetMapField(MAP_UNIT, UF_PICTURE, 5, 17);  // a handle given directly
+  EXPECT_EQ(GetMapField(MAP_UNIT, UF_PICTURE, 5), 17);
 }
 
 TEST_F(GameState, RelationTests) {
