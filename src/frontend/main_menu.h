@@ -29,8 +29,8 @@ void ShowStartScreen(int flag);
 class DomainScreen;
 DomainScreen& StartScreenStandIn();
 
-// Hands the menu table, the shell and the options their front-end handlers
-// (start-up calls it once; entries already set are kept).
+// Hands the menu table its front-end handlers (start-up calls it once;
+// entries already set are kept).
 void InstallFrontEndHooks();
 
 namespace dv {
