@@ -2,7 +2,6 @@
 //   dvwad maps WAD              one line per map marker of the WAD
 //   dvwad extract WAD MAP OUT   the map's ten lumps as a PWAD under "E1M1"
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,27 +17,19 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string cmd = argv[1];
-  std::vector<uint8_t> file;
-  if ((cmd == "maps" && argc == 3) || (cmd == "extract" && argc == 5)) {
-    if (!wad::read_file(argv[2], file)) {
-      std::fprintf(stderr, "dvwad: cannot read %s\n", argv[2]);
-      return 1;
-    }
-  } else {
-    return usage();
-  }
   std::string why;
-  if (cmd == "maps") {
+  if (cmd == "maps" && argc == 3) {
     std::vector<wad::DirEntry> dir;
-    if (!wad::read_directory(file, dir, &why)) {
-      std::fprintf(stderr, "dvwad: %s: %s\n", argv[2], why.c_str());
+    if (!wad::read_wad_directory(argv[2], dir, &why)) {
+      std::fprintf(stderr, "dvwad: %s\n", why.c_str());
       return 1;
     }
     for (const std::string& m : wad::map_names(dir)) std::printf("%s\n", m.c_str());
     return 0;
   }
+  if (cmd != "extract" || argc != 5) return usage();
   std::vector<uint8_t> out;
-  if (!wad::extract_map(file, argv[3], out, &why)) {
+  if (!wad::extract_map_file(argv[2], argv[3], out, &why)) {
     std::fprintf(stderr, "dvwad: %s: %s\n", argv[2], why.c_str());
     return 1;
   }

@@ -84,14 +84,67 @@ bool extract_map(const std::vector<uint8_t>& file, const std::string& map, std::
   return true;
 }
 
+bool read_wad_directory(const std::string& path, std::vector<DirEntry>& out, std::string* why) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return fail(why, "cannot read " + path);
+  std::vector<uint8_t> head(12);
+  bool ok = std::fread(head.data(), 1, 12, f) == 12;
+  const uint32_t count = ok ? le32(head.data() + 4) : 0, at = ok ? le32(head.data() + 8) : 0;
+  std::vector<uint8_t> image;
+  if (ok && count < (1u << 24)) {
+    // The header and the directory alone, as a small image of the file.
+    image.assign(12 + size_t(count) * 16, 0);
+    std::memcpy(image.data(), head.data(), 12);
+    image[8] = 12, image[9] = image[10] = image[11] = 0;
+    ok = std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 &&
+         std::fread(image.data() + 12, 1, image.size() - 12, f) == image.size() - 12;
+  } else {
+    ok = false;
+  }
+  std::fclose(f);
+  if (!ok) return fail(why, "not a WAD file: " + path);
+  return read_directory(image, out, why);
+}
+
+bool extract_map_file(const std::string& path, const std::string& map, std::vector<uint8_t>& out, std::string* why) {
+  std::vector<DirEntry> dir;
+  if (!read_wad_directory(path, dir, why)) return false;
+  size_t at = dir.size();
+  for (size_t i = 0; i < dir.size(); ++i)
+    if (strcasecmp(dir[i].name.c_str(), map.c_str()) == 0) {
+      at = i;
+      break;
+    }
+  if (at == dir.size()) return fail(why, "no map " + map);
+  if (dir.size() - at - 1 < 10) return fail(why, "the directory ends inside map " + map);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return fail(why, "cannot read " + path);
+  std::vector<Lump> lumps = {{"E1M1", {}}};
+  bool ok = true;
+  for (size_t i = at + 1; ok && i <= at + 10; ++i) {
+    const DirEntry& d = dir[i];
+    Lump l{d.name, std::vector<uint8_t>(d.size > 0 ? static_cast<size_t>(d.size) : 0)};
+    ok = d.position >= 0 && d.size >= 0 && std::fseek(f, d.position, SEEK_SET) == 0 &&
+         std::fread(l.data.data(), 1, l.data.size(), f) == l.data.size();
+    if (!ok) fail(why, "lump " + d.name + " outside the file");
+    lumps.push_back(std::move(l));
+  }
+  std::fclose(f);
+  if (!ok) return false;
+  out = write_pwad(lumps);
+  return true;
+}
+
 bool read_file(const std::string& path, std::vector<uint8_t>& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  out.clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    out.resize(static_cast<size_t>(size));
+    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+  }
   std::fclose(f);
   return ok;
 }

@@ -31,6 +31,11 @@ std::vector<std::string> map_names(const std::vector<DirEntry>& dir);
 bool extract_map(const std::vector<uint8_t>& file, const std::string& map, std::vector<uint8_t>& out,
                  std::string* why = nullptr);
 
+// The same, reading only the directory and the map's lumps of a file.
+bool read_wad_directory(const std::string& path, std::vector<DirEntry>& out, std::string* why = nullptr);
+bool extract_map_file(const std::string& path, const std::string& map, std::vector<uint8_t>& out,
+                      std::string* why = nullptr);
+
 bool read_file(const std::string& path, std::vector<uint8_t>& out);
 bool write_file(const std::string& path, const std::vector<uint8_t>& data);
 
