@@ -39,6 +39,7 @@ for f in tests/platform/data/*.pcx; do
   { printf '\x00'; cat "$f"; } >"$corpus/picture/$(basename "$f")"
 done
 seed saveload build/testdemo/SaveGame/DEMO.SAV
+seed wadlevel build/testdemo/wads/*.wad
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
   ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -max_len=65536 \
