@@ -1,5 +1,7 @@
 #include "frontend/main_menu.h"
 
+#include "frontend/domain_hookup.h"
+
 #include <string>
 
 #include "frontend/gameopt.h"
@@ -195,8 +197,7 @@ void InstallFrontEndHooks() {
   if (!m.paint_game_icon) m.paint_game_icon = PaintGameIcon;
   if (!m.paint_help_menu) m.paint_help_menu = PaintHelpMenu;
   if (!m.set_map_marker_things) m.set_map_marker_things = SetMapMarkerThings;
-  ShellSeams& s = shell_seams();
-  if (!s.InitDomainTurn) s.InitDomainTurn = ShowStartScreen;
+  InstallDomainScreen();
   GameOptionHooks& g = gGameOptionHooks;
   if (!g.is_multiplayer) g.is_multiplayer = options_multiplayer;
   if (!g.is_full_screen) g.is_full_screen = options_full_screen;

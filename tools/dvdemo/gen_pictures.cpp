@@ -17,6 +17,7 @@
 
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
+#include "gamestate/world_map.h"
 #include "host/host.h"
 #include "platform/picture.h"
 
@@ -150,7 +151,9 @@ std::vector<uint8_t> pcx(const Canvas& c, const std::vector<host::Rgb>& pal) {
 
 DV_DEMO_STEP(10, "palettes") {
   w.file("graphics/default.col", col_file(make_palette(false)));
-  w.file("graphics/nova_l.col", col_file(make_palette(true)));
+  // The realm map's palette is the one its pictures are drawn in.
+  const host::Rgb* realm_pal = RealmMapPalette();
+  w.file("graphics/nova_l.col", col_file(std::vector<host::Rgb>(realm_pal, realm_pal + 256)));
 }
 
 DV_DEMO_STEP(11, "cursors") {

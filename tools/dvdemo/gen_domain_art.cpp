@@ -1,0 +1,173 @@
+// The pictures of the domain screen, drawn in the realm map's palette: the
+// side panel and its buttons, the map buttons, the action bars, the shields
+// and markers, the information box, and a small picture for every map
+// symbol (unit types, leaders, holdings and places).
+#include <string>
+
+#include "dvdemo/canvas.h"
+#include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
+#include "gamestate/records.h"
+#include "gamestate/world_map.h"
+
+namespace {
+
+// Colours of the realm map's palette.
+constexpr uint8_t DARK = 1, GREY = 16, GOLD = 31, RED = 125, YELLOW = 120, WHITE = 128, BROWN = 136, ORANGE = 142,
+                  GREEN = 184, STEEL = 150, MID = 70;
+
+void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
+  const std::string path = w.path(name);
+  w.file(name, "", 0);
+  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, RealmMapPalette()))
+    throw std::runtime_error("cannot write " + name);
+}
+
+demo::Canvas button(int w, int h, uint8_t face, uint8_t mark) {
+  demo::Canvas c(w, h, face);
+  c.bevel(0, 0, w, h, GOLD, DARK, 2);
+  c.rect(w / 2 - w / 6, h / 2 - h / 6, w / 2 + w / 6, h / 2 + h / 6, mark);
+  return c;
+}
+
+// A unit figure: a banner on a pole over a body of the unit kind's shape.
+demo::Canvas unit_figure(int symbol) {
+  demo::Canvas c(20, 26, 0);
+  const bool leader = symbol >= SYM_FIRST_PORTRAIT;
+  c.rect(3, 1, 4, 25, DARK);                 // pole
+  c.rect(4, 1, 14, 8, leader ? GOLD : MID);  // banner (realm colours)
+  c.rect(4, 8, 14, 9, DARK);
+  const uint8_t body = leader ? YELLOW : STEEL;
+  const int kind = symbol % 5;
+  for (int y = 11; y < 25; ++y) {
+    const int half = kind == 0 ? 4 : kind == 1 ? (y - 9) / 2 : kind == 2 ? 6 - (y - 11) / 3 : kind == 3 ? 5 : 3;
+    c.rect(12 - half, y, 12 + half, y + 1, body);
+  }
+  c.rect(10, 9, 14, 12, WHITE);  // head
+  c.bevel(6, 10, 18, 25, WHITE, DARK, 1);
+  return c;
+}
+
+demo::Canvas holding_symbol(int symbol) {
+  const bool castle = symbol >= SYM_CASTLE;
+  const int s = castle ? 22 : 14;
+  demo::Canvas c(s, s, 0);
+  uint8_t face = GREY;
+  if (symbol >= SYM_LAW && symbol < SYM_TEMPLE) face = RED;
+  else if (symbol >= SYM_TEMPLE && symbol < SYM_GUILD) face = WHITE;
+  else if (symbol >= SYM_GUILD && symbol < SYM_SOURCE) face = GOLD;
+  else if (symbol >= SYM_SOURCE && symbol < SYM_CASTLE) face = GREEN;
+  else if (symbol == SYM_VILLAGE) face = BROWN;
+  else if (symbol >= SYM_SEAPORT && symbol <= SYM_PORT) face = 40;  // sea blue
+  else if (symbol == SYM_TOWER) face = ORANGE;
+  if (castle) {
+    c.rect(2, 6, s - 2, s - 1, STEEL);
+    for (int x = 2; x < s - 2; x += 4) c.rect(x, 2, x + 2, 6, STEEL);
+    c.rect(s / 2 - 2, s - 8, s / 2 + 2, s - 1, DARK);
+    c.bevel(2, 6, s - 2, s - 1, WHITE, DARK, 1);
+  } else {
+    c.rect(1, 4, s - 1, s - 1, face);
+    for (int y = 0; y < 4; ++y) c.rect(s / 2 - 1 - y * 2, y, s / 2 + 1 + y * 2, y + 1, face);
+    c.bevel(1, 4, s - 1, s - 1, WHITE, DARK, 1);
+  }
+  return c;
+}
+
+}  // namespace
+
+DV_DEMO_STEP(25, "domain-art") {
+  // The side panel: 352 wide, so that each panel width shows its right part.
+  demo::Canvas panel(352, 480, BROWN);
+  for (int y = 0; y < 480; y += 6)
+    for (int x = (y / 6) % 2 * 3; x < 352; x += 6) panel.set(x, y, 130);
+  panel.bevel(0, 0, 352, 480, GOLD, DARK, 3);
+  panel.rect(4, 4, 348, 40, DARK);
+  panel.bevel(4, 4, 348, 40, GOLD, GREY, 1);
+  write(w, "UI/DTURN_BK.PCX", panel);
+  // The panel's buttons and the status bar strip.
+  demo::Canvas icons(216, 69, BROWN);
+  icons.rect(0, 0, 216, 21, GREY);
+  icons.bevel(0, 0, 216, 21, GOLD, DARK, 1);
+  for (int i = 0; i < 4; ++i) {
+    demo::Canvas b = button(48, 46, BROWN, GOLD);
+    for (int y = 0; y < 46 && 21 + y < 69; ++y)
+      for (int x = 0; x < 48; ++x) icons.set(i * 54 + x, 21 + y, b.px[y * 48 + x]);
+  }
+  write(w, "UI/DTURN_IC.PCX", icons);
+  write(w, "UI/DTRN2_IC.PCX", icons);
+  // Map buttons: five 32-wide toggles from x 22 and the 48-wide zoom button
+  // at x 192.
+  for (int lit = 0; lit < 2; ++lit) {
+    demo::Canvas m(240, 48, 0);
+    const uint8_t marks[5] = {WHITE, RED, GOLD, WHITE, GREEN};
+    for (int i = 0; i < 5; ++i) {
+      demo::Canvas b = button(32, 48, lit ? BROWN : GREY, lit ? marks[i] : DARK);
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 32; ++x) m.set(22 + 34 * i + x, y, b.px[y * 32 + x]);
+    }
+    demo::Canvas z = button(48, 48, lit ? BROWN : GREY, lit ? YELLOW : DARK);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) m.set(192 + x, y, z.px[y * 48 + x]);
+    write(w, lit ? "UI/DMAP_IC.PCX" : "UI/DMAP2_IC.PCX", m);
+  }
+  write(w, "UI/DEPRS_IC.PCX", button(48, 48, DARK, GOLD));
+  // Shields and markers.
+  demo::Canvas shield(12, 14, 0);
+  shield.rect(1, 0, 11, 9, MID);
+  for (int y = 9; y < 14; ++y) shield.rect(1 + (y - 9), y, 11 - (y - 9), y + 1, MID);
+  shield.bevel(1, 0, 11, 9, WHITE, DARK, 1);
+  write(w, "UI/MCTRL_IC.PCX", shield);
+  write(w, "UI/DCTRL_IC.PCX", shield);
+  shield.rect(4, 3, 8, 7, GOLD);
+  write(w, "UI/MCTR2_IC.PCX", shield);
+  write(w, "UI/DCTR2_IC.PCX", shield);
+  demo::Canvas contest(12, 12, 0);
+  for (int i = 0; i < 12; ++i) {
+    contest.set(i, i, RED);
+    contest.set(11 - i, i, RED);
+  }
+  write(w, "UI/DCTST_IC.PCX", contest);
+  // The information box and the realm choice's title.
+  demo::Canvas info(240, 90, DARK);
+  info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
+  write(w, "UI/DINF3_BK.PCX", info);
+  demo::Canvas choose(176, 70, DARK);
+  choose.bevel(0, 0, 176, 70, GOLD, BROWN, 3);
+  write(w, "UI/RELMSLCT.PCX", choose);
+  // Action bars: one sheet a level, icons of 48 x 46 in two columns.
+  const char* const bars[] = {"UI/DACT3_IC.PCX", "UI/DACT4_IC.PCX", "UI/DACT5_IC.PCX",
+                              "UI/DACT6_IC.PCX", "UI/DACTN_IC.PCX", "UI/DACT2_IC.PCX",
+                              "UI/DDACT_IC.PCX"};
+  for (const char* name : bars) {
+    demo::Canvas bar(96, 414, BROWN);
+    for (int r = 0; r < 9; ++r)
+      for (int col = 0; col < 2; ++col) {
+        demo::Canvas b = button(48, 46, BROWN, static_cast<uint8_t>(GOLD + (r * 2 + col) % 3 * 89));
+        for (int y = 0; y < 46; ++y)
+          for (int x = 0; x < 48; ++x) bar.set(col * 48 + x, r * 46 + y, b.px[y * 48 + x]);
+      }
+    write(w, name, bar);
+  }
+  // A picture for every map symbol stem (several symbols share a stem).
+  for (int s = 1; s < MAP_SYMBOL_COUNT; ++s) {
+    const std::string stem = MapSymbolNames[s];
+    if (stem.empty()) continue;
+    const demo::Canvas c = s < SYM_VILLAGE ? unit_figure(s) : holding_symbol(s);
+    write(w, "UI/" + stem + ".PCX", c);
+  }
+}
+
+DV_DEMO_STEP(26, "domain-texts") {
+  demo::add_text(38, "Waiting for the other players");
+  demo::add_text(1878, "The Gorgon");
+  demo::add_text(3903, "is taking its action");
+  demo::add_text(3904, "Your action");
+  demo::add_text(3906, "acts");
+  demo::add_text(3907, "Armies on the move");
+  demo::add_text(3909, "Battle!");
+  demo::add_text(3910, "has arrived");
+  const char* const tips[] = {"Realm filter", "Show law holdings", "Show guild holdings", "Show temple holdings",
+                              "Show sources", "Zoom out", "Provinces", "Armies", "Holdings", "Finances",
+                              "Advisors", "Collect", "End the administration"};
+  for (int i = 0; i < 13; ++i) demo::add_text(1887 + i, tips[i]);
+}
