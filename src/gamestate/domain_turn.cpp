@@ -60,11 +60,13 @@ void DomainServices::DoNPCAdmin() {
 void DomainServices::EndOfDomainTurn() {
   // Until the end of turn exists: it only leaves for the turn advance.
   iDomainPhase = DOMAIN_PHASE_END_TURN;
+  fPanelRepaint = 1;
 }
 
 void DomainServices::OpenTurnReport(int) {
   // Until the turn report exists: it closes at once.
   iDomainPhase = iPhaseAfterReport;
+  fPanelRepaint = 1;
 }
 
 void DomainServices::PaintAdministration() {
@@ -105,6 +107,7 @@ int DomainServices::DoNPCAction() {
   // Until the realm AI and the player's action turns exist: every realm
   // passes its three action turns, one walk per call.
   ActingRealm = NO_ACTING_REALM;
+  fPanelRepaint = 1;
   if (ActionTurn < 4) ++ActionTurn;
   ++AIRound;
   if (AIRound > 3) {
