@@ -878,7 +878,7 @@ void start_up_countdown() {
       iTutorialStage = 0;
       iTutorialPage = 6;
       if (fFirstStart) {
-        std::remove(dv::game_path(INITIAL_CONDITIONS_NAME).c_str());
+        // Replaced whole through a temporary file, never removed first.
         if (!WriteInitialConditions()) fatal_error("failed writing initial conditions file");
       }
       fFirstStart = 0;
