@@ -8,6 +8,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/options_panel.h"
+#include "frontend/save_menus.h"
 #include "frontend/version_panel.h"
 #include "gamestate/records.h"
 #include "gamestate/seams.h"
@@ -105,7 +106,9 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
 }
 
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
-  if (data == 3 || data == 4) return 0;  // load and save: no feedback at all
+  // Load and save open their screens without a flash.
+  if (data == 3) return LoadGameEntry(0, 0);
+  if (data == 4) return SaveGameEntry(0, 0);
   const bool right = right_click();
   flash_item(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
   FrontEndHooks& h = front_end_hooks();
