@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "gamestate/admin.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
@@ -186,7 +187,7 @@ intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
 }
 
 intptr_t CollectButton(intptr_t, intptr_t) {
-  svc().EndTurnButton();
+  CollectButton();
   return 0;
 }
 

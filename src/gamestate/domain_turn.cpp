@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "frontend/gameopt.h"
+#include "gamestate/admin.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/random_events.h"
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/seams.h"
@@ -57,11 +60,14 @@ void DomainServices::DoNPCAdmin() {
   for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
 }
 
-void DomainServices::EndOfDomainTurn() {
-  // Until the end of turn exists: it only leaves for the turn advance.
-  iDomainPhase = DOMAIN_PHASE_END_TURN;
-  fPanelRepaint = 1;
+void DomainServices::RandomEventTurn() {
+  for (int32_t& top : ListTopRow) top = 1;
+  ::RandomEventTurn();
 }
+
+void DomainServices::DrawCastlePayments() { ::DrawCastlePayments(); }
+void DomainServices::UpdatingFortify() { ::UpdatingFortify(); }
+void DomainServices::EndOfDomainTurn() { ::EndOfDomainTurn(); }
 
 void DomainServices::OpenTurnReport(int) {
   // Until the turn report exists: it closes at once.
@@ -69,22 +75,10 @@ void DomainServices::OpenTurnReport(int) {
   fPanelRepaint = 1;
 }
 
-void DomainServices::PaintAdministration() {
-  // Until the administration panels exist: End is taken as the
-  // administration begins.
-  domain_services().EndTurnButton();
-}
-
-void DomainServices::EndTurnButton() {
-  iDomainPhase = DOMAIN_PHASE_MAP;
-  fStartActions = 1;
-  enable_regions(REGION_ADMIN, 0);
-  enable_regions(REGION_COLLECT, 0);
-  enable_regions(REGION_END, 0);
-  enable_regions(REGION_PANEL3, 0);
-  enable_regions(REGION_ACTION_BAR, 1);
-  domain_services().SetDomainPanelMode(1, 1);
-}
+void DomainServices::PaintSidePanel(int phase) { PaintDomainSidePanel(phase); }
+void DomainServices::PaintAdministration() { PaintDomainSidePanel(iDomainPhase); }
+void DomainServices::EndTurnButton() { ::EndTurnButton(); }
+void DomainServices::DeletePanelRegions() { DeleteAdminRegions(); }
 
 void DomainServices::SetDomainPanelMode(int mode, int) {
   static int last_mode = 2;
@@ -364,5 +358,9 @@ void reset_domain_turn_state() {
   ActingCharacterState = 0;
   PlacesInUse = UnitsInUse = 0;
   g_services = &g_null_services;
+  dv::reset_admin_state();
+  dv::reset_admin_pictures();
+  dv::reset_province_rules_state();
+  dv::reset_random_event_state();
 }
 }  // namespace dv

@@ -61,18 +61,18 @@ class DomainServices {
  public:
   virtual ~DomainServices() = default;
   // ---- the turn ----
-  virtual void RandomEventTurn() {}
+  virtual void RandomEventTurn();
   // Income, upkeep and regency of every realm and the new RealmOrder.
   virtual void DoNPCAdmin();
-  virtual void DrawCastlePayments() {}
-  virtual void UpdatingFortify() {}
+  virtual void DrawCastlePayments();
+  virtual void UpdatingFortify();
   // The end of the turn; must leave phase 8.
   virtual void EndOfDomainTurn();
   // Opens the turn report (kind 0) or the advisors; on closing it the phase
   // becomes iPhaseAfterReport.
   virtual void OpenTurnReport(int kind);
   // The side panel of the given phase (the administration, the action bar).
-  virtual void PaintSidePanel(int phase) {}
+  virtual void PaintSidePanel(int phase);
   // The administration panel of phases 0 and 2..5.
   virtual void PaintAdministration();
   // The End button of the administration.
@@ -94,7 +94,7 @@ class DomainServices {
   // 0 when it refused.
   virtual int npc_move(int from_province);
   // Removes the realm-filter list's and the side panel's per-frame regions.
-  virtual void DeletePanelRegions() {}
+  virtual void DeletePanelRegions();
   // ---- sound ----
   virtual int PlaySound(int id, int range, int volume);
   virtual void StopSound(int tag) {}

@@ -38,6 +38,9 @@ struct Recorder : DomainServices {
   int random_events = 0, admins = 0, npc_actions = 0, reports = 0;
   std::vector<int> sounds;
   void RandomEventTurn() override { ++random_events; }
+  // The panels are painted by their own tests; these tests run the phases
+  // without the installation's texts.
+  void PaintSidePanel(int) override {}
   void DoNPCAdmin() override {
     ++admins;
     DomainServices::DoNPCAdmin();

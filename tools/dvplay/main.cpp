@@ -18,7 +18,9 @@
 
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
+#include "gamestate/admin.h"
 #include "gamestate/domain_screen.h"
+#include "gamestate/province_rules.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -29,6 +31,7 @@
 #include "platform/random.h"
 #include "platform/seams.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 
 namespace {
 
@@ -105,6 +108,36 @@ void auto_respond() {
   for (int s = 0; s < MAX_OPEN_MENUS; ++s) {
     const int m = OpenMenuSlots[s];
     if (m >= 0 && m != 7) CloseMenu(m);
+  }
+}
+
+// Plays the home realm's administration as a player who takes the panel's
+// defaults: Collect, wait for the tax reveal, End. When End finds a debt, the
+// player calls in tribute and, if that is not enough, stops paying the army
+// and lowers the court, then presses End again.
+void auto_administer() {
+  if (!fDomainScreen || HomeRealm < 1 || realm[HomeRealm].player_held() == 0) return;
+  const int phase = iDomainPhase;
+  if (phase != DOMAIN_PHASE_ADMIN && (phase < 2 || phase > 5)) return;
+  if (iPanelWidth != iPanelWidthTarget || iStartCountdown != 0 || cntModalMenus != 0) return;
+  if (IsValuePanelOpen(32)) {
+    CallInTribute();
+    if (AdminTreasury < 0) {
+      for (int u = 1; u < MAX_UNITS; ++u)
+        if (static_cast<int>(units[u].Realm()) == HomeRealm) {
+          units[u].set_upkeep_gold(0);
+          units[u].set_upkeep_regency(0);
+        }
+      realm[HomeRealm].set_court(0);
+    }
+    CloseValuePanel(32);
+    fDomainRedraw = 1;
+    return;
+  }
+  if (!fTaxReveal && AdminButtonLit[0]) {
+    CollectButton(0, 0);
+  } else if (fTaxReveal && TaxRevealCount >= TaxRowIndex && !fDomainRedraw) {
+    EndTurnButtonHandler(0, 0);
   }
 }
 
@@ -188,6 +221,7 @@ int main(int argc, char** argv) {
   while (finished < o.turns && !fQuitting) {
     FrameTick();
     auto_respond();
+    auto_administer();
     if (iTurn != last_turn) {
       last_turn = iTurn;
       turn_advanced = true;
