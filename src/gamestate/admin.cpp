@@ -49,7 +49,7 @@ constexpr int SOUND_NO_REGENCY = 32353;
 constexpr int MENU_DEBT = 32;
 constexpr int MENU_QUESTION = 5;
 
-int rnd(int n) { return (game_rand() * n) >> 15; }
+int rnd(int n) { return (TurnRand() * n) >> 15; }
 
 // The regent's name: the custom name of the character record.
 std::string RegentName(int g) {

@@ -38,7 +38,7 @@ EndTurnSeams g_seams;
 void no_keep_playing() {}
 void no_new_site() {}
 
-int rnd(int n) { return (game_rand() * n) >> 15; }
+int rnd(int n) { return (TurnRand() * n) >> 15; }
 
 int tax_index(const ProvinceRecord& p) { return std::min<int>(static_cast<int>(p.TaxLevel()), 2); }
 

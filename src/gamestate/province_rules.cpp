@@ -10,6 +10,7 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"
+#include "gamestate/random_events.h"
 #include "gamestate/records.h"
 #include "gamestate/seams.h"
 #include "gamestate/units.h"
@@ -269,7 +270,7 @@ void DrawCastlePayments() {
     if (p != 0 && HostileStackInProvince(p, static_cast<int>(h.owner())))
       h.set_iRoute3(0);
     else
-      h.set_iRoute3(static_cast<uint32_t>(((game_rand() * 6) >> 15) + 1));
+      h.set_iRoute3(static_cast<uint32_t>(((TurnRand() * 6) >> 15) + 1));
   }
 }
 
@@ -398,9 +399,9 @@ void ImproveRegard(int a, int b, int send) {
     PublishMapField(MAP_STATUS, a, b, RealmStatus[a][b] & 0x7F, send);
     return;
   }
-  PublishMapField(MAP_REACTION, a, b, std::min(150, RealmReaction[a][b] + 1 + ((game_rand() * 5) >> 15)), send);
+  PublishMapField(MAP_REACTION, a, b, std::min(150, RealmReaction[a][b] + 1 + ((TurnRand() * 5) >> 15)), send);
   if (a < MATRIX_COLUMNS)
-    PublishMapField(MAP_REACTION, b, a, std::min(150, RealmReaction[b][a] + 1 + ((game_rand() * 5) >> 15)), send);
+    PublishMapField(MAP_REACTION, b, a, std::min(150, RealmReaction[b][a] + 1 + ((TurnRand() * 5) >> 15)), send);
 }
 
 void MarkHostileAct(int victim, int actor, int send) {

@@ -36,7 +36,7 @@ int no_score(int) { return 0; }
 // game there is nothing to re-seed.
 void no_reseed(const char*, int) {}
 
-int rnd(int n) { return (game_rand() * n) >> 15; }
+int rnd(int n) { return (TurnRand() * n) >> 15; }
 
 int difficulty() { return std::clamp<int>(GameOptions.cDifficulty, 0, 2); }
 int rules_level() { return RulesLevelWord() & 0xFF; }
@@ -88,7 +88,7 @@ void choose_ally() {
     const int64_t s = RealmScoreTotal(r);
     int64_t value;
     if (network()) {
-      value = ((static_cast<int64_t>(game_rand()) * 4 * s >> 15) + 8 * s) / 10;
+      value = ((static_cast<int64_t>(TurnRand()) * 4 * s >> 15) + 8 * s) / 10;
     } else {
       const int b = HomeRealm >= 1 && RealmsBorder(HomeRealm, r) ? 1 : 0;
       const int f = HomeRealm >= 1 && RelationLevel(HomeRealm, r) >= 3 ? 1 : 0;
@@ -174,8 +174,11 @@ RandomEventSeams& random_event_seams() {
   if (!g_seams.PlayCutScene) g_seams.PlayCutScene = no_cut_scene;
   if (!g_seams.RealmScore) g_seams.RealmScore = no_score;
   if (!g_seams.NextRandSeed) g_seams.NextRandSeed = no_reseed;
+  if (!g_seams.Rand) g_seams.Rand = game_rand;
   return g_seams;
 }
+
+int TurnRand() { return random_event_seams().Rand() & 0x7FFF; }
 
 void NextRandSeed(const char* source, int line) { random_event_seams().NextRandSeed(source, line); }
 int RealmScoreTotal(int r) { return random_event_seams().RealmScore(r); }

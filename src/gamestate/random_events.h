@@ -33,9 +33,13 @@ struct RandomEventSeams {
   int (*RealmScore)(int realm) = nullptr;
   // The network re-seed point; nothing outside a network game.
   void (*NextRandSeed)(const char* source, int line) = nullptr;
+  // The run-time random generator (tests script it).
+  int (*Rand)() = nullptr;
 };
 RandomEventSeams& random_event_seams();
 void NextRandSeed(const char* source, int line);
+// A draw 0..32767 of the generator the turn's rules use.
+int TurnRand();
 // The realm's score (its province and artifact totals); 0 until the scores
 // exist.
 int RealmScoreTotal(int realm);
