@@ -500,9 +500,17 @@ const char* UnitDisplayName(int unit) {
     for (int g = 1; g <= LAST_REGENT; ++g) {
       if (regents[g].led_unit != unit) continue;
       const std::string n = RegentName(g);
-      std::snprintf(out, 30, "%s", n.c_str());
-      return out;
+      if (!n.empty()) {
+        std::snprintf(out, 30, "%s", n.c_str());
+        return out;
+      }
+      break;
     }
+    // A leader without a name of its own goes by its realm.
+    const int r = static_cast<int>(units[unit].Realm());
+    const char* n = r < REALM_COUNT ? GetString(realm[r].name) : nullptr;
+    if (!n || !n[0] || n[0] == '~') n = RealmNameText(r);
+    std::snprintf(out, 30, "%s", n ? n : "");
     return out;
   }
   const char* t = GetString(3866 + icon);

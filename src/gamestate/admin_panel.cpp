@@ -4,6 +4,7 @@
 // filter list.
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "gamestate/admin.h"
@@ -31,10 +32,10 @@ constexpr int PROVINCE_PAGE = 21;
 constexpr int ARMY_PAGE = 18;
 // First list row of the wide panel (below the title and the realm box) and of
 // the 192-wide panel (below the regency and treasury lines).
-constexpr int WIDE_LIST_Y = 100;
+constexpr int WIDE_LIST_Y = 112;
 constexpr int NARROW_LIST_Y = 96;
 // The totals and costs under the list of the wide panel.
-constexpr int TOTALS_Y = 356;
+constexpr int TOTALS_Y = 368;
 constexpr int CHAR_REGENCY_BONUS = 43;
 
 struct AdminPictures {
@@ -72,6 +73,19 @@ const char* text(int id) {
 }
 
 int rules_level() { return RulesLevelWord() & 0xFF; }
+
+// A text of the string table as a format with values, in font 2.
+void say(int x, int y, int colour, int id, std::initializer_list<dv::FormatArg> args = {}) {
+  SetFont(2);
+  PrintTextArgs(x, y, colour, text(id), args);
+}
+
+// Centring ("^c") lifts a text by half the font's height; centred cells are
+// put back on their row.
+int centre_lift() {
+  SetFont(2);
+  return font_height() / 2;
+}
 
 void panel_background() {
   const DomainPictures& pics = domain_pictures();
@@ -128,6 +142,15 @@ bool row_shown(int list, int row, int page) {
 
 int row_y(int list, int row, int top) { return top + (row - ListTopRow[list]) * ROW_H; }
 
+// A name squeezed by the horizontal scale when it is wider than the room.
+void fitted_name(int x, int y, int colour, const char* name, int room) {
+  char probe[64];
+  std::snprintf(probe, sizeof probe, "^F02%s", name);
+  const int w = TextWidth(probe);
+  const int scale = w > room && w > 0 ? std::max(1, room * 100 / w) : 100;
+  PrintTextF(x, y, colour, "^X%03d^F02%s", std::min(scale, 999), name);
+}
+
 void row_shield(int x, int y, int p) {
   const ProvinceRecord& pr = province[p];
   DrawRealmShield(x, y, static_cast<int>(pr.owner()));
@@ -170,19 +193,21 @@ void province_list(int mode, int top) {
   PrintText(10, top - 11, text(1831), 128);
   if (mode != 2) PrintText(118, top - 11, text(1832), 128);
   if (wide && mode == 2) {
-    PrintText(138, top - 11, text(1840), 128);
-    for (int k = 0; k < 8; ++k) PrintText(165 + 20 * k - 6, top - 11, text(1841 + k), 128);
+    // Heads right-aligned over their columns.
+    static const int cols[9] = {158, 180, 200, 220, 240, 260, 280, 300, 318};
+    for (int k = 0; k < 9; ++k) PrintTextF(cols[k], top - 11, 128, "^F02^L%s", text(1840 + k));
   }
   if (wide && mode == 3) {
     DrawLine(146, top - 14, 208, top - 14, 128);
-    PrintTextF(177, top - 24, 128, "^F02^c%s", text(1833));
-    PrintTextF(170, top - 11, 128, "^F02^c%s", text(3944));
-    PrintTextF(190, top - 11, 128, "^F02^c%s", text(3945));
-    PrintTextF(210, top - 11, 128, "^F02^c%s", text(3946));
-    PrintTextF(232, top - 22, 128, "^F02^c%s", text(1837));
-    PrintTextF(232, top - 11, 128, "^F02^c%s", text(1838));
-    PrintTextF(268, top - 22, 128, "^F02^c%s", text(3947));
-    PrintTextF(268, top - 11, 128, "^F02^c%s", text(3948));
+    PrintTextF(177, top - 24 + centre_lift(), 128, "^F02^c%s", text(1833));
+    // The three tax levels over their boxes.
+    PrintTextF(158, top - 11 + centre_lift(), 128, "^F02^c%s", text(3944));
+    PrintTextF(178, top - 11 + centre_lift(), 128, "^F02^c%s", text(3945));
+    PrintTextF(198, top - 11 + centre_lift(), 128, "^F02^c%s", text(3946));
+    PrintTextF(232, top - 22 + centre_lift(), 128, "^F02^c%s", text(1837));
+    PrintTextF(232, top - 11 + centre_lift(), 128, "^F02^c%s", text(1838));
+    PrintTextF(268, top - 22 + centre_lift(), 128, "^F02^c%s", text(3947));
+    PrintTextF(268, top - 11 + centre_lift(), 128, "^F02^c%s", text(3948));
     PrintTextF(300, top - 11, 128, "^F02^L%s", text(1839));
   }
   // The rows: provinces owned, then occupied, then those where the realm
@@ -220,7 +245,7 @@ void province_list(int mode, int top) {
             }
         } else {
           if (shown)
-            for (int l = 0; l < 3; ++l) PrintTextF(170 + 20 * l, y, pillaged ? 112 : 128, "^F02^c-");
+            for (int l = 0; l < 3; ++l) PrintTextF(158 + 20 * l, y + centre_lift(), pillaged ? 112 : 128, "^F02^c-");
           if ((pr.contested() || pillaged) && pr.TaxLevel() != 0) {
             if (fVerbose) LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
             PublishMapField(MAP_PROVINCE, 7, p, 0, 1);
@@ -239,12 +264,12 @@ void province_list(int mode, int top) {
           }
           const int c = (pr.law_claim() ? law_claims_in : 0) - law_claims_out;
           if (pillaged) {
-            PrintTextF(268, y, 112, "^F02^c-");
+            PrintTextF(268, y + centre_lift(), 112, "^F02^c-");
           } else if (home_law_level < 0) {
             if (rival_law_level < 0 || c == 0)
-              PrintTextF(268, y, 128, "^F02^c-");
+              PrintTextF(268, y + centre_lift(), 128, "^F02^c-");
             else
-              PrintTextF(268, y, 112, "^F02^c%d", c);
+              PrintTextF(268, y + centre_lift(), 112, "^F02^c%d", c);
           } else {
             check_box_region(269, y, pr.law_claim() != 0, ToggleLawClaim, p, 0);
             PrintTextF(267, y, pr.law_claim() || rival_law_level < 0 ? 128 : 112, "^F02^L%d", c);
@@ -292,7 +317,7 @@ void province_list(int mode, int top) {
   if (iPanelWidth >= 192) page_buttons(0, wide ? 334 : 176, top, rows, PROVINCE_PAGE);
   if (wide) {
     DarkenRect(280, TOTALS_Y - 2, 25, 1);
-    PrintTextArgs(190, TOTALS_Y + 1, 128, text(TaxRevealCount == 0 && !fTaxReveal ? 1850 : 1849), {TaxTotal});
+    say(190, TOTALS_Y + 1, 128, TaxRevealCount == 0 && !fTaxReveal ? 1850 : 1849, {TaxTotal});
   }
 }
 
@@ -303,13 +328,13 @@ void occupation_list(int top) {
   SetFont(2);
   PrintText(10, top - 11, text(1831), 128);
   PrintText(118, top - 11, text(1832), 128);
-  PrintTextF(180, top - 22, 128, "^F02^c%s", text(3949));
-  PrintTextF(180, top - 11, 128, "^F02^c%s", text(3950));
-  PrintTextF(220, top - 33, 128, "^F02^c%s", text(3951));
-  PrintTextF(220, top - 22, 128, "^F02^c%s", text(3952));
-  PrintTextF(220, top - 11, 128, "^F02^c%s", text(3953));
-  PrintTextF(260, top - 22, 128, "^F02^c%s", text(3954));
-  PrintTextF(260, top - 11, 128, "^F02^c%s", text(3955));
+  PrintTextF(180, top - 22 + centre_lift(), 128, "^F02^c%s", text(3949));
+  PrintTextF(180, top - 11 + centre_lift(), 128, "^F02^c%s", text(3950));
+  PrintTextF(220, top - 33 + centre_lift(), 128, "^F02^c%s", text(3951));
+  PrintTextF(220, top - 22 + centre_lift(), 128, "^F02^c%s", text(3952));
+  PrintTextF(220, top - 11 + centre_lift(), 128, "^F02^c%s", text(3953));
+  PrintTextF(260, top - 22 + centre_lift(), 128, "^F02^c%s", text(3954));
+  PrintTextF(260, top - 11 + centre_lift(), 128, "^F02^c%s", text(3955));
   PrintTextF(300, top - 11, 128, "^F02^L%s", text(3956));
   int rows = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
@@ -330,15 +355,15 @@ void occupation_list(int top) {
     if (owns && (second == 0 || second == HomeRealm))
       check_box_region(176, y, occ, ToggleOccupation, p, 0);
     else
-      PrintTextF(180, y, 128, "^F02^c-");
+      PrintTextF(180, y + centre_lift(), 128, "^F02^c-");
     if (occ) {
       check_box_region(216, y, pr.contest() != 0, ToggleContest, p, 0);
       check_box_region(256, y, pr.pillage() != 0, TogglePillage, p, 0);
     } else {
       pr.set_contest(0);
       pr.set_pillage(0);
-      PrintTextF(220, y, 128, "^F02^c-");
-      PrintTextF(260, y, 128, "^F02^c-");
+      PrintTextF(220, y + centre_lift(), 128, "^F02^c-");
+      PrintTextF(260, y + centre_lift(), 128, "^F02^c-");
     }
     if (pr.pillage()) {
       PrintTextF(300, y, 128, "^F02^L%d", static_cast<int>(prov_tax));
@@ -359,12 +384,12 @@ void army_pass(bool draw, int top) {
     SetFont(2);
     PrintText(10, top - 11, text(1853), 128);
     PrintText(124, top - 11, text(1854), 128);
-    PrintTextF(225, top - 22, 128, "^F02^c%s", text(1855));
-    PrintTextF(225, top - 11, 128, "^F02^c%s", text(1856));
-    PrintTextF(262, top - 22, 128, "^F02^c%s", text(1855));
-    PrintTextF(262, top - 11, 128, "^F02^c%s", text(1857));
-    PrintTextF(297, top - 22, 128, "^F02^c%s", text(1858));
-    PrintTextF(297, top - 11, 128, "^F02^c%s", text(1859));
+    PrintTextF(225, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
+    PrintTextF(225, top - 11 + centre_lift(), 128, "^F02^c%s", text(1856));
+    PrintTextF(262, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
+    PrintTextF(262, top - 11 + centre_lift(), 128, "^F02^c%s", text(1857));
+    PrintTextF(297, top - 22 + centre_lift(), 128, "^F02^c%s", text(1858));
+    PrintTextF(297, top - 11 + centre_lift(), 128, "^F02^c%s", text(1859));
   }
   int rows = 0;
   for (int head = 1; head < MAX_UNITS; ++head) {
@@ -382,19 +407,19 @@ void army_pass(bool draw, int top) {
         const bool paid = x.upkeep_gold() || x.upkeep_regency();
         const bool follower = u != head;
         if (follower) DrawLine(13, y + 2, 13, y + 6, 128);
-        PrintTextF(follower ? 17 : 10, y, paid ? 128 : 120, "^F02%s", UnitDisplayName(u));
+        fitted_name(follower ? 17 : 10, y, paid ? 128 : 120, UnitDisplayName(u), follower ? 104 : 111);
         if (!follower) {
           const int p = static_cast<int>(x.province());
           if (p >= 1 && p <= LAST_PROVINCE)
             PrintTextF(124, y, LoyaltyColour[province[p].loyalty() & 3], "^F02%s", province_name(p));
         }
         if (gold == 0 && extra == 0) {
-          PrintTextF(220, y, 128, "^F02^c-");
+          PrintTextF(220, y + centre_lift(), 128, "^F02^c-");
           PrintTextF(260, y, 128, "^F02^L-");
           PrintTextF(300, y, 128, "^F02^L-");
         } else {
           const int w = gold != 0 ? gold : extra;
-          PrintTextF(220, y, 128, x.upkeep_gold() ? "^F02^c%d" : "^F02^T2^c%d", w);
+          PrintTextF(220, y + centre_lift(), 128, x.upkeep_gold() ? "^F02^c%d" : "^F02^T2^c%d", w);
           check_box_region(228, y, x.upkeep_gold() != 0, SetUnitUpkeepMark, u, gold != 0 ? 0 : 2);
           PrintTextF(260, y, 128, x.upkeep_regency() ? "^F02^L%d" : "^F02^T2^L%d", 5 * w);
           check_box_region(265, y, x.upkeep_regency() != 0, SetUnitUpkeepMark, u, gold != 0 ? 1 : 3);
@@ -412,7 +437,7 @@ void army_pass(bool draw, int top) {
   if (draw) {
     page_buttons(1, 334, top, rows, ARMY_PAGE);
     DarkenRect(190, TOTALS_Y - 2, 144, 1);
-    PrintTextArgs(190, TOTALS_Y + 1, 128, text(1860), {UnitGoldUpkeep});
+    say(190, TOTALS_Y + 1, 128, 1860, {UnitGoldUpkeep});
   }
 }
 
@@ -421,7 +446,9 @@ void admin_buttons() {
   for (int i = 0; i < 6; ++i) {
     const int c = i % 3, r = i / 3;
     const int x = 9 + 48 * c, y = r == 0 ? 380 : 426;
-    const dv::Bitmap& sheet = AdminButtonLit[i] ? g_pics.lit : g_pics.dim;
+    // The last button is Collect while the collection is offered.
+    const bool lit = AdminButtonLit[i] || (i == 5 && AdminButtonLit[0] && !fTaxReveal);
+    const dv::Bitmap& sheet = lit ? g_pics.lit : g_pics.dim;
     if (sheet) BlitOpaque(x, y, sheet, 48 * c, 46 * r, 48, 46);
   }
   if (fTaxReveal && TaxRevealCount >= TaxRowIndex && g_pics.end)
@@ -486,8 +513,8 @@ void PaintAdministration() {
   // 4.
   if (iPanelWidth == 192) {
     SetFont(2);
-    PrintTextArgs(50, 48, 128, text(3942), {static_cast<int>(home.regency) - RegencyForUpkeep});
-    PrintTextArgs(50, 60, 128, text(3943), {static_cast<int>(home.treasury)});
+    say(50, 48, 128, 3942, {static_cast<int>(home.regency) - RegencyForUpkeep});
+    say(50, 60, 128, 3943, {static_cast<int>(home.treasury)});
     DarkenRect(8, 72, 144, 1);
   }
   // 5, 6. The lists.
@@ -497,10 +524,10 @@ void PaintAdministration() {
   // 7.
   if (wide) {
     if (mode == 2) {
-      PrintTextArgs(190, TOTALS_Y + 13, 128, text(3957), {PillageTotal + TradeTotal});
+      say(190, TOTALS_Y + 13, 128, 3957, {PillageTotal + TradeTotal});
     } else if (mode != 5) {
-      PrintTextArgs(190, TOTALS_Y + 13, 128, text(3958), {PillageTotal});
-      PrintTextArgs(190, TOTALS_Y + 25, 128, text(1852), {TradeTotal});
+      say(190, TOTALS_Y + 13, 128, 3958, {PillageTotal});
+      say(190, TOTALS_Y + 25, 128, 1852, {TradeTotal});
     }
   }
   // 8.
@@ -514,12 +541,12 @@ void PaintAdministration() {
     SetFont(2);
     if (mode == 2) {
       const int y0 = TOTALS_Y + 25;
-      PrintTextArgs(190, y0, 128, text(1861), {static_cast<int>(CastlesKept)});
-      PrintTextArgs(190, y0 + 12, 128, text(1862), {static_cast<int>(OccupiedProvinceCount)});
-      PrintTextArgs(190, y0 + 24, 128, text(1863), {maint});
-      PrintTextArgs(190, y0 + 36, 128, text(3959), {t});
+      say(190, y0, 128, 1861, {static_cast<int>(CastlesKept)});
+      say(190, y0 + 12, 128, 1862, {static_cast<int>(OccupiedProvinceCount)});
+      say(190, y0 + 24, 128, 1863, {maint});
+      say(190, y0 + 36, 128, 3959, {t});
       const int court_text = 3826 + court;
-      PrintTextArgs(190, y0 + 48, 128, text(1864), {text(court_text), static_cast<int>(CourtCost[court])});
+      say(190, y0 + 48, 128, 1864, {text(court_text), static_cast<int>(CourtCost[court])});
       if (home.court() < 4) {
         PrintText(332, y0 + 46, "^F02+", 128);
         add_region(330, y0 + 46, 10, 10, 0, AdjustCourtLevel, 1, 0, 0, 21);
@@ -533,7 +560,7 @@ void PaintAdministration() {
         fill_rect(341, y0 + 48, 8, 8, 16);
       }
     } else {
-      PrintTextArgs(190, TOTALS_Y + (mode == 5 ? 13 : 37), 128, text(1865), {static_cast<int>(AdminCosts)});
+      say(190, TOTALS_Y + (mode == 5 ? 13 : 37), 128, 1865, {static_cast<int>(AdminCosts)});
     }
   }
   // 10. Income.
@@ -552,20 +579,20 @@ void PaintAdministration() {
     AdminRegency = std::min(ProvinceRegencyTotal, cap + b) + static_cast<int>(home.regency) - RegencyForUpkeep;
     if (wide) {
       SetFont(2);
-      PrintTextArgs(190, 9, 128, text(1866), {static_cast<int>(home.regency) - RegencyForUpkeep});
-      PrintTextArgs(190, 21, 128, text(ProvinceRegencyTotal < cap + b ? 1867 : 1868), {ProvinceRegencyTotal});
+      say(190, 9, 128, 1866, {static_cast<int>(home.regency) - RegencyForUpkeep});
+      say(190, 21, 128, ProvinceRegencyTotal < cap + b ? 1867 : 1868, {ProvinceRegencyTotal});
       if (b == 0)
-        PrintTextArgs(190, 33, 128, text(ProvinceRegencyTotal < cap ? 1869 : 1870), {cap});
+        say(190, 33, 128, ProvinceRegencyTotal < cap ? 1869 : 1870, {cap});
       else
-        PrintTextArgs(190, 33, 128, text(ProvinceRegencyTotal < cap ? 1871 : 1872), {cap, cap + b});
+        say(190, 33, 128, ProvinceRegencyTotal < cap ? 1871 : 1872, {cap, cap + b});
       const int own = static_cast<int>(home.regent());
       if (g == own && cap + 1 < home.regency && cap + 1 <= AdminRegency && cap < 99) {
         fill_rect(305, 31, 8, 8, 16);
         PrintText(306, 30, "^F02+", 128);
         add_region(305, 31, 8, 8, 0, AskRaiseRegencyCap, 0, 0, 0, 21);
       }
-      PrintTextArgs(190, 48, 128, text(1873), {AdminRegency});
-      PrintTextArgs(190, 65, 128, text(1874), {static_cast<int>(home.treasury)});
+      say(190, 48, 128, 1873, {AdminRegency});
+      say(190, 65, 128, 1874, {static_cast<int>(home.treasury)});
       if (mode >= 2 && mode <= 5) PrintTextF(10, 62, 128, "^F11%s", text(3799 + mode));
     }
   }
@@ -578,7 +605,7 @@ void PaintAdministration() {
   }
   if (wide) {
     DarkenRect(190, 452, 150, 1);
-    PrintTextArgs(190, 456, 128, text(TaxRevealCount < TaxRowIndex ? 1877 : 1876), {AdminTreasury});
+    say(190, 456, 128, TaxRevealCount < TaxRowIndex ? 1877 : 1876, {AdminTreasury});
     DarkenRect(190, 468, 150, 1);
   }
   // 13. One more row revealed each paint.
@@ -710,21 +737,21 @@ void PaintActionHeader(int code) {
   const RealmRecord& r = realm[HomeRealm];
   SetFont(2);
   if (l0) {
-    PrintTextArgs(8, 45, 128, text(1807), {static_cast<int>(r.regency)});
-    PrintTextArgs(8, 57, 128, text(1808), {static_cast<int>(r.treasury)});
+    say(8, 45, 128, 1807, {static_cast<int>(r.regency)});
+    say(8, 57, 128, 1808, {static_cast<int>(r.treasury)});
   } else {
-    PrintTextArgs(8, 32, 128, text(3927), {static_cast<int>(r.regency)});
-    PrintTextArgs(8, 43, 128, text(1808), {static_cast<int>(r.treasury)});
+    say(8, 32, 128, 3927, {static_cast<int>(r.regency)});
+    say(8, 43, 128, 1808, {static_cast<int>(r.treasury)});
   }
   const int sy = l0 ? 97 : 58;
   static const int round_colour[5] = {0, 184, 60, 112, 90};
   const int rc = round_colour[std::clamp<int>(ActionTurn, 0, 4)];
   if (code == 3 || code == 14 || code == 15)
-    PrintTextArgs(55, sy, 90, text(1813));
+    say(55, sy, 90, 1813);
   else if (code == -1)
-    PrintTextArgs(55, sy, rc, text(1812), {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
+    say(55, sy, rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
   else
-    PrintTextArgs(55, sy, rc, text(1815), {text(3769 + std::clamp<int>(ActionTurn, 0, 4))});
+    say(55, sy, rc, 1815, {text(3769 + std::clamp<int>(ActionTurn, 0, 4))});
 }
 
 void PaintDomainSidePanel(int phase) {
