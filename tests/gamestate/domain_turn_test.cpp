@@ -50,6 +50,8 @@ struct Recorder : DomainServices {
     ++reports;
     DomainServices::OpenTurnReport(kind);
   }
+  bool may_enter = true;
+  bool CanEnterProvince(int, int, int) override { return may_enter; }
   int PlaySound(int id, int, int) override {
     sounds.push_back(id);
     return 1;
@@ -443,6 +445,62 @@ TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
   EXPECT_EQ(repaints, 15);  // counts 1..14 interpolate, 15 lands
   EXPECT_EQ(static_cast<int>(units[u].province()), to);
   EXPECT_EQ(units[u].move_count(), 0u);
+}
+
+TEST_F(DomainScreen, RefusedMoveOrdersSoundThroughTheSoundInterface) {
+  int cx, cy;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  const int from = static_cast<int>(units[u].province());
+  int k_to = -1;
+  for (int k = 0; k < PROVINCE_LINKS; ++k)
+    if (province[from].links[k].province && LinkCrossingCost[province[from].links[k].kind] <= 9) k_to = k;
+  ASSERT_GE(k_to, 0);
+  const int to = province[from].links[k_to].province;
+  const int tx = MapToScreenX(province[to].x), ty = MapToScreenY(province[to].y);
+  ASSERT_TRUE(tx > iPanelWidth && tx < 640 && ty > 0 && ty < 432) << tx << "," << ty;
+  int enemy = 0;
+  for (int v = 1; v < MAX_UNITS && !enemy; ++v)
+    if (units[v].Realm() != 0 && static_cast<int>(units[v].Realm()) != HomeRealm && !units[v].not_head() &&
+        units[v].province() != 0 && static_cast<int>(units[v].province()) != to)
+      enemy = v;
+  ASSERT_NE(enemy, 0);
+  const int er = static_cast<int>(units[enemy].Realm());
+  const UnitRecord saved_enemy = units[enemy];
+  const ProvinceLink saved_link = province[from].links[k_to];
+  struct Case {
+    const char* what;
+    int sound;
+  };
+  const Case cases[] = {{"may not enter", 32364}, {"closed border", 32354}, {"enemy in the province", 32360}};
+  for (const Case& c : cases) {
+    rec.may_enter = std::string(c.what) != "may not enter";
+    province[from].links[k_to] = saved_link;
+    if (std::string(c.what) == "closed border") province[from].links[k_to].kind = 4;
+    units[enemy] = saved_enemy;
+    RealmStatus[HomeRealm][er] = 3;
+    if (std::string(c.what) == "enemy in the province") {
+      units[enemy].set_province(static_cast<uint32_t>(from));
+      RealmStatus[HomeRealm][er] = 1;
+    }
+    iSelectedUnit = static_cast<int16_t>(u);
+    rec.sounds.clear();
+    fMouseClick = 1;
+    iMouseButton = 1;
+    iMouseX = tx;
+    iMouseY = ty;
+    DomainScreenFrame();
+    EXPECT_EQ(rec.sounds, (std::vector<int>{c.sound})) << c.what;
+    EXPECT_EQ(units[u].DestProvince(), 0u) << c.what;
+  }
+  // A foreign unit selected: its own cue.
+  units[enemy] = saved_enemy;
+  iSelectedUnit = static_cast<int16_t>(enemy);
+  rec.sounds.clear();
+  fMouseClick = 1;
+  DomainScreenFrame();
+  EXPECT_EQ(rec.sounds, (std::vector<int>{32363}));
 }
 
 TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {
