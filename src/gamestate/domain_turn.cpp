@@ -1,5 +1,6 @@
 #include "gamestate/domain_turn.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/gameopt.h"
@@ -72,7 +73,17 @@ void DomainServices::OpenTurnReport(int) {
 void DomainServices::PaintAdministration() {
   // Until the administration panels exist: End is taken as the
   // administration begins.
+  PaintSidePanel(iDomainPhase);
   domain_services().EndTurnButton();
+}
+
+void DomainServices::PaintSidePanel(int phase) {
+  // Until the side panel's painting exists: its background, and in the
+  // action phase the action bar.
+  const DomainPictures& pics = domain_pictures();
+  if (pics.panel_bk) BlitOpaque(0, 0, pics.panel_bk, 352 - iPanelWidth, 0, iPanelWidth, 480);
+  if (phase == DOMAIN_PHASE_MAP && pics.bar[0])
+    BlitBitmap(9, 64, pics.bar[0], 0, 0, std::min(pics.bar[0].width(), iPanelWidth - 18), pics.bar[0].height());
 }
 
 void DomainServices::EndTurnButton() {

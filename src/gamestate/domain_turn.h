@@ -72,7 +72,7 @@ class DomainServices {
   // becomes iPhaseAfterReport.
   virtual void OpenTurnReport(int kind);
   // The side panel of the given phase (the administration, the action bar).
-  virtual void PaintSidePanel(int phase) {}
+  virtual void PaintSidePanel(int phase);
   // The administration panel of phases 0 and 2..5.
   virtual void PaintAdministration();
   // The End button of the administration.

@@ -180,6 +180,7 @@ bool HoldingSymbolRect(int hld, int& x, int& y, int& w, int& h) {
 void DrawRealmNames(int, int) {
   const int k = (iMapZoom - 256) * 8 / 10 + 256;
   if (k <= 0) return;
+  const ClipBoxRect outer = ClipBox;
   set_clip_box(iPanelWidth, 0, 639, 479);
   for (int r = 0; r < REALM_COUNT; ++r) {
     const RealmRecord& rr = realm[r];
@@ -202,7 +203,7 @@ void DrawRealmNames(int, int) {
     }
     PrintText(MapToScreenX(rr.banner_x), MapToScreenY(rr.banner_y), buf, 128);
   }
-  reset_clip_box();
+  ClipBox = outer;
 }
 
 int DomainMapRepaint() {

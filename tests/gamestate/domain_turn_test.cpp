@@ -360,7 +360,7 @@ TEST_F(DomainScreen, PickingOutsideTheIndexPictureSelectsNothing) {
 }
 
 TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects) {
-  int cx, cy;
+  int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
   ASSERT_NE(u, 0);
   iDomainPhase = DOMAIN_PHASE_MAP;
@@ -376,7 +376,7 @@ TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects)
 }
 
 TEST_F(DomainScreen, MoveOrdersRefusedWithTheirSounds) {
-  int cx, cy;
+  int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
   ASSERT_NE(u, 0);
   iDomainPhase = DOMAIN_PHASE_MAP;
@@ -427,7 +427,7 @@ TEST_F(DomainScreen, MoveOrdersRefusedWithTheirSounds) {
 }
 
 TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
-  int cx, cy;
+  int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
   ASSERT_NE(u, 0);
   const int from = static_cast<int>(units[u].province());
@@ -448,7 +448,7 @@ TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
 }
 
 TEST_F(DomainScreen, RefusedMoveOrdersSoundThroughTheSoundInterface) {
-  int cx, cy;
+  int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
   ASSERT_NE(u, 0);
   iDomainPhase = DOMAIN_PHASE_MAP;
