@@ -51,6 +51,8 @@ struct Recorder : DomainServices {
     DomainServices::OpenTurnReport(kind);
   }
   bool may_enter = true;
+  int defeats = 0;
+  void ShowDefeatPanel() override { ++defeats; }
   bool CanEnterProvince(int, int, int) override { return may_enter; }
   int PlaySound(int id, int, int) override {
     sounds.push_back(id);
@@ -501,6 +503,50 @@ TEST_F(DomainScreen, RefusedMoveOrdersSoundThroughTheSoundInterface) {
   fMouseClick = 1;
   DomainScreenFrame();
   EXPECT_EQ(rec.sounds, (std::vector<int>{32363}));
+}
+
+TEST_F(DomainScreen, AMovementMessageDoesNotReplaceTheOneOnShowFor32Ticks) {
+  DomainStatusLine(2, 9, 5, 0);
+  EXPECT_EQ(StatusLine.kind, 2);
+  DomainStatusLine(4, 18, 0, 0);  // within the hold: the action stays on show
+  EXPECT_EQ(StatusLine.kind, 2);
+  EXPECT_EQ(StatusLine.b, 5);
+  DomainStatusLine(2, 9, 6, 0);  // other kinds replace it at once
+  EXPECT_EQ(StatusLine.b, 6);
+  host::headless()->advance_ms(55 * 33);
+  DomainStatusLine(4, 18, 0, 0);
+  EXPECT_EQ(StatusLine.kind, 4);
+  // Kinds 3 and 5 without their argument draw nothing.
+  DomainStatusLine(3, 0, 5, 0);
+  EXPECT_EQ(StatusLine.kind, 4);
+}
+
+TEST_F(DomainTurn, RealmsWithoutProvincesFallButTheWildRealmNever) {
+  // Realms 23 and 5 and the home realm lose every province to realm 2.
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const int o = static_cast<int>(province[p].owner());
+    if (o == 23 || o == 5 || o == HomeRealm) province[p].set_owner(2);
+  }
+  realm[23].set_in_play(1);
+  realm[5].set_in_play(1);
+  int unit5 = 0;
+  for (int u = 1; u < MAX_UNITS && !unit5; ++u)
+    if (units[u].Realm() == 5) unit5 = u;
+  RemoveFallenRealms(2, 0, 1);
+  EXPECT_EQ(realm[23].in_play(), 1u);
+  EXPECT_EQ(realm[5].in_play(), 0u);
+  EXPECT_EQ(realm[2].in_play(), 1u);
+  if (unit5) {
+    EXPECT_EQ(units[unit5].Realm(), 0u);
+  }
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (places[h].owner() == 5) {
+      const int k = static_cast<int>(places[h].kind());
+      EXPECT_TRUE(k == 0) << "holding " << h << " of a fallen realm, kind " << k;
+    }
+  EXPECT_EQ(rec.defeats, 1);
+  std::string why;
+  EXPECT_TRUE(ValidateGameState(&why)) << why;
 }
 
 TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {
