@@ -105,6 +105,8 @@ class DomainServices {
   virtual bool MapCovered() { return false; }
   virtual bool AdvisorsOpen() { return false; }
   virtual void ShowDefeatPanel() {}
+  // The notice that a realm has fallen; waits until it is closed.
+  virtual void ShowRealmFallenNotice(int realm) {}
   virtual void ShowUnitWarCard(int unit) {}
   virtual void ShowStatCard(int character, int realm) {}
   virtual void TakeRegardSnapshot() {}

@@ -170,4 +170,18 @@ DV_DEMO_STEP(26, "domain-texts") {
                               "Show sources", "Zoom out", "Provinces", "Armies", "Holdings", "Finances",
                               "Advisors", "Collect", "End the administration"};
   for (int i = 0; i < 13; ++i) demo::add_text(1887 + i, tips[i]);
+  const char* const kinds[] = {"Village", "Port", "Harbour", "Ruins", "Tower", "Law holding", "Guild holding",
+                               "Temple holding", "Source", "Castle", "Seat of power", "Keep", "Lair"};
+  for (int i = 0; i < 13; ++i) demo::add_text(3911 + i, kinds[i]);
+  demo::add_text(3968, "Place:");
+  demo::add_text(3969, "Place");
+  demo::add_text(3970, "Holding:");
+  demo::add_text(3971, "Holding");
+  demo::add_text(3973, "(being built)");
+  demo::add_text(3974, "(contested)");
+  demo::add_text(3975, "Province ");
+  const char* const terrains[] = {"Forest", "Plains", "Hills", "Mountains", "Swamp", "Farmland", "Desert"};
+  for (int i = 0; i < 7; ++i) demo::add_text(3812 + i, terrains[i]);
+  const char* const conditions[] = {"in revolt", "warded", "blessed", "blighted", "enchanted", "honest rule"};
+  for (int i = 0; i < 6; ++i) demo::add_text(4549 + i, conditions[i]);
 }
