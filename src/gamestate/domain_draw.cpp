@@ -35,10 +35,10 @@ const char* realm_name(int r) {
   return text_or(realm[r].name, RealmNameText(r));
 }
 
+// The rules level; a pending layout-changed mark is taken off the word.
 int rules_level() {
-  int w = RulesLevelWord();
-  if (w & 0x100) w &= 0xFF;
-  return std::clamp(w & 0xFF, 0, 2);
+  if (RulesLevelWord() & 0x100) RulesLevelWord() &= 0xFF;
+  return std::clamp(RulesLevelWord() & 0xFF, 0, 2);
 }
 
 }  // namespace
