@@ -147,6 +147,12 @@ int DomainServices::npc_move(int from) {
   return 0;
 }
 
+void DomainServices::IdleTick() {
+  // Without a modal pass to wait in, the join prompt is answered with no.
+  fJoinPromptOpen = 0;
+  JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+}
+
 int DomainServices::PlaySound(int id, int range, int volume) {
   ui_play_sound(id, range, volume);
   return 0;
