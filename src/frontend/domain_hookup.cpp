@@ -25,6 +25,7 @@ class FrontEndDomainServices : public DomainServices {
   // No online service exists yet: the front door stays the main panel.
   void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
   bool MapCovered() override { return fMainPanelShown != 0; }
+  void IdleTick() override { ::IdleTick(); }
 };
 
 FrontEndDomainServices g_services;

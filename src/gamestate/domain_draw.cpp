@@ -35,10 +35,10 @@ const char* realm_name(int r) {
   return text_or(realm[r].name, RealmNameText(r));
 }
 
+// The rules level; a pending layout-changed mark is taken off the word.
 int rules_level() {
-  int w = RulesLevelWord();
-  if (w & 0x100) w &= 0xFF;
-  return std::clamp(w & 0xFF, 0, 2);
+  if (RulesLevelWord() & 0x100) RulesLevelWord() &= 0xFF;
+  return std::clamp(RulesLevelWord() & 0xFF, 0, 2);
 }
 
 }  // namespace
@@ -191,6 +191,7 @@ void RemoveFallenRealms(int a, int b, int send) {
   for (int i = 1; i < MATRIX_COLUMNS; ++i) {
     if (i == WILD_REALM || !realm[i].in_play() || count[i] != 0) continue;
     realm[i].set_in_play(0);
+    if (i != 15 && i != 3) domain_services().ShowRealmFallenNotice(i);
     for (int j = 0; j < REALM_COUNT; ++j) {
       PublishMapField(MAP_PAIR, i, j, 0, 1);
       PublishMapField(MAP_PAIR, j, i, 0, 1);

@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/resfile.h"
+#include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/draw.h"
@@ -902,14 +903,56 @@ void start_up_countdown() {
   }
 }
 
-void join_prompt() {
-  if (!JoinPromptUnits[0] || !JoinPromptUnits[1] || fJoinPromptOpen) return;
-  push_region_layer();
-  fJoinPromptOpen = 1;
-  // Until the unit arrival issues this prompt with its buttons, the wait
-  // ends at once, answered with no.
+intptr_t JoinPromptButton(intptr_t a, intptr_t b) {
+  JoinStacksByPlayer(static_cast<int>(a), static_cast<int>(b));
   JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
   fJoinPromptOpen = 0;
+  fDomainRedraw = 1;
+  return 0;
+}
+
+// Two home stacks met: asks whether to join them, and waits for the answer.
+void join_prompt() {
+  if (!JoinPromptUnits[0] || !JoinPromptUnits[1] || fJoinPromptOpen) return;
+  const int a = JoinPromptUnits[0], b = JoinPromptUnits[1];
+  if (!LiveUnit(a) || !LiveUnit(b)) {
+    JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+    return;
+  }
+  del_regions(JoinPromptButton, -1);
+  push_region_layer();
+  fJoinPromptOpen = 1;
+  SetFont(0);
+  // The stronger leader is named second; on a tie the one that came second.
+  const int first = LeaderRating(a) > LeaderRating(b) ? b : a;
+  const int second = first == a ? b : a;
+  auto unit_name = [](int u) { return "Unit " + std::to_string(u); };
+  const char* fmt = GetString(1879);
+  const std::string text =
+      dv::SafeFormat(fmt && fmt[0] && fmt[0] != '~' ? fmt : "Join %s with %s?", {unit_name(first), unit_name(second)});
+  const int w = TextWidth(text.c_str()) + 4, h = 24;
+  const int max_y = 451;  // no chat box yet to keep clear of
+  const int x = std::clamp<int>(JoinPromptPoint[0] + iPanelWidth + 20, iPanelWidth + 5, std::max(iPanelWidth + 5, 635 - w));
+  const int y = std::clamp<int>(JoinPromptPoint[1] + 25, 5, std::max(5, max_y - h));
+  hide_cursor();
+  fill_rect(x, y, w, h, 223);
+  draw_rect(x, y, w, h, 215);
+  PrintText(x + 3, y + 2, text.c_str(), 128);
+  const int bx[2] = {x + w / 3 - 10, x + 2 * w / 3 - 10};
+  const int texts[2] = {3962, 3963};
+  const char* fallback[2] = {"Yes", "No"};
+  for (int i = 0; i < 2; ++i) {
+    fill_rect(bx[i], y + 12, 20, 10, 219);
+    draw_rect(bx[i], y + 12, 20, 10, 211);
+    const char* t = GetString(texts[i]);
+    PrintTextF(bx[i] + 10, y + 12, 128, "^c%s", t && t[0] && t[0] != '~' ? t : fallback[i]);
+    add_region(bx[i], y + 12, 20, 10, i == 0 ? 'Y' : 'N', JoinPromptButton, i == 0 ? first : 0, i == 0 ? second : 0, 0,
+               -1);
+  }
+  show_cursor();
+  // 26. The wait.
+  for (int n = 0; fJoinPromptOpen && !fQuitting && n < 100000; ++n) svc().IdleTick();
+  if (fJoinPromptOpen) JoinPromptButton(0, 0);
   pop_region_layer();
   clear_keys();
 }

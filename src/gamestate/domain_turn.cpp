@@ -1,5 +1,6 @@
 #include "gamestate/domain_turn.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/gameopt.h"
@@ -128,6 +129,12 @@ int DomainServices::npc_move(int from) {
       return 1;
     }
   return 0;
+}
+
+void DomainServices::IdleTick() {
+  // Without a modal pass to wait in, the join prompt is answered with no.
+  fJoinPromptOpen = 0;
+  JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
 }
 
 int DomainServices::PlaySound(int id, int range, int volume) {

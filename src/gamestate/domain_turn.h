@@ -86,7 +86,7 @@ class DomainServices {
   // answered and the home realm's action turn ends.
   virtual void ForceEndActionTurn() {}
   // A modal wait's pass (the join prompt).
-  virtual void IdleTick() {}
+  virtual void IdleTick();
   virtual int CheckUnitArrival(int unit, int flag) { return 0; }
   virtual void WithdrawLosingUnit(int flag) {}
   virtual bool CanEnterProvince(int realm, int owner, int province) { return true; }
@@ -105,6 +105,8 @@ class DomainServices {
   virtual bool MapCovered() { return false; }
   virtual bool AdvisorsOpen() { return false; }
   virtual void ShowDefeatPanel() {}
+  // The notice that a realm has fallen; waits until it is closed.
+  virtual void ShowRealmFallenNotice(int realm) {}
   virtual void ShowUnitWarCard(int unit) {}
   virtual void ShowStatCard(int character, int realm) {}
   virtual void TakeRegardSnapshot() {}

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -180,6 +181,7 @@ bool HoldingSymbolRect(int hld, int& x, int& y, int& w, int& h) {
 void DrawRealmNames(int, int) {
   const int k = (iMapZoom - 256) * 8 / 10 + 256;
   if (k <= 0) return;
+  const ClipBoxRect outer = ClipBox;
   set_clip_box(iPanelWidth, 0, 639, 479);
   for (int r = 0; r < REALM_COUNT; ++r) {
     const RealmRecord& rr = realm[r];
@@ -202,7 +204,7 @@ void DrawRealmNames(int, int) {
     }
     PrintText(MapToScreenX(rr.banner_x), MapToScreenY(rr.banner_y), buf, 128);
   }
-  reset_clip_box();
+  ClipBox = outer;
 }
 
 int DomainMapRepaint() {
@@ -472,21 +474,49 @@ int DomainMapRepaint() {
     iInfoUnit = 0;
   } else if (iInfoHolding) {
     const HoldingRecord& hr = places[iInfoHolding];
+    static const int kinds[14] = {93, 94, 95, 96, 98, 97, 99, 107, 103, 111, 115, 116, 117, 118};
+    static const int names[14] = {3911, 3912, 3912, 3913, 3914, 3915, 3916, 3917, 3918, 3919, 3920, 3921, 3922, 3923};
+    int pos = 0;
+    for (int i = 0; i < 14; ++i)
+      if (kinds[i] == static_cast<int>(hr.kind())) pos = i;
     const char* place = PlaceNameText(static_cast<int>(hr.key()));
     const int owner = static_cast<int>(hr.owner());
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%s\n%s\n%s", place ? place : "", MapSymbolNames[hr.kind() < 122 ? hr.kind() : 0],
-                  ValidRealm(owner) ? text_or(realm[owner].name, RealmNameText(owner)) : "");
-    ShowPictureTextF("UI\\DINF3_BK.PCX", 1, buf);
+    std::string box = text_or(pos <= 4 ? (place ? 3968 : 3969) : (place ? 3970 : 3971), "");
+    if (place) box += std::string(box.empty() ? "" : " ") + place;
+    box += std::string("\n") + text_or(names[pos], MapSymbolNames[hr.kind() < 122 ? hr.kind() : 0]);
+    if (hr.kind() == 115 && hr.iRoute1() != 0) box += std::string("\n") + text_or(3973, "(being built)");
+    if (hr.contested()) box += std::string("\n") + text_or(3974, "(contested)");
+    box += std::string("\n") + (ValidRealm(owner) ? text_or(realm[owner].name, RealmNameText(owner)) : "");
+    if (pos >= 5) box += "\n" + std::to_string(hr.level());
+    ShowPictureTextF("UI\\DINF3_BK.PCX", 1, box.c_str());
   } else if (iInfoProvince) {
     const ProvinceRecord& pr = province[iInfoProvince];
     const int owner = static_cast<int>(pr.owner());
     const char* name = GameNameText(pr.name);
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%s\n%s\n%d/%d", name ? name : "",
-                  ValidRealm(owner) ? text_or(realm[owner].name, RealmNameText(owner)) : "",
-                  static_cast<int>(pr.level()), static_cast<int>(pr.source_potential()));
-    ShowPictureTextF("UI\\DINF3_BK.PCX", 1, buf);
+    std::string box = std::string(text_or(3975, "")) + (name ? name : "");
+    std::vector<std::string> cond;
+    if (pr.loyalty() == 0) cond.push_back(text_or(4549, "rebellious"));
+    if (pr.ward() != 0) {
+      const int wr = static_cast<int>(pr.ward_realm());
+      cond.push_back(std::string(text_or(4550, "warded")) + " (" + (ValidRealm(wr) ? text_or(realm[wr].name, RealmNameText(wr)) : "") + ")");
+      cond.push_back("");  // a ward counts two
+    }
+    if (pr.blessed() && cond.size() < 3) cond.push_back(text_or(4551, "blessed"));
+    if (pr.blighted() && cond.size() < 3) cond.push_back(text_or(4552, "blighted"));
+    if (pr.spell2() && cond.size() < 3) cond.push_back(text_or(4553, "enchanted"));
+    if (pr.honest() && cond.size() < 2) cond.push_back(text_or(4554, "honest rule"));
+    std::string joined;
+    for (const std::string& c : cond) {
+      if (c.empty()) continue;
+      if (!joined.empty()) joined += ", ";
+      joined += c;
+    }
+    if (!joined.empty()) box += "\n" + joined;
+    box += std::string("\n") + (ValidRealm(owner) ? text_or(realm[owner].name, RealmNameText(owner)) : "");
+    const int t = static_cast<int>(pr.terrain());
+    if (t >= 1 && t <= 7) box += std::string("\n") + text_or(3811 + t, "");
+    box += "\n" + std::to_string(pr.level()) + "/" + std::to_string(pr.source_potential());
+    ShowPictureTextF("UI\\DINF3_BK.PCX", 1, box.c_str());
   }
   // 10.
   fStatusRefresh = 1;

@@ -53,6 +53,10 @@ struct Recorder : DomainServices {
     ++reports;
     DomainServices::OpenTurnReport(kind);
   }
+  bool may_enter = true;
+  int defeats = 0;
+  void ShowDefeatPanel() override { ++defeats; }
+  bool CanEnterProvince(int, int, int) override { return may_enter; }
   int PlaySound(int id, int, int) override {
     sounds.push_back(id);
     return 1;
@@ -361,7 +365,7 @@ TEST_F(DomainScreen, PickingOutsideTheIndexPictureSelectsNothing) {
 }
 
 TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects) {
-  int cx, cy;
+  int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
   ASSERT_NE(u, 0);
   iDomainPhase = DOMAIN_PHASE_MAP;
@@ -377,7 +381,7 @@ TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects)
 }
 
 TEST_F(DomainScreen, MoveOrdersRefusedWithTheirSounds) {
-  int cx, cy;
+  int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
   ASSERT_NE(u, 0);
   iDomainPhase = DOMAIN_PHASE_MAP;
@@ -428,7 +432,7 @@ TEST_F(DomainScreen, MoveOrdersRefusedWithTheirSounds) {
 }
 
 TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
-  int cx, cy;
+  int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
   ASSERT_NE(u, 0);
   const int from = static_cast<int>(units[u].province());
@@ -446,6 +450,106 @@ TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
   EXPECT_EQ(repaints, 15);  // counts 1..14 interpolate, 15 lands
   EXPECT_EQ(static_cast<int>(units[u].province()), to);
   EXPECT_EQ(units[u].move_count(), 0u);
+}
+
+TEST_F(DomainScreen, RefusedMoveOrdersSoundThroughTheSoundInterface) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  const int from = static_cast<int>(units[u].province());
+  int k_to = -1;
+  for (int k = 0; k < PROVINCE_LINKS; ++k)
+    if (province[from].links[k].province && LinkCrossingCost[province[from].links[k].kind] <= 9) k_to = k;
+  ASSERT_GE(k_to, 0);
+  const int to = province[from].links[k_to].province;
+  const int tx = MapToScreenX(province[to].x), ty = MapToScreenY(province[to].y);
+  ASSERT_TRUE(tx > iPanelWidth && tx < 640 && ty > 0 && ty < 432) << tx << "," << ty;
+  int enemy = 0;
+  for (int v = 1; v < MAX_UNITS && !enemy; ++v)
+    if (units[v].Realm() != 0 && static_cast<int>(units[v].Realm()) != HomeRealm && !units[v].not_head() &&
+        units[v].province() != 0 && static_cast<int>(units[v].province()) != to)
+      enemy = v;
+  ASSERT_NE(enemy, 0);
+  const int er = static_cast<int>(units[enemy].Realm());
+  const UnitRecord saved_enemy = units[enemy];
+  const ProvinceLink saved_link = province[from].links[k_to];
+  struct Case {
+    const char* what;
+    int sound;
+  };
+  const Case cases[] = {{"may not enter", 32364}, {"closed border", 32354}, {"enemy in the province", 32360}};
+  for (const Case& c : cases) {
+    rec.may_enter = std::string(c.what) != "may not enter";
+    province[from].links[k_to] = saved_link;
+    if (std::string(c.what) == "closed border") province[from].links[k_to].kind = 4;
+    units[enemy] = saved_enemy;
+    RealmStatus[HomeRealm][er] = 3;
+    if (std::string(c.what) == "enemy in the province") {
+      units[enemy].set_province(static_cast<uint32_t>(from));
+      RealmStatus[HomeRealm][er] = 1;
+    }
+    iSelectedUnit = static_cast<int16_t>(u);
+    rec.sounds.clear();
+    fMouseClick = 1;
+    iMouseButton = 1;
+    iMouseX = tx;
+    iMouseY = ty;
+    DomainScreenFrame();
+    EXPECT_EQ(rec.sounds, (std::vector<int>{c.sound})) << c.what;
+    EXPECT_EQ(units[u].DestProvince(), 0u) << c.what;
+  }
+  // A foreign unit selected: its own cue.
+  units[enemy] = saved_enemy;
+  iSelectedUnit = static_cast<int16_t>(enemy);
+  rec.sounds.clear();
+  fMouseClick = 1;
+  DomainScreenFrame();
+  EXPECT_EQ(rec.sounds, (std::vector<int>{32363}));
+}
+
+TEST_F(DomainScreen, AMovementMessageDoesNotReplaceTheOneOnShowFor32Ticks) {
+  DomainStatusLine(2, 9, 5, 0);
+  EXPECT_EQ(StatusLine.kind, 2);
+  DomainStatusLine(4, 18, 0, 0);  // within the hold: the action stays on show
+  EXPECT_EQ(StatusLine.kind, 2);
+  EXPECT_EQ(StatusLine.b, 5);
+  DomainStatusLine(2, 9, 6, 0);  // other kinds replace it at once
+  EXPECT_EQ(StatusLine.b, 6);
+  host::headless()->advance_ms(55 * 33);
+  DomainStatusLine(4, 18, 0, 0);
+  EXPECT_EQ(StatusLine.kind, 4);
+  // Kinds 3 and 5 without their argument draw nothing.
+  DomainStatusLine(3, 0, 5, 0);
+  EXPECT_EQ(StatusLine.kind, 4);
+}
+
+TEST_F(DomainTurn, RealmsWithoutProvincesFallButTheWildRealmNever) {
+  // Realms 23 and 5 and the home realm lose every province to realm 2.
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const int o = static_cast<int>(province[p].owner());
+    if (o == 23 || o == 5 || o == HomeRealm) province[p].set_owner(2);
+  }
+  realm[23].set_in_play(1);
+  realm[5].set_in_play(1);
+  int unit5 = 0;
+  for (int u = 1; u < MAX_UNITS && !unit5; ++u)
+    if (units[u].Realm() == 5) unit5 = u;
+  RemoveFallenRealms(2, 0, 1);
+  EXPECT_EQ(realm[23].in_play(), 1u);
+  EXPECT_EQ(realm[5].in_play(), 0u);
+  EXPECT_EQ(realm[2].in_play(), 1u);
+  if (unit5) {
+    EXPECT_EQ(units[unit5].Realm(), 0u);
+  }
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (places[h].owner() == 5) {
+      const int k = static_cast<int>(places[h].kind());
+      EXPECT_TRUE(k == 0) << "holding " << h << " of a fallen realm, kind " << k;
+    }
+  EXPECT_EQ(rec.defeats, 1);
+  std::string why;
+  EXPECT_TRUE(ValidateGameState(&why)) << why;
 }
 
 TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {

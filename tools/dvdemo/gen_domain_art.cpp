@@ -7,6 +7,7 @@
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
+#include "gamestate/domain_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/world_map.h"
 
@@ -148,12 +149,38 @@ DV_DEMO_STEP(25, "domain-art") {
       }
     write(w, name, bar);
   }
+  // The rest of the domain screen's small pictures: shields, rolls, boxes,
+  // law marks and check boxes.
+  const char* const smalls[] = {"UI/DSHLD_IC.PCX", "UI/DOCUP_IC.PCX", "UI/DROLL_IC.PCX", "UI/DROLL_F.PCX",
+                                "UI/DMAP_BX.PCX",  "UI/DLAW1_IC.PCX", "UI/DLAW2_IC.PCX", "UI/DLAW3_IC.PCX",
+                                "UI/DCHECK1.PCX",  "UI/DCHECK2.PCX"};
+  for (int i = 0; i < 10; ++i) write(w, smalls[i], button(24, 24, i % 2 ? BROWN : GREY, i % 3 ? GOLD : RED));
   // A picture for every map symbol stem (several symbols share a stem).
   for (int s = 1; s < MAP_SYMBOL_COUNT; ++s) {
     const std::string stem = MapSymbolNames[s];
     if (stem.empty()) continue;
     const demo::Canvas c = s < SYM_VILLAGE ? unit_figure(s) : holding_symbol(s);
     write(w, "UI/" + stem + ".PCX", c);
+  }
+  // Marching sheets of the unit types that move animated: four steps across,
+  // five facings down (east, south-east, south, south-west, west), frames of
+  // 40 x 52 or 90 x 80.
+  for (int s = 1; s < 30; ++s) {
+    if (UnitAnimKind[s] == 0) continue;
+    const int fw = UnitAnimKind[s] == 1 ? 40 : 90, fh = UnitAnimKind[s] == 1 ? 52 : 80;
+    demo::Canvas sheet(fw * 4, fh * 5, 0);
+    const demo::Canvas fig = unit_figure(s);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 4; ++col) {
+        const int ox = col * fw + (fw - fig.w) / 2 + (col % 2), oy = row * fh + fh - fig.h - (col % 2) * 2;
+        for (int y = 0; y < fig.h; ++y)
+          for (int x = 0; x < fig.w; ++x) {
+            const int fx = row >= 3 ? fig.w - 1 - x : x;  // facing west: the figure turned
+            const uint8_t p = fig.px[y * fig.w + fx];
+            if (p) sheet.set(ox + x, oy + y, p);
+          }
+      }
+    write(w, std::string("UI/") + MapSymbolNames[s] + "_M.PCX", sheet);
   }
 }
 
@@ -170,4 +197,18 @@ DV_DEMO_STEP(26, "domain-texts") {
                               "Show sources", "Zoom out", "Provinces", "Armies", "Holdings", "Finances",
                               "Advisors", "Collect", "End the administration"};
   for (int i = 0; i < 13; ++i) demo::add_text(1887 + i, tips[i]);
+  const char* const kinds[] = {"Village", "Port", "Harbour", "Ruins", "Tower", "Law holding", "Guild holding",
+                               "Temple holding", "Source", "Castle", "Seat of power", "Keep", "Lair"};
+  for (int i = 0; i < 13; ++i) demo::add_text(3911 + i, kinds[i]);
+  demo::add_text(3968, "Place:");
+  demo::add_text(3969, "Place");
+  demo::add_text(3970, "Holding:");
+  demo::add_text(3971, "Holding");
+  demo::add_text(3973, "(being built)");
+  demo::add_text(3974, "(contested)");
+  demo::add_text(3975, "Province ");
+  const char* const terrains[] = {"Forest", "Plains", "Hills", "Mountains", "Swamp", "Farmland", "Desert"};
+  for (int i = 0; i < 7; ++i) demo::add_text(3812 + i, terrains[i]);
+  const char* const conditions[] = {"in revolt", "warded", "blessed", "blighted", "enchanted", "honest rule"};
+  for (int i = 0; i < 6; ++i) demo::add_text(4549 + i, conditions[i]);
 }
