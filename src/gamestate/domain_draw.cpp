@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gamestate/admin.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
@@ -54,8 +55,16 @@ void LoadActionIconBar() {
   for (int i = 0; i < 2; ++i) p.bar[i] = dv::load_picture(names[level][i], true, false);
 }
 
-intptr_t ChooseDomainAction(intptr_t, intptr_t) {
-  // The action menu opens here once the domain actions exist.
+intptr_t ChooseDomainAction(intptr_t code, intptr_t) {
+  if (code < 0 || code >= ACTION_CODES) return 0;
+  if (!ActionEnabled[code]) {
+    iPendingSound = 32351;
+    return 0;
+  }
+  if (HomeRealm != ActingRealm) return 0;
+  PaintActionHeader(static_cast<int>(code));
+  // The action menu (and for code 11 the pass confirmation) opens here once
+  // the domain actions exist.
   return 0;
 }
 
