@@ -634,8 +634,9 @@ void PaintRealmFilter() {
   SetFont(2);
   PrintTextF(10, 5, 128, "^F11%s", text(1816));
   PrintTextF(12, 36, 128, "^F02%s", text(3939));
-  PrintTextF(131, 38, 128, "^F02%s", text(1819));
-  PrintTextF(152, 38, 128, "^F02%s", text(1820));
+  // The column heads over their boxes.
+  PrintTextF(122, 38 + centre_lift(), 128, "^F02^c%s", text(1819));
+  PrintTextF(141, 38 + centre_lift(), 128, "^F02^c%s", text(1820));
   DarkenRect(8, 44, 144, 1);
   int y = 48;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
@@ -643,14 +644,15 @@ void PaintRealmFilter() {
     DrawRealmShield(8, y, r);
     const int level = HomeRealm >= 1 ? RelationLevel(HomeRealm, r) : 0;
     const char* name = GetString(realm[r].name);
-    PrintTextF(22, y, RelationNameColour[std::clamp(level, 0, 5)], "^F02%s", name ? name : RealmNameText(r));
+    if (!name || !name[0] || name[0] == '~') name = RealmNameText(r);
+    fitted_name(22, y, RelationNameColour[std::clamp(level, 0, 5)], name ? name : "", 92);
     check_box_region(117, y, realm[r].units_shown() != 0, ToggleRealmUnitMark, r, 0);
     check_box_region(136, y, realm[r].holdings_shown() != 0, ToggleRealmHoldingMark, r, 0);
     y += ROW_H;
     if (y > 420) break;
   }
   PrintTextF(168, 36, 128, "^F02%s", text(3940));
-  PrintTextF(315, 38, 128, "^F02%s", text(1820));
+  PrintTextF(305, 38 + centre_lift(), 128, "^F02^c%s", text(1820));
   DarkenRect(162, 44, 180, 1);
   y = 48;
   for (int r = FIRST_POWER; r < REALM_COUNT; ++r) {
@@ -660,7 +662,15 @@ void PaintRealmFilter() {
     if (!name || !name[0]) name = RealmNameText(r);
     char probe[96];
     std::snprintf(probe, sizeof probe, "^F02%s", name);
-    PrintTextF(176, y, 128, "^F%02d%s", TextWidth(probe) > 112 ? 21 : 2, name);
+    if (TextWidth(probe) <= 112) {
+      PrintTextF(176, y, 128, "^F02%s", name);
+    } else {
+      // The small font, and squeezed when even that is too wide.
+      std::snprintf(probe, sizeof probe, "^F21%s", name);
+      const int w = TextWidth(probe);
+      const int scale = w > 120 && w > 0 ? std::max(1, 12000 / w) : 100;
+      PrintTextF(176, y, 128, "^X%03d^F21%s", scale, name);
+    }
     check_box_region(300, y, realm[r].holdings_shown() != 0, ToggleRealmHoldingMark, r, 0);
     y += ROW_H;
     if (y > 420) break;
