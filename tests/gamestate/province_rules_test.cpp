@@ -627,3 +627,29 @@ TEST_F(Rules, ARebellionDropsTheOwnersLeastLoyalProvince) {
   EXPECT_EQ(province[91].loyalty(), 0u);
   EXPECT_EQ(province[90].loyalty(), 3u);
 }
+
+TEST_F(Rules, AHordeWhoseLeaderLeadsNoUnitIsNotSentButItsSizeIsDrawn) {
+  // Turn 4 at difficulty 0: the first horde of kind 12 in province 121, then
+  // the leader's horde. Every draw 0: the smallest sizes (6 events each).
+  iTurn = 4;
+  VillainStage = 3;  // the storyline is over
+  ClearUnits();
+  Plain(121, 17, 3);
+  Plain(140, 4, 3);
+  Stack(500, 4, 140, 1, 30);
+  regents[HORDE_REGENT].led_unit = 500;
+  Script::fill = 0;
+  Script::draws = 0;
+  RandomEventTurn();
+  const int with_leader = Script::draws;
+  int at_leader = 0;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Realm() != 0 && !units[u].not_head() && units[u].province() == 140u && u != 500) ++at_leader;
+  EXPECT_GT(at_leader, 0);
+  ClearUnits();
+  regents[HORDE_REGENT].led_unit = 0;
+  Script::draws = 0;
+  RandomEventTurn();
+  EXPECT_EQ(Script::draws, with_leader);
+  ExpectValid();
+}

@@ -111,15 +111,14 @@ void auto_respond() {
   }
 }
 
-// Plays the home realm's administration as a player who takes the panel's
+// Plays the administration of the realm in view as a player who takes the panel's
 // defaults: Collect, wait for the tax reveal, End. When End finds a debt, the
 // player calls in tribute and, if that is not enough, stops paying the army
 // and lowers the court, then presses End again.
 void auto_administer() {
-  if (!fDomainScreen || HomeRealm < 1 || realm[HomeRealm].player_held() == 0) return;
+  if (!fDomainScreen || HomeRealm < 1) return;
   const int phase = iDomainPhase;
   if (phase != DOMAIN_PHASE_ADMIN && (phase < 2 || phase > 5)) return;
-  if (iPanelWidth != iPanelWidthTarget || iStartCountdown != 0 || cntModalMenus != 0) return;
   if (IsValuePanelOpen(32)) {
     CallInTribute();
     if (AdminTreasury < 0) {
@@ -129,11 +128,16 @@ void auto_administer() {
           units[u].set_upkeep_regency(0);
         }
       realm[HomeRealm].set_court(0);
+      for (int p = 1; p <= LAST_PROVINCE; ++p) {
+        province[p].set_upkeep_mark(0);
+        if (static_cast<int>(province[p].realm2()) == HomeRealm) province[p].set_realm2(0);
+      }
     }
     CloseValuePanel(32);
     fDomainRedraw = 1;
     return;
   }
+  if (iPanelWidth != iPanelWidthTarget || iStartCountdown != 0 || cntModalMenus != 0) return;
   if (!fTaxReveal && AdminButtonLit[0]) {
     CollectButton(0, 0);
   } else if (fTaxReveal && TaxRevealCount >= TaxRowIndex && !fDomainRedraw) {
