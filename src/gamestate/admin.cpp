@@ -163,6 +163,10 @@ intptr_t paint_debt_panel(intptr_t, intptr_t) {
   int x = 0, y = 0, w = 0, h = 0;
   GetItemPos(MENU_DEBT, 0, &x, &y);
   GetItemSize(MENU_DEBT, 0, &w, &h);
+  // The panel's own box, when its frame has no picture of its own.
+  fill_rect(x, y, w, h, 16);
+  draw_rect(x, y, w, h, 31);
+  draw_rect(x + 2, y + 2, w - 4, h - 4, 31);
   const char* t = GetString(4561);
   PrintTextF(x + 20, y + 20, 128, "^F02^W%03d%s", std::max(40, w - 40), t ? t : "");
   const int by = y + h - 35;
@@ -173,10 +177,10 @@ intptr_t paint_debt_panel(intptr_t, intptr_t) {
     draw_rect(bx, by, 68, 28, 31);
   }
   const char* ok = GetString(29);
-  PrintTextF(bx1 + 34, by + 8, 31, "^F03^c%s", ok ? ok : "");
+  PrintTextF(bx1 + 34, by + 14, 31, "^F03^c%s", ok ? ok : "");
   const bool tribute_allowed = UnitGoldUpkeep == 0;
   const char* tr = GetString(33);
-  PrintTextF(bx2 + 34, by + 8, tribute_allowed ? 31 : 16, "^F03^c%s", tr ? tr : "");
+  PrintTextF(bx2 + 34, by + 14, tribute_allowed ? 31 : 16, "^F03^c%s", tr ? tr : "");
   add_region(bx1, by, 68, 28, 0, close_debt_panel, 0, 0, 0, 21);
   if (tribute_allowed) add_region(bx2, by, 68, 28, 0, call_in_tribute_button, 0, 0, 0, 21);
   return 0;

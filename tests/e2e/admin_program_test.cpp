@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamestate/records.h"
+#include "gamestate/units.h"
 #include "gamestate/savegame.h"
 #include "platform/picture.h"
 #include "testkit/testkit.h"
@@ -111,4 +112,53 @@ TEST(AdminProgram, DvplayPlaysTenTurnsAtRulesLevelsOneAndTwo) {
     EXPECT_GE(RandomEventStage, 1) << args;
   }
   testkit::run("rm -rf " + dir);
+}
+
+TEST(AdminProgram, EndInDebtOpensTheDebtPanelAndTributeIsCalledIn) {
+  const std::string dir = fresh_demo();
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 1 --save " + dir +
+                         "/SaveGame/DEMO.SAV >/dev/null"),
+            0);
+  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  const int home = HomeRealm;
+  // An empty treasury, a debt of tribute that the costs cannot carry, and
+  // an army nobody pays for (the Tribute button needs an empty payroll).
+  realm[home].treasury = 0;
+  for (int r = 0; r < REALM_COUNT; ++r) RealmPairMatrix[r][home] = RealmPairMatrix[home][r] = 0;
+  RealmPairMatrix[home][5] = 200;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (static_cast<int>(units[u].Realm()) == home) units[u].set_upkeep_gold(0);
+  bytes.clear();
+  WriteSavedGame(bytes);
+  testkit::write_file(dir + "/SaveGame/DEMO.SAV", bytes);
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4C\n41 keyup 0x4C\n60 click 220 170\n70 key 0x0D\n71 keyup 0x0D\n"
+                      "120 click 129 449\n"  // Collect
+                      "200 click 129 449\n"  // End: the debt panel
+                      "240 click 365 280\n"  // Tribute
+                      "300 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=190:before.pcx,230:debt.pcx,270:paid.pcx "
+                             "timeout 60 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto before = frame_pixels(dir + "/before.pcx"), debt = frame_pixels(dir + "/debt.pcx"),
+             paid = frame_pixels(dir + "/paid.pcx");
+  ASSERT_EQ(debt.size(), 640u * 480u);
+  ASSERT_EQ(paid.size(), 640u * 480u);
+  int opened = 0, closed = 0;
+  for (int y = 160; y < 290; ++y)
+    for (int x = 150; x < 490; ++x) {
+      opened += debt[y * 640 + x] != before[y * 640 + x];
+      closed += paid[y * 640 + x] != before[y * 640 + x];
+    }
+  EXPECT_GT(opened, 5000);  // the panel over the map
+  EXPECT_LT(closed, 2000);  // gone again once the tribute came in
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
+  else std::printf("kept %s\n", dir.c_str());
 }
