@@ -157,8 +157,29 @@ int MapToScreenY(int y) { return (y - iMapOriginY) * ZOOM_ONE / std::max(1, iMap
 
 // ---- fixed regions ----
 
-intptr_t TogglePanelLock(intptr_t, intptr_t) {
-  fRealmFilter = !fRealmFilter;
+intptr_t TogglePanelLock(intptr_t, intptr_t value) {
+  // The realm filter takes the wide panel over the bottom bar's buttons and
+  // gives them back as they were.
+  static int32_t s_saved_phase = DOMAIN_PHASE_ADMIN;
+  fPanelPressed = 0;
+  iPendingSound = 0;
+  fRealmFilter = fRealmFilter ? 0 : (value ? static_cast<int32_t>(value) : 1);
+  if (fRealmFilter) {
+    for (int item : {REGION_ADMIN, REGION_ACTION_BAR, REGION_COLLECT, REGION_END, REGION_PANEL3})
+      enable_regions(item, 0);
+    s_saved_phase = iDomainPhase;
+    svc().SetDomainPanelMode(99, 1);
+  } else {
+    const bool actions = s_saved_phase == DOMAIN_PHASE_MAP;
+    const bool collect = !actions && AdminButtonLit[0];
+    enable_regions(REGION_ADMIN, actions ? 0 : 1);
+    enable_regions(REGION_ACTION_BAR, actions ? 1 : 0);
+    enable_regions(REGION_COLLECT, collect ? 1 : 0);
+    enable_regions(REGION_PANEL3, collect ? 1 : 0);
+    enable_regions(REGION_END, !actions && !collect ? 1 : 0);
+    svc().SetDomainPanelMode(s_saved_phase, 1);
+    iDomainPhase = s_saved_phase;
+  }
   fPanelRepaint = fDomainRedraw = 1;
   return 0;
 }

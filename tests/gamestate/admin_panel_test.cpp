@@ -206,3 +206,16 @@ TEST_F(AdminPanel, RaisingTheRegencyCapCostsTheNewCapInRegency) {
   RaiseRegencyCap();
   EXPECT_EQ(regents[g].regency_cap(), 99u);
 }
+
+TEST_F(AdminPanel, TheLockShowsTheRealmFilterAndGivesThePhaseBack) {
+  for (int phase : {DOMAIN_PHASE_ADMIN, DOMAIN_PHASE_MAP}) {
+    iDomainPhase = phase;
+    TogglePanelLock(0, 1);
+    EXPECT_EQ(fRealmFilter, 1);
+    EXPECT_GE(iDomainPhase, 2);  // the remembered wide mode
+    EXPECT_EQ(iPanelWidthTarget, 352);
+    TogglePanelLock(0, 1);
+    EXPECT_EQ(fRealmFilter, 0);
+    EXPECT_EQ(iDomainPhase, phase);
+  }
+}
