@@ -37,12 +37,27 @@ std::vector<uint8_t> frame_pixels(const std::string& file) {
   return out;
 }
 
-// The share (percent) of a rectangle in the side panel background's two
-// colours.
-int panel_share(const std::vector<uint8_t>& f, int x0, int y0, int x1, int y1) {
+// The colours of the side panel's background picture.
+std::vector<bool> panel_colours(const std::string& dir) {
+  std::vector<bool> set(256, false);
+  const std::vector<uint8_t> pcx = testkit::read_file(dir + "/UI/DTURN_BK.PCX");
+  PcxInfo info;
+  if (pcx.size() < 128 + 769 || pcx_read_header(pcx, info) != PICTURE_OK) return set;
+  std::vector<uint8_t> px(static_cast<size_t>(info.bytes_per_line) * info.height);
+  if (pcx_decode(std::span<const uint8_t>(pcx).subspan(128, pcx.size() - 128 - 769), info, false, px.data()) !=
+      PICTURE_OK)
+    return set;
+  // The plain middle of the panel, away from its frame and title box.
+  for (int y = 200; y < 300 && y < info.height; ++y)
+    for (int x = 100; x < 300 && x < info.width; ++x) set[px[static_cast<size_t>(y) * info.bytes_per_line + x]] = true;
+  return set;
+}
+
+// The share (percent) of a rectangle in the side panel background's colours.
+int panel_share(const std::vector<uint8_t>& f, const std::vector<bool>& colours, int x0, int y0, int x1, int y1) {
   int n = 0, all = 0;
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x, ++all) n += f[y * 640 + x] == 136 || f[y * 640 + x] == 130;
+    for (int x = x0; x < x1; ++x, ++all) n += colours[f[y * 640 + x]];
   return all ? n * 100 / all : 0;
 }
 
@@ -83,9 +98,10 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
   ASSERT_EQ(after.size(), 640u * 480u);
   // The administration opens narrow, Collect widens it over the map, and
   // once End is taken the wide panel is gone from the map again.
-  EXPECT_LT(panel_share(admin, 250, 220, 340, 340), 30);
-  EXPECT_GT(panel_share(collected, 250, 220, 340, 340), 90);
-  EXPECT_LT(panel_share(after, 250, 220, 340, 340), 30);
+  const std::vector<bool> colours = panel_colours(dir);
+  EXPECT_LT(panel_share(admin, colours, 250, 220, 340, 340), 30);
+  EXPECT_GT(panel_share(collected, colours, 250, 220, 340, 340), 90);
+  EXPECT_LT(panel_share(after, colours, 250, 220, 340, 340), 30);
   // End settled the turn: the next turn's autosave holds the income.
   bytes = testkit::read_file(dir + "/SaveGame/current.sav");
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;

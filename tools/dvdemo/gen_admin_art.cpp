@@ -5,18 +5,23 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
-#include "gamestate/world_map.h"
 
 namespace {
 
-constexpr uint8_t DARK = 1, GREY = 16, GOLD = 31, RED = 125, WHITE = 128, BROWN = 136, GREEN = 184, MID = 70,
-                  BLUE = 40;
+// Colours of the game's palette layout ("nova_l"); MID lies in the colours
+// that the realm remapping turns into each realm's own.
+constexpr uint8_t DARK = demo::grey(30), GREY = demo::grey(18), GOLD = demo::ramp(demo::RAMP_GOLD, 4),
+                  RED = demo::ramp(demo::RAMP_RED, 6), WHITE = 255, BROWN = demo::ramp(demo::RAMP_PARCHMENT, 17),
+                  GREEN = demo::ramp(demo::RAMP_GREEN, 8), MID = demo::ramp(demo::RAMP_GOLD, 10),
+                  BOX = demo::grey(24);
 
 void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
+  static const demo::Palette pal = demo::game_palette();
   const std::string path = w.path(name);
   w.file(name, "", 0);
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, RealmMapPalette()))
+  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
     throw std::runtime_error("cannot write " + name);
 }
 
@@ -101,7 +106,7 @@ DV_DEMO_STEP(27, "admin-art") {
   for (int set = 0; set < 2; ++set) {
     demo::Canvas box(10, 10, DARK);
     box.bevel(0, 0, 10, 10, DARK, WHITE, 1);
-    box.rect(1, 1, 9, 9, 12);
+    box.rect(1, 1, 9, 9, BOX);
     if (set) {
       for (int i = 2; i < 8; ++i) {
         box.set(i, i, GOLD);
@@ -111,7 +116,6 @@ DV_DEMO_STEP(27, "admin-art") {
     }
     write(w, set ? "UI/DCHECK2.PCX" : "UI/DCHECK1.PCX", box);
   }
-  (void)BLUE;
 }
 
 DV_DEMO_STEP(28, "admin-texts") {
