@@ -227,7 +227,7 @@ DV_DEMO_STEP(28, "admin-texts") {
       {3953, ""},
       {3954, "Pil-"},
       {3955, "lage"},
-      {3956, "Tax"},
+      {3956, "$"},
       {3957, "Trade and pillage: %d"},
       {3958, "Pillage: %d"},
       {3959, "Tribute: %d"},
