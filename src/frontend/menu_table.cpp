@@ -11,6 +11,7 @@
 #include "platform/resfile.h"
 #include "ui/popups.h"
 #include "ui/text_viewer.h"
+#include "platform/services/scenes.h"
 
 MenuDesc MenuTable[MENU_TABLE_SIZE];
 
@@ -323,19 +324,21 @@ MenuTableHooks& menu_table_hooks() {
   return h;
 }
 
+void SetMapMarkerThings() {
+  static const int32_t kMarkerTable[2] = {1000, 1001};
+  scenes().SetPlaceholderThingTypes(kMarkerTable, 100, 1000, 1001);
+}
+
 void InitGameMenus() {
-  MenuTableHooks& h = menu_table_hooks();
-  if (h.stop_mover_sounds) h.stop_mover_sounds();
-  if (h.register_thing_kinds) h.register_thing_kinds();
-  if (h.set_map_marker_things) h.set_map_marker_things();
+  SceneService& s = scenes();
+  s.StopMoverSounds();
+  s.RegisterThingKinds();
+  SetMapMarkerThings();
   SetMenuTable(MenuTable, MENU_TABLE_SIZE);
   InstallMenuAnimations();
   EnsureSaveMenus();
-  if (h.install_automap_overlay) h.install_automap_overlay();
+  s.InstallAutomapOverlay();
   OpenBuiltInResFiles();
-  if (fStartInLevel) {
-    if (h.enter_start_level) h.enter_start_level(szStartLevel);
-  } else if (h.queue_world_map) {
-    h.queue_world_map();
-  }
+  if (fStartInLevel) s.EnterStartLevel(szStartLevel);
+  else s.QueueWorldMap();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamestate/domain_draw.h"
 #include "gamestate/records.h"
 #include "gamestate/seams.h"
 #include "gamestate/units.h"
@@ -10,6 +11,11 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/timers.h"
+#include "platform/services/sound.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/realm.h"
+#include "platform/services/items.h"
 
 int32_t OppositionRegency = 0;
 int32_t LastOppositionTarget = 999;
@@ -37,7 +43,7 @@ bool in_table(int32_t table, int32_t field, int32_t index) {
   }
 }
 
-void redraw() { gs_hooks().SetDomainRedraw(); }
+void redraw() { domain_screen().SetDomainRedraw(); }
 
 // Loads the picture of a map symbol, keeps the handle and lets the picture
 // stay purgeable.
@@ -153,14 +159,14 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
     case 26: p.set_terrain(u & 15); break;
     case 27: case 28: case 29: case 30: case 31: case 32: case 33:
       p.links[f - 27].kind = static_cast<uint8_t>(v);
-      gs_hooks().DrawProvinceLink(i, f - 27);
+      domain_screen().DrawProvinceLink(i, f - 27);
       break;
     case 34: p.first_holding = static_cast<int16_t>(v); break;
     case 35:
       // A command, not a field: the realm map changed hands.
-      net_seam().EndWait();
-      gs_hooks().RedrawRealmMap();
-      gs_hooks().RemoveFallenRealms(i, v, 1);
+      net_session().EndWait();
+      domain_screen().RedrawRealmMap();
+      RemoveFallenRealms(i, v, 1);
       break;
     default: break;
   }
@@ -412,12 +418,12 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
     case MAP_REACTION: return RealmReaction[field][index];
     case MAP_STATUS: return RealmStatus[field][index];
     case MAP_HANDSHAKE:
-      if (field == 2 && netseam::IsMultiPlayerMaster()) {
+      if (field == 2 && net_session().IsMultiPlayerMaster()) {
         int u = MAX_UNITS;
         RequestUnitsIndex(&u, 0);
         return u;
       }
-      if (field == 3 && netseam::IsMultiPlayerMaster()) {
+      if (field == 3 && net_session().IsMultiPlayerMaster()) {
         int h = HOLDING_COUNT;
         RequestPlacesIndex(&h, 0);
         return h;
@@ -431,27 +437,27 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
 }
 
 int PublishMapField(int32_t table, int32_t field, int32_t index, int32_t value, int32_t send) {
-  if (!netseam::IsMultiPlayerGame()) {
+  if (!net_session().IsMultiPlayerGame()) {
     SetMapField(table, field, index, value);
     return 1;
   }
   SetMapField(table, field, index, value);
-  if (send) net_seam().SendMapField(table, field, index, value, CHANNEL_ALL);
+  if (send) net_session().SendMapField(table, field, index, value, CHANNEL_ALL);
   if (table == MAP_HANDSHAKE && (field == 0 || field == 1)) HandshakeSlots[field] = -1;
   return 1;
 }
 
 int16_t RemoteGetMapField(int32_t table, int32_t field, int32_t index) {
-  if (netseam::IsMultiPlayerMaster()) return static_cast<int16_t>(GetMapField(table, field, index));
-  if (!netseam::IsMultiPlayerGame()) return units[0].figure;
+  if (net_session().IsMultiPlayerMaster()) return static_cast<int16_t>(GetMapField(table, field, index));
+  if (!net_session().IsMultiPlayerGame()) return units[0].figure;
   units[0].figure = 0;
-  net_seam().AskMapField(table, field, index);
+  net_session().AskMapField(table, field, index);
   // The master's answer arrives as a write of handshake slot 2 or 3, which
   // also puts it into slot 0's figure word. The wait ends early when the
   // network game ends or the program quits.
   while (units[0].figure == 0) {
-    if (fQuitting || !netseam::IsMultiPlayerGame()) return 0;
-    net_seam().LookForMessages();
+    if (fQuitting || !net_session().IsMultiPlayerGame()) return 0;
+    net_session().LookForMessages();
     if (units[0].figure != 0) break;
     pause_ms(50);
   }
@@ -460,7 +466,7 @@ int16_t RemoteGetMapField(int32_t table, int32_t field, int32_t index) {
 
 int RequestPlacesIndex(int* index, int send) {
   int h = HOLDING_COUNT;
-  if (netseam::IsMultiPlayerMaster() || !netseam::IsMultiPlayerGame() || !send) {
+  if (net_session().IsMultiPlayerMaster() || !net_session().IsMultiPlayerGame() || !send) {
     h = FirstFreeHolding();
     if (h < HOLDING_COUNT) SetMapField(MAP_HOLDING, 2, h, PLACEHOLDER_REALM);
   } else {
@@ -472,21 +478,21 @@ int RequestPlacesIndex(int* index, int send) {
 }
 
 // ---- opposition ----
-bool IsPlayerRealm(int r) { return netseam::IsNetworkRealm(r); }
+bool IsPlayerRealm(int r) { return net_session().IsNetworkRealm(r); }
 
 void AnswerOpposedAction(int kind, int, int, int value) {
-  if (!netseam::IsMultiPlayerGame()) return;
-  const int r = gs_hooks().OthersActionTopRealm();
-  net_seam().SendRequest(kind, value, 0, 0, 0, r);
-  net_seam().ClearRequest();
+  if (!net_session().IsMultiPlayerGame()) return;
+  const int r = realm_actions().OthersActionTopRealm();
+  net_session().SendRequest(kind, value, 0, 0, 0, r);
+  net_session().ClearRequest();
 }
 
 void RequestOpposition(int kind, int prov, int holding, int value) {
   const int r = owner_of_target(prov, holding);
   if (realm_player_held(r) && r != HomeRealm) {
-    if (netseam::IsMultiPlayerGame()) {
-      net_seam().SendRequest(kind, value, 0, 0, 0, r);
-      net_seam().ClearRequest();
+    if (net_session().IsMultiPlayerGame()) {
+      net_session().SendRequest(kind, value, 0, 0, 0, r);
+      net_session().ClearRequest();
     }
     return;
   }
@@ -494,14 +500,14 @@ void RequestOpposition(int kind, int prov, int holding, int value) {
 }
 
 int32_t WaitOpposedAnswer(int kind) {
-  const int r = gs_hooks().OthersActionTopRealm();
-  while (realm_player_held(r) && r != HomeRealm && netseam::IsMultiPlayerGame() && !fQuitting) {
-    if (net_seam().GetRequestKind() == kind) {
-      HandshakeSlots[5] = net_seam().GetRequestValue(1);
-      net_seam().ClearRequest();
+  const int r = realm_actions().OthersActionTopRealm();
+  while (realm_player_held(r) && r != HomeRealm && net_session().IsMultiPlayerGame() && !fQuitting) {
+    if (net_session().GetRequestKind() == kind) {
+      HandshakeSlots[5] = net_session().GetRequestValue(1);
+      net_session().ClearRequest();
       return HandshakeSlots[5];
     }
-    net_seam().LookForMessages();
+    net_session().LookForMessages();
     gs_hooks().PumpMessages();
     host::backend().idle();
   }
@@ -513,14 +519,14 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   if (r < 1 || r >= REALM_COUNT) return value;
 
   if (realm_player_held(r) && r != HomeRealm) {
-    if (!netseam::IsMultiPlayerGame()) return value;
-    gs_hooks().PlaySound(32358, -2);
+    if (!net_session().IsMultiPlayerGame()) return value;
+    sound().play(32358, 0, -2);
     if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) RealmSceneFlags[HomeRealm] = 99;
     const uint32_t deadline = get_ticks() + 1620;
     uint32_t next_send = 0;
     do {
       if (fQuitting) return value;
-      net_seam().LookForMessages();
+      net_session().LookForMessages();
       gs_hooks().PumpMessages();
       pause_ms(100);
       gs_hooks().DrawValuePanels();
@@ -529,12 +535,12 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
       if (next_send < now && waiting) {
         if (now > deadline) return value;
         next_send = now + 126;
-        net_seam().SendRequest(kind, prov, holding, value, 1, r);
-        net_seam().ClearRequest();
+        net_session().SendRequest(kind, prov, holding, value, 1, r);
+        net_session().ClearRequest();
       }
-      if (net_seam().GetRequestKind() == kind) {
-        int32_t answer = net_seam().GetRequestValue(1);
-        net_seam().ClearRequest();
+      if (net_session().GetRequestKind() == kind) {
+        int32_t answer = net_session().GetRequestValue(1);
+        net_session().ClearRequest();
         if (kind == 7) return answer;
         // The answer is regency the defender spent: never below 0 or above
         // what a realm can hold.
@@ -542,7 +548,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
         return value + answer;
       }
       DispatchRealmRequest();
-    } while (realm_player_held(r) && netseam::IsMultiPlayerGame());
+    } while (realm_player_held(r) && net_session().IsMultiPlayerGame());
     return value;
   }
   if (r == HomeRealm) return value;
@@ -580,22 +586,22 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   if (amount > 0) spent = gs_hooks().SpendNPCRegency(r, amount, 1);
   if (spent != 0) {
     OppositionRegency += spent;
-    gs_hooks().EndOppositionWait();
+    realm_actions().EndOppositionWait();
   }
   LastOppositionTarget = value;
   if (spent != 0) {
     if (first_bid) {
-      gs_hooks().PlaySound(32358, -2);
-      gs_hooks().WaitTicksWithSound(20);
+      sound().play(32358, 0, -2);
+      sound().wait_ticks(20);
     }
-    gs_hooks().PlaySound(8000, -2);
+    sound().play(8000, 0, -2);
   }
   return value;
 }
 
 void DispatchRealmRequest() {
-  if (!netseam::IsMultiPlayerGame()) return;
-  MultiPlayerSeam& n = net_seam();
+  if (!net_session().IsMultiPlayerGame()) return;
+  NetSession& n = net_session();
   const int32_t kind = n.GetRequestKind();
   if (kind == 0) return;
   if (kind == 1) {
@@ -603,15 +609,15 @@ void DispatchRealmRequest() {
     return;
   }
   if (kind == 0x1000) {
-    gs_hooks().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
+    items().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
     return;
   }
   if (kind == 0x1001) {
-    gs_hooks().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
+    items().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
     return;
   }
   if (n.GetRequestValue(4) != 0) {
-    gs_hooks().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
+    realm_actions().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
                                 n.GetRequestValue(3));
     n.ClearRequestKind();
     return;
@@ -740,6 +746,6 @@ bool ReceiveHoldingRecord(int32_t holding, const uint8_t* data, size_t size) {
     const int symbol = HoldingSymbol(static_cast<int>(rec.kind()), static_cast<int>(rec.level()));
     local_rec.picture = symbol ? symbol_picture(symbol) : -1;
   }
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
   return true;
 }

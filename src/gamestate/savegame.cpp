@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "frontend/gameopt.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/charstore.h"
 #include "gamestate/seams.h"
 #include "gamestate/validate.h"
@@ -11,6 +11,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 int32_t iGameType = 0;
 int32_t RandomEventStage = 0;
@@ -478,7 +480,7 @@ void commit(const Staged& s) {
   UnitMarkSummary = static_cast<uint16_t>(static_cast<uint32_t>(h.filter) >> 16);
   HoldingMarkSummary = static_cast<uint16_t>(h.filter & 0xFFFF);
   NewestAdventureSite = h.newest;
-  if (!netseam::IsMultiPlayerGame()) lRulesLevelWord = h.rules;
+  if (!net_session().IsMultiPlayerGame()) lRulesLevelWord = h.rules;
   std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
   refresh_pictures();
   if (s.has_characters)
@@ -488,7 +490,7 @@ void commit(const Staged& s) {
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {
     realm[HomeRealm].set_player_held(1);
-    gs_hooks().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
+    domain_screen().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
   }
   g_hooks.ResetDomainSwitches();
   if (dv::game_file_exists(kAutosave)) std::remove(dv::game_path(kAutosave).c_str());

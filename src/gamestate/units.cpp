@@ -8,6 +8,8 @@
 #include "gamestate/seams.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ int pass_headship(int u, int send, const char* tag) {
   if (!valid_link(units[u].NextUnit)) return 0;
   const int n = units[u].NextUnit;
   head_transfer(u, n);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, tag);
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(n, tag);
   return n;
 }
 
@@ -116,7 +118,7 @@ int LeaderRating(int u) {
 
 int RequestUnitsIndex(int* index, int fSend) {
   int u = MAX_UNITS;
-  if (netseam::IsMultiPlayerMaster() || !netseam::IsMultiPlayerGame() || !fSend) {
+  if (net_session().IsMultiPlayerMaster() || !net_session().IsMultiPlayerGame() || !fSend) {
     u = FirstFreeUnit();
     if (u < MAX_UNITS) local(1, u, PLACEHOLDER_REALM);
   } else {
@@ -149,7 +151,7 @@ int CreateUnit(int p, int t, int f, int r, int send) {
   local(13, i, 0);
   local(18, i, f != 0 ? f : (t >= 0 && t < 32 ? UnitFigureKind[t] : 0));
   local(20, i, t);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(i, "CREATE UNIT");
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(i, "CREATE UNIT");
   if (FriendlyUnitInProvince(HomeRealm, p)) {
     RevealUnitsInProvince(p);
     local(7, i, 0);
@@ -190,7 +192,7 @@ int DeleteUnit(int u, int send, int check_leader) {
       PublishMapField(MAP_REGENT, 10, g, -1, send);
       if (ValidRealm(t) && static_cast<int>(realm[t].regent()) == g) {
         PublishMapField(MAP_REALM, 11, t, 0, send);
-        if (t == HomeRealm && netseam::IsMultiPlayerGame() && send) {
+        if (t == HomeRealm && net_session().IsMultiPlayerGame() && send) {
           std::vector<int> chain;
           ForEachStackUnit(u, [&](int x) { chain.push_back(x); });
           for (int x : chain) free_unit(x, send);
@@ -202,7 +204,7 @@ int DeleteUnit(int u, int send, int check_leader) {
           if (x != g && RegentRealm(x) == t && regents[x].led_unit > 0) successor = x;
         if (successor) {
           PublishMapField(MAP_REALM, 6, t, successor, send);
-          if (t == HomeRealm) gs_hooks().SetActingRegent(successor);
+          if (t == HomeRealm) domain_screen().SetActingRegent(successor);
           const int icon = regents[successor].icon;
           if (icon >= SYM_FIRST_NONRULER && icon <= SYM_LAST_PORTRAIT)
             PublishMapField(MAP_REGENT, 12, successor, icon - 33, send);
@@ -212,7 +214,7 @@ int DeleteUnit(int u, int send, int check_leader) {
       }
     }
   }
-  if (!freed) free_unit(u, send && netseam::IsMultiPlayerGame());
+  if (!freed) free_unit(u, send && net_session().IsMultiPlayerGame());
   return result;
 }
 
@@ -231,7 +233,7 @@ int SplitTooBigStack(int h, int send) {
   local(6, n, 0);
   local(7, n, static_cast<int32_t>(units[h].hidden()));
   local(0, n, static_cast<int32_t>(units[h].province()));
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "SPLIT TOO BIG STACK");
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(n, "SPLIT TOO BIG STACK");
   CheckLeader(n, send);
   return 0;
 }
@@ -248,8 +250,8 @@ int JoinUnits(int a, int b, int send) {
   publish(19, last_of_chain(k), j, send);
   local(6, j, 1);
   local(0, j, 0);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(j, "JOIN UNITS SUB");
-  gs_hooks().ClearJoinSelection();
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(j, "JOIN UNITS SUB");
+  domain_screen().ClearJoinSelection();
   return k;
 }
 
@@ -283,7 +285,7 @@ int CheckLeader(int h, int send) {
   local(16, m, static_cast<int32_t>(old.DestPath2()));
   local(17, m, static_cast<int32_t>(old.DestPath3()));
   publish(0, h, 0, send);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(m, "CHECK LEADER");
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(m, "CHECK LEADER");
   return m;
 }
 
@@ -301,7 +303,7 @@ void TransportUnit(int u, int p, int send) {
     local(19, u, -1);
     local(6, u, 0);
   }
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(u, "TRANSPORT");
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(u, "TRANSPORT");
 }
 
 int MakeStack(int u, int send) {
@@ -322,7 +324,7 @@ int MakeStack(int u, int send) {
   local(19, u, -1);
   local(6, u, 0);
   clear_movement(u);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(u, "MAKE STACK2");
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(u, "MAKE STACK2");
   return result;
 }
 
@@ -423,8 +425,8 @@ int CheckRegentLost() {
   if (!ValidRealm(h)) return 0;
   const int g = static_cast<int>(realm[h].regent());
   if (g > 0 && ValidRegent(g) && regents[g].led_unit != -1) return 0;
-  if (gs_hooks().DomainMapUp() && !fRegentLost) {
-    gs_hooks().ShowDefeatPanelAndWait();
+  if (domain_screen().DomainMapUp() && !fRegentLost) {
+    domain_screen().ShowDefeatPanelAndWait();
     fRegentLost = 1;
   }
   return 1;
@@ -462,20 +464,20 @@ void MoveUnitUp(int u, int h) {
     local(17, u, static_cast<int32_t>(old.DestPath3()));
     // The old head becomes a member and leaves the province to the new head.
     publish(0, h, 0, 1);
-    if (netseam::IsMultiPlayerGame()) SendUnitMessage(u, "UP LIST");
-    gs_hooks().SetCurrentUnit(u);
+    if (net_session().IsMultiPlayerGame()) SendUnitMessage(u, "UP LIST");
+    domain_screen().SetCurrentUnit(u);
   } else {
     publish(19, qq, u, 1);
   }
   publish(19, q, old_next, 1);
   publish(19, u, q, 1);
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
 }
 
 void JoinStacksByPlayer(int a, int b) {
   if (a != 0) SplitTooBigStack(JoinUnits(a, b, 1), 1);
-  gs_hooks().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
+  domain_screen().SetDomainRedraw();
 }
 
 void RegroupStacks() {
@@ -504,7 +506,7 @@ void EncodeUnitMessage(int32_t unit, const UnitRecord& rec, uint8_t out[UNIT_MES
 }
 
 void SendUnitMessage(int u, const char* tag) {
-  if (!netseam::IsMultiPlayerGame() || !ValidUnit(u)) return;
+  if (!net_session().IsMultiPlayerGame() || !ValidUnit(u)) return;
   const UnitRecord& r = units[u];
   if (fVerbose) {
     if (r.Realm() != 0)
@@ -514,7 +516,7 @@ void SendUnitMessage(int u, const char* tag) {
     else
       LogLineF("   mulplay UnitMessage - unit:%d is being deleted, [%s]", u, tag);
   }
-  net_seam().UnitMessage(u, r, tag);
+  net_session().UnitMessage(u, r, tag);
 }
 
 bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
@@ -552,6 +554,6 @@ bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
       ForEachStackUnit(u, [&](int x) { units[x].set_hidden(v); });
     }
   }
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
   return true;
 }
