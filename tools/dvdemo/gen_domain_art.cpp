@@ -6,21 +6,27 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/records.h"
-#include "gamestate/world_map.h"
 
 namespace {
 
-// Colours of the realm map's palette.
-constexpr uint8_t DARK = 1, GREY = 16, GOLD = 31, RED = 125, YELLOW = 120, WHITE = 128, BROWN = 136, ORANGE = 142,
-                  GREEN = 184, STEEL = 150, MID = 70;
+// Colours of the game's palette layout ("nova_l"). MID lies in the colours
+// that the realm remapping turns into each realm's own.
+constexpr uint8_t DARK = demo::grey(30), GREY = demo::grey(18), GOLD = demo::ramp(demo::RAMP_GOLD, 4),
+                  RED = demo::ramp(demo::RAMP_RED, 6), YELLOW = demo::ramp(demo::RAMP_GOLD, 1), WHITE = 255,
+                  BROWN = demo::ramp(demo::RAMP_PARCHMENT, 17), ORANGE = demo::ramp(demo::RAMP_GOLD, 12),
+                  GREEN = demo::ramp(demo::RAMP_GREEN, 8), STEEL = demo::ramp(demo::RAMP_STONE, 10),
+                  MID = demo::ramp(demo::RAMP_GOLD, 10), SEA = demo::ramp(demo::RAMP_BLUE, 8),
+                  PANEL_DOT = demo::ramp(demo::RAMP_PARCHMENT, 19);
 
 void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
+  static const demo::Palette pal = demo::game_palette();
   const std::string path = w.path(name);
   w.file(name, "", 0);
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, RealmMapPalette()))
+  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
     throw std::runtime_error("cannot write " + name);
 }
 
@@ -59,7 +65,7 @@ demo::Canvas holding_symbol(int symbol) {
   else if (symbol >= SYM_GUILD && symbol < SYM_SOURCE) face = GOLD;
   else if (symbol >= SYM_SOURCE && symbol < SYM_CASTLE) face = GREEN;
   else if (symbol == SYM_VILLAGE) face = BROWN;
-  else if (symbol >= SYM_SEAPORT && symbol <= SYM_PORT) face = 40;  // sea blue
+  else if (symbol >= SYM_SEAPORT && symbol <= SYM_PORT) face = SEA;
   else if (symbol == SYM_TOWER) face = ORANGE;
   if (castle) {
     c.rect(2, 6, s - 2, s - 1, STEEL);
@@ -80,7 +86,7 @@ DV_DEMO_STEP(25, "domain-art") {
   // The side panel: 352 wide, so that each panel width shows its right part.
   demo::Canvas panel(352, 480, BROWN);
   for (int y = 0; y < 480; y += 6)
-    for (int x = (y / 6) % 2 * 3; x < 352; x += 6) panel.set(x, y, 130);
+    for (int x = (y / 6) % 2 * 3; x < 352; x += 6) panel.set(x, y, PANEL_DOT);
   panel.bevel(0, 0, 352, 480, GOLD, DARK, 3);
   panel.rect(4, 4, 348, 40, DARK);
   panel.bevel(4, 4, 348, 40, GOLD, GREY, 1);
@@ -143,7 +149,7 @@ DV_DEMO_STEP(25, "domain-art") {
     demo::Canvas bar(96, 414, BROWN);
     for (int r = 0; r < 9; ++r)
       for (int col = 0; col < 2; ++col) {
-        demo::Canvas b = button(48, 46, BROWN, static_cast<uint8_t>(GOLD + (r * 2 + col) % 3 * 89));
+        demo::Canvas b = button(48, 46, BROWN, (r * 2 + col) % 3 == 0 ? GOLD : (r * 2 + col) % 3 == 1 ? GREEN : RED);
         for (int y = 0; y < 46; ++y)
           for (int x = 0; x < 48; ++x) bar.set(col * 48 + x, r * 46 + y, b.px[y * 48 + x]);
       }
