@@ -62,7 +62,6 @@ void BeginFrame() {
 }
 
 void quit_game() {
-  const ShellSeams& s = shell_seams();
   sound().stop_music();
   sound().stop_all();
   sound().shutdown();

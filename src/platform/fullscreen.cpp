@@ -84,7 +84,6 @@ int flip_surfaces() {
 }
 
 void ToggleFullScreen() {
-  DisplayHooks& hooks = display_hooks();
   if (iDisplayMode == 0) {
     iDisplayMode = 1;
     if (init_direct_draw(0)) {
