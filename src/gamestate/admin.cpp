@@ -21,6 +21,7 @@
 #include "gamestate/seams.h"
 #include "gamestate/units.h"
 #include "platform/log.h"
+#include "platform/services/net_session.h"
 #include "platform/random.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
@@ -80,7 +81,7 @@ void dismiss_unpaid_units() {
       const bool was_head = !x.not_head();
       MakeStack(u, 1);
       PublishMapField(MAP_UNIT, 1, u, WILD_REALM, 0);
-      if (netseam::IsMultiPlayerGame()) SendUnitMessage(u, was_head ? "DISBAND TO BANDITS" : "DISBAND TO BANDITS2");
+      if (net_session().IsMultiPlayerGame()) SendUnitMessage(u, was_head ? "DISBAND TO BANDITS" : "DISBAND TO BANDITS2");
     } else {
       DeleteUnit(u, 1, 1);
     }

@@ -31,6 +31,9 @@ int ProvinceEventKind(int province);
 
 // ---- the end of the turn ----
 extern int16_t iRealmScore;
+// The score that wins the game (300 + 100 x difficulty; the game options set
+// it when they are applied).
+extern int32_t iVictoryScore;
 extern int32_t fKeepPlayingShown;
 extern const int8_t TaxLoyaltyStep[3];
 extern const int8_t TaxLoyaltyFall[3];
@@ -85,9 +88,8 @@ uint16_t RealmFilterAllMarks();
 
 // ---- calls into parts of the game built elsewhere (stand-ins) ----
 struct EndTurnSeams {
-  // The keep-playing screen (front end).
-  void (*ShowKeepPlaying)() = nullptr;
-  // A new adventure site may appear.
+  // A new adventure site may appear (a stand-in until the new-game code
+  // provides it).
   void (*NewAdventureSite)() = nullptr;
 };
 EndTurnSeams& end_turn_seams();

@@ -385,11 +385,3 @@ int FindHoldingProvince(int holding) {
   }
   return 0;
 }
-
-void InstallDomainDrawHooks() {
-  GameStateHooks h;
-  h.SetDomainRedraw = SetDomainRedraw;
-  h.DrawProvinceLink = DrawProvinceLink;
-  h.RemoveFallenRealms = RemoveFallenRealms;
-  set_gs_hooks(h);
-}

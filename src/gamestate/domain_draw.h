@@ -32,6 +32,3 @@ struct StatusLineMemory {
   uint32_t hold_until;
 };
 extern StatusLineMemory StatusLine;
-
-// Installs the realm map's drawing into the game state's hooks.
-void InstallDomainDrawHooks();

@@ -302,6 +302,14 @@ void PlaceHoldingSymbols() {
 
 // ---- entry ----
 
+void ReloadRealmMap() {
+  if (!g_screen_up) return;
+  g_pictures.map = must_load(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX", "iLgMap");
+  PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
+  fMapReloaded = 1;
+  fDomainRedraw = 1;
+}
+
 void InitDomainTurn() {
   // The low-memory switches are kept and written back on every return, so
   // the domain pictures load at full quality.

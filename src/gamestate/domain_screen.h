@@ -98,6 +98,9 @@ void ReleaseDomainPictures();
 // loads the holding and unit pictures.
 void PlaceHoldingSymbols();
 void LoadUnitPictures();
+// Loads the map picture again and paints the owners' borders into it (the
+// special links follow on the next frame).
+void ReloadRealmMap();
 
 // ---- the frame ----
 void DomainScreenFrame();

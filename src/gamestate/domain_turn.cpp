@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/gameopt.h"
 #include "gamestate/admin.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/events.h"
@@ -14,6 +14,9 @@
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/seams.h"
+#include "platform/services/net_session.h"
+#include "platform/services/realm.h"
+#include "platform/services/sound.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/mem.h"
@@ -22,7 +25,6 @@
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
-#include "ui/ui_hooks.h"
 
 int32_t AIRound = 1;
 int32_t RealmOrderCursor = 0;
@@ -56,6 +58,7 @@ void set_domain_services(DomainServices* services) { g_services = services ? ser
 // ---- default services ----
 
 void DomainServices::DoNPCAdmin() {
+  if (realm_actions().DoNPCAdmin()) return;
   // Until the realm administration exists: no income or upkeep, and the
   // realms act in the order of their numbers.
   for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
@@ -99,6 +102,8 @@ void DomainServices::SetDomainPanelMode(int mode, int) {
 }
 
 int DomainServices::DoNPCAction() {
+  const int r = realm_actions().DoNPCAction();
+  if (r >= 0) return r;
   // Until the realm AI and the player's action turns exist: every realm
   // passes its three action turns, one walk per call.
   ActingRealm = NO_ACTING_REALM;
@@ -113,7 +118,14 @@ int DomainServices::DoNPCAction() {
   return 0;
 }
 
+bool DomainServices::CanEnterProvince(int realm_id, int owner, int p) {
+  const int r = realm_actions().CanEnterProvince(realm_id, owner, p);
+  return r != 0;  // -1: no realm AI to ask, every province may be entered
+}
+
 int DomainServices::npc_move(int from) {
+  const int r = realm_actions().npc_move(from);
+  if (r >= 0) return r;
   // Until the realm AI's mover exists: a stack moves one province along a
   // link of an acceptable crossing cost, without pathfinding.
   if (!LiveUnit(TargetUnit) || !ValidProvince(from) || TargetProvince < 1 || TargetProvince > LAST_PROVINCE) return 0;
@@ -138,13 +150,12 @@ void DomainServices::IdleTick() {
 }
 
 int DomainServices::PlaySound(int id, int range, int volume) {
-  ui_play_sound(id, range, volume);
-  return 0;
+  return sound().play(id, range, volume);
 }
 
 void DomainServices::LoadDomainPalette() { load_palette("nova_l"); }
 
-bool DomainServices::IsMultiPlayerGame() { return netseam::IsMultiPlayerGame(); }
+bool DomainServices::IsMultiPlayerGame() { return net_session().IsMultiPlayerGame(); }
 
 // ---- the phase machine ----
 

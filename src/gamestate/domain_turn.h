@@ -62,7 +62,8 @@ class DomainServices {
   virtual ~DomainServices() = default;
   // ---- the turn ----
   virtual void RandomEventTurn();
-  // Income, upkeep and regency of every realm and the new RealmOrder.
+  // Income, upkeep and regency of every realm and the new RealmOrder (the
+  // realm AI's, through RealmService).
   virtual void DoNPCAdmin();
   virtual void DrawCastlePayments();
   virtual void UpdatingFortify();
@@ -79,7 +80,8 @@ class DomainServices {
   virtual void EndTurnButton();
   // Panel mode 0..5 (99: the last non-zero one).
   virtual void SetDomainPanelMode(int mode, int quiet);
-  // One step of the action phase's walks; non-zero when a field battle scene
+  // One step of the action phase's walks (the realm AI's and the player's
+  // action turns, through RealmService); non-zero when a field battle scene
   // started.
   virtual int DoNPCAction();
   // The timed action window ran out: the open dialogs of the action are
@@ -89,7 +91,7 @@ class DomainServices {
   virtual void IdleTick();
   virtual int CheckUnitArrival(int unit, int flag) { return 0; }
   virtual void WithdrawLosingUnit(int flag) {}
-  virtual bool CanEnterProvince(int realm, int owner, int province) { return true; }
+  virtual bool CanEnterProvince(int realm, int owner, int province);
   // Moves the TargetUnit's stack from the province toward TargetProvince;
   // 0 when it refused.
   virtual int npc_move(int from_province);

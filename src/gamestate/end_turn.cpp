@@ -4,7 +4,6 @@
 // appear.
 #include <algorithm>
 
-#include "frontend/gameopt.h"
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_screen.h"
@@ -18,9 +17,12 @@
 #include "gamestate/seams.h"
 #include "gamestate/units.h"
 #include "platform/random.h"
+#include "platform/services/net_session.h"
+#include "platform/services/front_end.h"
 #include "platform/timers.h"
 
 int16_t iRealmScore = 0;
+int32_t iVictoryScore = 300;
 int32_t fKeepPlayingShown = 0;
 const int8_t TaxLoyaltyStep[3] = {1, 0, -1};
 const int8_t TaxLoyaltyFall[3] = {1, -1, -2};
@@ -34,8 +36,7 @@ constexpr int CHAR_FAVOUR = 44;
 
 EndTurnSeams g_seams;
 
-// Stand-ins until the front end and the new-game code provide these.
-void no_keep_playing() {}
+// Stand-in until the new-game code provides the new adventure site.
 void no_new_site() {}
 
 int rnd(int n) { return (TurnRand() * n) >> 15; }
@@ -147,7 +148,6 @@ void relation_drift() {
 }  // namespace
 
 EndTurnSeams& end_turn_seams() {
-  if (!g_seams.ShowKeepPlaying) g_seams.ShowKeepPlaying = no_keep_playing;
   if (!g_seams.NewAdventureSite) g_seams.NewAdventureSite = no_new_site;
   return g_seams;
 }
@@ -209,7 +209,7 @@ void EndOfDomainTurn() {
   // 4. Loyalty.
   service_timers();
   if ((RulesLevelWord() & 0xFF) != 0) {
-    if (!netseam::IsMultiPlayerGame()) {
+    if (!net_session().IsMultiPlayerGame()) {
       if (HomeRealm >= 1) loyalty_for_home(true);
     } else {
       const int8_t saved = HomeRealm;
@@ -240,7 +240,7 @@ void EndOfDomainTurn() {
     iRealmScore = static_cast<int16_t>(RealmScoreTotal(HomeRealm));
     if (!fKeepPlayingShown && iRealmScore > iVictoryScore) {
       fKeepPlayingShown = 1;
-      end_turn_seams().ShowKeepPlaying();
+      front_end().ShowKeepPlaying();
     }
   }
   // 9, 10.
@@ -248,7 +248,7 @@ void EndOfDomainTurn() {
   relation_drift();
   // 11.
   service_timers();
-  if (!netseam::IsMultiPlayerGame() && rnd(100) < 25 && iTurn >= 2) end_turn_seams().NewAdventureSite();
+  if (!net_session().IsMultiPlayerGame() && rnd(100) < 25 && iTurn >= 2) end_turn_seams().NewAdventureSite();
   // 12.
   iTutorialStage = 0;
   iTutorialPage = 0;

@@ -15,6 +15,7 @@
 #include "gamestate/seams.h"
 #include "gamestate/units.h"
 #include "platform/log.h"
+#include "platform/services/net_session.h"
 #include "platform/random.h"
 
 int32_t prov_reg = 0, prov_tax = 0, prov_trade = 0, prov_units = 0;
@@ -275,7 +276,7 @@ void DrawCastlePayments() {
 }
 
 int UpdatingFortify() {
-  if (netseam::IsMultiPlayerGame() && !netseam::IsMultiPlayerMaster()) return 0;
+  if (net_session().IsMultiPlayerGame() && !net_session().IsMultiPlayerMaster()) return 0;
   for (int c = 0; c < HOLDING_COUNT; ++c) {
     HoldingRecord& h = places[c];
     if (!castle_under_construction(h)) continue;
@@ -303,7 +304,7 @@ int UpdatingFortify() {
         PublishMapField(MAP_HOLDING, 5, c, 0, 1);
         PublishMapField(MAP_HOLDING, 6, c, 0, 1);
         PublishMapField(MAP_HOLDING, 7, c, 0, 1);
-        if (!netseam::IsMultiPlayerGame() && owner == HomeRealm) {
+        if (!net_session().IsMultiPlayerGame() && owner == HomeRealm) {
           for (int p = 1; p <= LAST_PROVINCE; ++p) {
             if (static_cast<int>(province[p].owner()) != HomeRealm) continue;
             bool found = false;
@@ -365,7 +366,7 @@ void RemoveHolding(int p, int h, int send) {
   }
   UnlinkProvinceHolding(p, h, send);
   for (int f : {2, 12, 9, 5, 6, 7}) PublishMapField(MAP_HOLDING, f, h, 0, 0);
-  if (send && netseam::IsMultiPlayerGame()) net_seam().SendRealmAction(h, places[h]);
+  if (send && net_session().IsMultiPlayerGame()) net_session().SendRealmAction(h, places[h]);
   if (PlacesInUse > 0) --PlacesInUse;
 }
 

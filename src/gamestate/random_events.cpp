@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/gameopt.h"
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_turn.h"
@@ -16,6 +15,8 @@
 #include "gamestate/seams.h"
 #include "gamestate/units.h"
 #include "platform/log.h"
+#include "platform/services/front_end.h"
+#include "platform/services/net_session.h"
 #include "platform/random.h"
 
 int32_t& VillainStage = RandomEventStage;
@@ -28,19 +29,14 @@ constexpr int TUTORIAL_REALM = 11;
 
 RandomEventSeams g_seams;
 
-// Stand-in until the front end's cut scenes exist: nothing is shown.
-void no_cut_scene(int) {}
 // Stand-in until the realm scores exist: every realm scores 0.
 int no_score(int) { return 0; }
-// Stand-in until the network session's shared seeds exist: outside a network
-// game there is nothing to re-seed.
-void no_reseed(const char*, int) {}
 
 int rnd(int n) { return (TurnRand() * n) >> 15; }
 
-int difficulty() { return std::clamp<int>(GameOptions.cDifficulty, 0, 2); }
+int difficulty() { return std::clamp(gs_hooks().GameDifficulty(), 0, 2); }
 int rules_level() { return RulesLevelWord() & 0xFF; }
-bool network() { return netseam::IsMultiPlayerGame(); }
+bool network() { return net_session().IsMultiPlayerGame(); }
 
 void add_treasury(int r, int amount, bool publish) {
   if (r < 0 || r >= REALM_COUNT) return;
@@ -116,15 +112,15 @@ void absorb_ally() {
 
 void villain_storyline() {
   if (VillainStage == 0 && iTurn >= 3) {
-    random_event_seams().PlayCutScene(1);
+    front_end().PlayCutScene(1);
     VillainAlly = 0;
     VillainStage = 1;
   } else if (VillainStage == 1 && iTurn >= 8 && rnd(4) == 0) {
-    random_event_seams().PlayCutScene(2);
+    front_end().PlayCutScene(2);
     choose_ally();
     VillainStage = 2;
   } else if (VillainStage == 2 && iTurn >= 16 && rnd(4) == 0) {
-    random_event_seams().PlayCutScene(3);
+    front_end().PlayCutScene(3);
     add_treasury(VILLAIN_REALM, 400, true);
     add_treasury(19, 200, true);
     add_treasury(24, 100, true);
@@ -171,16 +167,14 @@ void hordes() {
 }  // namespace
 
 RandomEventSeams& random_event_seams() {
-  if (!g_seams.PlayCutScene) g_seams.PlayCutScene = no_cut_scene;
   if (!g_seams.RealmScore) g_seams.RealmScore = no_score;
-  if (!g_seams.NextRandSeed) g_seams.NextRandSeed = no_reseed;
   if (!g_seams.Rand) g_seams.Rand = game_rand;
   return g_seams;
 }
 
 int TurnRand() { return random_event_seams().Rand() & 0x7FFF; }
 
-void NextRandSeed(const char* source, int line) { random_event_seams().NextRandSeed(source, line); }
+void NextRandSeed(const char* source, int line) { net_session().NextRandSeed(source, line); }
 int RealmScoreTotal(int r) { return random_event_seams().RealmScore(r); }
 
 int CountUnitsInUse() {

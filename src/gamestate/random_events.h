@@ -25,18 +25,17 @@ int UnitsInUseCap();
 void CountUnitsAndPlaces();
 
 // ---- calls into parts of the game built elsewhere ----
-// Each is a stand-in until its owner provides it; tests replace them.
+// RealmScore is a stand-in until the realm scores exist; tests replace it
+// and the generator. The cut scenes go through the front end's interface and
+// the seed points through the network session's.
 struct RandomEventSeams {
-  // The villain's cut scene 1..3 (front end); returns when it ends.
-  void (*PlayCutScene)(int n) = nullptr;
   // A realm's score of the last turn report (unit arrival and scores).
   int (*RealmScore)(int realm) = nullptr;
-  // The network re-seed point; nothing outside a network game.
-  void (*NextRandSeed)(const char* source, int line) = nullptr;
   // The run-time random generator (tests script it).
   int (*Rand)() = nullptr;
 };
 RandomEventSeams& random_event_seams();
+// The network session's seed point.
 void NextRandSeed(const char* source, int line);
 // A draw 0..32767 of the generator the turn's rules use.
 int TurnRand();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/gameopt.h"
 #include "gamestate/admin.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -16,6 +15,8 @@
 #include "gamestate/savegame.h"
 #include "gamestate/seams.h"
 #include "gamestate/world.h"
+#include "gamestate/rules_level.h"
+#include "platform/services/services.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/mem.h"
@@ -29,7 +30,7 @@ class AdminPanel : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
-    reset_net_seam();
+    reset_services();
     reset_gs_hooks();
     dv::reset_domain_turn_state();
     dv::reset_domain_screen_state();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/gameopt.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -17,6 +17,7 @@
 #include "gamestate/save_screens.h"
 #include "gamestate/savegame.h"
 #include "gamestate/seams.h"
+#include "platform/services/services.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
@@ -67,7 +68,7 @@ class DomainTurn : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
-    reset_net_seam();
+    reset_services();
     reset_gs_hooks();
     dv::reset_domain_turn_state();
     dv::reset_domain_screen_state();

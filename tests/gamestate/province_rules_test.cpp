@@ -4,7 +4,8 @@
 #include <deque>
 #include <vector>
 
-#include "frontend/gameopt.h"
+#include "gamestate/rules_level.h"
+#include "platform/services/front_end.h"
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
@@ -32,6 +33,18 @@ struct Script {
   }
 };
 
+// The difficulty the rules read.
+struct Difficulty {
+  static inline int value = 0;
+  static int get() { return value; }
+};
+
+// Records the cut scenes the storyline plays.
+struct CutScenes : NullFrontEnd {
+  std::vector<int> played;
+  void PlayCutScene(int n) override { played.push_back(n); }
+};
+
 // The draw that makes (r x n) >> 15 give k.
 int pick(int k, int n) { return (k * 32768 + n - 1) / n; }
 
@@ -49,7 +62,10 @@ class Rules : public GameState {
     random_event_seams().Rand = Script::next;
     HomeRealm = 1;
     lRulesLevelWord = 1;
-    GameOptions.cDifficulty = 0;
+    Difficulty::value = 0;
+    GameStateHooks h;
+    h.GameDifficulty = Difficulty::get;
+    set_gs_hooks(h);
     TaxRevealCount = 0;
     TaxRowIndex = 0;
   }
@@ -529,7 +545,7 @@ TEST_F(Rules, EarlyTurnsDrawOnlyTheFirstNineKinds) {
   // last, each of the highest kind: 8 (dispel) while the turn is early for
   // the difficulty, else 17 (a rebellion).
   for (int d : {0, 2}) {
-    GameOptions.cDifficulty = static_cast<int8_t>(d);
+    Difficulty::value = d;
     iTurn = 2;
     Plain(206, 5, 3);
     Plain(205, 5, 3);
@@ -586,10 +602,8 @@ TEST_F(Rules, MonstersAreMadeOnlyBelowTheUnitCap) {
 TEST_F(Rules, TheVillainRisesInStages) {
   iTurn = 3;
   Script::fill = 0;
-  std::vector<int> scenes;
-  static std::vector<int>* rec;
-  rec = &scenes;
-  random_event_seams().PlayCutScene = [](int n) { rec->push_back(n); };
+  CutScenes scenes;
+  set_front_end(&scenes);
   random_event_seams().RealmScore = [](int r) { return r == 6 ? 40 : r == 8 ? 30 : 10; };
   RandomEventTurn();
   EXPECT_EQ(VillainStage, 1);
@@ -610,7 +624,8 @@ TEST_F(Rules, TheVillainRisesInStages) {
   iTurn = 16;
   RandomEventTurn();
   EXPECT_EQ(VillainStage, 3);
-  EXPECT_EQ(scenes, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(scenes.played, (std::vector<int>{1, 2, 3}));
+  set_front_end(nullptr);
   for (int p = 1; p <= LAST_PROVINCE; ++p) EXPECT_NE(static_cast<int>(province[p].owner()), ally);
   for (int u = 1; u < MAX_UNITS; ++u) EXPECT_NE(static_cast<int>(units[u].Realm()), ally);
   ExpectValid();

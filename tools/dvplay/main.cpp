@@ -28,8 +28,10 @@
 #include "gamestate/validate.h"
 #include "host/host.h"
 #include "platform/app.h"
+#include "shell/app.h"
+#include "shell/domain_hookup.h"
+#include "gamestate/realm_map.h"
 #include "platform/random.h"
-#include "platform/seams.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 
@@ -176,8 +178,11 @@ int main(int argc, char** argv) {
   ::unsetenv("DV_SCRIPT");
   ::unsetenv("DV_DUMP");
   host::select_backend(true);
-  // The realm map comes up below, once the game is loaded.
-  shell_seams().InitDomainTurn = [](int) {};
+  // The realm map comes up at start as in the game, but this is no first
+  // start: no initial conditions are written and no main panel opens.
+  InstallDomainScreen();
+  set_domain_services(nullptr);
+  fFirstStart = 0;
   if (!init_application("X")) {
     std::fprintf(stderr, "dvplay: the game did not start\n");
     return 1;
@@ -208,15 +213,10 @@ int main(int argc, char** argv) {
   if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) HomeRealm = 1;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
   if (!o.observer) realm[HomeRealm].set_player_held(1);
-  ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
-  if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
   game_srand(o.seed);
   // Into the domain turn, as a loaded game enters it.
-  fFirstStart = 0;
-  fRealmChosen = 1;
-  fGameInProgress = 1;
-  iDomainPhase = DOMAIN_PHASE_OUTSIDE;
-  InitDomainTurn();
+  EnterLoadedGame();
+  if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
 
   int finished = 0;
   int32_t last_turn = iTurn;
