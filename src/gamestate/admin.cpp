@@ -80,7 +80,7 @@ void dismiss_unpaid_units() {
     if (icon >= 10 && icon <= 14) {
       const bool was_head = !x.not_head();
       MakeStack(u, 1);
-      PublishMapField(MAP_UNIT, 1, u, WILD_REALM, 0);
+      PublishMapField(MAP_UNIT, UF_REALM, u, WILD_REALM, 0);
       if (net_session().IsMultiPlayerGame()) SendUnitMessage(u, was_head ? "DISBAND TO BANDITS" : "DISBAND TO BANDITS2");
     } else {
       DeleteUnit(u, 1, 1);
@@ -109,11 +109,11 @@ void contest_and_pillage() {
         const int owner = static_cast<int>(places[h].owner());
         const int k = static_cast<int>(places[h].kind());
         PostRealmEvent(owner, 1103, static_cast<int>(pr.owner()), k == SYM_LAW ? 0 : k == SYM_GUILD ? 1 : 2, p);
-        PublishMapField(MAP_HOLDING, 3, h, 0, 1);
+        PublishMapField(MAP_HOLDING, HF_LEVEL, h, 0, 1);
         MarkHostileAct(owner, HomeRealm, 1);
       }
     }
-    if (pillage && pr.level() > 0) PublishMapField(MAP_PROVINCE, 4, p, static_cast<int>(pr.level()) - 1, 0);
+    if (pillage && pr.level() > 0) PublishMapField(MAP_PROVINCE, PF_LEVEL, p, static_cast<int>(pr.level()) - 1, 0);
     if (contest || pillage) ClampHoldingLevels(p, 0);
     pr.set_contest(0);
     pr.set_pillage(0);
@@ -284,8 +284,8 @@ void EndTurnButton() {
     realm[HomeRealm].treasury = static_cast<uint16_t>(std::clamp<int32_t>(AdminTreasury, 0, 65535));
     realm[HomeRealm].regency = static_cast<uint16_t>(AdminRegency >= 0 && AdminRegency <= 32767 ? AdminRegency : 0);
   }
-  PublishMapField(MAP_REALM, 12, HomeRealm, realm[HomeRealm].treasury, 1);
-  PublishMapField(MAP_REALM, 11, HomeRealm, realm[HomeRealm].regency, 1);
+  PublishMapField(MAP_REALM, RF_TREASURY, HomeRealm, realm[HomeRealm].treasury, 1);
+  PublishMapField(MAP_REALM, RF_REGENCY, HomeRealm, realm[HomeRealm].regency, 1);
   dismiss_unpaid_units();
   // Leave the administration for the action phase.
   TaxRevealCount = 0;
@@ -348,8 +348,8 @@ void RaiseRegencyCap() {
   const int cap = static_cast<int>(regents[g].regency_cap());
   const int reg = realm[HomeRealm].regency;
   if (cap > 98 || cap + 1 >= reg) return;
-  PublishMapField(MAP_REALM, 11, HomeRealm, cap < reg ? reg - cap - 1 : 0, 1);
-  PublishMapField(MAP_REGENT, 9, g, cap + 1, 1);
+  PublishMapField(MAP_REALM, RF_REGENCY, HomeRealm, cap < reg ? reg - cap - 1 : 0, 1);
+  PublishMapField(MAP_REGENT, GF_REGENCY_CAP, g, cap + 1, 1);
   redraw();
 }
 
@@ -359,7 +359,7 @@ intptr_t AdjTaxLevel(intptr_t p, intptr_t level) {
   if (!valid_province(p) || level < 0 || level > 2) return 0;
   if (static_cast<intptr_t>(province[p].TaxLevel()) == level) return 0;
   if (fVerbose) LogLineF("gamemap AdjTaxLevel - prov:%ld  level:%ld", static_cast<long>(p), static_cast<long>(level));
-  PublishMapField(MAP_PROVINCE, 7, static_cast<int>(p), static_cast<int>(level), 1);
+  PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, static_cast<int>(p), static_cast<int>(level), 1);
   redraw();
   return 0;
 }
@@ -391,10 +391,10 @@ intptr_t ToggleContest(intptr_t p, intptr_t) {
 intptr_t ToggleOccupation(intptr_t p, intptr_t) {
   if (!valid_province(p) || !home_valid()) return 0;
   if (static_cast<int>(province[p].realm2()) == HomeRealm) {
-    PublishMapField(MAP_PROVINCE, 10, static_cast<int>(p), 0, 1);
+    PublishMapField(MAP_PROVINCE, PF_REALM2, static_cast<int>(p), 0, 1);
     --OccupiedProvinceCount;
   } else {
-    PublishMapField(MAP_PROVINCE, 10, static_cast<int>(p), HomeRealm, 1);
+    PublishMapField(MAP_PROVINCE, PF_REALM2, static_cast<int>(p), HomeRealm, 1);
     ++OccupiedProvinceCount;
   }
   redraw();
@@ -430,7 +430,7 @@ intptr_t SetUnitUpkeepMark(intptr_t unit, intptr_t type) {
 intptr_t AdjustCourtLevel(intptr_t step, intptr_t) {
   if (!home_valid()) return 0;
   const int court = std::clamp(static_cast<int>(realm[HomeRealm].court()) + static_cast<int>(step), 0, 7);
-  PublishMapField(MAP_REALM, 13, HomeRealm, court, 1);
+  PublishMapField(MAP_REALM, RF_COURT, HomeRealm, court, 1);
   redraw();
   return 0;
 }

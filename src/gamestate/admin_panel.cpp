@@ -248,7 +248,7 @@ void province_list(int mode, int top) {
             for (int l = 0; l < 3; ++l) PrintTextF(158 + 20 * l, y + centre_lift(), pillaged ? 112 : 128, "^F02^c-");
           if ((pr.contested() || pillaged) && pr.TaxLevel() != 0) {
             if (fVerbose) LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
-            PublishMapField(MAP_PROVINCE, 7, p, 0, 1);
+            PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, p, 0, 1);
           }
         }
         if (shown) {

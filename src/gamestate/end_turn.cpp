@@ -66,9 +66,9 @@ void run_down_counters() {
     const bool c = owner_has_character(p);
     const int favour = c ? favour_of_owner(p) : 0;
     if (pr.blessed() != 0) pr.set_blessed(pr.blessed() - 1);
-    if (c && favour > 0 && pr.blessed() == 0) PublishMapField(MAP_PROVINCE, 13, p, 1, 0);
+    if (c && favour > 0 && pr.blessed() == 0) PublishMapField(MAP_PROVINCE, PF_BLESSED, p, 1, 0);
     if (pr.blighted() != 0) pr.set_blighted(pr.blighted() - 1);
-    if (c && favour < 0 && pr.blighted() == 0) PublishMapField(MAP_PROVINCE, 14, p, 1, 0);
+    if (c && favour < 0 && pr.blighted() == 0) PublishMapField(MAP_PROVINCE, PF_BLIGHTED, p, 1, 0);
     if (pr.ward() != 0) pr.set_ward(pr.ward() - 1);
     if (pr.honest() != 0) pr.set_honest(pr.honest() - 1);
     if (pr.spell2() != 0) pr.set_spell2(pr.spell2() - 1);
@@ -189,10 +189,10 @@ int LoyaltyStep(int p, bool apply, bool events) {
   const int now = std::clamp(old + s, 0, 3);
   if (now == 0 && old != 0) {
     if (events) PostDomainEvent(tax >= 2 ? 4 : 3, p, 0, 0);
-    PublishMapField(MAP_PROVINCE, 9, p, 1, 0);
+    PublishMapField(MAP_PROVINCE, PF_CONTESTED, p, 1, 0);
   }
   if (now != 0 && old == 0 && events) PostDomainEvent(5, p, 0, 0);
-  PublishMapField(MAP_PROVINCE, 8, p, now, 0);
+  PublishMapField(MAP_PROVINCE, PF_LOYALTY, p, now, 0);
   if (events && static_cast<int>(pr.owner()) == h && static_cast<int>(pr.realm2()) == h) PostDomainEvent(9, p, 0, 0);
   return s;
 }

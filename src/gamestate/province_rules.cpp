@@ -283,27 +283,27 @@ int UpdatingFortify() {
     const int owner = static_cast<int>(h.owner());
     const int target = static_cast<int>(h.iRoute1()) * 8;
     if (static_cast<int>(h.iRoute2() + h.iRoute3()) > target)
-      PublishMapField(MAP_HOLDING, 7, c, (target - static_cast<int>(h.iRoute2())) & 1023, 1);
+      PublishMapField(MAP_HOLDING, HF_ROUTE3, c, (target - static_cast<int>(h.iRoute2())) & 1023, 1);
     const int pay = static_cast<int>(h.iRoute3());
     if (owner >= REALM_COUNT || pay > realm[owner].treasury) {
       if (fVerbose)
         LogLineF("UpdatingFortify - not enough gold  castle:%d  %d/%d/%d\n", c, target, static_cast<int>(h.iRoute2()), pay);
       continue;
     }
-    PublishMapField(MAP_REALM, 12, owner, realm[owner].treasury - pay, 1);
-    PublishMapField(MAP_HOLDING, 6, c, (static_cast<int>(h.iRoute2()) + pay) % 1024, 1);
+    PublishMapField(MAP_REALM, RF_TREASURY, owner, realm[owner].treasury - pay, 1);
+    PublishMapField(MAP_HOLDING, HF_ROUTE2, c, (static_cast<int>(h.iRoute2()) + pay) % 1024, 1);
     const int level = static_cast<int>(h.level());
     if (static_cast<int>(h.iRoute2()) >= level * 8 + 8) {
       if (fVerbose)
         LogLineF("UpdatingFortify - level increased  castle:%d  %d/%d/%d", c, target, static_cast<int>(h.iRoute2()),
                  static_cast<int>(h.iRoute3()));
       const int nl = (level + 1) & 15;
-      PublishMapField(MAP_HOLDING, 3, c, nl, 1);
-      PublishMapField(MAP_HOLDING, 14, c, HoldingLevelSymbol(SYM_CASTLE, nl), 1);
+      PublishMapField(MAP_HOLDING, HF_LEVEL, c, nl, 1);
+      PublishMapField(MAP_HOLDING, HF_SYMBOL, c, HoldingLevelSymbol(SYM_CASTLE, nl), 1);
       if (nl >= static_cast<int>(h.iRoute1())) {
-        PublishMapField(MAP_HOLDING, 5, c, 0, 1);
-        PublishMapField(MAP_HOLDING, 6, c, 0, 1);
-        PublishMapField(MAP_HOLDING, 7, c, 0, 1);
+        PublishMapField(MAP_HOLDING, HF_ROUTE1, c, 0, 1);
+        PublishMapField(MAP_HOLDING, HF_ROUTE2, c, 0, 1);
+        PublishMapField(MAP_HOLDING, HF_ROUTE3, c, 0, 1);
         if (!net_session().IsMultiPlayerGame() && owner == HomeRealm) {
           for (int p = 1; p <= LAST_PROVINCE; ++p) {
             if (static_cast<int>(province[p].owner()) != HomeRealm) continue;
@@ -330,7 +330,7 @@ void MarkProvinceHoldings(int p) {
   if (!ValidProvince(p)) return;
   const int first = province[p].first_holding;
   if (first >= HOLDING_COUNT || first < 0) {
-    PublishMapField(MAP_PROVINCE, 34, p, 0, 1);
+    PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, 0, 1);
     return;
   }
   if (first == 0) return;
@@ -342,7 +342,7 @@ void MarkProvinceHoldings(int p) {
     if (link <= 0) break;
     const int next = first + link;
     if (next >= HOLDING_COUNT || seen[next]) {
-      PublishMapField(MAP_HOLDING, 12, h, 0, 1);
+      PublishMapField(MAP_HOLDING, HF_NEXT, h, 0, 1);
       break;
     }
     h = next;
@@ -357,15 +357,15 @@ void RemoveHolding(int p, int h, int send) {
       const HoldingRecord& o = places[x];
       if (x == h || static_cast<int>(o.kind()) != SYM_SOURCE || o.owner() == 0) continue;
       if (static_cast<int>(o.iRoute1()) == h)
-        PublishMapField(MAP_HOLDING, 5, x, 0, send);
+        PublishMapField(MAP_HOLDING, HF_ROUTE1, x, 0, send);
       else if (static_cast<int>(o.iRoute2()) == h)
-        PublishMapField(MAP_HOLDING, 6, x, 0, send);
+        PublishMapField(MAP_HOLDING, HF_ROUTE2, x, 0, send);
       else if (static_cast<int>(o.iRoute3()) == h)
-        PublishMapField(MAP_HOLDING, 7, x, 0, send);
+        PublishMapField(MAP_HOLDING, HF_ROUTE3, x, 0, send);
     }
   }
   UnlinkProvinceHolding(p, h, send);
-  for (int f : {2, 12, 9, 5, 6, 7}) PublishMapField(MAP_HOLDING, f, h, 0, 0);
+  for (int f : {HF_OWNER, HF_NEXT, HF_CONTESTED, HF_ROUTE1, HF_ROUTE2, HF_ROUTE3}) PublishMapField(MAP_HOLDING, f, h, 0, 0);
   if (send && net_session().IsMultiPlayerGame()) net_session().SendRealmAction(h, places[h]);
   if (PlacesInUse > 0) --PlacesInUse;
 }
@@ -385,12 +385,12 @@ void ClampHoldingLevels(int p, int send) {
     });
     if (sum <= level) continue;
     for (int h : found)
-      if (places[h].level() != 0) PublishMapField(MAP_HOLDING, 3, h, static_cast<int>(places[h].level()) - 1, send);
+      if (places[h].level() != 0) PublishMapField(MAP_HOLDING, HF_LEVEL, h, static_cast<int>(places[h].level()) - 1, send);
   }
   ForEachProvinceHolding(p, [&](int h) {
     const int k = static_cast<int>(places[h].kind());
     if (k == SYM_LAW || k == SYM_TEMPLE || k == SYM_GUILD)
-      PublishMapField(MAP_HOLDING, 14, h, HoldingLevelSymbol(k, static_cast<int>(places[h].level())), send);
+      PublishMapField(MAP_HOLDING, HF_SYMBOL, h, HoldingLevelSymbol(k, static_cast<int>(places[h].level())), send);
   });
 }
 

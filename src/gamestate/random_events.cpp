@@ -42,7 +42,7 @@ void add_treasury(int r, int amount, bool publish) {
   if (r < 0 || r >= REALM_COUNT) return;
   const int v = std::clamp(static_cast<int>(realm[r].treasury) + amount, 0, 65535);
   if (publish)
-    PublishMapField(MAP_REALM, 12, r, v, 0);
+    PublishMapField(MAP_REALM, RF_TREASURY, r, v, 0);
   else
     realm[r].treasury = static_cast<uint16_t>(v);
 }
@@ -71,7 +71,7 @@ void rebellion(int p) {
       chosen = q;
     }
   }
-  PublishMapField(MAP_PROVINCE, 8, chosen, 0, 0);
+  PublishMapField(MAP_PROVINCE, PF_LOYALTY, chosen, 0, 0);
   const int chosen_owner = static_cast<int>(province[chosen].owner());
   if (HomeRealm >= 1 && chosen_owner == HomeRealm) PostDomainEvent(1027, chosen, 0, 0);
 }
@@ -129,7 +129,7 @@ void villain_storyline() {
   }
   if (VillainStage == VILLAIN_STAGE_ALLY && VillainAlly >= 1 && VillainAlly < REALM_COUNT) {
     add_treasury(VillainAlly, 100, true);
-    PublishMapField(MAP_REALM, 11, VillainAlly, std::min(65535, realm[VillainAlly].regency + 50), 0);
+    PublishMapField(MAP_REALM, RF_REGENCY, VillainAlly, std::min(65535, realm[VillainAlly].regency + 50), 0);
   }
 }
 
@@ -225,27 +225,27 @@ void ApplyRandomEvent(int kind, int p) {
   const bool home = home_owns(p);
   switch (kind) {
     case 4:
-      PublishMapField(MAP_PROVINCE, 13, p, 3, 0);
+      PublishMapField(MAP_PROVINCE, PF_BLESSED, p, 3, 0);
       if (home) PostDomainEvent(1068, p, 0, 0);
       break;
     case 5:
-      PublishMapField(MAP_PROVINCE, 14, p, 3, 0);
+      PublishMapField(MAP_PROVINCE, PF_BLIGHTED, p, 3, 0);
       if (home) PostDomainEvent(1069, p, 0, 0);
       break;
     case 6:
-      PublishMapField(MAP_PROVINCE, 16, p, 3, 0);
-      PublishMapField(MAP_PROVINCE, 18, p, WILD_REALM, 0);
-      PublishMapField(MAP_PROVINCE, 17, p, 0, 0);
+      PublishMapField(MAP_PROVINCE, PF_WARD, p, 3, 0);
+      PublishMapField(MAP_PROVINCE, PF_WARD_REALM, p, WILD_REALM, 0);
+      PublishMapField(MAP_PROVINCE, PF_SPELL2, p, 0, 0);
       if (home) PostDomainEvent(1070, p, 0, 0);
       break;
     case 7:
-      PublishMapField(MAP_PROVINCE, 15, p, 3, 0);
+      PublishMapField(MAP_PROVINCE, PF_HONEST, p, 3, 0);
       if (home) PostDomainEvent(1071, p, 0, 0);
       break;
     case 8:
-      PublishMapField(MAP_PROVINCE, 17, p, 3, 0);
-      PublishMapField(MAP_PROVINCE, 18, p, rnd(20), 0);
-      PublishMapField(MAP_PROVINCE, 16, p, 0, 0);
+      PublishMapField(MAP_PROVINCE, PF_SPELL2, p, 3, 0);
+      PublishMapField(MAP_PROVINCE, PF_WARD_REALM, p, rnd(20), 0);
+      PublishMapField(MAP_PROVINCE, PF_WARD, p, 0, 0);
       if (home) PostDomainEvent(1073, p, 0, 0);
       break;
     case 17: rebellion(p); break;
@@ -356,8 +356,8 @@ void DegradeCastles() {
         if (CastleBesieged(p, h)) continue;
         const int l = static_cast<int>(places[h].level());
         const int nl = l > 0 ? l - 1 : 0;
-        PublishMapField(MAP_HOLDING, 3, h, nl, 1);
-        PublishMapField(MAP_HOLDING, 14, h, HoldingLevelSymbol(SYM_CASTLE, nl), 1);
+        PublishMapField(MAP_HOLDING, HF_LEVEL, h, nl, 1);
+        PublishMapField(MAP_HOLDING, HF_SYMBOL, h, HoldingLevelSymbol(SYM_CASTLE, nl), 1);
         if (nl == 0) RemoveHolding(p, h, 1);
       }
     }
@@ -380,8 +380,8 @@ void DegradeCastles() {
         LogLineF("CASTLE DEGRADE - %s in %s, new level:%d iRoute2:%ld\n", pn ? pn : "",
                  RealmNameText(static_cast<int>(province[p].owner())), nl, static_cast<long>(c.iRoute2()));
       }
-      PublishMapField(MAP_HOLDING, 3, h, nl, 0);
-      if (static_cast<int>(c.kind()) == SYM_CASTLE) PublishMapField(MAP_HOLDING, 14, h, HoldingLevelSymbol(SYM_CASTLE, nl), 0);
+      PublishMapField(MAP_HOLDING, HF_LEVEL, h, nl, 0);
+      if (static_cast<int>(c.kind()) == SYM_CASTLE) PublishMapField(MAP_HOLDING, HF_SYMBOL, h, HoldingLevelSymbol(SYM_CASTLE, nl), 0);
       if (nl == 0) RemoveHolding(p, h, 0);
     }
   }
