@@ -214,14 +214,14 @@ void RemoveFallenRealms(int a, int b, int send) {
         if (static_cast<int>(places[h].owner()) != i) return;
         const int k = static_cast<int>(places[h].kind());
         if (k == 94 || k == 95 || k == 96 || k == 98 || k >= 115)
-          PublishMapField(MAP_HOLDING, 2, h, static_cast<int32_t>(province[p].owner()), 1);
+          PublishMapField(MAP_HOLDING, HF_OWNER, h, static_cast<int32_t>(province[p].owner()), 1);
         else if (n < HOLDING_COUNT)
           doomed[n++] = h;
       });
       for (int k = 0; k < n; ++k) {
         UnlinkProvinceHolding(p, doomed[k], 1);
-        PublishMapField(MAP_HOLDING, 4, doomed[k], 0, 1);
-        PublishMapField(MAP_HOLDING, 2, doomed[k], 0, 1);
+        PublishMapField(MAP_HOLDING, HF_KIND, doomed[k], 0, 1);
+        PublishMapField(MAP_HOLDING, HF_OWNER, doomed[k], 0, 1);
       }
     }
     (void)send;

@@ -539,7 +539,7 @@ intptr_t SelectStackMember(intptr_t unit, intptr_t) {
     iSelectedUnit = -1;
   } else {
     iSelectedUnit = static_cast<int16_t>(u);
-    PublishMapField(MAP_UNIT, 0, u, static_cast<int32_t>(units[StackHead(u)].province()), 1);
+    PublishMapField(MAP_UNIT, UF_PROVINCE, u, static_cast<int32_t>(units[StackHead(u)].province()), 1);
     const int icon = static_cast<int>(units[u].Icon());
     set_pending_sound(svc().ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 0));
   }
@@ -732,9 +732,9 @@ void DomainMapClick(int mx, int my, int button) {
       for (int n = 0; n < MAX_UNITS && LiveUnit(before) && units[before].NextUnit != sel; ++n)
         before = units[before].NextUnit;
       if (LiveUnit(before) && units[before].NextUnit == sel) {
-        PublishMapField(MAP_UNIT, 19, before, -1, 1);
-        PublishMapField(MAP_UNIT, 0, sel, from, 1);
-        PublishMapField(MAP_UNIT, 6, sel, 0, 1);
+        PublishMapField(MAP_UNIT, UF_NEXT_UNIT, before, -1, 1);
+        PublishMapField(MAP_UNIT, UF_PROVINCE, sel, from, 1);
+        PublishMapField(MAP_UNIT, UF_NOT_HEAD, sel, 0, 1);
       }
     }
     iSelectedUnit = -1;

@@ -135,8 +135,8 @@ int DomainServices::npc_move(int from) {
   if (CheckUnitMove(head, from, TargetProvince) != 0) return 0;
   for (const ProvinceLink& l : province[from].links)
     if (l.province == TargetProvince && l.kind < 10 && LinkCrossingCost[l.kind] <= 9) {
-      PublishMapField(MAP_UNIT, 14, head, TargetProvince, 1);
-      PublishMapField(MAP_UNIT, 13, head, 1, 1);
+      PublishMapField(MAP_UNIT, UF_DEST_PROVINCE, head, TargetProvince, 1);
+      PublishMapField(MAP_UNIT, UF_MOVE_COUNT, head, 1, 1);
       fDomainRedraw = 1;
       return 1;
     }
@@ -235,9 +235,9 @@ void TakeOverOccupiedProvinces() {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (static_cast<int>(province[p].realm2()) != HomeRealm) continue;
     const int former = static_cast<int>(province[p].owner());
-    PublishMapField(MAP_PROVINCE, 3, p, HomeRealm, 1);
-    PublishMapField(MAP_PROVINCE, 10, p, 0, 1);
-    PublishMapField(MAP_PROVINCE, 35, HomeRealm, former, 1);
+    PublishMapField(MAP_PROVINCE, PF_OWNER, p, HomeRealm, 1);
+    PublishMapField(MAP_PROVINCE, PF_REALM2, p, 0, 1);
+    PublishMapField(MAP_PROVINCE, PF_MAP_CHANGED, HomeRealm, former, 1);
   }
 }
 
@@ -253,8 +253,8 @@ void EnterActionPhase() {
       if ((RealmStatus[a][b] & 0x0F) == 1) RealmStatus[a][b] = 2;
   if (home_valid()) {
     const RealmRecord& r = realm[HomeRealm];
-    PublishMapField(MAP_REALM, 15, HomeRealm, r.income, 1);
-    PublishMapField(MAP_REALM, 12, HomeRealm, r.treasury, 1);
+    PublishMapField(MAP_REALM, RF_INCOME, HomeRealm, r.income, 1);
+    PublishMapField(MAP_REALM, RF_TREASURY, HomeRealm, r.treasury, 1);
     if (fVerbose)
       LogLineF("PLAYER FINANCIAL INFO - %s  treasury:%ld  income:%ld", RealmNameText(HomeRealm),
                static_cast<long>(r.treasury), static_cast<long>(r.income));
