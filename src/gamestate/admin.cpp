@@ -452,17 +452,15 @@ intptr_t AskRaiseRegencyCap(intptr_t, intptr_t) {
   return 0;
 }
 
-namespace {
-uint16_t g_all_marks = 0;  // bit 0: units of 0..34; bit 1: holdings of 0..34; bit 2: holdings of 35..51
-}
-
+// The "all" states of the realm filter's columns live in the two
+// display-filter words of the saved game: bit 0 of the unit word for realms
+// 0..34; bits 0 and 1 of the holding word for realms 0..34 and 35..51.
 intptr_t ToggleRealmUnitMark(intptr_t r, intptr_t value) {
   if (r >= 1 && r < REALM_COUNT) {
     realm[r].set_units_shown(!realm[r].units_shown());
   } else if (r == 0) {
     for (int x = 0; x < MATRIX_COLUMNS; ++x) realm[x].set_units_shown(value & 1);
-    g_all_marks = static_cast<uint16_t>((g_all_marks & ~1u) | (value & 1));
-    UnitMarkSummary = g_all_marks;
+    UnitMarkSummary = static_cast<uint16_t>((UnitMarkSummary & ~1u) | (value & 1));
   }
   iPendingSound = 0;
   fDomainRedraw = 1;
@@ -475,16 +473,17 @@ intptr_t ToggleRealmHoldingMark(intptr_t r, intptr_t value) {
   } else if (r == 0 || r == -35) {
     const int lo = r == 0 ? 0 : 35, hi = r == 0 ? MATRIX_COLUMNS : REALM_COUNT;
     for (int x = lo; x < hi; ++x) realm[x].set_holdings_shown(value & 1);
-    const unsigned bit = r == 0 ? 2u : 4u;
-    g_all_marks = static_cast<uint16_t>((g_all_marks & ~bit) | ((value & 1) ? bit : 0));
-    HoldingMarkSummary = g_all_marks;
+    const unsigned bit = r == 0 ? 1u : 2u;
+    HoldingMarkSummary = static_cast<uint16_t>((HoldingMarkSummary & ~bit) | ((value & 1) ? bit : 0));
   }
   iPendingSound = 0;
   fDomainRedraw = 1;
   return 0;
 }
 
-uint16_t RealmFilterAllMarks() { return g_all_marks; }
+uint16_t RealmFilterAllMarks() {
+  return static_cast<uint16_t>((UnitMarkSummary & 1) | ((HoldingMarkSummary & 1) << 1) | ((HoldingMarkSummary & 2) << 1));
+}
 
 intptr_t ListPageButton(intptr_t list, intptr_t step) {
   if (list < 0 || list > 2) return 0;
@@ -535,6 +534,5 @@ void reset_admin_state() {
   fRevealLayerFree = 1;
   iRealmScore = 0;
   fKeepPlayingShown = 0;
-  g_all_marks = 0;
 }
 }  // namespace dv

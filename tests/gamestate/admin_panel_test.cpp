@@ -220,3 +220,19 @@ TEST_F(AdminPanel, TheLockShowsTheRealmFilterAndGivesThePhaseBack) {
     EXPECT_EQ(iDomainPhase, phase);
   }
 }
+
+TEST_F(AdminPanel, TheFilterColumnsKeepTheirAllStatesInTheDisplayFilterWords) {
+  UnitMarkSummary = HoldingMarkSummary = 0;
+  ToggleRealmUnitMark(0, 1);
+  ToggleRealmHoldingMark(-35, 1);
+  EXPECT_EQ(UnitMarkSummary, 1);
+  EXPECT_EQ(HoldingMarkSummary, 2);
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) EXPECT_EQ(realm[r].units_shown(), 1u) << r;
+  for (int r = FIRST_POWER; r < REALM_COUNT; ++r) EXPECT_EQ(realm[r].holdings_shown(), 1u) << r;
+  ToggleRealmHoldingMark(0, 0);
+  EXPECT_EQ(HoldingMarkSummary, 2);
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) EXPECT_EQ(realm[r].holdings_shown(), 0u) << r;
+  ToggleRealmUnitMark(3, 0);  // one realm flips alone
+  EXPECT_EQ(realm[3].units_shown(), 0u);
+  EXPECT_EQ(UnitMarkSummary, 1);
+}
