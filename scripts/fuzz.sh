@@ -42,6 +42,7 @@ done
 # which the target writes itself; whole files are larger than 64 KB.
 seed saveload build/testdemo/SaveGame/DEMO.SAV
 DV_FUZZ_WRITE_SEED="$corpus/saveload/characters.sav" ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_saveload
+seed wadlevel build/testdemo/wads/*.wad
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
   max_len=65536

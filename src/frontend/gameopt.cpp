@@ -12,7 +12,6 @@
 
 GameOptionsRecord GameOptions;
 uint16_t usSiteUses[SITE_USE_COUNT];
-int32_t iVictoryScore = 300;
 int32_t lShowPercentPanel = 1;
 int32_t lMusicLoudness = 60;
 

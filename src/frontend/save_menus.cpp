@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/gameopt.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "platform/display.h"
@@ -125,6 +126,8 @@ void show_load_error(const char* line) {
 // screens not built yet stay NullFrontEnd's.
 class SaveMenusFrontEnd : public NullFrontEnd {
  public:
+  // The computer realms play at the game options' difficulty.
+  int GameDifficulty() override { return GameOptions.cDifficulty; }
   void ShowSaveMessage(int text, int number) override { show_message(text, number); }
   void AskSaveQuestion(int text, void (*answer)(bool)) override { ask_question(text, answer); }
   void ShowLoadError(const char* line) override { show_load_error(line); }

@@ -3,13 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "shell/app.h"
+#include "shell/domain_hookup.h"
+#include "gamestate/domain_turn.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
+#include "platform/services/services.h"
 #include "platform/timers.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
@@ -40,6 +45,21 @@ int g_scene_runs, g_renders, g_domain_frames;
 struct QuietMap : NullDomainScreen {
   void DomainScreenFrame() override { ++g_domain_frames; }
 } g_quiet_map;
+
+// The realm map's hook-up hands the game state the game options' difficulty.
+TEST_F(App, TheRealmMapReadsTheGameOptionsDifficulty) {
+  const int8_t kept = GameOptions.cDifficulty;
+  reset_services();
+  InstallDomainScreen();
+  EXPECT_TRUE(domain_screen_installed());
+  for (int d : {0, 2}) {
+    GameOptions.cDifficulty = static_cast<int8_t>(d);
+    EXPECT_EQ(front_end().GameDifficulty(), d);
+  }
+  GameOptions.cDifficulty = kept;
+  set_domain_services(nullptr);
+  reset_services();
+}
 
 TEST_F(App, CommandLineTable) {
   struct Case {

@@ -26,6 +26,12 @@ class FrontEndScreens {
   virtual void ShowLoadError(const char* line) = 0;
   virtual void CloseSaveScreen() = 0;
   virtual void SaveScreenLoaded() = 0;
+  // The villain's cut scene n (1..3): palette, animation with its sound cues
+  // and story text; returns when it ends.
+  virtual void PlayCutScene(int n) = 0;
+  // The keep-playing screen once the home realm's score passed the victory
+  // score; the game goes on afterwards.
+  virtual void ShowKeepPlaying() = 0;
 };
 
 class NullFrontEnd : public FrontEndScreens {
@@ -39,6 +45,8 @@ class NullFrontEnd : public FrontEndScreens {
   void ShowLoadError(const char*) override {}
   void CloseSaveScreen() override {}
   void SaveScreenLoaded() override {}
+  void PlayCutScene(int) override {}
+  void ShowKeepPlaying() override {}
 };
 
 FrontEndScreens& front_end();

@@ -1,0 +1,7 @@
+// Joins the realm map to the program: the domain screen the shell installs,
+// the front-end screens (the save and load panels, the game's difficulty) and
+// the idle tick the domain turn asks for, and the load screen's return into
+// the domain turn.
+#pragma once
+
+void InstallDomainScreen();
