@@ -457,8 +457,11 @@ MemHandle NextAnimFrame(MemHandle object, int32_t s, int32_t r, uint8_t* mode, i
     std::span<const uint8_t> flc = flc_of(h);
     o = obj_of(object);
     while (o->frame < target) {
-      if (flc.empty() || o->frameOffset >= flc.size()) {
-        // The data ended before the frames the header promised.
+      // The data ended (or holds a chunk that cannot be decoded) before the
+      // frames the header promised: the header is corrected in memory.
+      const uint32_t before = o->frameOffset;
+      if (!flc.empty() && before < flc.size()) decode_into(*o, flc);
+      if (flc.empty() || o->frameOffset == before) {
         if (!flc.empty()) {
           auto* w = const_cast<uint8_t*>(flc.data());
           w[6] = static_cast<uint8_t>(o->frame & 0xFF);
@@ -467,10 +470,7 @@ MemHandle NextAnimFrame(MemHandle object, int32_t s, int32_t r, uint8_t* mode, i
         o->frameCount = o->frame;
         break;
       }
-      const uint32_t before = o->frameOffset;
       ++o->frame;
-      decode_into(*o, flc);
-      if (o->frameOffset == before) break;  // a chunk that cannot be decoded holds the frame
     }
   }
   o = obj_of(object);
@@ -630,9 +630,9 @@ void change_thing_type(int32_t thing, int32_t new_kind) {
           const int32_t count = flc.empty() ? 0 : dv::get_le16(flc.data() + 6);
           while (o->frame < frame && o->frame < count) {
             const uint32_t before = o->frameOffset;
-            ++o->frame;
             decode_into(*o, flc);
             if (o->frameOffset == before) break;
+            ++o->frame;
           }
         }
       }
