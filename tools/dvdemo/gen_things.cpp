@@ -20,6 +20,7 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
 #include "engine3d/flc_writer.h"
 
 namespace {
@@ -191,4 +192,18 @@ DV_DEMO_STEP(61, "goblin animation") {
       for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(goblin(s.number, r, f)));
       w.file(std::string("things/GOBLIN/GOBLIN") + kSeqLetters[s.number] + kRotLetters[r] + ".flc", flc.finish());
     }
+}
+
+// The captions and labels of the thing-animation viewer.
+DV_DEMO_STEP(62, "thing viewer texts") {
+  static const struct {
+    int id;
+    const char* text;
+  } texts[] = {
+      {2400, "Kind"},        {2401, "Sequence"}, {2402, "Direction"}, {2403, "Previous"},
+      {2404, "Next"},        {2405, "Loop"},     {2406, "Once"},      {2407, "Close"},
+      {2408, "Play all"},    {2409, "Faster"},   {2410, "Slower"},    {2411, "Marker %d  Pace %d  Kind %d"},
+      {2412, "Scale %d  Size %d x %d"},
+  };
+  for (const auto& t : texts) demo::add_text(t.id, t.text);
 }

@@ -1,0 +1,133 @@
+// The thing-animation viewer: the first kind with a file, kind steps with
+// their wraps, sequence and direction steps that skip missing files, the
+// pace, play all, and closing and opening again.
+#include "engine3d/flc_writer.h"
+#include "engine3d/thing_viewer.h"
+#include "things_fixture.h"
+#include "ui/menu.h"
+
+namespace {
+
+class ThingViewer : public ThingsFixture {
+ protected:
+  void SetUp() override {
+    ThingsFixture::SetUp();
+    items_.assign(16, MenuItem{});
+    table_.assign(100, MenuDesc{nullptr, 0});
+    table_[MENU_THING_VIEWER] = {items_.data(), 16};
+    SetMenuTable(table_.data(), 100);
+  }
+  void TearDown() override {
+    CloseThingAnimViewer(0, 0);
+    SetMenuTable(nullptr, 0);
+    ThingsFixture::TearDown();
+  }
+  // things/<stem>/<stem><s><d>.FLC of `frames` frames for a kind.
+  void put(int32_t kind, int s, int d, int frames = 3) {
+    const std::string stem = thing_type_name(kind);
+    testkit::run("mkdir -p '" + path("things/" + stem) + "'");
+    dv::FlcWriter w(8, 6, 70);
+    for (int f = 0; f < frames; ++f) w.add_frame(std::vector<uint8_t>(48, static_cast<uint8_t>(f + 1)));
+    testkit::write_file(path("things/" + stem + "/" + stem + ANIM_SEQ_LETTERS[s] + ViewerDirectionLetters[d] + ".FLC"),
+                        w.finish());
+  }
+  std::vector<MenuItem> items_;
+  std::vector<MenuDesc> table_;
+};
+
+TEST_F(ThingViewer, KindStepsWrapAndSkipKindsWithoutTheFile) {
+  put(17, 0, 0);
+  put(149, 0, 0);
+  put(520, 0, 0);
+  InitThingAnimViewer();
+  EXPECT_EQ(thingViewer.kind, 17);  // the first kind from 15 with the file
+  EXPECT_EQ(items_[10].handler, &CloseThingAnimViewer);
+  EXPECT_EQ(items_[10].key, 0x1B);
+  EXPECT_EQ(items_[0].handler, &PaintThingAnimViewer);
+  ViewerNextKind(0, 0);
+  EXPECT_EQ(thingViewer.kind, 149);
+  ViewerNextKind(0, 0);
+  EXPECT_EQ(thingViewer.kind, 520);
+  ViewerNextKind(0, 0);
+  EXPECT_EQ(thingViewer.kind, 17);  // wraps to the first from 15
+  ViewerPrevKind(0, 0);
+  EXPECT_EQ(thingViewer.kind, 149);  // below 15 comes 149, not the last kind
+  EXPECT_STREQ(thingViewer.fileName, "things\\BST149\\BST149S0.FLC");
+}
+
+TEST_F(ThingViewer, SequenceAndDirectionStepsSkipMissingFiles) {
+  put(15, 0, 0);
+  put(15, 0, 3);  // "S7": directions 3 and 5 (rotation 3 from both sides)
+  put(15, 4, 2);  // "F5": directions 2 and 6
+  InitThingAnimViewer();
+  const int expect[] = {3, 5, 0};
+  for (int d : expect) {
+    ViewerNextDirection(0, 0);
+    EXPECT_EQ(thingViewer.direction, d);
+  }
+  ViewerPrevDirection(0, 0);
+  EXPECT_EQ(thingViewer.direction, 5);
+  // Sequence 'F' has no file for direction 5: its first direction with one.
+  ViewerNextSequence(0, 0);
+  EXPECT_EQ(thingViewer.sequence, 4);
+  EXPECT_EQ(thingViewer.direction, 2);
+  EXPECT_STREQ(thingViewer.fileName, "things\\GOBLIN\\GOBLINF5.FLC");
+  ViewerNextSequence(0, 0);
+  EXPECT_EQ(thingViewer.sequence, 0);
+  EXPECT_EQ(thingViewer.direction, 0);
+  ViewerPrevSequence(0, 0);
+  EXPECT_EQ(thingViewer.sequence, 4);
+  EXPECT_EQ(viewer_rotation(6), 2);
+  EXPECT_EQ(viewer_rotation(7), 1);
+}
+
+TEST_F(ThingViewer, PaceOnceLoopedAndTheFrameStep) {
+  put(15, 0, 0, 3);
+  InitThingAnimViewer();
+  EXPECT_EQ(thingViewer.interval, 1);
+  ViewerFaster(0, 0);
+  EXPECT_EQ(thingViewer.interval, 1);  // never below one tick
+  for (int i = 0; i < 20; ++i) ViewerSlower(0, 0);
+  EXPECT_EQ(thingViewer.interval, 0x8000);
+  ViewerFaster(0, 0);
+  EXPECT_EQ(thingViewer.interval, 0x4000);
+  // Once: frames 1, 2, then the end is reported and the last frame held.
+  EXPECT_FALSE(ViewerAnimStep());
+  EXPECT_FALSE(ViewerAnimStep());
+  EXPECT_TRUE(ViewerAnimStep());
+  // Looped: back to the first frame.
+  ViewerPlayLooped(0, 0);
+  EXPECT_FALSE(ViewerAnimStep());
+  int32_t h = 0, w = 0;
+  ViewerFrameSize(&h, &w);
+  EXPECT_EQ(h, 8);
+  EXPECT_EQ(w, 6);
+}
+
+TEST_F(ThingViewer, PlayAllRunsThroughTheDirectionsAndClosingStartsOver) {
+  put(15, 0, 1);
+  put(15, 0, 4);
+  put(15, 3, 0);
+  put(18, 0, 0);
+  InitThingAnimViewer();
+  EXPECT_EQ(thingViewer.kind, 18);  // kind 15 has no file of sequence 0, direction 0
+  ViewerPrevKind(0, 0);
+  ViewerPrevKind(0, 0);
+  EXPECT_EQ(thingViewer.kind, 18);  // nothing else has that file
+  ViewerNextSequence(0, 0);
+  EXPECT_EQ(thingViewer.kind, 18);
+  EXPECT_EQ(thingViewer.sequence, 0);  // kind 18 has no other sequence
+  thingViewer.kind = 15;
+  thingViewer.sequence = 3;
+  ViewerPlayAll(0, 0);
+  EXPECT_EQ(thingViewer.autoRun, 1);
+  EXPECT_EQ(thingViewer.playMode, 32);
+  EXPECT_EQ(thingViewer.sequence, 0);
+  EXPECT_EQ(thingViewer.direction, 1);  // the first direction of sequence 0 with a file
+  CloseThingAnimViewer(0, 0);
+  EXPECT_EQ(thingViewer.anim, -1);
+  InitThingAnimViewer();
+  EXPECT_NE(thingViewer.anim, -1);
+}
+
+}  // namespace
