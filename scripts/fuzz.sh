@@ -38,10 +38,16 @@ seed flc build/testdemo/intro/*.flc
 for f in tests/platform/data/*.pcx; do
   { printf '\x00'; cat "$f"; } >"$corpus/picture/$(basename "$f")"
 done
+# Saved games: the demo's (no characters) and one with the character part,
+# which the target writes itself; whole files are larger than 64 KB.
 seed saveload build/testdemo/SaveGame/DEMO.SAV
+DV_FUZZ_WRITE_SEED="$corpus/saveload/characters.sav" ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_saveload
+seed wadlevel build/testdemo/wads/*.wad
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -max_len=65536 \
+  max_len=65536
+  if [ "$t" = saveload ]; then max_len=131072; fi
+  ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -max_len="$max_len" \
     -print_final_stats=0 -artifact_prefix=build-fuzz/ "$corpus/$t" 2>build-fuzz/fuzz_"$t".log || {
     tail -50 build-fuzz/fuzz_"$t".log
     exit 1

@@ -69,12 +69,15 @@ const Rgb8* current_palette(Rgb8* out) {
 }
 Rgb8 g_tint_palette[256];
 
-// Reads up to n bytes of a table file; -1 when it does not exist.
+// Reads a table file into out when it holds the whole table: the bytes
+// read, or -1 when the file does not exist. A short file leaves out as it was.
 long read_table(const std::string& path, uint8_t* out, size_t n) {
   FILE* f = CachedFopen(path.c_str(), "rb");
   if (!f) return -1;
-  const size_t got = std::fread(out, 1, n, f);
+  std::vector<uint8_t> buf(n);
+  const size_t got = std::fread(buf.data(), 1, n, f);
   CachedFclose(f);
+  if (got == n) std::memcpy(out, buf.data(), n);
   return static_cast<long>(got);
 }
 
@@ -179,10 +182,14 @@ void build_shade_table(const Rgb8* pal, uint8_t* shade) {
       }
     }
   for (int i = 0; i < 32; ++i) light_row(pal, row(GREY_FIRST_ROW + i), i * 0.03125, 1.0, true);
-  // Shading never turns a visible colour into the transparent colour 0.
-  for (int r = 1; r < ODD_GREY_FIRST_ROW; ++r)
+  // Shading never turns a visible colour into the transparent colour 0, nor
+  // the transparent colour into a visible one (the brightened tint row
+  // would).
+  for (int r = 1; r < ODD_GREY_FIRST_ROW; ++r) {
+    row(r)[0] = 0;
     for (int c = 1; c < 248; ++c)
       if (row(r)[c] == 0) row(r)[c] = 1;
+  }
   for (int i = 0; i < 32; ++i) {
     uint8_t grey[256];
     light_row(pal, grey, i * 0.03125, 1.0, true);

@@ -13,6 +13,7 @@ constexpr int CHARACTER_RECORD_SIZE = 173;
 constexpr int SAVED_CHARACTERS = 116;          // characters 1..116
 constexpr int32_t CHARACTER_PART_MARK = 264;   // first word of the part
 constexpr int INVENTORY_COUNT_MAX = 1024;      // most item records one inventory may hold
+constexpr int ITEM_ROW_LAST = 263;            // catalogue rows 1..263
 constexpr int CHARACTER_NAME_OFFSET = 114;
 constexpr int CHARACTER_INVENTORY_OFFSET = 150;
 
@@ -44,7 +45,8 @@ struct CharacterPartSeam {
   // A file without a character part: every character is loaded from its
   // character file instead.
   void (*LoadFromCharacterFiles)() = nullptr;
-  // Checks one inventory item read from a file (catalogue row in range).
+  // Checks one inventory item read from a file (row 1..ITEM_ROW_LAST); the
+  // reader skips an item refused here.
   bool (*ValidItem)(int row, int count) = nullptr;
   // Adds count units of the catalogue row to the inventory of the regent's
   // character; false when the character cannot be loaded.

@@ -110,10 +110,14 @@ int BuildSaveList(char names[SAVE_LIST_MAX][SAVE_NAME_MAX + 1]) {
   std::vector<std::string> files;
   if (DIR* d = dir.empty() ? nullptr : opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
+      // Only names the loader can open again: 1..8 name characters, then
+      // ".SAV" (any case) and nothing else.
       const std::string n = e->d_name;
-      if (n.size() < 5) continue;
-      const std::string ext = n.substr(n.size() - 4);
-      if (!same_name(ext, ".SAV")) continue;
+      const size_t dot = n.find('.');
+      if (dot == std::string::npos || dot == 0 || dot > SAVE_NAME_MAX) continue;
+      if (!same_name(n.substr(dot), ".SAV")) continue;
+      if (!std::all_of(n.begin(), n.begin() + dot, [](char c) { return name_char(static_cast<unsigned char>(c)); }))
+        continue;
       files.push_back(n);
     }
     closedir(d);
@@ -124,8 +128,7 @@ int BuildSaveList(char names[SAVE_LIST_MAX][SAVE_NAME_MAX + 1]) {
   int count = 0;
   for (const std::string& f : files) {
     if (count >= limit) break;
-    std::string stem = f.substr(0, f.find('.'));
-    if (stem.size() > SAVE_NAME_MAX) stem.resize(SAVE_NAME_MAX);
+    const std::string stem = f.substr(0, f.find('.'));
     if (SaveListMode == 1 && same_name(stem, "current")) continue;
     std::memcpy(names[count], stem.data(), stem.size());
     ++count;

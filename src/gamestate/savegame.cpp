@@ -43,6 +43,18 @@ static_assert(sizeof(RealmPairMatrix) == REALM_COUNT * REALM_COUNT);
 static_assert(sizeof(RealmOrder) == MATRIX_COLUMNS);
 static_assert(sizeof(RealmAIRecord) == REALM_AI_RECORD_SIZE * MATRIX_COLUMNS);
 
+// Byte offsets in a realm AI record, and the ranges of what it indexes.
+constexpr int AI_LAST_ACTION = 1;
+constexpr int AI_WAR_TARGET = 3;
+constexpr int AI_CANDIDATE_MODES = 4;   // ten modes, then their ten weights
+constexpr int AI_TRIGGER_RECORDS = 24;  // eight {u16 condition, u8 mode, u8 chance}
+constexpr int AI_CANDIDATES = 10;
+constexpr int AI_TRIGGERS = 8;
+constexpr int AI_ACTION_LAST = 81;
+constexpr int AI_MODE_LAST = 48;
+constexpr uint8_t AI_WAR_TARGET_NONE = 254;
+static_assert(AI_TRIGGER_RECORDS + 4 * AI_TRIGGERS == REALM_AI_RECORD_SIZE);
+
 void no_switches() {}
 SavedGameHooks default_hooks() {
   SavedGameHooks h;
@@ -99,6 +111,7 @@ class Parser {
   // Reads a block header; count_out gets the count (which may be below the
   // table's for the units block).
   bool block(int b, int32_t* count_out = nullptr);
+  bool realm_ai();
   bool characters();
 
   dv::ByteReader in_;
@@ -130,7 +143,10 @@ bool Parser::header() {
   h.rules = in_.i32();
   h.site_flag = in_.i32();
   in_.skip(16);
-  if (h.home < -2 || h.home >= REALM_COUNT) return bad(SaveStatus::BadIndex, "home realm out of range");
+  // The home realm is a realm or -2 (none); 0xFF reads as -1, which is
+  // neither.
+  if (h.home != -2 && (h.home < 0 || h.home >= REALM_COUNT))
+    return bad(SaveStatus::BadIndex, "home realm " + std::to_string(h.home) + " out of range (0.." + std::to_string(REALM_COUNT - 1) + " or -2)");
   if (!(h.acting >= -2 && h.acting < REALM_COUNT) && h.acting != 99)
     return bad(SaveStatus::BadIndex, "acting realm out of range");
   if (h.turn < 0) return bad(SaveStatus::BadIndex, "negative turn");
@@ -138,7 +154,9 @@ bool Parser::header() {
   for (uint8_t g : h.recruits)
     if (g > LAST_REGENT) return bad(SaveStatus::BadIndex, "recruit candidate out of range");
   if (h.game_type < 0 || h.game_type > 3) return bad(SaveStatus::BadIndex, "game type out of range");
-  if (h.newest < -1 || h.newest > SITE_COUNT) return bad(SaveStatus::BadIndex, "adventure site out of range");
+  // The newest site indexes the site table, or is -1 before the first.
+  if (h.newest < -1 || h.newest >= SITE_COUNT)
+    return bad(SaveStatus::BadIndex, "newest adventure site " + std::to_string(h.newest) + " out of range (-1.." + std::to_string(SITE_COUNT - 1) + ")");
   return true;
 }
 
@@ -155,6 +173,35 @@ bool Parser::block(int b, int32_t* count_out) {
                                          std::to_string(count));
   if (count_out) *count_out = count;
   return need(static_cast<size_t>(size) * static_cast<size_t>(count), name.c_str());
+}
+
+// The realm AI records index the action and mode tables and the realms; the
+// current mode itself may hold any value (49 or more forces a new mode).
+bool Parser::realm_ai() {
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) {
+    const uint8_t* rec = s_.ai[r];
+    const std::string who = "realm AI record " + std::to_string(r);
+    if (rec[AI_LAST_ACTION] > AI_ACTION_LAST)
+      return bad(SaveStatus::BadIndex, who + ": last action " + std::to_string(rec[AI_LAST_ACTION]) +
+                                           " out of range (0.." + std::to_string(AI_ACTION_LAST) + ")");
+    const uint8_t target = rec[AI_WAR_TARGET];
+    if (target >= REALM_COUNT && target != AI_WAR_TARGET_NONE)
+      return bad(SaveStatus::BadIndex, who + ": war target " + std::to_string(target) + " out of range (0.." +
+                                           std::to_string(REALM_COUNT - 1) + " or " +
+                                           std::to_string(AI_WAR_TARGET_NONE) + ")");
+    for (int k = 0; k < AI_CANDIDATES; ++k)
+      if (rec[AI_CANDIDATE_MODES + k] > AI_MODE_LAST)
+        return bad(SaveStatus::BadIndex, who + ": candidate mode " + std::to_string(k) + " is " +
+                                             std::to_string(rec[AI_CANDIDATE_MODES + k]) + ", out of range (0.." +
+                                             std::to_string(AI_MODE_LAST) + ")");
+    for (int k = 0; k < AI_TRIGGERS; ++k) {
+      const uint8_t mode = rec[AI_TRIGGER_RECORDS + 4 * k + 2];
+      if (mode > AI_MODE_LAST)
+        return bad(SaveStatus::BadIndex, who + ": trigger " + std::to_string(k) + " mode " + std::to_string(mode) +
+                                             " out of range (0.." + std::to_string(AI_MODE_LAST) + ")");
+    }
+  }
+  return true;
 }
 
 bool Parser::characters() {
@@ -175,13 +222,16 @@ bool Parser::characters() {
       return bad(SaveStatus::BadCharacters,
                  "character " + std::to_string(c + 1) + ": inventory count " + std::to_string(count));
     if (!need(static_cast<size_t>(count) * 4, "an inventory")) return false;
-    ch.inventory.resize(static_cast<size_t>(count));
-    for (InventoryItem& it : ch.inventory) {
+    // A record whose row is not in the catalogue, or that the items code
+    // refuses, is skipped; the rest of the inventory still reads.
+    ch.inventory.clear();
+    ch.inventory.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) {
+      InventoryItem it;
       it.row = in_.i16();
       it.count = in_.i16();
-      if (!character_seam().ValidItem(it.row, it.count))
-        return bad(SaveStatus::BadCharacters, "character " + std::to_string(c + 1) + ": item row " +
-                                                  std::to_string(it.row) + " out of range");
+      if (it.row < 1 || it.row > ITEM_ROW_LAST || !character_seam().ValidItem(it.row, it.count)) continue;
+      ch.inventory.push_back(it);
     }
   }
   s_.has_characters = true;
@@ -269,8 +319,10 @@ bool Parser::run() {
     if (u < unit_count) {
       ReadRecord(in_, m);
       if (old) m.set_realm2(0);
-      if (m.Realm() != 0 && m.Icon() >= MAP_SYMBOL_COUNT)
-        return bad(SaveStatus::BadIndex, "unit " + std::to_string(u) + ": icon out of range");
+      // A live unit shows one of the troop and portrait symbols.
+      if (m.Realm() != 0 && (m.Icon() < 1 || m.Icon() > SYM_LAST_PORTRAIT))
+        return bad(SaveStatus::BadIndex, "unit " + std::to_string(u) + ": icon " + std::to_string(m.Icon()) +
+                                             " out of range (1.." + std::to_string(SYM_LAST_PORTRAIT) + ")");
     } else {
       m.set_province(0);
       m.set_Realm(0);
@@ -285,6 +337,7 @@ bool Parser::run() {
   // 8, 9: the realm AI and the order of the realms, whole.
   if (!block(7)) return false;
   in_.bytes(s_.ai, sizeof s_.ai);
+  if (!realm_ai()) return false;
   if (!block(8)) return false;
   in_.bytes(img.RealmOrder, sizeof img.RealmOrder);
   service_timers();

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr uint8_t REALM_ORDER_FREE = 99;  // a slot of the realm order no realm took
+
 bool fail(std::string* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool fail(std::string* why, const char* format, ...) {
   if (why) {
@@ -152,8 +154,11 @@ bool check_sites(std::string* why) {
     if (site.state < -1 || site.state > 1) return fail(why, "site %d: state %d out of range", s, site.state);
     if (site.place < 0 || site.place > 255) return fail(why, "site %d: place name %d out of range", s, site.place);
   }
+  // Slots 1..34 hold a realm or 99, a slot no realm took; slot 0 is never
+  // used and holds a realm number.
   for (int i = 0; i < MATRIX_COLUMNS; ++i)
-    if (RealmOrder[i] >= MATRIX_COLUMNS) return fail(why, "realm order %d: realm %d out of range", i, RealmOrder[i]);
+    if (RealmOrder[i] >= MATRIX_COLUMNS && (i == 0 || RealmOrder[i] != REALM_ORDER_FREE))
+      return fail(why, "realm order %d: realm %d out of range", i, RealmOrder[i]);
   return true;
 }
 

@@ -95,6 +95,24 @@ TEST_F(SaveScreens, ListsFiftyOneForLoadingAndFiftyWithoutCurrentForSaving) {
   EXPECT_FALSE(dv::game_file_exists("SaveGame\\NEWONE.SAV"));
 }
 
+// The list holds only names the loader opens again, and each one listed
+// loads.
+TEST_F(SaveScreens, ListHoldsOnlyNamesTheLoaderOpens) {
+  const std::vector<uint8_t> game = Save();
+  for (const char* n : {"x.y.SAV", "LONGNAME12.SAV", ".SAV", "a b.SAV", "a%s.SAV", "G\xc3\xa9.SAV", "Z.SAV.bak",
+                        "Z.SAVE", "notes.txt", "ok.sav", "12345678.SAV", "G-1_b.Sav"})
+    Put(n, game);
+  ASSERT_TRUE(OpenLoadDialog());
+  std::vector<std::string> listed(SaveNames, SaveNames + SaveNameCount);
+  EXPECT_EQ(listed, (std::vector<std::string>{"12345678", "G-1_b", "ok"}));
+  for (int i = 0; i < SaveNameCount; ++i) {
+    OpenLoadDialog();
+    SelectSave(i);
+    EXPECT_TRUE(LoadSelectedGame()) << listed[size_t(i)];
+  }
+  EXPECT_TRUE(Panels::load_errors.empty());
+}
+
 TEST_F(SaveScreens, ScrollingAShortListKeepsTheTopAtZero) {
   for (int i = 0; i < 4; ++i) Touch("S" + std::to_string(i) + ".SAV");
   OpenLoadDialog();

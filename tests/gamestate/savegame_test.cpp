@@ -433,3 +433,138 @@ TEST_F(SaveFiles, DemoSavedGameReads) {
   EXPECT_EQ(testkit::read_file(testkit::demo_dir() + "/rlmstart.dat"), f);
 }
 }  // namespace
+
+namespace {
+// Single-field changes to the demo installation's saved game (with a
+// character part added behind it): each value out of its range is refused
+// with a reason that names the field and nothing changed; the values a
+// running game writes (99 in the realm order, an AI mode byte of any value)
+// and inventory rows outside the catalogue, which are skipped, load.
+class DemoFileChanges : public SaveFiles {
+ protected:
+  void SetUp() override {
+    SaveFiles::SetUp();
+    demo_ = testkit::read_file(testkit::demo_dir() + "/SaveGame/DEMO.SAV");
+    ASSERT_EQ(demo_.size(), LayoutOf().end) << "the demo's saved game carries no characters";
+    // The character part as the writer makes it: character 1 holds a
+    // worn row 40 and three of row 120.
+    StoredCharacter(1)->inventory = {{40, -1}, {120, 3}};
+    const std::vector<uint8_t> own = Save();
+    demo_.insert(demo_.end(), own.begin() + LayoutOf().end, own.end());
+  }
+  // Memory differs from the file, so that any change would show.
+  static void Prepare() {
+    LoadInitialGame();
+    ResetSavedTurnWords();
+    InitCharacterStore();
+    lRulesLevelWord = 1;
+    realm[1].treasury = 4242;
+    iTurn = 77;
+    StoredCharacter(1)->inventory = {{7, 1}};
+  }
+  std::vector<uint8_t> demo_;
+};
+
+TEST_F(DemoFileChanges, OutOfRangeFieldsAreRefusedAndLegalOnesRead) {
+  const BlockLayout l = LayoutOf();
+  const uint8_t* d = demo_.data();
+  int lu = 1;  // a live unit of the demo file
+  while (((get_le32(d + l.header[6] + 8 + size_t(lu) * 14) >> 8) & 0x7F) == 0) ++lu;
+  const size_t unit_w0 = l.header[6] + 8 + size_t(lu) * 14;
+  auto ai_at = [&](int r, int off) { return l.header[7] + 8 + size_t(r) * 56 + size_t(off); };
+  auto order_at = [&](int slot) { return l.header[8] + 8 + size_t(slot); };
+  const size_t item0 = l.end + 8 + 173 + 4;  // character 1's first inventory record
+  auto set_icon = [=](uint32_t icon) {
+    return [=](std::vector<uint8_t>& f) {
+      put_le32(f.data() + unit_w0, (get_le32(f.data() + unit_w0) & ~(0x7Fu << 22)) | (icon << 22));
+    };
+  };
+  struct Case {
+    const char* label;
+    const char* field;  // what the refusal names; null: the file loads
+    std::function<void(std::vector<uint8_t>&)> patch;
+    std::function<void()> check = nullptr;  // after a load
+  };
+  const std::vector<Case> cases = {
+      {"newest site 26", "newest adventure site", [](auto& f) { put_le32(f.data() + 61, 26); }},
+      {"newest site -2", "newest adventure site", [](auto& f) { put_le32(f.data() + 61, 0xFFFFFFFEu); }},
+      {"newest site -1", nullptr, [](auto& f) { put_le32(f.data() + 61, 0xFFFFFFFFu); },
+       [] { EXPECT_EQ(NewestAdventureSite, -1); }},
+      {"newest site 25", nullptr, [](auto& f) { put_le32(f.data() + 61, 25); },
+       [] { EXPECT_EQ(NewestAdventureSite, 25); }},
+      {"unit icon 93", "icon", set_icon(93)},
+      {"unit icon 121", "icon", set_icon(121)},
+      {"unit icon 0", "icon", set_icon(0)},
+      {"unit icon 92", nullptr, set_icon(92), [=] { EXPECT_EQ(units[lu].Icon(), 92u); }},
+      {"AI last action 82", "last action", [&](auto& f) { f[ai_at(5, 1)] = 82; }},
+      {"AI war target 52", "war target", [&](auto& f) { f[ai_at(5, 3)] = 52; }},
+      {"AI war target 253", "war target", [&](auto& f) { f[ai_at(34, 3)] = 253; }},
+      {"AI candidate mode 49", "candidate mode", [&](auto& f) { f[ai_at(7, 4 + 9)] = 49; }},
+      {"AI trigger mode 49", "trigger", [&](auto& f) { f[ai_at(0, 24 + 7 * 4 + 2)] = 49; }},
+      {"AI last action 81, war target 254 and 51, mode 255, trigger mode 48", nullptr,
+       [&](auto& f) {
+         f[ai_at(5, 1)] = 81;
+         f[ai_at(5, 3)] = 254;
+         f[ai_at(6, 3)] = 51;
+         f[ai_at(5, 0)] = 255;
+         f[ai_at(5, 24 + 2)] = 48;
+       },
+       [] {
+         EXPECT_EQ(RealmAIRecord[5][0], 255);
+         EXPECT_EQ(RealmAIRecord[5][3], 254);
+       }},
+      {"home realm 0xFF", "home realm", [](auto& f) { f[4] = 0xFF; }},
+      {"home realm 52", "home realm", [](auto& f) { f[4] = 52; }},
+      {"home realm -2", nullptr, [](auto& f) { f[4] = 0xFE; }, [] { EXPECT_EQ(HomeRealm, -2); }},
+      {"realm order 99 in slot 0", "realm order", [&](auto& f) { f[order_at(0)] = 99; }},
+      {"realm order 98", "realm order", [&](auto& f) { f[order_at(12)] = 98; }},
+      {"realm order 99 in slots 1 and 34", nullptr,
+       [&](auto& f) {
+         f[order_at(1)] = 99;
+         f[order_at(34)] = 99;
+       },
+       [] {
+         EXPECT_EQ(RealmOrder[1], 99);
+         EXPECT_EQ(RealmOrder[34], 99);
+       }},
+      {"inventory row 264 skipped", nullptr, [&](auto& f) { put_le16(f.data() + item0, 264); },
+       [] { EXPECT_EQ(StoredCharacter(1)->inventory.size(), 1u); }},
+      {"inventory row 0 skipped", nullptr, [&](auto& f) { put_le16(f.data() + item0 + 4, 0); },
+       [] {
+         ASSERT_EQ(StoredCharacter(1)->inventory.size(), 1u);
+         EXPECT_EQ(StoredCharacter(1)->inventory[0].row, 40);
+         EXPECT_EQ(StoredCharacter(1)->inventory[0].count, -1);
+       }},
+      {"inventory row -5 skipped", nullptr, [&](auto& f) { put_le16(f.data() + item0, 0xFFFB); },
+       [] {
+         ASSERT_EQ(StoredCharacter(1)->inventory.size(), 1u);
+         EXPECT_EQ(StoredCharacter(1)->inventory[0].row, 120);
+         EXPECT_EQ(StoredCharacter(1)->inventory[0].count, 3);
+       }},
+      {"inventory row 263 kept", nullptr, [&](auto& f) { put_le16(f.data() + item0, 263); },
+       [] {
+         ASSERT_EQ(StoredCharacter(1)->inventory.size(), 2u);
+         EXPECT_EQ(StoredCharacter(1)->inventory[0].row, 263);
+       }},
+  };
+  for (const Case& c : cases) {
+    Prepare();
+    const Snapshot before = Snapshot::take();
+    std::vector<uint8_t> f = demo_;
+    c.patch(f);
+    ASSERT_NE(f, demo_) << c.label;
+    std::string why;
+    const SaveStatus s = ReadSavedGame(f.data(), f.size(), &why);
+    if (c.field) {
+      EXPECT_EQ(s, SaveStatus::BadIndex) << c.label << ": " << why;
+      EXPECT_NE(why.find(c.field), std::string::npos) << c.label << ": " << why;
+      EXPECT_TRUE(Snapshot::take() == before) << c.label;
+      continue;
+    }
+    EXPECT_EQ(s, SaveStatus::Ok) << c.label << ": " << why;
+    if (s != SaveStatus::Ok) continue;
+    EXPECT_EQ(realm[1].treasury, InitialGameImage().realm[1].treasury) << c.label;
+    if (c.check) c.check();
+  }
+}
+}  // namespace
