@@ -249,7 +249,7 @@ TEST_F(Collision, ThingsBlockClimbAndPush) {
   EXPECT_EQ(d.dz, 0);
   // A crate 20 high is climbed.
   change_thing_type(0, 151);
-  ASSERT_EQ(mythings[0].height, 12);
+  ASSERT_EQ(+mythings[0].height, 12);
   d = {4 << 8, 0, 0};
   EXPECT_EQ(check_thing_blocking(b, d, 4), 151);
   EXPECT_EQ(d.dz, 4);

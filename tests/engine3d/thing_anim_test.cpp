@@ -65,8 +65,8 @@ TEST_F(ThingAnim, PlayModesLoopedCycledAndOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const MemHandle o = started(0, 0);
-    EXPECT_EQ(obj(o).frameCount, 8);
-    EXPECT_EQ(shown(obj(o).frameBitmap), 0);
+    EXPECT_EQ(+obj(o).frameCount, 8);
+    EXPECT_EQ(shown(+obj(o).frameBitmap), 0);
     uint8_t mode = c.mode;
     std::vector<int> got;
     for (size_t i = 0; i < c.frames.size(); ++i) got.push_back(shown(NextAnimFrame(o, 0, 0, &mode, -1)));
@@ -81,7 +81,7 @@ TEST_F(ThingAnim, AFrozenSequenceHoldsItsFrameAcrossRotations) {
   const MemHandle o = started(1, 0);
   uint8_t mode = PLAY_LOOPED;
   for (int i = 0; i < 5; ++i) NextAnimFrame(o, 1, 0, &mode, -1);
-  ASSERT_EQ(obj(o).frame, 5);
+  ASSERT_EQ(+obj(o).frame, 5);
   // Turning at frame 5 goes on at frame 5 of the new rotation.
   load_flc_sequence(o, KIND_DEMO_CREATURE, 1, 2);
   load_flc_sequence(o, KIND_DEMO_CREATURE, 1, 4);
@@ -120,7 +120,7 @@ TEST_F(ThingAnim, MissingRotationsAreFilledFromTheirNeighbours) {
     for (int r = 0; r < 5; ++r) {
       ASSERT_GT(idx.slot[seq * 5 + r], 0) << r;
       EXPECT_EQ(begin_anim_sequence(o, seq * 5 + r), 0);
-      EXPECT_EQ(tag_of(obj(o).frameBitmap), 100 + c.shows[r]) << r;
+      EXPECT_EQ(tag_of(+obj(o).frameBitmap), 100 + c.shows[r]) << r;
     }
     free_anim_object(o);
     ++seq;
@@ -136,41 +136,41 @@ TEST_F(ThingAnim, ThingsGetAnimationsPicturesOrTheGenericThing) {
   // with no picture of its own.
   const int32_t g = add_thing(KIND_DEMO_CREATURE, 100, 100, 0);
   ASSERT_GE(g, 0);
-  EXPECT_NE(mythings[g].anim, -1);
-  EXPECT_EQ(mythings[g].picture, obj(mythings[g].anim).frameBitmap);
-  EXPECT_EQ(mythings[g].playMode, PLAY_LOOPED);
-  EXPECT_EQ(mythings[g].height, kW);
-  EXPECT_EQ(mythings[g].width, kH);
+  EXPECT_NE(+mythings[g].anim, -1);
+  EXPECT_EQ(+mythings[g].picture, +obj(mythings[g].anim).frameBitmap);
+  EXPECT_EQ(+mythings[g].playMode, PLAY_LOOPED);
+  EXPECT_EQ(+mythings[g].height, kW);
+  EXPECT_EQ(+mythings[g].width, kH);
   const int32_t b = add_thing(150, 100, 100, 0);
-  EXPECT_EQ(mythings[b].anim, -1);
-  EXPECT_EQ(mythings[b].height, 64);
+  EXPECT_EQ(+mythings[b].anim, -1);
+  EXPECT_EQ(+mythings[b].height, 64);
   const int32_t u = add_thing(700, 100, 100, 0);
-  EXPECT_EQ(mythings[u].kind, 700);
-  EXPECT_EQ(mythings[u].height, 20);
+  EXPECT_EQ(+mythings[u].kind, 700);
+  EXPECT_EQ(+mythings[u].height, 20);
   const int32_t n = add_thing(151, 100, 100, 0);
-  EXPECT_EQ(mythings[n].height, 20);
+  EXPECT_EQ(+mythings[n].height, 20);
   // Another thing of the kind shares the index and its files.
   const int32_t g2 = add_thing(KIND_DEMO_CREATURE, 100, 100, 0);
-  EXPECT_EQ(obj(mythings[g2].anim).index, obj(mythings[g].anim).index);
+  EXPECT_EQ(+obj(mythings[g2].anim).index, +obj(mythings[g].anim).index);
   // Changing kind: the goblin becomes a barrel, the barrel a goblin.
   change_thing_type(g, 150);
-  EXPECT_EQ(mythings[g].kind, 150);
-  EXPECT_EQ(mythings[g].anim, -1);
-  EXPECT_EQ(mythings[g].height, 64);
+  EXPECT_EQ(+mythings[g].kind, 150);
+  EXPECT_EQ(+mythings[g].anim, -1);
+  EXPECT_EQ(+mythings[g].height, 64);
   change_thing_type(b, KIND_DEMO_CREATURE);
-  EXPECT_NE(mythings[b].anim, -1);
+  EXPECT_NE(+mythings[b].anim, -1);
   // The controls.
   start_anim_once(g2, 3);
-  EXPECT_EQ(mythings[g2].sequence(), 3);
-  EXPECT_EQ(mythings[g2].playMode, PLAY_ONCE);
+  EXPECT_EQ(+mythings[g2].sequence(), 3);
+  EXPECT_EQ(+mythings[g2].playMode, PLAY_ONCE);
   freeze_thing_anim(g2, 0, 2);
-  EXPECT_TRUE(mythings[g2].flag(TW_FROZEN));
-  EXPECT_EQ(obj(mythings[g2].anim).current, -1);
-  EXPECT_EQ(obj(mythings[g2].anim).frame, 2);
+  EXPECT_TRUE(+mythings[g2].flag(TW_FROZEN));
+  EXPECT_EQ(+obj(mythings[g2].anim).current, -1);
+  EXPECT_EQ(+obj(mythings[g2].anim).frame, 2);
   start_anim_looped(g2, 0);
-  EXPECT_FALSE(mythings[g2].flag(TW_FROZEN));
+  EXPECT_FALSE(+mythings[g2].flag(TW_FROZEN));
   free_thing(g2);
-  EXPECT_EQ(mythings[g2].anim, -1);
+  EXPECT_EQ(+mythings[g2].anim, -1);
 }
 
 TEST_F(ThingAnim, GraphicKindByFilesPrefersTheFlc) {
@@ -181,8 +181,8 @@ TEST_F(ThingAnim, GraphicKindByFilesPrefersTheFlc) {
   put_picture("GOBLINS0", 8, 8);
   enter_things(levelmaker::demo_level(), -1);
   const int32_t g = add_thing(KIND_DEMO_CREATURE, 100, 100, 0);
-  ASSERT_NE(mythings[g].anim, -1);
-  EXPECT_EQ(obj(mythings[g].anim).graphicKind, ANIM_FLC);
+  ASSERT_NE(+mythings[g].anim, -1);
+  EXPECT_EQ(+obj(mythings[g].anim).graphicKind, ANIM_FLC);
 }
 
 TEST_F(ThingAnim, PcxSequencesShowOnePicturePerRotation) {
@@ -190,9 +190,9 @@ TEST_F(ThingAnim, PcxSequencesShowOnePicturePerRotation) {
   put_picture("SCOUTS5", 10, 30, 5);
   enter_things(levelmaker::demo_level(), -1);
   const int32_t s = add_thing(KIND_DEMO_PCX_FIGURE, 100, 100, 0);
-  ASSERT_NE(mythings[s].anim, -1);
-  EXPECT_EQ(obj(mythings[s].anim).graphicKind, ANIM_PCX);
-  EXPECT_EQ(mythings[s].height, 30);
+  ASSERT_NE(+mythings[s].anim, -1);
+  EXPECT_EQ(+obj(mythings[s].anim).graphicKind, ANIM_PCX);
+  EXPECT_EQ(+mythings[s].height, 30);
   const MemHandle o = mythings[s].anim;
   load_pcx_sequence(o, KIND_DEMO_PCX_FIGURE, 0, 1);  // a rotation without its own picture
   const MemHandle r1 = NextPCXFrame(o, 0, 1), r2 = NextPCXFrame(o, 0, 2), r4 = NextPCXFrame(o, 0, 4);
@@ -226,9 +226,9 @@ TEST_F(ThingAnim, BattleSubstitutesAndSharedSequences) {
   load_flc_sequence(o, KIND_DEMO_CREATURE, 1, 3);
   fUltraLowMemory = 0;
   ASSERT_EQ(begin_anim_sequence(o, 1 * 5 + 3), 0);
-  EXPECT_EQ(tag_of(obj(o).frameBitmap), 112);
+  EXPECT_EQ(tag_of(+obj(o).frameBitmap), 112);
   ASSERT_EQ(begin_anim_sequence(o, 1 * 5 + 0), 0);
-  EXPECT_EQ(tag_of(obj(o).frameBitmap), 111);
+  EXPECT_EQ(tag_of(+obj(o).frameBitmap), 111);
   free_anim_object(o);
 }
 
@@ -241,8 +241,8 @@ TEST_F(ThingAnim, DamagedFlcDataIsReadWithinItsBounds) {
   MemHandle o = started(0, 0);
   uint8_t mode = PLAY_LOOPED;
   for (int i = 0; i < 6; ++i) NextAnimFrame(o, 0, 0, &mode, -1);
-  EXPECT_LE(obj(o).frame, 2);
-  EXPECT_EQ(obj(o).frameCount, 2);
+  EXPECT_LE(+obj(o).frame, 2);
+  EXPECT_EQ(+obj(o).frameCount, 2);
   free_anim_object(o);
   // A first-frame offset beyond 100000 is refused.
   flc[80] = 0xA1;
@@ -261,7 +261,7 @@ TEST_F(ThingAnim, DamagedFlcDataIsReadWithinItsBounds) {
   put_flc(3, 0, cut);
   o = started(3, 0);
   for (int i = 0; i < 12; ++i) NextAnimFrame(o, 3, 0, &mode, -1);
-  EXPECT_LT(obj(o).frame, 8);
+  EXPECT_LT(+obj(o).frame, 8);
   free_anim_object(o);
 }
 
@@ -313,7 +313,7 @@ TEST_F(ThingAnim, TheDemoLevelsThingsHaveTheirGraphics) {
   uint8_t mode = mythings[g].playMode;
   for (int r = 0; r < 5; ++r) {
     load_flc_sequence(mythings[g].anim, KIND_DEMO_CREATURE, 1, r);
-    EXPECT_NE(NextAnimFrame(mythings[g].anim, 1, r, &mode, -1), -1);
+    EXPECT_NE(NextAnimFrame(+mythings[g].anim, 1, r, &mode, -1), -1);
   }
 }
 

@@ -41,9 +41,11 @@ TEST_F(ThingViewer, KindStepsWrapAndSkipKindsWithoutTheFile) {
   put(520, 0, 0);
   InitThingAnimViewer();
   EXPECT_EQ(thingViewer.kind, 17);  // the first kind from 15 with the file
-  EXPECT_EQ(items_[10].handler, &CloseThingAnimViewer);
-  EXPECT_EQ(items_[10].key, 0x1B);
-  EXPECT_EQ(items_[0].handler, &PaintThingAnimViewer);
+  const RegionHandler close = items_[10].handler, paint = items_[0].handler;  // read by value: packed items
+  const int32_t key = items_[10].key;
+  EXPECT_EQ(close, &CloseThingAnimViewer);
+  EXPECT_EQ(key, 0x1B);
+  EXPECT_EQ(paint, &PaintThingAnimViewer);
   ViewerNextKind(0, 0);
   EXPECT_EQ(thingViewer.kind, 149);
   ViewerNextKind(0, 0);

@@ -62,8 +62,8 @@ TEST_F(Things, FacingsFollowTheWadAngle) {
   ASSERT_EQ(thingPeak, static_cast<int32_t>(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].angle);
-    EXPECT_EQ(mythings[i].facing, cases[i].facing);
-    EXPECT_EQ(mythings[i].options(), 0x1F);
+    EXPECT_EQ(+mythings[i].facing, cases[i].facing);
+    EXPECT_EQ(+mythings[i].options(), 0x1F);
   }
 }
 
@@ -71,17 +71,17 @@ TEST_F(Things, HeightsBySpecialAndHangingThings) {
   enter_things(three_rooms({{100, 100, 0, 150, 7}, {300, 100, 0, 150, 7}, {600, 100, 0, 150, 7}, {200, 200, 0, 182, 7}}),
                0);
   ASSERT_EQ(thingPeak, 4);
-  EXPECT_EQ(mythings[0].height, 64);
-  EXPECT_EQ(mythings[0].width, 32);
-  EXPECT_EQ(mythings[0].z, 0);
-  EXPECT_EQ(mythings[1].z, -48);  // special 61: three quarters of 64
-  EXPECT_EQ(mythings[2].z, -16);  // special 60: a quarter
-  EXPECT_EQ(mythings[3].height, 40);
-  EXPECT_EQ(mythings[3].z, 88);  // hangs from the ceiling at 128
+  EXPECT_EQ(+mythings[0].height, 64);
+  EXPECT_EQ(+mythings[0].width, 32);
+  EXPECT_EQ(+mythings[0].z, 0);
+  EXPECT_EQ(+mythings[1].z, -48);  // special 61: three quarters of 64
+  EXPECT_EQ(+mythings[2].z, -16);  // special 60: a quarter
+  EXPECT_EQ(+mythings[3].height, 40);
+  EXPECT_EQ(+mythings[3].z, 88);  // hangs from the ceiling at 128
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(mythings[i].scale, 100);
-    EXPECT_EQ(mythings[i].distance, 0x7FFFFFFF);
-    EXPECT_EQ(mythings[i].sector, sector_at(mythings[i].x, mythings[i].y));
+    EXPECT_EQ(+mythings[i].scale, 100);
+    EXPECT_EQ(+mythings[i].distance, 0x7FFFFFFF);
+    EXPECT_EQ(+mythings[i].sector, sector_at(+mythings[i].x, +mythings[i].y));
   }
 }
 
@@ -98,21 +98,21 @@ TEST_F(Things, PlaceholderKindsBecomeTheGenericThingAndUnknownKindsAreDropped) {
                0);
   ASSERT_EQ(thingPeak, 4);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(mythings[i].kind, GENTHING);
-    EXPECT_EQ(mythings[i].requested_kind(), GENTHING);
-    EXPECT_EQ(mythings[i].height, 16);
+    EXPECT_EQ(+mythings[i].kind, GENTHING);
+    EXPECT_EQ(+mythings[i].requested_kind(), GENTHING);
+    EXPECT_EQ(+mythings[i].height, 16);
   }
   EXPECT_EQ(levelThings[0].kind, GENTHING);  // changed in place
-  EXPECT_EQ(mythings[3].kind, 150);
-  EXPECT_EQ(mythings[3].x, 180);
+  EXPECT_EQ(+mythings[3].kind, 150);
+  EXPECT_EQ(+mythings[3].x, 180);
 }
 
 TEST_F(Things, AMissingPictureFallsBackToTheGenericThing) {
   enter_things(three_rooms({{40, 40, 0, 151, 7}}), 0);  // no "CRATE" picture
   ASSERT_EQ(thingPeak, 1);
-  EXPECT_EQ(mythings[0].kind, 151);
-  EXPECT_NE(mythings[0].picture, -1);
-  EXPECT_EQ(mythings[0].height, 16);
+  EXPECT_EQ(+mythings[0].kind, 151);
+  EXPECT_NE(+mythings[0].picture, -1);
+  EXPECT_EQ(+mythings[0].height, 16);
 }
 
 // A table of our own: kinds 20 -> 21 -> 22 -> 23 by alias.
@@ -130,10 +130,10 @@ TEST_F(Things, AddThingFollowsTwoAliasStepsOnly) {
   const int32_t a = add_thing(20, 10, 10, 0);
   const int32_t b = add_thing(21, 10, 10, 0);
   const int32_t c = add_thing(22, 10, 10, 0);
-  EXPECT_EQ(mythings[a].kind, 22);
-  EXPECT_EQ(mythings[b].kind, 23);
-  EXPECT_EQ(mythings[c].kind, 23);
-  EXPECT_EQ(mythings[a].requested_kind(), 22);
+  EXPECT_EQ(+mythings[a].kind, 22);
+  EXPECT_EQ(+mythings[b].kind, 23);
+  EXPECT_EQ(+mythings[c].kind, 23);
+  EXPECT_EQ(+mythings[a].requested_kind(), 22);
 }
 
 TEST_F(Things, SubsectorListsKeepLinkOrderAndSurviveUnlinks) {
@@ -169,7 +169,7 @@ TEST_F(Things, TheEightHundredAndFirstThingIsNotAdded) {
   things.back().y = 200;
   enter_things(three_rooms(things), 0);
   EXPECT_EQ(thingPeak, MAX_THINGS);
-  for (int32_t i = 0; i < MAX_THINGS; ++i) ASSERT_NE(mythings[i].x, 700);
+  for (int32_t i = 0; i < MAX_THINGS; ++i) ASSERT_NE(+mythings[i].x, 700);
   EXPECT_EQ(add_thing(150, 10, 10, 0), -1);
   free_thing(5);
   EXPECT_EQ(add_thing(150, 10, 10, 0), 5);
@@ -181,26 +181,26 @@ TEST_F(Things, MovesRelinkAndFollowTheGround) {
   // Same subsector outside a liquid: z stays even where the floor differs.
   mythings[barrel].z = 5;
   move_thing_to(barrel, 110, 110);
-  EXPECT_EQ(mythings[barrel].z, 5);
+  EXPECT_EQ(+mythings[barrel].z, 5);
   // Into the deep room: relinked, sunk by three quarters.
   move_thing_to(barrel, 300, 100);
-  EXPECT_EQ(mythings[barrel].subsector, ssector_at(300, 100));
-  EXPECT_EQ(mythings[barrel].z, -48);
+  EXPECT_EQ(+mythings[barrel].subsector, ssector_at(300, 100));
+  EXPECT_EQ(+mythings[barrel].z, -48);
   EXPECT_EQ(list_of(ssector_at(300, 100)), std::vector<int32_t>{barrel});
   // Inside a liquid even a move within the subsector follows the ground.
   mythings[barrel].z = 0;
   move_thing_to(barrel, 301, 100);
-  EXPECT_EQ(mythings[barrel].z, -48);
+  EXPECT_EQ(+mythings[barrel].z, -48);
   // A hanging thing keeps to the ceiling.
   move_thing_to(lamp, 600, 100);
-  EXPECT_EQ(mythings[lamp].z, 88);
+  EXPECT_EQ(+mythings[lamp].z, 88);
   // reposition keeps z inside the new place.
   place_thing(barrel, 50, 50, 500, 10);
-  EXPECT_EQ(mythings[barrel].z, 128 - 64);
-  EXPECT_EQ(mythings[barrel].facing, 10);
+  EXPECT_EQ(+mythings[barrel].z, 128 - 64);
+  EXPECT_EQ(+mythings[barrel].facing, 10);
   set_thing_scale(barrel, 50);
-  EXPECT_EQ(mythings[barrel].height, 32);
-  EXPECT_EQ(mythings[barrel].scale, 50);
+  EXPECT_EQ(+mythings[barrel].height, 32);
+  EXPECT_EQ(+mythings[barrel].scale, 50);
 }
 
 TEST_F(Things, KindQueriesReadTheRowFlags) {
