@@ -337,7 +337,7 @@ intptr_t PaintThingAnimViewer(intptr_t, intptr_t) {
     if (up) {
       const int dw = up.width() * 2, dh = up.height() * 2;
       const int cx = x + w / 2, top = y + h - 20 - dh;
-      BlitScaledXY(cx - dw / 2, top, up.header(), 0, 0, up.width(), up.height(), 128);
+      BlitScaledXY(cx - dw / 2, top, up.header(), 0, 0, dw, dh, 128);
       const int gy = y + h - 16;
       DrawLine(cx - 2, gy, cx + 2, gy, kLabelColour);
       DrawLine(cx, gy - 2, cx, gy + 2, kLabelColour);

@@ -133,3 +133,81 @@ TEST_F(ThingViewer, PlayAllRunsThroughTheDirectionsAndClosingStartsOver) {
 }
 
 }  // namespace
+
+#include "platform/display.h"
+#include "platform/filecache.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
+#include "ui/colour_tables.h"
+#include "ui/draw.h"
+#include "ui/text.h"
+
+namespace {
+
+// The viewer painted over the demo installation: the goblin's first kind,
+// the picture in the view area, its frames advancing with the clock, and
+// the texts of the file and the values.
+class ThingViewerPaint : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "'"), 0);
+    CloseCachedFiles();
+    InitFileCache();
+    dv::reset_res_registry();
+    dv::reset_string_table();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
+    install_ida_resource_type();
+    dv::reset_text_state();
+    use_formula_colour_tables();
+    reset_clip_box();
+    fill_back_buffer(0);
+    items_.assign(16, MenuItem{});
+    table_.assign(100, MenuDesc{nullptr, 0});
+    table_[MENU_THING_VIEWER] = {items_.data(), 16};
+    SetMenuTable(table_.data(), 100);
+  }
+  void TearDown() override {
+    CloseThingAnimViewer(0, 0);
+    SetMenuTable(nullptr, 0);
+    dv::reset_things();
+    dv::reset_text_state();
+    MemShutdown();
+    CloseCachedFiles();
+    dv::reset_res_registry();
+    dv::reset_string_table();
+    TempInstall::TearDown();
+  }
+  static int lit(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += BackBuffer[y * 640 + x] != 0;
+    return n;
+  }
+  std::vector<MenuItem> items_;
+  std::vector<MenuDesc> table_;
+};
+
+TEST_F(ThingViewerPaint, TheGoblinPlaysInTheViewArea) {
+  InitThingAnimViewer();
+  ASSERT_EQ(thingViewer.kind, KIND_DEMO_CREATURE);
+  EXPECT_STREQ(thingViewer.fileName, "things\\GOBLIN\\GOBLINS0.FLC");
+  ViewerNextSequence(0, 0);  // the walk
+  ViewerPlayLooped(0, 0);
+  std::vector<int> frames;
+  for (int i = 0; i < 10; ++i) {
+    hb().advance_ms(2 * 55);
+    PaintThingAnimViewer(0, 0);
+    const auto* o = static_cast<const AnimObject*>(MemDeref(thingViewer.anim));
+    frames.push_back(o->frame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1, 2}));
+  // The figure stands in the view area (item 1 at 20, 10, 510 x 360); the
+  // texts fill item 14 and the captions item 15.
+  EXPECT_GT(lit(20, 10, 530, 370), 500);
+  EXPECT_GT(lit(343, 370, 493, 430), 50);
+  EXPECT_GT(lit(22, 370, 110, 430), 50);
+}
+
+}  // namespace
