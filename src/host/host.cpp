@@ -103,9 +103,9 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     auto hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     std::istringstream ls(line);
-    std::string tick_s, kind, a_s, b_s;
+    std::string tick_s, kind, a_s, b_s, hold_s, extra;
     if (!(ls >> tick_s)) continue;  // blank line
-    ls >> kind >> a_s >> b_s;
+    ls >> kind >> a_s >> b_s >> hold_s >> extra;
     long long tick, a = 0, b = 0;
     auto bad = [&](const char* why) {
       err = "line " + std::to_string(lineno) + ": " + why;
@@ -126,12 +126,22 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     if (nargs >= 2 && !parse_number(b_s, b)) return bad("bad second argument");
     if (nargs == 1 && (a < 0 || a > 255)) return bad("code out of range 0..255");
     if (nargs == 2 && (a < 0 || a >= kScreenW || b < 0 || b >= kScreenH)) return bad("position outside 640 x 480");
+    // A click is a press and a release; an optional last number holds the
+    // button that many ticks. A left click is released on the next tick; a
+    // right click at once, as a quick click in the window reaches the game
+    // (both messages before the next frame), unless it is held.
+    const bool is_click = kind == "click" || kind == "rclick";
+    long long hold = kind == "click" ? 1 : 0;
+    if (!hold_s.empty() && (!is_click || !parse_number(hold_s, hold) || hold < 0 || hold > 100000))
+      return bad(is_click ? "bad hold ticks" : "too many arguments");
+    if (!extra.empty() || (!is_click && !b_s.empty() && nargs < 2) || (nargs == 0 && !a_s.empty()))
+      return bad("too many arguments");
     ev.a = static_cast<int32_t>(a);
     ev.b = static_cast<int32_t>(b);
     out.push_back({static_cast<uint32_t>(tick), ev});
-    // A click is a press and a release: the release follows on the next tick.
-    if (kind == "click") out.push_back({static_cast<uint32_t>(tick + 1), {EventType::LButtonUp, ev.a, ev.b}});
-    if (kind == "rclick") out.push_back({static_cast<uint32_t>(tick + 1), {EventType::RButtonUp, ev.a, ev.b}});
+    if (is_click)
+      out.push_back({static_cast<uint32_t>(tick + hold),
+                     {kind == "click" ? EventType::LButtonUp : EventType::RButtonUp, ev.a, ev.b}});
   }
   std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.tick < y.tick; });
   return true;

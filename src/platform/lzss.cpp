@@ -106,22 +106,24 @@ std::vector<uint8_t> lzss_encode(const uint8_t* data, size_t size) {
         if (dist > LZSS_WINDOW) break;
         size_t len = 0;
         while (len < max_len && data[c + len] == data[p + len]) ++len;
-        // Length 3 at distance 1 would be the end word.
-        if (len == LZSS_MIN_MATCH && dist == 1) continue;
+        // No match at distance 1: readers that copy a match two bytes at a
+        // time would read its second byte before it is written (and length 3
+        // at distance 1 is the end word).
+        if (dist == 1) continue;
         if (len > best_len) {
           best_len = len;
           best_dist = dist;
           if (len == max_len) break;
         }
       }
-      // A run of one byte is a match at distance 1 (the chain never holds
-      // the previous position when the hash collides).
-      if (p > 0 && best_len < max_len) {
+      // A run of one or two repeated bytes is a match at distance 2 (the
+      // chain may have lost that position to a hash collision).
+      if (p > 1 && best_len < max_len) {
         size_t len = 0;
-        while (len < max_len && data[p - 1 + len] == data[p + len]) ++len;
-        if (len > best_len && len > LZSS_MIN_MATCH) {
+        while (len < max_len && data[p - 2 + len] == data[p + len]) ++len;
+        if (len > best_len && len >= LZSS_MIN_MATCH) {
           best_len = len;
-          best_dist = 1;
+          best_dist = 2;
         }
       }
     }

@@ -24,13 +24,15 @@ FrameTask g_tasks[MAX_TASKS];
 TickTimer g_timers[MAX_TIMERS];
 uint32_t g_last_service_tick = 0;
 
-// One step of a slot: count down, and at 0 run and reload.
+// One step of a slot: count down, and at 0 run, then reload the countdown
+// from the slot as the callback left it (a callback that freed its slot and
+// filled it again with another interval starts that one's full interval).
 template <typename Slot, typename Run>
 void step(Slot& s, Run run) {
   if (!s.active || s.countdown == -1) return;
   if (--s.countdown == 0) {
-    s.countdown = s.reload;
     run();
+    s.countdown = s.reload;
   }
 }
 

@@ -7,23 +7,40 @@ TEST(Script, ParsesEveryEventKind) {
   std::vector<host::TestHooks::Scripted> s;
   std::string err;
   ASSERT_TRUE(host::parse_script("5 key 0x1B\n# comment\n\n6 keyup 27\n7 char 65\n9 click 10 20\n"
-                                 "12 rclick 639 479\n13 move 1 2\n2 close\n",
+                                 "12 rclick 639 479\n13 move 1 2\n2 close\n14 rclick 30 40 6\n20 click 5 6 3\n",
                                  s, err))
       << err;
-  ASSERT_EQ(s.size(), 9u);
-  EXPECT_EQ(s[0].tick, 2u);
-  EXPECT_EQ(s[0].ev.type, host::EventType::Close);
-  EXPECT_EQ(s[1].ev.type, host::EventType::KeyDown);
-  EXPECT_EQ(s[1].ev.a, 0x1B);
-  EXPECT_EQ(s[4].ev.type, host::EventType::LButtonDown);
-  EXPECT_EQ(s[5].ev.type, host::EventType::LButtonUp);
-  EXPECT_EQ(s[5].tick, 10u);
+  using T = host::EventType;
+  struct Want {
+    uint32_t tick;
+    T type;
+    int a, b;
+  };
+  // Sorted by tick, events of one tick in the order written; a left click is
+  // released on the next tick, a right click at once (a quick click) unless
+  // a hold is given.
+  const Want want[] = {
+      {2, T::Close, 0, 0},          {5, T::KeyDown, 0x1B, 0},      {6, T::KeyUp, 27, 0},
+      {7, T::Char, 65, 0},          {9, T::LButtonDown, 10, 20},   {10, T::LButtonUp, 10, 20},
+      {12, T::RButtonDown, 639, 479}, {12, T::RButtonUp, 639, 479}, {13, T::MouseMove, 1, 2},
+      {14, T::RButtonDown, 30, 40}, {20, T::RButtonUp, 30, 40},    {20, T::LButtonDown, 5, 6},
+      {23, T::LButtonUp, 5, 6},
+  };
+  ASSERT_EQ(s.size(), std::size(want));
+  for (size_t i = 0; i < s.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s[i].tick, want[i].tick);
+    EXPECT_EQ(s[i].ev.type, want[i].type);
+    EXPECT_EQ(s[i].ev.a, want[i].a);
+    EXPECT_EQ(s[i].ev.b, want[i].b);
+  }
 }
 
 TEST(Script, RejectsBadLines) {
   std::vector<host::TestHooks::Scripted> s;
   std::string err;
-  for (const char* bad : {"x key 1", "1 jump", "1 key", "1 key 300", "1 click 700 1", "-1 close", "1 move 5"}) {
+  for (const char* bad : {"x key 1", "1 jump", "1 key", "1 key 300", "1 click 700 1", "-1 close", "1 move 5",
+                          "1 rclick 5 5 -1", "1 click 5 5 x", "1 key 65 2", "1 close 3", "1 rclick 5 5 2 9"}) {
     EXPECT_FALSE(host::parse_script(bad, s, err)) << bad;
   }
 }

@@ -56,6 +56,39 @@ TEST(Lzss, RandomStreamsNeverWriteOutside) {
   }
 }
 
+// A reader that copies a match two bytes at a time, both read before either
+// is written: what the game's original reader does. The writer's streams must
+// read the same through it.
+Bytes decode_by_pairs(const Bytes& in, size_t full) {
+  Bytes out;
+  size_t i = 0;
+  while (i + 1 < in.size()) {
+    unsigned flags = in[i] | (in[i + 1] << 8);
+    i += 2;
+    for (int bit = 15; bit >= 0; --bit) {
+      if (flags & (1u << bit)) {
+        if (i >= in.size()) return out;
+        out.push_back(in[i++]);
+        continue;
+      }
+      if (i + 1 >= in.size()) return out;
+      unsigned w = in[i] | (in[i + 1] << 8);
+      i += 2;
+      if (w == 0 || out.size() >= full) return out;
+      size_t len = (w >> 10) + 3, dist = (w & 0x3FF) + 1;
+      if (dist > out.size()) return out;
+      for (size_t k = 0; k < len; k += 2) {
+        size_t from = out.size() - dist;
+        uint8_t a = out[from];
+        uint8_t b = from + 1 < out.size() ? out[from + 1] : 0xEE;  // not yet written
+        out.push_back(a);
+        if (k + 1 < len) out.push_back(b);
+      }
+    }
+  }
+  return out;
+}
+
 TEST(Lzss, EncoderRoundTrips) {
   std::vector<Bytes> inputs = {
       {},
@@ -82,6 +115,7 @@ TEST(Lzss, EncoderRoundTrips) {
     long got = dv::lzss_decode(packed.data(), packed.size(), out.data(), out.size());
     ASSERT_EQ(got, static_cast<long>(in.size()));
     EXPECT_EQ(out, in);
+    EXPECT_EQ(decode_by_pairs(packed, in.size()), in) << "size " << in.size();
   }
   EXPECT_LT(dv::lzss_encode(pooltest::pattern(100000, 1)).size(), 100000u / 30);
   EXPECT_LT(dv::lzss_encode(inputs[10]).size(), inputs[10].size() / 3);

@@ -78,6 +78,36 @@ TEST_F(Timers, ServicePassesCountDistinctTicks) {
   EXPECT_EQ(g_timer_calls, 2);
 }
 
+// The countdown is reloaded after the callback, from the slot as the callback
+// left it: a timer that hands its slot to another starts that one's interval.
+int g_handover_calls = 0;
+void later_cb() { ++g_handover_calls; }
+void handover_cb() {
+  remove_timer(handover_cb);
+  add_timer(3, later_cb);  // takes the slot just freed
+}
+void handover_task(int32_t) {
+  remove_task(handover_task);
+  add_task(3, record, 7);
+}
+
+TEST_F(Timers, CountdownReloadsAfterTheCallback) {
+  g_handover_calls = 0;
+  add_timer(1, handover_cb);
+  std::vector<int> calls;
+  for (int i = 0; i < 7; ++i) {
+    hb().advance_ms(55);
+    service_timers();
+    calls.push_back(g_handover_calls);
+  }
+  // Pass 1 hands over; the new timer runs on passes 4 and 7.
+  EXPECT_EQ(calls, (std::vector<int>{0, 0, 0, 1, 1, 1, 2}));
+
+  add_task(1, handover_task, 0);
+  frames(7);
+  EXPECT_EQ(g_runs, (std::vector<int>{7004, 7007}));
+}
+
 TEST_F(Timers, WaitTicksEndsAcrossTheCounterWrap) {
   hb().set_time_ms(0xFFFFFFFFu - 55 * 2);
   uint32_t before = get_ticks();

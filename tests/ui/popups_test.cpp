@@ -96,7 +96,7 @@ TEST_F(Popups, ViewStepsMoveThreeMarginsAndKeepTheChatBoxClear) {
   EXPECT_EQ(g_margins[0], 110);
   EXPECT_EQ(g_margins[2], 110);
   EXPECT_EQ(g_margins[3], 10) << "the bottom stays";
-  EXPECT_EQ(BackBuffer[0], 28) << "the surround is repainted";
+  EXPECT_EQ(BackBuffer[0], 146) << "the surround is repainted (the demo picture's mortar colour)";
   EXPECT_EQ(GrowViewStep(), 1);
   EXPECT_EQ(g_margins[1], 90);
   // A view reset puts the margins back; the steps are applied again.

@@ -499,6 +499,15 @@ TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
   }
   host::write_pcx8(golden::out_dir() + "/demo_fonts.pcx", sample.data(), SCREEN_W, SCREEN_H, SCREEN_W,
                    testfont::palette());
+  // The panels' titles in font 13 fit their boxes: the options panel's band
+  // (x 40..336, the title written from x 55), the help menu's panel (236
+  // wide, from x 73), the save and load screens' panel (356 wide, centred).
+  SetFont(13);
+  EXPECT_LE(TextWidth("Game Options"), 336 - 55 - 4);
+  EXPECT_LE(font_height(), 68 - 16 - 4) << "the options title band is 52 high from y 16, the title at y 23";
+  EXPECT_LE(TextWidth("Help"), 236 - 73 - 8);
+  EXPECT_LE(TextWidth("Save the Game"), 356 - 16);
+  EXPECT_LE(TextWidth("Load a Game"), 356 - 16);
   dv::reset_text_state();
   MemShutdown();
   dv::set_install_dir(".");

@@ -1,5 +1,5 @@
-// A small 8-bit canvas for the demo's synthetic pictures, the palette those
-// loose pictures carry, and writing one as a PCX file.
+// A small 8-bit canvas for the demo's synthetic pictures, and writing one as a
+// PCX file with the game's palette.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "host/host.h"
 
 namespace demo {
@@ -32,18 +33,26 @@ struct Canvas {
   }
 };
 
-// A grey palette with a few warm tones, so that the files stand alone.
-inline std::vector<host::Rgb> demo_palette() {
-  std::vector<host::Rgb> p(256);
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t v = static_cast<uint8_t>(i);
-    p[i] = {v, static_cast<uint8_t>(v * 15 / 16), static_cast<uint8_t>(v * 7 / 8)};
-  }
-  return p;
+// Marble: soft veins from a few integer waves, 0..3.
+inline int vein(int x, int y) {
+  const int v = (x * 3 + y * 5) % 37 + ((x / 7) ^ (y / 5)) % 11 + ((x + 2 * y) / 13) % 5;
+  return v < 24 ? 0 : v < 34 ? 1 : v < 44 ? 2 : 3;
+}
+
+// A button: a cream marble face with a bevel, sunk when pressed. Its texts
+// are dark (221, and 31 when pressed).
+inline Canvas marble_button(int w, int h, bool pressed) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) c.set(x, y, ramp(RAMP_MARBLE, (pressed ? 3 : 0) + (vein(x, y) > 1)));
+  const uint8_t hi = ramp(RAMP_STONE, 0), lo = ramp(RAMP_STONE, 16);
+  c.bevel(0, 0, w, h, pressed ? lo : hi, pressed ? hi : lo, 2);
+  return c;
 }
 
 inline void write_canvas(Writer& w, const std::string& name, const Canvas& c) {
-  static const std::vector<host::Rgb> pal = demo_palette();
+  // Stored with the palette the screens show them under.
+  static const Palette pal = game_palette();
   const std::string path = w.path(name);
   w.file(name, "", 0);  // makes the folder
   if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))

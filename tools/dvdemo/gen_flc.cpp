@@ -1,7 +1,7 @@
 // The opening movie: a short 480 x 360 FLC of a sun rising over a mountain
 // ridge, with birds crossing the sky, inside a still border. The game plays
-// it as the loose file "intro\intrdvpl.flc". Its first frame carries a
-// palette for other players; the game shows it with its own palette.
+// it as the loose file "intro\intrdvpl.flc" under the palette "intropal",
+// which is the movie's own (its first frame carries it too).
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -95,4 +95,7 @@ DV_DEMO_STEP(40, "intro movie") {
     flc.add_frame(pixels, dv::FlcEncoding::Smallest, k == 0 ? pal.data() : nullptr);
   }
   w.file("intro/intrdvpl.flc", flc.finish());
+  std::vector<uint8_t> col = {'C', 'O', 'L', 0, 0x00, 0x03, 0, 0};
+  for (const host::Rgb& c : pal) col.insert(col.end(), {c.r, c.g, c.b});
+  w.file("graphics/intropal.col", col);
 }

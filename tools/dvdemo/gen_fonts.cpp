@@ -31,6 +31,7 @@ struct FontSpec {
   int size;          // nominal pixel height
   const char* face;  // DejaVu file
   Style style;
+  int ppem = 0;      // the pixel size, when not the one the nominal size gives
 };
 
 // The font table's files and sizes, each with the face that stands for it.
@@ -48,7 +49,9 @@ const FontSpec kFonts[22] = {
     {"times8.pcx", 8, "DejaVuSerif.ttf", Style::Shadow},
     {"times10.pcx", 10, "DejaVuSerif.ttf", Style::Shadow},
     {"times30.pcx", 30, "DejaVuSerif.ttf", Style::Shadow},
-    {"title40.pcx", 40, "DejaVuSerif-Bold.ttf", Style::Shadow},
+    // The title font of the panels: the titles' boxes ("Game Options" on the
+    // options panel, "Help", the save and load screens' titles) hold it.
+    {"title40.pcx", 40, "DejaVuSerifCondensed-Bold.ttf", Style::Shadow, 37},
     {"outln5.pcx", 5, "DejaVuSansCondensed-Bold.ttf", Style::Outline},
     {"outln6.pcx", 6, "DejaVuSansCondensed-Bold.ttf", Style::Outline},
     {"outln7.pcx", 7, "DejaVuSans-Bold.ttf", Style::Outline},
@@ -208,5 +211,5 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
 
 DV_DEMO_STEP(20, "fonts") {
   Library lib;
-  for (const FontSpec& spec : kFonts) w.file(std::string("fonts/") + spec.file, make_strip(lib.get(), spec, ppem_for(spec.size)));
+  for (const FontSpec& spec : kFonts) w.file(std::string("fonts/") + spec.file, make_strip(lib.get(), spec, spec.ppem ? spec.ppem : ppem_for(spec.size)));
 }

@@ -1,8 +1,11 @@
 // Pictures of the main menu, the options panel and the game icon, drawn
-// here and written as loose PCX files under "UI\", and the texts of those
+// here in the game palette's ramps (palette.h) and written as loose PCX
+// files under "UI\", and the texts of those
 // screens, of the quit dialog and of the version panel.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,59 +21,76 @@ using demo::Canvas;
 
 
 
-// Stone: rough blocks in the tones 120..151 with darker joints.
+using demo::ramp;
+
+// Stone: light, rough blocks with darker joints.
 uint8_t stone(int x, int y) {
   const int row = y / 24, bx = (x + (row % 2) * 20) % 40;
-  if (y % 24 == 0 || bx == 0) return 70;
-  return static_cast<uint8_t>(120 + ((x * 7 + y * 13) % 23 + (x / 5 + y / 3) % 9) % 32);
+  if (y % 24 == 0 || bx == 0) return ramp(demo::RAMP_STONE, 13);
+  return ramp(demo::RAMP_STONE, 3 + ((x * 7 + y * 13) % 23 + (x / 5 + y / 3) % 9) % 5);
 }
 
-// The tall main panel: stone with a bevelled rim and a darker field behind
-// the eight buttons.
+// A field of parchment under texts, with a sunk bevel.
+void parchment(Canvas& c, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) c.set(x, y, ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 1 : 0));
+  c.bevel(x0, y0, x1, y1, ramp(demo::RAMP_STONE, 16), ramp(demo::RAMP_STONE, 0), 2);
+}
+
+// A shield with a crown: a blue field, a gold chevron and rim.
+void shield(Canvas& c, int cx, int top, int half_w, int height, bool lit) {
+  const int k = lit ? 0 : 8;  // shaded: darker steps
+  for (int y = 0; y < height; ++y) {
+    const int lower = height * 3 / 5;
+    const int half = y < lower ? half_w : half_w * (height - y) / (height - lower);
+    for (int x = -half; x < half; ++x) {
+      const bool rim = y < 2 || x < -half + 2 || x >= half - 2;
+      const int ax = x < 0 ? -x : x;
+      const bool chevron = std::abs(y - (height / 2 - ax * 2 / 3)) < height / 10 + 1;
+      uint8_t col = rim ? ramp(demo::RAMP_GOLD, 10 + k) : chevron ? ramp(demo::RAMP_GOLD, 2 + k)
+                                                               : ramp(demo::RAMP_BLUE, 12 + k / 2);
+      c.set(cx + x, top + y, col);
+    }
+  }
+  // The crown above the shield.
+  const int cw = half_w * 3 / 2, ch = std::max(3, height / 6);
+  c.rect(cx - cw / 2, top - ch - 1, cx + cw / 2, top - 1, ramp(demo::RAMP_GOLD, 3 + k));
+  for (int i = 0; i < 3; ++i) {
+    const int px = cx - cw / 2 + i * (cw - 2) / 2;
+    c.rect(px, top - ch * 2 - 1, px + std::max(2, cw / 6), top - ch - 1, ramp(demo::RAMP_GOLD, 3 + k));
+  }
+}
+
+// The tall main panel: stone with a bevelled rim, the realm's arms above a
+// parchment field behind the eight entries.
 Canvas main_panel() {
   Canvas c(419, 480);
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) c.set(x, y, stone(x, y));
-  c.bevel(0, 0, c.w, c.h, 220, 50, 4);
-  // A crest above the buttons.
-  for (int y = 40; y < 200; ++y)
-    for (int x = 130; x < 290; ++x) {
-      const int dx = x - 210, dy = y - 110;
-      if (dx * dx * 4 + dy * dy * 3 < 70 * 70 * 3) c.set(x, y, static_cast<uint8_t>(dy < 0 ? 200 : 180));
-    }
-  c.rect(55, 236, 365, 457, 90);
-  c.bevel(55, 236, 365, 457, 60, 190, 2);
+  c.bevel(0, 0, c.w, c.h, ramp(demo::RAMP_STONE, 0), ramp(demo::RAMP_STONE, 18), 4);
+  shield(c, 210, 70, 60, 140, true);
+  parchment(c, 55, 236, 365, 457);
   return c;
 }
 
-Canvas button(int w, int h, bool pressed) {
-  Canvas c(w, h);
-  c.rect(0, 0, w, h, pressed ? 120 : 100);
-  c.bevel(0, 0, w, h, pressed ? 70 : 200, pressed ? 200 : 50, 2);
-  return c;
-}
+Canvas button(int w, int h, bool pressed) { return demo::marble_button(w, h, pressed); }
 
+// The options panel: stone, a parchment title band where the title is
+// written (font 13 at (55, 23)) and the parchment page field on the right.
 Canvas options_panel() {
   Canvas c(376, 304);
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) c.set(x, y, stone(x, y));
-  c.bevel(0, 0, c.w, c.h, 220, 50, 3);
-  // The page field on the right and the title band.
-  c.rect(158, 72, 362, 252, 95);
-  c.bevel(158, 72, 362, 252, 60, 190, 2);
-  c.rect(40, 12, 336, 40, 105);
+  c.bevel(0, 0, c.w, c.h, ramp(demo::RAMP_STONE, 0), ramp(demo::RAMP_STONE, 18), 3);
+  parchment(c, 40, 14, 336, 68);
+  parchment(c, 158, 72, 362, 252);
   return c;
 }
 
-// The game icon: a shield with a crown, lit (the pointer over it) or shaded.
+// The game icon: the realm's arms, lit (the pointer over it) or shaded.
 Canvas icon(bool lit) {
   Canvas c(32, 32);
-  for (int y = 2; y < 30; ++y) {
-    const int half = y < 18 ? 13 : 13 - (y - 18);
-    for (int x = 16 - half; x < 16 + half; ++x) c.set(x, y, static_cast<uint8_t>(lit ? 210 : 110));
-  }
-  c.rect(10, 6, 22, 10, lit ? 250 : 150);
-  for (int i = 0; i < 3; ++i) c.rect(10 + i * 5, 3, 12 + i * 5, 6, lit ? 250 : 150);
+  shield(c, 16, 9, 11, 22, lit);
   return c;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "host/host.h"
 
 namespace {
@@ -138,19 +139,15 @@ std::vector<uint8_t> fill_panel(int w, int h) {
     for (int x = 0; x < w; ++x) {
       const int row = y / 20, bx = (x + (row & 1) * 20) / 40;
       const bool mortar = y % 20 == 0 || (x + (row & 1) * 20) % 40 == 0;
-      px[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(mortar ? 28 : 12 + ((bx + row) % 3) * 2);
+      px[static_cast<size_t>(y) * w + x] =
+          mortar ? demo::ramp(demo::RAMP_STONE, 18) : demo::ramp(demo::RAMP_STONE, 6 + ((bx + row) % 3) * 2);
     }
   return px;
 }
 
 std::vector<host::Rgb> grey_palette() {
-  // Greys from light (1) to black (31) as the demo palette has them, the rest a ramp.
-  std::vector<host::Rgb> pal(256);
-  for (int i = 0; i < 256; ++i) {
-    const int v = i < 32 ? 255 - i * 8 : (i * 37) & 0xFF;
-    pal[i] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)};
-  }
-  return pal;
+  const demo::Palette p = demo::game_palette();
+  return std::vector<host::Rgb>(p.begin(), p.end());
 }
 
 }  // namespace
@@ -160,7 +157,10 @@ DV_DEMO_STEP(130, "help texts") {
   w.text("qkeyshlp.txt", kQuickKeys);
   w.text("doshelp.txt", kDosHelp);
   const std::vector<host::Rgb> pal = grey_palette();
-  const std::vector<uint8_t> viewer = panel(440, 440, 26, 4, 20);
+  // The text viewer: a dark marble field (its text is light) in a stone frame
+  // with a gold line.
+  const std::vector<uint8_t> viewer =
+      panel(440, 440, demo::ramp(demo::RAMP_STONE, 14), demo::ramp(demo::RAMP_MARBLE, 22), demo::ramp(demo::RAMP_GOLD, 8));
   w.file("UI/HLPPANL3.PCX", host::encode_pcx8(viewer.data(), 440, 440, 440, pal.data()));
   const std::vector<uint8_t> fill = fill_panel(640, 480);
   w.file("UI/FILLPANL.PCX", host::encode_pcx8(fill.data(), 640, 480, 640, pal.data()));

@@ -5,12 +5,27 @@
 #include <stdexcept>
 
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "gamestate/world_map.h"
 #include "host/host.h"
 
+namespace {
+// The map pictures are shown under the palette "nova_l": each colour of the
+// map's rendering becomes the nearest colour of that palette.
+std::vector<uint8_t> for_game_palette(std::vector<uint8_t> px) {
+  const demo::Palette pal = demo::game_palette();
+  const host::Rgb* from = RealmMapPalette();
+  uint8_t map[256];
+  for (int i = 0; i < 256; ++i) map[i] = demo::nearest(pal, from[i].r / 255.0, from[i].g / 255.0, from[i].b / 255.0);
+  for (uint8_t& p : px) p = map[p];
+  return px;
+}
+}  // namespace
+
 DV_DEMO_STEP(20, "maps") {
-  const std::vector<uint8_t> large = RenderLargeMap();
-  const std::vector<uint8_t> small = RenderSmallMap(large);
+  const std::vector<uint8_t> large = for_game_palette(RenderLargeMap());
+  const std::vector<uint8_t> small = for_game_palette(RenderSmallMap(RenderLargeMap()));
+  const demo::Palette nova_l = demo::game_palette();
   const WorldGeography& geo = Geography();
   std::filesystem::create_directories(w.path("MAP"));
   struct Picture {
@@ -20,8 +35,8 @@ DV_DEMO_STEP(20, "maps") {
     const host::Rgb* palette;
   };
   const Picture pictures[] = {
-      {"MAP/LGMAP.PCX", large.data(), LGMAP_W, LGMAP_H, RealmMapPalette()},
-      {"MAP/SMMAP.PCX", small.data(), SMMAP_W, SMMAP_H, RealmMapPalette()},
+      {"MAP/LGMAP.PCX", large.data(), LGMAP_W, LGMAP_H, nova_l.data()},
+      {"MAP/SMMAP.PCX", small.data(), SMMAP_W, SMMAP_H, nova_l.data()},
       {"MAP/PROVMAP.PCX", geo.index.data(), PROVMAP_W, PROVMAP_H, ProvinceIndexPalette()},
   };
   for (const Picture& p : pictures)

@@ -1,7 +1,7 @@
 // Pictures of the shared dialogs, the message panels, the help menu and the
 // loading panel: marble frames with a bevelled rim, plain and pressed
-// buttons and the two loading swords, drawn here and written as loose PCX
-// files under "UI\". Colours are palette indices of the game's palette.
+// buttons and the two loading swords, drawn here in the game palette's ramps
+// (palette.h) and written as loose PCX files under "UI\".
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -18,22 +18,28 @@ using demo::Canvas;
 
 
 
-// Marble: soft veins from a few integer waves, in the tones 150..181.
-uint8_t marble(int x, int y) {
-  int v = (x * 3 + y * 5) % 37 + ((x / 7) ^ (y / 5)) % 11 + ((x + 2 * y) / 13) % 5;
-  return static_cast<uint8_t>(150 + v % 32);
-}
+using demo::ramp;
 
-Canvas frame(int w, int h) {
+using demo::vein;
+
+// A marble frame with a bevelled rim. Dark marble (umber, a gold rim) under
+// the light texts of the dialogs and message panels; light marble (cream, a
+// stone rim) under the dark texts of the help menu and the save screens.
+Canvas frame(int w, int h, bool dark) {
   Canvas c(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) c.set(x, y, marble(x, y));
+    for (int x = 0; x < w; ++x)
+      c.set(x, y, dark ? ramp(demo::RAMP_MARBLE, 23 - vein(x, y)) : ramp(demo::RAMP_MARBLE, vein(x, y) + 1));
   // Rim: light on the top and left, dark on the bottom and right.
-  for (int i = 0; i < 3; ++i) {
-    c.rect(i, i, w - i, i + 1, static_cast<uint8_t>(230 - i * 10));
-    c.rect(i, i, i + 1, h - i, static_cast<uint8_t>(230 - i * 10));
-    c.rect(i, h - 1 - i, w - i, h - i, static_cast<uint8_t>(60 + i * 10));
-    c.rect(w - 1 - i, i, w - i, h - i, static_cast<uint8_t>(60 + i * 10));
+  const int hi = dark ? ramp(demo::RAMP_GOLD, 4) : ramp(demo::RAMP_STONE, 0);
+  const int mid = dark ? ramp(demo::RAMP_GOLD, 12) : ramp(demo::RAMP_STONE, 8);
+  const int lo = dark ? ramp(demo::RAMP_GOLD, 20) : ramp(demo::RAMP_STONE, 17);
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t a = static_cast<uint8_t>(i == 3 ? mid : hi), b = static_cast<uint8_t>(i == 3 ? mid : lo);
+    c.rect(i, i, w - i, i + 1, a);
+    c.rect(i, i, i + 1, h - i, a);
+    c.rect(i, h - 1 - i, w - i, h - i, b);
+    c.rect(w - 1 - i, i, w - i, h - i, b);
   }
   // Rounded corners stay transparent (colour 0).
   for (int k = 0; k < 3; ++k)
@@ -46,17 +52,7 @@ Canvas frame(int w, int h) {
   return c;
 }
 
-Canvas button(int w, int h, bool pressed) {
-  Canvas c(w, h);
-  const uint8_t face = pressed ? 120 : 100;
-  c.rect(0, 0, w, h, face);
-  const uint8_t hi = pressed ? 70 : 200, lo = pressed ? 200 : 50;
-  c.rect(0, 0, w, 2, hi);
-  c.rect(0, 0, 2, h, hi);
-  c.rect(0, h - 2, w, h, lo);
-  c.rect(w - 2, 0, w, h, lo);
-  return c;
-}
+Canvas button(int w, int h, bool pressed) { return demo::marble_button(w, h, pressed); }
 
 Canvas sword(bool bright) {
   const int w = 265, h = 73;
@@ -66,11 +62,11 @@ Canvas sword(bool bright) {
   for (int x = 60; x < 262; ++x) {
     const int half = 7 - (x > 230 ? (x - 230) * 7 / 32 : 0);
     for (int y = mid - half; y <= mid + half; ++y)
-      c.set(x, y, static_cast<uint8_t>((bright ? 220 : 90) + (y == mid ? 20 : 0)));
+      c.set(x, y, demo::grey((bright ? 3 : 14) + (y == mid ? 0 : (y < mid ? 2 : 5))));
   }
-  c.rect(50, mid - 22, 60, mid + 23, bright ? 200 : 70);
-  c.rect(8, mid - 4, 50, mid + 5, bright ? 140 : 40);
-  c.rect(2, mid - 7, 10, mid + 8, bright ? 210 : 80);
+  c.rect(50, mid - 22, 60, mid + 23, ramp(demo::RAMP_GOLD, bright ? 5 : 16));
+  c.rect(8, mid - 4, 50, mid + 5, ramp(demo::RAMP_MARBLE, bright ? 16 : 21));
+  c.rect(2, mid - 7, 10, mid + 8, ramp(demo::RAMP_GOLD, bright ? 8 : 18));
   return c;
 }
 
@@ -79,12 +75,12 @@ void write(demo::Writer& w, const std::string& name, const Canvas& c) { demo::wr
 }  // namespace
 
 DV_DEMO_STEP(120, "menu-pictures") {
-  write(w, "UI/HELP_SM.PCX", frame(356, 112));
-  write(w, "UI/HELP_MD.PCX", frame(356, 188));
-  write(w, "UI/HELP_LG.PCX", frame(356, 372));
-  write(w, "UI/DIALPNL1.PCX", frame(236, 208));
-  write(w, "UI/INFOBOX.PCX", frame(319, 41));
-  write(w, "UI/L&S_PANL.PCX", frame(356, 372));
+  write(w, "UI/HELP_SM.PCX", frame(356, 112, true));
+  write(w, "UI/HELP_MD.PCX", frame(356, 188, true));
+  write(w, "UI/HELP_LG.PCX", frame(356, 372, true));
+  write(w, "UI/DIALPNL1.PCX", frame(236, 208, false));
+  write(w, "UI/INFOBOX.PCX", frame(319, 41, true));
+  write(w, "UI/L&S_PANL.PCX", frame(356, 372, false));
   write(w, "UI/HLPBTNAA.PCX", button(100, 28, false));
   write(w, "UI/HLPBTNAB.PCX", button(100, 28, true));
   write(w, "UI/HLPBTNCB.PCX", button(84, 28, true));

@@ -1,7 +1,6 @@
 // Palettes, cursors and a few pictures of the demo installation, all drawn
 // here by code.
-//   graphics/default.col  the start palette: greys, a 6 x 6 x 6 colour cube
-//   graphics/nova_l.col   the realm map's palette: the same layout, warmer
+//   graphics/*.col        the palettes (see palette.h)
 //   graphics/DAGGER.pcx   the pointer: a dagger, tip at the top-left pixel
 //   graphics/WAITCURS.pcx the wait cursor: an hourglass
 //   UI/DEMOPIC.PCX        64 x 48 bands and runs (loose)
@@ -17,48 +16,21 @@
 
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
+#include "dvdemo/palette.h"
 #include "host/host.h"
 #include "platform/picture.h"
 
 namespace {
 
-// Colour-cube index of levels 0..5.
+// Colour steps of the test pictures: plain index arithmetic (the picture
+// readers' tests know these values).
 constexpr uint8_t cube(int r, int g, int b) { return static_cast<uint8_t>(32 + r * 36 + g * 6 + b); }
-// Grey ramp 1..31.
-constexpr uint8_t grey(int level) { return static_cast<uint8_t>(level); }
+using demo::grey;
+using demo::ramp;
 
-// 0 black; 1..31 greys; 32..247 the colour cube; 248..254 extra; 255 white.
-std::vector<host::Rgb> make_palette(bool warm) {
-  std::vector<host::Rgb> p(256, host::Rgb{0, 0, 0});
-  for (int i = 1; i < 32; ++i) {
-    uint8_t v = static_cast<uint8_t>(i * 255 / 31);
-    p[i] = warm ? host::Rgb{v, static_cast<uint8_t>(v * 7 / 8), static_cast<uint8_t>(v * 5 / 8)} : host::Rgb{v, v, v};
-  }
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) {
-        auto lv = [](int l) { return static_cast<uint8_t>(l * 51); };
-        host::Rgb c{lv(r), lv(g), lv(b)};
-        if (warm) c = {static_cast<uint8_t>(c.r / 2 + 110), static_cast<uint8_t>(c.g * 3 / 4 + 30),
-                       static_cast<uint8_t>(c.b / 2)};
-        p[cube(r, g, b)] = c;
-      }
-  const host::Rgb extra[7] = {{128, 0, 0}, {0, 128, 0}, {0, 0, 128}, {128, 128, 0},
-                              {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
-  for (int i = 0; i < 7; ++i) p[248 + i] = extra[i];
-  p[255] = {255, 255, 255};
-  return p;
-}
-
-std::vector<uint8_t> col_file(const std::vector<host::Rgb>& pal) {
-  // 8 header bytes (a tag and the size of the colours), then 256 RGB triples.
-  std::vector<uint8_t> out = {'C', 'O', 'L', 0, 0x00, 0x03, 0, 0};
-  for (const auto& c : pal) {
-    out.push_back(c.r);
-    out.push_back(c.g);
-    out.push_back(c.b);
-  }
-  return out;
+std::vector<host::Rgb> make_palette() {
+  const demo::Palette p = demo::game_palette();
+  return std::vector<host::Rgb>(p.begin(), p.end());
 }
 
 struct Canvas {
@@ -77,8 +49,8 @@ struct Canvas {
 // A dagger pointing up and to the left: the tip is the hot spot (0, 0).
 Canvas dagger() {
   Canvas c(20, 20);
-  const uint8_t edge = grey(8), blade = grey(28), shine = grey(31), guard = cube(4, 4, 0), grip = cube(2, 1, 0),
-                pommel = cube(5, 3, 0);
+  const uint8_t edge = grey(26), blade = grey(8), shine = grey(1), guard = ramp(demo::RAMP_GOLD, 6),
+                grip = ramp(demo::RAMP_MARBLE, 19), pommel = ramp(demo::RAMP_GOLD, 10);
   for (int i = 0; i < 12; ++i) {  // the blade along the diagonal
     c.set(i, i, shine);
     c.set(i + 1, i, blade);
@@ -104,7 +76,7 @@ Canvas dagger() {
 // An hourglass: wooden ends, glass sides, sand above and below the waist.
 Canvas hourglass() {
   Canvas c(16, 22);
-  const uint8_t wood = cube(3, 1, 0), glass = grey(20), sand = cube(5, 4, 1);
+  const uint8_t wood = ramp(demo::RAMP_MARBLE, 18), glass = grey(6), sand = ramp(demo::RAMP_GOLD, 4);
   c.rect(0, 0, 16, 2, wood);
   c.rect(0, 20, 16, 2, wood);
   for (int y = 2; y < 20; ++y) {
@@ -149,12 +121,17 @@ std::vector<uint8_t> pcx(const Canvas& c, const std::vector<host::Rgb>& pal) {
 }  // namespace
 
 DV_DEMO_STEP(10, "palettes") {
-  w.file("graphics/default.col", col_file(make_palette(false)));
-  w.file("graphics/nova_l.col", col_file(make_palette(true)));
+  const demo::Palette base = demo::game_palette();
+  w.file("graphics/default.col", demo::col_file(base));
+  w.file("graphics/nova_l.col", demo::col_file(base));
+  w.file("graphics/nova_d.col", demo::col_file(demo::shaded(base, 0.7)));
+  w.file("graphics/velkor2.col", demo::col_file(demo::shaded(base, 0.9, {255, 120, 60}, 0.25)));
+  w.file("graphics/velkor3.col", demo::col_file(demo::shaded(base, 0.8, {60, 90, 255}, 0.25)));
+  w.file("graphics/velkor4.col", demo::col_file(demo::shaded(base, 0.85, {120, 255, 120}, 0.2)));
 }
 
 DV_DEMO_STEP(11, "cursors") {
-  auto pal = make_palette(false);
+  auto pal = make_palette();
   w.file("graphics/DAGGER.pcx", pcx(dagger(), pal));
   w.file("graphics/WAITCURS.pcx", pcx(hourglass(), pal));
 }
@@ -163,7 +140,7 @@ DV_DEMO_STEP(11, "cursors") {
 // reads: stored and packed PCX files, an odd width, a marker, native bitmaps
 // in row and in column order.
 DV_DEMO_STEP(12, "pictures") {
-  auto pal = make_palette(false);
+  auto pal = make_palette();
   w.file("UI/DEMOPIC.PCX", pcx(bands(64, 48), pal));
   using Pack = dv::ResWriteEntry::Pack;
   auto add = [](const char* name, std::vector<uint8_t> data, uint8_t flags, Pack pack) {

@@ -1,8 +1,7 @@
 // Pictures that the text mark-up draws: the marble text boxes
 // (UI\MARBLE01..06.PCX), the pointing hands (UI\HANDPTR1..3.PCX) and the
 // advisors' heads (UI\HEADCNSL, HEADADVN, HEADBATL.PCX). Drawn by code in
-// RGB, then put into the colours of the demo palette ("graphics\default.col"
-// when an earlier step wrote it, else a built-in ramp palette). Colour 0 is
+// RGB, then put into the colours of the game's palette (palette.h). Colour 0 is
 // transparent; colours 247 and above (marker colours) are never used.
 #include <algorithm>
 #include <array>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "host/host.h"
 
 namespace {
@@ -24,38 +24,9 @@ struct Rgbf {
 Rgbf mix(Rgbf a, Rgbf b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 Rgbf scale(Rgbf a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 
-// The palette the pictures are drawn for.
-std::array<host::Rgb, 256> palette_for(const demo::Writer& w) {
-  std::array<host::Rgb, 256> pal{};
-  if (FILE* f = std::fopen(w.path("graphics/default.col").c_str(), "rb")) {
-    uint8_t bytes[8 + 768];
-    const bool ok = std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    std::fclose(f);
-    if (ok) {
-      for (int i = 0; i < 256; ++i) pal[i] = {bytes[8 + 3 * i], bytes[9 + 3 * i], bytes[10 + 3 * i]};
-      return pal;
-    }
-  }
-  // Built-in: 1..31 greys from light to dark, then nine ramps of 24 colours
-  // from light to dark, then eight fixed colours.
-  for (int i = 1; i < 32; ++i) {
-    const uint8_t v = static_cast<uint8_t>(250 - (i - 1) * 250 / 30);
-    pal[i] = {v, v, v};
-  }
-  const float hues[9][3] = {{0.85f, 0.25f, 0.2f}, {0.9f, 0.6f, 0.2f},  {0.85f, 0.8f, 0.55f},
-                            {0.3f, 0.7f, 0.3f},   {0.25f, 0.6f, 0.7f}, {0.3f, 0.4f, 0.85f},
-                            {0.6f, 0.35f, 0.8f},  {0.6f, 0.45f, 0.3f}, {0.8f, 0.65f, 0.55f}};
-  for (int k = 0; k < 9; ++k)
-    for (int j = 0; j < 24; ++j) {
-      const float light = 1.25f - 1.1f * j / 23.0f;
-      auto c = [&](float v) { return static_cast<uint8_t>(std::clamp(v * light, 0.0f, 1.0f) * 255.0f + 0.5f); };
-      pal[32 + 24 * k + j] = {c(hues[k][0]), c(hues[k][1]), c(hues[k][2])};
-    }
-  const host::Rgb fixed[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},  {255, 255, 0},
-                               {0, 255, 255}, {255, 0, 255}, {128, 64, 0}, {255, 255, 255}};
-  for (int i = 0; i < 8; ++i) pal[248 + i] = fixed[i];
-  return pal;
-}
+// The palette the pictures are drawn for: the one the screens show them
+// under.
+std::array<host::Rgb, 256> palette_for(const demo::Writer&) { return demo::game_palette(); }
 
 // An RGB picture with a coverage mask (transparent where not covered).
 class Canvas {
@@ -139,10 +110,11 @@ float fbm(float x, float y, int seed) {
   return v;
 }
 
-// A marble panel with a bevelled frame.
+// A dark marble panel with a bevelled frame: the texts written on it are
+// light.
 Canvas marble(int w, int h, int seed) {
   Canvas c(w, h);
-  const Rgbf base{0.90f, 0.87f, 0.80f}, vein{0.55f, 0.52f, 0.50f};
+  const Rgbf base{0.13f, 0.10f, 0.07f}, vein{0.30f, 0.24f, 0.17f};
   c.paint([&](float x, float y, Rgbf& out) {
     const float t = std::sin(x * 0.035f + y * 0.02f + 6.0f * fbm(x / 40.0f, y / 40.0f, seed));
     const float v = std::pow(1.0f - std::fabs(t), 6.0f);

@@ -1,24 +1,74 @@
 // SDL2 backend: one window showing the 640 x 480 8-bit frame scaled to the
 // window with its aspect kept, keys translated to Windows virtual-key codes,
 // mouse positions in logical pixels.
+//
+// Two ways to show a frame. With a hardware GPU: a streaming texture drawn by
+// SDL's accelerated renderer. Without one (a virtual X display, software GL):
+// the window's own framebuffer (SDL's window surface with its framebuffer
+// acceleration off), into which the palette lookup and the scaling write
+// directly and of which only the rows that changed are sent to the display.
+// A frame equal to the one shown costs one comparison. DV_PRESENT=surface or
+// DV_PRESENT=gpu forces one way; DV_PRESENT_STATS=1 prints the CPU time the
+// presents took at exit.
 #include "host/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "host/backend_base.h"
+#include "host/scale.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_x11.h"
 
 namespace host {
 
 namespace {
 
+double thread_cpu_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// True when OpenGL runs on a hardware GPU (not llvmpipe or another software
+// rasteriser). Without a render device there is none to ask about.
+bool hardware_gl() {
+  struct stat st;
+  if (::stat("/dev/dri", &st) != 0) return false;
+  SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w) return false;
+  bool hw = false;
+  if (SDL_GLContext ctx = SDL_GL_CreateContext(w)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* r = get ? reinterpret_cast<const char*>(get(0x1F01 /* GL_RENDERER */)) : nullptr;
+    hw = r && !std::strstr(r, "llvmpipe") && !std::strstr(r, "softpipe") && !std::strstr(r, "Software") &&
+         !std::strstr(r, "swrast");
+    SDL_GL_DeleteContext(ctx);
+  }
+  SDL_DestroyWindow(w);
+  return hw;
+}
+
 class SdlBackend final : public BackendBase {
  public:
-  ~SdlBackend() override { shutdown(); }
+  ~SdlBackend() override {
+    shutdown();
+    if (stats_ && presents_)
+      std::fprintf(stderr,
+                   "present: %d frames shown, CPU %.3f ms a frame on average, %.3f ms at most, %d over 1 ms; %d "
+                   "unchanged frames, CPU %.4f ms each on average (%s)\n",
+                   presents_, present_ms_ / presents_, present_max_ms_, over_1ms_, unchanged_,
+                   unchanged_ ? unchanged_ms_ / unchanged_ : 0.0, use_surface_ ? "window surface" : "renderer");
+  }
   const char* name() const override { return "sdl"; }
 
   bool init() {
@@ -46,6 +96,14 @@ class SdlBackend final : public BackendBase {
   bool open_window(const char* title) override {
     if (window_) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window surface is the display's own framebuffer, never a texture
+    // of a (possibly software) renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* how = std::getenv("DV_PRESENT");
+    if (how && std::strcmp(how, "surface") == 0) use_surface_ = true;
+    else if (how && std::strcmp(how, "gpu") == 0) use_surface_ = false;
+    else use_surface_ = !hardware_gl();
+    if (const char* st = std::getenv("DV_PRESENT_STATS")) stats_ = *st && std::strcmp(st, "0") != 0;
     SDL_DisplayMode mode;
     int w = kScreenW, h = kScreenH;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -56,7 +114,12 @@ class SdlBackend final : public BackendBase {
     }
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
-    if (!make_renderer()) return false;
+    if (!make_renderer()) {
+      // No renderer: the window surface still shows the frame.
+      if (use_surface_ || !SDL_GetWindowSurface(window_)) return false;
+      use_surface_ = true;
+    }
+    prepare_surface();
     SDL_StartTextInput();
     show_frame();
     return true;
@@ -68,13 +131,38 @@ class SdlBackend final : public BackendBase {
     if (!window_) return false;
     // The desktop's own mode with the frame scaled to it: the game's 640 x 480
     // x 8 picture fills the screen without a mode switch that could fail.
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
-    if (on) {
-      SDL_RaiseWindow(window_);
-      SDL_SetWindowGrab(window_, SDL_TRUE);
-    } else {
-      SDL_SetWindowGrab(window_, SDL_FALSE);
+    if (on != fullscreen_) {
+      if (on) {
+        SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
+        SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+        // Where no window manager would act on the request, the window
+        // itself covers the screen, without a frame.
+        by_hand_ = x11_without_window_manager(window_);
+        if (by_hand_) {
+          SDL_Rect b;
+          if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) != 0) return false;
+          SDL_SetWindowBordered(window_, SDL_FALSE);
+          SDL_SetWindowPosition(window_, b.x, b.y);
+          SDL_SetWindowSize(window_, b.w, b.h);
+        } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+          return false;
+        }
+      } else {
+        if (by_hand_) SDL_SetWindowBordered(window_, SDL_TRUE);
+        else if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
+        SDL_SetWindowSize(window_, saved_w_, saved_h_);
+        SDL_SetWindowPosition(window_, saved_x_, saved_y_);
+        by_hand_ = false;
+      }
+      fullscreen_ = on;
     }
+    if (on) SDL_RaiseWindow(window_);
+    SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
+    // The window's size changes as the display answers; the next present
+    // lays the picture out again and shows all of it.
+    SDL_PumpEvents();
+    prepare_surface();
+    relayout_ = true;
     show_frame();
     return true;
   }
@@ -83,12 +171,15 @@ class SdlBackend final : public BackendBase {
 
   bool restore_display() override {
     if (!window_) return false;
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    if (!make_renderer()) return false;
+    if (!use_surface_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      texture_ = nullptr;
+      renderer_ = nullptr;
+      if (!make_renderer()) return false;
+    }
     lost_ = false;
+    relayout_ = true;
     return true;
   }
 
@@ -151,13 +242,94 @@ class SdlBackend final : public BackendBase {
 
  protected:
   void show_frame() override {
-    if (!texture_ || lost_) return;
+    if (!window_ || lost_) return;
+    const double t0 = stats_ ? thread_cpu_ms() : 0;
+    const bool palette_changed = std::memcmp(shown_palette_.data(), palette_.data(), sizeof palette_) != 0;
+    // The rows that differ from the frame shown.
+    int row0 = 0, row1 = kScreenH;
+    if (!relayout_ && !palette_changed) {
+      while (row0 < kScreenH && std::memcmp(&frame_[row0 * kScreenW], &shown_[row0 * kScreenW], kScreenW) == 0) ++row0;
+      if (row0 == kScreenH) {
+        if (stats_) {
+          ++unchanged_;
+          unchanged_ms_ += thread_cpu_ms() - t0;
+        }
+        return;
+      }
+      while (std::memcmp(&frame_[(row1 - 1) * kScreenW], &shown_[(row1 - 1) * kScreenW], kScreenW) == 0) --row1;
+    }
+    if (use_surface_ ? show_on_surface(palette_changed, row0, row1) : show_with_renderer(palette_changed)) {
+      std::memcpy(&shown_[row0 * kScreenW], &frame_[row0 * kScreenW], size_t(row1 - row0) * kScreenW);
+      shown_palette_ = palette_;
+      relayout_ = false;
+    }
+    if (stats_) {
+      const double ms = thread_cpu_ms() - t0;
+      present_ms_ += ms;
+      present_max_ms_ = std::max(present_max_ms_, ms);
+      if (ms > 1.0) ++over_1ms_;
+      ++presents_;
+    }
+  }
+
+  // Makes the window's framebuffer for its current size and touches all of
+  // it, so that its memory is mapped once here, not in a frame's present.
+  void prepare_surface() {
+    if (!use_surface_ || !window_) return;
+    SDL_Surface* surf = SDL_GetWindowSurface(window_);
+    if (!surf || (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0)) return;
+    std::memset(surf->pixels, 0, size_t(surf->h) * surf->pitch);
+    if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  bool show_on_surface(bool palette_changed, int row0, int row1) {
+    SDL_Surface* surf = SDL_GetWindowSurface(window_);
+    if (!surf || surf->format->BytesPerPixel != 4) return false;
+    if (surf != surface_ || surf->w != surface_w_ || surf->h != surface_h_) {
+      surface_ = surf;
+      surface_w_ = surf->w;
+      surface_h_ = surf->h;
+      fit_ = fit_frame(surf->w, surf->h);
+      relayout_ = true;
+    }
+    if (relayout_ || palette_changed || lut_format_ != surf->format->format) {
+      for (int i = 0; i < 256; ++i) lut_[i] = SDL_MapRGB(surf->format, palette_[i].r, palette_[i].g, palette_[i].b);
+      lut_format_ = surf->format->format;
+    }
+    if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return false;
+    auto* px = static_cast<uint8_t*>(surf->pixels);
+    if (relayout_) {
+      // The borders around the picture are black.
+      row0 = 0;
+      row1 = kScreenH;
+      for (int y = 0; y < surf->h; ++y) {
+        uint8_t* line = px + size_t(y) * surf->pitch;
+        if (y < fit_.y || y >= fit_.y + fit_.h) {
+          std::memset(line, 0, size_t(surf->w) * 4);
+        } else {
+          std::memset(line, 0, size_t(fit_.x) * 4);
+          std::memset(line + size_t(fit_.x + fit_.w) * 4, 0, size_t(surf->w - fit_.x - fit_.w) * 4);
+        }
+      }
+    }
+    scale_rows_32(frame_.data(), lut_, px, surf->pitch, fit_, row0, row1);
+    if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+    if (relayout_) return SDL_UpdateWindowSurface(window_) == 0;
+    int y0, y1;
+    target_rows(fit_, row0, row1, y0, y1);
+    SDL_Rect r{fit_.x, y0, fit_.w, y1 - y0};
+    return SDL_UpdateWindowSurfaceRects(window_, &r, 1) == 0;
+  }
+
+  bool show_with_renderer(bool) {
+    if (!texture_) return false;
     uint32_t lut[256];
     for (int i = 0; i < 256; ++i)
       lut[i] = 0xFF000000u | (uint32_t(palette_[i].r) << 16) | (uint32_t(palette_[i].g) << 8) | palette_[i].b;
     void* pixels;
     int pitch;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
     for (int y = 0; y < kScreenH; ++y) {
       auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
       const uint8_t* src = frame_.data() + y * kScreenW;
@@ -168,6 +340,7 @@ class SdlBackend final : public BackendBase {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    return true;
   }
 
   bool poll_platform_event(Event& ev) override {
@@ -189,7 +362,11 @@ class SdlBackend final : public BackendBase {
           case SDL_WINDOWEVENT_FOCUS_GAINED: ev = {EventType::Activate, 1, 0}; return true;
           case SDL_WINDOWEVENT_FOCUS_LOST: ev = {EventType::Activate, 0, 0}; return true;
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: ev = {EventType::Paint, 0, 0}; return true;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Everything is shown again, in the new layout.
+            relayout_ = true;
+            ev = {EventType::Paint, 0, 0};
+            return true;
           case SDL_WINDOWEVENT_CLOSE: ev = {EventType::Close, 0, 0}; return true;
           default: return false;
         }
@@ -247,6 +424,7 @@ class SdlBackend final : public BackendBase {
   }
 
   bool make_renderer() {
+    if (use_surface_) return true;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
@@ -256,6 +434,14 @@ class SdlBackend final : public BackendBase {
   }
 
   void set_mouse(int x, int y) {
+    if (use_surface_) {
+      // Window pixels to frame pixels through the picture's place.
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      const FrameFit fit = fit_frame(w, h);
+      target_to_frame(fit, x, y, mouse_x_, mouse_y_);
+      return;
+    }
     // The renderer's logical size already maps window pixels to 640 x 480.
     mouse_x_ = x < 0 ? 0 : (x >= kScreenW ? kScreenW - 1 : x);
     mouse_y_ = y < 0 ? 0 : (y >= kScreenH ? kScreenH - 1 : y);
@@ -270,6 +456,7 @@ class SdlBackend final : public BackendBase {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    surface_ = nullptr;
     if (lock_fd_ >= 0) release_instance_lock();
   }
   void release_instance_lock();
@@ -278,6 +465,20 @@ class SdlBackend final : public BackendBase {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Cursor* cursor_ = nullptr;
+  bool use_surface_ = true;
+  SDL_Surface* surface_ = nullptr;
+  int surface_w_ = 0, surface_h_ = 0;
+  uint32_t lut_format_ = 0;
+  uint32_t lut_[256] = {};
+  FrameFit fit_;
+  bool relayout_ = true;
+  std::array<uint8_t, kScreenW * kScreenH> shown_{};
+  std::array<Rgb, 256> shown_palette_{};
+  int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;
+  bool fullscreen_ = false, by_hand_ = false;
+  bool stats_ = false;
+  int presents_ = 0, unchanged_ = 0, over_1ms_ = 0;
+  double present_ms_ = 0, present_max_ms_ = 0, unchanged_ms_ = 0;
   bool lost_ = false;
   uint32_t offset_ = 0;
   int lock_fd_ = -1;

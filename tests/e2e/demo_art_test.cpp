@@ -1,0 +1,172 @@
+// The demo installation's palettes and pictures: every palette the game loads
+// exists, every picture is stored with the palette it is shown under, and
+// every text colour the screens use reads on the ground it is written on.
+#include <cmath>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+using Palette = std::vector<Rgb>;
+
+Palette read_col(const std::string& name) {
+  const auto bytes = testkit::read_file(testkit::demo_dir() + "/graphics/" + name + ".col");
+  Palette p;
+  if (bytes.size() != 8 + 768) return p;
+  for (int i = 0; i < 256; ++i) p.push_back({bytes[8 + 3 * i], bytes[9 + 3 * i], bytes[10 + 3 * i]});
+  // As shown: 0 black, 255 white.
+  p[0] = {0, 0, 0};
+  p[255] = {255, 255, 255};
+  return p;
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;  // w x h
+  Palette palette;          // the one the file carries
+};
+
+Picture read_pcx(const std::string& path) {
+  Picture pic;
+  const auto file = testkit::read_file(path);
+  PcxInfo info;
+  if (file.size() < 128 + 769 || pcx_read_header(file, info) != PICTURE_OK) return pic;
+  std::vector<uint8_t> rows(size_t(info.bytes_per_line) * info.height);
+  if (pcx_decode(std::span(file).subspan(128, file.size() - 128 - 769), info, false, rows.data()) != PICTURE_OK)
+    return pic;
+  pic.w = info.width;
+  pic.h = info.height;
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) pic.px.push_back(rows[size_t(y) * info.bytes_per_line + x]);
+  const uint8_t* pal = file.data() + file.size() - 768;
+  for (int i = 0; i < 256; ++i) pic.palette.push_back({pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]});
+  return pic;
+}
+
+double luminance(const Rgb& c) {
+  auto lin = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double contrast(const Rgb& a, const Rgb& b) {
+  double la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+const char* const kPalettes[] = {"default", "nova_l", "nova_d", "intropal", "velkor2", "velkor3", "velkor4"};
+
+TEST(DemoArt, EveryPaletteTheGameLoadsExists) {
+  for (const char* name : kPalettes) EXPECT_EQ(read_col(name).size(), 256u) << name;
+  // The menus drawn over the realm map keep their colours under its palette.
+  const Palette def = read_col("default"), nova = read_col("nova_l");
+  for (int i = 0; i < 256 && nova.size() == 256; ++i) {
+    EXPECT_EQ(def[i].r, nova[i].r) << i;
+    EXPECT_EQ(def[i].g, nova[i].g) << i;
+    EXPECT_EQ(def[i].b, nova[i].b) << i;
+  }
+}
+
+// A picture is stored with the palette the screens show it under: the menus,
+// panels, cursors and the realm map under "default" and "nova_l" alike.
+TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
+  const Palette shown = read_col("default");
+  ASSERT_EQ(shown.size(), 256u);
+  namespace fs = std::filesystem;
+  int checked = 0;
+  for (const char* folder : {"UI", "graphics", "MAP"}) {
+    for (const auto& e : fs::directory_iterator(testkit::demo_dir() + "/" + folder)) {
+      std::string name = e.path().filename().string();
+      std::string ext = e.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // The province index picture holds province numbers, never shown.
+      if (ext != ".PCX" || name == "PROVMAP.PCX") continue;
+      SCOPED_TRACE(std::string(folder) + "/" + name);
+      const Picture pic = read_pcx(e.path().string());
+      ASSERT_GT(pic.w, 0);
+      for (int i = 1; i < 255; ++i) {
+        ASSERT_EQ(pic.palette[i].r, shown[i].r) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].g, shown[i].g) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].b, shown[i].b) << "colour " << i;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 40);
+}
+
+// Every text colour the screens write, on every pixel of the ground where it
+// is written, at least 4.5 : 1 in luminance, under both palettes of the game
+// screens.
+TEST(DemoArt, TextsStandOutFromTheirGrounds) {
+  struct Ground {
+    const char* picture;
+    int x0, y0, x1, y1;  // the text area; x1 or y1 <= 0 count from the right or bottom
+    std::vector<int> colours;
+  };
+  const std::vector<int> on_button = {221, 31, 173, 16};  // entries, pressed, viewer captions, greyed caption
+  const Ground grounds[] = {
+      // The main panel's entries (221, greyed 16) and the pressed entries (31).
+      {"UI/MAINPANL.PCX", 57, 238, 363, 455, {221, 16, 31}},
+      {"UI/MM1.PCX", 2, 2, -2, -2, {31}},
+      {"UI/MM8.PCX", 2, 2, -2, -2, {31}},
+      // The options panel: the title (31) in its band, the page texts (173,
+      // 31 for titles, 13 for settings locked in a network game).
+      {"UI/OPT_PANL.PCX", 42, 16, 334, 66, {31}},
+      {"UI/OPT_PANL.PCX", 160, 74, 360, 250, {173, 31, 13}},
+      {"UI/OPTBTNCA.PCX", 2, 2, -2, -2, on_button},
+      {"UI/OPTBTNCB.PCX", 2, 2, -2, -2, on_button},
+      {"UI/OPTBTN1A.PCX", 2, 2, -2, -2, on_button},
+      {"UI/OPTBTN1B.PCX", 2, 2, -2, -2, on_button},
+      {"UI/I_ADSUBA.PCX", 2, 2, -2, -2, {31}},
+      {"UI/HLPBTNAA.PCX", 2, 2, -2, -2, on_button},
+      {"UI/HLPBTNAB.PCX", 2, 2, -2, -2, on_button},
+      {"UI/HLPBTNCB.PCX", 2, 2, -2, -2, on_button},
+      // The help menu (titles 31, entries 173, greyed 16, Done 221).
+      {"UI/DIALPNL1.PCX", 4, 4, -4, -4, {31, 173, 16, 221}},
+      // The save and load screens (title 0, labels 31, names 173).
+      {"UI/L&S_PANL.PCX", 4, 4, -4, -4, {0, 31, 173}},
+      // Dialogs, message panels, pop-ups, the loading panel (light texts, the
+      // message titles in 70).
+      {"UI/HELP_SM.PCX", 4, 4, -4, -4, {1, 70}},
+      {"UI/HELP_MD.PCX", 4, 4, -4, -4, {1, 70}},
+      {"UI/HELP_LG.PCX", 4, 4, -4, -4, {1, 70}},
+      {"UI/INFOBOX.PCX", 4, 4, -4, -4, {1}},
+      {"UI/HLPPANL3.PCX", 8, 8, -8, -8, {1}},
+      {"UI/MARBLE03.PCX", 7, 7, -7, -7, {1, 128}},  // text boxes write in 128
+      {"UI/MARBLE06.PCX", 7, 7, -7, -7, {1, 128}},
+  };
+  for (const char* palette : {"default", "nova_l"}) {
+    const Palette pal = read_col(palette);
+    ASSERT_EQ(pal.size(), 256u);
+    for (const Ground& g : grounds) {
+      const Picture pic = read_pcx(testkit::demo_dir() + "/" + g.picture);
+      ASSERT_GT(pic.w, 0) << g.picture;
+      const int x1 = g.x1 > 0 ? g.x1 : pic.w + g.x1, y1 = g.y1 > 0 ? g.y1 : pic.h + g.y1;
+      for (int colour : g.colours) {
+        double worst = 1e9;
+        int wx = 0, wy = 0;
+        for (int y = g.y0; y < y1; ++y)
+          for (int x = g.x0; x < x1; ++x) {
+            const uint8_t p = pic.px[size_t(y) * pic.w + x];
+            const double c = contrast(pal[colour], pal[p]);
+            if (c < worst) worst = c, wx = x, wy = y;
+          }
+        EXPECT_GE(worst, 4.5) << palette << ": colour " << colour << " on " << g.picture << " at (" << wx << ", "
+                              << wy << ") colour " << int(pic.px[size_t(wy) * pic.w + wx]);
+      }
+    }
+  }
+}
+
+}  // namespace

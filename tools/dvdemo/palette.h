@@ -1,0 +1,126 @@
+// The demo's palettes and the colours the pictures are drawn in.
+//
+// The game's screens share one layout of colours, on which the text drawing's
+// shadow table and the menus' colour numbers rely: 0 black; 1..31 greys from
+// light (1) to dark (31); nine ramps of 24 colours from light to dark at 32,
+// 56, 80, 104, 128, 152, 176, 200 and 224; 248..254 fixed colours; 255 white.
+//   "default"  the start palette: the layout below
+//   "nova_l"   the realm map's and the game screens' palette: the same layout
+//              (the menus drawn over the realm map keep their colours)
+//   "nova_d"   after the battle intro: the same, darkened
+//   "intropal" the opening movie's palette (written with the movie)
+//   "velkor2", "velkor3", "velkor4"  the cut scenes': the layout tinted
+// Every picture is drawn as RGB or as ramp colours and stored with the
+// palette it is shown under.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "host/host.h"
+
+namespace demo {
+
+// The ramps by use.
+enum Ramp : int {
+  RAMP_RED = 0,        // 32..55
+  RAMP_GOLD = 1,       // 56..79
+  RAMP_GREEN = 2,      // 80..103
+  RAMP_BLUE = 3,       // 104..127
+  RAMP_STONE = 4,      // 128..151: warm grey stone
+  RAMP_MARBLE = 5,     // 152..175: marble, light cream to dark umber
+  RAMP_PURPLE = 6,     // 176..199
+  RAMP_PARCHMENT = 7,  // 200..223: parchment, beige to deep red-brown
+  RAMP_TEAL = 8,       // 224..247
+};
+constexpr uint8_t ramp(int r, int step) { return static_cast<uint8_t>(32 + 24 * r + std::clamp(step, 0, 23)); }
+constexpr uint8_t grey(int level) { return static_cast<uint8_t>(std::clamp(level, 1, 31)); }
+
+using Palette = std::array<host::Rgb, 256>;
+
+inline uint8_t to8(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
+
+inline Palette game_palette() {
+  Palette p{};
+  // Greys: steeper at the light end, so that the middle greys still read as
+  // text on the light panels.
+  for (int i = 1; i < 32; ++i) {
+    const double t = (i - 1) / 30.0;
+    const double v = 0.97 * (1.0 - std::sqrt(t)) + 0.03;
+    p[i] = {to8(v), to8(v), to8(v)};
+  }
+  // Ramps: from the hue at full light to a dark shade of it; the light end
+  // serves panels, the dark end text.
+  static const double hues[9][3] = {
+      {0.95, 0.30, 0.25},  // red
+      {1.00, 0.84, 0.36},  // gold
+      {0.45, 0.80, 0.35},  // green
+      {0.45, 0.62, 0.95},  // blue
+      {0.86, 0.83, 0.78},  // stone
+      {0.98, 0.94, 0.84},  // marble
+      {0.72, 0.52, 0.88},  // purple
+      {0.99, 0.90, 0.72},  // parchment
+      {0.40, 0.82, 0.80},  // teal
+  };
+  // The dark end of the parchment and marble ramps turns red-brown and umber.
+  static const double dark_hues[9][3] = {
+      {0.60, 0.08, 0.06}, {0.55, 0.36, 0.05}, {0.12, 0.35, 0.08}, {0.08, 0.14, 0.45}, {0.35, 0.32, 0.28},
+      {0.45, 0.30, 0.16}, {0.32, 0.12, 0.45}, {0.62, 0.12, 0.08}, {0.05, 0.35, 0.34},
+  };
+  for (int r = 0; r < 9; ++r)
+    for (int j = 0; j < 24; ++j) {
+      // The gold ramp stays bright longest: its middle colours are titles on
+      // dark marble.
+      const double s = std::pow(j / 23.0, r == RAMP_GOLD ? 3.0 : 1.5);
+      const double light = 1.0 - 0.8 * s;
+      auto c = [&](int k) { return to8((hues[r][k] * (1 - s) + dark_hues[r][k] * s) * light); };
+      p[32 + 24 * r + j] = {c(0), c(1), c(2)};
+    }
+  const host::Rgb fixed[7] = {{200, 40, 32}, {40, 160, 60}, {40, 70, 190}, {240, 200, 40},
+                              {160, 60, 170}, {40, 150, 160}, {128, 64, 16}};
+  for (int i = 0; i < 7; ++i) p[248 + i] = fixed[i];
+  p[0] = {0, 0, 0};
+  p[255] = {255, 255, 255};
+  return p;
+}
+
+// A palette darkened (k below 1) or tinted towards a colour.
+inline Palette shaded(const Palette& base, double k, host::Rgb tint = {255, 255, 255}, double amount = 0) {
+  Palette p = base;
+  for (int i = 1; i < 255; ++i) {
+    auto f = [&](uint8_t v, uint8_t t) { return to8((v * (1 - amount) + t * amount) * k / 255.0); };
+    p[i] = {f(base[i].r, tint.r), f(base[i].g, tint.g), f(base[i].b, tint.b)};
+  }
+  return p;
+}
+
+// The index of the colour nearest to an RGB colour among first..last.
+inline uint8_t nearest(const Palette& pal, double r, double g, double b, int first = 1, int last = 247) {
+  int best = first;
+  double best_d = 1e30;
+  r *= 255, g *= 255, b *= 255;
+  for (int k = first; k <= last; ++k) {
+    const double dr = r - pal[k].r, dg = g - pal[k].g, db = b - pal[k].b;
+    const double d = dr * dr * 0.3 + dg * dg * 0.59 + db * db * 0.11;
+    if (d < best_d) {
+      best_d = d;
+      best = k;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+// The ".col" file of a palette: 8 header bytes, then 256 RGB triples.
+inline std::vector<uint8_t> col_file(const Palette& pal) {
+  std::vector<uint8_t> out = {'C', 'O', 'L', 0, 0x00, 0x03, 0, 0};
+  for (const auto& c : pal) {
+    out.push_back(c.r);
+    out.push_back(c.g);
+    out.push_back(c.b);
+  }
+  return out;
+}
+
+}  // namespace demo
