@@ -297,6 +297,21 @@ void prune_seg_partners() {
 }
 
 void check_level() {
+  // A lump cut short to no whole record leaves a table the level cannot do
+  // without: refused like an empty lump.
+  const struct {
+    int32_t count;
+    const char* text;
+  } totals[8] = {{numThings, "LEVEL ERROR - Total things=%ld in wad %s\n"},
+                 {numLinedefs, "LEVEL ERROR - Total linedefs=%ld in wad %s\n"},
+                 {numSidedefs, "LEVEL ERROR - Total sidedefs=%ld in wad %s\n"},
+                 {numVertexes, "LEVEL ERROR - Total vertexs=%ld in wad %s\n"},
+                 {numSegs, "LEVEL ERROR - Total segs=%ld in wad %s\n"},
+                 {numSsectors, "LEVEL ERROR - Total ssectors=%ld in wad %s\n"},
+                 {numNodes, "LEVEL ERROR - Total nodes=%ld in wad %s\n"},
+                 {numSectors, "LEVEL ERROR - Total sectors=%ld in wad %s\n"}};
+  for (const auto& t : totals)
+    if (t.count <= 0) fatal_error(t.text, 0L, wad_path);
   for (int32_t i = 0; i < numLinedefs; ++i) {
     const LevelLinedef& l = levelLinedefs[i];
     check_index("LINEDEFS", i, "first vertex", l.v1, numVertexes);

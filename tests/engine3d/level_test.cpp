@@ -116,36 +116,41 @@ TEST_F(Level, EveryCountedLumpHasItsOwnTotalText) {
   }
 }
 
-// A file cut short inside a lump: the table holds the whole records read.
+// A file cut short inside a lump: the table holds the whole records read;
+// a table left without a whole record is refused like an empty lump.
 TEST_F(Level, ATruncatedLumpKeepsItsWholeRecords) {
   RawLevel raw = two_rooms();
   raw.things.resize(5, {64, 64, 0, 1, 7});
-  auto lumps = raw.lumps();
-  // Header, directory, then the lumps with THINGS last, cut inside its
-  // third record.
-  dv::ByteWriter w;
-  w.bytes("PWAD", 4);
-  w.u32(11);
-  w.u32(12);
-  std::vector<uint32_t> pos(10);
-  uint32_t at = 12 + 11 * 16;
-  for (int i = 1; i < 10; ++i) {
-    pos[i] = at;
-    at += static_cast<uint32_t>(lumps[i].data.size());
-  }
-  pos[0] = at;
-  w.u32(0);
-  w.u32(0);
-  w.text("E1M1", 8);
-  for (int i = 0; i < 10; ++i) {
-    w.u32(pos[i]);
-    w.u32(static_cast<uint32_t>(lumps[i].data.size()));
-    w.text(lumps[i].name, 8);
-  }
-  for (int i = 1; i < 10; ++i) w.bytes(lumps[i].data.data(), lumps[i].data.size());
-  w.bytes(lumps[0].data.data(), 25);
-  ASSERT_EQ(enter(put_wad("t.wad", w.buffer())), "");
+  const auto lumps = raw.lumps();
+  // Header, directory, then the lumps with THINGS last, cut after `keep`
+  // of its bytes.
+  auto file = [&](size_t keep) {
+    dv::ByteWriter w;
+    w.bytes("PWAD", 4);
+    w.u32(11);
+    w.u32(12);
+    std::vector<uint32_t> pos(10);
+    uint32_t at = 12 + 11 * 16;
+    for (int i = 1; i < 10; ++i) {
+      pos[i] = at;
+      at += static_cast<uint32_t>(lumps[i].data.size());
+    }
+    pos[0] = at;
+    w.u32(0);
+    w.u32(0);
+    w.text("E1M1", 8);
+    for (int i = 0; i < 10; ++i) {
+      w.u32(pos[i]);
+      w.u32(static_cast<uint32_t>(lumps[i].data.size()));
+      w.text(lumps[i].name, 8);
+    }
+    for (int i = 1; i < 10; ++i) w.bytes(lumps[i].data.data(), lumps[i].data.size());
+    w.bytes(lumps[0].data.data(), keep);
+    return w.buffer();
+  };
+  ASSERT_EQ(enter(put_wad("t.wad", file(25))), "");
   EXPECT_EQ(numThings, 2);
+  EXPECT_EQ(enter(put_wad("t.wad", file(9))), "LEVEL ERROR - Total things=0 in wad wads\\t.wad\n");
 }
 
 // Damaged cross-references are refused with a text naming the lump.
