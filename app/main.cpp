@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "platform/app.h"
+#include "shell/app.h"
 
 int main(int argc, char** argv) {
   bool headless = false;

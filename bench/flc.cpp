@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine3d/flc.h"
-#include "engine3d/flc_writer.h"
+#include "platform/flc.h"
+#include "platform/flc_writer.h"
 #include "ui/flc_player.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"
+#include "platform/services/sound.h"
+#include "platform/services/net_session.h"
 
 GameOptionsRecord GameOptions;
 uint16_t usSiteUses[SITE_USE_COUNT];
@@ -13,13 +15,12 @@ int32_t iVictoryScore = 300;
 int32_t lShowPercentPanel = 1;
 GameOptionHooks gGameOptionHooks;
 int32_t lMusicLoudness = 60;
-int32_t lRulesLevelWord = 0;
 
 namespace {
 const char kFile[] = "gameopt.dat";
 int g_saved_effects_volume = 8;
 
-bool multiplayer() { return gGameOptionHooks.is_multiplayer && gGameOptionHooks.is_multiplayer(); }
+bool multiplayer() { return net_session().IsMultiPlayerGame(); }
 
 template <typename T>
 void clamp(T& v, int lo, int hi) {
@@ -62,15 +63,14 @@ void StepOption(int32_t option, int32_t delta) {
       o.sMusicVolume = static_cast<int16_t>(o.sMusicVolume + delta);
       clamp(o.sMusicVolume, 0, 10);
       if (fVeryLowResTextures) o.sMusicVolume = 0;
-      if (gGameOptionHooks.set_music_volume) gGameOptionHooks.set_music_volume(o.sMusicVolume);
+      sound().set_music_volume(o.sMusicVolume);
       break;
     case 9: {
       int16_t before = o.sSoundVolume;
       o.sSoundVolume = static_cast<int16_t>(o.sSoundVolume + delta);
       clamp(o.sSoundVolume, 0, 10);
-      if (gGameOptionHooks.set_effects_volume) gGameOptionHooks.set_effects_volume(o.sSoundVolume);
-      if ((before == 0) != (o.sSoundVolume == 0) && gGameOptionHooks.sound_options_changed)
-        gGameOptionHooks.sound_options_changed();
+      sound().set_effects_volume(o.sSoundVolume);
+      if ((before == 0) != (o.sSoundVolume == 0)) sound().options_changed();
       break;
     }
     case 10:
@@ -93,7 +93,7 @@ void StepOption(int32_t option, int32_t delta) {
 void ApplyGameOptions() {
   for (int i = 0; i < GAME_OPTION_COUNT; ++i) StepOption(i, 0);
   const GameOptionsRecord& o = GameOptions;
-  if (gGameOptionHooks.set_effects_volume) gGameOptionHooks.set_effects_volume(o.sSoundVolume);
+  sound().set_effects_volume(o.sSoundVolume);
   lMusicLoudness = o.sMusicVolume * 10;
   if (gGameOptionHooks.apply_live_settings) gGameOptionHooks.apply_live_settings(o);
   bool full = gGameOptionHooks.is_full_screen ? gGameOptionHooks.is_full_screen() : iDisplayMode == 1;

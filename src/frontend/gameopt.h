@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gamestate/rules_level.h"
+
 struct GameOptionsRecord {
   int8_t cDifficulty = 0;          // 0
   int8_t cBattleDifficulty = 0;    // 1
@@ -37,10 +39,6 @@ extern int32_t lShowPercentPanel;
 // What applying the options sets in the other parts of the game. Parts that
 // are not there yet leave their entry null.
 struct GameOptionHooks {
-  bool (*is_multiplayer)() = nullptr;
-  void (*set_music_volume)(int volume) = nullptr;
-  void (*set_effects_volume)(int volume) = nullptr;
-  void (*sound_options_changed)() = nullptr;
   bool (*is_full_screen)() = nullptr;
   void (*toggle_full_screen)() = nullptr;
   void (*show_window)() = nullptr;
@@ -51,7 +49,7 @@ extern GameOptionHooks gGameOptionHooks;
 
 // Live settings owned here until their subsystems exist.
 extern int32_t lMusicLoudness;     // music volume x 10
-extern int32_t lRulesLevelWord;    // the game's rules-level word (low byte the level, 0x100 changed)
+// The rules-level word lRulesLevelWord lives with the game state (gamestate/rules_level.h).
 
 void LoadGameOptions();
 void SaveGameOptions();

@@ -24,6 +24,10 @@
 #include "ui/regions.h"
 #include "ui/text_viewer.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
+#include "platform/services/front_end.h"
 
 int fMainPanelShown = 0;
 int fMainPanelLocked = 0;
@@ -46,8 +50,8 @@ void flash_item(int menu, int id, bool second_wait) {
 }
 
 bool right_click() { return iMouseButton == 2; }
-bool game_in_progress() { return front_end_hooks().game_in_progress && front_end_hooks().game_in_progress(); }
-int game_type() { return front_end_hooks().game_type ? front_end_hooks().game_type() : 0; }
+bool game_in_progress() { return domain_screen().GameInProgress(); }
+int game_type() { return domain_screen().GameType(); }
 bool special_situation() { return iDomainPhase == 6 || game_type() == 2 || game_type() == 3; }
 
 void colour_buttons() {
@@ -86,9 +90,9 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
     if (iDomainPhase == 6) return 0;
     if (h.half_resolution && h.half_resolution()) {
       if (h.set_full_resolution) h.set_full_resolution();
-      if (fViewLive && shell_seams().render_view) shell_seams().render_view(0);
+      if (fViewLive) scenes().RenderView(0);
     }
-    if (h.remove_map_regions) h.remove_map_regions();
+    domain_screen().RemoveMapRegions();
     fMainPanelShown = 1;
     SetItemFlags(MENU_GAME_ICON, 0, MF_HIDDEN);
     colour_buttons();
@@ -112,9 +116,9 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
       if (right) help_text(129, 130, 47);
       else if (special_situation() || game_in_progress()) ShowMainPanel(0, 0);
       break;
-    case 2: call(h.DomainNewGame); break;
+    case 2: domain_screen().DomainNewGame(); break;
     case 5: OpenOptionsPanel(0, 0); break;
-    case 6: call(h.OpenMultiPlayerMenu); break;
+    case 6: front_end().OpenMultiPlayerMenu(); break;
     case 7:
       if (right) {
         help_text(141, 142, 25);
@@ -139,7 +143,7 @@ intptr_t PaintGameIcon(intptr_t, intptr_t) {
   y += fy;
   const bool inside = iMouseX > x && iMouseX < x + w - 1 && iMouseY > y && iMouseY < y + h - 1;
   SetItemPicture(MENU_GAME_ICON, 1, inside ? "UI\\GAMEICON.PCX" : "UI\\SHDWICON.PCX");
-  if (front_end_hooks().DrawMultiPlayerMark) front_end_hooks().DrawMultiPlayerMark(x, y);
+  net_session().DrawMultiPlayerMark(x, y);
   return 0;
 }
 
@@ -166,10 +170,27 @@ intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data) {
   CloseMenu(MENU_DIALOG3);
   RefreshMenus();
   if (data == 2 || data == 4) {
-    if (front_end_hooks().Finalize) front_end_hooks().Finalize();
-    if (data == 4 && shell_seams().ShowCredits) shell_seams().ShowCredits();
+    net_session().Finalize();
+    if (data == 4) front_end().ShowCredits();
     QuitGameHandler(0, 0);
   }
+  return 0;
+}
+
+intptr_t OpenQuitDialog(intptr_t, intptr_t) {
+  if (iMouseButton == 2) {
+    ShowMessagePanel(143, 144, 24, nullptr, 0);
+    return 0;
+  }
+  SetItemHandler(MENU_DIALOG3, 0, nullptr, 0, 0);
+  SetItemText(MENU_DIALOG3, 1, 35, 1);
+  static const int texts[3] = {23, 27, 30};
+  static const int keys[3] = {'Y', 'C', 'R'};
+  for (int i = 0; i < 3; ++i) {
+    SetItemText(MENU_DIALOG3, 2 + i, texts[i], 221);
+    SetItemHandler(MENU_DIALOG3, 2 + i, QuitDialogHandler, 2 + i, keys[i]);
+  }
+  OpenMenu(MENU_DIALOG3);
   return 0;
 }
 
@@ -183,7 +204,6 @@ void ShowStartScreen(int flag) {
 }
 
 namespace {
-bool options_multiplayer() { return netseam::IsMultiPlayerGame(); }
 bool options_full_screen() { return iDisplayMode == 1; }
 }  // namespace
 
@@ -194,15 +214,20 @@ void InstallFrontEndHooks() {
   if (!m.help_entry) m.help_entry = HelpMenuHandler;
   if (!m.paint_game_icon) m.paint_game_icon = PaintGameIcon;
   if (!m.paint_help_menu) m.paint_help_menu = PaintHelpMenu;
-  if (!m.set_map_marker_things) m.set_map_marker_things = SetMapMarkerThings;
-  ShellSeams& s = shell_seams();
-  if (!s.InitDomainTurn) s.InitDomainTurn = ShowStartScreen;
   GameOptionHooks& g = gGameOptionHooks;
-  if (!g.is_multiplayer) g.is_multiplayer = options_multiplayer;
   if (!g.is_full_screen) g.is_full_screen = options_full_screen;
   if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
-  ui_hooks().register_function_keys = RegisterFunctionKeys;
 }
+
+namespace {
+// Without the realm map its first screen is the start screen.
+class StartScreenDomain : public NullDomainScreen {
+ public:
+  void InitDomainTurn(int flag) override { ShowStartScreen(flag); }
+} g_start_screen;
+}  // namespace
+
+DomainScreen& StartScreenStandIn() { return g_start_screen; }
 
 namespace dv {
 void reset_front_end_state() {

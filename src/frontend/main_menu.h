@@ -14,21 +14,11 @@ extern int iHelpEntry;
 // viewer. Null entries: no game under way, game type 0, and the button does
 // nothing beyond its flash.
 struct FrontEndHooks {
-  bool (*game_in_progress)() = nullptr;
-  int (*game_type)() = nullptr;
-  // Removes the realm map's regions under the main menu.
-  void (*remove_map_regions)() = nullptr;
   // Full resolution before the menu opens over a half-resolution view.
   bool (*half_resolution)() = nullptr;
   void (*set_full_resolution)() = nullptr;
-  intptr_t (*DomainNewGame)(intptr_t, intptr_t) = nullptr;
-  intptr_t (*OpenMultiPlayerMenu)(intptr_t, intptr_t) = nullptr;
   // Replaces the paged text viewer for the quick keys (tests).
   intptr_t (*ShowTextFile)(intptr_t, intptr_t) = nullptr;
-  // The network session's player-count mark at the game icon.
-  void (*DrawMultiPlayerMark)(int x, int y) = nullptr;
-  // The network game ends for this machine.
-  void (*Finalize)() = nullptr;
 };
 FrontEndHooks& front_end_hooks();
 
@@ -39,10 +29,17 @@ intptr_t PaintGameIcon(intptr_t id_word, intptr_t type);
 intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data);
 intptr_t PaintHelpMenu(intptr_t id_word, intptr_t type);
 intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data);
+// The quit button of the main menu: the three-button quit dialog (menu 6), or
+// its help on a right click.
+intptr_t OpenQuitDialog(intptr_t item, intptr_t data);
 
 // The first screen while the realm map does not exist: the game icon with the
 // main menu beside it.
 void ShowStartScreen(int flag);
+// The domain screen's stand-in until the realm map exists: a null domain
+// screen whose InitDomainTurn shows the start screen (the shell installs it).
+class DomainScreen;
+DomainScreen& StartScreenStandIn();
 
 // Hands the menu table, the shell and the options their front-end handlers
 // (start-up calls it once; entries already set are kept).

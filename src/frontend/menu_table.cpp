@@ -11,6 +11,7 @@
 #include "platform/resfile.h"
 #include "ui/popups.h"
 #include "ui/text_viewer.h"
+#include "platform/services/scenes.h"
 
 MenuDesc MenuTable[MENU_TABLE_SIZE];
 
@@ -134,20 +135,26 @@ const FramePlace kPlaces[] = {
 };
 
 void shared_dialog(std::vector<MenuItem>& m, std::initializer_list<std::array<int, 3>> buttons) {
-  m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 10, 10, 320, 70, 0, nullptr, 0));
+  m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 10, .y = 10,
+                       .width = 320, .height = 70, .tooltip = -1});
   int id = 2;
   for (const auto& b : buttons)
-    m.push_back(item(id++, ITEM_PICTURE, 0, 0, b[1], 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", b[0], 76, 100,
-                     28, 0, nullptr, b[2]));
+    m.push_back(MenuItem{.id = id++, .kind = ITEM_PICTURE, .text = b[1], .text_colour = 221,
+                         .picture = "UI\\HLPBTNAA.PCX", .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX", .x = b[0],
+                         .y = 76, .width = 100, .height = 28, .data = b[2], .tooltip = -1});
 }
 
 void message_menu(std::vector<MenuItem>& m, int n, int title_y, int body_h, int button_y) {
-  m.push_back(item(601, ITEM_TEXT, MF_NO_TEXT, 0, -1, 31, nullptr, 31, nullptr, 15, title_y, 326, 20, 0, nullptr, 0));
-  m.push_back(item(602, ITEM_TEXT, MF_NO_TEXT, 0, -1, 1, nullptr, 1, nullptr, 15, 35, 326, body_h, 0, nullptr, 0));
-  m.push_back(item(604, ITEM_PICTURE, 0, 0, 114, 221, "UI\\hlpbtnaa.pcx", 31, "UI\\hlpbtnab.pcx", 40, button_y, 100,
-                   28, 'D', FlashCloseHandler, n));
-  m.push_back(item(605, ITEM_PICTURE, 0, 0, 115, 221, "UI\\hlpbtnaa.pcx", 31, "UI\\hlpbtnab.pcx", 224, button_y, 100,
-                   28, 'M', MessageTopicHandler, -1));
+  m.push_back(MenuItem{.id = 601, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .text_colour = 31,
+                       .alt_colour = 31, .x = 15, .y = title_y, .width = 326, .height = 20, .tooltip = -1});
+  m.push_back(MenuItem{.id = 602, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1,
+                       .x = 15, .y = 35, .width = 326, .height = body_h, .tooltip = -1});
+  m.push_back(MenuItem{.id = 604, .kind = ITEM_PICTURE, .text = 114, .text_colour = 221, .picture = "UI\\hlpbtnaa.pcx",
+                       .alt_colour = 31, .alt_picture = "UI\\hlpbtnab.pcx", .x = 40, .y = button_y, .width = 100,
+                       .height = 28, .key = 'D', .handler = FlashCloseHandler, .data = n, .tooltip = -1});
+  m.push_back(MenuItem{.id = 605, .kind = ITEM_PICTURE, .text = 115, .text_colour = 221, .picture = "UI\\hlpbtnaa.pcx",
+                       .alt_colour = 31, .alt_picture = "UI\\hlpbtnab.pcx", .x = 224, .y = button_y, .width = 100,
+                       .height = 28, .key = 'M', .handler = MessageTopicHandler, .data = -1, .tooltip = -1});
 }
 
 std::vector<MenuItem> pristine_menu(int n) {
@@ -170,13 +177,22 @@ std::vector<MenuItem> pristine_menu(int n) {
   m.push_back(frame(id0, c.kind, c.picture, stored_frame_flags(n), x, y, w, h, paint));
   switch (n) {
     case MENU_HELP:
-      m.push_back(item(1, ITEM_TEXT, CORNER, 0, 85, 31, nullptr, 31, nullptr, 44, 78, 152, 20, 0, nullptr, 0));
-      m.push_back(item(2, ITEM_TEXT, CORNER, 0, 86, 173, nullptr, 31, nullptr, 44, 110, 152, 17, 0, fwd_help_entry, 2));
-      m.push_back(item(3, ITEM_TEXT, CORNER, 0, 92, 173, nullptr, 31, nullptr, 44, 127, 152, 17, 0, fwd_help_entry, 3));
-      m.push_back(item(4, ITEM_TEXT, CORNER, 0, 93, 173, nullptr, 31, nullptr, 44, 144, 152, 17, 0, fwd_help_entry, 4));
-      m.push_back(item(10, ITEM_TEXT, 0, 0, 114, 221, nullptr, 31, "UI\\HLPBTNCB.PCX", 76, 172, 84, 28, 'D',
-                       FlashCloseHandler, MENU_HELP));
-      m.push_back(item(11, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 0, 0, VK_ESC, CloseMenuHandler, MENU_HELP));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = CORNER, .text = 85, .text_colour = 31, .alt_colour = 31,
+                           .x = 44, .y = 78, .width = 152, .height = 20, .tooltip = -1});
+      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .flags = CORNER, .text = 86, .text_colour = 173,
+                           .alt_colour = 31, .x = 44, .y = 110, .width = 152, .height = 17, .handler = fwd_help_entry,
+                           .data = 2, .tooltip = -1});
+      m.push_back(MenuItem{.id = 3, .kind = ITEM_TEXT, .flags = CORNER, .text = 92, .text_colour = 173,
+                           .alt_colour = 31, .x = 44, .y = 127, .width = 152, .height = 17, .handler = fwd_help_entry,
+                           .data = 3, .tooltip = -1});
+      m.push_back(MenuItem{.id = 4, .kind = ITEM_TEXT, .flags = CORNER, .text = 93, .text_colour = 173,
+                           .alt_colour = 31, .x = 44, .y = 144, .width = 152, .height = 17, .handler = fwd_help_entry,
+                           .data = 4, .tooltip = -1});
+      m.push_back(MenuItem{.id = 10, .kind = ITEM_TEXT, .text = 114, .text_colour = 221, .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNCB.PCX", .x = 76, .y = 172, .width = 84, .height = 28, .key = 'D',
+                           .handler = FlashCloseHandler, .data = MENU_HELP, .tooltip = -1});
+      m.push_back(MenuItem{.id = 11, .kind = ITEM_TEXT, .text = -1, .key = VK_ESC, .handler = CloseMenuHandler,
+                           .data = MENU_HELP, .tooltip = -1});
       break;
     case MENU_MAIN: {
       static const char* const pressed[8] = {"UI\\MM1.PCX", "UI\\MM2.PCX", "UI\\MM3.PCX", "UI\\MM4.PCX",
@@ -185,24 +201,33 @@ std::vector<MenuItem> pristine_menu(int n) {
       static const int rect[8][4] = {{64, 242, 292, 27}, {66, 269, 290, 26}, {67, 295, 288, 26}, {71, 321, 280, 26},
                                      {79, 347, 264, 26}, {92, 373, 237, 26}, {112, 399, 197, 26}, {141, 425, 139, 26}};
       for (int i = 0; i < 8; ++i)
-        m.push_back(item(i + 1, ITEM_TEXT, 0, 0, 119 + i, 221, nullptr, 31, pressed[i], rect[i][0], rect[i][1],
-                         rect[i][2], rect[i][3], keys[i], fwd_main_menu, i + 1));
+        m.push_back(MenuItem{.id = i + 1, .kind = ITEM_TEXT, .text = 119 + i, .text_colour = 221, .alt_colour = 31,
+                             .alt_picture = pressed[i], .x = rect[i][0], .y = rect[i][1], .width = rect[i][2],
+                             .height = rect[i][3], .key = keys[i], .handler = fwd_main_menu, .data = i + 1,
+                             .tooltip = -1});
       break;
     }
     case MENU_OPTIONS: {
-      m.push_back(item(1, ITEM_PICTURE, 0, 0, 3301, 221, "UI\\OPTBTNCA.PCX", 31, "UI\\OPTBTNCB.PCX", 144, 264, 84, 28,
-                       VK_ESC, CancelOptions, 0));
-      m.push_back(item(2, ITEM_PICTURE, 0, 0, 3302, 221, "UI\\OPTBTNXA.PCX", 31, "UI\\OPTBTNXB.PCX", 228, 264, 84, 28,
-                       VK_RETURN, AcceptOptions, 0));
-      m.push_back(item(3, ITEM_PICTURE, 0, 0, 3303, 221, "UI\\OPTBTNFA.PCX", 31, "UI\\OPTBTNFB.PCX", 60, 264, 84, 28, 'D',
-                       DefaultOptions, 0));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = 3301, .text_colour = 221,
+                           .picture = "UI\\OPTBTNCA.PCX", .alt_colour = 31, .alt_picture = "UI\\OPTBTNCB.PCX", .x = 144,
+                           .y = 264, .width = 84, .height = 28, .key = VK_ESC, .handler = CancelOptions,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 2, .kind = ITEM_PICTURE, .text = 3302, .text_colour = 221,
+                           .picture = "UI\\OPTBTNXA.PCX", .alt_colour = 31, .alt_picture = "UI\\OPTBTNXB.PCX", .x = 228,
+                           .y = 264, .width = 84, .height = 28, .key = VK_RETURN, .handler = AcceptOptions,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = 3303, .text_colour = 221,
+                           .picture = "UI\\OPTBTNFA.PCX", .alt_colour = 31, .alt_picture = "UI\\OPTBTNFB.PCX", .x = 60,
+                           .y = 264, .width = 84, .height = 28, .key = 'D', .handler = DefaultOptions, .tooltip = -1});
       static const char* const pages[6][2] = {
           {"UI\\OPTBTN1A.PCX", "UI\\OPTBTN1B.PCX"}, {"UI\\OPTBTN2A.PCX", "UI\\OPTBTN2B.PCX"},
           {"UI\\OPTBTN3A.PCX", "UI\\OPTBTN3B.PCX"}, {"UI\\OPTBTN4A.PCX", "UI\\OPTBTN4B.PCX"},
           {"UI\\OPTBTN5A.PCX", "UI\\OPTBTN5B.PCX"}, {"UI\\OPTBTN6A.PCX", "UI\\OPTBTN6B.PCX"}};
       for (int i = 0; i < 6; ++i)
-        m.push_back(item(4 + i, ITEM_PICTURE, 0, 0, 3304 + i, 221, pages[i][0], 31, pages[i][1], 12, 108 + 24 * i, 140,
-                         24, 0, SelectOptionsPage, 0));
+        m.push_back(MenuItem{.id = 4 + i, .kind = ITEM_PICTURE, .text = 3304 + i, .text_colour = 221,
+                             .picture = pages[i][0], .alt_colour = 31, .alt_picture = pages[i][1], .x = 12,
+                             .y = 108 + 24 * i, .width = 140, .height = 24, .handler = SelectOptionsPage,
+                             .tooltip = -1});
       break;
     }
     case MENU_DIALOG1: shared_dialog(m, {{128, 25, 1}}); break;
@@ -213,29 +238,38 @@ std::vector<MenuItem> pristine_menu(int n) {
       static const int texts[3] = {2602, 0, 2605};
       static const int keys[3] = {VK_ESC, VK_RETURN, VK_DELETE};
       for (int i = 0; i < 3; ++i)
-        m.push_back(item(i + 1, ITEM_PICTURE, 0, 0, i == 1 ? (n == MENU_LOAD_SCREEN ? 2603 : 2604) : texts[i], 221,
-                         "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", 20 + 108 * i, 324, 100, 28, keys[i],
-                         SaveScreenButton, i + 1));
+        m.push_back(MenuItem{.id = i + 1, .kind = ITEM_PICTURE,
+                             .text = i == 1 ? (n == MENU_LOAD_SCREEN ? 2603 : 2604) : texts[i], .text_colour = 221,
+                             .picture = "UI\\HLPBTNAA.PCX", .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX",
+                             .x = 20 + 108 * i, .y = 324, .width = 100, .height = 28, .key = keys[i],
+                             .handler = SaveScreenButton, .data = i + 1, .tooltip = -1});
       break;
     }
     case MENU_GAME_ICON:
-      m.push_back(item(1, ITEM_PICTURE, 0, 0, -1, 0, "UI\\SHDWICON.PCX", 0, nullptr, 2, 2, 32, 32, 0,
-                       fwd_show_main_panel, 1));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\SHDWICON.PCX", .x = 2, .y = 2,
+                           .width = 32, .height = 32, .handler = fwd_show_main_panel, .data = 1, .tooltip = -1});
       break;
     case MENU_TEXT_VIEWER:  // text area; close, previous and next page (captions drawn by the paint hook)
-      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 24, 24, 392, 352, 0, nullptr, 0));
-      m.push_back(item(2, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HLPBTNAA.PCX", 0, "UI\\HLPBTNAB.PCX", 24, 396, 100, 28,
-                       VK_ESC, TextViewerHandler, 0));
-      m.push_back(item(3, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HLPBTNAA.PCX", 0, "UI\\HLPBTNAB.PCX", 170, 396, 100, 28,
-                       VK_BACK, TextViewerHandler, -1));
-      m.push_back(item(4, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HLPBTNAA.PCX", 0, "UI\\HLPBTNAB.PCX", 316, 396, 100, 28,
-                       VK_SPACE, TextViewerHandler, 1));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 24, .y = 24,
+                           .width = 392, .height = 352, .tooltip = -1});
+      m.push_back(MenuItem{.id = 2, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_picture = "UI\\HLPBTNAB.PCX", .x = 24, .y = 396, .width = 100, .height = 28,
+                           .key = VK_ESC, .handler = TextViewerHandler, .tooltip = -1});
+      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_picture = "UI\\HLPBTNAB.PCX", .x = 170, .y = 396, .width = 100, .height = 28,
+                           .key = VK_BACK, .handler = TextViewerHandler, .data = -1, .tooltip = -1});
+      m.push_back(MenuItem{.id = 4, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_picture = "UI\\HLPBTNAB.PCX", .x = 316, .y = 396, .width = 100, .height = 28,
+                           .key = VK_SPACE, .handler = TextViewerHandler, .data = 1, .tooltip = -1});
       break;
     case MENU_DESCRIPTION:
-      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 19, 356, 31, VK_SPACE, PopupCloseHandler, 0));
-      m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 4, 35, 356, 55, VK_RETURN, PopupCloseHandler, 0));
-      m.push_back(item(3, ITEM_PICTURE, 0, 0, 25, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX", 128, 76, 100, 28,
-                       'O', PopupCloseHandler, 0));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .x = 4, .y = 19, .width = 356, .height = 31,
+                           .key = VK_SPACE, .handler = PopupCloseHandler, .tooltip = -1});
+      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .text = -1, .x = 4, .y = 35, .width = 356, .height = 55,
+                           .key = VK_RETURN, .handler = PopupCloseHandler, .tooltip = -1});
+      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = 25, .text_colour = 221, .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX", .x = 128, .y = 76, .width = 100,
+                           .height = 28, .key = 'O', .handler = PopupCloseHandler, .tooltip = -1});
       break;
     case 26: {  // combat command bar: buttons n = 1..8 by item id
       static const int ids[8] = {4, 1, 5, 6, 8, 7, 3, 2};
@@ -246,38 +280,52 @@ std::vector<MenuItem> pristine_menu(int n) {
           {"UI\\CMBBTN5A.PCX", "UI\\CMBBTN5B.PCX"}, {"UI\\CMBBTN6A.PCX", "UI\\CMBBTN6B.PCX"},
           {"UI\\CMBBTN7A.PCX", "UI\\CMBBTN7B.PCX"}, {"UI\\CMBBTN8A.PCX", "UI\\CMBBTN8B.PCX"}};
       for (int i = 0; i < 8; ++i)
-        m.push_back(item(ids[i], ITEM_PICTURE, 0, 0, 2270 + i, 221, pics[i][0], 31, pics[i][1], xw[i][0], 0, xw[i][1],
-                         16, 0, nullptr, (ids[i] == 8 || ids[i] == 7) ? 1 : 0));
+        m.push_back(MenuItem{.id = ids[i], .kind = ITEM_PICTURE, .text = 2270 + i, .text_colour = 221,
+                             .picture = pics[i][0], .alt_colour = 31, .alt_picture = pics[i][1], .x = xw[i][0],
+                             .width = xw[i][1], .height = 16, .data = (ids[i] == 8 || ids[i] == 7) ? 1 : 0,
+                             .tooltip = -1});
       break;
     }
     case 34:
     case 35:  // victory and defeat panels
-      m.push_back(item(1, ITEM_PICTURE, 0, 0, 114, 221, n == 34 ? "UI\\VCTBTNXA.PCX" : "UI\\DFTBTNXA.PCX", 31,
-                       n == 34 ? "UI\\VCTBTNXB.PCX" : "UI\\DFTBTNXB.PCX", 128, 352, 84, 28, 'D', nullptr, 1));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = 114, .text_colour = 221,
+                           .picture = n == 34 ? "UI\\VCTBTNXA.PCX" : "UI\\DFTBTNXA.PCX", .alt_colour = 31,
+                           .alt_picture = n == 34 ? "UI\\VCTBTNXB.PCX" : "UI\\DFTBTNXB.PCX", .x = 128, .y = 352,
+                           .width = 84, .height = 28, .key = 'D', .data = 1, .tooltip = -1});
       break;
     case MENU_TEXT_BOX_LARGE:
     case MENU_TEXT_BOX_SMALL: {
       const bool large = n == MENU_TEXT_BOX_LARGE;
-      m.push_back(item(1, ITEM_PICTURE, 0, 0, -1, 0, "UI\\HEADCNSL.PCX", 0, nullptr, -24, -50, 0, 0, 0, nullptr, 0));
-      m.push_back(item(2, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 10, 46, large ? 302 : 179, large ? 170 : 79, 0,
-                       nullptr, 0));
-      m.push_back(item(3, ITEM_PICTURE, 0, 0, 114, 221, "UI\\HLPBTNAA.PCX", 31, "UI\\HLPBTNAB.PCX",
-                       (large ? 321 : 199) / 2 - 50, (large ? 263 : 161) - 33, 100, 28, 'D', TextBoxOkHandler, 0));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HEADCNSL.PCX", .x = -24, .y = -50,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 10, .y = 46,
+                           .width = large ? 302 : 179, .height = large ? 170 : 79, .tooltip = -1});
+      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = 114, .text_colour = 221,
+                           .picture = "UI\\HLPBTNAA.PCX", .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = (large ? 321 : 199) / 2 - 50, .y = (large ? 263 : 161) - 33, .width = 100, .height = 28,
+                           .key = 'D', .handler = TextBoxOkHandler, .tooltip = -1});
       break;
     }
     case 57:  // tutorial choice
-      m.push_back(item(1, ITEM_TEXT, CORNER, 0, 3368, 31, nullptr, 31, nullptr, 44, 78, 152, 20, 0, nullptr, 0));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = CORNER, .text = 3368, .text_colour = 31,
+                           .alt_colour = 31, .x = 44, .y = 78, .width = 152, .height = 20, .tooltip = -1});
       for (int i = 0; i < 3; ++i)
-        m.push_back(item(2 + i, ITEM_TEXT, CORNER, 0, -1, 173, nullptr, 31, nullptr, 44, 109 + 20 * i, 152, 20,
-                         "BAE"[i], nullptr, 10 + i));
-      m.push_back(item(9, ITEM_TEXT, 0, 0, 27, 221, nullptr, 31, "UI\\HLPBTNCB.PCX", 76, 172, 84, 28, 'C',
-                       CloseMenuHandler, 57));
-      m.push_back(item(10, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 0, 0, VK_ESC, CloseMenuHandler, 57));
+        m.push_back(MenuItem{.id = 2 + i, .kind = ITEM_TEXT, .flags = CORNER, .text = -1, .text_colour = 173,
+                             .alt_colour = 31, .x = 44, .y = 109 + 20 * i, .width = 152, .height = 20, .key = "BAE"[i],
+                             .data = 10 + i, .tooltip = -1});
+      m.push_back(MenuItem{.id = 9, .kind = ITEM_TEXT, .text = 27, .text_colour = 221, .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNCB.PCX", .x = 76, .y = 172, .width = 84, .height = 28, .key = 'C',
+                           .handler = CloseMenuHandler, .data = 57, .tooltip = -1});
+      m.push_back(MenuItem{.id = 10, .kind = ITEM_TEXT, .text = -1, .key = VK_ESC, .handler = CloseMenuHandler,
+                           .data = 57, .tooltip = -1});
       break;
     case 59:  // note panel
-      m.push_back(item(1, ITEM_TEXT, 0, 0, -1, 1, nullptr, 1, nullptr, 38, 118, 216, 116, 0, nullptr, 0));
-      m.push_back(item(3, ITEM_TEXT, 0, 0, 3230, 204, nullptr, 204, nullptr, 0, 330, 352, 28, 0, nullptr, 0));
-      m.push_back(item(2, ITEM_TEXT, MF_NO_TEXT, 0, -1, 0, nullptr, 0, nullptr, 0, 0, 352, 370, VK_RETURN, nullptr, 0));
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 38, .y = 118,
+                           .width = 216, .height = 116, .tooltip = -1});
+      m.push_back(MenuItem{.id = 3, .kind = ITEM_TEXT, .text = 3230, .text_colour = 204, .alt_colour = 204, .y = 330,
+                           .width = 352, .height = 28, .tooltip = -1});
+      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .width = 352, .height = 370,
+                           .key = VK_RETURN, .tooltip = -1});
       break;
     case MENU_MESSAGE_LARGE: message_menu(m, n, 10, 300, 339); break;
     case MENU_MESSAGE_MEDIUM: message_menu(m, n, 10, 115, 155); break;
@@ -323,19 +371,21 @@ MenuTableHooks& menu_table_hooks() {
   return h;
 }
 
+void SetMapMarkerThings() {
+  static const int32_t kMarkerTable[2] = {1000, 1001};
+  scenes().SetPlaceholderThingTypes(kMarkerTable, 100, 1000, 1001);
+}
+
 void InitGameMenus() {
-  MenuTableHooks& h = menu_table_hooks();
-  if (h.stop_mover_sounds) h.stop_mover_sounds();
-  if (h.register_thing_kinds) h.register_thing_kinds();
-  if (h.set_map_marker_things) h.set_map_marker_things();
+  SceneService& s = scenes();
+  s.StopMoverSounds();
+  s.RegisterThingKinds();
+  SetMapMarkerThings();
   SetMenuTable(MenuTable, MENU_TABLE_SIZE);
   InstallMenuAnimations();
   EnsureSaveMenus();
-  if (h.install_automap_overlay) h.install_automap_overlay();
+  s.InstallAutomapOverlay();
   OpenBuiltInResFiles();
-  if (fStartInLevel) {
-    if (h.enter_start_level) h.enter_start_level(szStartLevel);
-  } else if (h.queue_world_map) {
-    h.queue_world_map();
-  }
+  if (fStartInLevel) s.EnterStartLevel(szStartLevel);
+  else s.QueueWorldMap();
 }

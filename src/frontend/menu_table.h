@@ -43,17 +43,11 @@ struct MenuTableHooks {
   RegionHandler help_entry = nullptr;       // help menu entries (data 2..4)
   RegionHandler paint_game_icon = nullptr;  // paint hook of menu 7
   RegionHandler paint_help_menu = nullptr;  // paint hook of menu 0
-  // Start-up work of the 3D engine and the level loader inside InitGameMenus.
-  void (*stop_mover_sounds)() = nullptr;
-  void (*register_thing_kinds)() = nullptr;
-  void (*set_map_marker_things)() = nullptr;
-  void (*install_automap_overlay)() = nullptr;
-  // With a start level: enter it and add the mover and flicker tasks;
-  // otherwise queue the realm map scene.
-  void (*enter_start_level)(const char* level) = nullptr;
-  void (*queue_world_map)() = nullptr;
 };
 MenuTableHooks& menu_table_hooks();
 
-// The rest of the interface start-up (GameInit calls it once).
+// Hands the level loader the world map's marker settings.
+void SetMapMarkerThings();
+// The rest of the interface start-up (GameInit calls it once); the scene
+// engine's start-up work runs inside it.
 void InitGameMenus();

@@ -18,6 +18,8 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "ui/regions.h"
+#include "platform/services/sound.h"
+#include "platform/services/net_session.h"
 
 int32_t iOptionsPage = OPTIONS_FIRST_PAGE;
 void (*pfnReadLiveSettings)(GameOptionsRecord& options) = nullptr;
@@ -30,7 +32,7 @@ const char kStepperB[] = "UI\\I_ADSUBB.PCX";
 int16_t g_saved_music = 6, g_saved_effects = 8;
 MemHandle g_stepper_a = -1, g_stepper_b = -1;
 
-bool multiplayer() { return gGameOptionHooks.is_multiplayer && gGameOptionHooks.is_multiplayer(); }
+bool multiplayer() { return net_session().IsMultiPlayerGame(); }
 
 void flash_item(int menu, int id) {
   for (int on = 1; on >= 0; --on) {
@@ -233,9 +235,9 @@ intptr_t CancelOptions(intptr_t id_word, intptr_t) {
   flash_item(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
   del_regions(StepOptionHandler, 0);
   GameOptions.sMusicVolume = g_saved_music;
-  if (gGameOptionHooks.set_music_volume) gGameOptionHooks.set_music_volume(g_saved_music);
+  sound().set_music_volume(g_saved_music);
   GameOptions.sSoundVolume = g_saved_effects;
-  if (gGameOptionHooks.set_effects_volume) gGameOptionHooks.set_effects_volume(g_saved_effects);
+  sound().set_effects_volume(g_saved_effects);
   release_pictures();
   CloseMenu(MENU_OPTIONS);
   RefreshMenus();

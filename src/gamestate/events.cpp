@@ -8,6 +8,8 @@
 #include "gamestate/world.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 DomainEventQueueRecord DomainEventQueue;
 
@@ -103,7 +105,6 @@ const DomainEventKind DomainEventKinds[EVENT_KIND_COUNT] = {
 
 namespace {
 
-EventDialogHooks g_dialog;
 
 // The largest value an argument of the kind may carry (beyond the field
 // widths of the entry): realms stop at 51, units below MAX_UNITS.
@@ -159,8 +160,8 @@ void PostRealmEvent(int r, int kind, int a1, int a2, int v) {
     return;
   }
   if (r < 0 || r >= REALM_COUNT) return;
-  if (netseam::IsMultiPlayerGame() && netseam::IsNetworkRealm(r))
-    net_seam().SendRequest(kind + EVENT_DIALOG_FLAG, a1, a2, v, 0, r);
+  if (net_session().IsMultiPlayerGame() && net_session().IsNetworkRealm(r))
+    net_session().SendRequest(kind + EVENT_DIALOG_FLAG, a1, a2, v, 0, r);
 }
 
 void PostEventIfHome(int r, int kind, int a1, int a2, int v) {
@@ -238,7 +239,6 @@ std::string DomainEventText(int i) {
   return dv::SafeFormat(format, {args[0], args[1], args[2]});
 }
 
-void set_event_dialog_hooks(const EventDialogHooks& hooks) { g_dialog = hooks; }
 
 bool ShowNextDomainEvent() {
   DomainEventQueueRecord& q = DomainEventQueue;
@@ -248,7 +248,7 @@ bool ShowNextDomainEvent() {
     e.set_dialog(2);
     const int kind = static_cast<int>(e.kind());
     const int advisor = kind < EVENT_KIND_COUNT ? (DomainEventKinds[kind].advisor / 100) % 10 : 0;
-    if (g_dialog.OpenEventDialog) g_dialog.OpenEventDialog(DomainEventText(i), advisor);
+    domain_screen().OpenEventDialog(i, advisor);
     return true;
   }
   return false;

@@ -59,10 +59,5 @@ std::string EventArgText(int kind, int a);
 std::string DomainEventText(int i);
 
 // What the event dialog needs of the domain screen.
-struct EventDialogHooks {
-  // Opens the event dialog with the text and the advisor (0..2); null: none.
-  void (*OpenEventDialog)(const std::string& text, int advisor) = nullptr;
-};
-void set_event_dialog_hooks(const EventDialogHooks& hooks);
 // Shows the first event waiting for the dialog; false when none waits.
 bool ShowNextDomainEvent();

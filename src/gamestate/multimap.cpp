@@ -10,6 +10,11 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/timers.h"
+#include "platform/services/sound.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/realm.h"
+#include "platform/services/items.h"
 
 int32_t OppositionRegency = 0;
 int32_t LastOppositionTarget = 999;
@@ -37,7 +42,7 @@ bool in_table(int32_t table, int32_t field, int32_t index) {
   }
 }
 
-void redraw() { gs_hooks().SetDomainRedraw(); }
+void redraw() { domain_screen().SetDomainRedraw(); }
 
 // Loads the picture of a map symbol, keeps the handle and lets the picture
 // stay purgeable.
@@ -69,25 +74,25 @@ void settle_hidden_bits(int u) {
 void set_realm_field(int32_t f, int32_t i, int32_t v) {
   RealmRecord& r = realm[i];
   switch (f) {
-    case 1: r.banner_x = static_cast<int16_t>(v); break;
-    case 2: r.banner_y = static_cast<int16_t>(v); break;
-    case 3: r.set_banner_scale(static_cast<uint32_t>(v) & 0x7f); break;
-    case 4: r.set_name_style(static_cast<uint32_t>(v) & 1); break;
-    case 5: r.set_name_effect(static_cast<uint32_t>(v) & 1); break;
-    case 6: r.set_regent(static_cast<uint32_t>(v) & 0x7f); break;
-    case 7: r.set_units_shown(static_cast<uint32_t>(v) & 1); break;
-    case 8: r.set_holdings_shown(static_cast<uint32_t>(v) & 1); break;
-    case 9: r.set_selectable(static_cast<uint32_t>(v) & 1); break;
-    case 10: r.set_player_held(static_cast<uint32_t>(v) & 1); break;
-    case 11:
+    case RF_BANNER_X: r.banner_x = static_cast<int16_t>(v); break;
+    case RF_BANNER_Y: r.banner_y = static_cast<int16_t>(v); break;
+    case RF_BANNER_SCALE: r.set_banner_scale(static_cast<uint32_t>(v) & 0x7f); break;
+    case RF_NAME_STYLE: r.set_name_style(static_cast<uint32_t>(v) & 1); break;
+    case RF_NAME_EFFECT: r.set_name_effect(static_cast<uint32_t>(v) & 1); break;
+    case RF_REGENT: r.set_regent(static_cast<uint32_t>(v) & 0x7f); break;
+    case RF_UNITS_SHOWN: r.set_units_shown(static_cast<uint32_t>(v) & 1); break;
+    case RF_HOLDINGS_SHOWN: r.set_holdings_shown(static_cast<uint32_t>(v) & 1); break;
+    case RF_SELECTABLE: r.set_selectable(static_cast<uint32_t>(v) & 1); break;
+    case RF_PLAYER_HELD: r.set_player_held(static_cast<uint32_t>(v) & 1); break;
+    case RF_REGENCY:
       r.regency = (v < 0 || v > 32767) ? 0 : static_cast<uint16_t>(v);
       if (fVerbose) LogLineF("   multimap - %s regency:%ld", RealmNameText(i), static_cast<long>(r.regency));
       break;
-    case 12: r.treasury = static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 65535)); break;
-    case 13: r.set_court(static_cast<uint32_t>(std::clamp<int32_t>(v, 0, 7))); break;
-    case 14: r.spare = static_cast<uint8_t>(v); break;
-    case 15: r.income = static_cast<int16_t>(v); break;
-    case 16: RealmSceneFlags[i] = static_cast<uint8_t>(v); break;
+    case RF_TREASURY: r.treasury = static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 65535)); break;
+    case RF_COURT: r.set_court(static_cast<uint32_t>(std::clamp<int32_t>(v, 0, 7))); break;
+    case RF_SPARE: r.spare = static_cast<uint8_t>(v); break;
+    case RF_INCOME: r.income = static_cast<int16_t>(v); break;
+    case RF_SCENE_FLAGS: RealmSceneFlags[i] = static_cast<uint8_t>(v); break;
     default: break;
   }
 }
@@ -96,27 +101,27 @@ void set_regent_field(int32_t f, int32_t i, int32_t v) {
   RegentRecord& g = regents[i];
   const uint32_t u = static_cast<uint32_t>(v);
   switch (f) {
-    case 1: {
+    case GF_REALM: {
       // While the regent leads a unit, the regent's realm is that unit's.
       const int led = g.led_unit;
       if (led > 0 && led < MAX_UNITS) {
-        if (units[led].Realm() != (u & 0x7f)) SetMapField(MAP_UNIT, 1, led, v);
+        if (units[led].Realm() != (u & 0x7f)) SetMapField(MAP_UNIT, UF_REALM, led, v);
       } else {
         g.set_stored_realm(u & 0x7f);
       }
       break;
     }
-    case 2: g.set_attribute1(u & 15); break;
-    case 3: g.set_class1(u & 15); break;
-    case 4: g.set_level1(u & 63); break;
-    case 5: g.set_class2(u & 15); break;
-    case 6: g.set_level2(u & 63); break;
-    case 7: g.set_attribute2(u & 7); break;
-    case 8: g.set_attribute3(u & 7); break;
-    case 9: g.set_regency_cap(u & 255); break;
-    case 10: g.led_unit = static_cast<int16_t>(v); break;
-    case 11: g.character_id = static_cast<int16_t>(v); break;
-    case 12: g.icon = static_cast<int8_t>(v); break;
+    case GF_ATTRIBUTE1: g.set_attribute1(u & 15); break;
+    case GF_CLASS1: g.set_class1(u & 15); break;
+    case GF_LEVEL1: g.set_level1(u & 63); break;
+    case GF_CLASS2: g.set_class2(u & 15); break;
+    case GF_LEVEL2: g.set_level2(u & 63); break;
+    case GF_ATTRIBUTE2: g.set_attribute2(u & 7); break;
+    case GF_ATTRIBUTE3: g.set_attribute3(u & 7); break;
+    case GF_REGENCY_CAP: g.set_regency_cap(u & 255); break;
+    case GF_LED_UNIT: g.led_unit = static_cast<int16_t>(v); break;
+    case GF_CHARACTER: g.character_id = static_cast<int16_t>(v); break;
+    case GF_ICON: g.icon = static_cast<int8_t>(v); break;
     default: break;
   }
 }
@@ -125,42 +130,42 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
   ProvinceRecord& p = province[i];
   const uint32_t u = static_cast<uint32_t>(v);
   switch (f) {
-    case 1: p.x = static_cast<int16_t>(v); break;
-    case 2: p.y = static_cast<int16_t>(v); break;
-    case 3: p.set_owner(u & 0x7f); break;
-    case 4: p.set_level(u & 15); break;
-    case 5: p.set_base_level(u & 15); break;
-    case 6: p.set_source_potential(u & 15); break;
-    case 7:
+    case PF_X: p.x = static_cast<int16_t>(v); break;
+    case PF_Y: p.y = static_cast<int16_t>(v); break;
+    case PF_OWNER: p.set_owner(u & 0x7f); break;
+    case PF_LEVEL: p.set_level(u & 15); break;
+    case PF_BASE_LEVEL: p.set_base_level(u & 15); break;
+    case PF_SOURCE_POTENTIAL: p.set_source_potential(u & 15); break;
+    case PF_TAX_LEVEL:
       p.set_TaxLevel(u & 3);
       if (fVerbose) LogLineF("   multimap - prov:%ld  set TaxLevel:%ld", static_cast<long>(i), static_cast<long>(v));
       break;
-    case 8: p.set_loyalty(u & 3); break;
-    case 9: p.set_contested(u & 1); break;
-    case 10: p.set_realm2(u & 0x7f); break;
-    case 11: p.set_pillage(u & 1); break;
-    case 12: p.set_contest(u & 1); break;
-    case 13: p.set_blessed(u & 3); break;
-    case 14: p.set_blighted(u & 3); break;
-    case 15: p.set_honest(u & 3); break;
-    case 16: p.set_ward(u & 3); break;
-    case 17: p.set_spell2(u & 7); break;
-    case 18: p.set_ward_realm(u & 63); break;
-    case 19: case 20: case 21: case 22: case 23: case 24:
-      p.b = gsbits::put(p.b, 18 + (f - 19), 1, u & 1);
+    case PF_LOYALTY: p.set_loyalty(u & 3); break;
+    case PF_CONTESTED: p.set_contested(u & 1); break;
+    case PF_REALM2: p.set_realm2(u & 0x7f); break;
+    case PF_PILLAGE: p.set_pillage(u & 1); break;
+    case PF_CONTEST: p.set_contest(u & 1); break;
+    case PF_BLESSED: p.set_blessed(u & 3); break;
+    case PF_BLIGHTED: p.set_blighted(u & 3); break;
+    case PF_HONEST: p.set_honest(u & 3); break;
+    case PF_WARD: p.set_ward(u & 3); break;
+    case PF_SPELL2: p.set_spell2(u & 7); break;
+    case PF_WARD_REALM: p.set_ward_realm(u & 63); break;
+    case PF_FLAG1: case PF_FLAG2: case PF_FLAG3: case PF_FLAG4: case PF_FLAG5: case PF_FLAG6:
+      p.b = gsbits::put(p.b, 18 + (f - PF_FLAG1), 1, u & 1);
       break;
-    case 25: p.set_muster_count(u & 15); break;
-    case 26: p.set_terrain(u & 15); break;
-    case 27: case 28: case 29: case 30: case 31: case 32: case 33:
-      p.links[f - 27].kind = static_cast<uint8_t>(v);
-      gs_hooks().DrawProvinceLink(i, f - 27);
+    case PF_MUSTER_COUNT: p.set_muster_count(u & 15); break;
+    case PF_TERRAIN: p.set_terrain(u & 15); break;
+    case PF_LINK1: case PF_LINK2: case PF_LINK3: case PF_LINK4: case PF_LINK5: case PF_LINK6: case PF_LINK7:
+      p.links[f - PF_LINK1].kind = static_cast<uint8_t>(v);
+      domain_screen().DrawProvinceLink(i, f - PF_LINK1);
       break;
-    case 34: p.first_holding = static_cast<int16_t>(v); break;
-    case 35:
+    case PF_FIRST_HOLDING: p.first_holding = static_cast<int16_t>(v); break;
+    case PF_MAP_CHANGED:
       // A command, not a field: the realm map changed hands.
-      net_seam().EndWait();
-      gs_hooks().RedrawRealmMap();
-      gs_hooks().RemoveFallenRealms(i, v, 1);
+      net_session().EndWait();
+      domain_screen().RedrawRealmMap();
+      realm_actions().RemoveFallenRealms(i, v, 1);
       break;
     default: break;
   }
@@ -170,21 +175,21 @@ void set_holding_field(int32_t f, int32_t i, int32_t v) {
   HoldingRecord& h = places[i];
   const uint32_t u = static_cast<uint32_t>(v);
   switch (f) {
-    case 0: h.x = static_cast<int16_t>(v); break;
-    case 1: h.y = static_cast<int16_t>(v); break;
-    case 2: h.set_owner(u & 0x7f); break;
-    case 3: h.set_level(u & 15); break;
-    case 4: h.set_kind(u & 0x7f); break;
-    case 5: h.set_iRoute1(u & 1023); redraw(); break;
-    case 6: h.set_iRoute2(u & 1023); redraw(); break;
-    case 7: h.set_iRoute3(u & 1023); redraw(); break;
-    case 8: h.set_visit_mark(u & 1); break;
-    case 9: h.set_contested(u & 1); break;
-    case 10: h.set_available(u & 1); break;
-    case 11: h.set_key(u & 255); break;
-    case 12: h.next = static_cast<int16_t>(v); break;
-    case 13: h.name = u; break;
-    case 14: h.picture = symbol_picture(v); break;
+    case HF_X: h.x = static_cast<int16_t>(v); break;
+    case HF_Y: h.y = static_cast<int16_t>(v); break;
+    case HF_OWNER: h.set_owner(u & 0x7f); break;
+    case HF_LEVEL: h.set_level(u & 15); break;
+    case HF_KIND: h.set_kind(u & 0x7f); break;
+    case HF_ROUTE1: h.set_iRoute1(u & 1023); redraw(); break;
+    case HF_ROUTE2: h.set_iRoute2(u & 1023); redraw(); break;
+    case HF_ROUTE3: h.set_iRoute3(u & 1023); redraw(); break;
+    case HF_VISIT_MARK: h.set_visit_mark(u & 1); break;
+    case HF_CONTESTED: h.set_contested(u & 1); break;
+    case HF_AVAILABLE: h.set_available(u & 1); break;
+    case HF_KEY: h.set_key(u & 255); break;
+    case HF_NEXT: h.next = static_cast<int16_t>(v); break;
+    case HF_NAME: h.name = u; break;
+    case HF_SYMBOL: h.picture = symbol_picture(v); break;
     default: break;
   }
 }
@@ -193,39 +198,39 @@ void set_unit_field(int32_t f, int32_t i, int32_t v) {
   UnitRecord& r = units[i];
   const uint32_t u = static_cast<uint32_t>(v);
   switch (f) {
-    case 0: r.set_province(u & 255); redraw(); break;
-    case 1: r.set_Realm(u & 0x7f); break;
-    case 2: r.set_realm2(u & 0x7f); break;
-    case 3: r.set_Icon(u & 0x7f); break;
-    case 4: r.set_mark29(u & 1); break;
-    case 5: r.set_mark30(u & 1); break;
-    case 6:
+    case UF_PROVINCE: r.set_province(u & 255); redraw(); break;
+    case UF_REALM: r.set_Realm(u & 0x7f); break;
+    case UF_REALM2: r.set_realm2(u & 0x7f); break;
+    case UF_ICON: r.set_Icon(u & 0x7f); break;
+    case UF_MARK29: r.set_mark29(u & 1); break;
+    case UF_MARK30: r.set_mark30(u & 1); break;
+    case UF_NOT_HEAD:
       r.set_not_head(u & 1);
       settle_hidden_bits(i);
       break;
-    case 7: r.set_hidden(u & 1); break;
-    case 8: r.set_mark1(u & 1); break;
-    case 9: r.set_mark2(u & 1); break;
-    case 10: r.set_acted(u & 1); break;
-    case 11: r.set_upkeep_gold(u & 1); break;
-    case 12: r.set_upkeep_regency(u & 1); break;
-    case 13: r.set_move_count(u & 31); break;
-    case 14:
+    case UF_HIDDEN: r.set_hidden(u & 1); break;
+    case UF_MARK1: r.set_mark1(u & 1); break;
+    case UF_MARK2: r.set_mark2(u & 1); break;
+    case UF_ACTED: r.set_acted(u & 1); break;
+    case UF_UPKEEP_GOLD: r.set_upkeep_gold(u & 1); break;
+    case UF_UPKEEP_REGENCY: r.set_upkeep_regency(u & 1); break;
+    case UF_MOVE_COUNT: r.set_move_count(u & 31); break;
+    case UF_DEST_PROVINCE:
       r.set_DestProvince(u & 255);
       if (fVerbose && v != 0)
         LogLineF("   multimap - %s unit:%d DestProvince:%d", RealmNameText(static_cast<int>(r.Realm())), i, v);
       redraw();
       break;
-    case 15: case 16: case 17:
-      if (f == 15) r.set_DestPath1(u & 15);
-      if (f == 16) r.set_DestPath2(u & 15);
-      if (f == 17) r.set_DestPath3(u & 15);
-      if (fVerbose && v != 0) LogLineF("   multimap - DestPath%d:%d", f - 14, v);
+    case UF_DEST_PATH1: case UF_DEST_PATH2: case UF_DEST_PATH3:
+      if (f == UF_DEST_PATH1) r.set_DestPath1(u & 15);
+      if (f == UF_DEST_PATH2) r.set_DestPath2(u & 15);
+      if (f == UF_DEST_PATH3) r.set_DestPath3(u & 15);
+      if (fVerbose && v != 0) LogLineF("   multimap - DestPath%d:%d", f - UF_DEST_PROVINCE, v);
       break;
-    case 18: r.figure = static_cast<int16_t>(v); break;
-    case 19: r.NextUnit = static_cast<int16_t>(v); break;
-    case 20: r.picture = symbol_picture(v); break;
-    case 21: r.picture = static_cast<int16_t>(v); break;
+    case UF_FIGURE: r.figure = static_cast<int16_t>(v); break;
+    case UF_NEXT_UNIT: r.NextUnit = static_cast<int16_t>(v); break;
+    case UF_SYMBOL: r.picture = symbol_picture(v); break;
+    case UF_PICTURE: r.picture = static_cast<int16_t>(v); break;
     default: break;
   }
 }
@@ -234,21 +239,21 @@ int32_t get_realm_field(int32_t f, int32_t i) {
   const RealmRecord& r = realm[i];
   switch (f) {
     case 0: return 0;
-    case 1: return r.banner_x;
-    case 2: return r.banner_y;
-    case 3: return static_cast<int32_t>(r.banner_scale());
-    case 4: return static_cast<int32_t>(r.name_style());
-    case 5: return static_cast<int32_t>(r.name_effect());
-    case 6: return static_cast<int32_t>(r.regent());
-    case 7: return static_cast<int32_t>(r.units_shown());
-    case 8: return static_cast<int32_t>(r.holdings_shown());
-    case 9: return static_cast<int32_t>(r.selectable());
-    case 10: return static_cast<int32_t>(r.player_held());
-    case 11: return r.regency;
-    case 12: return r.treasury;
-    case 13: return static_cast<int32_t>(r.court());
-    case 14: return r.spare;
-    case 15: return r.income;
+    case RF_BANNER_X: return r.banner_x;
+    case RF_BANNER_Y: return r.banner_y;
+    case RF_BANNER_SCALE: return static_cast<int32_t>(r.banner_scale());
+    case RF_NAME_STYLE: return static_cast<int32_t>(r.name_style());
+    case RF_NAME_EFFECT: return static_cast<int32_t>(r.name_effect());
+    case RF_REGENT: return static_cast<int32_t>(r.regent());
+    case RF_UNITS_SHOWN: return static_cast<int32_t>(r.units_shown());
+    case RF_HOLDINGS_SHOWN: return static_cast<int32_t>(r.holdings_shown());
+    case RF_SELECTABLE: return static_cast<int32_t>(r.selectable());
+    case RF_PLAYER_HELD: return static_cast<int32_t>(r.player_held());
+    case RF_REGENCY: return r.regency;
+    case RF_TREASURY: return r.treasury;
+    case RF_COURT: return static_cast<int32_t>(r.court());
+    case RF_SPARE: return r.spare;
+    case RF_INCOME: return r.income;
     default: return BAD_MAP_FIELD;
   }
 }
@@ -257,18 +262,18 @@ int32_t get_regent_field(int32_t f, int32_t i) {
   const RegentRecord& g = regents[i];
   switch (f) {
     case 0: return 0;
-    case 1: return RegentRealm(i);
-    case 2: return static_cast<int32_t>(g.attribute1());
-    case 3: return static_cast<int32_t>(g.class1());
-    case 4: return static_cast<int32_t>(g.level1());
-    case 5: return static_cast<int32_t>(g.class2());
-    case 6: return static_cast<int32_t>(g.level2());
-    case 7: return static_cast<int32_t>(g.attribute2());
-    case 8: return static_cast<int32_t>(g.attribute3());
-    case 9: return static_cast<int32_t>(g.regency_cap());
-    case 10: return g.led_unit;
-    case 11: return g.character_id;
-    case 12: return g.icon;
+    case GF_REALM: return RegentRealm(i);
+    case GF_ATTRIBUTE1: return static_cast<int32_t>(g.attribute1());
+    case GF_CLASS1: return static_cast<int32_t>(g.class1());
+    case GF_LEVEL1: return static_cast<int32_t>(g.level1());
+    case GF_CLASS2: return static_cast<int32_t>(g.class2());
+    case GF_LEVEL2: return static_cast<int32_t>(g.level2());
+    case GF_ATTRIBUTE2: return static_cast<int32_t>(g.attribute2());
+    case GF_ATTRIBUTE3: return static_cast<int32_t>(g.attribute3());
+    case GF_REGENCY_CAP: return static_cast<int32_t>(g.regency_cap());
+    case GF_LED_UNIT: return g.led_unit;
+    case GF_CHARACTER: return g.character_id;
+    case GF_ICON: return g.icon;
     default: return BAD_MAP_FIELD;
   }
 }
@@ -277,30 +282,30 @@ int32_t get_province_field(int32_t f, int32_t i) {
   const ProvinceRecord& p = province[i];
   switch (f) {
     case 0: return 0;
-    case 1: return p.x;
-    case 2: return p.y;
-    case 3: return static_cast<int32_t>(p.owner());
-    case 4: return static_cast<int32_t>(p.level());
-    case 5: return static_cast<int32_t>(p.base_level());
-    case 6: return static_cast<int32_t>(p.source_potential());
-    case 7: return static_cast<int32_t>(p.TaxLevel());
-    case 8: return static_cast<int32_t>(p.loyalty());
-    case 9: return static_cast<int32_t>(p.contested());
-    case 10: return static_cast<int32_t>(p.realm2());
-    case 11: return static_cast<int32_t>(p.pillage());
-    case 12: return static_cast<int32_t>(p.contest());
-    case 13: return static_cast<int32_t>(p.blessed());
-    case 14: return static_cast<int32_t>(p.blighted());
-    case 15: return static_cast<int32_t>(p.honest());
-    case 16: return static_cast<int32_t>(p.ward());
-    case 17: return static_cast<int32_t>(p.spell2());
-    case 18: return static_cast<int32_t>(p.ward_realm());
-    case 19: case 20: case 21: case 22: case 23: case 24:
-      return static_cast<int32_t>(gsbits::get(p.b, 18 + (f - 19), 1));
-    case 25: return static_cast<int32_t>(p.muster_count());
-    case 26: return static_cast<int32_t>(p.terrain());
-    case 27: case 28: case 29: case 30: case 31: case 32: case 33: return 0;
-    case 34: return p.first_holding;
+    case PF_X: return p.x;
+    case PF_Y: return p.y;
+    case PF_OWNER: return static_cast<int32_t>(p.owner());
+    case PF_LEVEL: return static_cast<int32_t>(p.level());
+    case PF_BASE_LEVEL: return static_cast<int32_t>(p.base_level());
+    case PF_SOURCE_POTENTIAL: return static_cast<int32_t>(p.source_potential());
+    case PF_TAX_LEVEL: return static_cast<int32_t>(p.TaxLevel());
+    case PF_LOYALTY: return static_cast<int32_t>(p.loyalty());
+    case PF_CONTESTED: return static_cast<int32_t>(p.contested());
+    case PF_REALM2: return static_cast<int32_t>(p.realm2());
+    case PF_PILLAGE: return static_cast<int32_t>(p.pillage());
+    case PF_CONTEST: return static_cast<int32_t>(p.contest());
+    case PF_BLESSED: return static_cast<int32_t>(p.blessed());
+    case PF_BLIGHTED: return static_cast<int32_t>(p.blighted());
+    case PF_HONEST: return static_cast<int32_t>(p.honest());
+    case PF_WARD: return static_cast<int32_t>(p.ward());
+    case PF_SPELL2: return static_cast<int32_t>(p.spell2());
+    case PF_WARD_REALM: return static_cast<int32_t>(p.ward_realm());
+    case PF_FLAG1: case PF_FLAG2: case PF_FLAG3: case PF_FLAG4: case PF_FLAG5: case PF_FLAG6:
+      return static_cast<int32_t>(gsbits::get(p.b, 18 + (f - PF_FLAG1), 1));
+    case PF_MUSTER_COUNT: return static_cast<int32_t>(p.muster_count());
+    case PF_TERRAIN: return static_cast<int32_t>(p.terrain());
+    case PF_LINK1: case PF_LINK2: case PF_LINK3: case PF_LINK4: case PF_LINK5: case PF_LINK6: case PF_LINK7: return 0;
+    case PF_FIRST_HOLDING: return p.first_holding;
     default: return BAD_MAP_FIELD;
   }
 }
@@ -308,21 +313,21 @@ int32_t get_province_field(int32_t f, int32_t i) {
 int32_t get_holding_field(int32_t f, int32_t i) {
   const HoldingRecord& h = places[i];
   switch (f) {
-    case 0: return h.x;
-    case 1: return h.y;
-    case 2: return static_cast<int32_t>(h.owner());
-    case 3: return static_cast<int32_t>(h.level());
-    case 4: return static_cast<int32_t>(h.kind());
-    case 5: return static_cast<int32_t>(h.iRoute1());
-    case 6: return static_cast<int32_t>(h.iRoute2());
-    case 7: return static_cast<int32_t>(h.iRoute3());
-    case 8: return static_cast<int32_t>(h.visit_mark());
-    case 9: return static_cast<int32_t>(h.contested());
-    case 10: return static_cast<int32_t>(h.available());
-    case 11: return static_cast<int32_t>(h.key());
-    case 12: return h.next;
-    case 13: return static_cast<int32_t>(h.name);
-    case 14: return h.picture;
+    case HF_X: return h.x;
+    case HF_Y: return h.y;
+    case HF_OWNER: return static_cast<int32_t>(h.owner());
+    case HF_LEVEL: return static_cast<int32_t>(h.level());
+    case HF_KIND: return static_cast<int32_t>(h.kind());
+    case HF_ROUTE1: return static_cast<int32_t>(h.iRoute1());
+    case HF_ROUTE2: return static_cast<int32_t>(h.iRoute2());
+    case HF_ROUTE3: return static_cast<int32_t>(h.iRoute3());
+    case HF_VISIT_MARK: return static_cast<int32_t>(h.visit_mark());
+    case HF_CONTESTED: return static_cast<int32_t>(h.contested());
+    case HF_AVAILABLE: return static_cast<int32_t>(h.available());
+    case HF_KEY: return static_cast<int32_t>(h.key());
+    case HF_NEXT: return h.next;
+    case HF_NAME: return static_cast<int32_t>(h.name);
+    case HF_SYMBOL: return h.picture;
     default: return BAD_MAP_FIELD;
   }
 }
@@ -330,27 +335,27 @@ int32_t get_holding_field(int32_t f, int32_t i) {
 int32_t get_unit_field(int32_t f, int32_t i) {
   const UnitRecord& r = units[i];
   switch (f) {
-    case 0: return static_cast<int32_t>(r.province());
-    case 1: return static_cast<int32_t>(r.Realm());
-    case 2: return static_cast<int32_t>(r.realm2());
-    case 3: return static_cast<int32_t>(r.Icon());
-    case 4: return static_cast<int32_t>(r.mark29());
-    case 5: return static_cast<int32_t>(r.mark30());
-    case 6: return static_cast<int32_t>(r.not_head());
-    case 7: return static_cast<int32_t>(r.hidden());
-    case 8: return static_cast<int32_t>(r.mark1());
-    case 9: return static_cast<int32_t>(r.mark2());
-    case 10: return static_cast<int32_t>(r.acted());
-    case 11: return static_cast<int32_t>(r.upkeep_gold());
-    case 12: return static_cast<int32_t>(r.upkeep_regency());
-    case 13: return static_cast<int32_t>(r.move_count());
-    case 14: return static_cast<int32_t>(r.DestProvince());
-    case 15: return static_cast<int32_t>(r.DestPath1());
-    case 16: return static_cast<int32_t>(r.DestPath2());
-    case 17: return static_cast<int32_t>(r.DestPath3());
-    case 18: return r.figure;
-    case 19: return r.NextUnit;
-    case 21: return r.picture;
+    case UF_PROVINCE: return static_cast<int32_t>(r.province());
+    case UF_REALM: return static_cast<int32_t>(r.Realm());
+    case UF_REALM2: return static_cast<int32_t>(r.realm2());
+    case UF_ICON: return static_cast<int32_t>(r.Icon());
+    case UF_MARK29: return static_cast<int32_t>(r.mark29());
+    case UF_MARK30: return static_cast<int32_t>(r.mark30());
+    case UF_NOT_HEAD: return static_cast<int32_t>(r.not_head());
+    case UF_HIDDEN: return static_cast<int32_t>(r.hidden());
+    case UF_MARK1: return static_cast<int32_t>(r.mark1());
+    case UF_MARK2: return static_cast<int32_t>(r.mark2());
+    case UF_ACTED: return static_cast<int32_t>(r.acted());
+    case UF_UPKEEP_GOLD: return static_cast<int32_t>(r.upkeep_gold());
+    case UF_UPKEEP_REGENCY: return static_cast<int32_t>(r.upkeep_regency());
+    case UF_MOVE_COUNT: return static_cast<int32_t>(r.move_count());
+    case UF_DEST_PROVINCE: return static_cast<int32_t>(r.DestProvince());
+    case UF_DEST_PATH1: return static_cast<int32_t>(r.DestPath1());
+    case UF_DEST_PATH2: return static_cast<int32_t>(r.DestPath2());
+    case UF_DEST_PATH3: return static_cast<int32_t>(r.DestPath3());
+    case UF_FIGURE: return r.figure;
+    case UF_NEXT_UNIT: return r.NextUnit;
+    case UF_PICTURE: return r.picture;
     default: return BAD_MAP_FIELD;
   }
 }
@@ -412,12 +417,12 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
     case MAP_REACTION: return RealmReaction[field][index];
     case MAP_STATUS: return RealmStatus[field][index];
     case MAP_HANDSHAKE:
-      if (field == 2 && netseam::IsMultiPlayerMaster()) {
+      if (field == 2 && net_session().IsMultiPlayerMaster()) {
         int u = MAX_UNITS;
         RequestUnitsIndex(&u, 0);
         return u;
       }
-      if (field == 3 && netseam::IsMultiPlayerMaster()) {
+      if (field == 3 && net_session().IsMultiPlayerMaster()) {
         int h = HOLDING_COUNT;
         RequestPlacesIndex(&h, 0);
         return h;
@@ -431,27 +436,27 @@ int32_t GetMapField(int32_t table, int32_t field, int32_t index) {
 }
 
 int PublishMapField(int32_t table, int32_t field, int32_t index, int32_t value, int32_t send) {
-  if (!netseam::IsMultiPlayerGame()) {
+  if (!net_session().IsMultiPlayerGame()) {
     SetMapField(table, field, index, value);
     return 1;
   }
   SetMapField(table, field, index, value);
-  if (send) net_seam().SendMapField(table, field, index, value, CHANNEL_ALL);
+  if (send) net_session().SendMapField(table, field, index, value, CHANNEL_ALL);
   if (table == MAP_HANDSHAKE && (field == 0 || field == 1)) HandshakeSlots[field] = -1;
   return 1;
 }
 
 int16_t RemoteGetMapField(int32_t table, int32_t field, int32_t index) {
-  if (netseam::IsMultiPlayerMaster()) return static_cast<int16_t>(GetMapField(table, field, index));
-  if (!netseam::IsMultiPlayerGame()) return units[0].figure;
+  if (net_session().IsMultiPlayerMaster()) return static_cast<int16_t>(GetMapField(table, field, index));
+  if (!net_session().IsMultiPlayerGame()) return units[0].figure;
   units[0].figure = 0;
-  net_seam().AskMapField(table, field, index);
+  net_session().AskMapField(table, field, index);
   // The master's answer arrives as a write of handshake slot 2 or 3, which
   // also puts it into slot 0's figure word. The wait ends early when the
   // network game ends or the program quits.
   while (units[0].figure == 0) {
-    if (fQuitting || !netseam::IsMultiPlayerGame()) return 0;
-    net_seam().LookForMessages();
+    if (fQuitting || !net_session().IsMultiPlayerGame()) return 0;
+    net_session().LookForMessages();
     if (units[0].figure != 0) break;
     pause_ms(50);
   }
@@ -460,9 +465,9 @@ int16_t RemoteGetMapField(int32_t table, int32_t field, int32_t index) {
 
 int RequestPlacesIndex(int* index, int send) {
   int h = HOLDING_COUNT;
-  if (netseam::IsMultiPlayerMaster() || !netseam::IsMultiPlayerGame() || !send) {
+  if (net_session().IsMultiPlayerMaster() || !net_session().IsMultiPlayerGame() || !send) {
     h = FirstFreeHolding();
-    if (h < HOLDING_COUNT) SetMapField(MAP_HOLDING, 2, h, PLACEHOLDER_REALM);
+    if (h < HOLDING_COUNT) SetMapField(MAP_HOLDING, HF_OWNER, h, PLACEHOLDER_REALM);
   } else {
     h = RemoteGetMapField(MAP_HANDSHAKE, 3, 0);
     if (h < 1 || h >= HOLDING_COUNT) h = HOLDING_COUNT;  // a bad answer gives no slot
@@ -472,21 +477,21 @@ int RequestPlacesIndex(int* index, int send) {
 }
 
 // ---- opposition ----
-bool IsPlayerRealm(int r) { return netseam::IsNetworkRealm(r); }
+bool IsPlayerRealm(int r) { return net_session().IsNetworkRealm(r); }
 
 void AnswerOpposedAction(int kind, int, int, int value) {
-  if (!netseam::IsMultiPlayerGame()) return;
-  const int r = gs_hooks().OthersActionTopRealm();
-  net_seam().SendRequest(kind, value, 0, 0, 0, r);
-  net_seam().ClearRequest();
+  if (!net_session().IsMultiPlayerGame()) return;
+  const int r = realm_actions().OthersActionTopRealm();
+  net_session().SendRequest(kind, value, 0, 0, 0, r);
+  net_session().ClearRequest();
 }
 
 void RequestOpposition(int kind, int prov, int holding, int value) {
   const int r = owner_of_target(prov, holding);
   if (realm_player_held(r) && r != HomeRealm) {
-    if (netseam::IsMultiPlayerGame()) {
-      net_seam().SendRequest(kind, value, 0, 0, 0, r);
-      net_seam().ClearRequest();
+    if (net_session().IsMultiPlayerGame()) {
+      net_session().SendRequest(kind, value, 0, 0, 0, r);
+      net_session().ClearRequest();
     }
     return;
   }
@@ -494,14 +499,14 @@ void RequestOpposition(int kind, int prov, int holding, int value) {
 }
 
 int32_t WaitOpposedAnswer(int kind) {
-  const int r = gs_hooks().OthersActionTopRealm();
-  while (realm_player_held(r) && r != HomeRealm && netseam::IsMultiPlayerGame() && !fQuitting) {
-    if (net_seam().GetRequestKind() == kind) {
-      HandshakeSlots[5] = net_seam().GetRequestValue(1);
-      net_seam().ClearRequest();
+  const int r = realm_actions().OthersActionTopRealm();
+  while (realm_player_held(r) && r != HomeRealm && net_session().IsMultiPlayerGame() && !fQuitting) {
+    if (net_session().GetRequestKind() == kind) {
+      HandshakeSlots[5] = net_session().GetRequestValue(1);
+      net_session().ClearRequest();
       return HandshakeSlots[5];
     }
-    net_seam().LookForMessages();
+    net_session().LookForMessages();
     gs_hooks().PumpMessages();
     host::backend().idle();
   }
@@ -513,14 +518,14 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   if (r < 1 || r >= REALM_COUNT) return value;
 
   if (realm_player_held(r) && r != HomeRealm) {
-    if (!netseam::IsMultiPlayerGame()) return value;
-    gs_hooks().PlaySound(32358, -2);
+    if (!net_session().IsMultiPlayerGame()) return value;
+    sound().play(32358, 0, -2);
     if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) RealmSceneFlags[HomeRealm] = 99;
     const uint32_t deadline = get_ticks() + 1620;
     uint32_t next_send = 0;
     do {
       if (fQuitting) return value;
-      net_seam().LookForMessages();
+      net_session().LookForMessages();
       gs_hooks().PumpMessages();
       pause_ms(100);
       gs_hooks().DrawValuePanels();
@@ -529,12 +534,12 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
       if (next_send < now && waiting) {
         if (now > deadline) return value;
         next_send = now + 126;
-        net_seam().SendRequest(kind, prov, holding, value, 1, r);
-        net_seam().ClearRequest();
+        net_session().SendRequest(kind, prov, holding, value, 1, r);
+        net_session().ClearRequest();
       }
-      if (net_seam().GetRequestKind() == kind) {
-        int32_t answer = net_seam().GetRequestValue(1);
-        net_seam().ClearRequest();
+      if (net_session().GetRequestKind() == kind) {
+        int32_t answer = net_session().GetRequestValue(1);
+        net_session().ClearRequest();
         if (kind == 7) return answer;
         // The answer is regency the defender spent: never below 0 or above
         // what a realm can hold.
@@ -542,7 +547,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
         return value + answer;
       }
       DispatchRealmRequest();
-    } while (realm_player_held(r) && netseam::IsMultiPlayerGame());
+    } while (realm_player_held(r) && net_session().IsMultiPlayerGame());
     return value;
   }
   if (r == HomeRealm) return value;
@@ -580,22 +585,22 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   if (amount > 0) spent = gs_hooks().SpendNPCRegency(r, amount, 1);
   if (spent != 0) {
     OppositionRegency += spent;
-    gs_hooks().EndOppositionWait();
+    realm_actions().EndOppositionWait();
   }
   LastOppositionTarget = value;
   if (spent != 0) {
     if (first_bid) {
-      gs_hooks().PlaySound(32358, -2);
-      gs_hooks().WaitTicksWithSound(20);
+      sound().play(32358, 0, -2);
+      sound().wait_ticks(20);
     }
-    gs_hooks().PlaySound(8000, -2);
+    sound().play(8000, 0, -2);
   }
   return value;
 }
 
 void DispatchRealmRequest() {
-  if (!netseam::IsMultiPlayerGame()) return;
-  MultiPlayerSeam& n = net_seam();
+  if (!net_session().IsMultiPlayerGame()) return;
+  NetSession& n = net_session();
   const int32_t kind = n.GetRequestKind();
   if (kind == 0) return;
   if (kind == 1) {
@@ -603,15 +608,15 @@ void DispatchRealmRequest() {
     return;
   }
   if (kind == 0x1000) {
-    gs_hooks().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
+    items().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
     return;
   }
   if (kind == 0x1001) {
-    gs_hooks().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
+    items().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
     return;
   }
   if (n.GetRequestValue(4) != 0) {
-    gs_hooks().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
+    realm_actions().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
                                 n.GetRequestValue(3));
     n.ClearRequestKind();
     return;
@@ -642,37 +647,37 @@ bool MapFieldAcceptableFromPeer(int32_t t, int32_t f, int32_t i, int32_t v) {
   auto byte_value = [&] { return v >= 0 && v <= 255; };
   switch (t) {
     case MAP_REALM:
-      if (f < 1 || f > 16) return false;
-      if (f == 6) return v >= 0 && v <= LAST_REGENT;
+      if (f < RF_BANNER_X || f > RF_SCENE_FLAGS) return false;
+      if (f == RF_REGENT) return v >= 0 && v <= LAST_REGENT;
       return true;
     case MAP_REGENT:
-      if (f < 1 || f > 12) return false;
-      if (f == 1) return realm_value();
-      if (f == 10) return v >= -1 && v < MAX_UNITS;
+      if (f < GF_REALM || f > GF_ICON) return false;
+      if (f == GF_REALM) return realm_value();
+      if (f == GF_LED_UNIT) return v >= -1 && v < MAX_UNITS;
       return true;
     case MAP_PROVINCE:
-      if (f < 1 || f > 35) return false;
-      if (f == 3 || f == 10) return realm_value();
-      if (f >= 27 && f <= 33) return v >= 0 && v <= 9;
-      if (f == 34) return v >= 0 && v < HOLDING_COUNT;
-      if (f == 35) return i < REALM_COUNT && realm_value();
+      if (f < PF_X || f > PF_MAP_CHANGED) return false;
+      if (f == PF_OWNER || f == PF_REALM2) return realm_value();
+      if (f >= PF_LINK1 && f <= PF_LINK7) return v >= 0 && v <= 9;
+      if (f == PF_FIRST_HOLDING) return v >= 0 && v < HOLDING_COUNT;
+      if (f == PF_MAP_CHANGED) return i < REALM_COUNT && realm_value();
       return true;
     case MAP_HOLDING:
-      if (f < 0 || f > 14) return false;
-      if (f == 13) return false;  // a name is never taken from another machine
-      if (f == 2) return realm_value();
-      if (f == 4) return v == 0 || (v >= SYM_VILLAGE && v < MAP_SYMBOL_COUNT);
-      if (f == 12) return v >= -1 && v < HOLDING_COUNT;
-      if (f == 14) return v >= 0 && v < MAP_SYMBOL_COUNT;
+      if (f < HF_X || f > HF_SYMBOL) return false;
+      if (f == HF_NAME) return false;  // a name is never taken from another machine
+      if (f == HF_OWNER) return realm_value();
+      if (f == HF_KIND) return v == 0 || (v >= SYM_VILLAGE && v < MAP_SYMBOL_COUNT);
+      if (f == HF_NEXT) return v >= -1 && v < HOLDING_COUNT;
+      if (f == HF_SYMBOL) return v >= 0 && v < MAP_SYMBOL_COUNT;
       return true;
     case MAP_UNIT:
-      if (f < 0 || f > 20) return false;  // 21 (a memory handle) is refused
-      if (f == 0 || f == 14) return v >= 0 && v < PROVINCE_COUNT;
-      if (f == 1 || f == 2) return realm_value();
-      if (f == 3) return v >= 0 && v <= SYM_LAST_PORTRAIT;
-      if (f >= 15 && f <= 17) return v >= 0 && v <= PROVINCE_LINKS;
-      if (f == 19) return v == -1 || (v > 0 && v < MAX_UNITS);
-      if (f == 20) return v >= 0 && v < MAP_SYMBOL_COUNT;
+      if (f < UF_PROVINCE || f > UF_SYMBOL) return false;  // 21 (a memory handle) is refused
+      if (f == UF_PROVINCE || f == UF_DEST_PROVINCE) return v >= 0 && v < PROVINCE_COUNT;
+      if (f == UF_REALM || f == UF_REALM2) return realm_value();
+      if (f == UF_ICON) return v >= 0 && v <= SYM_LAST_PORTRAIT;
+      if (f >= UF_DEST_PATH1 && f <= UF_DEST_PATH3) return v >= 0 && v <= PROVINCE_LINKS;
+      if (f == UF_NEXT_UNIT) return v == -1 || (v > 0 && v < MAX_UNITS);
+      if (f == UF_SYMBOL) return v >= 0 && v < MAP_SYMBOL_COUNT;
       return true;
     case MAP_REACTION:
     case MAP_STATUS:
@@ -740,6 +745,6 @@ bool ReceiveHoldingRecord(int32_t holding, const uint8_t* data, size_t size) {
     const int symbol = HoldingSymbol(static_cast<int>(rec.kind()), static_cast<int>(rec.level()));
     local_rec.picture = symbol ? symbol_picture(symbol) : -1;
   }
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
   return true;
 }

@@ -21,6 +21,118 @@ enum MapTable : int32_t {
   MAP_PAIR = 9,
 };
 
+// The fields of each record table, by number.
+enum RealmField : int32_t {
+  RF_BANNER_X = 1,
+  RF_BANNER_Y = 2,
+  RF_BANNER_SCALE = 3,
+  RF_NAME_STYLE = 4,
+  RF_NAME_EFFECT = 5,
+  RF_REGENT = 6,
+  RF_UNITS_SHOWN = 7,
+  RF_HOLDINGS_SHOWN = 8,
+  RF_SELECTABLE = 9,
+  RF_PLAYER_HELD = 10,
+  RF_REGENCY = 11,
+  RF_TREASURY = 12,
+  RF_COURT = 13,
+  RF_SPARE = 14,
+  RF_INCOME = 15,
+  RF_SCENE_FLAGS = 16,  // RealmSceneFlags
+};
+enum RegentField : int32_t {
+  GF_REALM = 1,
+  GF_ATTRIBUTE1 = 2,
+  GF_CLASS1 = 3,
+  GF_LEVEL1 = 4,
+  GF_CLASS2 = 5,
+  GF_LEVEL2 = 6,
+  GF_ATTRIBUTE2 = 7,
+  GF_ATTRIBUTE3 = 8,
+  GF_REGENCY_CAP = 9,
+  GF_LED_UNIT = 10,
+  GF_CHARACTER = 11,
+  GF_ICON = 12,
+};
+enum ProvinceField : int32_t {
+  PF_X = 1,
+  PF_Y = 2,
+  PF_OWNER = 3,
+  PF_LEVEL = 4,
+  PF_BASE_LEVEL = 5,
+  PF_SOURCE_POTENTIAL = 6,
+  PF_TAX_LEVEL = 7,
+  PF_LOYALTY = 8,
+  PF_CONTESTED = 9,
+  PF_REALM2 = 10,
+  PF_PILLAGE = 11,
+  PF_CONTEST = 12,
+  PF_BLESSED = 13,
+  PF_BLIGHTED = 14,
+  PF_HONEST = 15,
+  PF_WARD = 16,
+  PF_SPELL2 = 17,
+  PF_WARD_REALM = 18,
+  PF_FLAG1 = 19,  // FLAG1..FLAG6: six one-bit flags
+  PF_FLAG2 = 20,
+  PF_FLAG3 = 21,
+  PF_FLAG4 = 22,
+  PF_FLAG5 = 23,
+  PF_FLAG6 = 24,
+  PF_MUSTER_COUNT = 25,
+  PF_TERRAIN = 26,
+  PF_LINK1 = 27,  // LINK1..LINK7: the kinds of the seven links
+  PF_LINK2 = 28,
+  PF_LINK3 = 29,
+  PF_LINK4 = 30,
+  PF_LINK5 = 31,
+  PF_LINK6 = 32,
+  PF_LINK7 = 33,
+  PF_FIRST_HOLDING = 34,
+  PF_MAP_CHANGED = 35,  // a command: the realm map changed hands
+};
+enum HoldingField : int32_t {
+  HF_X = 0,
+  HF_Y = 1,
+  HF_OWNER = 2,
+  HF_LEVEL = 3,
+  HF_KIND = 4,
+  HF_ROUTE1 = 5,
+  HF_ROUTE2 = 6,
+  HF_ROUTE3 = 7,
+  HF_VISIT_MARK = 8,
+  HF_CONTESTED = 9,
+  HF_AVAILABLE = 10,
+  HF_KEY = 11,
+  HF_NEXT = 12,
+  HF_NAME = 13,
+  HF_SYMBOL = 14,  // writes the picture of a map symbol
+};
+enum UnitField : int32_t {
+  UF_PROVINCE = 0,
+  UF_REALM = 1,
+  UF_REALM2 = 2,
+  UF_ICON = 3,
+  UF_MARK29 = 4,
+  UF_MARK30 = 5,
+  UF_NOT_HEAD = 6,
+  UF_HIDDEN = 7,
+  UF_MARK1 = 8,
+  UF_MARK2 = 9,
+  UF_ACTED = 10,
+  UF_UPKEEP_GOLD = 11,
+  UF_UPKEEP_REGENCY = 12,
+  UF_MOVE_COUNT = 13,
+  UF_DEST_PROVINCE = 14,
+  UF_DEST_PATH1 = 15,
+  UF_DEST_PATH2 = 16,
+  UF_DEST_PATH3 = 17,
+  UF_FIGURE = 18,
+  UF_NEXT_UNIT = 19,
+  UF_SYMBOL = 20,  // writes the picture of a map symbol
+  UF_PICTURE = 21,
+};
+
 // Network channel that reaches every player.
 constexpr int32_t CHANNEL_ALL = 99;
 

@@ -182,14 +182,14 @@ bool UnlinkProvinceHolding(int p, int h, int send) {
     // The head moves on; the links of the others are relative to it.
     const int shift = places[h].next;
     if (shift <= 0) {
-      PublishMapField(MAP_PROVINCE, 34, p, 0, send);
+      PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, 0, send);
       return true;
     }
     for (auto it = chain.begin() + 1; it != chain.end(); ++it)
-      if (places[*it].next > 0) PublishMapField(MAP_HOLDING, 12, *it, places[*it].next - shift, send);
-    PublishMapField(MAP_PROVINCE, 34, p, first + shift, send);
+      if (places[*it].next > 0) PublishMapField(MAP_HOLDING, HF_NEXT, *it, places[*it].next - shift, send);
+    PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, first + shift, send);
   } else {
-    PublishMapField(MAP_HOLDING, 12, *(at - 1), places[h].next, send);
+    PublishMapField(MAP_HOLDING, HF_NEXT, *(at - 1), places[h].next, send);
   }
   return true;
 }

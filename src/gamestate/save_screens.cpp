@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/gameopt.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
+#include "platform/services/net_session.h"
 
 int32_t SaveListMode = 0;
 char SaveNames[SAVE_LIST_MAX][SAVE_NAME_MAX + 1];
@@ -281,7 +282,7 @@ bool LoadSaveDoMulti() {
   std::string why;
   const SaveStatus status = LoadGameFromFile(NETWORK_GAME_COPY, &why);
   if (status != SaveStatus::Ok) {
-    if (g_hooks.StopNetworkGame) g_hooks.StopNetworkGame();
+    net_session().StopNetworkGame();
     show_load_failure(NETWORK_GAME_COPY, status, why);
     return false;
   }
@@ -308,7 +309,7 @@ bool LoadSelectedGame() {
     close_screen();
     std::remove(dv::game_path(NETWORK_GAME_COPY).c_str());
     const bool ok = copy_game_file(path, NETWORK_GAME_COPY);
-    if (g_hooks.StartNetworkGame) g_hooks.StartNetworkGame();
+    net_session().StartNetworkGame();
     return ok;
   }
   std::string why;
@@ -332,7 +333,7 @@ void CancelSaveScreen() {
   close_screen();
   if (SaveListMode == 2 && NetworkLoadFlag) {
     NetworkLoadFlag = 0;
-    if (g_hooks.StartNetworkGame) g_hooks.StartNetworkGame();
+    net_session().StartNetworkGame();
   }
 }
 

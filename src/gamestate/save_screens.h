@@ -41,10 +41,6 @@ struct SaveScreenHooks {
   // After a load: the stacks regrouped and the turn words reset here, the
   // domain screen rebuilds itself and re-enters the turn.
   void (*AfterLoad)() = nullptr;
-  // A network game starts with the chosen game copied to NETWORK_GAME_COPY.
-  void (*StartNetworkGame)() = nullptr;
-  // Ends the network game whose game could not be loaded.
-  void (*StopNetworkGame)() = nullptr;
   // True while the domain map is up, and while a game is running.
   bool (*DomainMapUp)() = nullptr;
   bool (*GameRunning)() = nullptr;

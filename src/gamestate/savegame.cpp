@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "frontend/gameopt.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/charstore.h"
 #include "gamestate/seams.h"
 #include "gamestate/validate.h"
@@ -11,6 +11,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 int32_t iGameType = 0;
 int32_t RandomEventStage = 0;
@@ -110,7 +112,7 @@ class Parser {
   bool header();
   // Reads a block header; count_out gets the count (which may be below the
   // table's for the units block).
-  bool block(int b, int32_t* count_out = nullptr);
+  bool block(SaveBlock b, int32_t* count_out = nullptr);
   bool realm_ai();
   bool characters();
 
@@ -160,13 +162,13 @@ bool Parser::header() {
   return true;
 }
 
-bool Parser::block(int b, int32_t* count_out) {
+bool Parser::block(SaveBlock b, int32_t* count_out) {
   const std::string name = "block " + std::to_string(b + 1);
   if (!need(8, name.c_str())) return false;
   const int32_t size = in_.i32();
   const int32_t count = in_.i32();
   const BlockShape want = kBlocks[b];
-  const bool units_block = b == 6;
+  const bool units_block = b == SAVE_UNITS;
   const bool count_ok = units_block ? (count >= 1 && count <= want.count) : count == want.count;
   if (size != want.size || !count_ok)
     return bad(SaveStatus::BadBlock, name + " has element size " + std::to_string(size) + " and count " +
@@ -252,7 +254,7 @@ bool Parser::run() {
   const bool old = s_.h.version == SAVE_VERSION_OLD;
 
   // 1: realms, field by field.
-  if (!block(0)) return false;
+  if (!block(SAVE_REALMS)) return false;
   for (int r = 0; r < REALM_COUNT; ++r) {
     RealmRecord f;
     ReadRecord(in_, f);
@@ -266,7 +268,7 @@ bool Parser::run() {
   }
   service_timers();
   // 2: regents.
-  if (!block(1)) return false;
+  if (!block(SAVE_REGENTS)) return false;
   for (int g = 0; g < REGENT_COUNT; ++g) {
     RegentRecord f;
     ReadRecord(in_, f);
@@ -278,13 +280,13 @@ bool Parser::run() {
   }
   service_timers();
   // 3, 4: the regard and relation matrices, whole.
-  if (!block(2)) return false;
+  if (!block(SAVE_REGARD)) return false;
   in_.bytes(img.RealmReaction, sizeof img.RealmReaction);
-  if (!block(3)) return false;
+  if (!block(SAVE_RELATIONS)) return false;
   in_.bytes(img.RealmStatus, sizeof img.RealmStatus);
   service_timers();
   // 5: provinces.
-  if (!block(4)) return false;
+  if (!block(SAVE_PROVINCES)) return false;
   for (int p = 0; p < PROVINCE_COUNT; ++p) {
     ProvinceRecord f;
     ReadRecord(in_, f);
@@ -296,7 +298,7 @@ bool Parser::run() {
   }
   service_timers();
   // 6: holdings.
-  if (!block(5)) return false;
+  if (!block(SAVE_HOLDINGS)) return false;
   for (int h = 0; h < HOLDING_COUNT; ++h) {
     HoldingRecord f;
     ReadRecord(in_, f);
@@ -312,7 +314,7 @@ bool Parser::run() {
   service_timers();
   // 7: units, whole; missing slots are freed.
   int32_t unit_count = 0;
-  if (!block(6, &unit_count)) return false;
+  if (!block(SAVE_UNITS, &unit_count)) return false;
   for (int u = 0; u < MAX_UNITS; ++u) {
     UnitRecord& m = img.units[u];
     const int16_t picture = m.picture;  // pictures are made anew after the load
@@ -335,10 +337,10 @@ bool Parser::run() {
   }
   service_timers();
   // 8, 9: the realm AI and the order of the realms, whole.
-  if (!block(7)) return false;
+  if (!block(SAVE_REALM_AI)) return false;
   in_.bytes(s_.ai, sizeof s_.ai);
   if (!realm_ai()) return false;
-  if (!block(8)) return false;
+  if (!block(SAVE_REALM_ORDER)) return false;
   in_.bytes(img.RealmOrder, sizeof img.RealmOrder);
   service_timers();
   // 10: the pair matrix, missing in files that go straight on with block 11.
@@ -347,14 +349,14 @@ bool Parser::run() {
   const int32_t size10 = in_.i32();
   const int32_t count10 = in_.i32();
   in_.seek(at10);
-  if (size10 == kBlocks[10].size && count10 == kBlocks[10].count) {
+  if (size10 == kBlocks[SAVE_SITES].size && count10 == kBlocks[SAVE_SITES].count) {
     std::memset(img.RealmPairMatrix, 0, sizeof img.RealmPairMatrix);
   } else {
-    if (!block(9)) return false;
+    if (!block(SAVE_PAIRS)) return false;
     in_.bytes(img.RealmPairMatrix, sizeof img.RealmPairMatrix);
   }
   // 11: the adventure sites' state (and place names).
-  if (!block(10)) return false;
+  if (!block(SAVE_SITES)) return false;
   for (int s = 0; s < SITE_COUNT; ++s) {
     AdventureSite f;
     ReadRecord(in_, f);
@@ -389,37 +391,37 @@ void write_all(dv::ByteWriter& w) {
   w.i32(1);  // the place names of the sites follow
   w.zeros(16);
 
-  block_header(w, kBlocks[0]);
+  block_header(w, kBlocks[SAVE_REALMS]);
   for (int r = 0; r < REALM_COUNT; ++r) WriteRecord(w, realm[r]);
   service_timers();
-  block_header(w, kBlocks[1]);
+  block_header(w, kBlocks[SAVE_REGENTS]);
   for (int g = 0; g < REGENT_COUNT; ++g) WriteRecord(w, regents[g]);
   service_timers();
-  block_header(w, kBlocks[2]);
+  block_header(w, kBlocks[SAVE_REGARD]);
   w.bytes(RealmReaction, sizeof RealmReaction);
   service_timers();
-  block_header(w, kBlocks[3]);
+  block_header(w, kBlocks[SAVE_RELATIONS]);
   w.bytes(RealmStatus, sizeof RealmStatus);
   service_timers();
-  block_header(w, kBlocks[4]);
+  block_header(w, kBlocks[SAVE_PROVINCES]);
   for (int p = 0; p < PROVINCE_COUNT; ++p) WriteRecord(w, province[p]);
   service_timers();
-  block_header(w, kBlocks[5]);
+  block_header(w, kBlocks[SAVE_HOLDINGS]);
   for (int h = 0; h < HOLDING_COUNT; ++h) WriteRecord(w, places[h]);
   service_timers();
-  block_header(w, kBlocks[6]);
+  block_header(w, kBlocks[SAVE_UNITS]);
   for (int u = 0; u < MAX_UNITS; ++u) WriteRecord(w, units[u]);
   service_timers();
-  block_header(w, kBlocks[7]);
+  block_header(w, kBlocks[SAVE_REALM_AI]);
   w.bytes(RealmAIRecord, sizeof RealmAIRecord);
   service_timers();
-  block_header(w, kBlocks[8]);
+  block_header(w, kBlocks[SAVE_REALM_ORDER]);
   w.bytes(RealmOrder, sizeof RealmOrder);
   service_timers();
-  block_header(w, kBlocks[9]);
+  block_header(w, kBlocks[SAVE_PAIRS]);
   w.bytes(RealmPairMatrix, sizeof RealmPairMatrix);
   service_timers();
-  block_header(w, kBlocks[10]);
+  block_header(w, kBlocks[SAVE_SITES]);
   for (int s = 0; s < SITE_COUNT; ++s) WriteRecord(w, AdventureSiteTable[s]);
   service_timers();
 
@@ -476,7 +478,7 @@ void commit(const Staged& s) {
   UnitMarkSummary = static_cast<uint16_t>(static_cast<uint32_t>(h.filter) >> 16);
   HoldingMarkSummary = static_cast<uint16_t>(h.filter & 0xFFFF);
   NewestAdventureSite = h.newest;
-  if (!netseam::IsMultiPlayerGame()) lRulesLevelWord = h.rules;
+  if (!net_session().IsMultiPlayerGame()) lRulesLevelWord = h.rules;
   std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
   refresh_pictures();
   if (s.has_characters)
@@ -486,7 +488,7 @@ void commit(const Staged& s) {
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {
     realm[HomeRealm].set_player_held(1);
-    gs_hooks().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
+    domain_screen().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
   }
   g_hooks.ResetDomainSwitches();
   if (dv::game_file_exists(kAutosave)) std::remove(dv::game_path(kAutosave).c_str());

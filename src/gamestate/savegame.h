@@ -20,7 +20,21 @@
 constexpr int32_t SAVE_VERSION = 0x20051;
 constexpr int32_t SAVE_VERSION_OLD = 0x20050;
 constexpr size_t SAVE_HEADER_SIZE = 89;
-constexpr int SAVE_BLOCK_COUNT = 11;
+// The blocks of a saved game, in file order (the file numbers them from 1).
+enum SaveBlock : int {
+  SAVE_REALMS = 0,
+  SAVE_REGENTS = 1,
+  SAVE_REGARD = 2,      // RealmReaction
+  SAVE_RELATIONS = 3,   // RealmStatus
+  SAVE_PROVINCES = 4,
+  SAVE_HOLDINGS = 5,
+  SAVE_UNITS = 6,
+  SAVE_REALM_AI = 7,
+  SAVE_REALM_ORDER = 8,
+  SAVE_PAIRS = 9,       // RealmPairMatrix; older files leave it out
+  SAVE_SITES = 10,
+  SAVE_BLOCK_COUNT = 11,
+};
 constexpr int REALM_AI_RECORD_SIZE = 56;
 
 // ---- turn-state words that travel in the header ----

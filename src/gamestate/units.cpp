@@ -8,11 +8,13 @@
 #include "gamestate/seams.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
-void local(int field, int u, int32_t value) { SetMapField(MAP_UNIT, field, u, value); }
-void publish(int field, int u, int32_t value, int send) { PublishMapField(MAP_UNIT, field, u, value, send); }
+void local(UnitField field, int u, int32_t value) { SetMapField(MAP_UNIT, field, u, value); }
+void publish(UnitField field, int u, int32_t value, int send) { PublishMapField(MAP_UNIT, field, u, value, send); }
 
 // Unit messages go out only when the operation's send flag is set and a
 // network game runs.
@@ -46,25 +48,25 @@ bool chain_contains(int start, int u) {
 
 // When a stack loses its head h, the next unit n heads it.
 void head_transfer(int h, int n) {
-  local(6, n, 0);
+  local(UF_NOT_HEAD, n, 0);
   const UnitRecord& o = units[h];
-  local(7, n, static_cast<int32_t>(o.hidden()));
-  local(0, n, static_cast<int32_t>(o.province()));
-  local(1, n, static_cast<int32_t>(o.Realm()));
-  local(8, n, static_cast<int32_t>(o.mark1()));
-  local(4, n, static_cast<int32_t>(o.mark29()));
-  local(5, n, static_cast<int32_t>(o.mark30()));
-  local(13, n, static_cast<int32_t>(o.move_count()));
-  local(14, n, static_cast<int32_t>(o.DestProvince()));
-  local(15, n, static_cast<int32_t>(o.DestPath1()));
-  local(16, n, static_cast<int32_t>(o.DestPath2()));
-  local(17, n, static_cast<int32_t>(o.DestPath3()));
+  local(UF_HIDDEN, n, static_cast<int32_t>(o.hidden()));
+  local(UF_PROVINCE, n, static_cast<int32_t>(o.province()));
+  local(UF_REALM, n, static_cast<int32_t>(o.Realm()));
+  local(UF_MARK1, n, static_cast<int32_t>(o.mark1()));
+  local(UF_MARK29, n, static_cast<int32_t>(o.mark29()));
+  local(UF_MARK30, n, static_cast<int32_t>(o.mark30()));
+  local(UF_MOVE_COUNT, n, static_cast<int32_t>(o.move_count()));
+  local(UF_DEST_PROVINCE, n, static_cast<int32_t>(o.DestProvince()));
+  local(UF_DEST_PATH1, n, static_cast<int32_t>(o.DestPath1()));
+  local(UF_DEST_PATH2, n, static_cast<int32_t>(o.DestPath2()));
+  local(UF_DEST_PATH3, n, static_cast<int32_t>(o.DestPath3()));
 }
 
 // A member leaving its stack: its predecessor links past it.
 void unlink_member(int u, int send) {
   const int pred = predecessor(u);
-  if (pred > 0) publish(19, pred, units[u].NextUnit, send);
+  if (pred > 0) publish(UF_NEXT_UNIT, pred, units[u].NextUnit, send);
 }
 
 // A head leaving its stack hands it to the next unit, which takes over the
@@ -73,26 +75,26 @@ int pass_headship(int u, int send, const char* tag) {
   if (!valid_link(units[u].NextUnit)) return 0;
   const int n = units[u].NextUnit;
   head_transfer(u, n);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, tag);
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(n, tag);
   return n;
 }
 
 void clear_movement(int u) {
-  local(4, u, 0);
-  local(14, u, 0);
-  local(13, u, 0);
-  local(15, u, 0);
-  local(16, u, 0);
-  local(17, u, 0);
+  local(UF_MARK29, u, 0);
+  local(UF_DEST_PROVINCE, u, 0);
+  local(UF_MOVE_COUNT, u, 0);
+  local(UF_DEST_PATH1, u, 0);
+  local(UF_DEST_PATH2, u, 0);
+  local(UF_DEST_PATH3, u, 0);
 }
 
 void free_unit(int u, int send) {
-  local(0, u, 0);
-  local(1, u, 0);
-  local(7, u, 1);
-  local(3, u, 0);
-  local(19, u, -1);
-  local(6, u, 0);
+  local(UF_PROVINCE, u, 0);
+  local(UF_REALM, u, 0);
+  local(UF_HIDDEN, u, 1);
+  local(UF_ICON, u, 0);
+  local(UF_NEXT_UNIT, u, -1);
+  local(UF_NOT_HEAD, u, 0);
   message(u, "DELETE UNIT", send);
 }
 
@@ -116,9 +118,9 @@ int LeaderRating(int u) {
 
 int RequestUnitsIndex(int* index, int fSend) {
   int u = MAX_UNITS;
-  if (netseam::IsMultiPlayerMaster() || !netseam::IsMultiPlayerGame() || !fSend) {
+  if (net_session().IsMultiPlayerMaster() || !net_session().IsMultiPlayerGame() || !fSend) {
     u = FirstFreeUnit();
-    if (u < MAX_UNITS) local(1, u, PLACEHOLDER_REALM);
+    if (u < MAX_UNITS) local(UF_REALM, u, PLACEHOLDER_REALM);
   } else {
     u = RemoteGetMapField(MAP_HANDSHAKE, 2, 0);
     if (u < 1 || u >= MAX_UNITS) u = MAX_UNITS;  // a bad answer gives no slot
@@ -132,29 +134,29 @@ int CreateUnit(int p, int t, int f, int r, int send) {
   int i = MAX_UNITS;
   RequestUnitsIndex(&i, send);
   if (i < 1 || i >= MAX_UNITS) return -1;
-  local(19, i, -1);
-  local(0, i, p);
-  local(1, i, r);
-  local(3, i, t);
-  local(4, i, 0);
-  local(5, i, 0);
-  local(6, i, 0);
-  local(7, i, 1);
-  local(8, i, 0);
-  local(9, i, 0);
-  local(10, i, 0);
-  local(12, i, 0);
-  local(11, i, 1);
-  local(14, i, 0);
-  local(13, i, 0);
-  local(18, i, f != 0 ? f : (t >= 0 && t < 32 ? UnitFigureKind[t] : 0));
-  local(20, i, t);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(i, "CREATE UNIT");
+  local(UF_NEXT_UNIT, i, -1);
+  local(UF_PROVINCE, i, p);
+  local(UF_REALM, i, r);
+  local(UF_ICON, i, t);
+  local(UF_MARK29, i, 0);
+  local(UF_MARK30, i, 0);
+  local(UF_NOT_HEAD, i, 0);
+  local(UF_HIDDEN, i, 1);
+  local(UF_MARK1, i, 0);
+  local(UF_MARK2, i, 0);
+  local(UF_ACTED, i, 0);
+  local(UF_UPKEEP_REGENCY, i, 0);
+  local(UF_UPKEEP_GOLD, i, 1);
+  local(UF_DEST_PROVINCE, i, 0);
+  local(UF_MOVE_COUNT, i, 0);
+  local(UF_FIGURE, i, f != 0 ? f : (t >= 0 && t < 32 ? UnitFigureKind[t] : 0));
+  local(UF_SYMBOL, i, t);
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(i, "CREATE UNIT");
   if (FriendlyUnitInProvince(HomeRealm, p)) {
     RevealUnitsInProvince(p);
-    local(7, i, 0);
+    local(UF_HIDDEN, i, 0);
   } else {
-    local(7, i, 1);
+    local(UF_HIDDEN, i, 1);
   }
   for (int j = 1; j < MAX_UNITS; ++j) {
     if (j == i) continue;
@@ -163,9 +165,9 @@ int CreateUnit(int p, int t, int f, int r, int send) {
         d.DestProvince() != 0)
       continue;
     if (StackLength(j) >= stack_limit()) continue;
-    publish(19, last_of_chain(j), i, send);
-    publish(6, i, 1, send);
-    publish(0, i, 0, send);
+    publish(UF_NEXT_UNIT, last_of_chain(j), i, send);
+    publish(UF_NOT_HEAD, i, 1, send);
+    publish(UF_PROVINCE, i, 0, send);
     break;
   }
   return i;
@@ -187,10 +189,10 @@ int DeleteUnit(int u, int send, int check_leader) {
       if (regents[x].led_unit == u) g = x;
     if (g) {
       const int t = static_cast<int>(units[u].Realm());
-      PublishMapField(MAP_REGENT, 10, g, -1, send);
+      PublishMapField(MAP_REGENT, GF_LED_UNIT, g, -1, send);
       if (ValidRealm(t) && static_cast<int>(realm[t].regent()) == g) {
-        PublishMapField(MAP_REALM, 11, t, 0, send);
-        if (t == HomeRealm && netseam::IsMultiPlayerGame() && send) {
+        PublishMapField(MAP_REALM, RF_REGENCY, t, 0, send);
+        if (t == HomeRealm && net_session().IsMultiPlayerGame() && send) {
           std::vector<int> chain;
           ForEachStackUnit(u, [&](int x) { chain.push_back(x); });
           for (int x : chain) free_unit(x, send);
@@ -201,18 +203,18 @@ int DeleteUnit(int u, int send, int check_leader) {
         for (int x = 1; x <= LAST_REGENT && !successor; ++x)
           if (x != g && RegentRealm(x) == t && regents[x].led_unit > 0) successor = x;
         if (successor) {
-          PublishMapField(MAP_REALM, 6, t, successor, send);
-          if (t == HomeRealm) gs_hooks().SetActingRegent(successor);
+          PublishMapField(MAP_REALM, RF_REGENT, t, successor, send);
+          if (t == HomeRealm) domain_screen().SetActingRegent(successor);
           const int icon = regents[successor].icon;
           if (icon >= SYM_FIRST_NONRULER && icon <= SYM_LAST_PORTRAIT)
-            PublishMapField(MAP_REGENT, 12, successor, icon - 33, send);
+            PublishMapField(MAP_REGENT, GF_ICON, successor, icon - 33, send);
         } else {
-          PublishMapField(MAP_REALM, 6, t, 0, send);
+          PublishMapField(MAP_REALM, RF_REGENT, t, 0, send);
         }
       }
     }
   }
-  if (!freed) free_unit(u, send && netseam::IsMultiPlayerGame());
+  if (!freed) free_unit(u, send && net_session().IsMultiPlayerGame());
   return result;
 }
 
@@ -227,11 +229,11 @@ int SplitTooBigStack(int h, int send) {
   }
   const int n = units[k].NextUnit;
   if (!valid_link(n)) return 1;
-  publish(19, k, -1, send);
-  local(6, n, 0);
-  local(7, n, static_cast<int32_t>(units[h].hidden()));
-  local(0, n, static_cast<int32_t>(units[h].province()));
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(n, "SPLIT TOO BIG STACK");
+  publish(UF_NEXT_UNIT, k, -1, send);
+  local(UF_NOT_HEAD, n, 0);
+  local(UF_HIDDEN, n, static_cast<int32_t>(units[h].hidden()));
+  local(UF_PROVINCE, n, static_cast<int32_t>(units[h].province()));
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(n, "SPLIT TOO BIG STACK");
   CheckLeader(n, send);
   return 0;
 }
@@ -243,13 +245,13 @@ int JoinUnits(int a, int b, int send) {
   // Joining a stack to itself would make its chain loop.
   if (a == b || chain_contains(k, j) || chain_contains(j, k)) return k;
   const uint32_t hidden = units[a].hidden() & units[b].hidden();
-  local(7, a, static_cast<int32_t>(hidden));
-  local(7, b, static_cast<int32_t>(hidden));
-  publish(19, last_of_chain(k), j, send);
-  local(6, j, 1);
-  local(0, j, 0);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(j, "JOIN UNITS SUB");
-  gs_hooks().ClearJoinSelection();
+  local(UF_HIDDEN, a, static_cast<int32_t>(hidden));
+  local(UF_HIDDEN, b, static_cast<int32_t>(hidden));
+  publish(UF_NEXT_UNIT, last_of_chain(k), j, send);
+  local(UF_NOT_HEAD, j, 1);
+  local(UF_PROVINCE, j, 0);
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(j, "JOIN UNITS SUB");
+  domain_screen().ClearJoinSelection();
   return k;
 }
 
@@ -267,23 +269,23 @@ int CheckLeader(int h, int send) {
   });
   if (m == h) return h;
   const UnitRecord old = units[h];
-  publish(19, m_pred, units[m].NextUnit, send);
-  local(19, m, h);
-  publish(6, h, 1, send);
-  local(6, m, 0);
-  local(7, m, static_cast<int32_t>(old.hidden()));
-  local(0, m, static_cast<int32_t>(old.province()));
-  local(1, m, static_cast<int32_t>(old.Realm()));
-  local(8, m, static_cast<int32_t>(old.mark1()));
-  local(4, m, static_cast<int32_t>(old.mark29()));
-  local(5, m, static_cast<int32_t>(old.mark30()));
-  local(13, m, static_cast<int32_t>(old.move_count()));
-  local(14, m, static_cast<int32_t>(old.DestProvince()));
-  local(15, m, static_cast<int32_t>(old.DestPath1()));
-  local(16, m, static_cast<int32_t>(old.DestPath2()));
-  local(17, m, static_cast<int32_t>(old.DestPath3()));
-  publish(0, h, 0, send);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(m, "CHECK LEADER");
+  publish(UF_NEXT_UNIT, m_pred, units[m].NextUnit, send);
+  local(UF_NEXT_UNIT, m, h);
+  publish(UF_NOT_HEAD, h, 1, send);
+  local(UF_NOT_HEAD, m, 0);
+  local(UF_HIDDEN, m, static_cast<int32_t>(old.hidden()));
+  local(UF_PROVINCE, m, static_cast<int32_t>(old.province()));
+  local(UF_REALM, m, static_cast<int32_t>(old.Realm()));
+  local(UF_MARK1, m, static_cast<int32_t>(old.mark1()));
+  local(UF_MARK29, m, static_cast<int32_t>(old.mark29()));
+  local(UF_MARK30, m, static_cast<int32_t>(old.mark30()));
+  local(UF_MOVE_COUNT, m, static_cast<int32_t>(old.move_count()));
+  local(UF_DEST_PROVINCE, m, static_cast<int32_t>(old.DestProvince()));
+  local(UF_DEST_PATH1, m, static_cast<int32_t>(old.DestPath1()));
+  local(UF_DEST_PATH2, m, static_cast<int32_t>(old.DestPath2()));
+  local(UF_DEST_PATH3, m, static_cast<int32_t>(old.DestPath3()));
+  publish(UF_PROVINCE, h, 0, send);
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(m, "CHECK LEADER");
   return m;
 }
 
@@ -294,14 +296,14 @@ void TransportUnit(int u, int p, int send) {
   } else if (const int n = pass_headship(u, send, "TRANSPORT")) {
     CheckLeader(n, send);
   }
-  local(0, u, p);
+  local(UF_PROVINCE, u, p);
   clear_movement(u);
   if (FriendlyUnitInProvince(HomeRealm, p)) RevealUnitsInProvince(p);
   if (!JoinStackInProvince(u, p, send)) {
-    local(19, u, -1);
-    local(6, u, 0);
+    local(UF_NEXT_UNIT, u, -1);
+    local(UF_NOT_HEAD, u, 0);
   }
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(u, "TRANSPORT");
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(u, "TRANSPORT");
 }
 
 int MakeStack(int u, int send) {
@@ -311,18 +313,18 @@ int MakeStack(int u, int send) {
     const int h = StackHead(u);
     const int old_next = units[u].NextUnit;
     unlink_member(u, send);
-    local(0, u, static_cast<int32_t>(units[h].province()));
-    local(7, u, static_cast<int32_t>(units[h].hidden()));
-    local(1, u, static_cast<int32_t>(units[h].Realm()));
-    local(8, u, static_cast<int32_t>(units[h].mark1()));
+    local(UF_PROVINCE, u, static_cast<int32_t>(units[h].province()));
+    local(UF_HIDDEN, u, static_cast<int32_t>(units[h].hidden()));
+    local(UF_REALM, u, static_cast<int32_t>(units[h].Realm()));
+    local(UF_MARK1, u, static_cast<int32_t>(units[h].mark1()));
     result = old_next;
   } else if (const int n = pass_headship(u, send, "MAKE STACK")) {
     result = CheckLeader(n, send);
   }
-  local(19, u, -1);
-  local(6, u, 0);
+  local(UF_NEXT_UNIT, u, -1);
+  local(UF_NOT_HEAD, u, 0);
   clear_movement(u);
-  if (send && netseam::IsMultiPlayerGame()) SendUnitMessage(u, "MAKE STACK2");
+  if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(u, "MAKE STACK2");
   return result;
 }
 
@@ -345,30 +347,30 @@ bool JoinStackInProvince(int u, int p, int send) {
   const bool u_hidden = units[u].hidden();
   if (joined) {
     if (LeaderRating(d) < LeaderRating(u)) {
-      publish(19, u, d, send);
-      publish(6, u, 0, send);
-      publish(6, d, 1, send);
+      publish(UF_NEXT_UNIT, u, d, send);
+      publish(UF_NOT_HEAD, u, 0, send);
+      publish(UF_NOT_HEAD, d, 1, send);
       // A unit that stops heading a stack leaves the province to its head.
-      if (units[d].province() != 0) publish(0, d, 0, send);
+      if (units[d].province() != 0) publish(UF_PROVINCE, d, 0, send);
     } else {
-      publish(19, u, -1, send);
-      publish(19, last_of_chain(d), u, send);
-      local(6, u, 1);
+      publish(UF_NEXT_UNIT, u, -1, send);
+      publish(UF_NEXT_UNIT, last_of_chain(d), u, send);
+      local(UF_NOT_HEAD, u, 1);
     }
   }
   // The province goes with the head only. (A unit that joined nothing is
   // left alone here: TransportUnit makes it a head in p, and clearing its
   // province first would take it off the map.)
   if (joined && units[u].not_head() && units[u].province() != 0) {
-    publish(0, u, 0, send);
+    publish(UF_PROVINCE, u, 0, send);
   } else if (joined && !units[u].not_head() && static_cast<int>(units[u].province()) != p) {
-    publish(0, u, p, send);
+    publish(UF_PROVINCE, u, p, send);
   }
   if (joined) {
     if (!d_hidden) {
-      local(7, u, 0);
+      local(UF_HIDDEN, u, 0);
     } else if (!u_hidden) {
-      ForEachStackUnit(d, [&](int x) { local(7, x, 0); });
+      ForEachStackUnit(d, [&](int x) { local(UF_HIDDEN, x, 0); });
     }
   }
   return joined;
@@ -414,7 +416,7 @@ void RevealUnitsInProvince(int p) {
   for (int d = 1; d < MAX_UNITS; ++d) {
     const UnitRecord& c = units[d];
     if (c.not_head() || static_cast<int>(c.province()) != p) continue;
-    ForEachStackUnit(d, [](int x) { local(7, x, 0); });
+    ForEachStackUnit(d, [](int x) { local(UF_HIDDEN, x, 0); });
   }
 }
 
@@ -423,8 +425,8 @@ int CheckRegentLost() {
   if (!ValidRealm(h)) return 0;
   const int g = static_cast<int>(realm[h].regent());
   if (g > 0 && ValidRegent(g) && regents[g].led_unit != -1) return 0;
-  if (gs_hooks().DomainMapUp() && !fRegentLost) {
-    gs_hooks().ShowDefeatPanelAndWait();
+  if (domain_screen().DomainMapUp() && !fRegentLost) {
+    domain_screen().ShowDefeatPanelAndWait();
     fRegentLost = 1;
   }
   return 1;
@@ -449,33 +451,33 @@ void MoveUnitUp(int u, int h) {
   const int old_next = units[u].NextUnit;
   if (q == h) {
     const UnitRecord old = units[h];
-    publish(6, h, 1, 1);
-    local(6, u, 0);
-    local(7, u, static_cast<int32_t>(old.hidden()));
-    local(0, u, static_cast<int32_t>(old.province()));
-    local(1, u, static_cast<int32_t>(old.Realm()));
-    local(10, u, static_cast<int32_t>(old.acted()));
-    local(13, u, static_cast<int32_t>(old.move_count()));
-    local(14, u, static_cast<int32_t>(old.DestProvince()));
-    local(15, u, static_cast<int32_t>(old.DestPath1()));
-    local(16, u, static_cast<int32_t>(old.DestPath2()));
-    local(17, u, static_cast<int32_t>(old.DestPath3()));
+    publish(UF_NOT_HEAD, h, 1, 1);
+    local(UF_NOT_HEAD, u, 0);
+    local(UF_HIDDEN, u, static_cast<int32_t>(old.hidden()));
+    local(UF_PROVINCE, u, static_cast<int32_t>(old.province()));
+    local(UF_REALM, u, static_cast<int32_t>(old.Realm()));
+    local(UF_ACTED, u, static_cast<int32_t>(old.acted()));
+    local(UF_MOVE_COUNT, u, static_cast<int32_t>(old.move_count()));
+    local(UF_DEST_PROVINCE, u, static_cast<int32_t>(old.DestProvince()));
+    local(UF_DEST_PATH1, u, static_cast<int32_t>(old.DestPath1()));
+    local(UF_DEST_PATH2, u, static_cast<int32_t>(old.DestPath2()));
+    local(UF_DEST_PATH3, u, static_cast<int32_t>(old.DestPath3()));
     // The old head becomes a member and leaves the province to the new head.
-    publish(0, h, 0, 1);
-    if (netseam::IsMultiPlayerGame()) SendUnitMessage(u, "UP LIST");
-    gs_hooks().SetCurrentUnit(u);
+    publish(UF_PROVINCE, h, 0, 1);
+    if (net_session().IsMultiPlayerGame()) SendUnitMessage(u, "UP LIST");
+    domain_screen().SetCurrentUnit(u);
   } else {
-    publish(19, qq, u, 1);
+    publish(UF_NEXT_UNIT, qq, u, 1);
   }
-  publish(19, q, old_next, 1);
-  publish(19, u, q, 1);
-  gs_hooks().SetDomainRedraw();
+  publish(UF_NEXT_UNIT, q, old_next, 1);
+  publish(UF_NEXT_UNIT, u, q, 1);
+  domain_screen().SetDomainRedraw();
 }
 
 void JoinStacksByPlayer(int a, int b) {
   if (a != 0) SplitTooBigStack(JoinUnits(a, b, 1), 1);
-  gs_hooks().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
+  domain_screen().SetDomainRedraw();
 }
 
 void RegroupStacks() {
@@ -504,7 +506,7 @@ void EncodeUnitMessage(int32_t unit, const UnitRecord& rec, uint8_t out[UNIT_MES
 }
 
 void SendUnitMessage(int u, const char* tag) {
-  if (!netseam::IsMultiPlayerGame() || !ValidUnit(u)) return;
+  if (!net_session().IsMultiPlayerGame() || !ValidUnit(u)) return;
   const UnitRecord& r = units[u];
   if (fVerbose) {
     if (r.Realm() != 0)
@@ -514,7 +516,7 @@ void SendUnitMessage(int u, const char* tag) {
     else
       LogLineF("   mulplay UnitMessage - unit:%d is being deleted, [%s]", u, tag);
   }
-  net_seam().UnitMessage(u, r, tag);
+  net_session().UnitMessage(u, r, tag);
 }
 
 bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
@@ -541,7 +543,7 @@ bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
   local_rec.set_hidden(hidden);
   const int p = static_cast<int>(local_rec.province());
   if (p != 0) {
-    SetMapField(MAP_UNIT, 20, u, static_cast<int32_t>(local_rec.Icon()));
+    SetMapField(MAP_UNIT, UF_SYMBOL, u, static_cast<int32_t>(local_rec.Icon()));
     if (FriendlyUnitInProvince(HomeRealm, p)) local_rec.set_hidden(0);
     const int r = static_cast<int>(local_rec.Realm());
     if (RealmsBound(r, HomeRealm) || RealmsBound(HomeRealm, r)) RevealUnitsInProvince(p);
@@ -552,6 +554,6 @@ bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
       ForEachStackUnit(u, [&](int x) { units[x].set_hidden(v); });
     }
   }
-  gs_hooks().SetDomainRedraw();
+  domain_screen().SetDomainRedraw();
   return true;
 }

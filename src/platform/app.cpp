@@ -1,36 +1,13 @@
 #include "platform/app.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/dice.h"
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/mem.h"
-#include "platform/paths.h"
-#include "platform/picture.h"
-#include "platform/random.h"
-#include "platform/resfile.h"
-#include "platform/timers.h"
-#include "frontend/gameopt.h"
-#include "frontend/main_menu.h"
-#include "frontend/message_panel.h"
-#include "frontend/menu_table.h"
-#include "gamestate/records.h"
-#include "gamestate/seams.h"
-#include "platform/picture.h"
 #include "platform/seams.h"
-#include "platform/strtable.h"
-#include "ui/bitmap.h"
-#include "ui/draw.h"
-#include "ui/text.h"
-#include "ui/ui_hooks.h"
-#include "ui/menu.h"
-#include "ui/panels.h"
-#include "ui/regions.h"
+#include "platform/services/sound.h"
 
 int fQuitting = 0;
 int fAppActive = 1;
@@ -50,42 +27,6 @@ int fLowResTextures, fHalfSizeBitmaps, fLowResAnims, fSmallMainMap, fVeryLowResT
     fVeryLowResAnims, fUltraLowMemory;
 
 namespace {
-const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
-int g_prev_button = 0;
-uint32_t g_last_present_tick = 0;
-// The music wait: whether one runs, its start tick and its length.
-bool g_music_waiting = false;
-uint32_t g_music_wait_start = 0;
-int16_t g_music_wait_length = 0;
-
-void trace(const char* step) {
-  if (shell_seams().trace) shell_seams().trace(step);
-}
-
-void copy_cut(char* dst, size_t size, const char* src, size_t len) {
-  if (len > size - 1) len = size - 1;
-  std::memcpy(dst, src, len);
-  dst[len] = '\0';
-}
-
-// Waits for the next clock tick after the previous present, then presents
-// (unless the frame was already presented); then the fade-in after a scene
-// load.
-void end_of_frame(bool present) {
-  while (get_ticks() == g_last_present_tick && !fQuitting) host::backend().idle();
-  g_last_present_tick = get_ticks();
-  if (present) {
-    trace("present");
-    present_frame();
-  }
-  if (iSceneFade == 2) {
-    if (shell_seams().RestoreViewSteps) shell_seams().RestoreViewSteps();
-    trace("fade_in");
-    fade_in(500);
-    iSceneFade = 0;
-  }
-}
-
 // The position a mouse message carries, in logical pixels.
 void mouse_from_event(const host::Event& ev) {
   int cw, ch;
@@ -94,116 +35,10 @@ void mouse_from_event(const host::Event& ev) {
   client_to_logical(ev.a, ev.b, cw, ch, iLogicalWidth, iLogicalHeight, iMouseX, iMouseY);
 }
 
-void click_state() {
-  trace("click");
-  if (iMouseButton != g_prev_button) {
-    fMouseClick = iMouseButton != 0;
-    g_prev_button = iMouseButton;
-  }
-  note_region_pointer();
-}
-
-// Restarts the music when it has ended: tracks 2 and 5 at once, track 100
-// never, any other after a drawn wait of 60 to 2202 ticks.
-void music_step() {
-  trace("music");
-  const ShellSeams& s = shell_seams();
-  if (!fMusicOn || !s.CheckMusicPlaying || s.CheckMusicPlaying()) return;
-  if (MusicTrack == 100) return;
-  if (MusicTrack == 2 || MusicTrack == 5) {
-    if (s.PlayMusicTrack) s.PlayMusicTrack(MusicTrack);
-    return;
-  }
-  if (!g_music_waiting) {
-    g_music_waiting = true;
-    g_music_wait_start = get_ticks();
-    g_music_wait_length = static_cast<int16_t>(60 + 18 * ((static_cast<int32_t>(game_rand()) * 120) >> 15));
-  } else if (get_ticks() - g_music_wait_start > static_cast<uint32_t>(g_music_wait_length)) {
-    if (s.PlayMusicTrack) s.PlayMusicTrack(MusicTrack);
-    g_music_waiting = false;
-  }
-}
-
-void run_tasks_step() {
-  trace("run_tasks");
-  run_tasks();
-}
-void timers_step() {
-  trace("service_timers");
-  service_timers();
-}
-void regions_step() {
-  trace("dispatch_regions");
-  if (dispatch_regions()) fMouseClick = 0;
-}
-void tooltip_step() {
-  trace("update_tooltip");
-  update_tooltip();
-}
-void messages_step() {
-  trace("LookForMessages");
-  if (net_seam().LookForMessages) net_seam().LookForMessages();
-}
-void ping_step() {
-  if (!netseam::IsMultiPlayerGame()) return;
-  trace("PingMyMaster");
-  if (shell_seams().PingMyMaster) shell_seams().PingMyMaster();
-}
-void view_pick_step() {
-  if (cntModalMenus != 0) return;
-  trace("dispatch_view_pick");
-  if (shell_seams().dispatch_view_pick) shell_seams().dispatch_view_pick();
-}
-void panels_step() {
-  trace("RedrawPanels");
-  RedrawPanels();
-  trace("DrawMenus");
-  DrawMenus();
-  trace("DrawValuePanels");
-  DrawValuePanels();
-}
-
-// Trampolines of the timer and the task the shell adds at start: they call
-// the owners' services once those exist.
-void ambient_sounds_timer() {
-  if (shell_seams().ServiceAmbientSounds) shell_seams().ServiceAmbientSounds();
-}
-void timed_effects_task(int32_t user) {
-  if (shell_seams().TickTimedEffects) shell_seams().TickTimedEffects(user);
-}
-
-// ---- global hot keys ----
-intptr_t hk_cycle_automap(intptr_t, intptr_t) {
-  if (shell_seams().cycle_automap) shell_seams().cycle_automap(0, -2);
-  return 0;
-}
-intptr_t hk_zoom_automap(intptr_t step, intptr_t) {
-  if (shell_seams().zoom_automap) shell_seams().zoom_automap(0, static_cast<int>(step));
-  return 0;
-}
-intptr_t hk_use_line(intptr_t reach, intptr_t) {
-  if (shell_seams().use_line_in_view) shell_seams().use_line_in_view(static_cast<int>(reach));
-  return 0;
-}
-intptr_t hk_full_screen(intptr_t, intptr_t) {
-  ToggleFullScreen();
-  return 0;
-}
-intptr_t hk_forward(intptr_t which, intptr_t data) {
-  const ShellSeams& s = shell_seams();
-  RegionHandler h = which == 0 ? s.ToggleChatSize : which == 1 ? s.OpenChatBox : s.RestartSound;
-  if (which == 1) {
-    clear_keys();
-    iLastChar = 0;
-  }
-  return h ? h(0, data) : 0;
-}
-
-void EmptyStartupHook() {}
 }  // namespace
 
 namespace dv {
-void reset_app_state() {
+void reset_app_globals() {
   fQuitting = 0;
   fAppActive = 1;
   iDisplayMode = 0;
@@ -219,81 +54,19 @@ void reset_app_state() {
   iSceneFade = 2;
   fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fSmallMainMap = 0;
   fVeryLowResTextures = fQuarterSizeBitmaps = fVeryLowResAnims = fUltraLowMemory = 0;
-  g_prev_button = 0;
-  g_last_present_tick = 0;
-  reset_display_state();
-  reset_input_state();
-  g_music_waiting = false;
-  g_music_wait_start = 0;
-  g_music_wait_length = 0;
-  MusicTrack = 100;
-  fMusicOn = 1;
-  fScenePaused = 0;
-  shell_seams() = ShellSeams{};
 }
 }  // namespace dv
 
-void parse_command_line(const char* line) {
-  const char* p = line ? line : "";
-  const size_t n = std::strlen(p);
-  size_t i = 0;
-  while (i < n) {
-    while (i < n && p[i] == ' ') ++i;
-    if (i >= n) break;
-    char letter = p[i];
-    size_t token_end = i;
-    while (token_end < n && p[token_end] != ' ') ++token_end;
-    switch (letter) {
-      case 'L': case 'l':
-        fLowResTextures = 1;
-        break;
-      case 'X': case 'x':
-        fSkipIntro = 1;
-        break;
-      case 'S': case 's':
-      case 'W': case 'w': {
-        // The value begins two characters after the letter.
-        size_t v = i + 2;
-        while (v < n && p[v] == ' ') ++v;
-        size_t ve = v;
-        while (ve < n && p[ve] != ' ') ++ve;
-        if (v >= n || ve == v) return;  // no value: parsing ends
-        if (letter == 'S' || letter == 's') {
-          copy_cut(szStartScene, sizeof szStartScene, p + v, ve - v);
-        } else {
-          copy_cut(szStartLevel, sizeof szStartLevel, p + v, ve - v);
-          fStartInLevel = 1;
-        }
-        token_end = ve;
-        break;
-      }
-      default:
-        break;
-    }
-    i = token_end;
-  }
+void BeginFrame() {
+  if (shell_seams().trace) shell_seams().trace("BeginFrame");
 }
 
-void read_setup_file() {
-  FILE* f = dv::game_fopen("dvsetup.cfg", "r");
-  if (!f) fatal_error("Unable to open dvsetup.cfg file.  Game not properly installed.");
-  iInstallType = 2;
-  char line[256];
-  while (ReadNonBlankLine(f, line, sizeof line) >= 0) {
-    if (std::strcmp(line, "[LOGCOMMENT]") == 0) {
-      fVerbose = 1;
-    } else if (std::strcmp(line, "[INSTALL_TYPE]") == 0) {
-      if (ReadNonBlankLine(f, line, sizeof line) < 0) break;
-      iInstallType = static_cast<int16_t>(std::atoi(line));
-    } else if (std::strcmp(line, "[CD]") == 0) {
-      if (ReadNonBlankLine(f, line, sizeof line) < 0) break;
-      char drive[6];
-      copy_cut(drive, sizeof drive, line, std::strlen(line));
-      std::snprintf(szCdPrefix, sizeof szCdPrefix, "%s:\\", drive);
-    }
-  }
-  std::strcpy(szDataPrefix, iInstallType == 0 ? "german\\" : iInstallType == 1 ? "french\\" : ".\\");
-  std::fclose(f);
+void quit_game() {
+  sound().stop_music();
+  sound().stop_all();
+  sound().shutdown();
+  CloseCachedFiles();
+  fQuitting = 1;
 }
 
 void main_wnd_proc(const host::Event& ev) {
@@ -378,298 +151,8 @@ void pump_all_messages() {
   }
 }
 
-void ChooseLowMemoryFlags(int32_t size) {
-  if (size < 0x1400000) {
-    fLowResTextures = fHalfSizeBitmaps = 1;
-    std::printf("Low memory condition (%ld), using low res textures.\n", 0x1400000L);
-  }
-  if (size < 0xF00000) {
-    fLowResAnims = 1;
-    std::printf("Low memory condition (%ld), using low res animations.\n", 0xF00000L);
-  }
-  if (size < 0xC00000) {
-    fSmallMainMap = 1;
-    std::printf("Low memory condition continues, using small main map.\n");
-  }
-  if (size < 0xA00000) {
-    fVeryLowResTextures = fQuarterSizeBitmaps = 1;
-    std::printf("Very low memory condition, using low res textures.\n");
-  }
-  if (size < 0x700000) {
-    fVeryLowResAnims = 1;
-    std::printf("Very low memory condition, using low res animations.\n");
-  }
-  if (size < 0x600000) {
-    fUltraLowMemory = 1;
-    iStackLimit = 7;
-    std::printf("Ultra low memory condition, using fewer rotations.\n");
-  }
-  std::fflush(stdout);
-}
-
-
-namespace {
-// The resource types the game adds at start; their loaders belong to the
-// modules that read those files.
-void RegisterGameResTypes() {
-  const dv::GameResLoaders& l = dv::game_res_loaders();
-  RegisterResExtention("AVD", l.avd ? l.avd : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
-                       ResNumberHash);
-  RegisterResExtention("IDA", l.ida ? l.ida : ResLoadNone, l.ida_unload ? l.ida_unload : ResUnloadDefault,
-                       ResReleaseDefault, ResRelockDefault, ResNameHash);
-  RegisterResExtention("ANT", l.ant ? l.ant : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
-                       ResNameHash);
-}
-
-// The frame of the 3D view (item 1 of the game icon's menu), drawn over the
-// view at full resolution.
-void draw_view_frame() {
-  const char* name = nullptr;
-  int fx = 0, fy = 0, x = 0, y = 0, w = 0, h = 0;
-  if (GetItemPicture(MENU_GAME_ICON, 1, &name) != 0 || !name) return;
-  GetItemPos(MENU_GAME_ICON, 0, &fx, &fy);
-  GetItemPos(MENU_GAME_ICON, 1, &x, &y);
-  GetItemSize(MENU_GAME_ICON, 1, &w, &h);
-  const MemHandle pic = GetResource(name, 1);
-  if (pic < 0) return;
-  if (const auto* bmp = static_cast<const BitmapHeader*>(MemDeref(pic))) BlitBitmap(fx + x, fy + y, bmp, 0, 0, w, h);
-  MemRelease(pic);
-}
-}  // namespace
-
-void quit_game() {
-  const ShellSeams& s = shell_seams();
-  if (s.MusicStopHook) s.MusicStopHook();
-  if (s.StopAllSounds) s.StopAllSounds();
-  if (s.ShutdownSound) s.ShutdownSound();
-  CloseCachedFiles();
-  fQuitting = 1;
-}
-
-void BeginFrame() { trace("BeginFrame"); }
-
-void RegisterFunctionKeys() {
-  bind_key(0x71, hk_full_screen, 0, 0);  // F2
-  bind_key(0x73, hk_forward, 0, 0);      // F4: chat box size
-  bind_key(0x72, hk_forward, 1, 0);      // F3: chat box
-  bind_key(0x77, hk_forward, 2, 0);      // F8: sound restart
-}
-
-void RegisterHotKeys() {
-  bind_key(0x1B, ShowMainPanel, 1, 0);  // Esc
-  bind_key(0x4D, hk_cycle_automap, 0, 0);
-  bind_key(0x6B, hk_zoom_automap, -1, 0);  // numeric +
-  bind_key(0x6D, hk_zoom_automap, 1, 0);   // numeric -
-  bind_key(0x20, hk_use_line, 10000, 0);
-  bind_key(0x70, OpenMenuHandler, 0, MENU_HELP);  // F1
-  RegisterFunctionKeys();
-}
-
-intptr_t OpenQuitDialog(intptr_t, intptr_t) {
-  if (iMouseButton == 2) {
-    ShowMessagePanel(143, 144, 24, nullptr, 0);
-    return 0;
-  }
-  SetItemHandler(MENU_DIALOG3, 0, nullptr, 0, 0);
-  SetItemText(MENU_DIALOG3, 1, 35, 1);
-  static const int texts[3] = {23, 27, 30};
-  static const int keys[3] = {'Y', 'C', 'R'};
-  for (int i = 0; i < 3; ++i) {
-    SetItemText(MENU_DIALOG3, 2 + i, texts[i], 221);
-    SetItemHandler(MENU_DIALOG3, 2 + i, QuitDialogHandler, 2 + i, keys[i]);
-  }
-  OpenMenu(MENU_DIALOG3);
-  return 0;
-}
-
-void StartTestBattleScene() {
-  BattleArmies = {235, 236, 0, 1};
-  if (shell_seams().QueueSceneLoad) shell_seams().QueueSceneLoad("batlw", -1, 1);
-  if (shell_seams().InitDomainTurn) shell_seams().InitDomainTurn(0);
-}
-
-void SetMapMarkerThings() {
-  static const int32_t kMarkerTable[2] = {1000, 1001};
-  if (shell_seams().set_placeholder_thing_types)
-    shell_seams().set_placeholder_thing_types(kMarkerTable, 100, 1000, 1001);
-}
-
-void GameInit() {
-  const ShellSeams& s = shell_seams();
-  InstallFrontEndHooks();
-  // 1. The pool and the quality switches.
-  int32_t pool = MemInit(4098, 3072, 14000, 0);
-  iStackLimit = 15;
-  ChooseLowMemoryFlags(pool);
-  // 2. Display, sound, timers.
-  install_picture_type();
-  init_display(1);
-  if (s.InitSound) s.InitSound();
-  clear_timers();
-  add_timer(1, ambient_sounds_timer);
-  // 3. The cursor.
-  init_mouse("DAGGER");
-  // 4. No unit or holding refers to a picture yet.
-  for (UnitRecord& u : units) u.picture = -1;
-  for (HoldingRecord& h : places) h.picture = -1;
-  // 5. The options.
-  LoadGameOptions();
-  // 6, 7. Resource types and archives.
-  RegisterGameResTypes();
-  OpenResFile("wave.res");
-  OpenResFile("INTRO.RES");
-  // 8.
-  clear_keys();
-  // 9. The intro.
-  if (!fStartInLevel && !fSkipIntro) {
-    if (s.PlayIntro) s.PlayIntro();
-    if (fQuitting) return;
-  }
-  // 10. No music yet.
-  MusicTrack = 100;
-  GameCursor.service = 1;
-  // 11. Tasks, regions, the menus and the start scene.
-  clear_tasks();
-  del_all_regions();
-  InitGameMenus();
-  SetFont(0);
-  EmptyStartupHook();
-  // 12, 13.
-  RegisterHotKeys();
-  pump_all_messages();
-  clear_keys();
-  // 14.
-  add_task(1, timed_effects_task, 0);
-  // 15. Units led by a regent carry the regent's character.
-  for (int r = 1; r < REGENT_ROWS && r <= 116; ++r) {
-    const RegentRecord& g = regents[r];
-    if (g.led_unit > 0 && g.led_unit < MAX_UNITS && g.icon != 0) units[g.led_unit].figure = g.character_id;
-  }
-  // 16.
-  if (s.InitCharacters) s.InitCharacters();
-  clear_keys();
-  if (s.ResumeMusic) s.ResumeMusic();
-  // 17. The first screen.
-  if (fStartInLevel) fill_back_buffer(1);
-  else if (s.InitDomainTurn) s.InitDomainTurn(1);
-  // 18.
-  show_cursor();
-  // The first frame is paced like every other: it presents on the next tick.
-  g_last_present_tick = get_ticks();
-}
-
-int init_application(const char* command_line) {
-  host::Backend& b = host::backend();
-  if (b.another_instance_running()) {
-    if (b.message_box("You are already running this program.\nDo you want to run another copy?", kWindowTitle,
-                      host::MB_YESNO) != host::IDYES) {
-      quit_game();
-      return 0;
-    }
-  }
-  if (!b.open_window(kWindowTitle)) return 0;
-  InitFileCache();
-  const host::TestHooks& h = host::hooks();
-  game_srand(h.have_seed ? h.seed : b.tick_count());
-  parse_command_line(command_line);
-  read_setup_file();
-  if (shell_seams().InitCdAudio) shell_seams().InitCdAudio();
-  if (fQuitting) return 0;
-  GameInit();
-  return 1;
-}
-
-void FrameTick() {
-  const ShellSeams& s = shell_seams();
-  click_state();
-  trace("MemAgeFrame");
-  MemAgeFrame();
-  music_step();
-  trace("ServiceAmbientSounds");
-  if (s.ServiceAmbientSounds) s.ServiceAmbientSounds();
-  run_tasks_step();
-  timers_step();
-  ping_step();
-  regions_step();
-  if (!fViewLive) tooltip_step();
-  messages_step();
-  BeginFrame();
-  bool view_presented = false;
-  if (fDomainScreen) {
-    trace("DomainScreenFrame");
-    if (s.DomainScreenFrame) s.DomainScreenFrame();
-    panels_step();
-  } else {
-    if (fQuitting) return;
-    trace("RunSceneManager");
-    if (s.RunSceneManager) s.RunSceneManager();
-    timers_step();
-    if (fViewLive) {
-      trace("render_view");
-      if (s.render_view) s.render_view(0);
-      if (iLogicalWidth == SCREEN_W) draw_view_frame();
-      if (iDisplayMode == 0) {
-        trace("present_rect");
-        present_rect(0, ViewRect.x, ViewRect.y, ViewRect.width, ViewRect.height, 0);
-        view_presented = true;
-      }
-    }
-    timers_step();
-    trace("UpdatePositionalSounds");
-    if (s.UpdatePositionalSounds) s.UpdatePositionalSounds();
-    view_pick_step();
-    panels_step();
-    if (fViewLive) tooltip_step();
-    timers_step();
-    if (fScenePaused) {
-      trace("paused_text");
-      const char* paused = GetString(36);
-      PrintTextF(ViewRect.width / 4, 20, 31, "%s", paused ? paused : "");
-    }
-  }
-  // A frame whose live view was presented above is not presented again.
-  end_of_frame(!view_presented);
-}
-
-void IdleTick() {
-  click_state();
-  music_step();
-  run_tasks_step();
-  timers_step();
-  regions_step();
-  messages_step();
-  BeginFrame();
-  view_pick_step();
-  panels_step();
-  ping_step();
-  fViewLive = 0;
-  end_of_frame(true);
-  pump_messages();
-}
-
 void pump_window_messages() {
   host::Event ev;
   while (!fQuitting && host::backend().poll_event(ev)) main_wnd_proc(ev);
 }
 
-int WinMain(const char* command_line) {
-  if (!init_application(command_line)) {
-    host::backend().message_box("Can't initialize Draventhal.\n", "Draventhal", host::MB_OK);
-    // A start-up that did not happen is a failure for whoever started us.
-    return 1;
-  }
-  host::Event ev;
-  while (!fQuitting) {
-    if (host::backend().poll_event(ev)) main_wnd_proc(ev);
-    if (!fQuitting && fAppActive) FrameTick();
-    else if (!fAppActive) host::backend().idle();
-    pump_messages();
-  }
-  release_display();
-  const ShellSeams& s = shell_seams();
-  if (s.StopAllSounds) s.StopAllSounds();
-  if (s.MusicCloseHook) s.MusicCloseHook();
-  host::backend().close_window();
-  MemShutdown();
-  return 0;
-}

@@ -10,6 +10,7 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
+#include "platform/services/scenes.h"
 
 uint8_t BackBuffer[SCREEN_W * SCREEN_H];
 host::Rgb Palette[256];
@@ -62,7 +63,7 @@ void present_fullscreen() {
     stretch(BackBuffer, iLogicalWidth, iLogicalHeight, surface, SCREEN_W, SCREEN_H);
   } else {
     int vw = iLogicalWidth, vh = iLogicalHeight;
-    if (g_hooks.view_size && !g_hooks.view_size(vw, vh)) vw = vh = 0;
+    if (!scenes().ViewSize(vw, vh)) vw = vh = 0;
     if (vw > SCREEN_W / 2) vw = SCREEN_W / 2;
     if (vh > SCREEN_H / 2) vh = SCREEN_H / 2;
     stretch(BackBuffer, vw, vh, surface, vw * 2, vh * 2);
@@ -120,9 +121,9 @@ void set_full_resolution() {
     logical_size_for_client(cw, ch, iLogicalWidth, iLogicalHeight);
   }
   fFullRes = 1;
-  if (g_hooks.resize_view) g_hooks.resize_view(iLogicalWidth, iLogicalHeight);
+  scenes().ResizeView(iLogicalWidth, iLogicalHeight);
   set_dd_palette();
-  if (g_hooks.resolution_changed) g_hooks.resolution_changed(1);
+  scenes().ResolutionChanged(1);
 }
 
 void set_half_resolution() {
@@ -131,9 +132,9 @@ void set_half_resolution() {
   iLogicalWidth /= 2;
   iLogicalHeight /= 2;
   fFullRes = 0;
-  if (g_hooks.resize_view) g_hooks.resize_view(iLogicalWidth, iLogicalHeight);
+  scenes().ResizeView(iLogicalWidth, iLogicalHeight);
   set_dd_palette();
-  if (g_hooks.resolution_changed) g_hooks.resolution_changed(0);
+  scenes().ResolutionChanged(0);
 }
 
 void init_display(int full) {
@@ -150,7 +151,7 @@ void init_display(int full) {
   }
   set_dd_palette();
   clear_back_buffer();
-  if (g_hooks.init_shade_table) g_hooks.init_shade_table("default");
+  scenes().InitShadeTable("default");
 }
 
 void reset_system_palette() {

@@ -82,16 +82,7 @@ void ToggleFullScreen();
 // domain screen; each hook is filled in by the part of the game that owns it
 // and is skipped while empty.
 struct DisplayHooks {
-  void (*init_shade_table)(const char* palette) = nullptr;  // builds ShadeTable and BlendTable
-  void (*resize_view)(int w, int h) = nullptr;
-  // The automap's scale and origin and the viewer's resolution setting follow
-  // a change to full (1) or half (0) resolution.
-  void (*resolution_changed)(int full) = nullptr;
-  // The 3D view window's size, presented doubled in full screen at half
-  // resolution; false when there is none.
-  bool (*view_size)(int& w, int& h) = nullptr;
   int (*modal_menu_count)() = nullptr;  // open modal menus
-  void (*domain_redraw)() = nullptr;    // the realm map repaints on its next frame
 };
 DisplayHooks& display_hooks();
 

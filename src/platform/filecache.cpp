@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/resfile.h"
 #include "platform/timers.h"
+#include "platform/services/sound.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ struct FileCacheEntry {
 FileCacheEntry g_entries[FILE_CACHE_MAX];
 int g_count = FILE_CACHE_MAX;
 bool g_caching = true;
-int (*g_no_cd)() = nullptr;
 // The cache has its own lock and never calls into the pool or the timers
 // while holding it.
 std::mutex g_mu;
@@ -92,8 +92,7 @@ bool writes(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 }  // namespace
 
 namespace dv {
-void set_no_cd_query(int (*query)()) { g_no_cd = query; }
-int NoCdAudioQuery() { return g_no_cd ? g_no_cd() : 0; }
+int NoCdAudioQuery() { return sound().no_cd() ? 1 : 0; }
 int file_cache_size() { return g_count; }
 bool file_caching_on() { return g_caching; }
 int cached_file_count() {

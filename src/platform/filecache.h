@@ -23,9 +23,8 @@ void EvictCachedFile();
 void CloseCachedFiles();
 
 namespace dv {
-// Whether the game CD is unavailable (the CD audio service answers it);
-// until one is installed the CD counts as present.
-void set_no_cd_query(int (*query)());
+// Whether the game CD is unavailable (SoundService::no_cd; without sound the
+// CD counts as present).
 int NoCdAudioQuery();
 // State for the tests.
 int file_cache_size();

@@ -6,6 +6,8 @@
 
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 
 namespace {
 constexpr int DD_OK = 0;
@@ -82,24 +84,23 @@ int flip_surfaces() {
 }
 
 void ToggleFullScreen() {
-  DisplayHooks& hooks = display_hooks();
   if (iDisplayMode == 0) {
     iDisplayMode = 1;
     if (init_direct_draw(0)) {
       host::backend().show_system_cursor(false);
-      if (hooks.domain_redraw) hooks.domain_redraw();
+      domain_screen().SetDomainRedraw();
       if (fFullRes) {
         iLogicalWidth = SCREEN_W;
         iLogicalHeight = SCREEN_H;
       }
-      if (hooks.resize_view) hooks.resize_view(SCREEN_W, SCREEN_H);
+      scenes().ResizeView(SCREEN_W, SCREEN_H);
     } else {
       iDisplayMode = 0;
     }
   } else {
     iDisplayMode = 0;
     shutdown_direct_draw();
-    if (hooks.domain_redraw) hooks.domain_redraw();
+    domain_screen().SetDomainRedraw();
     present_frame();
     host::backend().show_system_cursor(true);
   }

@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/paths.h"
+#include "platform/services/net_session.h"
 
 int fVerbose = 0;
 
@@ -18,12 +19,10 @@ constexpr size_t kPendingLimit = 1400; // no more appends once this long
 std::string g_pending;
 bool g_log_started = false;
 bool g_fatal_throws = false;
-bool (*g_is_multiplayer)() = nullptr;
 }  // namespace
 
 namespace dv {
 void set_fatal_throws(bool on) { g_fatal_throws = on; }
-void set_multiplayer_query(bool (*query)()) { g_is_multiplayer = query; }
 void reset_log_state() {
   g_pending.clear();
   g_log_started = false;
@@ -35,7 +34,7 @@ void LogLine(const char* message) {
   FILE* f = dv::game_fopen("rand.log", "a");
   if (!f) return;
   g_log_started = true;
-  const char* prefix = (g_is_multiplayer && g_is_multiplayer()) ? "^" : "v";
+  const char* prefix = net_session().IsMultiPlayerGame() ? "^" : "v";
   std::fprintf(f, "%s%s %s\n", prefix, g_pending.c_str(), message ? message : "");
   g_pending.clear();
   std::fclose(f);

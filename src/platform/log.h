@@ -25,8 +25,6 @@ struct FatalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 void set_fatal_throws(bool on);
-// Network-game test for the log prefix; the network layer installs it.
-void set_multiplayer_query(bool (*query)());
 // Forgets that the log was started and drops the pending text (tests).
 void reset_log_state();
 const std::string& pending_log_text();

@@ -1,60 +1,10 @@
-// What the application shell calls in the subsystems that join the program
-// later: the 3D scene engine, the field battles, items, characters, sound,
-// the network session, the front-end screens and the realm map. Every entry
-// may stay null; the shell then skips the step (or takes the stated
-// default), so the program starts, loops and quits without them.
+// The shell's step recorder and the state shared with the subsystems that
+// join the program later. What the shell calls in those subsystems is their
+// interface (platform/services/).
 #pragma once
 #include <cstdint>
 
-#include "ui/regions.h"
-
 struct ShellSeams {
-  // ---- 3D scene engine ----
-  void (*RunSceneManager)() = nullptr;
-  void (*render_view)(int flags) = nullptr;
-  void (*dispatch_view_pick)() = nullptr;
-  int (*cycle_automap)(int ignored, int value) = nullptr;
-  void (*zoom_automap)(int ignored, int step) = nullptr;
-  void (*use_line_in_view)(int reach) = nullptr;
-  int (*QueueSceneLoad)(const char* scene, int player_start, int fade) = nullptr;
-  void (*set_placeholder_thing_types)(const void* markers, int value, int kind_a, int kind_b) = nullptr;
-  // Screen effects: the 3D view's shrink steps after a scene load.
-  void (*RestoreViewSteps)() = nullptr;
-
-  // ---- items, characters ----
-  void (*TickTimedEffects)(int32_t user) = nullptr;
-  void (*InitCharacters)() = nullptr;
-
-  // ---- sound ----
-  void (*InitSound)() = nullptr;
-  void (*InitCdAudio)() = nullptr;
-  void (*ServiceAmbientSounds)() = nullptr;
-  void (*UpdatePositionalSounds)() = nullptr;
-  // 1 while the music plays (default: 1, so no track is ever restarted).
-  int (*CheckMusicPlaying)() = nullptr;
-  void (*PlayMusicTrack)(int track) = nullptr;
-  void (*ResumeMusic)() = nullptr;
-  void (*StopAllSounds)() = nullptr;
-  void (*ShutdownSound)() = nullptr;
-  int (*MusicStopHook)() = nullptr;
-  int (*MusicCloseHook)() = nullptr;
-  RegionHandler RestartSound = nullptr;
-
-  // ---- network session (defaults: no network game) ----
-  void (*PingMyMaster)() = nullptr;
-
-  // ---- front-end screens ----
-  void (*PlayIntro)() = nullptr;
-  RegionHandler OpenChatBox = nullptr;
-  RegionHandler ToggleChatSize = nullptr;
-  // Credits shown by the quit dialog's third button before the program ends.
-  void (*ShowCredits)() = nullptr;
-
-  // ---- realm map ----
-  // Brings the realm map up (1 at start) or takes it down (0).
-  void (*InitDomainTurn)(int flag) = nullptr;
-  void (*DomainScreenFrame)() = nullptr;
-
   // Step recorder: called with the name of each step of the frame tick and
   // the idle tick as it runs (tests).
   void (*trace)(const char* step) = nullptr;

@@ -11,11 +11,11 @@
 #include "platform/input.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
+#include "platform/services/sound.h"
 
 FlcCue FlcCues[MAX_FLC_CUES] = {};
 int32_t iFlcCueCount = 0;
 int32_t FlcFrameTicks = 2;
-FlcSoundFn pfnFlcPlaySound = nullptr;
 
 namespace {
 
@@ -192,7 +192,7 @@ int PlayFlcMovie(const char* name, int32_t hold) {
     while (iFlcCueCount >= 0 && iFlcCueCount < MAX_FLC_CUES && FlcCues[iFlcCueCount].frame == frame) {
       const int32_t value = FlcCues[iFlcCueCount].value;
       if (value >= 0) {
-        if (pfnFlcPlaySound) pfnFlcPlaySound(value, 0, kCueVolume);
+        sound().play(value, 0, kCueVolume);
       } else {
         deadline = get_ticks() + (0u - static_cast<uint32_t>(value));
         const int r = interruptible_wait(deadline);

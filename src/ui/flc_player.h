@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "engine3d/flc.h"
+#include "platform/flc.h"
 
 // A cue: at a frame (0 is the first frame shown) a sound id (0 or more) is
 // played, or the picture is held |value| ticks (below 0).
@@ -43,11 +43,6 @@ void AddFlcCue(int32_t frame, int32_t value);
 // when the file is missing or unreadable, or the program is quitting). hold
 // is how many seconds the last frame stays after the end.
 int PlayFlcMovie(const char* name, int32_t hold);
-
-// The sound front end's player for cues: (sound id, random range, volume
-// code). Null plays nothing.
-using FlcSoundFn = int32_t (*)(int32_t id, int32_t range, int32_t volume);
-extern FlcSoundFn pfnFlcPlaySound;
 
 class FlcAnimation {
  public:

@@ -18,6 +18,7 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/domain_screen.h"
 
 int16_t cntModalMenus = 0;
 int fMenuClosed = 0;
@@ -116,7 +117,7 @@ void release_slot(int slot, int menu, bool animated) {
   }
   if (animated) {
     fRedrawPanels = 1;
-    if (ui_hooks().set_domain_redraw) ui_hooks().set_domain_redraw();
+    domain_screen().SetDomainRedraw();
   }
   if (frame_flags(menu) & MF_PAUSE) give_back_pause(slot);
   if (menu >= 0 && menu < static_cast<int>(g_closing.size())) g_closing[menu] = 0;
@@ -488,7 +489,7 @@ intptr_t FlashCloseHandler(intptr_t data1, intptr_t data2) {
   }
   CloseMenu(static_cast<int>(data2));
   RefreshMenus();
-  if (ui_hooks().resume_round_clock) ui_hooks().resume_round_clock();
+  domain_screen().ResumeRoundClock();
   return 0;
 }
 

@@ -34,9 +34,8 @@ constexpr uint32_t MF_FONT5 = 0x10000000;
 constexpr uint32_t MF_FONT6 = 0x20000000;
 constexpr uint32_t MF_FONT7 = 0x40000000;
 
-#pragma pack(push, 1)
-// One menu item, packed as the menu data lays it out: 65 bytes on a 32-bit
-// build. Pointer-sized fields (pictures, handler) are wider on 64 bits.
+// One menu item. It lives only in memory (no file or wire holds it), so it
+// keeps the compiler's natural alignment.
 struct MenuItem {
   int32_t id;
   uint8_t kind;
@@ -53,8 +52,6 @@ struct MenuItem {
   intptr_t data;
   int32_t tooltip;
 };
-#pragma pack(pop)
-static_assert(sizeof(MenuItem) == 49 + 3 * sizeof(void*) + sizeof(intptr_t));
 
 struct MenuDesc {
   MenuItem* items;

@@ -16,6 +16,8 @@
 #include "ui/picture.h"
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/sound.h"
+#include "platform/services/scenes.h"
 
 int iViewSteps = 0;
 int fChatShown = 0;
@@ -28,13 +30,8 @@ namespace {
 char g_title[POPUP_TITLE_SIZE];
 char g_body[POPUP_BODY_SIZE];
 
-EffectHooks& hooks_storage() {
-  static EffectHooks h;
-  return h;
-}
-
 void render_view_once() {
-  if (fViewLive && effect_hooks().render_view) effect_hooks().render_view();
+  if (fViewLive) scenes().RenderView(0);
 }
 
 // The decorated surround around the view window, over the whole screen.
@@ -49,12 +46,12 @@ void repaint_surround() {
 // chat box while it is shown.
 void step_view(int delta) {
   int l = 0, r = 0, t = 0, b = 0;
-  if (effect_hooks().get_view_margins) effect_hooks().get_view_margins(&l, &r, &t, &b);
+  scenes().GetViewMargins(&l, &r, &t, &b);
   l += delta;
   r += delta;
   t += delta;
   if (fChatShown && t < CHAT_TOP_MARGIN) t = CHAT_TOP_MARGIN;
-  if (effect_hooks().set_view_margins) effect_hooks().set_view_margins(l, r, t, b);
+  scenes().SetViewMargins(l, r, t, b);
 }
 
 int round_int(double v) { return static_cast<int>(std::lround(v)); }
@@ -107,7 +104,6 @@ void close_info_box() {
 
 }  // namespace
 
-EffectHooks& effect_hooks() { return hooks_storage(); }
 
 // ---- view steps ----
 
@@ -168,7 +164,7 @@ void CardFlipIn(int x, int y, const BitmapHeader* picture, int sx, int sy, int w
     next_frame();
     service_timers();
   }
-  if (effect_hooks().stop_all_sounds) effect_hooks().stop_all_sounds();
+  sound().stop_all();
   ui_play_sound(8110, 0, -3);
 }
 
@@ -315,6 +311,5 @@ void reset_popups() {
   iInfoBoxText = INFOBOX_CLOSED_TEXT;
   fInfoBoxRegion = 0;
   g_title[0] = g_body[0] = 0;
-  hooks_storage() = EffectHooks{};
 }
 }  // namespace dv

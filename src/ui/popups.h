@@ -30,15 +30,7 @@ extern int fPopupOpen;
 extern int iInfoBoxText;
 extern int fInfoBoxRegion;
 
-// What the effects need of the 3D view and the sound front end; empty
-// entries do nothing (margins then read as 0).
-struct EffectHooks {
-  void (*get_view_margins)(int* left, int* right, int* top, int* bottom) = nullptr;
-  void (*set_view_margins)(int left, int right, int top, int bottom) = nullptr;
-  void (*render_view)() = nullptr;
-  void (*stop_all_sounds)() = nullptr;
-};
-EffectHooks& effect_hooks();
+// The view window they step is the scene engine's (SceneService).
 
 // 1 after shrinking (growing) the view one step, 0 when 5 (no) steps are in force.
 int ShrinkViewStep();
@@ -82,6 +74,6 @@ intptr_t InfoBoxKeyHook(intptr_t data1, intptr_t data2);
 namespace dv {
 const char* popup_title();
 const char* popup_body();
-// Forgets the view steps, pop-up texts and flags, and the hooks (tests).
+// Forgets the view steps, pop-up texts and flags (tests).
 void reset_popups();
 }  // namespace dv

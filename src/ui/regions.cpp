@@ -17,6 +17,8 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/sound.h"
+#include "platform/services/domain_screen.h"
 
 Region Regions[MAX_REGIONS];
 TooltipSlot Tooltips[MAX_TOOLTIPS] = {};
@@ -35,7 +37,7 @@ UiHooks& ui_hooks() {
 }
 
 void ui_play_sound(int32_t id, int32_t range, int32_t volume) {
-  if (ui_hooks().play_sound) ui_hooks().play_sound(id, range, volume);
+  sound().play(id, range, volume);
 }
 
 namespace {
@@ -60,7 +62,7 @@ bool inside(const Region& r, int px, int py) {
 }
 
 void take_tooltip_down() {
-  if (ui_hooks().set_domain_redraw) ui_hooks().set_domain_redraw();
+  domain_screen().SetDomainRedraw();
   fRedrawPanels = 1;
   tTooltipShown = 0;
 }

@@ -13,6 +13,7 @@
 #include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/picture.h"
+#include "platform/services/domain_screen.h"
 
 const FontEntry FontTable[FONT_COUNT] = {
     {"sans5.pcx", 5, -1, 0},    {"sans6.pcx", 6, 0, 0},      {"sans8.pcx", 8, 1, 2},     {"sans10.pcx", 10, 2, 1},
@@ -74,8 +75,6 @@ struct LoadedFont {
 std::array<std::unique_ptr<LoadedFont>, FONT_COUNT> g_fonts;
 const LoadedFont* g_font = nullptr;
 int g_font_number = -1;
-
-TextMapHooks g_hooks;
 
 // Style state shared by drawing and measuring.
 int g_bold = 0, g_native = 0, g_unread = 0;
@@ -317,7 +316,7 @@ void reset_style() {
 }
 
 void call_redraw() {
-  if (g_hooks.set_domain_redraw) g_hooks.set_domain_redraw();
+  domain_screen().SetDomainRedraw();
 }
 
 // One PrintText call.
@@ -592,9 +591,9 @@ int Printer::picture_code(size_t& i) {
       call_redraw();
     }
   } else if (nn == 20) {
-    if (g_hooks.restore_map_zoom) g_hooks.restore_map_zoom();
+    domain_screen().RestoreMapZoom();
   } else if (nn == 21) {
-    if (g_hooks.set_map_scroll) g_hooks.set_map_scroll(field(i, 0), field(i, 1));
+    domain_screen().SetMapScroll(field(i, 0), field(i, 1));
   }
   i += static_cast<size_t>(len);
   return 1;
@@ -796,7 +795,6 @@ int Printer::run() {
 
 }  // namespace
 
-void set_text_map_hooks(const TextMapHooks& hooks) { g_hooks = hooks; }
 
 void SetFont(int n) {
   if (n < 0 || n >= FONT_COUNT) return;

@@ -50,14 +50,7 @@ extern uint8_t TextMarksB[TEXT_MARKS];
 // ^G1 .. ^G5 insert TextInsertValues[1..5] (slot 0 holds no entry).
 extern int32_t TextInsertValues[TEXT_INSERT_VALUES + 1];
 
-// What the realm map does for the map codes (^g10 .. ^g21); the realm map
-// installs them, until then they do nothing.
-struct TextMapHooks {
-  void (*set_domain_redraw)() = nullptr;
-  void (*restore_map_zoom)() = nullptr;
-  void (*set_map_scroll)(int x, int y) = nullptr;
-};
-void set_text_map_hooks(const TextMapHooks& hooks);
+// The map codes (^g10 .. ^g21) go to the domain screen (DomainScreen).
 
 // Selects font n (0..21), loading it when it is not the current one; a font
 // that fails to load, or a number outside the table, leaves the current one.

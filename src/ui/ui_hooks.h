@@ -7,14 +7,8 @@
 struct BitmapHeader;
 
 struct UiHooks {
-  // The sound front end: (sound id, random range, volume code).
-  int32_t (*play_sound)(int32_t id, int32_t range, int32_t volume) = nullptr;
   // Binds the function hot keys in the current region layer.
   void (*register_function_keys)() = nullptr;
-  // The realm map repaints on its next frame.
-  void (*set_domain_redraw)() = nullptr;
-  // A timed action round stops counting the time spent in a dialog.
-  void (*resume_round_clock)() = nullptr;
   // Card flip and scroll animations of picture frames (same arguments as the
   // picture zooms); null draws no animation.
   using PictureAnim = void (*)(int x, int y, const BitmapHeader* picture, int sx, int sy, int width, int height,
@@ -26,5 +20,5 @@ struct UiHooks {
 };
 UiHooks& ui_hooks();
 
-// Plays a sound through the hook (nothing without one).
+// Plays a sound effect (SoundService::play).
 void ui_play_sound(int32_t id, int32_t range, int32_t volume);

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/mem.h"

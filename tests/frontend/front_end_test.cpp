@@ -15,11 +15,21 @@
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
 #include "ui/regions.h"
+#include "platform/services/sound.h"
+#include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
 bool g_mp = false;
+struct FlagSession : NullNetSession {
+  bool IsMultiPlayerGame() override { return g_mp; }
+} g_session;
 int g_music = -1, g_effects = -1;
+struct VolumeRecorder : NullSound {
+  void set_music_volume(int v) override { g_music = v; }
+  void set_effects_volume(int v) override { g_effects = v; }
+} g_volumes;
 
 class FrontEnd : public menutest::UiInstall {
  protected:
@@ -31,9 +41,8 @@ class FrontEnd : public menutest::UiInstall {
     InitGameMenus();
     GameOptions = GameOptionsRecord{};
     gGameOptionHooks = GameOptionHooks{};
-    gGameOptionHooks.is_multiplayer = [] { return g_mp; };
-    gGameOptionHooks.set_music_volume = [](int v) { g_music = v; };
-    gGameOptionHooks.set_effects_volume = [](int v) { g_effects = v; };
+    set_net_session(&g_session);
+    set_sound(&g_volumes);
     g_mp = false;
     iMouseButton = 0;
   }
@@ -162,7 +171,10 @@ TEST_F(FrontEnd, MainMenuButtons) {
   EXPECT_FALSE(IsMenuOpen(MENU_DIALOG3));
   EXPECT_FALSE(fQuitting);
   // A game under way: resume closes the panel and shows the icon again.
-  front_end_hooks().game_in_progress = [] { return true; };
+  static struct : NullDomainScreen {
+    bool GameInProgress() override { return true; }
+  } in_progress;
+  set_domain_screen(&in_progress);
   MainMenuHandler(MENU_MAIN << 16 | 1, 1);
   EXPECT_FALSE(fMainPanelShown);
   EXPECT_FALSE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);

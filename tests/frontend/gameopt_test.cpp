@@ -4,11 +4,14 @@
 #include "platform/app.h"
 #include "platform/bytes.h"
 #include "testkit/testkit.h"
+#include "platform/services/net_session.h"
 
 namespace {
 
 bool g_mp = false;
-bool mp() { return g_mp; }
+struct FlagSession : NullNetSession {
+  bool IsMultiPlayerGame() override { return g_mp; }
+} g_session;
 
 class GameOpt : public testkit::TempInstall {
  protected:
@@ -17,7 +20,7 @@ class GameOpt : public testkit::TempInstall {
     GameOptions = GameOptionsRecord{};
     std::memset(usSiteUses, 0, sizeof usSiteUses);
     gGameOptionHooks = GameOptionHooks{};
-    gGameOptionHooks.is_multiplayer = mp;
+    set_net_session(&g_session);
     g_mp = false;
   }
 };

@@ -6,7 +6,7 @@
 
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/timers.h"

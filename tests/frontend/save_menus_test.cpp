@@ -7,10 +7,11 @@
 #include "frontend/menu_table.h"
 #include "frontend/save_menus.h"
 #include "gamestate/save_fixture.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/paths.h"
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
+#include "platform/services/net_session.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class SaveMenus : public menutest::UiInstall {
  protected:
   void SetUp() override {
     UiInstall::SetUp();
-    reset_net_seam();
+    set_net_session(nullptr);
     reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();
@@ -48,7 +49,7 @@ class SaveMenus : public menutest::UiInstall {
   void TearDown() override {
     set_save_screen_hooks({});
     RestoreMenuTable();
-    reset_net_seam();
+    set_net_session(nullptr);
     reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();

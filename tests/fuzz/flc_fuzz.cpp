@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine3d/flc.h"
+#include "platform/flc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> flc(data, size);

@@ -13,8 +13,10 @@
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/random.h"
+#include "platform/services/net_session.h"
+#include "platform/services/services.h"
 
 // A network session that records what the game state sends.
 struct RecordingNet {
@@ -41,49 +43,51 @@ struct RecordingNet {
     asks = 0;
     on_poll = nullptr;
   }
-  static void install() {
-    MultiPlayerSeam s;
-    s.IsMultiPlayerGame = [] { return game; };
-    s.IsMultiPlayerMaster = [] { return game && master; };
-    s.IsNetworkRealm = [](int r) { return game && r >= 0 && r < REALM_COUNT && realm[r].player_held(); };
-    s.LookForMessages = [] {
+  struct Session : NullNetSession {
+    bool IsMultiPlayerGame() override { return game; }
+    bool IsMultiPlayerMaster() override { return game && master; }
+    bool IsNetworkRealm(int r) override { return game && r >= 0 && r < REALM_COUNT && realm[r].player_held(); }
+    void LookForMessages() override {
       if (on_poll) on_poll();
-    };
-    s.SendMapField = [](int32_t t, int32_t f, int32_t i, int32_t v, int32_t channel) {
+    }
+    int SendMapField(int32_t t, int32_t f, int32_t i, int32_t v, int32_t channel) override {
       fields.push_back({t, i, f, v});
       channels.push_back(channel);
       return 1;
-    };
-    s.AskMapField = [](int32_t, int32_t, int32_t) {
+    }
+    int AskMapField(int32_t, int32_t, int32_t) override {
       ++asks;
       return 1;
-    };
-    s.UnitMessage = [](int32_t u, const UnitRecord&, const char* tag) { unit_messages.push_back({u, tag}); };
-    s.SendRequest = [](int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d, int32_t r) {
+    }
+    void UnitMessage(int32_t u, const UnitRecord&, const char* tag) override { unit_messages.push_back({u, tag}); }
+    void SendRequest(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d, int32_t r) override {
       requests.push_back({kind, a, b, c, d, r});
-    };
-    s.GetRequestKind = [] { return request_kind; };
-    s.GetRequestValue = [](int n) { return n >= 1 && n <= 4 ? request_values[n] : 0; };
-    s.ClearRequest = [] {
+    }
+    int32_t GetRequestKind() override { return request_kind; }
+    int32_t GetRequestValue(int n) override { return n >= 1 && n <= 4 ? request_values[n] : 0; }
+    void ClearRequest() override {
       request_kind = 0;
       for (int32_t& v : request_values) v = 0;
-    };
-    s.ClearRequestKind = [] { request_kind = 0; };
-    set_net_seam(s);
+    }
+    void ClearRequestKind() override { request_kind = 0; }
+  };
+  static void install() {
+    static Session session;
+    set_net_session(&session);
   }
 };
 
 class GameState : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_net_seam();
+    reset_services();
     reset_gs_hooks();
     RecordingNet::reset();
     dv::reset_app_state();
     LoadInitialGame();
   }
   void TearDown() override {
-    reset_net_seam();
+    reset_services();
     reset_gs_hooks();
     RecordingNet::reset();
   }

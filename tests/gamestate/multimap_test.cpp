@@ -5,6 +5,7 @@
 #include "gs_fixture.h"
 #include "host/host.h"
 #include "platform/timers.h"
+#include "platform/services/realm.h"
 
 namespace {
 
@@ -315,8 +316,11 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
   calls.clear();
   GameStateHooks h;
   h.PostDomainEvent = [](int k, int a, int b, int v) { calls.push_back({1, k, a, b, v}); };
-  h.PushOthersAction = [](int s, int k, int a, int b, int c) { calls.push_back({2, s, k, a, b, c}); };
   set_gs_hooks(h);
+  static struct : NullRealm {
+    void PushOthersAction(int s, int k, int a, int b, int c) override { calls.push_back({2, s, k, a, b, c}); }
+  } others;
+  set_realm_actions(&others);
   RecordingNet::install();
   RecordingNet::request_kind = 1030;
   DispatchRealmRequest();
@@ -347,9 +351,10 @@ TEST_F(GameState, OppositionRequestsGoToTheDefendingPlayer) {
   EXPECT_EQ(HandshakeSlots[5], 9);
   static int top;
   top = target;
-  GameStateHooks h;
-  h.OthersActionTopRealm = [] { return top; };
-  set_gs_hooks(h);
+  static struct : NullRealm {
+    int OthersActionTopRealm() override { return top; }
+  } others;
+  set_realm_actions(&others);
   EXPECT_EQ(WaitOpposedAnswer(4), 9);
 
   realm[target].set_player_held(1);

@@ -16,6 +16,7 @@
 #include "gamestate/seams.h"
 #include "gamestate/world.h"
 #include "testkit/testkit.h"
+#include "platform/services/net_session.h"
 
 struct Snapshot {
   std::unique_ptr<GameStateImage> image = std::make_unique<GameStateImage>();
@@ -48,7 +49,7 @@ class SaveFiles : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
-    reset_net_seam();
+    set_net_session(nullptr);
     reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();
@@ -59,7 +60,7 @@ class SaveFiles : public testkit::TempInstall {
     lRulesLevelWord = 1;
   }
   void TearDown() override {
-    reset_net_seam();
+    set_net_session(nullptr);
     reset_gs_hooks();
     reset_character_seam();
     reset_saved_game_hooks();

@@ -9,6 +9,7 @@
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "platform/paths.h"
+#include "platform/services/net_session.h"
 
 namespace {
 
@@ -261,9 +262,12 @@ TEST_F(SaveScreens, CorruptOrMissingGameShowsAMessageAndChangesNothing) {
 TEST_F(SaveScreens, NetworkLoadCopiesTheChosenGameAndLoadsItEverywhere) {
   static int starts, stops;
   starts = stops = 0;
+  static struct : NullNetSession {
+    void StartNetworkGame() override { ++starts; }
+    void StopNetworkGame() override { ++stops; }
+  } session;
+  set_net_session(&session);
   SaveScreenHooks h;
-  h.StartNetworkGame = [] { ++starts; };
-  h.StopNetworkGame = [] { ++stops; };
   h.ShowLoadError = [](const std::string& s) { Panels::load_errors.push_back(s); };
   set_save_screen_hooks(h);
   iTurn = 3;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "gs_fixture.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -202,10 +203,11 @@ TEST_F(GameState, LosingTheHomeRulerInANetworkGameFreesHisStack) {
   HomeRealm = 4;
   static int panels;
   panels = 0;
-  GameStateHooks h;
-  h.DomainMapUp = [] { return true; };
-  h.ShowDefeatPanelAndWait = [] { ++panels; };
-  set_gs_hooks(h);
+  static struct : NullDomainScreen {
+    bool DomainMapUp() override { return true; }
+    void ShowDefeatPanelAndWait() override { ++panels; }
+  } map;
+  set_domain_screen(&map);
   const int ruler = regents[7].led_unit;
   const std::vector<int> stack = Chain(ruler);
   ASSERT_GT(stack.size(), 1u);

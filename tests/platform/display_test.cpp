@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/display.h"
 #include "platform/seams.h"
+#include "platform/services/domain_screen.h"
 #include "platform/log.h"
 #include "testkit/testkit.h"
+#include "platform/services/scenes.h"
 
 namespace {
 
@@ -118,8 +120,11 @@ int g_resizes = 0, g_last_full = -1;
 
 TEST_F(Display, HalfResolutionIsShownDoubledAndRefusedUnderAModalMenu) {
   display_hooks().modal_menu_count = [] { return g_modal_menus; };
-  display_hooks().resize_view = [](int, int) { ++g_resizes; };
-  display_hooks().resolution_changed = [](int full) { g_last_full = full; };
+  static struct : NullScenes {
+    void ResizeView(int, int) override { ++g_resizes; }
+    void ResolutionChanged(int full) override { g_last_full = full; }
+  } view;
+  set_scenes(&view);
   g_modal_menus = 1;
   set_half_resolution();
   EXPECT_EQ(fFullRes, 1);
@@ -224,7 +229,8 @@ TEST_F(Display, LostFullScreenCostsOneFrameAndGetsItsPaletteBack) {
 TEST_F(Display, CapturedFramesShowThePaletteAndAFade) {
   testkit::write_file(path("dvsetup.cfg"), "");
   copy_from_demo();
-  shell_seams().InitDomainTurn = [](int) {};  // a bare first screen
+  static NullDomainScreen bare;  // a bare first screen
+  set_domain_screen(&bare);
   ASSERT_EQ(init_application("X"), 1);
   auto col = testkit::read_file(path("graphics/default.col"));
   ASSERT_EQ(col.size(), 776u);

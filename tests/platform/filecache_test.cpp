@@ -7,6 +7,7 @@
 #include "platform/app.h"
 #include "platform/paths.h"
 #include "pool_fixture.h"
+#include "platform/services/sound.h"
 
 // Present when the undefined-behaviour sanitizer is linked in.
 extern "C" __attribute__((weak)) void __ubsan_handle_dynamic_type_cache_miss(void*, void*, void*);
@@ -128,10 +129,14 @@ TEST_F(Cache, CdPrefixIsTheFallback) {
   CachedFclose(f);
   ::unlink(path("movie.dat").c_str());
   CloseCachedFiles();
-  dv::set_no_cd_query([] { return 1; });
+  struct NoCd : NullSound {
+    bool no_cd() override { return true; }
+  } no_cd;
+  set_sound(&no_cd);
   EXPECT_EQ(CachedFopen("movie.dat", "r"), nullptr);
   EXPECT_EQ(CachedOpen("movie.dat"), -1);
   EXPECT_EQ(LocateFile("movie.dat"), -1);
+  set_sound(nullptr);
 }
 
 // Out of descriptors: the least recently used idle file is closed and the

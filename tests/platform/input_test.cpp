@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/cdaudio.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/seams.h"
+#include "platform/services/domain_screen.h"
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
@@ -116,7 +117,8 @@ TEST_F(Input, MouseMovePumpEndsAtTheLastMoveAndKeepsOtherMessages) {
 TEST_F(Input, AClickShorterThanAFrameIsSeenByTheNextFrame) {
   testkit::write_file(path("dvsetup.cfg"), "");
   copy_from_demo();
-  shell_seams().InitDomainTurn = [](int) {};  // a bare first screen
+  static NullDomainScreen bare;  // a bare first screen
+  set_domain_screen(&bare);
   ASSERT_EQ(init_application("X"), 1);
   uint32_t now = hb().ticks_since_start();
   host::hooks().script = {{now, {EventType::LButtonDown, 100, 100}}, {now, {EventType::LButtonUp, 100, 100}}};

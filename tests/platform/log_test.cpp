@@ -2,10 +2,13 @@
 
 #include "platform/log.h"
 #include "testkit/testkit.h"
+#include "platform/services/net_session.h"
 
 namespace {
 bool g_mp = false;
-bool mp_query() { return g_mp; }
+struct FlagSession : NullNetSession {
+  bool IsMultiPlayerGame() override { return g_mp; }
+} g_session;
 
 class Log : public testkit::TempInstall {};
 
@@ -14,11 +17,11 @@ TEST_F(Log, LinePrefixesAndPendingText) {
   LogLine("first");
   LogAppend("[net]");
   LogLine("second");
-  dv::set_multiplayer_query(mp_query);
+  set_net_session(&g_session);
   g_mp = true;
   LogLine("third");
   g_mp = false;
-  dv::set_multiplayer_query(nullptr);
+  set_net_session(nullptr);
   EXPECT_EQ(testkit::read_text(path("rand.log")), "v first\nv[net] second\n^ third\n");
 }
 

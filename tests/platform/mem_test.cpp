@@ -4,7 +4,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/app.h"
+#include "shell/app.h"
 #include "pool_fixture.h"
 
 namespace {

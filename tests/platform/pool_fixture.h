@@ -14,6 +14,7 @@
 #include "platform/reswriter.h"
 #include "platform/strtable.h"
 #include "testkit/testkit.h"
+#include "platform/services/sound.h"
 
 namespace pooltest {
 
@@ -25,7 +26,7 @@ class PoolInstall : public testkit::TempInstall {
     InitFileCache();
     dv::reset_res_registry();
     dv::set_picture_loader(nullptr);
-    dv::set_no_cd_query(nullptr);
+    set_sound(nullptr);
     dv::reset_string_table();
     pool_ = MemInit(4098, handles_, capacity_, 0);
   }

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/services/services.h"
 
 namespace testkit {
 
@@ -81,6 +82,8 @@ void TempInstall::copy_from_demo(const std::vector<std::string>& names) {
 }
 
 void TempInstall::TearDown() {
+  // Recorders a test installed go out of scope with it.
+  reset_services();
   dv::set_fatal_throws(false);
   dv::set_install_dir(".");
   if (!dir_.empty()) TearDown_remove(dir_);

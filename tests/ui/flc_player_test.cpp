@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/flc.h"
-#include "engine3d/flc_writer.h"
-#include "platform/app.h"
+#include "platform/flc.h"
+#include "platform/flc_writer.h"
+#include "shell/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -15,6 +15,7 @@
 #include "platform/timers.h"
 #include "testkit/testkit.h"
 #include "ui/flc_player.h"
+#include "platform/services/sound.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ int32_t record_sound(int32_t id, int32_t range, int32_t volume) {
   g_fired.push_back({id, range, volume, BackBuffer[60 * SCREEN_W + 80], get_ticks()});
   return 1;
 }
+struct CueSounds : NullSound {
+  int32_t play(int32_t id, int32_t range, int32_t volume) override { return record_sound(id, range, volume); }
+} g_cue_sounds;
 
 // An event pushed into the window messages once the timers have run `at`
 // times.
@@ -61,7 +65,7 @@ class FlcPlayer : public testkit::TempInstall {
   void fresh() {
     dv::reset_app_state();
     ClearFlcCues();
-    pfnFlcPlaySound = record_sound;
+    set_sound(&g_cue_sounds);
     FlcFrameTicks = 2;
     g_fired.clear();
     g_event_at = -1;
@@ -73,7 +77,7 @@ class FlcPlayer : public testkit::TempInstall {
     iMouseButton = 0;
   }
   void TearDown() override {
-    pfnFlcPlaySound = nullptr;
+    set_sound(nullptr);
     clear_timers();
     TempInstall::TearDown();
   }

@@ -16,6 +16,7 @@
 #include "ui/menu_fixture.h"
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ intptr_t paint(intptr_t, intptr_t) {
   return 0;
 }
 int g_resumed = 0;
-void resumed() { ++g_resumed; }
+struct RoundClock : NullDomainScreen {
+  void ResumeRoundClock() override { ++g_resumed; }
+} g_round_clock;
 int g_fkeys = 0;
 void fkeys() {
   ++g_fkeys;
@@ -113,7 +116,7 @@ class Menus : public menutest::UiInstall {
     put_picture("UI\\FRAME.PCX", 60, 40, 0, 200);
     SetMenuTable(g_table, M_COUNT);
     bind_key(0x1B, record, -1, 0);  // a hot key of the screen below
-    ui_hooks().resume_round_clock = resumed;
+    set_domain_screen(&g_round_clock);
     ui_hooks().register_function_keys = fkeys;
     fill_back_buffer(0);
   }

@@ -14,6 +14,7 @@
 #include "ui/hmgr.h"
 #include "ui/panels.h"
 #include "viewer_fixture.h"
+#include "platform/services/scenes.h"
 
 namespace {
 
@@ -83,12 +84,15 @@ TEST_F(Popups, HighlightCountsReleaseOneButtonPerTick) {
 int g_margins[4];
 TEST_F(Popups, ViewStepsMoveThreeMarginsAndKeepTheChatBoxClear) {
   g_margins[0] = g_margins[1] = g_margins[2] = g_margins[3] = 10;
-  effect_hooks().get_view_margins = [](int* l, int* r, int* t, int* b) {
-    *l = g_margins[0], *r = g_margins[1], *t = g_margins[2], *b = g_margins[3];
-  };
-  effect_hooks().set_view_margins = [](int l, int r, int t, int b) {
-    g_margins[0] = l, g_margins[1] = r, g_margins[2] = t, g_margins[3] = b;
-  };
+  static struct : NullScenes {
+    void GetViewMargins(int* l, int* r, int* t, int* b) override {
+      *l = g_margins[0], *r = g_margins[1], *t = g_margins[2], *b = g_margins[3];
+    }
+    void SetViewMargins(int l, int r, int t, int b) override {
+      g_margins[0] = l, g_margins[1] = r, g_margins[2] = t, g_margins[3] = b;
+    }
+  } view;
+  set_scenes(&view);
   EXPECT_EQ(GrowViewStep(), 0);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ShrinkViewStep(), 1);
   EXPECT_EQ(ShrinkViewStep(), 0);

@@ -12,6 +12,7 @@
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/sound.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ intptr_t record2(intptr_t a, intptr_t b) {
   return 0;
 }
 std::vector<int32_t> g_sounds;
-int32_t sound(int32_t id, int32_t, int32_t) {
-  g_sounds.push_back(id);
-  return 1;
-}
+struct SoundRecorder : NullSound {
+  int32_t play(int32_t id, int32_t, int32_t) override {
+    g_sounds.push_back(id);
+    return 0;
+  }
+} g_sound_recorder;
 
 class RegionTable : public menutest::UiInstall {
  protected:
@@ -36,7 +39,11 @@ class RegionTable : public menutest::UiInstall {
     UiInstall::SetUp();
     g_calls.clear();
     g_sounds.clear();
-    ui_hooks().play_sound = sound;
+    set_sound(&g_sound_recorder);
+  }
+  void TearDown() override {
+    set_sound(nullptr);
+    UiInstall::TearDown();
   }
 
   static void click(int x, int y) {

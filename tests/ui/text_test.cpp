@@ -13,6 +13,7 @@
 #include "testkit/testkit.h"
 #include "ui/draw.h"
 #include "ui/text.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class Text : public testkit::TempInstall {
     ASSERT_EQ(current_font(), 2);
   }
   void TearDown() override {
-    set_text_map_hooks({});
+    set_domain_screen(nullptr);
     dv::reset_text_state();
     reset_clip_box();
     MemShutdown();
@@ -380,14 +381,15 @@ TEST_F(Text, MapCodesCallTheRealmMap) {
   static int redraws, zooms, sx, sy;
   redraws = zooms = 0;
   sx = sy = -1;
-  TextMapHooks hooks;
-  hooks.set_domain_redraw = [] { ++redraws; };
-  hooks.restore_map_zoom = [] { ++zooms; };
-  hooks.set_map_scroll = [](int x, int y) {
-    sx = x;
-    sy = y;
-  };
-  set_text_map_hooks(hooks);
+  static struct : NullDomainScreen {
+    void SetDomainRedraw() override { ++redraws; }
+    void RestoreMapZoom() override { ++zooms; }
+    void SetMapScroll(int x, int y) override {
+      sx = x;
+      sy = y;
+    }
+  } map;
+  set_domain_screen(&map);
   PrintText(0, 0, "^g11 005^g11 005^g11 019^g13 003", 31);
   EXPECT_EQ(TextMarksA[5], 1);
   EXPECT_EQ(TextMarksA[19], 1);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frontend/menu_table.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/input.h"

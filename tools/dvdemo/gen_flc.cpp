@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dvdemo/demo.h"
-#include "engine3d/flc_writer.h"
+#include "platform/flc_writer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/flc.h"
-#include "engine3d/flc_writer.h"
+#include "platform/flc.h"
+#include "platform/flc_writer.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
 #include "testkit/testkit.h"

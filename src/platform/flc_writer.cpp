@@ -1,10 +1,10 @@
-#include "engine3d/flc_writer.h"
+#include "platform/flc_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "engine3d/flc.h"
+#include "platform/flc.h"
 #include "platform/bytes.h"
 
 namespace dv {

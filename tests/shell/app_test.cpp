@@ -5,14 +5,17 @@
 
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/seams.h"
+#include "platform/services/domain_screen.h"
 #include "platform/timers.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
 #include "testkit/testkit.h"
+#include "platform/services/sound.h"
+#include "platform/services/scenes.h"
 
 namespace {
 
@@ -33,6 +36,10 @@ class App : public testkit::TempInstall {
 std::vector<std::string> g_steps;
 void record(const char* step) { g_steps.push_back(step); }
 int g_scene_runs, g_renders, g_domain_frames;
+// A realm map that shows nothing at start and counts its frames.
+struct QuietMap : NullDomainScreen {
+  void DomainScreenFrame() override { ++g_domain_frames; }
+} g_quiet_map;
 
 TEST_F(App, CommandLineTable) {
   struct Case {
@@ -98,7 +105,7 @@ TEST_F(App, MissingSetupFileIsFatal) {
 TEST_F(App, HeadlessRunOfNTicksDrawsNFrames) {
   testkit::write_file(path("dvsetup.cfg"), "[INSTALL_TYPE]\n2\n");
   install_demo();
-  shell_seams().InitDomainTurn = [](int) {};  // no menu animations: one present a tick
+  set_domain_screen(&g_quiet_map);  // no menu animations: one present a tick
   host::hooks().end_tick = 20;
   int presents_before = hb().presents();
   EXPECT_EQ(WinMain("X"), 0);
@@ -123,7 +130,7 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
 TEST_F(App, NoFramesWhileInactive) {
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
-  shell_seams().InitDomainTurn = [](int) {};
+  set_domain_screen(&g_quiet_map);
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();
@@ -150,16 +157,18 @@ class Ticks : public App {
     App::SetUp();
     testkit::write_file(path("dvsetup.cfg"), "");
     install_demo();
-    shell_seams().InitDomainTurn = [](int) {};
+    set_domain_screen(&g_quiet_map);
     ASSERT_EQ(init_application("X"), 1);
     iSceneFade = 0;
     ShellSeams& s = shell_seams();
     g_steps.clear();
     g_scene_runs = g_renders = g_domain_frames = 0;
     s.trace = record;
-    s.RunSceneManager = [] { ++g_scene_runs; };
-    s.render_view = [](int) { ++g_renders; };
-    s.DomainScreenFrame = [] { ++g_domain_frames; };
+    static struct : NullScenes {
+      void RunSceneManager() override { ++g_scene_runs; }
+      void RenderView(int) override { ++g_renders; }
+    } view;
+    set_scenes(&view);
   }
 };
 
@@ -233,8 +242,11 @@ int g_music_playing;
 
 TEST_F(Ticks, MusicWaitRule) {
   shell_seams().trace = nullptr;
-  shell_seams().CheckMusicPlaying = [] { return g_music_playing; };
-  shell_seams().PlayMusicTrack = [](int) { g_music_starts.push_back(get_ticks()); };
+  struct Music : NullSound {
+    bool music_playing() override { return g_music_playing != 0; }
+    void play_music(int) override { g_music_starts.push_back(get_ticks()); }
+  } music;
+  set_sound(&music);
   g_music_playing = 0;
 
   // Track 100 never starts.

@@ -1,4 +1,4 @@
-#include "engine3d/flc.h"
+#include "platform/flc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,77 @@
+// The domain screen (the realm map in domain turns) as the rest of the game
+// calls it: bring it up or down, its frame, repaints and map codes, the
+// acting regent, the current unit and selection, and the defeat panel.
+// NullDomainScreen is the game without the realm map: nothing is up,
+// nothing is drawn, no game is in progress.
+#pragma once
+#include <cstdint>
+
+class DomainScreen {
+ public:
+  virtual ~DomainScreen() = default;
+  // Brings the realm map up (1 at start) or takes it down (0).
+  virtual void InitDomainTurn(int flag) = 0;
+  // One frame of the realm map (the frame tick while fDomainScreen is set).
+  virtual void DomainScreenFrame() = 0;
+  // The realm map repaints on its next frame.
+  virtual void SetDomainRedraw() = 0;
+  // Reloads and redraws the realm map; draws link k of province p into it.
+  virtual void RedrawRealmMap() = 0;
+  virtual void DrawProvinceLink(int province, int k) = 0;
+  // The map codes of the text mark-up: the map's zoom back, a scroll.
+  virtual void RestoreMapZoom() = 0;
+  virtual void SetMapScroll(int x, int y) = 0;
+  // The domain map is up.
+  virtual bool DomainMapUp() = 0;
+  // A game is under way, and its type (0..3).
+  virtual bool GameInProgress() = 0;
+  virtual int GameType() = 0;
+  // Removes the map's regions under the main menu.
+  virtual void RemoveMapRegions() = 0;
+  // The main menu's New Game button (a region handler's result).
+  virtual intptr_t DomainNewGame() = 0;
+  // A timed action round stops counting the time spent in a dialog.
+  virtual void ResumeRoundClock() = 0;
+  // Opens the event dialog for entry `event` of the domain event queue (its
+  // text is DomainEventText(event)) with the advisor (0..2).
+  virtual void OpenEventDialog(int event, int advisor) = 0;
+  // Opens the defeat panel and waits until it closes or the program quits.
+  virtual void ShowDefeatPanelAndWait() = 0;
+  // Makes the regent the acting regent of the home realm.
+  virtual void SetActingRegent(int regent) = 0;
+  // Clears the two join-selection words.
+  virtual void ClearJoinSelection() = 0;
+  // Makes the unit the current unit.
+  virtual void SetCurrentUnit(int unit) = 0;
+  // Makes the acknowledgement sound of a unit icon the pending unit sound.
+  virtual void SetPendingUnitSound(int icon) = 0;
+};
+
+class NullDomainScreen : public DomainScreen {
+ public:
+  void InitDomainTurn(int) override {}
+  void DomainScreenFrame() override {}
+  void SetDomainRedraw() override {}
+  void RedrawRealmMap() override {}
+  void DrawProvinceLink(int, int) override {}
+  void RestoreMapZoom() override {}
+  void SetMapScroll(int, int) override {}
+  bool DomainMapUp() override { return false; }
+  bool GameInProgress() override { return false; }
+  int GameType() override { return 0; }
+  void RemoveMapRegions() override {}
+  intptr_t DomainNewGame() override { return 0; }
+  void ResumeRoundClock() override {}
+  void OpenEventDialog(int, int) override {}
+  void ShowDefeatPanelAndWait() override {}
+  void SetActingRegent(int) override {}
+  void ClearJoinSelection() override {}
+  void SetCurrentUnit(int) override {}
+  void SetPendingUnitSound(int) override {}
+};
+
+DomainScreen& domain_screen();
+// Installs the domain screen (nullptr: NullDomainScreen); returns the one before.
+DomainScreen* set_domain_screen(DomainScreen* impl);
+// Whether a domain screen (or a stand-in for it) is installed.
+bool domain_screen_installed();

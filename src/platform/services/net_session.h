@@ -1,0 +1,87 @@
+// The network session as the rest of the game calls it: whether a network
+// game runs, the game messages the game state sends and receives, the realm
+// requests, the chat box and the session's start and end. NullNetSession is
+// a single-player game: no network game, nothing sent, no request.
+#pragma once
+#include <cstdint>
+
+struct UnitRecord;
+struct HoldingRecord;
+
+class NetSession {
+ public:
+  virtual ~NetSession() = default;
+  // While a network game runs (on the master and on every other machine).
+  virtual bool IsMultiPlayerGame() = 0;
+  // As IsMultiPlayerGame, and this machine is the master.
+  virtual bool IsMultiPlayerMaster() = 0;
+  // True when the realm is held by a player of the running network game.
+  virtual bool IsNetworkRealm(int realm) = 0;
+  // Polls the transport and applies every received game message.
+  virtual void LookForMessages() = 0;
+  // The frame tick's keep-alive to the master.
+  virtual void PingMyMaster() = 0;
+  // Game message 2: a map field, to all players (channel 99) or one player.
+  virtual int SendMapField(int32_t table, int32_t field, int32_t index, int32_t value, int32_t channel) = 0;
+  // Game message 4: a field query to the master.
+  virtual int AskMapField(int32_t table, int32_t field, int32_t index) = 0;
+  // Game message 8: unit index and its 14-byte record, to every player.
+  virtual void UnitMessage(int32_t unit, const UnitRecord& record, const char* tag) = 0;
+  // Game message 9: a holding index and its 20-byte record, to every player.
+  virtual void SendRealmAction(int32_t holding, const HoldingRecord& record) = 0;
+  // Game message 16: a realm request to the player holding the realm.
+  virtual void SendRequest(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) = 0;
+  // The received realm request: its kind (0 none), values 1..4 and sender.
+  virtual int32_t GetRequestKind() = 0;
+  virtual int32_t GetRequestValue(int n) = 0;
+  virtual int32_t GetRequestSender() = 0;
+  // Clears the whole request record, or only its kind.
+  virtual void ClearRequest() = 0;
+  virtual void ClearRequestKind() = 0;
+  // Opens the two-button panel that answers a request of kind 1.
+  virtual void OpenRequestPanel() = 0;
+  // Ends a wait state and restores the cursor.
+  virtual void EndWait() = 0;
+  // The chat box (F3) and its size (F4); region handlers' results.
+  virtual intptr_t OpenChatBox(intptr_t data) = 0;
+  virtual intptr_t ToggleChatSize(intptr_t data) = 0;
+  // The player-count mark at the game icon.
+  virtual void DrawMultiPlayerMark(int x, int y) = 0;
+  // The network game ends for this machine (quit).
+  virtual void Finalize() = 0;
+  // A network game starts with the chosen saved game; one whose game could
+  // not be loaded ends.
+  virtual void StartNetworkGame() = 0;
+  virtual void StopNetworkGame() = 0;
+};
+
+class NullNetSession : public NetSession {
+ public:
+  bool IsMultiPlayerGame() override { return false; }
+  bool IsMultiPlayerMaster() override { return false; }
+  bool IsNetworkRealm(int) override { return false; }
+  void LookForMessages() override {}
+  void PingMyMaster() override {}
+  int SendMapField(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+  int AskMapField(int32_t, int32_t, int32_t) override { return 0; }
+  void UnitMessage(int32_t, const UnitRecord&, const char*) override {}
+  void SendRealmAction(int32_t, const HoldingRecord&) override {}
+  void SendRequest(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  int32_t GetRequestKind() override { return 0; }
+  int32_t GetRequestValue(int) override { return 0; }
+  int32_t GetRequestSender() override { return 0; }
+  void ClearRequest() override {}
+  void ClearRequestKind() override {}
+  void OpenRequestPanel() override {}
+  void EndWait() override {}
+  intptr_t OpenChatBox(intptr_t) override { return 0; }
+  intptr_t ToggleChatSize(intptr_t) override { return 0; }
+  void DrawMultiPlayerMark(int, int) override {}
+  void Finalize() override {}
+  void StartNetworkGame() override {}
+  void StopNetworkGame() override {}
+};
+
+NetSession& net_session();
+// Installs the network session (nullptr: NullNetSession); returns the one before.
+NetSession* set_net_session(NetSession* impl);

@@ -1,0 +1,75 @@
+// The 3D scene engine as the rest of the game calls it: the scene manager
+// and the view each frame, scene loads, the view window's size and margins,
+// the automap and use keys, and its start-up work. NullScenes is the game
+// without 3D scenes: nothing runs or draws, margins read as 0 and the view
+// keeps the logical screen's size.
+#pragma once
+#include <cstdint>
+
+class SceneService {
+ public:
+  virtual ~SceneService() = default;
+  // Each frame outside the realm map: the scene manager, then (while the view
+  // is live) the view, then the pick under the pointer.
+  virtual void RunSceneManager() = 0;
+  virtual void RenderView(int flags) = 0;
+  virtual void DispatchViewPick() = 0;
+  // Queues a scene load (player start -1: the scene's own); its result.
+  virtual int QueueSceneLoad(const char* scene, int player_start, int fade) = 0;
+  // Start-up inside InitGameMenus: mover sounds stopped, thing kinds
+  // registered, the world map's marker things, the automap overlay; then the
+  // start level entered (with its tasks) or the realm map scene queued.
+  virtual void StopMoverSounds() = 0;
+  virtual void RegisterThingKinds() = 0;
+  virtual void SetPlaceholderThingTypes(const int32_t* markers, int value, int kind_a, int kind_b) = 0;
+  virtual void InstallAutomapOverlay() = 0;
+  virtual void EnterStartLevel(const char* level) = 0;
+  virtual void QueueWorldMap() = 0;
+  // The hot keys: M cycles the automap, numeric + and - zoom it, space uses
+  // the line in front (reach).
+  virtual void CycleAutomap(int value) = 0;
+  virtual void ZoomAutomap(int step) = 0;
+  virtual void UseLineInView(int reach) = 0;
+  // The view window: its margins (read and set by the shrink steps), the
+  // steps applied again after a scene load, its size after a change of the
+  // logical screen, and the size shown doubled in full screen at half
+  // resolution (false when there is no view; unchanged keeps the screen's).
+  virtual void GetViewMargins(int* left, int* right, int* top, int* bottom) = 0;
+  virtual void SetViewMargins(int left, int right, int top, int bottom) = 0;
+  virtual void RestoreViewSteps() = 0;
+  virtual void ResizeView(int width, int height) = 0;
+  virtual bool ViewSize(int& width, int& height) = 0;
+  // The automap's scale and origin and the viewer's resolution follow a
+  // change to full (1) or half (0) resolution.
+  virtual void ResolutionChanged(int full) = 0;
+  // Builds the shade and blend tables for a palette.
+  virtual void InitShadeTable(const char* palette) = 0;
+};
+
+class NullScenes : public SceneService {
+ public:
+  void RunSceneManager() override {}
+  void RenderView(int) override {}
+  void DispatchViewPick() override {}
+  int QueueSceneLoad(const char*, int, int) override { return 0; }
+  void StopMoverSounds() override {}
+  void RegisterThingKinds() override {}
+  void SetPlaceholderThingTypes(const int32_t*, int, int, int) override {}
+  void InstallAutomapOverlay() override {}
+  void EnterStartLevel(const char*) override {}
+  void QueueWorldMap() override {}
+  void CycleAutomap(int) override {}
+  void ZoomAutomap(int) override {}
+  void UseLineInView(int) override {}
+  void GetViewMargins(int*, int*, int*, int*) override {}
+  void SetViewMargins(int, int, int, int) override {}
+  void RestoreViewSteps() override {}
+  void ResizeView(int, int) override {}
+  bool ViewSize(int&, int&) override { return true; }
+  void ResolutionChanged(int) override {}
+  void InitShadeTable(const char*) override {}
+};
+
+SceneService& scenes();
+// Installs the scene engine (nullptr: NullScenes); returns the one before.
+SceneService* set_scenes(SceneService* impl);

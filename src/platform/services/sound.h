@@ -1,0 +1,66 @@
+// The sound subsystem as the rest of the game calls it: effects, music, the
+// ambient and positional sounds, volumes and the CD check. NullSound is the
+// game without sound.
+#pragma once
+#include <cstdint>
+
+class SoundService {
+ public:
+  virtual ~SoundService() = default;
+  // Start-up (GameInit) and the CD audio device (before GameInit).
+  virtual void init() = 0;
+  virtual void init_cd_audio() = 0;
+  // The ambient sounds' timer and the 3D view's positional sounds, each frame.
+  virtual void service_ambient() = 0;
+  virtual void update_positional() = 0;
+  // A sound effect: (sound id, random range, volume code).
+  virtual int32_t play(int32_t id, int32_t range, int32_t volume) = 0;
+  // Lets the given number of ticks pass while the ambient sounds are serviced.
+  virtual void wait_ticks(int ticks) = 0;
+  // Music: whether it still plays, a track, resume after a pause.
+  virtual bool music_playing() = 0;
+  virtual void play_music(int track) = 0;
+  virtual void resume_music() = 0;
+  // Shutdown: the music stops, every sound stops, the device closes; the
+  // music device closes at the very end.
+  virtual void stop_music() = 0;
+  virtual void stop_all() = 0;
+  virtual void shutdown() = 0;
+  virtual void close_music() = 0;
+  // The F8 key: restarts the sound output.
+  virtual intptr_t restart(intptr_t data) = 0;
+  // The options: volumes 0..10 and the sounds switched on or off.
+  virtual void set_music_volume(int volume) = 0;
+  virtual void set_effects_volume(int volume) = 0;
+  virtual void options_changed() = 0;
+  // Whether the game CD is unavailable (the CD audio service answers it).
+  virtual bool no_cd() = 0;
+};
+
+// No sound: nothing plays, the music counts as playing (so no track is ever
+// restarted), waits only wait, and the CD counts as present.
+class NullSound : public SoundService {
+ public:
+  void init() override {}
+  void init_cd_audio() override {}
+  void service_ambient() override {}
+  void update_positional() override {}
+  int32_t play(int32_t, int32_t, int32_t) override { return 0; }
+  void wait_ticks(int ticks) override;
+  bool music_playing() override { return true; }
+  void play_music(int) override {}
+  void resume_music() override {}
+  void stop_music() override {}
+  void stop_all() override {}
+  void shutdown() override {}
+  void close_music() override {}
+  intptr_t restart(intptr_t) override { return 0; }
+  void set_music_volume(int) override {}
+  void set_effects_volume(int) override {}
+  void options_changed() override {}
+  bool no_cd() override { return false; }
+};
+
+SoundService& sound();
+// Installs the sound subsystem (nullptr: NullSound); returns the one before.
+SoundService* set_sound(SoundService* impl);
