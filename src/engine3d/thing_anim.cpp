@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "engine3d/flc.h"
+#include "platform/flc.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "platform/app.h"

@@ -2,7 +2,7 @@
 // rotation change keeping the frame, the choice between FLC and PCX files,
 // the generic-thing fallback, the battle substitution and shared sequences,
 // damaged FLC data, and the demo level's things with their pictures.
-#include "engine3d/flc_writer.h"
+#include "platform/flc_writer.h"
 #include "platform/app.h"
 #include "things_fixture.h"
 #include "ui/bitmap.h"

@@ -1,7 +1,7 @@
 // The thing-animation viewer: the first kind with a file, kind steps with
 // their wraps, sequence and direction steps that skip missing files, the
 // pace, play all, and closing and opening again.
-#include "engine3d/flc_writer.h"
+#include "platform/flc_writer.h"
 #include "engine3d/thing_viewer.h"
 #include "things_fixture.h"
 #include "ui/menu.h"

@@ -21,7 +21,7 @@
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
-#include "engine3d/flc_writer.h"
+#include "platform/flc_writer.h"
 
 namespace {
 
