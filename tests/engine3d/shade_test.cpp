@@ -124,15 +124,17 @@ TEST(ShadeTable, LightRowsFollowAnHlsReference) {
         EXPECT_EQ(t.row(i)[c], 1);
         continue;
       }
-      const int got = dist2(t.pal[t.row(i)[c]], want[0], want[1], want[2]);
+      int got = dist2(t.pal[t.row(i)[c]], want[0], want[1], want[2]);
+      // Entry 1 also stands for a black that shading turned into 1.
+      if (t.row(i)[c] == 1) got = std::min(got, dist2(t.pal[0], want[0], want[1], want[2]));
       worst = std::max(worst, got - best);
     }
   EXPECT_LE(worst, 3 * 4 * 4);  // a few units per component
-  // Greys of the demo palette shade to darker greys.
-  for (int i = 1; i < 32; ++i) EXPECT_LE(t.pal[t.row(i)[31]].r, t.pal[31].r);
-  EXPECT_LT(t.pal[t.row(31)[31]].r, 20);
+  // The palette's lightest grey (entry 1) shades to darker greys.
+  for (int i = 1; i < 32; ++i) EXPECT_LE(t.pal[t.row(i)[1]].r, t.pal[1].r);
+  EXPECT_LT(t.pal[t.row(31)[1]].r, 20);
   // Red rows keep red and lose green and blue.
-  const uint8_t white_red = t.row(RED_FIRST_ROW)[255 - 8];
+  const uint8_t white_red = t.row(RED_FIRST_ROW)[1];
   EXPECT_GT(t.pal[white_red].r, t.pal[white_red].g);
 }
 

@@ -8,13 +8,16 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "levelmaker/levelmaker.h"
 
 namespace {
 
-// Colours of the start palette: 1..31 greys, 32..247 a 6 x 6 x 6 cube.
-constexpr uint8_t cube(int r, int g, int b) { return static_cast<uint8_t>(32 + r * 36 + g * 6 + b); }
-constexpr uint8_t grey(int level) { return static_cast<uint8_t>(level < 1 ? 1 : level > 31 ? 31 : level); }
+// Colours of the game's palette layout: greys 1 (light) to 31 (dark), ramps
+// of 24 from light to dark. No texture but the grate uses colour 0, and none
+// uses the marker colours 247..255.
+using demo::grey;
+using demo::ramp;
 
 // A small deterministic noise 0..n-1.
 int noise(int x, int y, int seed, int n) {
@@ -39,11 +42,11 @@ demo::Canvas bricks(int w, int h, uint8_t a, uint8_t b, uint8_t mortar, int bw, 
 
 demo::Canvas switch_texture(uint8_t a, uint8_t b, uint8_t mortar, bool on, int seed) {
   demo::Canvas c = bricks(64, 128, a, b, mortar, 16, 8, seed);
-  c.rect(20, 40, 44, 88, grey(6));
-  c.bevel(20, 40, 44, 88, grey(24), grey(3), 2);
+  c.rect(20, 40, 44, 88, grey(26));
+  c.bevel(20, 40, 44, 88, grey(10), grey(30), 2);
   // The lever: up when off, down when on.
   const int y0 = on ? 64 : 46, y1 = on ? 82 : 64;
-  c.rect(29, y0, 35, y1, on ? cube(0, 5, 0) : cube(5, 0, 0));
+  c.rect(29, y0, 35, y1, on ? ramp(demo::RAMP_GREEN, 4) : ramp(demo::RAMP_RED, 4));
   return c;
 }
 
@@ -60,7 +63,7 @@ demo::Canvas flat(int n, uint8_t a, uint8_t b, int tile, int seed) {
 demo::Canvas grass(int n) {
   demo::Canvas c(n, n);
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) c.set(x, y, cube(noise(x, y, 5, 2), 2 + noise(x, y, 6, 3), 0));
+    for (int x = 0; x < n; ++x) c.set(x, y, ramp(demo::RAMP_GREEN, 8 + 2 * noise(x, y, 6, 4)));
   return c;
 }
 
@@ -72,7 +75,7 @@ demo::Canvas water() {
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 128; ++x) {
         const int wave = ((x + y * 2 + f * 8) / 8) & 3;
-        c.set(ox + x, oy + y, cube(0, 1 + (wave == 0), 3 + (wave == 3)));
+        c.set(ox + x, oy + y, ramp(wave == 3 ? demo::RAMP_TEAL : demo::RAMP_BLUE, 10 + 2 * wave));
       }
   }
   return c;
@@ -85,11 +88,11 @@ demo::Canvas sky(int kind) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       uint8_t v;
-      if (kind == 1) v = cube(1, 2, 5);
-      else if (kind == 2) v = cube(0, 2, 1);
-      else v = y < 128 ? cube(1, 2 + y / 64, 5) : cube(2, 3 + (y - 128) / 64 > 5 ? 5 : 3 + (y - 128) / 64, 5);
-      if (kind != 2 && noise(x / 16, y / 8, 9 + kind, 9) == 0) v = grey(29);
-      if (kind == 2 && y > 32 + (noise(x / 8, 0, 3, 24))) v = cube(0, 1, 0);
+      if (kind == 1) v = ramp(demo::RAMP_BLUE, 4);
+      else if (kind == 2) v = ramp(demo::RAMP_BLUE, 6);
+      else v = ramp(demo::RAMP_BLUE, 8 - y / 32);
+      if (kind != 2 && noise(x / 16, y / 8, 9 + kind, 9) == 0) v = grey(2);
+      if (kind == 2 && y > 32 + (noise(x / 8, 0, 3, 24))) v = ramp(demo::RAMP_GREEN, 16);
       c.set(x, y, v);
     }
   return c;
@@ -100,8 +103,8 @@ demo::Canvas grate() {
   demo::Canvas c(64, 128, 0);
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 64; ++x)
-      if (x % 16 >= 6 && x % 16 < 10) c.set(x, y, grey(10 + (x % 16 == 7 ? 8 : 0)));
-      else if (y % 32 >= 14 && y % 32 < 18) c.set(x, y, grey(12));
+      if (x % 16 >= 6 && x % 16 < 10) c.set(x, y, grey(x % 16 == 7 ? 12 : 20));
+      else if (y % 32 >= 14 && y % 32 < 18) c.set(x, y, grey(18));
   return c;
 }
 
@@ -126,20 +129,23 @@ DV_DEMO_STEP(71, "textures") {
   pic("BACK01A", sky(0));
   pic("BACK01Z", sky(1));
   pic("BACK01X", sky(2));
-  pic("BRIKC101", bricks(64, 128, cube(3, 1, 0), cube(4, 2, 1), grey(9), 16, 8, 1));
-  pic("BRIKE101", bricks(64, 128, cube(2, 2, 2), cube(3, 3, 2), grey(7), 32, 16, 2));
-  pic("BRIKA102", bricks(64, 128, cube(3, 3, 1), cube(4, 4, 2), grey(11), 16, 16, 3));
-  pic("DUNGC101", bricks(64, 128, cube(2, 1, 0), cube(3, 1, 0), grey(5), 64, 32, 4));
-  pic("BRIKCSW1", switch_texture(cube(3, 1, 0), cube(4, 2, 1), grey(9), false, 1));
-  pic("BRIKCSW2", switch_texture(cube(3, 1, 0), cube(4, 2, 1), grey(9), true, 1));
-  pic("BRIKESW1", switch_texture(cube(2, 2, 2), cube(3, 3, 2), grey(7), false, 2));
-  pic("BRIKESW2", switch_texture(cube(2, 2, 2), cube(3, 3, 2), grey(7), true, 2));
-  pic("DUNGCSW1", switch_texture(cube(2, 1, 0), cube(3, 1, 0), grey(5), false, 4));
-  pic("DUNGCSW2", switch_texture(cube(2, 1, 0), cube(3, 1, 0), grey(5), true, 4));
+  using demo::RAMP_RED, demo::RAMP_STONE, demo::RAMP_PARCHMENT, demo::RAMP_MARBLE, demo::RAMP_BLUE, demo::RAMP_GOLD;
+  const uint8_t red[2] = {ramp(RAMP_RED, 10), ramp(RAMP_RED, 13)}, stone[2] = {ramp(RAMP_STONE, 6), ramp(RAMP_STONE, 9)},
+                dung[2] = {ramp(RAMP_MARBLE, 14), ramp(RAMP_MARBLE, 17)};
+  pic("BRIKC101", bricks(64, 128, red[0], red[1], grey(24), 16, 8, 1));
+  pic("BRIKE101", bricks(64, 128, stone[0], stone[1], grey(26), 32, 16, 2));
+  pic("BRIKA102", bricks(64, 128, ramp(RAMP_PARCHMENT, 6), ramp(RAMP_PARCHMENT, 9), grey(22), 16, 16, 3));
+  pic("DUNGC101", bricks(64, 128, dung[0], dung[1], grey(28), 64, 32, 4));
+  pic("BRIKCSW1", switch_texture(red[0], red[1], grey(24), false, 1));
+  pic("BRIKCSW2", switch_texture(red[0], red[1], grey(24), true, 1));
+  pic("BRIKESW1", switch_texture(stone[0], stone[1], grey(26), false, 2));
+  pic("BRIKESW2", switch_texture(stone[0], stone[1], grey(26), true, 2));
+  pic("DUNGCSW1", switch_texture(dung[0], dung[1], grey(28), false, 4));
+  pic("DUNGCSW2", switch_texture(dung[0], dung[1], grey(28), true, 4));
   pic("GRATE01", grate());
-  pic("F_DNGC01", flat(64, grey(12), grey(8), 32, 1));
-  pic("F_SLABE1", flat(64, cube(2, 2, 3), cube(1, 1, 2), 16, 2));
-  pic("C_WOD011", flat(64, cube(3, 2, 1), cube(2, 1, 0), 8, 3));
+  pic("F_DNGC01", flat(64, grey(16), grey(21), 32, 1));
+  pic("F_SLABE1", flat(64, ramp(RAMP_BLUE, 12), ramp(RAMP_BLUE, 16), 16, 2));
+  pic("C_WOD011", flat(64, ramp(RAMP_GOLD, 16), ramp(RAMP_GOLD, 20), 8, 3));
   pic("F_GRAS01", grass(64));
   pic("F_WATR01", water());
 }
