@@ -1,11 +1,13 @@
 #include "frontend/main_menu.h"
 
+
 #include <string>
 
 #include "frontend/gameopt.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/options_panel.h"
+#include "frontend/save_menus.h"
 #include "frontend/version_panel.h"
 #include "gamestate/records.h"
 #include "gamestate/seams.h"
@@ -107,7 +109,9 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
 }
 
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
-  if (data == 3 || data == 4) return 0;  // load and save: no feedback at all
+  // Load and save open their screens without a flash.
+  if (data == 3) return LoadGameEntry(0, 0);
+  if (data == 4) return SaveGameEntry(0, 0);
   const bool right = right_click();
   flash_item(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
   FrontEndHooks& h = front_end_hooks();
@@ -194,15 +198,6 @@ intptr_t OpenQuitDialog(intptr_t, intptr_t) {
   return 0;
 }
 
-void ShowStartScreen(int flag) {
-  if (flag != 1) return;
-  fill_back_buffer(0);
-  // Until the text-entry line's VER command exists, V shows the version.
-  bind_key('V', OpenVersionPanel, 0, 0);
-  if (!IsMenuOpen(MENU_GAME_ICON)) OpenMenu(MENU_GAME_ICON);
-  ShowMainPanel(1, 0);
-}
-
 namespace {
 bool options_full_screen() { return iDisplayMode == 1; }
 }  // namespace
@@ -218,16 +213,6 @@ void InstallFrontEndHooks() {
   if (!g.is_full_screen) g.is_full_screen = options_full_screen;
   if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
 }
-
-namespace {
-// Without the realm map its first screen is the start screen.
-class StartScreenDomain : public NullDomainScreen {
- public:
-  void InitDomainTurn(int flag) override { ShowStartScreen(flag); }
-} g_start_screen;
-}  // namespace
-
-DomainScreen& StartScreenStandIn() { return g_start_screen; }
 
 namespace dv {
 void reset_front_end_state() {

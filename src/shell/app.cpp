@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+#include "shell/domain_hookup.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "platform/timers.h"
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
+#include "frontend/version_panel.h"
 #include "frontend/message_panel.h"
 #include "frontend/menu_table.h"
 #include "gamestate/records.h"
@@ -351,7 +354,7 @@ void StartTestBattleScene() {
 void GameInit() {
   const ShellSeams& s = shell_seams();
   InstallFrontEndHooks();
-  if (!domain_screen_installed()) set_domain_screen(&StartScreenStandIn());
+  if (!domain_screen_installed()) InstallDomainScreen();
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   // 1. The pool and the quality switches.
   int32_t pool = MemInit(4098, 3072, 14000, 0);
@@ -408,6 +411,8 @@ void GameInit() {
   // 17. The first screen.
   if (fStartInLevel) fill_back_buffer(1);
   else domain_screen().InitDomainTurn(1);
+  // Until the text-entry line's VER command exists, V shows the version.
+  bind_key('V', OpenVersionPanel, 0, 0);
   // 18.
   show_cursor();
   // The first frame is paced like every other: it presents on the next tick.
