@@ -34,6 +34,7 @@ seed() {  # seed TARGET FILE...
 seed resdir build/testdemo/RESFILES/*
 seed strdat build/testdemo/strdat.dat
 seed flc build/testdemo/intro/*.flc
+seed thinganim build/testdemo/things/GOBLIN/*.flc
 # Pictures: a mode byte (layout and switches) in front of each test PCX file.
 for f in tests/platform/data/*.pcx; do
   { printf '\x00'; cat "$f"; } >"$corpus/picture/$(basename "$f")"

@@ -1,5 +1,6 @@
 // Point location, sector and line queries, segment crossing and sector light.
 #include "engine3d/geometry.h"
+#include "platform/services/sound.h"
 
 #include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
@@ -14,11 +15,6 @@ bool lightning_decided = false;
 
 bool valid_sector(int32_t s) { return s >= 0 && s < numSectors; }
 }  // namespace
-
-GeometryHooks& geometry_hooks() {
-  static GeometryHooks h;
-  return h;
-}
 
 int32_t find_subsector(int32_t x, int32_t y) {
   if (numNodes <= 0) return 0;  // a level of one subsector has no nodes
@@ -155,7 +151,7 @@ int32_t sector_shade_level(int32_t sector) {
       lightning_decided = true;
       lightning_clock = light_clock;
       lightning_flash = ((20 * game_rand()) >> 15) == 0;
-      if (lightning_flash && geometry_hooks().play_sound) geometry_hooks().play_sound(7100, 5, -5);
+      if (lightning_flash) sound().play(7100, 5, -5);
     }
     return lightning_flash ? 0 : 32 - base;
   }

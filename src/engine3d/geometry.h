@@ -42,13 +42,6 @@ void advance_light_clock();
 // advance_light_clock as a frame task.
 void advance_light_clock_task(int32_t user);
 
-// The sound of a lightning flash goes through this hook (sound id, random
-// range, volume code); null plays nothing.
-struct GeometryHooks {
-  void (*play_sound)(int32_t id, int32_t range, int32_t volume) = nullptr;
-};
-GeometryHooks& geometry_hooks();
-
 namespace dv {
 // Forgets the lightning decision and sets the light clock (tests).
 void reset_light_state(int32_t clock);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine3d/geometry.h"
+#include "platform/services/sound.h"
 #include "level_fixture.h"
 #include "platform/random.h"
 #include "polygon.h"
@@ -190,14 +191,18 @@ TEST_F(Light, FlickerHoldsOneOrTwoTicksAndIsNeverDarkerThanItsBase) {
 }
 
 TEST_F(Light, LightningSectorsFlashTogetherWithOneSoundAFlash) {
-  static int sounds = 0;
-  sounds = 0;
-  geometry_hooks().play_sound = [](int32_t id, int32_t range, int32_t volume) {
-    EXPECT_EQ(id, 7100);
-    EXPECT_EQ(range, 5);
-    EXPECT_EQ(volume, -5);
-    ++sounds;
-  };
+  struct Thunder : NullSound {
+    int sounds = 0;
+    int32_t play(int32_t id, int32_t range, int32_t volume) override {
+      EXPECT_EQ(id, 7100);
+      EXPECT_EQ(range, 5);
+      EXPECT_EQ(volume, -5);
+      ++sounds;
+      return 0;
+    }
+  } thunder;
+  set_sound(&thunder);
+  int& sounds = thunder.sounds;
   sectors[0].special = 2;
   sectors[1].special = 2;
   sectors[0].light = 255;
@@ -216,7 +221,7 @@ TEST_F(Light, LightningSectorsFlashTogetherWithOneSoundAFlash) {
   EXPECT_EQ(sounds, flashes);
   EXPECT_GT(flashes, 40);  // about one tick in twenty
   EXPECT_LT(flashes, 180);
-  geometry_hooks().play_sound = nullptr;
+  set_sound(nullptr);
 }
 
 }  // namespace

@@ -508,6 +508,17 @@ RawLevel demo_level() {
   m.thing(320, 128, 90, 3);
   m.thing(256, 64, 90, 4);
   m.thing(256, 384, 270, 14);
+  // Things: the goblin and the scout in the hall, scenery, a key in the
+  // treasure room and a placeholder kind (shown as the generic thing) in the
+  // yard.
+  m.thing(400, 300, 180, 15);
+  m.thing(128, 300, 0, 16);
+  m.thing(40, 40, 0, 150);
+  m.thing(60, 40, 0, 150);
+  m.thing(480, 40, 0, 160);
+  m.thing(256, 256, 0, 182);
+  m.thing(560, 700, 0, 199);
+  m.thing(1300, 700, 0, 424);
   return m.build();
 }
 
