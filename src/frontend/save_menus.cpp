@@ -7,12 +7,14 @@
 #include "frontend/message_panel.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "ui/text.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -50,10 +52,9 @@ void flash(int menu, int id) {
 // The one-button panel: its frame paint draws the formatted text.
 intptr_t paint_message(intptr_t id_word, intptr_t) {
   const int menu = static_cast<int>(id_word >> 16);
-  int fx = 0, fy = 0, x = 0, y = 0;
-  GetItemPos(menu, 0, &fx, &fy);
-  GetItemPos(menu, 1, &x, &y);
-  PrintText(fx + x, fy + y, g_message, 1);
+  int x = 0, y = 0;
+  if (GetItemPos(menu, 1, &x, &y) != 0) return -1;
+  PrintText(x, y, g_message, 1);
   return 0;
 }
 
@@ -71,8 +72,10 @@ intptr_t message_ok(intptr_t id_word, intptr_t hide_main) {
 void show_message(int text, int number) {
   if (IsMenuOpen(MENU_DIALOG1)) CloseMenu(MENU_DIALOG1);
   const char* s = GetString(text);
+  // The text comes from the string table: it is filled, never used as a
+  // format.
   char body[200];
-  if (number >= 0) std::snprintf(body, sizeof body, s ? s : "", number);
+  if (number >= 0) dv::SafeFormat(body, sizeof body, s ? s : "", {number});
   else std::snprintf(body, sizeof body, "%s", s ? s : "");
   std::snprintf(g_message, sizeof g_message, "^F03^C001^W320%s", body);
   // The saved-game notice closes the main panel with it; the others return
@@ -225,7 +228,7 @@ intptr_t SaveScreenButton(intptr_t id_word, intptr_t button) {
 
 intptr_t SaveGameEntry(intptr_t, intptr_t) {
   if (iMouseButton == 2) {
-    ShowMessagePanel(135, 136, -1, nullptr, 0);
+    ShowMessagePanel(135, 136, 28, nullptr, 0);
     return 0;
   }
   if (!OpenSaveDialog()) return 0;
@@ -235,7 +238,7 @@ intptr_t SaveGameEntry(intptr_t, intptr_t) {
 
 intptr_t LoadGameEntry(intptr_t, intptr_t) {
   if (iMouseButton == 2) {
-    ShowMessagePanel(133, 134, -1, nullptr, 0);
+    ShowMessagePanel(133, 134, 30, nullptr, 0);
     return 0;
   }
   if (!OpenLoadDialog()) return 0;
@@ -260,5 +263,13 @@ void InstallSaveMenus(const SaveScreenHooks& domain) {
 }
 
 void EnsureSaveMenus() {
-  if (!g_installed) InstallSaveMenus({});
+  if (g_installed) return;
+  // The screens open over the domain map, saving only with a game running.
+  SaveScreenHooks domain;
+  domain.DomainMapUp = [] { return domain_screen().DomainMapUp(); };
+  domain.GameRunning = [] { return domain_screen().GameInProgress(); };
+  InstallSaveMenus(domain);
 }
+
+bool LoadScreenAvailable() { return LoadDialogAvailable(); }
+bool SaveScreenAvailable() { return SaveDialogAvailable(); }

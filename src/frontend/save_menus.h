@@ -36,3 +36,6 @@ void InstallSaveMenus(const SaveScreenHooks& domain);
 // Installs the panels over empty domain hooks unless InstallSaveMenus ran
 // (InitGameMenus calls it).
 void EnsureSaveMenus();
+// Whether the load and save entries of the main panel would open a screen.
+bool LoadScreenAvailable();
+bool SaveScreenAvailable();

@@ -167,10 +167,16 @@ void TypeSaveNameKey(int ch) {
   SaveNameEdited();
 }
 
-bool OpenSaveDialog() {
+bool LoadDialogAvailable() { return !g_hooks.DomainMapUp || g_hooks.DomainMapUp(); }
+
+bool SaveDialogAvailable() {
   if (g_hooks.DomainMapUp && !g_hooks.DomainMapUp()) return false;
   if (g_hooks.GameRunning && !g_hooks.GameRunning()) return false;
-  if (iGameType == 1) return false;
+  return iGameType != 1;
+}
+
+bool OpenSaveDialog() {
+  if (!SaveDialogAvailable()) return false;
   if (!dv::game_file_exists(AUTOSAVE_NAME)) {
     message(2611);
     return false;
@@ -181,7 +187,7 @@ bool OpenSaveDialog() {
 }
 
 bool OpenLoadDialog() {
-  if (g_hooks.DomainMapUp && !g_hooks.DomainMapUp()) return false;
+  if (!LoadDialogAvailable()) return false;
   NothingSaved = 1;
   NetworkLoadFlag = 0;
   open_screen(2);

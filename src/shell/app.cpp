@@ -309,14 +309,13 @@ void RegisterGameResTypes() {
 // view at full resolution.
 void draw_view_frame() {
   const char* name = nullptr;
-  int fx = 0, fy = 0, x = 0, y = 0, w = 0, h = 0;
+  int x = 0, y = 0, w = 0, h = 0;
   if (GetItemPicture(MENU_GAME_ICON, 1, &name) != 0 || !name) return;
-  GetItemPos(MENU_GAME_ICON, 0, &fx, &fy);
-  GetItemPos(MENU_GAME_ICON, 1, &x, &y);
+  GetItemPos(MENU_GAME_ICON, 1, &x, &y);  // on the screen, the frame's offset included
   GetItemSize(MENU_GAME_ICON, 1, &w, &h);
   const MemHandle pic = GetResource(name, 1);
   if (pic < 0) return;
-  if (const auto* bmp = static_cast<const BitmapHeader*>(MemDeref(pic))) BlitBitmap(fx + x, fy + y, bmp, 0, 0, w, h);
+  if (const auto* bmp = static_cast<const BitmapHeader*>(MemDeref(pic))) BlitBitmap(x, y, bmp, 0, 0, w, h);
   MemRelease(pic);
 }
 }  // namespace
