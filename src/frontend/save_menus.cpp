@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "platform/display.h"
@@ -14,6 +15,7 @@
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "ui/text.h"
+#include "ui/ui_hooks.h"
 #include "platform/services/domain_screen.h"
 
 namespace {
@@ -64,7 +66,7 @@ intptr_t message_ok(intptr_t id_word, intptr_t hide_main) {
   if (MenuItem* f = find_item(MENU_DIALOG1, 0)) f->handler = nullptr;
   CloseMenu(MENU_DIALOG1);
   SavePanelUp = 0;
-  if (hide_main) CloseMenu(MENU_MAIN);
+  if (hide_main) ShowMainPanel(0, 0);
   RefreshMenus();
   return 0;
 }
@@ -119,14 +121,18 @@ void close_screen() {
 
 void show_load_error(const std::string& line) {
   close_screen();
-  CloseMenu(MENU_MAIN);
+  ShowMainPanel(0, 0);
   SetFont(2);
   PrintText(10, 10, line.c_str(), 31);
   present_frame();
 }
 
 void after_load() {
-  CloseMenu(MENU_MAIN);
+  ShowMainPanel(0, 0);
+  // The loaded game starts from a clean screen: every region goes, the hot
+  // keys are bound again, then the domain screen takes over.
+  del_all_regions();
+  if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
   if (g_domain.AfterLoad) g_domain.AfterLoad();
 }
 

@@ -23,6 +23,7 @@ uint8_t RealmSceneFlags[REALM_COUNT];
 int32_t iDomainPhase = 0;
 int32_t iTurn = 0;
 int32_t ActionTurn = 1;
+int32_t AIRoundCounter = 1;
 int8_t HomeRealm = 0;
 int8_t ActingRealm = 0;
 int32_t fPlayerNeverDelaredWar = 1;

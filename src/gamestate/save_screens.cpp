@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/timers.h"
 #include "platform/services/net_session.h"
+#include "ui/panels.h"
 
 int32_t SaveListMode = 0;
 char SaveNames[SAVE_LIST_MAX][SAVE_NAME_MAX + 1];
@@ -297,7 +298,10 @@ bool LoadSaveDoMulti() {
     const int g = static_cast<int>(realm[r].regent());
     if (g >= 0 && g < REGENT_ROWS && regents[g].led_unit == -1) realm[r].set_selectable(0);
   }
+  CloseValuePanel(44);
+  CloseValuePanel(45);
   ActionTurn = 1;
+  AIRoundCounter = 1;
   ActingRealm = 99;
   iDomainPhase = 999;
   if (fVerbose) LogLine("LoadSaveDoMulti: Entering domain turn");
@@ -324,8 +328,12 @@ bool LoadSelectedGame() {
     show_load_failure(path, status, why);
     return false;
   }
+  // The value panels of the game left behind close with it.
+  CloseValuePanel(44);
+  CloseValuePanel(45);
   RegroupStacks();
   ActionTurn = 1;
+  AIRoundCounter = 1;
   ActingRealm = 99;
   lRulesLevelWord |= 0x100;
   NothingSaved = 0;

@@ -348,6 +348,7 @@ void GameInit() {
   InstallFrontEndHooks();
   if (!domain_screen_installed()) set_domain_screen(&StartScreenStandIn());
   ui_hooks().register_function_keys = RegisterFunctionKeys;
+  ui_hooks().register_hot_keys = RegisterHotKeys;
   // 1. The pool and the quality switches.
   int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;
