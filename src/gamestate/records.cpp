@@ -29,14 +29,6 @@ int8_t ActingRealm = 0;
 int32_t fPlayerNeverDelaredWar = 1;
 int32_t fRegentLost = 0;
 
-namespace {
-// The records hold the initial game from the start of the program, as the
-// game's static data.
-struct InitialGameAtStart {
-  InitialGameAtStart() { LoadInitialGame(); }
-} initial_game_at_start;
-}  // namespace
-
 const char* const MapSymbolNames[MAP_SYMBOL_COUNT] = {
     "",
     // 1..29 unit types

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "gamestate/multimap.h"
+#include "gamestate/save_screens.h"
+#include "gamestate/savegame.h"
 #include "gamestate/world_map.h"
 
 namespace {
@@ -654,8 +656,8 @@ const GameStateImage& InitialGameImage() {
   return *image;
 }
 
-void LoadInitialGame() {
-  RestoreGameState(InitialGameImage());
+namespace {
+void reset_start_words() {
   for (int32_t& s : HandshakeSlots) s = -1;
   std::memset(RealmSceneFlags, 0, sizeof RealmSceneFlags);
   iDomainPhase = 0;
@@ -667,4 +669,17 @@ void LoadInitialGame() {
   fRegentLost = 0;
   OppositionRegency = 0;
   LastOppositionTarget = 999;
+}
+}  // namespace
+
+void LoadInitialGame() {
+  RestoreGameState(InitialGameImage());
+  reset_start_words();
+}
+
+void PrepareInitialGame() {
+  // The installation's initial conditions are read; only without a usable
+  // file is the world built here.
+  if (LoadGameFromFile(INITIAL_CONDITIONS_NAME) != SaveStatus::Ok) RestoreGameState(InitialGameImage());
+  reset_start_words();
 }

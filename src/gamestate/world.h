@@ -26,3 +26,6 @@ const GameStateImage& InitialGameImage();
 // Puts the initial game into the game state and resets the turn-state words,
 // the handshake slots and the scene flags.
 void LoadInitialGame();
+// Start-up: the same from the installation's initial conditions
+// ("rlmstart.dat"), built here only when that file does not read.
+void PrepareInitialGame();

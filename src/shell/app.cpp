@@ -21,6 +21,7 @@
 #include "frontend/menu_table.h"
 #include "gamestate/records.h"
 #include "gamestate/seams.h"
+#include "gamestate/world.h"
 #include "platform/picture.h"
 #include "platform/seams.h"
 #include "platform/strtable.h"
@@ -361,7 +362,8 @@ void GameInit() {
   add_timer(1, ambient_sounds_timer);
   // 3. The cursor.
   init_mouse("DAGGER");
-  // 4. No unit or holding refers to a picture yet.
+  // 4. The initial world, then no unit or holding refers to a picture yet.
+  PrepareInitialGame();
   for (UnitRecord& u : units) u.picture = -1;
   for (HoldingRecord& h : places) h.picture = -1;
   // 5. The options.
