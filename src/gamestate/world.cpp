@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "gamestate/multimap.h"
-#include "gamestate/save_screens.h"
-#include "gamestate/savegame.h"
 #include "gamestate/world_map.h"
 
 namespace {
@@ -678,8 +676,7 @@ void LoadInitialGame() {
 }
 
 void PrepareInitialGame() {
-  // The installation's initial conditions are read; only without a usable
-  // file is the world built here.
-  if (LoadGameFromFile(INITIAL_CONDITIONS_NAME) != SaveStatus::Ok) RestoreGameState(InitialGameImage());
-  reset_start_words();
+  // Built when the program starts, not before its entry: processes that never
+  // use the world do not pay for it.
+  LoadInitialGame();
 }

@@ -26,6 +26,5 @@ const GameStateImage& InitialGameImage();
 // Puts the initial game into the game state and resets the turn-state words,
 // the handshake slots and the scene flags.
 void LoadInitialGame();
-// Start-up: the same from the installation's initial conditions
-// ("rlmstart.dat"), built here only when that file does not read.
+// Start-up: the same, before the first step that writes the records.
 void PrepareInitialGame();
