@@ -11,7 +11,6 @@
 
 GameOptionsRecord GameOptions;
 uint16_t usSiteUses[SITE_USE_COUNT];
-int32_t iVictoryScore = 300;
 int32_t lShowPercentPanel = 1;
 GameOptionHooks gGameOptionHooks;
 int32_t lMusicLoudness = 60;

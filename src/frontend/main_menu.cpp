@@ -1,5 +1,6 @@
 #include "frontend/main_menu.h"
 
+
 #include <string>
 
 #include "frontend/gameopt.h"
@@ -220,13 +221,6 @@ intptr_t OpenQuitDialog(intptr_t, intptr_t) {
   return 0;
 }
 
-void ShowStartScreen(int flag) {
-  if (flag != 1) return;
-  fill_back_buffer(0);
-  if (!IsMenuOpen(MENU_GAME_ICON)) OpenMenu(MENU_GAME_ICON);
-  ShowMainPanel(1, 0);
-}
-
 namespace {
 bool options_full_screen() { return iDisplayMode == 1; }
 }  // namespace
@@ -242,16 +236,6 @@ void InstallFrontEndHooks() {
   if (!g.is_full_screen) g.is_full_screen = options_full_screen;
   if (!g.toggle_full_screen) g.toggle_full_screen = ToggleFullScreen;
 }
-
-namespace {
-// Without the realm map its first screen is the start screen.
-class StartScreenDomain : public NullDomainScreen {
- public:
-  void InitDomainTurn(int flag) override { ShowStartScreen(flag); }
-} g_start_screen;
-}  // namespace
-
-DomainScreen& StartScreenStandIn() { return g_start_screen; }
 
 namespace dv {
 void reset_front_end_state() {

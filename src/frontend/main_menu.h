@@ -33,14 +33,6 @@ intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data);
 // its help on a right click.
 intptr_t OpenQuitDialog(intptr_t item, intptr_t data);
 
-// The first screen while the realm map does not exist: the game icon with the
-// main menu beside it.
-void ShowStartScreen(int flag);
-// The domain screen's stand-in until the realm map exists: a null domain
-// screen whose InitDomainTurn shows the start screen (the shell installs it).
-class DomainScreen;
-DomainScreen& StartScreenStandIn();
-
 // Hands the menu table, the shell and the options their front-end handlers
 // (start-up calls it once; entries already set are kept).
 void InstallFrontEndHooks();

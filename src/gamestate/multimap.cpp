@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamestate/domain_draw.h"
 #include "gamestate/records.h"
 #include "gamestate/seams.h"
 #include "gamestate/units.h"
@@ -165,7 +166,7 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
       // A command, not a field: the realm map changed hands.
       net_session().EndWait();
       domain_screen().RedrawRealmMap();
-      realm_actions().RemoveFallenRealms(i, v, 1);
+      RemoveFallenRealms(i, v, 1);
       break;
     default: break;
   }

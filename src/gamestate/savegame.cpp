@@ -152,7 +152,9 @@ bool Parser::header() {
   if (!(h.acting >= -2 && h.acting < REALM_COUNT) && h.acting != 99)
     return bad(SaveStatus::BadIndex, "acting realm out of range");
   if (h.turn < 0) return bad(SaveStatus::BadIndex, "negative turn");
-  if (h.action_turn < 0 || h.action_turn > 3) return bad(SaveStatus::BadIndex, "action turn out of range");
+  // 4: the home realm's three action turns are over (the autosave at the
+  // start of a turn carries it from the turn before).
+  if (h.action_turn < 0 || h.action_turn > 4) return bad(SaveStatus::BadIndex, "action turn out of range");
   for (uint8_t g : h.recruits)
     if (g > LAST_REGENT) return bad(SaveStatus::BadIndex, "recruit candidate out of range");
   if (h.game_type < 0 || h.game_type > 3) return bad(SaveStatus::BadIndex, "game type out of range");

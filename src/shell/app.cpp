@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+#include "shell/domain_hookup.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "platform/timers.h"
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
+#include "frontend/version_panel.h"
 #include "frontend/message_panel.h"
 #include "frontend/menu_table.h"
 #include "gamestate/records.h"
@@ -347,7 +350,7 @@ void StartTestBattleScene() {
 void GameInit() {
   const ShellSeams& s = shell_seams();
   InstallFrontEndHooks();
-  if (!domain_screen_installed()) set_domain_screen(&StartScreenStandIn());
+  if (!domain_screen_installed()) InstallDomainScreen();
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   ui_hooks().register_hot_keys = RegisterHotKeys;
   // 1. The pool and the quality switches.
@@ -406,6 +409,8 @@ void GameInit() {
   // 17. The first screen.
   if (fStartInLevel) fill_back_buffer(1);
   else domain_screen().InitDomainTurn(1);
+  // Until the text-entry line's VER command exists, V shows the version.
+  bind_key('V', OpenVersionPanel, 0, 0);
   // 18.
   show_cursor();
   // The first frame is paced like every other: it presents on the next tick.

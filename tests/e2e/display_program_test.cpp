@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(ProgramDisplay, StartsWithTheDemoPaletteAndCursor) {
+TEST(ProgramDisplay, StartsOnTheRealmMapInItsPaletteWithTheCursor) {
   char tmpl[] = "/tmp/dvdisp.XXXXXX";
   std::string dir = ::mkdtemp(tmpl);
   ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
@@ -15,7 +15,8 @@ TEST(ProgramDisplay, StartsWithTheDemoPaletteAndCursor) {
                             testkit::bin("draventhal") + " X",
                         &out);
   EXPECT_EQ(rc, 0) << out;
-  auto col = testkit::read_file(dir + "/graphics/default.col");
+  // The realm map is the first screen: its palette is up by then.
+  auto col = testkit::read_file(dir + "/graphics/nova_l.col");
   auto pcx = testkit::read_file(dir + "/frame.pcx");
   ASSERT_EQ(col.size(), 776u);
   ASSERT_GT(pcx.size(), 128u + 769u);

@@ -1,5 +1,6 @@
 // Whole-program runs through the test hooks, as a person would replay them.
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -39,11 +40,17 @@ TEST(Program, ScriptedCloseEndsCleanlyAndDumpsAFrame) {
 }
 
 TEST(Program, TickLimitEndsWithStatusZero) {
+  // A copy: the first start writes the initial conditions into its folder.
+  std::string dir = fresh_dir();
+  ASSERT_EQ(testkit::run("cp -r " + testkit::demo_dir() + "/. " + dir), 0);
   std::string out;
-  int rc = testkit::run("cd " + testkit::demo_dir() + " && DV_HEADLESS=1 DV_TICKS=30 timeout 20 " +
-                            testkit::bin("draventhal"),
-                        &out);
+  int rc = testkit::run("cd " + dir + " && DV_HEADLESS=1 DV_TICKS=30 timeout 20 " + testkit::bin("draventhal"), &out);
   EXPECT_EQ(rc, 0) << out;
+  // The realm map came up and wrote the initial conditions of the game.
+  std::vector<uint8_t> start = testkit::read_file(dir + "/rlmstart.dat");
+  EXPECT_NE(start, testkit::read_file(testkit::demo_dir() + "/rlmstart.dat"));
+  EXPECT_GT(start.size(), 89u);
+  testkit::run("rm -rf " + dir);
 }
 
 TEST(Demo, GeneratorIsDeterministic) {

@@ -47,7 +47,8 @@ const char kScript[] =
     "600 key 0x59\n601 keyup 0x59\n"
     "610 key 0x51\n611 keyup 0x51\n"
     "650 key 0x43\n651 keyup 0x43\n"
-    // Resume before any game only flashes; Load and Save open nothing.
+    // Resume before any game only flashes; L opens the load screen over the
+    // realm map.
     "690 click 320 255\n"
     "720 key 0x4C\n721 keyup 0x4C\n"
     "730 key 0x53\n731 keyup 0x53\n";
@@ -57,7 +58,7 @@ const Step kSteps[] = {
     {190, "text_viewer"},    {230, "=help_menu"}, {270, "=start"},     {310, "quit_dialog"},
     {350, "=start"},         {390, "help_resume"}, {430, "=start"},    {470, "help_new_game"},
     {510, "=start"},         {550, "help_quit"},  {590, "=start"},     {640, "=quit_dialog"},
-    {680, "=start"},         {760, "=start"},
+    {680, "=start"},         {760, "load_screen"},
 };
 
 class ScreenWalk : public ::testing::Test {

@@ -13,6 +13,12 @@ class FrontEndScreens {
   virtual void ShowCredits() = 0;
   // The main menu's multiplayer button (a region handler's result).
   virtual intptr_t OpenMultiPlayerMenu() = 0;
+  // The villain's cut scene n (1..3): palette, animation with its sound cues
+  // and story text; returns when it ends.
+  virtual void PlayCutScene(int n) = 0;
+  // The keep-playing screen once the home realm's score passed the victory
+  // score; the game goes on afterwards.
+  virtual void ShowKeepPlaying() = 0;
 };
 
 class NullFrontEnd : public FrontEndScreens {
@@ -20,6 +26,8 @@ class NullFrontEnd : public FrontEndScreens {
   void PlayIntro() override {}
   void ShowCredits() override {}
   intptr_t OpenMultiPlayerMenu() override { return 0; }
+  void PlayCutScene(int) override {}
+  void ShowKeepPlaying() override {}
 };
 
 FrontEndScreens& front_end();

@@ -53,10 +53,14 @@ class NetSession {
   // not be loaded ends.
   virtual void StartNetworkGame() = 0;
   virtual void StopNetworkGame() = 0;
+  // A seed point: every machine re-seeds the run-time random numbers from
+  // the next shared seed (source and line name the point in the log).
+  virtual void NextRandSeed(const char* source, int line) = 0;
 };
 
 class NullNetSession : public NetSession {
  public:
+  void NextRandSeed(const char*, int) override {}
   bool IsMultiPlayerGame() override { return false; }
   bool IsMultiPlayerMaster() override { return false; }
   bool IsNetworkRealm(int) override { return false; }

@@ -1,13 +1,26 @@
 // Realm actions and the computer realms (the realm subsystem) as the game
-// state calls them. NullRealm is the game without them: no realm falls out,
-// no other player's action waits, no opposition wait to end.
+// state calls them. NullRealm is the game without them: the domain turn's
+// stand-ins administer and pass for every realm, no other player's action
+// waits, no opposition wait to end.
 #pragma once
 
 class RealmService {
  public:
   virtual ~RealmService() = default;
-  // Takes realms without provinces out of play.
-  virtual void RemoveFallenRealms(int a, int b, int send) = 0;
+  // The realm AI's administration of every realm at the start of a turn
+  // (income, upkeep, regency, the new realm order); false when there is no
+  // realm AI and the domain turn's own stand-in is to run.
+  virtual bool DoNPCAdmin() = 0;
+  // One step of the action phase's three walks (the computer realms' actions
+  // and the player's action turns): 1 when a field battle scene started, 0
+  // otherwise, -1 when there is no realm AI (every realm then passes).
+  virtual int DoNPCAction() = 0;
+  // The realm AI's mover for the TargetUnit toward the TargetProvince: 1
+  // moved, 0 refused, -1 no mover.
+  virtual int npc_move(int from_province) = 0;
+  // Whether the realm may enter the province of that owner: 1 or 0, -1 when
+  // there is no realm AI to ask.
+  virtual int CanEnterProvince(int realm, int owner, int province) = 0;
   // Another player's action against the home realm.
   virtual void PushOthersAction(int sender, int kind, int v1, int v2, int v3) = 0;
   // The realm of the top entry of the others' action stack; -1 when empty.
@@ -18,7 +31,10 @@ class RealmService {
 
 class NullRealm : public RealmService {
  public:
-  void RemoveFallenRealms(int, int, int) override {}
+  bool DoNPCAdmin() override { return false; }
+  int DoNPCAction() override { return -1; }
+  int npc_move(int) override { return -1; }
+  int CanEnterProvince(int, int, int) override { return -1; }
   void PushOthersAction(int, int, int, int, int) override {}
   int OthersActionTopRealm() override { return -1; }
   void EndOppositionWait() override {}

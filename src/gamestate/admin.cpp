@@ -1,0 +1,538 @@
+// The administration's handlers: the check boxes and buttons of the side
+// panel, the Collect and End buttons, the debt panel and the regency cap.
+#include "gamestate/admin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gamestate/charstore.h"
+#include "gamestate/domain_dice.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/events.h"
+#include "gamestate/multimap.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/random_events.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/seams.h"
+#include "gamestate/units.h"
+#include "platform/log.h"
+#include "platform/services/net_session.h"
+#include "platform/random.h"
+#include "platform/strtable.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+#include "ui/text.h"
+
+int32_t TaxTotal = 0, TradeTotal = 0, ProvinceRegencyTotal = 0, PillageTotal = 0;
+int32_t UnitGoldUpkeep = 0, RegencyForUpkeep = 0, AdminCosts = 0;
+int32_t AdminTreasury = 0, AdminRegency = 0;
+int16_t MaintCount = 0, CastlesKept = 0, OccupiedProvinceCount = 0;
+int32_t fTaxReveal = 0, fTallyDone = 0;
+int32_t ListTopRow[3] = {1, 1, 1};
+int32_t fRevealLayerFree = 1;
+
+const uint8_t LoyaltyColour[4] = {112, 142, 184, 60};
+const uint8_t EventColour[5] = {79, 207, 175, 120, 31};
+const uint8_t RelationNameColour[6] = {0, 120, 128, 188, 64, 90};
+const int16_t CourtCost[5] = {0, 1, 3, 6, 9};
+
+namespace {
+
+constexpr int SOUND_NO_GOLD = 32352;
+constexpr int SOUND_NO_REGENCY = 32353;
+constexpr int MENU_DEBT = 32;
+constexpr int MENU_QUESTION = 5;
+
+int rnd(int n) { return (TurnRand() * n) >> 15; }
+
+// The regent's name: the custom name of the character record.
+std::string RegentName(int g) {
+  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
+  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
+  const char* name = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
+  return std::string(name, strnlen(name, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
+}
+
+int rules_level() { return RulesLevelWord() & 0xFF; }
+bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
+bool valid_province(intptr_t p) { return p >= 1 && p <= LAST_PROVINCE; }
+void redraw() { fDomainRedraw = fPanelRepaint = 1; }
+
+bool unit_has_upkeep(const UnitRecord& u) {
+  return UnitTypeUpkeep(static_cast<int>(u.Icon())) != 0 || u.realm2() != 0;
+}
+
+// A unit nobody pays for leaves the realm: hired troops turn bandit, the
+// rest are disbanded.
+void dismiss_unpaid_units() {
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    const UnitRecord& x = units[u];
+    if (static_cast<int>(x.Realm()) != HomeRealm || !unit_has_upkeep(x)) continue;
+    if (x.upkeep_gold() || x.upkeep_regency()) continue;
+    const int icon = static_cast<int>(x.Icon());
+    if (icon >= 10 && icon <= 14) {
+      const bool was_head = !x.not_head();
+      MakeStack(u, 1);
+      PublishMapField(MAP_UNIT, UF_REALM, u, WILD_REALM, 0);
+      if (net_session().IsMultiPlayerGame()) SendUnitMessage(u, was_head ? "DISBAND TO BANDITS" : "DISBAND TO BANDITS2");
+    } else {
+      DeleteUnit(u, 1, 1);
+    }
+  }
+}
+
+void contest_and_pillage() {
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    ProvinceRecord& pr = province[p];
+    const bool contest = pr.contest() != 0;
+    const bool pillage = pr.pillage() != 0;
+    if (contest) {
+      MarkProvinceHoldings(p);
+      std::vector<int> hit;
+      ForEachProvinceHolding(p, [&](int h) {
+        const HoldingRecord& hr = places[h];
+        const int owner = static_cast<int>(hr.owner());
+        const int k = static_cast<int>(hr.kind());
+        if (owner == HomeRealm || owner == 0) return;
+        if (k != SYM_LAW && k != SYM_GUILD && k != SYM_TEMPLE) return;
+        const bool unfriendly = owner >= MATRIX_COLUMNS || (RealmStatus[HomeRealm][owner] & 0x0F) < 3;
+        if (unfriendly) hit.push_back(h);
+      });
+      for (int h : hit) {
+        const int owner = static_cast<int>(places[h].owner());
+        const int k = static_cast<int>(places[h].kind());
+        PostRealmEvent(owner, 1103, static_cast<int>(pr.owner()), k == SYM_LAW ? 0 : k == SYM_GUILD ? 1 : 2, p);
+        PublishMapField(MAP_HOLDING, HF_LEVEL, h, 0, 1);
+        MarkHostileAct(owner, HomeRealm, 1);
+      }
+    }
+    if (pillage && pr.level() > 0) PublishMapField(MAP_PROVINCE, PF_LEVEL, p, static_cast<int>(pr.level()) - 1, 0);
+    if (contest || pillage) ClampHoldingLevels(p, 0);
+    pr.set_contest(0);
+    pr.set_pillage(0);
+  }
+}
+
+void spend_large_treasury() {
+  while (AdminTreasury >= 50000) {
+    const int r = rnd(100);
+    int amount, event;
+    if (iTurn % 4 == 3) {
+      const int e = rnd(4);
+      for (int x = 1; x < MATRIX_COLUMNS; ++x) {
+        if (x == HomeRealm) continue;
+        if (x == 9 || x == 15 || x == 17 || x == 19 || x == 23 || x == 24 || x == 26 || x == 29 || x == 32) continue;
+        const int n = rnd(e + 3) - 1;
+        for (int i = 0; i < n; ++i) ImproveRegard(x, HomeRealm, 1);
+      }
+      amount = e + 1;
+      event = 1076;
+    } else if (r < 60) {
+      amount = 1;
+      event = 1074;
+    } else {
+      amount = 2;
+      event = 1075;
+    }
+    PostDomainEvent(event, amount, 0, 0);
+    AdminTreasury -= amount * 10000;
+  }
+}
+
+intptr_t close_debt_panel(intptr_t, intptr_t) {
+  CloseValuePanel(MENU_DEBT);
+  fRedrawPanels = 1;
+  redraw();
+  return 0;
+}
+
+intptr_t call_in_tribute_button(intptr_t, intptr_t) {
+  CallInTribute();
+  return 0;
+}
+
+intptr_t paint_debt_panel(intptr_t, intptr_t) {
+  del_regions(close_debt_panel, -1);
+  del_regions(call_in_tribute_button, -1);
+  int x = 0, y = 0, w = 0, h = 0;
+  GetItemPos(MENU_DEBT, 0, &x, &y);
+  GetItemSize(MENU_DEBT, 0, &w, &h);
+  // The panel's own box, when its frame has no picture of its own.
+  fill_rect(x, y, w, h, 16);
+  draw_rect(x, y, w, h, 31);
+  draw_rect(x + 2, y + 2, w - 4, h - 4, 31);
+  const char* t = GetString(4561);
+  PrintTextF(x + 20, y + 20, 128, "^F02^W%03d%s", std::max(40, w - 40), t ? t : "");
+  const int by = y + h - 35;
+  const int bx1 = x + w / 2 - 76, bx2 = x + w / 2 + 8;
+  for (int b = 0; b < 2; ++b) {
+    const int bx = b ? bx2 : bx1;
+    fill_rect(bx, by, 68, 28, 136);
+    draw_rect(bx, by, 68, 28, 31);
+  }
+  const char* ok = GetString(29);
+  PrintTextF(bx1 + 34, by + 14, 31, "^F03^c%s", ok ? ok : "");
+  const bool tribute_allowed = UnitGoldUpkeep == 0;
+  const char* tr = GetString(33);
+  PrintTextF(bx2 + 34, by + 14, tribute_allowed ? 31 : 16, "^F03^c%s", tr ? tr : "");
+  add_region(bx1, by, 68, 28, 0, close_debt_panel, 0, 0, 0, 21);
+  if (tribute_allowed) add_region(bx2, by, 68, 28, 0, call_in_tribute_button, 0, 0, 0, 21);
+  return 0;
+}
+
+void open_debt_panel() {
+  if (IsValuePanelOpen(MENU_DEBT)) return;
+  SetItemPos(MENU_DEBT, 0, 145, 150);
+  SetItemSize(MENU_DEBT, 0, 356, 150);
+  if (MenuItem* f = find_item(MENU_DEBT, 0)) f->handler = paint_debt_panel;
+  OpenValuePanel(MENU_DEBT, 0);
+}
+
+intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
+  const int item = static_cast<int>(id_word & 0xFFFF);
+  SetItemPressed(MENU_QUESTION, item, 1);
+  SetItemPressed(MENU_QUESTION, item, 0);
+  CloseMenu(MENU_QUESTION);
+  SetItemText(MENU_QUESTION, 1, -1, 1);
+  if (answer == 2) RaiseRegencyCap();
+  RefreshMenus();
+  redraw();
+  return 0;
+}
+
+}  // namespace
+
+int HoldingsMaintCost(int n) {
+  if (n < 0) return 0;
+  if (n > 100) return n / 3;
+  static const int16_t upto[] = {2, 6, 12, 18, 24, 30, 40, 50, 75, 100};
+  static const int16_t cost[] = {0, 1, 2, 3, 4, 5, 7, 10, 20, 30};
+  for (int i = 0; i < 10; ++i)
+    if (n <= upto[i]) return cost[i];
+  return 30;
+}
+
+int TributeBalance(int home) {
+  if (home < 0 || home >= REALM_COUNT) return 0;
+  int t = 0;
+  for (int r = 1; r < REALM_COUNT; ++r) t += RealmPairMatrix[r][home] - RealmPairMatrix[home][r];
+  return t;
+}
+
+int ProvinceEventKind(int p) {
+  if (p < 1 || p > LAST_PROVINCE) return -1;
+  const ProvinceRecord& pr = province[p];
+  if (pr.spell2()) return 0;
+  if (pr.ward()) return 3;
+  if (pr.blessed()) return 2;
+  if (pr.blighted()) return 1;
+  if (pr.honest()) return 4;
+  return -1;
+}
+
+void MarkHomeProvinces() {
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    ProvinceRecord& pr = province[p];
+    if (home_valid() && static_cast<int>(pr.owner()) == HomeRealm) {
+      pr.set_upkeep_mark(1);
+      continue;
+    }
+    MarkProvinceHoldings(p);
+    bool held = false;
+    ForEachProvinceHolding(p, [&](int h) { held = held || (home_valid() && static_cast<int>(places[h].owner()) == HomeRealm); });
+    pr.set_upkeep_mark(held ? 1 : 0);
+  }
+}
+
+void CollectButton() {
+  if (!AdminButtonLit[0]) return;
+  fTaxReveal = 1;
+  TaxRevealCount = 0;
+  domain_services().SetDomainPanelMode(2, 0);
+  enable_regions(REGION_COLLECT, 0);
+  enable_regions(REGION_PANEL3, 0);
+  AdminButtonLit[0] = 0;
+  enable_regions(REGION_END, 1);
+  redraw();
+}
+
+void EndTurnButton() {
+  if (!home_valid()) return;
+  if (rules_level() >= 1 && TaxRevealCount < TaxRowIndex) return;
+  if (AdminTreasury < 0) {
+    iPendingSound = SOUND_NO_GOLD;
+    open_debt_panel();
+    return;
+  }
+  if (AdminRegency < 0) {
+    iPendingSound = SOUND_NO_REGENCY;
+    return;
+  }
+  DomainServices& s = domain_services();
+  enable_regions(REGION_END, 0);
+  if (s.IsMultiPlayerGame()) s.Sync(1);
+  contest_and_pillage();
+  spend_large_treasury();
+  if (rules_level() >= 1) {
+    realm[HomeRealm].treasury = static_cast<uint16_t>(std::clamp<int32_t>(AdminTreasury, 0, 65535));
+    realm[HomeRealm].regency = static_cast<uint16_t>(AdminRegency >= 0 && AdminRegency <= 32767 ? AdminRegency : 0);
+  }
+  PublishMapField(MAP_REALM, RF_TREASURY, HomeRealm, realm[HomeRealm].treasury, 1);
+  PublishMapField(MAP_REALM, RF_REGENCY, HomeRealm, realm[HomeRealm].regency, 1);
+  dismiss_unpaid_units();
+  // Leave the administration for the action phase.
+  TaxRevealCount = 0;
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iMapZoomMax = ZOOM_MAX_MAP;
+  iPanelWidthTarget = 144;
+  if (iMapZoom > ZOOM_MAX_MAP) iMapZoomTarget = ZOOM_MAX_MAP;
+  fTaxReveal = 0;
+  ActingCharacterState = 0;
+  AdminButtonLit[0] = 1;
+  fStartActions = 1;
+  TakeRegardSnapshot();
+  enable_regions(REGION_ADMIN, 0);
+  enable_regions(REGION_ACTION_BAR, 1);
+  enable_regions(REGION_COLLECT, 0);
+  enable_regions(REGION_END, 0);
+  enable_regions(REGION_PANEL3, 0);
+  if (!fRevealLayerFree) {
+    pop_region_layer();
+    fRevealLayerFree = 1;
+  }
+  redraw();
+  if (s.IsMultiPlayerGame()) s.Sync(0);
+}
+
+void CallInTribute() {
+  if (home_valid()) {
+    for (int i = 0; i < MATRIX_COLUMNS && AdminTreasury < 0; ++i) {
+      const int a = RealmPairMatrix[HomeRealm][i];
+      if (a == 0) continue;
+      AdminTreasury += a;
+      PublishMapField(MAP_PAIR, HomeRealm, i, 0, 1);
+      int g = std::max(0, RealmReaction[i][HomeRealm] - 5 * a);
+      const int v = RealmStatus[i][HomeRealm];
+      bool down = false;
+      if (v == 3 && g < 40) {
+        RealmStatus[i][HomeRealm] = RealmStatus[HomeRealm][i] = 2;
+        PostDomainEvent(1080, i, 0, 0);
+        down = true;
+      } else if (v == 4 && g < 40) {
+        RealmStatus[i][HomeRealm] = RealmStatus[HomeRealm][i] = 3;
+        PostDomainEvent(1080, i, 0, 0);
+        down = true;
+      } else if (v == 5 && g < 40) {
+        RealmStatus[i][HomeRealm] = RealmStatus[HomeRealm][i] = 2;
+        PostDomainEvent(1081, i, 0, 0);
+        down = true;
+      }
+      if (down) g = 45;
+      PublishMapField(MAP_REACTION, i, HomeRealm, g, 1);
+    }
+  }
+  close_debt_panel(0, 0);
+}
+
+void RaiseRegencyCap() {
+  if (!home_valid()) return;
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  if (g <= 0 || g >= REGENT_ROWS) return;
+  const int cap = static_cast<int>(regents[g].regency_cap());
+  const int reg = realm[HomeRealm].regency;
+  if (cap > 98 || cap + 1 >= reg) return;
+  PublishMapField(MAP_REALM, RF_REGENCY, HomeRealm, cap < reg ? reg - cap - 1 : 0, 1);
+  PublishMapField(MAP_REGENT, GF_REGENCY_CAP, g, cap + 1, 1);
+  redraw();
+}
+
+// ---- handlers ----
+
+intptr_t AdjTaxLevel(intptr_t p, intptr_t level) {
+  if (!valid_province(p) || level < 0 || level > 2) return 0;
+  if (static_cast<intptr_t>(province[p].TaxLevel()) == level) return 0;
+  if (fVerbose) LogLineF("gamemap AdjTaxLevel - prov:%ld  level:%ld", static_cast<long>(p), static_cast<long>(level));
+  PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, static_cast<int>(p), static_cast<int>(level), 1);
+  redraw();
+  return 0;
+}
+
+intptr_t ToggleCastleUpkeep(intptr_t p, intptr_t) {
+  if (valid_province(p)) province[p].set_upkeep_mark(!province[p].upkeep_mark());
+  redraw();
+  return 0;
+}
+
+intptr_t ToggleLawClaim(intptr_t p, intptr_t) {
+  if (valid_province(p)) province[p].set_law_claim(!province[p].law_claim());
+  redraw();
+  return 0;
+}
+
+intptr_t TogglePillage(intptr_t p, intptr_t) {
+  if (valid_province(p)) province[p].set_pillage(!province[p].pillage());
+  redraw();
+  return 0;
+}
+
+intptr_t ToggleContest(intptr_t p, intptr_t) {
+  if (valid_province(p)) province[p].set_contest(!province[p].contest());
+  redraw();
+  return 0;
+}
+
+intptr_t ToggleOccupation(intptr_t p, intptr_t) {
+  if (!valid_province(p) || !home_valid()) return 0;
+  if (static_cast<int>(province[p].realm2()) == HomeRealm) {
+    PublishMapField(MAP_PROVINCE, PF_REALM2, static_cast<int>(p), 0, 1);
+    --OccupiedProvinceCount;
+  } else {
+    PublishMapField(MAP_PROVINCE, PF_REALM2, static_cast<int>(p), HomeRealm, 1);
+    ++OccupiedProvinceCount;
+  }
+  redraw();
+  return 0;
+}
+
+intptr_t SetUnitUpkeepMark(intptr_t unit, intptr_t type) {
+  if (!LiveUnit(static_cast<int>(unit))) return 0;
+  UnitRecord& u = units[unit];
+  switch (type) {
+    case 0:
+      u.set_upkeep_gold(!u.upkeep_gold());
+      if (u.upkeep_gold()) u.set_upkeep_regency(0);
+      break;
+    case 1:
+      u.set_upkeep_regency(!u.upkeep_regency());
+      if (u.upkeep_regency()) u.set_upkeep_gold(0);
+      break;
+    case 2:
+      u.set_upkeep_gold(1);
+      u.set_upkeep_regency(0);
+      break;
+    case 3:
+      u.set_upkeep_regency(1);
+      u.set_upkeep_gold(0);
+      break;
+    default: break;
+  }
+  redraw();
+  return 0;
+}
+
+intptr_t AdjustCourtLevel(intptr_t step, intptr_t) {
+  if (!home_valid()) return 0;
+  const int court = std::clamp(static_cast<int>(realm[HomeRealm].court()) + static_cast<int>(step), 0, 7);
+  PublishMapField(MAP_REALM, RF_COURT, HomeRealm, court, 1);
+  redraw();
+  return 0;
+}
+
+intptr_t AskRaiseRegencyCap(intptr_t, intptr_t) {
+  if (!home_valid()) return 0;
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  if (g <= 0 || g >= REGENT_ROWS) return 0;
+  const int cap = static_cast<int>(regents[g].regency_cap());
+  if (cap > 98 || cap + 1 >= realm[HomeRealm].regency) return 0;
+  if (IsMenuOpen(MENU_QUESTION)) CloseMenu(MENU_QUESTION);
+  SetItemData(MENU_QUESTION, 0, cap + 1);
+  SetItemText(MENU_QUESTION, 1, 1875, 1);
+  SetItemText(MENU_QUESTION, 2, 248, 31);
+  SetItemHandler(MENU_QUESTION, 2, raise_cap_answer, 2, 'Y');
+  SetItemText(MENU_QUESTION, 3, 245, 31);
+  SetItemHandler(MENU_QUESTION, 3, raise_cap_answer, 3, 'C');
+  OpenMenu(MENU_QUESTION);
+  return 0;
+}
+
+// The "all" states of the realm filter's columns live in the two
+// display-filter words of the saved game: bit 0 of the unit word for realms
+// 0..34; bits 0 and 1 of the holding word for realms 0..34 and 35..51.
+intptr_t ToggleRealmUnitMark(intptr_t r, intptr_t value) {
+  if (r >= 1 && r < REALM_COUNT) {
+    realm[r].set_units_shown(!realm[r].units_shown());
+  } else if (r == 0) {
+    for (int x = 0; x < MATRIX_COLUMNS; ++x) realm[x].set_units_shown(value & 1);
+    UnitMarkSummary = static_cast<uint16_t>((UnitMarkSummary & ~1u) | (value & 1));
+  }
+  iPendingSound = 0;
+  fDomainRedraw = 1;
+  return 0;
+}
+
+intptr_t ToggleRealmHoldingMark(intptr_t r, intptr_t value) {
+  if (r >= 1 && r < REALM_COUNT) {
+    realm[r].set_holdings_shown(!realm[r].holdings_shown());
+  } else if (r == 0 || r == -35) {
+    const int lo = r == 0 ? 0 : 35, hi = r == 0 ? MATRIX_COLUMNS : REALM_COUNT;
+    for (int x = lo; x < hi; ++x) realm[x].set_holdings_shown(value & 1);
+    const unsigned bit = r == 0 ? 1u : 2u;
+    HoldingMarkSummary = static_cast<uint16_t>((HoldingMarkSummary & ~bit) | ((value & 1) ? bit : 0));
+  }
+  iPendingSound = 0;
+  fDomainRedraw = 1;
+  return 0;
+}
+
+uint16_t RealmFilterAllMarks() {
+  return static_cast<uint16_t>((UnitMarkSummary & 1) | ((HoldingMarkSummary & 1) << 1) | ((HoldingMarkSummary & 2) << 1));
+}
+
+intptr_t ListPageButton(intptr_t list, intptr_t step) {
+  if (list < 0 || list > 2) return 0;
+  ListTopRow[list] = std::max<int32_t>(1, ListTopRow[list] + static_cast<int32_t>(step));
+  redraw();
+  return 0;
+}
+
+const char* UnitDisplayName(int unit) {
+  static char names[2][30];
+  static int turn = 0;
+  char* out = names[turn];
+  turn ^= 1;
+  out[0] = 0;
+  if (!ValidUnit(unit)) return out;
+  const int icon = static_cast<int>(units[unit].Icon());
+  if (icon >= SYM_FIRST_PORTRAIT) {
+    for (int g = 1; g <= LAST_REGENT; ++g) {
+      if (regents[g].led_unit != unit) continue;
+      const std::string n = RegentName(g);
+      if (!n.empty()) {
+        std::snprintf(out, 30, "%s", n.c_str());
+        return out;
+      }
+      break;
+    }
+    // A leader without a name of its own goes by its realm.
+    const int r = static_cast<int>(units[unit].Realm());
+    const char* n = r < REALM_COUNT ? GetString(realm[r].name) : nullptr;
+    if (!n || !n[0] || n[0] == '~') n = RealmNameText(r);
+    std::snprintf(out, 30, "%s", n ? n : "");
+    return out;
+  }
+  const char* t = GetString(3866 + icon);
+  if (!t || t[0] == '~') t = MapSymbolNames[icon];
+  std::snprintf(out, 30, "%s", t ? t : "");
+  return out;
+}
+
+namespace dv {
+void reset_admin_state() {
+  TaxTotal = TradeTotal = ProvinceRegencyTotal = PillageTotal = 0;
+  UnitGoldUpkeep = RegencyForUpkeep = AdminCosts = 0;
+  AdminTreasury = AdminRegency = 0;
+  MaintCount = CastlesKept = OccupiedProvinceCount = 0;
+  fTaxReveal = fTallyDone = 0;
+  ListTopRow[0] = ListTopRow[1] = ListTopRow[2] = 1;
+  fRevealLayerFree = 1;
+  iRealmScore = 0;
+  fKeepPlayingShown = 0;
+}
+}  // namespace dv

@@ -1,0 +1,100 @@
+// The administration of the home realm on the domain screen's side panel:
+// the working values that its painting reckons (tax, trade, pillage, upkeep,
+// costs and regency), the panel painting itself with its lists and check
+// boxes, the handlers of those boxes and of the Collect and End buttons, the
+// debt panel, and the end of the domain turn.
+#pragma once
+#include <cstdint>
+
+#include "ui/regions.h"
+
+// ---- working values of the administration ----
+extern int32_t TaxTotal, TradeTotal, ProvinceRegencyTotal, PillageTotal;
+extern int32_t UnitGoldUpkeep, RegencyForUpkeep, AdminCosts;
+extern int32_t AdminTreasury, AdminRegency;
+extern int16_t MaintCount, CastlesKept, OccupiedProvinceCount;
+extern int32_t fTaxReveal, fTallyDone;
+extern int32_t ListTopRow[3];
+extern int32_t fRevealLayerFree;
+
+// ---- tables ----
+extern const uint8_t LoyaltyColour[4];
+extern const uint8_t EventColour[5];
+extern const uint8_t RelationNameColour[6];
+extern const int16_t CourtCost[5];
+// Holding maintenance by the count of provinces and holdings kept.
+int HoldingsMaintCost(int count);
+// Tribute balance of the home realm: what the others owe it less what it owes.
+int TributeBalance(int home);
+// The province's event glyph kind (0..4), -1 for none.
+int ProvinceEventKind(int province);
+
+// ---- the end of the turn ----
+extern int16_t iRealmScore;
+// The score that wins the game (300 + 100 x difficulty; the game options set
+// it when they are applied).
+extern int32_t iVictoryScore;
+extern int32_t fKeepPlayingShown;
+extern const int8_t TaxLoyaltyStep[3];
+extern const int8_t TaxLoyaltyFall[3];
+void EndOfDomainTurn();
+// The loyalty step of province p for the realm in HomeRealm: the change s
+// before it is added (the panel's forecast); with apply set the loyalty is
+// stored and, with events set, reported.
+int LoyaltyStep(int province, bool apply, bool events);
+// Realm a is at peace with b (the end of turn's own test).
+bool EndTurnAtPeace(int a, int b);
+
+// ---- the administration ----
+void PaintAdministration();
+void PaintRealmFilter();
+void PaintActionBar();
+// The side panel of the phase (the action bar, the administration or the
+// realm filter), after removing the last paint's regions.
+void PaintDomainSidePanel(int phase);
+// The End button: leaves the administration when the treasury and regency
+// allow it.
+void EndTurnButton();
+void CollectButton();
+void MarkHomeProvinces();
+// Takes tribute from the realms that owe it while the working treasury is
+// negative.
+void CallInTribute();
+// The unit's name on the panels (at most 29 characters; two buffers in turn).
+const char* UnitDisplayName(int unit);
+void DrawRealmShield(int x, int y, int realm);
+void PaintActionHeader(int code);
+
+// Region handlers of the panel.
+intptr_t AdjTaxLevel(intptr_t province, intptr_t level);
+intptr_t ToggleCastleUpkeep(intptr_t province, intptr_t);
+intptr_t ToggleLawClaim(intptr_t province, intptr_t);
+intptr_t ToggleOccupation(intptr_t province, intptr_t);
+intptr_t ToggleContest(intptr_t province, intptr_t);
+intptr_t TogglePillage(intptr_t province, intptr_t);
+intptr_t SetUnitUpkeepMark(intptr_t unit, intptr_t type);
+intptr_t AdjustCourtLevel(intptr_t step, intptr_t);
+intptr_t AskRaiseRegencyCap(intptr_t, intptr_t);
+intptr_t ToggleRealmUnitMark(intptr_t realm, intptr_t value);
+intptr_t ToggleRealmHoldingMark(intptr_t realm, intptr_t value);
+intptr_t ListPageButton(intptr_t list, intptr_t step);
+// Raises the regent's regency cap by one (the answer "yes" of the question).
+void RaiseRegencyCap();
+// Removes the per-paint regions of the side panel.
+void DeleteAdminRegions();
+// The realm filter's "all" boxes: bit 0 units of 0..34, bit 1 holdings of
+// 0..34, bit 2 holdings of 35..51.
+uint16_t RealmFilterAllMarks();
+
+// ---- calls into parts of the game built elsewhere (stand-ins) ----
+struct EndTurnSeams {
+  // A new adventure site may appear (a stand-in until the new-game code
+  // provides it).
+  void (*NewAdventureSite)() = nullptr;
+};
+EndTurnSeams& end_turn_seams();
+
+namespace dv {
+void reset_admin_state();
+void reset_admin_pictures();
+}

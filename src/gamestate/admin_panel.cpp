@@ -1,0 +1,781 @@
+// The domain screen's side panel: the action bar of the action phase, the
+// administration panel with its province, occupation and army lists (which
+// also reckon the realm's turn into the working values), and the realm
+// filter list.
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "gamestate/admin.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/multimap.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/records.h"
+#include "gamestate/units.h"
+#include "gamestate/charstore.h"
+#include "platform/log.h"
+#include "platform/strtable.h"
+#include "ui/bitmap.h"
+#include "ui/colour_tables.h"
+#include "ui/draw.h"
+#include "ui/picture.h"
+#include "ui/regions.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr int ROW_H = 12;
+constexpr int PROVINCE_PAGE = 21;
+constexpr int ARMY_PAGE = 18;
+// First list row of the wide panel (below the title and the realm box) and of
+// the 192-wide panel (below the regency and treasury lines).
+constexpr int WIDE_LIST_Y = 112;
+constexpr int NARROW_LIST_Y = 96;
+// The totals and costs under the list of the wide panel.
+constexpr int TOTALS_Y = 368;
+constexpr int CHAR_REGENCY_BONUS = 43;
+
+struct AdminPictures {
+  bool loaded = false;
+  dv::Bitmap lit, dim, banner, end, shield, shield2, contest, occupied, law[3], box_clear, box_set;
+};
+AdminPictures g_pics;
+
+void load_pictures() {
+  if (g_pics.loaded) return;
+  g_pics.loaded = true;
+  auto load = [](const char* n) { return dv::load_picture(n, true, false); };
+  g_pics.lit = load("UI\\DTURN_IC.PCX");
+  g_pics.dim = load("UI\\DTRN2_IC.PCX");
+  g_pics.banner = load("UI\\DSHLD_IC.PCX");
+  g_pics.end = load("UI\\DDACT_IC.PCX");
+  g_pics.shield = load("UI\\DCTRL_IC.PCX");
+  g_pics.shield2 = load("UI\\DCTR2_IC.PCX");
+  g_pics.contest = load("UI\\DCTST_IC.PCX");
+  g_pics.occupied = load("UI\\DOCUP_IC.PCX");
+  g_pics.law[0] = load("UI\\DLAW1_IC.PCX");
+  g_pics.law[1] = load("UI\\DLAW2_IC.PCX");
+  g_pics.law[2] = load("UI\\DLAW3_IC.PCX");
+  g_pics.box_clear = load("UI\\DCHECK1.PCX");
+  g_pics.box_set = load("UI\\DCHECK2.PCX");
+}
+
+void blit_whole(int x, int y, const dv::Bitmap& b) {
+  if (b) BlitBitmap(x, y, b, 0, 0, b.width(), b.height());
+}
+
+const char* text(int id) {
+  const char* t = GetString(id);
+  return t && t[0] != '~' ? t : "";
+}
+
+int rules_level() { return RulesLevelWord() & 0xFF; }
+
+// A text of the string table as a format with values, in font 2.
+void say(int x, int y, int colour, int id, std::initializer_list<dv::FormatArg> args = {}) {
+  SetFont(2);
+  PrintTextArgs(x, y, colour, text(id), args);
+}
+
+// Centring ("^c") lifts a text by half the font's height; centred cells are
+// put back on their row.
+int centre_lift() {
+  SetFont(2);
+  return font_height() / 2;
+}
+
+void panel_background() {
+  const DomainPictures& pics = domain_pictures();
+  if (pics.panel_bk) BlitOpaque(0, 0, pics.panel_bk, 352 - iPanelWidth, 0, iPanelWidth, 480);
+  else fill_rect(0, 0, iPanelWidth, 480, 136);
+}
+
+void check_box(int x, int y, bool set) { blit_whole(x, y, set ? g_pics.box_set : g_pics.box_clear); }
+
+// A check box with its region (12 x 12 over the box).
+void check_box_region(int x, int y, bool set, RegionHandler h, intptr_t d1, intptr_t d2) {
+  check_box(x, y, set);
+  add_region(x, y, 12, 12, 0, h, d1, d2, 0, 21);
+}
+
+const char* province_name(int p) {
+  const char* n = GameNameText(province[p].name);
+  return n ? n : "";
+}
+
+// The realm's name fitted into a width by the horizontal scale.
+void realm_title(int x, int y, int r, int room) {
+  const int rid = r >= 0 && r < REALM_COUNT ? realm[r].name : 0;
+  const char* name = GetString(rid);
+  if (!name || name[0] == '~' || !name[0]) name = RealmNameText(r);
+  char probe[128];
+  std::snprintf(probe, sizeof probe, "^F08%s", name ? name : "");
+  const int w = TextWidth(probe);
+  const int scale = w > room && w > 0 ? std::max(1, room * 100 / w) : 100;
+  PrintTextF(x, y, 128, "^X%03d^F08^N%s", std::min(scale, 999), name ? name : "");
+}
+
+// The page buttons of a list: up and down arrows beside its rows while rows
+// lie above or below the page.
+void page_buttons(int list, int x, int top, int rows_total, int page) {
+  const int first = ListTopRow[list];
+  if (first > 1) {
+    fill_rect(x, top, 12, 10, 16);
+    PrintText(x + 3, top, "^F02^", 128);
+    add_region(x, top, 12, 10, 0, ListPageButton, list, -page, 0, 21);
+  }
+  if (first - 1 + page < rows_total) {
+    const int y = top + (page - 1) * ROW_H;
+    fill_rect(x, y, 12, 10, 16);
+    PrintText(x + 3, y, "^F02v", 128);
+    add_region(x, y, 12, 10, 0, ListPageButton, list, page, 0, 21);
+  }
+}
+
+bool row_shown(int list, int row, int page) {
+  const int first = ListTopRow[list];
+  return row >= first && row < first + page;
+}
+
+int row_y(int list, int row, int top) { return top + (row - ListTopRow[list]) * ROW_H; }
+
+// A name squeezed by the horizontal scale when it is wider than the room.
+void fitted_name(int x, int y, int colour, const char* name, int room) {
+  char probe[64];
+  std::snprintf(probe, sizeof probe, "^F02%s", name);
+  const int w = TextWidth(probe);
+  const int scale = w > room && w > 0 ? std::max(1, room * 100 / w) : 100;
+  PrintTextF(x, y, colour, "^X%03d^F02%s", std::min(scale, 999), name);
+}
+
+void row_shield(int x, int y, int p) {
+  const ProvinceRecord& pr = province[p];
+  DrawRealmShield(x, y, static_cast<int>(pr.owner()));
+  if (pr.contested()) {
+    blit_whole(x, y, g_pics.contest);
+  } else if (pr.realm2() != 0) {
+    SetColourRemap(static_cast<int>(pr.realm2()) % 35);
+    blit_whole(x + 1, y, g_pics.occupied);
+    ClearColourRemap();
+  }
+}
+
+void row_name(int y, int p, bool third_group) {
+  const ProvinceRecord& pr = province[p];
+  const bool ours = static_cast<int>(pr.owner()) == HomeRealm || static_cast<int>(pr.realm2()) == HomeRealm;
+  const int colour = ours ? LoyaltyColour[pr.loyalty() & 3] : 128;
+  PrintTextF(20, y, colour, third_group ? "^F02^T2%s" : "^F02%s", province_name(p));
+  const int level = static_cast<int>(pr.level()) - (pr.pillage() ? 1 : 0);
+  PrintTextF(120, y, 128, third_group ? "^F02^T2%d/%d" : "^F02%d/%d", level, static_cast<int>(pr.source_potential()));
+}
+
+void event_glyph(int x, int y, int p) {
+  const int k = ProvinceEventKind(p);
+  if (k < 0) return;
+  char g[2] = {SmallDigitChars[k + 1], 0};
+  char t[8];
+  std::snprintf(t, sizeof t, "^F02%s", g);
+  PrintText(x, y, t, 128);
+  PrintText(x - 1, y - 1, t, EventColour[k]);
+}
+
+// ---- the province list (modes 0, 2 and 3) ----
+
+void province_list(int mode, int top) {
+  const bool wide = iPanelWidth >= 352;
+  MaintCount = CastlesKept = OccupiedProvinceCount = 0;
+  TradeTotal = ProvinceRegencyTotal = 0;
+  if (!fTallyDone) TaxTotal = 0;
+  SetFont(2);
+  PrintText(10, top - 11, text(1831), 128);
+  if (mode != 2) PrintText(118, top - 11, text(1832), 128);
+  if (wide && mode == 2) {
+    // Heads right-aligned over their columns.
+    static const int cols[9] = {158, 180, 200, 220, 240, 260, 280, 300, 318};
+    for (int k = 0; k < 9; ++k) PrintTextF(cols[k], top - 11, 128, "^F02^L%s", text(1840 + k));
+  }
+  if (wide && mode == 3) {
+    DrawLine(146, top - 14, 208, top - 14, 128);
+    PrintTextF(177, top - 24 + centre_lift(), 128, "^F02^c%s", text(1833));
+    // The three tax levels over their boxes.
+    PrintTextF(158, top - 11 + centre_lift(), 128, "^F02^c%s", text(3944));
+    PrintTextF(178, top - 11 + centre_lift(), 128, "^F02^c%s", text(3945));
+    PrintTextF(198, top - 11 + centre_lift(), 128, "^F02^c%s", text(3946));
+    PrintTextF(232, top - 22 + centre_lift(), 128, "^F02^c%s", text(1837));
+    PrintTextF(232, top - 11 + centre_lift(), 128, "^F02^c%s", text(1838));
+    PrintTextF(268, top - 22 + centre_lift(), 128, "^F02^c%s", text(3947));
+    PrintTextF(268, top - 11 + centre_lift(), 128, "^F02^c%s", text(3948));
+    PrintTextF(300, top - 11, 128, "^F02^L%s", text(1839));
+  }
+  // The rows: provinces owned, then occupied, then those where the realm
+  // only holds a holding.
+  int rows = 0;
+  for (int group = 0; group < 3; ++group) {
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      const ProvinceRecord& pr = province[p];
+      const bool owns = static_cast<int>(pr.owner()) == HomeRealm;
+      const bool occ = static_cast<int>(pr.realm2()) == HomeRealm;
+      const bool in = group == 0 ? owns : group == 1 ? (!owns && occ) : (!owns && !occ && pr.upkeep_mark());
+      if (!in) continue;
+      ++rows;
+      TaxRowIndex = static_cast<int16_t>(rows);
+      ProvinceIncome(p, SYM_CASTLE);
+      if (owns) ++MaintCount;
+      for (int32_t v : {prov_law, prov_temple, prov_guild})
+        if (v > 0) ++MaintCount;
+      if (prov_castle > 0 && pr.upkeep_mark()) ++CastlesKept;
+      if (occ) ++OccupiedProvinceCount;
+      const bool pillaged = pr.pillage() != 0;
+      const bool shown = row_shown(0, rows, PROVINCE_PAGE);
+      const int y = row_y(0, rows, top);
+      if (shown && iPanelWidth >= 192) {
+        row_shield(6, y, p);
+        row_name(y, p, group == 2);
+      }
+      if (wide && mode == 3) {
+        const bool mine = owns || occ;
+        if (!pr.contested() && !pillaged && mine) {
+          if (shown)
+            for (int l = 0; l < 3; ++l) {
+              check_box(153 + 20 * l, y, static_cast<int>(pr.TaxLevel()) == l);
+              add_region(145 + 20 * l, y - 2, 30, 12, 0, AdjTaxLevel, p, l, 0, 21);
+            }
+        } else {
+          if (shown)
+            for (int l = 0; l < 3; ++l) PrintTextF(158 + 20 * l, y + centre_lift(), pillaged ? 112 : 128, "^F02^c-");
+          if ((pr.contested() || pillaged) && pr.TaxLevel() != 0) {
+            if (fVerbose) LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
+            PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, p, 0, 1);
+          }
+        }
+        if (shown) {
+          if (!mine) {
+            PrintTextF(238, y, 128, "^F02-");
+          } else {
+            const int s = LoyaltyStep(p, false, false);
+            ProvinceIncome(p, SYM_CASTLE);  // the step reckons the province again; restore the row's results
+            PrintTextF(244, y, 128, "^F02^L%d", s);
+            const int support = occ ? prov_units : prov_law;
+            const int L = static_cast<int>(pr.level());
+            blit_whole(220, y, g_pics.law[2 * support < L ? 0 : support < L ? 1 : 2]);
+          }
+          const int c = (pr.law_claim() ? law_claims_in : 0) - law_claims_out;
+          if (pillaged) {
+            PrintTextF(268, y + centre_lift(), 112, "^F02^c-");
+          } else if (home_law_level < 0) {
+            if (rival_law_level < 0 || c == 0)
+              PrintTextF(268, y + centre_lift(), 128, "^F02^c-");
+            else
+              PrintTextF(268, y + centre_lift(), 112, "^F02^c%d", c);
+          } else {
+            check_box_region(269, y, pr.law_claim() != 0, ToggleLawClaim, p, 0);
+            PrintTextF(267, y, pr.law_claim() || rival_law_level < 0 ? 128 : 112, "^F02^L%d", c);
+          }
+          // The claims go into the row's tax as it is shown.
+          if (pr.law_claim()) prov_tax += law_claims_in;
+          prov_tax = std::max(0, prov_tax - law_claims_out);
+          if (pillaged)
+            PrintTextF(300, y, 112, "^F02^LP");
+          else
+            PrintTextF(300, y, 128, TaxRevealCount == 0 && !fTaxReveal ? "^F02^T2^L%d" : "^F02^L%d",
+                       static_cast<int>(prov_tax));
+        }
+      }
+      if (wide && mode == 2 && shown) {
+        if (occ)
+          check_box(150, y, true);
+        else
+          PrintTextF(158, y, 128, "^F02^L-");
+        if (prov_castle < 0) {
+          PrintTextF(176, y, 128, "^F02^L-");
+        } else {
+          check_box_region(176, y, pr.upkeep_mark() != 0, ToggleCastleUpkeep, p, 0);
+          PrintTextF(174, y, pr.upkeep_mark() ? 128 : 120, "^F02^L%d", prov_castle - (pr.upkeep_mark() ? 0 : 1));
+        }
+        const int32_t cols[4] = {prov_law, prov_temple, prov_guild, prov_source};
+        for (int k = 0; k < 4; ++k) {
+          if (cols[k] < 0)
+            PrintTextF(200 + 20 * k, y, 128, "^F02^L-");
+          else
+            PrintTextF(200 + 20 * k, y, 128, "^F02^L%d", static_cast<int>(cols[k]));
+        }
+        PrintTextF(280, y, 128, "^F02^L%d", static_cast<int>(prov_reg));
+        PrintTextF(300, y, 128, TaxRevealCount < TaxRowIndex ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(prov_tax));
+      }
+      if (shown && (iPanelWidth == 352 || iPanelWidth == 192)) event_glyph(mode == 0 ? 145 : 306, y, p);
+      if (!pillaged) {
+        TradeTotal += prov_trade;
+        ProvinceRegencyTotal += prov_reg;
+        if (!fTallyDone) TaxTotal += prov_tax;
+      }
+    }
+  }
+  TaxRowIndex = static_cast<int16_t>(rows);
+  if (iPanelWidth >= 192) page_buttons(0, wide ? 334 : 176, top, rows, PROVINCE_PAGE);
+  if (wide) {
+    DarkenRect(280, TOTALS_Y - 2, 25, 1);
+    say(190, TOTALS_Y + 1, 128, TaxRevealCount == 0 && !fTaxReveal ? 1850 : 1849, {TaxTotal});
+  }
+}
+
+// ---- the occupation list (mode 4) ----
+
+void occupation_list(int top) {
+  PillageTotal = 0;
+  SetFont(2);
+  PrintText(10, top - 11, text(1831), 128);
+  PrintText(118, top - 11, text(1832), 128);
+  PrintTextF(180, top - 22 + centre_lift(), 128, "^F02^c%s", text(3949));
+  PrintTextF(180, top - 11 + centre_lift(), 128, "^F02^c%s", text(3950));
+  PrintTextF(220, top - 33 + centre_lift(), 128, "^F02^c%s", text(3951));
+  PrintTextF(220, top - 22 + centre_lift(), 128, "^F02^c%s", text(3952));
+  PrintTextF(220, top - 11 + centre_lift(), 128, "^F02^c%s", text(3953));
+  PrintTextF(260, top - 22 + centre_lift(), 128, "^F02^c%s", text(3954));
+  PrintTextF(260, top - 11 + centre_lift(), 128, "^F02^c%s", text(3955));
+  PrintTextF(300, top - 11, 128, "^F02^L%s", text(3956));
+  int rows = 0;
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    ProvinceRecord& pr = province[p];
+    const bool owns = static_cast<int>(pr.owner()) == HomeRealm;
+    const bool occ = static_cast<int>(pr.realm2()) == HomeRealm;
+    if (!owns && !occ) continue;
+    ++rows;
+    const uint32_t tax = pr.TaxLevel();
+    pr.set_TaxLevel(2);
+    ProvinceIncome(p, SYM_CASTLE);
+    pr.set_TaxLevel(tax);
+    if (!row_shown(2, rows, PROVINCE_PAGE)) continue;
+    const int y = row_y(2, rows, top);
+    row_shield(6, y, p);
+    row_name(y, p, false);
+    const int second = static_cast<int>(pr.realm2());
+    if (owns && (second == 0 || second == HomeRealm))
+      check_box_region(176, y, occ, ToggleOccupation, p, 0);
+    else
+      PrintTextF(180, y + centre_lift(), 128, "^F02^c-");
+    if (occ) {
+      check_box_region(216, y, pr.contest() != 0, ToggleContest, p, 0);
+      check_box_region(256, y, pr.pillage() != 0, TogglePillage, p, 0);
+    } else {
+      pr.set_contest(0);
+      pr.set_pillage(0);
+      PrintTextF(220, y + centre_lift(), 128, "^F02^c-");
+      PrintTextF(260, y + centre_lift(), 128, "^F02^c-");
+    }
+    if (pr.pillage()) {
+      PrintTextF(300, y, 128, "^F02^L%d", static_cast<int>(prov_tax));
+      PillageTotal += prov_tax;
+    } else {
+      PrintTextF(300, y, 128, "^F02^L-");
+    }
+  }
+  page_buttons(2, 334, top, rows, PROVINCE_PAGE);
+}
+
+// ---- the army pass (every phase; drawn in mode 5) ----
+
+void army_pass(bool draw, int top) {
+  RegencyForUpkeep = 0;
+  UnitGoldUpkeep = 0;
+  if (draw) {
+    SetFont(2);
+    PrintText(10, top - 11, text(1853), 128);
+    PrintText(124, top - 11, text(1854), 128);
+    PrintTextF(225, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
+    PrintTextF(225, top - 11 + centre_lift(), 128, "^F02^c%s", text(1856));
+    PrintTextF(262, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
+    PrintTextF(262, top - 11 + centre_lift(), 128, "^F02^c%s", text(1857));
+    PrintTextF(297, top - 22 + centre_lift(), 128, "^F02^c%s", text(1858));
+    PrintTextF(297, top - 11 + centre_lift(), 128, "^F02^c%s", text(1859));
+  }
+  int rows = 0;
+  for (int head = 1; head < MAX_UNITS; ++head) {
+    const UnitRecord& h = units[head];
+    if (h.not_head() || static_cast<int>(h.Realm()) != HomeRealm || HomeRealm <= 0) continue;
+    ForEachStackUnit(head, [&](int u) {
+      UnitRecord& x = units[u];
+      ++rows;
+      const int gold = UnitTypeUpkeep(static_cast<int>(x.Icon()));
+      const int extra = static_cast<int>(x.realm2());
+      const bool shown = draw && row_shown(1, rows, ARMY_PAGE);
+      const int y = row_y(1, rows, top);
+      if (gold == 0 && extra == 0 && draw) x.set_upkeep_gold(1);
+      if (shown) {
+        const bool paid = x.upkeep_gold() || x.upkeep_regency();
+        const bool follower = u != head;
+        if (follower) DrawLine(13, y + 2, 13, y + 6, 128);
+        fitted_name(follower ? 17 : 10, y, paid ? 128 : 120, UnitDisplayName(u), follower ? 104 : 111);
+        if (!follower) {
+          const int p = static_cast<int>(x.province());
+          if (p >= 1 && p <= LAST_PROVINCE)
+            PrintTextF(124, y, LoyaltyColour[province[p].loyalty() & 3], "^F02%s", province_name(p));
+        }
+        if (gold == 0 && extra == 0) {
+          PrintTextF(220, y + centre_lift(), 128, "^F02^c-");
+          PrintTextF(260, y, 128, "^F02^L-");
+          PrintTextF(300, y, 128, "^F02^L-");
+        } else {
+          const int w = gold != 0 ? gold : extra;
+          PrintTextF(220, y + centre_lift(), 128, x.upkeep_gold() ? "^F02^c%d" : "^F02^T2^c%d", w);
+          check_box_region(228, y, x.upkeep_gold() != 0, SetUnitUpkeepMark, u, gold != 0 ? 0 : 2);
+          PrintTextF(260, y, 128, x.upkeep_regency() ? "^F02^L%d" : "^F02^T2^L%d", 5 * w);
+          check_box_region(265, y, x.upkeep_regency() != 0, SetUnitUpkeepMark, u, gold != 0 ? 1 : 3);
+          const int colour = x.upkeep_gold() || x.upkeep_regency() ? 128 : 120;
+          if (x.upkeep_gold())
+            PrintTextF(300, y, colour, "^F02^L%d", w);
+          else
+            PrintTextF(300, y, colour, "^F02^L-");
+        }
+      }
+      if (x.upkeep_gold()) UnitGoldUpkeep += gold + extra;
+      if (x.upkeep_regency()) RegencyForUpkeep += 5 * (gold + extra);
+    });
+  }
+  if (draw) {
+    page_buttons(1, 334, top, rows, ARMY_PAGE);
+    DarkenRect(190, TOTALS_Y - 2, 144, 1);
+    say(190, TOTALS_Y + 1, 128, 1860, {UnitGoldUpkeep});
+  }
+}
+
+void admin_buttons() {
+  // Tutorial button sets come with the tutorials.
+  for (int i = 0; i < 6; ++i) {
+    const int c = i % 3, r = i / 3;
+    const int x = 9 + 48 * c, y = r == 0 ? 380 : 426;
+    // The last button is Collect while the collection is offered.
+    const bool lit = AdminButtonLit[i] || (i == 5 && AdminButtonLit[0] && !fTaxReveal);
+    const dv::Bitmap& sheet = lit ? g_pics.lit : g_pics.dim;
+    if (sheet) BlitOpaque(x, y, sheet, 48 * c, 46 * r, 48, 46);
+  }
+  if (fTaxReveal && TaxRevealCount >= TaxRowIndex && g_pics.end)
+    BlitOpaque(103, 424, g_pics.end, AdminButtonLit[5] ? 0 : 48, 0, 48, 46);
+}
+
+}  // namespace
+
+void DrawRealmShield(int x, int y, int r) {
+  if (r < 0) return;
+  SetColourRemap(r % 35);
+  blit_whole(x, y, r >= FIRST_POWER ? g_pics.shield2 : g_pics.shield);
+  ClearColourRemap();
+}
+
+void DeleteAdminRegions() {
+  for (RegionHandler h : {AdjTaxLevel, ToggleCastleUpkeep, ToggleLawClaim, ToggleOccupation, ToggleContest,
+                          TogglePillage, SetUnitUpkeepMark, AdjustCourtLevel, AskRaiseRegencyCap, ToggleRealmUnitMark,
+                          ToggleRealmHoldingMark, ListPageButton})
+    del_regions(h, -1);
+}
+
+void PaintAdministration() {
+  load_pictures();
+  if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return;
+  const int mode = iDomainPhase;
+  // 1.
+  if (RulesLevelWord() == 256) {
+    RulesLevelWord() = 0;
+    LoadActionIconBar();
+  }
+  // 2.
+  enable_regions(REGION_MAP, 1);
+  enable_regions(REGION_ADMIN, 1);
+  enable_regions(REGION_ACTION_BAR, 0);
+  enable_regions(REGION_COLLECT, AdminButtonLit[0] ? 1 : 0);
+  enable_regions(REGION_PANEL3, AdminButtonLit[0] ? 1 : 0);
+  enable_regions(REGION_END, AdminButtonLit[0] ? 0 : 1);
+  if (!domain_services().IsMultiPlayerGame()) ActingRealm = HomeRealm;
+  // Before the collection the Collect button is offered.
+  if (!fTaxReveal && TaxRevealCount == 0) AdminButtonLit[0] = 1;
+  panel_background();
+  RealmRecord& home = realm[HomeRealm];
+  const bool wide = iPanelWidth >= 352;
+  // 3.
+  if (iPanelWidth >= 192) {
+    for (int i = 1; i < 5; ++i) AdminButtonLit[i] = 1;
+    admin_buttons();
+    SetColourRemap(HomeRealm % 35);
+    blit_whole(7, 4, g_pics.banner);
+    ClearColourRemap();
+    realm_title(10, 5, HomeRealm, std::min(iPanelWidth - 55, wide ? 172 : 137));
+    const int g = ActingRegent;
+    if (g >= 1 && g < REGENT_COUNT) {
+      if (const SavedCharacter* c = StoredCharacter(g); c && c->record[CHARACTER_NAME_OFFSET]) {
+        char name[40];
+        std::snprintf(name, sizeof name, "%.36s", reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET));
+        PrintTextF(10, 33, 60, "^F02^l142%s", name);
+      }
+    }
+  }
+  // 4.
+  if (iPanelWidth == 192) {
+    SetFont(2);
+    say(50, 48, 128, 3942, {static_cast<int>(home.regency) - RegencyForUpkeep});
+    say(50, 60, 128, 3943, {static_cast<int>(home.treasury)});
+    DarkenRect(8, 72, 144, 1);
+  }
+  // 5, 6. The lists.
+  const int top = wide ? WIDE_LIST_Y : NARROW_LIST_Y;
+  if (mode == 0 || mode == 2 || mode == 3) province_list(mode, top);
+  if (mode == 4 && wide) occupation_list(top);
+  // 7.
+  if (wide) {
+    if (mode == 2) {
+      say(190, TOTALS_Y + 13, 128, 3957, {PillageTotal + TradeTotal});
+    } else if (mode != 5) {
+      say(190, TOTALS_Y + 13, 128, 3958, {PillageTotal});
+      say(190, TOTALS_Y + 25, 128, 1852, {TradeTotal});
+    }
+  }
+  // 8.
+  army_pass(mode == 5 && wide, top);
+  // 9. Costs.
+  const int t = TributeBalance(HomeRealm);
+  const int court = std::min<int>(static_cast<int>(home.court()), 4);
+  const int maint = HoldingsMaintCost(MaintCount);
+  AdminCosts = CourtCost[court] + OccupiedProvinceCount + CastlesKept + maint - t;
+  if (wide) {
+    SetFont(2);
+    if (mode == 2) {
+      const int y0 = TOTALS_Y + 25;
+      say(190, y0, 128, 1861, {static_cast<int>(CastlesKept)});
+      say(190, y0 + 12, 128, 1862, {static_cast<int>(OccupiedProvinceCount)});
+      say(190, y0 + 24, 128, 1863, {maint});
+      say(190, y0 + 36, 128, 3959, {t});
+      const int court_text = 3826 + court;
+      say(190, y0 + 48, 128, 1864, {text(court_text), static_cast<int>(CourtCost[court])});
+      if (home.court() < 4) {
+        PrintText(332, y0 + 46, "^F02+", 128);
+        add_region(330, y0 + 46, 10, 10, 0, AdjustCourtLevel, 1, 0, 0, 21);
+      } else {
+        fill_rect(330, y0 + 48, 8, 8, 16);
+      }
+      if (home.court() > 0) {
+        PrintText(342, y0 + 46, "^F02-", 128);
+        add_region(340, y0 + 46, 10, 10, 0, AdjustCourtLevel, -1, 0, 0, 21);
+      } else {
+        fill_rect(341, y0 + 48, 8, 8, 16);
+      }
+    } else {
+      say(190, TOTALS_Y + (mode == 5 ? 13 : 37), 128, 1865, {static_cast<int>(AdminCosts)});
+    }
+  }
+  // 10. Income.
+  const int income = std::clamp(TaxTotal + TradeTotal + PillageTotal - UnitGoldUpkeep - AdminCosts, -32768, 32767);
+  home.income = static_cast<int16_t>(income);
+  AdminTreasury = static_cast<int32_t>(home.treasury) + income * 10;
+  // 11. Regency.
+  {
+    int b = 0, cap = 0;
+    const int g = ActingRegent;
+    if (g >= 1 && g < REGENT_ROWS) {
+      cap = static_cast<int>(regents[g].regency_cap());
+      if (g < REGENT_COUNT)
+        if (const SavedCharacter* c = StoredCharacter(g)) b = 5 * static_cast<int8_t>(c->record[CHAR_REGENCY_BONUS]);
+    }
+    AdminRegency = std::min(ProvinceRegencyTotal, cap + b) + static_cast<int>(home.regency) - RegencyForUpkeep;
+    if (wide) {
+      SetFont(2);
+      say(190, 9, 128, 1866, {static_cast<int>(home.regency) - RegencyForUpkeep});
+      say(190, 21, 128, ProvinceRegencyTotal < cap + b ? 1867 : 1868, {ProvinceRegencyTotal});
+      if (b == 0)
+        say(190, 33, 128, ProvinceRegencyTotal < cap ? 1869 : 1870, {cap});
+      else
+        say(190, 33, 128, ProvinceRegencyTotal < cap ? 1871 : 1872, {cap, cap + b});
+      const int own = static_cast<int>(home.regent());
+      if (g == own && cap + 1 < home.regency && cap + 1 <= AdminRegency && cap < 99) {
+        fill_rect(305, 31, 8, 8, 16);
+        PrintText(306, 30, "^F02+", 128);
+        add_region(305, 31, 8, 8, 0, AskRaiseRegencyCap, 0, 0, 0, 21);
+      }
+      say(190, 48, 128, 1873, {AdminRegency});
+      say(190, 65, 128, 1874, {static_cast<int>(home.treasury)});
+      if (mode >= 2 && mode <= 5) PrintTextF(10, 62, 128, "^F11%s", text(3799 + mode));
+    }
+  }
+  // 12. The reveal.
+  if (!fTaxReveal || TaxRevealCount < TaxRowIndex) {
+    fTallyDone = 0;
+  } else {
+    AdminButtonLit[5] = AdminRegency >= 0;
+    fTallyDone = 1;
+  }
+  if (wide) {
+    DarkenRect(190, 452, 150, 1);
+    say(190, 456, 128, TaxRevealCount < TaxRowIndex ? 1877 : 1876, {AdminTreasury});
+    DarkenRect(190, 468, 150, 1);
+  }
+  // 13. One more row revealed each paint.
+  if (wide && fTaxReveal && TaxRevealCount <= TaxRowIndex) {
+    if (fRevealLayerFree) {
+      push_region_layer();
+      fRevealLayerFree = 0;
+    }
+    ++TaxRevealCount;
+    fDomainRedraw = 1;
+    if (TaxRevealCount >= TaxRowIndex) {
+      fPanelPressed = 0;
+      if (!fRevealLayerFree) {
+        pop_region_layer();
+        fRevealLayerFree = 1;
+      }
+      if (rules_level() == 0) EndTurnButton();
+    }
+  }
+}
+
+void PaintRealmFilter() {
+  load_pictures();
+  panel_background();
+  if (iPanelWidth != 352) return;
+  SetFont(2);
+  PrintTextF(10, 5, 128, "^F11%s", text(1816));
+  PrintTextF(12, 36, 128, "^F02%s", text(3939));
+  // The column heads over their boxes.
+  PrintTextF(122, 38 + centre_lift(), 128, "^F02^c%s", text(1819));
+  PrintTextF(141, 38 + centre_lift(), 128, "^F02^c%s", text(1820));
+  DarkenRect(8, 44, 144, 1);
+  int y = 48;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) {
+    if (!realm[r].in_play() || r == WILD_REALM) continue;
+    DrawRealmShield(8, y, r);
+    const int level = HomeRealm >= 1 ? RelationLevel(HomeRealm, r) : 0;
+    const char* name = GetString(realm[r].name);
+    if (!name || !name[0] || name[0] == '~') name = RealmNameText(r);
+    fitted_name(22, y, RelationNameColour[std::clamp(level, 0, 5)], name ? name : "", 92);
+    check_box_region(117, y, realm[r].units_shown() != 0, ToggleRealmUnitMark, r, 0);
+    check_box_region(136, y, realm[r].holdings_shown() != 0, ToggleRealmHoldingMark, r, 0);
+    y += ROW_H;
+    if (y > 420) break;
+  }
+  PrintTextF(168, 36, 128, "^F02%s", text(3940));
+  PrintTextF(305, 38 + centre_lift(), 128, "^F02^c%s", text(1820));
+  DarkenRect(162, 44, 180, 1);
+  y = 48;
+  for (int r = FIRST_POWER; r < REALM_COUNT; ++r) {
+    if (!realm[r].in_play()) continue;
+    DrawRealmShield(162, y, r);
+    const char* name = GetString(realm[r].name);
+    if (!name || !name[0]) name = RealmNameText(r);
+    char probe[96];
+    std::snprintf(probe, sizeof probe, "^F02%s", name);
+    if (TextWidth(probe) <= 112) {
+      PrintTextF(176, y, 128, "^F02%s", name);
+    } else {
+      // The small font, and squeezed when even that is too wide.
+      std::snprintf(probe, sizeof probe, "^F21%s", name);
+      const int w = TextWidth(probe);
+      const int scale = w > 120 && w > 0 ? std::max(1, 12000 / w) : 100;
+      PrintTextF(176, y, 128, "^X%03d^F21%s", scale, name);
+    }
+    check_box_region(300, y, realm[r].holdings_shown() != 0, ToggleRealmHoldingMark, r, 0);
+    y += ROW_H;
+    if (y > 420) break;
+  }
+  const uint16_t all = RealmFilterAllMarks();
+  DarkenRect(8, 432, 334, 1);
+  PrintTextF(10, 436, 128, "^F02%s", text(1822));
+  check_box_region(117, 436, all & 1, ToggleRealmUnitMark, 0, 1);
+  check_box_region(136, 436, all & 2, ToggleRealmHoldingMark, 0, 1);
+  check_box_region(300, 436, all & 4, ToggleRealmHoldingMark, -35, 1);
+  PrintTextF(10, 452, 128, "^F02%s", text(1823));
+  check_box_region(117, 452, !(all & 1), ToggleRealmUnitMark, 0, 0);
+  check_box_region(136, 452, !(all & 2), ToggleRealmHoldingMark, 0, 0);
+  check_box_region(300, 452, !(all & 4), ToggleRealmHoldingMark, -35, 0);
+  DarkenRect(8, 464, 334, 1);
+  PrintTextF(10, 468, 128, "^F02%s", text(3941));
+}
+
+void PaintActionBar() {
+  load_pictures();
+  panel_background();
+  if (RulesLevelWord() & 0x100) {
+    RulesLevelWord() &= 0xFF;
+    LoadActionIconBar();
+    AddActionIconRegions();
+  }
+  const DomainPictures& pics = domain_pictures();
+  const int level = rules_level();
+  auto icon = [&](int code, int x, int y, int sx, int sy, int h) {
+    const dv::Bitmap& sheet = code >= 0 && code < ACTION_CODES && ActionEnabled[code] ? pics.bar[0] : pics.bar[1];
+    if (sheet) BlitOpaque(x, y, sheet, sx, sy, 48, h);
+  };
+  SetFont(21);
+  if (level == 0) {
+    static const int codes[6] = {1, 6, 7, 11, 13, 15};
+    static const int ys[6] = {132, 188, 249, 300, 356, 412};
+    for (int k = 0; k < 6; ++k) {
+      icon(codes[k], 9, 120 + 56 * k, 0, 56 * k, 46);
+      PrintTextF(58, ys[k], 128, "^F21%s", text(3929 + k));
+    }
+  } else if (level == 1) {
+    static const int codes[10] = {1, 3, 5, 6, 7, 11, 13, 15, 17, 18};
+    static const int labels[10] = {3929, 3935, 3936, 3930, 3931, 3932, 3933, 3934, 3937, 3938};
+    static const int ys[10] = {74, 115, 156, 197, 243, 279, 320, 361, 402, 438};
+    for (int k = 0; k < 10; ++k) {
+      icon(codes[k], 9, 64 + 41 * k, 0, 41 * k, 41);
+      PrintTextF(58, ys[k], 128, "^F21%s", text(labels[k]));
+    }
+  } else {
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 2; ++c) icon(2 * r + c + 1, 9 + 48 * c, 64 + 46 * r, 48 * c, 46 * r, 46);
+  }
+  SetColourRemap(HomeRealm % 35);
+  blit_whole(5, 1, g_pics.banner);
+  ClearColourRemap();
+  realm_title(8, 1, HomeRealm, 94);
+  PaintActionHeader(-1);
+}
+
+void PaintActionHeader(int code) {
+  if (HomeRealm < 1 || HomeRealm >= REALM_COUNT) return;
+  load_pictures();
+  const bool l0 = rules_level() == 0;
+  const DomainPictures& pics = domain_pictures();
+  if (pics.panel_bk) BlitOpaque(0, 28, pics.panel_bk, 352 - iPanelWidth, 28, iPanelWidth, l0 ? 77 : 35);
+  SetColourRemap(HomeRealm % 35);
+  if (g_pics.banner) BlitBitmap(5, 28, g_pics.banner, 0, 27, 48, 21);
+  ClearColourRemap();
+  DarkenRect(8, 26, 97, 1);
+  if (l0) {
+    DarkenRect(8, 85, 97, 1);
+    DarkenRect(8, 105, 97, 1);
+  }
+  const RealmRecord& r = realm[HomeRealm];
+  SetFont(2);
+  if (l0) {
+    say(8, 45, 128, 1807, {static_cast<int>(r.regency)});
+    say(8, 57, 128, 1808, {static_cast<int>(r.treasury)});
+  } else {
+    say(8, 32, 128, 3927, {static_cast<int>(r.regency)});
+    say(8, 43, 128, 1808, {static_cast<int>(r.treasury)});
+  }
+  const int sy = l0 ? 97 : 58;
+  static const int round_colour[5] = {0, 184, 60, 112, 90};
+  const int rc = round_colour[std::clamp<int>(ActionTurn, 0, 4)];
+  if (code == 3 || code == 14 || code == 15)
+    say(55, sy, 90, 1813);
+  else if (code == -1)
+    say(55, sy, rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
+  else
+    say(55, sy, rc, 1815, {text(3769 + std::clamp<int>(ActionTurn, 0, 4))});
+}
+
+void PaintDomainSidePanel(int phase) {
+  DeleteAdminRegions();
+  if (phase == DOMAIN_PHASE_MAP) {
+    PaintActionBar();
+  } else if (phase == 0 || (phase >= 2 && phase <= 5)) {
+    if (fRealmFilter)
+      PaintRealmFilter();
+    else
+      PaintAdministration();
+  }
+}
+
+namespace dv {
+void reset_admin_pictures() { g_pics = AdminPictures{}; }
+}  // namespace dv

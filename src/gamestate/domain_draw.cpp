@@ -1,0 +1,387 @@
+#include "gamestate/domain_draw.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gamestate/admin.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/multimap.h"
+#include "gamestate/records.h"
+#include "gamestate/seams.h"
+#include "gamestate/units.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/colour_tables.h"
+#include "ui/draw.h"
+#include "ui/picture.h"
+#include "ui/text.h"
+
+StatusLineMemory StatusLine = {0, 0, 0, 0, 0};
+
+namespace {
+
+const char* text_or(int id, const char* fallback) {
+  const char* s = GetString(id);
+  return s && s[0] && s[0] != '~' ? s : fallback;
+}
+
+const char* realm_name(int r) {
+  if (!ValidRealm(r)) return "";
+  return text_or(realm[r].name, RealmNameText(r));
+}
+
+// The rules level; a pending layout-changed mark is taken off the word.
+int rules_level() {
+  if (RulesLevelWord() & 0x100) RulesLevelWord() &= 0xFF;
+  return std::clamp(RulesLevelWord() & 0xFF, 0, 2);
+}
+
+}  // namespace
+
+// ---- action bar ----
+
+void LoadActionIconBar() {
+  static const char* const names[3][2] = {{"UI\\DACT3_IC.PCX", "UI\\DACT4_IC.PCX"},
+                                          {"UI\\DACT5_IC.PCX", "UI\\DACT6_IC.PCX"},
+                                          {"UI\\DACTN_IC.PCX", "UI\\DACT2_IC.PCX"}};
+  const int level = rules_level();
+  DomainPictures& p = domain_pictures();
+  for (int i = 0; i < 2; ++i) p.bar[i] = dv::load_picture(names[level][i], true, false);
+}
+
+intptr_t ChooseDomainAction(intptr_t code, intptr_t) {
+  if (code < 0 || code >= ACTION_CODES) return 0;
+  if (!ActionEnabled[code]) {
+    iPendingSound = 32351;
+    return 0;
+  }
+  if (HomeRealm != ActingRealm) return 0;
+  PaintActionHeader(static_cast<int>(code));
+  // The action menu (and for code 11 the pass confirmation) opens here once
+  // the domain actions exist.
+  return 0;
+}
+
+void AddActionIconRegions() {
+  del_regions(ChooseDomainAction, -1);
+  const int level = rules_level();
+  auto add = [](int x, int y, int w, int h, int code) {
+    add_region(x, y, w, h, 0, ChooseDomainAction, code, 0, REGION_ACTION_BAR, 1899 + code);
+  };
+  if (level == 0) {
+    static const int codes[6] = {1, 6, 7, 11, 13, 15};
+    for (int i = 0; i < 6; ++i) add(9, 120 + 56 * i, 48, 46, codes[i]);
+  } else if (level == 1) {
+    static const int codes[10] = {1, 3, 5, 6, 7, 11, 13, 15, 17, 18};
+    for (int i = 0; i < 10; ++i) add(9, 64 + 41 * i, 48, 41, codes[i]);
+  } else {
+    for (int r = 0; r < 9; ++r) {
+      add(9, 64 + 46 * r, 48, 46, 2 * r + 1);
+      add(57, 64 + 46 * r, 48, 46, 2 * r + 2);
+    }
+  }
+}
+
+// ---- status line ----
+
+void DomainStatusLine(int kind, int colour, int b, int d) {
+  if ((kind == 3 || kind == 5) && d <= 0) return;
+  const uint32_t now = get_ticks();
+  bool fresh = kind != 4 || now >= StatusLine.hold_until;
+  if ((kind == 2 || kind == 3) && b == 0) fresh = false;
+  if (kind == 5 && (b == 0 || d == 0)) fresh = false;
+  if (fresh) {
+    StatusLine = {kind, colour, b, d, now + 32};
+  } else {
+    kind = StatusLine.kind;
+    colour = StatusLine.colour;
+    b = StatusLine.b;
+    d = StatusLine.d;
+  }
+  hide_cursor();
+  const dv::Bitmap& bar = domain_pictures().icons;
+  if (tRoundStart != 0 && iActionTimeLimit != 3) {
+    const int m = std::clamp<int>(iRoundBar, 0, 216);
+    SetColourRemap(18);
+    if (bar) BlitBitmap(422, 409, bar, 0, 0, 216 - m, 21);
+    SetColourRemap(3);
+    if (bar && m > 0) BlitBitmap(422 + 216 - m, 409, bar, 216 - m, 0, m, 21);
+    ClearColourRemap();
+  } else {
+    fill_rect(422, 409, 216, 21, colour > 0 ? colour : 9);
+  }
+  char text[300] = "";
+  switch (kind) {
+    case 1:
+      std::snprintf(text, sizeof text, "%s %s", b ? realm_name(b) : "", text_or(b ? 3903 : 38, "waiting"));
+      break;
+    case 2: std::snprintf(text, sizeof text, "%s %s", realm_name(b), text_or(3904, "acts")); break;
+    case 3: std::snprintf(text, sizeof text, "%s: %s", realm_name(b), text_or(3906, "acts")); break;
+    case 4: std::snprintf(text, sizeof text, "%s", text_or(3907, "Units move")); break;
+    case 5: {
+      const int ra = LiveUnit(b) ? static_cast<int>(units[b].Realm()) : 0;
+      const int rb = LiveUnit(d) ? static_cast<int>(units[d].Realm()) : 0;
+      std::snprintf(text, sizeof text, "%s / %s %s", realm_name(ra), realm_name(rb), text_or(3909, "battle"));
+      break;
+    }
+    case 6: {
+      const int ra = LiveUnit(b) ? static_cast<int>(units[b].Realm()) : 0;
+      std::snprintf(text, sizeof text, "%s %s", realm_name(ra), text_or(3910, ""));
+      break;
+    }
+    default: break;
+  }
+  SetFont(3);
+  if (TextWidth(text) > 178) SetFont(2);
+  if (TextWidth(text) > 178) SetFont(21);
+  PrintTextF(530, 420, 31, "^c%s", text);
+  show_cursor();
+}
+
+// ---- fallen realms ----
+
+intptr_t PaintRealmFallenPanel(intptr_t, intptr_t) { return 0; }
+
+void RecentreRealmBanner(int r) {
+  if (r < 1 || r >= MATRIX_COLUMNS) return;
+  int best = 0, best_count = -1;
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    if (static_cast<int>(province[p].owner()) != r) continue;
+    int n = 0;
+    for (int q = 1; q <= LAST_PROVINCE; ++q)
+      if (q != p && static_cast<int>(province[q].owner()) == r && std::abs(province[q].x - province[p].x) < 180 &&
+          std::abs(province[q].y - province[p].y) < 160)
+        ++n;
+    if (n > best_count) {
+      best_count = n;
+      best = p;
+    }
+  }
+  if (!best) return;
+  int left = province[best].x, right = left, top = province[best].y, bottom = top;
+  for (int guard = 0; guard < 10000; ++guard) {
+    bool changed = false;
+    for (int p = 1; p <= LAST_PROVINCE && !changed; ++p) {
+      if (static_cast<int>(province[p].owner()) != r) continue;
+      const int x = province[p].x, y = province[p].y;
+      if (x > left - 180 && x < right + 180 && y > top - 160 && y < bottom + 160) {
+        const int nl = std::min(left, x), nr = std::max(right, x), nt = std::min(top, y), nb = std::max(bottom, y);
+        if (nl != left || nr != right || nt != top || nb != bottom) {
+          left = nl, right = nr, top = nt, bottom = nb;
+          changed = true;
+        }
+      }
+    }
+    if (!changed) break;
+  }
+  RealmRecord& rr = realm[r];
+  rr.banner_x = static_cast<int16_t>((left + right) / 2);
+  rr.banner_y = static_cast<int16_t>((top + bottom) / 2);
+  const int ref = std::max<int>(1, static_cast<int>(rr.banner_ref_width()));
+  const int scale = std::clamp((right - left) * static_cast<int>(rr.banner_scale()) / (2 * ref), 50, 100);
+  rr.set_banner_scale(static_cast<uint32_t>(scale));
+}
+
+void RemoveFallenRealms(int a, int b, int send) {
+  int count[MATRIX_COLUMNS] = {};
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const int o = static_cast<int>(province[p].owner());
+    if (o >= 1 && o < MATRIX_COLUMNS) ++count[o];
+  }
+  const int home_count = HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS ? count[HomeRealm] : 1;
+  if (a >= 1 && a < MATRIX_COLUMNS && count[a]) RecentreRealmBanner(a);
+  if (b >= 1 && b < MATRIX_COLUMNS && count[b]) RecentreRealmBanner(b);
+  for (int i = 1; i < MATRIX_COLUMNS; ++i) {
+    if (i == WILD_REALM || !realm[i].in_play() || count[i] != 0) continue;
+    realm[i].set_in_play(0);
+    if (i != 15 && i != 3) domain_services().ShowRealmFallenNotice(i);
+    for (int j = 0; j < REALM_COUNT; ++j) {
+      PublishMapField(MAP_PAIR, i, j, 0, 1);
+      PublishMapField(MAP_PAIR, j, i, 0, 1);
+    }
+    for (int u = 1; u < MAX_UNITS; ++u)
+      if (static_cast<int>(units[u].Realm()) == i) DeleteUnit(u, 1, 0);
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      int doomed[HOLDING_COUNT];
+      int n = 0;
+      ForEachProvinceHolding(p, [&](int h) {
+        if (static_cast<int>(places[h].owner()) != i) return;
+        const int k = static_cast<int>(places[h].kind());
+        if (k == 94 || k == 95 || k == 96 || k == 98 || k >= 115)
+          PublishMapField(MAP_HOLDING, HF_OWNER, h, static_cast<int32_t>(province[p].owner()), 1);
+        else if (n < HOLDING_COUNT)
+          doomed[n++] = h;
+      });
+      for (int k = 0; k < n; ++k) {
+        UnlinkProvinceHolding(p, doomed[k], 1);
+        PublishMapField(MAP_HOLDING, HF_KIND, doomed[k], 0, 1);
+        PublishMapField(MAP_HOLDING, HF_OWNER, doomed[k], 0, 1);
+      }
+    }
+    (void)send;
+  }
+  if (home_count == 0) domain_services().ShowDefeatPanel();
+}
+
+// ---- drawing helpers ----
+
+void DarkenRect(int x, int y, int w, int h) {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(SCREEN_W, x + w), y1 = std::min(SCREEN_H, y + h);
+  for (int j = y0; j < y1; ++j)
+    for (int i = x0; i < x1; ++i) {
+      uint8_t& p = BackBuffer[j * SCREEN_W + i];
+      p = p >= 3 ? static_cast<uint8_t>(p - 3) : 0;
+    }
+}
+
+namespace {
+void show_picture_text(const char* picture, int centred, const char* text) {
+  dv::Bitmap bm = dv::load_picture(picture, true, false);
+  if (!bm) return;
+  const int left = iPanelWidth;
+  const int x = left + (640 - left) / 2 - bm.width() / 2;
+  const int y = 240 - bm.height() / 2;
+  BlitBitmap(x, y, bm, 0, 0, bm.width(), bm.height());
+  SetFont(2);
+  if (centred) PrintTextF(x + bm.width() / 2, y + 8, 128, "^c%s", text);
+  else PrintText(x + 10, 244 - bm.height() / 2, text, 128);
+}
+}  // namespace
+
+void ShowPictureText(const char* picture, int centred, int text_id) {
+  show_picture_text(picture, centred, text_or(text_id, ""));
+}
+
+void ShowPictureTextF(const char* picture, int centred, const char* text) {
+  show_picture_text(picture, centred, text ? text : "");
+}
+
+// ---- the realm map picture ----
+
+void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
+  DomainPictures& pics = domain_pictures();
+  if (!pics.map || !pics.provmap) return;
+  const int s = fSmallMap ? 2 : 4;
+  const int iw = pics.provmap.width(), ih = pics.provmap.height();
+  const uint8_t* idx = pics.provmap.pixels();
+  uint8_t* map = pics.map.pixels();
+  const int mw = pics.map.width(), mh = pics.map.height();
+  auto owner_at = [&](int i, int j) -> int {
+    if (i < 0 || j < 0 || i >= iw || j >= ih) return 0;
+    const int p = idx[static_cast<size_t>(j) * iw + i];
+    return p >= 1 && p <= LAST_PROVINCE ? static_cast<int>(province[p].owner()) : 0;
+  };
+  auto plot = [&](int px, int py, uint8_t c) {
+    if (px >= 0 && py >= 0 && px < mw && py < mh) map[static_cast<size_t>(py) * mw + px] = c;
+  };
+  const int j0 = std::max(0, top / s), j1 = std::min(ih, (top + height) / s + 1);
+  const int i0 = std::max(0, left / s), i1 = std::min(iw, (left + width) / s + 1);
+  for (int j = j0; j < j1; ++j) {
+    if ((j - j0) % 8 == 0) service_timers();
+    bool left_border = false;
+    for (int i = i0; i < i1; ++i) {
+      const int I = owner_at(i, j), H = owner_at(i, j - 1), D = owner_at(i - 1, j);
+      const bool border = I != 0 && ((H != I && H != 0) || (I != D && D != 0 && !left_border));
+      left_border = border;
+      if (!border) continue;
+      const uint8_t c = (I == HomeRealm || D == HomeRealm || H == HomeRealm) ? 120 : 1;
+      int mx = x + s * i, my = y + s * j;
+      if (fSmallMap) {
+        mx += 2;
+        my -= 2;
+        for (int a = 0; a < 2; ++a)
+          for (int b = 0; b < 2; ++b) plot(mx + a, my + b, c);
+      } else {
+        // A thicker pattern: three pixels across the edge's cell.
+        for (int a = -1; a < 2; ++a)
+          for (int b = -1; b < 2; ++b) plot(mx + a, my + b, c);
+      }
+    }
+  }
+}
+
+void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int rough) {
+  DomainPictures& pics = domain_pictures();
+  if (!pics.map) return;
+  if (fSmallMap) {
+    x0 /= 2, y0 /= 2, x1 /= 2, y1 /= 2;
+  }
+  uint8_t* map = pics.map.pixels();
+  const int mw = pics.map.width(), mh = pics.map.height();
+  auto put = [&](int px, int py, int c, bool mix) {
+    if (px < 0 || py < 0 || px >= mw || py >= mh) return;
+    uint8_t& p = map[static_cast<size_t>(py) * mw + px];
+    p = mix ? blend(static_cast<uint8_t>(shade), p) : static_cast<uint8_t>(c);
+  };
+  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  const bool steep = dy > dx;
+  int err = dx - dy;
+  int x = x0, y = y0, drift = 0;
+  for (int guard = 0; guard < 20000; ++guard) {
+    const int remaining = std::max(std::abs(x1 - x), std::abs(y1 - y));
+    if (rough) {
+      drift += ((game_rand() * 11) >> 15) - 5;
+      drift = std::clamp(drift, -remaining, remaining);
+      drift = std::clamp(drift, -6, 6);
+    }
+    const int px = steep ? x + drift : x, py = steep ? y : y + drift;
+    put(px, py, colour, false);
+    if (steep) {
+      put(px - 1, py, colour, true);
+      put(px + 1, py, colour, true);
+    } else {
+      put(px, py - 1, colour, true);
+      put(px, py + 1, colour, true);
+    }
+    if (x == x1 && y == y1) break;
+    const int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void DrawProvinceLink(int p, int k) {
+  if (p < 1 || p > LAST_PROVINCE || k < 0 || k >= PROVINCE_LINKS) return;
+  const ProvinceLink& l = province[p].links[k];
+  if (l.province == 0 || l.province > LAST_PROVINCE || (l.kind != 8 && l.kind != 9)) return;
+  const ProvinceRecord& a = province[p];
+  const ProvinceRecord& b = province[l.province];
+  if (a.x > b.x || (a.x == b.x && a.y > b.y)) return;
+  DrawMapLine(a.x, a.y, b.x, b.y, 136, 136, 1);
+}
+
+void DrawProvinceLinks(int p) {
+  if (p < 1 || p > LAST_PROVINCE) return;
+  service_timers();
+  fDomainRedraw = 1;
+  // Seeded by the province, so that a link wobbles the same way each time it
+  // is drawn (and on every machine).
+  game_srand(static_cast<uint32_t>(p));
+  for (int k = 0; k < PROVINCE_LINKS; ++k) DrawProvinceLink(p, k);
+}
+
+void SetDomainRedraw() { fDomainRedraw = 1; }
+
+int FindHoldingProvince(int holding) {
+  if (holding <= 0 || holding >= HOLDING_COUNT) return 0;
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    bool found = false;
+    ForEachProvinceHolding(p, [&](int h) { found = found || h == holding; });
+    if (found) return p;
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+// Drawing of the realm map outside the map view: the action icon bar, the
+// status line, fallen realms and their banners, the realm borders and the
+// link lines painted into the map picture, and small drawing helpers of the
+// domain panels.
+#pragma once
+#include <cstdint>
+
+#include "ui/regions.h"
+
+void LoadActionIconBar();
+void AddActionIconRegions();
+// The handler of the action bar's icons (data: the action code).
+intptr_t ChooseDomainAction(intptr_t code, intptr_t);
+void DomainStatusLine(int kind, int colour, int b, int d);
+intptr_t PaintRealmFallenPanel(intptr_t, intptr_t realm);
+void RecentreRealmBanner(int realm);
+void RemoveFallenRealms(int a, int b, int send);
+// Lowers every pixel of the rectangle by 3 palette steps (never below 0).
+void DarkenRect(int x, int y, int w, int h);
+void ShowPictureText(const char* picture, int centred, int text_id);
+void ShowPictureTextF(const char* picture, int centred, const char* text);
+void PaintProvinceMap(int x, int y, int left, int top, int width, int height);
+void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int rough);
+void DrawProvinceLinks(int province);
+void DrawProvinceLink(int province, int k);
+void SetDomainRedraw();
+int FindHoldingProvince(int holding);
+
+// The status line's remembered message.
+struct StatusLineMemory {
+  int32_t kind, colour, b, d;
+  uint32_t hold_until;
+};
+extern StatusLineMemory StatusLine;

@@ -1,0 +1,1141 @@
+#include "gamestate/domain_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gamestate/admin.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/events.h"
+#include "gamestate/multimap.h"
+#include "gamestate/records.h"
+#include "gamestate/save_screens.h"
+#include "gamestate/savegame.h"
+#include "gamestate/seams.h"
+#include "gamestate/units.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "platform/random.h"
+#include "platform/resfile.h"
+#include "platform/safe_format.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/picture.h"
+#include "ui/text.h"
+
+int32_t iViewCentreX = 1100, iViewCentreY = 1664;
+int32_t iMapOriginX = 0, iMapOriginY = 0;
+int32_t iMapZoom = ZOOM_ONE, iMapZoomTarget = 0, iMapZoomMax = ZOOM_MAX_ADMIN;
+int32_t iScrollTargetX = 0, iScrollTargetY = 0;
+int32_t iGlideSpeedX = 0, iGlideSpeedY = 0;
+int32_t iKeySpeedX = 0, iKeySpeedY = 0;
+int32_t iPanelWidth = 192, iPanelWidthTarget = 192, iPanelSpeed = 0;
+int32_t fDomainRedraw = 1;
+int32_t fPanelRepaint = 0;
+int16_t iSelectedUnit = -1, iInfoUnit = 0, iInfoHolding = 0, iInfoProvince = 0, iArrivedUnit = 0;
+uint8_t iPickedProvince = 0;
+int32_t iUnitHitCursor = 0;
+int32_t iPendingSound = 0;
+int16_t iStartCountdown = -1;
+int32_t fFirstStart = 1;
+int32_t fGameOver = 0;
+int32_t fRealmChosen = 0;
+int32_t fGameInProgress = 0;
+int32_t fSeeHidden = 0;
+int32_t fMapReloaded = 0;
+int32_t fSmallMap = 0;
+int32_t fRealmFilter = 0;
+int32_t ShowHoldingKind[122] = {};
+namespace {
+const bool g_kinds_set = [] {
+  for (int k : {93, 94, 95, 96, 97, 98, 115, 116, 117, 118, 119, 120, 121}) ShowHoldingKind[k] = 1;
+  return true;
+}();
+}  // namespace
+int32_t TaxRevealCount = 0;
+int32_t AdminButtonLit[8] = {};
+int16_t JoinPromptUnits[2] = {0, 0};
+int16_t JoinPromptPoint[2] = {0, 0};
+int32_t fJoinPromptOpen = 0;
+int16_t fPanelPressed = 0;
+int16_t PanelPressPoint[2] = {0, 0};
+int32_t iActionTimeLimit = 3;
+const int32_t ActionTimeTable[3] = {2160, 4320, 6480};
+int32_t tRoundStart = 0, tRoundPause = 0, iRoundBar = 0;
+int32_t tPaintStart = 0, tPaintTotal = 0, nPaints = 0;
+int16_t fStatusRefresh = 0;
+int32_t TargetUnit = 0, TargetProvince = 0;
+
+const int8_t UnitSoundKind[93] = {
+    0, 0, 0, 1, 2, 0, 2, 1, 0, 1, 3, 3, 3, 3, 4, 1, 2, 4, 17, 17, 18, 18, 18, 24, 24, -1, 20, -1, -1, -1,
+    // 30..62
+    3, 3, 4, 4, 4, 4, 4, 5, 3, 4, 4, 0, 3, 3, 4, 6, 8, 9, 6, 7, 7, 9, 4, 4, 9, 17, 17, 17, 18, 18, 22, 27, 23,
+    // 63..92: the values of 30..59
+    3, 3, 4, 4, 4, 4, 4, 5, 3, 4, 4, 0, 3, 3, 4, 6, 8, 9, 6, 7, 7, 9, 4, 4, 9, 17, 17, 17, 18, 18};
+
+const uint8_t UnitAnimKind[30] = {0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 2,
+                                  1, 1, 2, 1, 1, 1, 1, 2, 2, 2, 0, 1, 2, 0, 0};
+
+namespace {
+
+constexpr int MENU_DOMAIN = 7;
+constexpr int SOUND_SCROLL = 50250;
+constexpr int SOUND_JUMP = 8030;
+constexpr int SOUND_NO_PROVINCE = 32351;
+constexpr int SOUND_FOREIGN = 32363;
+constexpr int SOUND_NO_ENTRY = 32364;
+constexpr int SOUND_CLOSED_LINK = 32354;
+constexpr int SOUND_ENEMY = 32360;
+constexpr int SOUND_SIEGE = 32365;
+
+DomainPictures g_pictures;
+bool g_screen_up = false;
+int16_t g_scroll_sound_on = 0;
+int32_t g_scroll_sound_tag = 0;
+uint32_t g_clear_tick = 0;
+int16_t* g_clear_flag = nullptr;
+int32_t g_last_view[3] = {-1, -1, -1};
+
+int16_t g_info_flag = 0;  // the flag the clear timer clears
+
+DomainServices& svc() { return domain_services(); }
+bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
+
+void set_pending_sound(int id) { iPendingSound = id; }
+
+void arm_clear_timer(int ticks) {
+  g_info_flag = 1;
+  g_clear_flag = &g_info_flag;
+  g_clear_tick = get_ticks() + static_cast<uint32_t>(ticks);
+}
+
+ResHandle load_symbol_picture(int symbol) {
+  if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT || !MapSymbolNames[symbol][0]) return -1;
+  char name[40];
+  std::snprintf(name, sizeof name, "UI\\%s.PCX", MapSymbolNames[symbol]);
+  const ResHandle h = GetResource(name);
+  if (h < 0 || (h & 0x8000)) return -1;
+  MemRelease(h);
+  return h;
+}
+
+dv::Bitmap must_load(const char* name, const char* what) {
+  dv::Bitmap b = dv::load_picture(name, true, false);
+  if (!b) fatal_error("ERROR: gamemap - unable to load %s\n", what);
+  return b;
+}
+
+dv::Bitmap may_load(const char* name) { return dv::load_picture(name, true, false); }
+
+int key_held(int vk) { return is_key_down(vk); }
+
+}  // namespace
+
+DomainPictures& domain_pictures() { return g_pictures; }
+
+int ProvinceAt(int map_x, int map_y) {
+  const dv::Bitmap& pm = g_pictures.provmap;
+  if (!pm || map_x < 0 || map_y < 0) return 0;
+  const int s = fSmallMap ? 2 : 4;
+  const int ix = map_x / s, iy = map_y / s;
+  if (ix >= pm.width() || iy >= pm.height()) return 0;
+  return pm.pixels()[static_cast<size_t>(iy) * pm.width() + ix];
+}
+
+int MapToScreenX(int x) { return iPanelWidth + (x - iMapOriginX) * ZOOM_ONE / std::max(1, iMapZoom); }
+int MapToScreenY(int y) { return (y - iMapOriginY) * ZOOM_ONE / std::max(1, iMapZoom); }
+
+// ---- fixed regions ----
+
+intptr_t TogglePanelLock(intptr_t, intptr_t value) {
+  // The realm filter takes the wide panel over the bottom bar's buttons and
+  // gives them back as they were.
+  static int32_t s_saved_phase = DOMAIN_PHASE_ADMIN;
+  fPanelPressed = 0;
+  iPendingSound = 0;
+  fRealmFilter = fRealmFilter ? 0 : (value ? static_cast<int32_t>(value) : 1);
+  if (fRealmFilter) {
+    for (int item : {REGION_ADMIN, REGION_ACTION_BAR, REGION_COLLECT, REGION_END, REGION_PANEL3})
+      enable_regions(item, 0);
+    s_saved_phase = iDomainPhase;
+    svc().SetDomainPanelMode(99, 1);
+  } else {
+    const bool actions = s_saved_phase == DOMAIN_PHASE_MAP;
+    const bool collect = !actions && AdminButtonLit[0];
+    enable_regions(REGION_ADMIN, actions ? 0 : 1);
+    enable_regions(REGION_ACTION_BAR, actions ? 1 : 0);
+    enable_regions(REGION_COLLECT, collect ? 1 : 0);
+    enable_regions(REGION_PANEL3, collect ? 1 : 0);
+    enable_regions(REGION_END, !actions && !collect ? 1 : 0);
+    svc().SetDomainPanelMode(s_saved_phase, 1);
+    iDomainPhase = s_saved_phase;
+  }
+  fPanelRepaint = fDomainRedraw = 1;
+  return 0;
+}
+
+intptr_t ToggleHoldingKind(intptr_t kind, intptr_t) {
+  if (kind > 0 && kind < 122) ShowHoldingKind[kind] = !ShowHoldingKind[kind];
+  fDomainRedraw = 1;
+  return 0;
+}
+
+intptr_t RestoreMapZoom(intptr_t, intptr_t) {
+  iMapZoomTarget = iMapZoomMax;
+  fDomainRedraw = 1;
+  return 0;
+}
+
+intptr_t DomainPanelModeButton(intptr_t mode, intptr_t) {
+  svc().SetDomainPanelMode(static_cast<int>(mode), 0);
+  return 0;
+}
+
+intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
+  iPhaseAfterReport = DOMAIN_PHASE_RESUME;
+  iDomainPhase = DOMAIN_PHASE_REPORT;
+  svc().OpenTurnReport(1);
+  return 0;
+}
+
+intptr_t CollectButton(intptr_t, intptr_t) {
+  CollectButton();
+  return 0;
+}
+
+intptr_t EndTurnButtonHandler(intptr_t, intptr_t) {
+  svc().EndTurnButton();
+  return 0;
+}
+
+namespace {
+struct FixedRegion {
+  int x, y, w, h;
+  RegionHandler handler;
+  intptr_t data;
+  int item;
+  int tooltip;
+};
+const FixedRegion kFixedRegions[] = {
+    {422, 432, 32, 48, TogglePanelLock, 1, REGION_MAP, 1887},
+    {456, 432, 32, 48, ToggleHoldingKind, 99, REGION_MAP, 1888},
+    {490, 432, 32, 48, ToggleHoldingKind, 107, REGION_MAP, 1889},
+    {524, 432, 32, 48, ToggleHoldingKind, 103, REGION_MAP, 1890},
+    {558, 432, 32, 48, ToggleHoldingKind, 111, REGION_MAP, 1891},
+    {592, 432, 48, 48, RestoreMapZoom, 0, REGION_MAP, 1892},
+    {9, 380, 48, 46, DomainPanelModeButton, 3, REGION_PANEL3, 1893},
+    {57, 380, 48, 46, DomainPanelModeButton, 4, REGION_ADMIN, 1894},
+    {105, 380, 48, 46, DomainPanelModeButton, 5, REGION_ADMIN, 1895},
+    {9, 426, 48, 46, DomainPanelModeButton, 2, REGION_ADMIN, 1896},
+    {57, 426, 48, 46, OpenAdvisorsMidTurn, 0, REGION_ADMIN, 1897},
+    {105, 426, 48, 46, CollectButton, 0, REGION_COLLECT, 1898},
+    {105, 426, 48, 46, EndTurnButtonHandler, 0, REGION_END, 1899},
+};
+}  // namespace
+
+void AddDomainRegions() {
+  for (RegionHandler h : {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom, DomainPanelModeButton,
+                          OpenAdvisorsMidTurn, CollectButton, EndTurnButtonHandler})
+    del_regions(h, -1);
+  if (!fRealmChosen && !fTutorialGame) return;
+  for (const FixedRegion& r : kFixedRegions)
+    add_region(r.x, r.y, r.w, r.h, 0, r.handler, r.data, 0, r.item, r.tooltip);
+}
+
+void DeleteDomainRegions() {
+  for (RegionHandler h : {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom, DomainPanelModeButton,
+                          OpenAdvisorsMidTurn, CollectButton, EndTurnButtonHandler, SelectStackMember,
+                          NextTutorialPage, ChooseDomainAction})
+    del_regions(h, -1);
+  svc().DeletePanelRegions();
+}
+
+void ReleaseDomainPictures() {
+  g_pictures = DomainPictures{};
+  for (UnitRecord& u : units) u.picture = -1;
+  for (HoldingRecord& h : places) h.picture = -1;
+}
+
+void LoadUnitPictures() {
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    UnitRecord& r = units[u];
+    r.picture = r.Icon() != 0 ? load_symbol_picture(static_cast<int>(r.Icon())) : -1;
+  }
+}
+
+void PlaceHoldingSymbols() {
+  static const int dx[10] = {-10, -30, 30, -35, 35, 0, -20, 20, -10, 10};
+  static const int dy[10] = {-25, -15, -15, 12, 12, 27, 24, 24, 12, 12};
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    ProvinceRecord& pr = province[p];
+    const int n = ForEachProvinceHolding(p, [](int) {});
+    int s = (game_rand() * (9 - n % 10)) >> 15;
+    pr.set_upkeep_mark(0);
+    ForEachProvinceHolding(p, [&](int h) {
+      HoldingRecord& hr = places[h];
+      if (home_valid() && static_cast<int>(hr.owner()) == HomeRealm) pr.set_upkeep_mark(1);
+      const int kind = static_cast<int>(hr.kind());
+      int sym = 0;
+      if (kind == 0) sym = 0;
+      else if (kind >= 116 && kind <= 118) sym = kind + 3;
+      else if (kind >= 93 && kind <= 98) sym = kind;
+      else sym = kind + std::min<int>(static_cast<int>(hr.level()), 7) / 2;
+      hr.picture = sym > 0 && sym < MAP_SYMBOL_COUNT ? load_symbol_picture(sym) : -1;
+      if (hr.x == 0) {
+        hr.x = static_cast<int16_t>(pr.x + dx[s]);
+        hr.y = static_cast<int16_t>(pr.y + dy[s] - 10);
+        s = (s + 1) % 10;
+      }
+    });
+  }
+}
+
+// ---- entry ----
+
+void ReloadRealmMap() {
+  if (!g_screen_up) return;
+  g_pictures.map = must_load(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX", "iLgMap");
+  PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
+  fMapReloaded = 1;
+  fDomainRedraw = 1;
+}
+
+void InitDomainTurn() {
+  // The low-memory switches are kept and written back on every return, so
+  // the domain pictures load at full quality.
+  struct SwitchKeeper {
+    int v[6];
+    SwitchKeeper()
+        : v{fLowResTextures, fHalfSizeBitmaps, fLowResAnims, fVeryLowResAnims, fQuarterSizeBitmaps, fUltraLowMemory} {}
+    ~SwitchKeeper() {
+      fLowResTextures = v[0];
+      fHalfSizeBitmaps = v[1];
+      fLowResAnims = v[2];
+      fVeryLowResAnims = v[3];
+      fQuarterSizeBitmaps = v[4];
+      fUltraLowMemory = v[5];
+    }
+  } keeper;
+  fRealmFilter = 0;
+  // 2. Up: take it down.
+  if (g_screen_up) {
+    ReleaseDomainPictures();
+    DeleteDomainRegions();
+    g_screen_up = false;
+    fDomainScreen = 0;
+    CloseMenu(MENU_DOMAIN);
+    fWorldFrozen = fGamePaused = 0;
+    fViewLive = 1;
+    return;
+  }
+  // 3. Scenario modes.
+  if (iGameType == 2 || iGameType == 3) {
+    fDomainScreen = 1;
+    svc().OpenScenarioScreen(iGameType);
+    return;
+  }
+  // 4.
+  redraw_cursor();
+  fViewLive = 0;
+  fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fVeryLowResAnims = fQuarterSizeBitmaps = fUltraLowMemory = 0;
+  RulesLevelWord() &= 0xFF;
+  // 5. The map picture.
+  if (!g_pictures.map) {
+    ReleaseDomainPictures();
+    fSmallMap = svc().IsMultiPlayerGame() || fSmallMainMap;
+    g_pictures.map = must_load(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX", "iLgMap");
+    fMapReloaded = 1;
+  }
+  // 6. The other pictures.
+  g_pictures.provmap = must_load("MAP\\PROVMAP.PCX", "iProvMap");
+  {
+    // The index picture must cover the map: a smaller one would leave parts
+    // of the map unpickable and reads outside it.
+    const int s = fSmallMap ? 2 : 4;
+    if (g_pictures.provmap.width() * s < g_pictures.map.width() - s ||
+        g_pictures.provmap.height() * s < g_pictures.map.height() - s)
+      fatal_error("ERROR: gamemap - unable to load iProvMap\n");
+  }
+  g_pictures.panel_bk = must_load("UI\\DTURN_BK.PCX", "iDTurnBk");
+  g_pictures.icons = must_load("UI\\DTURN_IC.PCX", "iDTurnIc");
+  g_pictures.marker = may_load("UI\\MCTRL_IC.PCX");
+  g_pictures.marker2 = may_load("UI\\MCTR2_IC.PCX");
+  g_pictures.contest = may_load("UI\\DCTST_IC.PCX");
+  g_pictures.map_on = may_load("UI\\DMAP_IC.PCX");
+  g_pictures.map_off = may_load("UI\\DMAP2_IC.PCX");
+  g_pictures.pressed = may_load("UI\\DEPRS_IC.PCX");
+  LoadActionIconBar();
+  // 7. Holdings.
+  PlaceHoldingSymbols();
+  // 8. Borders.
+  if (g_pictures.map) PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
+  // 9. Units.
+  LoadUnitPictures();
+  // 11. Regions.
+  AddDomainRegions();
+  if (fRealmChosen || fTutorialGame) AddActionIconRegions();
+  // 12. The phase.
+  if (iDomainPhase == DOMAIN_PHASE_OUTSIDE) {
+    enable_regions(REGION_ADMIN, 1);
+    enable_regions(REGION_ACTION_BAR, 0);
+    enable_regions(REGION_COLLECT, 1);
+    enable_regions(REGION_END, 0);
+    enable_regions(REGION_PANEL3, 1);
+    svc().SetDomainPanelMode(0, 1);
+    iDomainPhase = DOMAIN_PHASE_ADMIN;
+  } else {
+    TaxRevealCount = 0;
+    iDomainPhase = DOMAIN_PHASE_MAP;
+    iMapZoomMax = ZOOM_MAX_MAP;
+    iPanelWidthTarget = 144;
+    if (iMapZoom > ZOOM_MAX_MAP) iMapZoomTarget = ZOOM_MAX_MAP;
+    AdminButtonLit[0] = 1;
+    enable_regions(REGION_ADMIN, 0);
+    enable_regions(REGION_ACTION_BAR, 1);
+    enable_regions(REGION_END, 0);
+    enable_regions(REGION_PANEL3, 0);
+  }
+  // 13.
+  enable_regions(REGION_MAP, 1);
+  cntModalMenus = 0;
+  iStartCountdown = -1;
+  iInfoUnit = iInfoHolding = iInfoProvince = 0;
+  iSelectedUnit = -1;
+  fDomainRedraw = fPanelRepaint = 1;
+  fDomainScreen = 1;
+  g_screen_up = true;
+  if (iDomainPhase != DOMAIN_PHASE_MAP) iMapZoomMax = ZOOM_MAX_ADMIN;
+  if (IsMenuOpen(MENU_DOMAIN)) CloseMenu(MENU_DOMAIN);
+  OpenMenu(MENU_DOMAIN);
+  if (home_valid() && ActingRegent == 0) ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
+  svc().WithdrawLosingUnit(1);
+}
+
+// ---- legality of moves ----
+
+int UnitsHere(int p, int r) {
+  if (!ValidProvince(p) || p == 0) return 0;
+  int n = 0;
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    const UnitRecord& x = units[u];
+    if (x.Realm() == 0 || x.not_head() || static_cast<int>(x.province()) != p) continue;
+    if (static_cast<int>(x.Realm()) != r) continue;
+    n += ForEachStackUnit(u, [](int) {});
+  }
+  return n;
+}
+
+bool SiegeAllowsLeave(int p, int unit) {
+  if (!ValidProvince(p) || !LiveUnit(unit)) return true;
+  const int ur = static_cast<int>(units[unit].Realm());
+  int castle = 0;
+  ForEachProvinceHolding(p, [&](int h) {
+    if (castle) return;
+    const HoldingRecord& hr = places[h];
+    const int k = static_cast<int>(hr.kind());
+    if (k < 115 || k > 118) return;
+    const int owner = static_cast<int>(hr.owner());
+    if (owner == WILD_REALM && hr.name == 0) return;
+    if (RelationLevel(owner, ur) <= 2) castle = h;
+  });
+  if (!castle) return true;
+  const int owner = static_cast<int>(places[castle].owner());
+  int enemies = 0;
+  for (int r = 0; r < MATRIX_COLUMNS; ++r)
+    if (!RealmsAtPeace(r, owner)) enemies += UnitsHere(p, r);
+  const int leaving = ForEachStackUnit(unit, [](int) {});
+  return enemies - 1 - leaving >= static_cast<int>(places[castle].level());
+}
+
+bool WardAllowsMove(int unit, int from, int to) {
+  if (!LiveUnit(unit)) return false;
+  const int ur = static_cast<int>(units[unit].Realm());
+  for (int p : {from, to}) {
+    if (!ValidProvince(p)) continue;
+    if (province[p].ward() != 0 && static_cast<int>(province[p].ward_realm()) != ur) return false;
+  }
+  return true;
+}
+
+int CheckUnitMove(int unit, int from, int to) {
+  if (!LiveUnit(unit)) return 1;
+  const UnitRecord& u = units[unit];
+  if (u.move_count() != 0) return 1;
+  const int ur = static_cast<int>(u.Realm());
+  for (int h = 1; h < MAX_UNITS; ++h) {
+    const UnitRecord& x = units[h];
+    if (h == unit || x.Realm() == 0 || x.not_head() || x.province() == 0) continue;
+    const int hr = static_cast<int>(x.Realm());
+    if (hr < 1 || hr >= REALM_COUNT || !realm[hr].in_play()) continue;
+    if (UnitPathProvince(h) != from) continue;
+    bool peace;
+    if (ur >= REALM_COUNT || hr >= FIRST_POWER) peace = ur == hr;
+    else peace = RelationLevel(ur, hr) >= 3 || ur == hr;
+    if (!peace) return 2;
+  }
+  if (!SiegeAllowsLeave(from, unit) && ValidProvince(to) && static_cast<int>(province[to].owner()) != ur &&
+      static_cast<int>(province[to].realm2()) != ur)
+    return 3;
+  return 0;
+}
+
+// ---- round clock ----
+
+void PauseRoundClock() {
+  if (tRoundPause == 0) tRoundPause = static_cast<int32_t>(get_ticks());
+}
+
+void ResumeRoundClock() {
+  if (tRoundPause != 0) {
+    tRoundStart += static_cast<int32_t>(get_ticks()) - tRoundPause;
+    tRoundPause = 0;
+  }
+}
+
+int32_t ActionWindowLength() {
+  const int limit = std::clamp<int32_t>(iActionTimeLimit, 0, 2);
+  const int32_t t = ActionTimeTable[limit];
+  const int32_t a = nPaints > 0 ? tPaintTotal / nPaints : 0;
+  return a < 3 ? t : t + (a - 3) * (t / 10);
+}
+
+void UpdateRoundClockBar() {
+  const int32_t len = std::max<int32_t>(1, ActionWindowLength());
+  int32_t bar = static_cast<int32_t>((static_cast<int64_t>(static_cast<int32_t>(get_ticks()) - tRoundStart) * 216) / len);
+  bar = std::clamp<int32_t>(bar, 0, 216);
+  if (bar != iRoundBar) {
+    iRoundBar = bar;
+    fStatusRefresh = 1;
+    fPanelRepaint = 1;
+  }
+}
+
+bool ActionWindowRanOut(uint32_t now) {
+  const int64_t over = static_cast<int64_t>(static_cast<int32_t>(now) - tRoundStart) - ActionWindowLength();
+  return over >= 1 && over <= 539;
+}
+
+// ---- stack box, tutorial, status line ----
+
+intptr_t SelectStackMember(intptr_t unit, intptr_t) {
+  del_regions(SelectStackMember, -1);
+  if (!LiveUnit(static_cast<int>(unit))) return 0;
+  const int u = static_cast<int>(unit);
+  if (iMouseButton == 2) {
+    iInfoUnit = static_cast<int16_t>(u);
+    iSelectedUnit = -1;
+  } else if (static_cast<int>(units[u].Realm()) != HomeRealm) {
+    set_pending_sound(SOUND_FOREIGN);
+    iSelectedUnit = -1;
+  } else {
+    iSelectedUnit = static_cast<int16_t>(u);
+    PublishMapField(MAP_UNIT, UF_PROVINCE, u, static_cast<int32_t>(units[StackHead(u)].province()), 1);
+    const int icon = static_cast<int>(units[u].Icon());
+    set_pending_sound(svc().ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 0));
+  }
+  fDomainRedraw = 1;
+  return 0;
+}
+
+intptr_t NextTutorialPage(intptr_t, intptr_t) {
+  ++iTutorialPage;
+  fDomainRedraw = 1;
+  return 0;
+}
+
+void ShowTutorialStep(int force) {
+  if (!fTutorialGame || (iTutorialStage >= 5 && !force)) return;
+  del_regions(NextTutorialPage, -1);
+  // The tutorial texts belong to the tutorial games; without them there is
+  // no page to show.
+}
+
+void UpdateDomainStatusLine() {
+  if (!fStatusRefresh) return;
+  if (iDomainPhase == DOMAIN_PHASE_MAP && ActingRealm != NO_ACTING_REALM) {
+    const int acting = ActingRealm;
+    if (svc().IsMultiPlayerGame() && acting > 0 && acting < REALM_COUNT && realm[acting].player_held() &&
+        RealmOrderCursor > 1) {
+      // nothing
+    } else if (acting == HomeRealm) {
+      DomainStatusLine(2, 9, acting, 0);
+    } else if (acting == 0) {
+      DomainStatusLine(1, 9, 0, 0);
+    } else if (acting > 0 && acting < REALM_COUNT && realm[acting].player_held()) {
+      DomainStatusLine(1, 9, acting, 0);
+    } else if (RealmOrderCursor < 34) {
+      const int last = acting >= 0 && acting < MATRIX_COLUMNS ? RealmAIRecord[acting][1] : 0;
+      DomainStatusLine(3, 0, acting, last);
+    } else {
+      DomainStatusLine(4, 18, 0, 0);
+    }
+  }
+  fStatusRefresh = 0;
+}
+
+void SetMapScroll(int x, int y) {
+  if (iMapZoomTarget != ZOOM_ONE) {
+    iViewCentreX = x;
+    iViewCentreY = y;
+    iScrollTargetX = iScrollTargetY = 0;
+  } else {
+    iScrollTargetX = x;
+    iScrollTargetY = y;
+  }
+  iMapZoomTarget = ZOOM_ONE;
+}
+
+// ---- picking ----
+
+namespace {
+
+bool unit_visible(int u) {
+  const UnitRecord& x = units[u];
+  const int r = static_cast<int>(x.Realm());
+  if (r <= 0 || r >= REALM_COUNT || !realm[r].in_play() || !realm[r].units_shown()) return false;
+  return fSeeHidden || !x.hidden() || r == HomeRealm;
+}
+
+}  // namespace
+
+
+void DomainMapClick(int mx, int my, int button) {
+  const bool on_map = mx >= iPanelWidth && (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || mx < 400 || my < 432);
+  if (!on_map) return;
+  DomainServices& s = svc();
+  // 1. Information boxes close.
+  if (iInfoUnit || iInfoHolding || iInfoProvince) {
+    iInfoUnit = iInfoHolding = iInfoProvince = 0;
+    fPanelRepaint = 1;
+    fDomainRedraw = 1;
+  }
+  // 2. The province under the pointer.
+  const int map_x = iMapOriginX + (mx - iPanelWidth) * iMapZoom / ZOOM_ONE;
+  const int map_y = iMapOriginY + my * iMapZoom / ZOOM_ONE;
+  iPickedProvince = static_cast<uint8_t>(ProvinceAt(map_x, map_y));
+  const int picked = iPickedProvince;
+  // 3. Realm choice.
+  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
+    const int owner = picked >= 1 && picked <= LAST_PROVINCE ? static_cast<int>(province[picked].owner()) : 0;
+    if (owner > 0 && owner < REALM_COUNT && realm[owner].selectable() && s.RealmPlayerId(owner) == -1) {
+      HomeRealm = static_cast<int8_t>(owner);
+      fRealmChosen = 1;
+      if (g_pictures.map) PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
+      fDomainRedraw = 1;
+      set_pending_sound(8010);
+    } else {
+      set_pending_sound(SOUND_NO_PROVINCE);
+    }
+    return;
+  }
+  bool unit_hit = false;
+  // 4. Holdings and units, at 1:1 or closer.
+  if (iMapZoom <= ZOOM_ONE) {
+    if (button == 2) {
+      for (int h = 0; h < HOLDING_COUNT; ++h) {
+        int x, y, w, hh;
+        if (!HoldingSymbolRect(h, x, y, w, hh)) continue;
+        if (mx >= x && mx < x + w && my >= y && my < y + hh) {
+          iInfoHolding = static_cast<int16_t>(h);
+          arm_clear_timer(INFO_BOX_TICKS);
+          int pos = 0;
+          static const int kinds[14] = {93, 94, 95, 96, 98, 97, 99, 107, 103, 111, 115, 116, 117, 118};
+          static const int sounds[14] = {0, 1540, 1540, 1540, 1530, 1570, 1520, 1510, 1560, 1550, 1500, 1530, 1550, 1530};
+          for (int i = 0; i < 14; ++i)
+            if (kinds[i] == static_cast<int>(places[h].kind())) pos = i;
+          set_pending_sound(sounds[pos]);
+          fDomainRedraw = 1;
+          return;
+        }
+      }
+    }
+    int u = iUnitHitCursor;
+    bool wrapped = false;
+    for (int n = 0; n < MAX_UNITS; ++n) {
+      if (++u > 999) {
+        u = 1;
+        wrapped = true;
+      }
+      const UnitRecord& x = units[u];
+      if (x.Realm() == 0 || x.not_head() || x.province() == 0 || x.picture < 0 || !unit_visible(u)) continue;
+      int rx, ry, rw, rh;
+      if (!UnitIconRect(u, rx, ry, rw, rh)) continue;
+      if (mx < rx || mx >= rx + rw || my < ry || my >= ry + rh) continue;
+      iUnitHitCursor = u;
+      unit_hit = true;
+      if (button == 1) {
+        if ((wrapped && iSelectedUnit > 0) || u == iSelectedUnit) {
+          iSelectedUnit = -1;
+        } else {
+          iSelectedUnit = static_cast<int16_t>(u);
+          const int icon = static_cast<int>(x.Icon());
+          if (static_cast<int>(x.Realm()) == HomeRealm || (icon >= 60 && icon <= 62))
+            set_pending_sound(s.ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 0));
+        }
+      } else {
+        iSelectedUnit = -1;
+        iInfoUnit = static_cast<int16_t>(u);
+      }
+      fDomainRedraw = 1;
+      return;
+    }
+  }
+  // 5. A move order.
+  const bool may_order = !s.IsMultiPlayerGame() || ActingRealm == HomeRealm;
+  if (may_order && button == 1 && LiveUnit(iSelectedUnit) && static_cast<int>(units[iSelectedUnit].Realm()) == HomeRealm) {
+    const int sel = iSelectedUnit;
+    if (picked < 1 || picked > LAST_PROVINCE) {
+      set_pending_sound(SOUND_NO_PROVINCE);
+      return;
+    }
+    const int head = StackHead(sel);
+    const int from = static_cast<int>(units[head].province());
+    if (from == picked) {
+      iSelectedUnit = -1;
+      fDomainRedraw = 1;
+      return;
+    }
+    if (!s.CanEnterProvince(HomeRealm, static_cast<int>(province[picked].owner()), picked)) {
+      set_pending_sound(SOUND_NO_ENTRY);
+      return;
+    }
+    if (ValidProvince(from))
+      for (const ProvinceLink& l : province[from].links)
+        if (l.province == picked && l.kind < 10 && LinkCrossingCost[l.kind] > 9) {
+          set_pending_sound(SOUND_CLOSED_LINK);
+          return;
+        }
+    TargetUnit = sel;
+    TargetProvince = picked;
+    units[sel].set_mark1(0);
+    units[sel].set_mark2(0);
+    if (!s.npc_move(from)) {
+      const int why = CheckUnitMove(sel, from, picked);
+      if (why == 2) set_pending_sound(SOUND_ENEMY);
+      else if (why == 3) set_pending_sound(SOUND_SIEGE);
+      return;
+    }
+    const int icon = static_cast<int>(units[sel].Icon());
+    set_pending_sound(s.ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 1));
+    if (sel != head) {
+      int before = head;
+      for (int n = 0; n < MAX_UNITS && LiveUnit(before) && units[before].NextUnit != sel; ++n)
+        before = units[before].NextUnit;
+      if (LiveUnit(before) && units[before].NextUnit == sel) {
+        PublishMapField(MAP_UNIT, UF_NEXT_UNIT, before, -1, 1);
+        PublishMapField(MAP_UNIT, UF_PROVINCE, sel, from, 1);
+        PublishMapField(MAP_UNIT, UF_NOT_HEAD, sel, 0, 1);
+      }
+    }
+    iSelectedUnit = -1;
+    fDomainRedraw = 1;
+    return;
+  }
+  // 6. A foreign unit is selected.
+  if (button == 1 && LiveUnit(iSelectedUnit) && !unit_hit) {
+    set_pending_sound(SOUND_FOREIGN);
+    return;
+  }
+  // 7. Move the view.
+  if (button == 1 || iMapZoom != ZOOM_ONE) {
+    if (iMapZoom == ZOOM_ONE) {
+      iScrollTargetX = map_x;
+      iScrollTargetY = map_y;
+      set_pending_sound(SOUND_SCROLL);
+    } else {
+      iViewCentreX = map_x;
+      iViewCentreY = map_y;
+      iScrollTargetX = iScrollTargetY = 0;
+      set_pending_sound(SOUND_JUMP);
+    }
+  }
+  if (button == 2 && iMapZoom == ZOOM_ONE && picked >= 1 && picked <= LAST_PROVINCE && !iInfoHolding && !iInfoUnit) {
+    iInfoProvince = picked;
+    arm_clear_timer(INFO_BOX_TICKS);
+  }
+  iMapZoomTarget = ZOOM_ONE;
+  fDomainRedraw = 1;
+}
+
+// ---- view movement ----
+
+namespace {
+int approach(int speed, int want, int growth, int cap) {
+  // The speed grows toward the wanted step's sign and is capped.
+  const int sign = want > 0 ? 1 : (want < 0 ? -1 : 0);
+  speed += sign * growth;
+  const int lim = std::min(cap, std::abs(want));
+  return std::clamp(speed, -lim, lim);
+}
+}  // namespace
+
+bool DomainViewStep() {
+  // 9. The realm choice holds the view.
+  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
+    iScrollTargetX = 950;
+    iViewCentreX = 950;
+    iViewCentreY = 0;
+    iMapZoom = iMapZoomTarget = iMapZoomMax = 1045;
+  }
+  // 10. Keys.
+  int key_tx = 0, key_ty = 0;
+  bool scroll_key = false;
+  if (fGameInProgress) {
+    struct Group {
+      int keys[3];
+      int dx, dy;
+    };
+    static const Group groups[] = {
+        {{0x25, 0x24, 0x23}, -GLIDE_SPEED_MAX, 0},  // left: Left, Home, End
+        {{0x27, 0x21, 0x22}, GLIDE_SPEED_MAX, 0},   // right: Right, PgUp, PgDn
+        {{0x26, 0x24, 0x21}, 0, -GLIDE_SPEED_MAX},  // up: Up, Home, PgUp
+        {{0x28, 0x23, 0x22}, 0, GLIDE_SPEED_MAX},   // down: Down, End, PgDn
+    };
+    for (const Group& g : groups)
+      for (int k : g.keys)
+        if (key_held(k)) {
+          scroll_key = true;
+          if (g.dx) key_tx = g.dx;
+          if (g.dy) key_ty = g.dy;
+        }
+    if (key_held(0x6B)) iMapZoom = iMapZoom * 10 / 11;
+    if (key_held(0x6D)) iMapZoom = iMapZoom * 11 / 10;
+  }
+  // 11. Zoom animation.
+  if (iMapZoomTarget != 0) {
+    if (iMapZoomTarget < iMapZoom) {
+      iMapZoom = iMapZoom * 10 / 11;
+      if (iMapZoom <= iMapZoomTarget) {
+        iMapZoom = iMapZoomTarget;
+        iMapZoomTarget = 0;
+      }
+    } else if (iMapZoomTarget > iMapZoom) {
+      iMapZoom = iMapZoom * 11 / 10;
+      if (iMapZoom >= iMapZoomTarget) {
+        iMapZoom = iMapZoomTarget;
+        iMapZoomTarget = 0;
+      }
+    } else {
+      iMapZoomTarget = 0;
+    }
+  }
+  // 12. The glide ends.
+  const bool reached = (iScrollTargetX == 0 || iScrollTargetX == iViewCentreX) &&
+                       (iScrollTargetY == 0 || iScrollTargetY == iViewCentreY);
+  if ((iScrollTargetX || iScrollTargetY) && (reached || scroll_key)) {
+    iScrollTargetX = iScrollTargetY = 0;
+    iGlideSpeedX = iGlideSpeedY = 0;
+    if (g_scroll_sound_on) {
+      svc().StopSound(g_scroll_sound_tag);
+      g_scroll_sound_on = 0;
+    }
+    if (iPendingSound == SOUND_SCROLL) iPendingSound = 0;
+  }
+  // 13. Glide, panel slide and key speed.
+  auto glide = [](int target, int& centre, int& speed) {
+    if (target == 0) return;
+    const int d = target - centre;
+    const int step = std::abs(d) < 3 ? (d > 0) - (d < 0) : d / 3;
+    speed = approach(speed, step, 3, GLIDE_SPEED_MAX);
+    centre += speed;
+  };
+  glide(iScrollTargetX, iViewCentreX, iGlideSpeedX);
+  glide(iScrollTargetY, iViewCentreY, iGlideSpeedY);
+  bool panel_slides = false;
+  if (iPanelWidth != iPanelWidthTarget) {
+    const int d = iPanelWidthTarget - iPanelWidth;
+    iPanelSpeed = approach(iPanelSpeed, d, 8, PANEL_SPEED_MAX);
+    iPanelWidth += iPanelSpeed;
+    panel_slides = true;
+  } else {
+    iPanelSpeed = 0;
+  }
+  auto key_step = [](int target, int& speed) {
+    const int d = target - speed;
+    speed += std::abs(d) < 3 ? d : d / 3;
+  };
+  key_step(key_tx, iKeySpeedX);
+  key_step(key_ty, iKeySpeedY);
+  iViewCentreX += iKeySpeedX;
+  iViewCentreY += iKeySpeedY;
+  // 14. Limits.
+  iMapZoom = std::clamp<int32_t>(iMapZoom, ZOOM_MIN, std::max<int32_t>(ZOOM_MIN, iMapZoomMax));
+  const int w = (640 - iPanelWidth) * iMapZoom / ZOOM_ONE;
+  const int h = 480 * iMapZoom / ZOOM_ONE;
+  int ox = iViewCentreX - w / 2, oy = iViewCentreY - h / 2;
+  const int max_x = std::max(0, MAP_W - w), max_y = std::max(0, MAP_H - h);
+  if (ox < 0 || ox > max_x) iKeySpeedX = 0;
+  if (oy < 0 || oy > max_y) iKeySpeedY = 0;
+  ox = std::clamp(ox, 0, max_x);
+  oy = std::clamp(oy, 0, max_y);
+  iMapOriginX = ox;
+  iMapOriginY = oy;
+  if (scroll_key && iMapZoom < iMapZoomMax) {
+    iViewCentreX = ox + w / 2;
+    iViewCentreY = oy + h / 2;
+  }
+  if (iMapZoom > ZOOM_ONE) iSelectedUnit = -1;
+  // 16. Did the view move?
+  const bool moved =
+      g_last_view[0] != iMapOriginX || g_last_view[1] != iMapOriginY || g_last_view[2] != iMapZoom || panel_slides;
+  if (panel_slides) fPanelRepaint = 1;
+  return moved;
+}
+
+// ---- the frame ----
+
+namespace {
+
+void start_up_countdown() {
+  DomainServices& s = svc();
+  if (iStartCountdown > 0) {
+    clear_keys();
+    --iStartCountdown;
+    fDomainRedraw = 1;
+    if (iStartCountdown != 0) return;
+    if (fFirstStart || fGameOver) {
+      fGameOver = 0;
+      fGameInProgress = 0;
+      iTutorialStage = 0;
+      iTutorialPage = 6;
+      if (fFirstStart) {
+        // Replaced whole through a temporary file, never removed first.
+        if (!WriteInitialConditions()) fatal_error("failed writing initial conditions file");
+      }
+      fFirstStart = 0;
+      s.TakeRegardSnapshot();
+      if (fSkipIntro == 1) {
+        fSkipIntro = 0;
+        s.JoinOnlineService();
+      } else {
+        s.ShowMainPanel();
+      }
+    }
+  } else if (iStartCountdown == -1) {
+    fade_out(0);
+    clear_back_buffer();
+    present_frame();
+    s.LoadDomainPalette();
+    fade_in(0);
+    iStartCountdown = 2;
+    fDomainRedraw = 1;
+  }
+}
+
+intptr_t JoinPromptButton(intptr_t a, intptr_t b) {
+  JoinStacksByPlayer(static_cast<int>(a), static_cast<int>(b));
+  JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+  fJoinPromptOpen = 0;
+  fDomainRedraw = 1;
+  return 0;
+}
+
+// Two home stacks met: asks whether to join them, and waits for the answer.
+void join_prompt() {
+  if (!JoinPromptUnits[0] || !JoinPromptUnits[1] || fJoinPromptOpen) return;
+  const int a = JoinPromptUnits[0], b = JoinPromptUnits[1];
+  if (!LiveUnit(a) || !LiveUnit(b)) {
+    JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+    return;
+  }
+  del_regions(JoinPromptButton, -1);
+  push_region_layer();
+  fJoinPromptOpen = 1;
+  SetFont(0);
+  // The stronger leader is named second; on a tie the one that came second.
+  const int first = LeaderRating(a) > LeaderRating(b) ? b : a;
+  const int second = first == a ? b : a;
+  auto unit_name = [](int u) { return "Unit " + std::to_string(u); };
+  const char* fmt = GetString(1879);
+  const std::string text =
+      dv::SafeFormat(fmt && fmt[0] && fmt[0] != '~' ? fmt : "Join %s with %s?", {unit_name(first), unit_name(second)});
+  const int w = TextWidth(text.c_str()) + 4, h = 24;
+  const int max_y = 451;  // no chat box yet to keep clear of
+  const int x = std::clamp<int>(JoinPromptPoint[0] + iPanelWidth + 20, iPanelWidth + 5, std::max(iPanelWidth + 5, 635 - w));
+  const int y = std::clamp<int>(JoinPromptPoint[1] + 25, 5, std::max(5, max_y - h));
+  hide_cursor();
+  fill_rect(x, y, w, h, 223);
+  draw_rect(x, y, w, h, 215);
+  PrintText(x + 3, y + 2, text.c_str(), 128);
+  const int bx[2] = {x + w / 3 - 10, x + 2 * w / 3 - 10};
+  const int texts[2] = {3962, 3963};
+  const char* fallback[2] = {"Yes", "No"};
+  for (int i = 0; i < 2; ++i) {
+    fill_rect(bx[i], y + 12, 20, 10, 219);
+    draw_rect(bx[i], y + 12, 20, 10, 211);
+    const char* t = GetString(texts[i]);
+    PrintTextF(bx[i] + 10, y + 12, 128, "^c%s", t && t[0] && t[0] != '~' ? t : fallback[i]);
+    add_region(bx[i], y + 12, 20, 10, i == 0 ? 'Y' : 'N', JoinPromptButton, i == 0 ? first : 0, i == 0 ? second : 0, 0,
+               -1);
+  }
+  show_cursor();
+  // 26. The wait.
+  for (int n = 0; fJoinPromptOpen && !fQuitting && n < 100000; ++n) svc().IdleTick();
+  if (fJoinPromptOpen) JoinPromptButton(0, 0);
+  pop_region_layer();
+  clear_keys();
+}
+
+void play_pending_sound() {
+  if (!iPendingSound) return;
+  DomainServices& s = svc();
+  if (g_scroll_sound_on) {
+    s.StopSound(g_scroll_sound_tag);
+    g_scroll_sound_on = 0;
+  }
+  const int tag = s.PlaySound(iPendingSound, 0, -2);
+  if (iPendingSound == SOUND_SCROLL) {
+    g_scroll_sound_on = 1;
+    g_scroll_sound_tag = tag;
+  }
+  iPendingSound = 0;
+}
+
+}  // namespace
+
+void DomainScreenFrame() {
+  DomainServices& s = svc();
+  const bool network = s.IsMultiPlayerGame();
+  // 1.
+  if (fGameOver && network) s.FinalizeNetworkGame();
+  // 2. Scenario modes.
+  if (iGameType == 2 || iGameType == 3) {
+    s.OpenScenarioScreen(iGameType);
+    return;
+  }
+  // 3.
+  DispatchRealmRequest();
+  // 4. Timed action window.
+  if (network && iActionTimeLimit != 3 && tRoundStart != 0 && ActingRealm == HomeRealm && tRoundPause == 0) {
+    if (ActionWindowRanOut(get_ticks())) s.ForceEndActionTurn();
+    UpdateRoundClockBar();
+  }
+  // 5. Modal menus.
+  static int16_t s_was_modal = 0;
+  if (fMenuClosed) {
+    fMenuClosed = 0;
+    fDomainRedraw = 1;
+  }
+  if (cntModalMenus > 0) {
+    s_was_modal = 1;
+    if (s.MapCovered()) return;
+    const bool scrolling = iGlideSpeedX || iGlideSpeedY || iKeySpeedX || iKeySpeedY;
+    bool key = false;
+    for (int k : {0x25, 0x26, 0x27, 0x28, 0x21, 0x22, 0x23, 0x24}) key = key || key_held(k);
+    if (!fGameInProgress || (!scrolling && !key)) {
+      ShowTutorialStep(0);
+      UpdateDomainStatusLine();
+      return;
+    }
+  } else if (s_was_modal) {
+    s_was_modal = 0;
+    fDomainRedraw = 1;
+  }
+  // 6.
+  if (s.AdvisorsOpen()) return;
+  // 7.
+  fSeeHidden = 0;
+  // 8. A click.
+  if (fMouseClick) {
+    fMouseClick = 0;
+    DomainMapClick(iMouseX, iMouseY, iMouseButton == 2 ? 2 : 1);
+  }
+  // 9..14.
+  bool moved = DomainViewStep();
+  // 15. Clear timer.
+  if (g_clear_flag && get_ticks() >= g_clear_tick && *g_clear_flag) {
+    *g_clear_flag = 0;
+    g_clear_flag = nullptr;
+    iInfoHolding = iInfoProvince = 0;
+    fDomainRedraw = 1;
+  }
+  // 16.
+  const bool repaint_panel = iPanelWidth != iPanelWidthTarget || fDomainRedraw || fPanelRepaint;
+  // 17. The map view.
+  if (moved || fDomainRedraw) {
+    if (DomainMapRepaint()) return;
+  }
+  // 18.
+  UpdateDomainStatusLine();
+  // 19. The side panel and the phase's work.
+  if (repaint_panel && !fJoinPromptOpen) {
+    fPanelRepaint = 0;
+    const uint32_t t0 = get_ticks();
+    hide_cursor();
+    const int r = DomainScreenPaint();
+    show_cursor();
+    tPaintTotal += static_cast<int32_t>(get_ticks() - t0);
+    if (r == 1) return;
+  }
+  // 20. The press flash.
+  if (fPanelPressed && g_pictures.pressed)
+    BlitBitmap(PanelPressPoint[0], PanelPressPoint[1], g_pictures.pressed, 0, 0, 48, 48);
+  // 21.
+  g_last_view[0] = iMapOriginX;
+  g_last_view[1] = iMapOriginY;
+  g_last_view[2] = iMapZoom;
+  if (fTutorialGame && (moved || repaint_panel) && iStartCountdown == 0) ShowTutorialStep(0);
+  // 22. Join prompt.
+  join_prompt();
+  // 23.
+  play_pending_sound();
+  // 24.
+  start_up_countdown();
+  // 25.
+  if (fMapReloaded) {
+    fMapReloaded = 0;
+    for (int p = 1; p <= LAST_PROVINCE; ++p) DrawProvinceLinks(p);
+  }
+}
+
+namespace dv {
+void reset_domain_screen_state() {
+  iViewCentreX = 1100;
+  iViewCentreY = 1664;
+  iMapOriginX = iMapOriginY = 0;
+  iMapZoom = ZOOM_ONE;
+  iMapZoomTarget = 0;
+  iMapZoomMax = ZOOM_MAX_ADMIN;
+  iScrollTargetX = iScrollTargetY = 0;
+  iGlideSpeedX = iGlideSpeedY = iKeySpeedX = iKeySpeedY = 0;
+  iPanelWidth = iPanelWidthTarget = 192;
+  iPanelSpeed = 0;
+  fDomainRedraw = 1;
+  fPanelRepaint = 0;
+  iSelectedUnit = -1;
+  iInfoUnit = iInfoHolding = iInfoProvince = iArrivedUnit = 0;
+  iPickedProvince = 0;
+  iUnitHitCursor = 0;
+  iPendingSound = 0;
+  iStartCountdown = -1;
+  fFirstStart = 1;
+  fGameOver = fRealmChosen = fGameInProgress = fSeeHidden = fMapReloaded = fSmallMap = fRealmFilter = 0;
+  for (int& k : ShowHoldingKind) k = 0;
+  for (int k : {93, 94, 95, 96, 97, 98, 115, 116, 117, 118, 119, 120, 121}) ShowHoldingKind[k] = 1;
+  TaxRevealCount = 0;
+  for (int& a : AdminButtonLit) a = 0;
+  JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+  fJoinPromptOpen = 0;
+  fPanelPressed = 0;
+  iActionTimeLimit = 3;
+  tRoundStart = tRoundPause = iRoundBar = 0;
+  tPaintStart = tPaintTotal = nPaints = 0;
+  fStatusRefresh = 0;
+  TargetUnit = TargetProvince = 0;
+  g_pictures = DomainPictures{};
+  g_screen_up = false;
+  g_scroll_sound_on = 0;
+  g_clear_flag = nullptr;
+  g_last_view[0] = g_last_view[1] = g_last_view[2] = -1;
+}
+}  // namespace dv

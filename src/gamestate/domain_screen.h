@@ -1,0 +1,150 @@
+// The domain screen: the realm map with its side panel. InitDomainTurn brings
+// it up and takes it down; DomainScreenFrame runs it once a frame (input,
+// picking, selection and move orders, scrolling, zoom, the start-up
+// countdown); DomainMapRepaint paints the map view.
+#pragma once
+#include <cstdint>
+
+#include "ui/bitmap.h"
+#include "ui/regions.h"
+
+constexpr int MAP_W = 1920;
+constexpr int MAP_H = 2234;
+constexpr int ZOOM_ONE = 256;
+constexpr int ZOOM_MIN = 128;
+constexpr int ZOOM_MAX_ADMIN = 1097;
+constexpr int ZOOM_MAX_MAP = 990;
+constexpr int GLIDE_SPEED_MAX = 61;
+constexpr int PANEL_SPEED_MAX = 183;
+constexpr int INFO_BOX_TICKS = 80;
+
+// ---- view state ----
+extern int32_t iViewCentreX, iViewCentreY;
+extern int32_t iMapOriginX, iMapOriginY;
+extern int32_t iMapZoom, iMapZoomTarget, iMapZoomMax;
+extern int32_t iScrollTargetX, iScrollTargetY;
+extern int32_t iGlideSpeedX, iGlideSpeedY;
+extern int32_t iKeySpeedX, iKeySpeedY;
+extern int32_t iPanelWidth, iPanelWidthTarget, iPanelSpeed;
+extern int32_t fDomainRedraw;
+extern int32_t fPanelRepaint;
+extern int16_t iSelectedUnit, iInfoUnit, iInfoHolding, iInfoProvince, iArrivedUnit;
+extern uint8_t iPickedProvince;
+extern int32_t iUnitHitCursor;
+extern int32_t iPendingSound;
+extern int16_t iStartCountdown;
+extern int32_t fFirstStart;
+extern int32_t fGameOver;
+extern int32_t fRealmChosen;
+extern int32_t fGameInProgress;
+extern int32_t fSeeHidden;
+extern int32_t fMapReloaded;
+extern int32_t fSmallMap;
+extern int32_t fRealmFilter;
+extern int32_t ShowHoldingKind[122];
+extern int32_t TaxRevealCount;
+extern int32_t AdminButtonLit[8];
+// Join prompt: two home stacks that met.
+extern int16_t JoinPromptUnits[2];
+extern int16_t JoinPromptPoint[2];
+extern int32_t fJoinPromptOpen;
+// Side panel's pressed flag and its point (the press flash).
+extern int16_t fPanelPressed;
+extern int16_t PanelPressPoint[2];
+
+// ---- timed action window ----
+extern int32_t iActionTimeLimit;
+extern const int32_t ActionTimeTable[3];
+extern int32_t tRoundStart, tRoundPause, iRoundBar;
+extern int32_t tPaintStart, tPaintTotal, nPaints;
+extern int16_t fStatusRefresh;
+
+extern const int8_t UnitSoundKind[93];
+extern const uint8_t UnitAnimKind[30];
+
+// ---- the pictures of the domain screen ----
+struct DomainPictures {
+  dv::Bitmap map;       // the map picture, owner borders painted into it
+  dv::Bitmap provmap;   // one byte a pixel: the province under it
+  dv::Bitmap panel_bk;  // the side panel's background
+  dv::Bitmap icons;     // the panel's buttons
+  dv::Bitmap marker;    // MCTRL_IC: shield and generic unit marker
+  dv::Bitmap marker2;   // MCTR2_IC
+  dv::Bitmap contest;   // DCTST_IC
+  dv::Bitmap map_on, map_off;  // DMAP_IC, DMAP2_IC
+  dv::Bitmap pressed;   // DEPRS_IC
+  dv::Bitmap bar[2];    // the action bar's two sheets
+  // Map symbol pictures by symbol, loaded on first use.
+  dv::Bitmap symbols[122];
+  bool symbol_tried[122] = {};
+};
+// The picture of a map symbol ("UI\<stem>.PCX"); null when it is missing.
+const BitmapHeader* SymbolBitmap(int symbol);
+// Screen rectangles of a unit's icon and a holding's symbol as the map view
+// draws them; false when nothing is drawn there.
+bool UnitIconRect(int unit, int& x, int& y, int& w, int& h);
+bool HoldingSymbolRect(int holding, int& x, int& y, int& w, int& h);
+DomainPictures& domain_pictures();
+// Province index picture's pixel (one per 4 map units, per 2 on the small
+// map); 0 for a point outside the picture.
+int ProvinceAt(int map_x, int map_y);
+
+// ---- entry ----
+void InitDomainTurn();
+void AddDomainRegions();
+void DeleteDomainRegions();
+void ReleaseDomainPictures();
+// Places holdings whose symbol point is 0 around their province's point and
+// loads the holding and unit pictures.
+void PlaceHoldingSymbols();
+void LoadUnitPictures();
+// Loads the map picture again and paints the owners' borders into it (the
+// special links follow on the next frame).
+void ReloadRealmMap();
+
+// ---- the frame ----
+void DomainScreenFrame();
+// One map click at screen point (x, y) with the button (1 left, 2 right).
+void DomainMapClick(int x, int y, int button);
+// Steps 9 to 16 of the frame: keys, zoom, glide, limits; true when the view
+// moved.
+bool DomainViewStep();
+void SetMapScroll(int x, int y);
+int CheckUnitMove(int unit, int from, int to);
+bool SiegeAllowsLeave(int province, int unit);
+bool WardAllowsMove(int unit, int from, int to);
+void PauseRoundClock();
+void ResumeRoundClock();
+int32_t ActionWindowLength();
+void UpdateRoundClockBar();
+// The timed window's check: true when it ran out less than 540 ticks ago.
+bool ActionWindowRanOut(uint32_t now);
+intptr_t SelectStackMember(intptr_t unit, intptr_t unused);
+intptr_t NextTutorialPage(intptr_t, intptr_t);
+void ShowTutorialStep(int force);
+void UpdateDomainStatusLine();
+// Units of a realm in a province (stack heads and their members).
+int UnitsHere(int province, int realm);
+// Region handlers of the fixed regions.
+intptr_t TogglePanelLock(intptr_t, intptr_t);
+intptr_t ToggleHoldingKind(intptr_t kind, intptr_t);
+intptr_t RestoreMapZoom(intptr_t, intptr_t);
+intptr_t DomainPanelModeButton(intptr_t mode, intptr_t);
+intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t);
+intptr_t CollectButton(intptr_t, intptr_t);
+intptr_t EndTurnButtonHandler(intptr_t, intptr_t);
+
+// ---- the map view ----
+// Repaints the map view; 1 when a field battle started (the frame ends).
+int DomainMapRepaint();
+void DrawRealmNames(int origin_x, int origin_y);
+// Screen point of a map point.
+int MapToScreenX(int x);
+int MapToScreenY(int y);
+
+// The realm-map move orders (the realm AI's mover fills these).
+extern int32_t TargetUnit, TargetProvince;
+
+namespace dv {
+void reset_domain_screen_state();
+}

@@ -1,0 +1,384 @@
+#include "gamestate/domain_turn.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gamestate/admin.h"
+#include "gamestate/rules_level.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/events.h"
+#include "gamestate/multimap.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/random_events.h"
+#include "gamestate/records.h"
+#include "gamestate/save_screens.h"
+#include "gamestate/seams.h"
+#include "platform/services/net_session.h"
+#include "platform/services/realm.h"
+#include "platform/services/sound.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+
+int32_t AIRound = 1;
+int32_t RealmOrderCursor = 0;
+int16_t ActionsDoneFlag = 0;
+int32_t fStartActions = 0;
+int32_t iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
+int32_t fRefreshDomainScreen = 0;
+int32_t iTutorialStage = 0, iTutorialPage = 0;
+int32_t ActionEnabled[ACTION_CODES] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+int32_t TutorialActionEnabled[ACTION_CODES] = {};
+int32_t fTutorialGame = 0;
+int32_t ActingRegent = 0;
+int32_t ActingCharacterState = 0;
+int32_t PlacesInUse = 0;
+int32_t UnitsInUse = 0;
+
+int32_t& RulesLevelWord() { return lRulesLevelWord; }
+
+namespace {
+constexpr int MENU_DOMAIN = 7;
+DomainServices g_null_services;
+DomainServices* g_services = &g_null_services;
+
+int rules_level() { return RulesLevelWord() & 0xFF; }
+bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
+}  // namespace
+
+DomainServices& domain_services() { return *g_services; }
+void set_domain_services(DomainServices* services) { g_services = services ? services : &g_null_services; }
+
+// ---- default services ----
+
+void DomainServices::DoNPCAdmin() {
+  if (realm_actions().DoNPCAdmin()) return;
+  // Until the realm administration exists: no income or upkeep, and the
+  // realms act in the order of their numbers.
+  for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
+}
+
+void DomainServices::RandomEventTurn() {
+  for (int32_t& top : ListTopRow) top = 1;
+  ::RandomEventTurn();
+}
+
+void DomainServices::DrawCastlePayments() { ::DrawCastlePayments(); }
+void DomainServices::UpdatingFortify() { ::UpdatingFortify(); }
+void DomainServices::EndOfDomainTurn() { ::EndOfDomainTurn(); }
+
+void DomainServices::OpenTurnReport(int) {
+  // Until the turn report exists: it closes at once.
+  iDomainPhase = iPhaseAfterReport;
+  fPanelRepaint = 1;
+}
+
+void DomainServices::PaintSidePanel(int phase) { PaintDomainSidePanel(phase); }
+void DomainServices::PaintAdministration() { PaintDomainSidePanel(iDomainPhase); }
+void DomainServices::EndTurnButton() { ::EndTurnButton(); }
+void DomainServices::DeletePanelRegions() { DeleteAdminRegions(); }
+
+void DomainServices::SetDomainPanelMode(int mode, int) {
+  static int last_mode = 2;
+  if (mode == 99) mode = last_mode;
+  if (mode < 0 || mode > 5) return;
+  if (mode >= 2) last_mode = mode;
+  if (mode == 1) {
+    iPanelWidthTarget = 144;
+    iMapZoomMax = ZOOM_MAX_MAP;
+    if (iMapZoom > ZOOM_MAX_MAP) iMapZoomTarget = ZOOM_MAX_MAP;
+  } else {
+    iDomainPhase = mode;
+    iPanelWidthTarget = mode == 0 ? 192 : 352;
+  }
+  fPanelRepaint = 1;
+  fDomainRedraw = 1;
+}
+
+int DomainServices::DoNPCAction() {
+  const int r = realm_actions().DoNPCAction();
+  if (r >= 0) return r;
+  // Until the realm AI and the player's action turns exist: every realm
+  // passes its three action turns, one walk per call.
+  ActingRealm = NO_ACTING_REALM;
+  fPanelRepaint = 1;
+  if (ActionTurn < 4) ++ActionTurn;
+  ++AIRound;
+  if (AIRound > 3) {
+    AIRound = 3;
+    ActionTurn = 4;
+    ActionsDoneFlag = 1;
+  }
+  return 0;
+}
+
+bool DomainServices::CanEnterProvince(int realm_id, int owner, int p) {
+  const int r = realm_actions().CanEnterProvince(realm_id, owner, p);
+  return r != 0;  // -1: no realm AI to ask, every province may be entered
+}
+
+int DomainServices::npc_move(int from) {
+  const int r = realm_actions().npc_move(from);
+  if (r >= 0) return r;
+  // Until the realm AI's mover exists: a stack moves one province along a
+  // link of an acceptable crossing cost, without pathfinding.
+  if (!LiveUnit(TargetUnit) || !ValidProvince(from) || TargetProvince < 1 || TargetProvince > LAST_PROVINCE) return 0;
+  const int head = TargetUnit;
+  const UnitRecord& u = units[head];
+  if (u.move_count() != 0) return 0;
+  if (CheckUnitMove(head, from, TargetProvince) != 0) return 0;
+  for (const ProvinceLink& l : province[from].links)
+    if (l.province == TargetProvince && l.kind < 10 && LinkCrossingCost[l.kind] <= 9) {
+      PublishMapField(MAP_UNIT, UF_DEST_PROVINCE, head, TargetProvince, 1);
+      PublishMapField(MAP_UNIT, UF_MOVE_COUNT, head, 1, 1);
+      fDomainRedraw = 1;
+      return 1;
+    }
+  return 0;
+}
+
+void DomainServices::IdleTick() {
+  // Without a modal pass to wait in, the join prompt is answered with no.
+  fJoinPromptOpen = 0;
+  JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+}
+
+int DomainServices::PlaySound(int id, int range, int volume) {
+  return sound().play(id, range, volume);
+}
+
+void DomainServices::LoadDomainPalette() { load_palette("nova_l"); }
+
+bool DomainServices::IsMultiPlayerGame() { return net_session().IsMultiPlayerGame(); }
+
+// ---- the phase machine ----
+
+namespace {
+
+void draw_panel_background() {
+  const DomainPictures& pics = domain_pictures();
+  if (pics.panel_bk) BlitOpaque(0, 0, pics.panel_bk, 352 - iPanelWidth, 0, iPanelWidth, 480);
+}
+
+// Removes realms' pictures and loads every unit's picture anew.
+void refresh_domain_screen() {
+  if (IsMenuOpen(MENU_DOMAIN)) CloseMenu(MENU_DOMAIN);
+  OpenMenu(MENU_DOMAIN);
+  DeleteDomainRegions();
+  AddDomainRegions();
+  LoadUnitPictures();
+}
+
+void action_phase_frame_ai(int& result) {
+  if (iPanelWidth != 144 || cntModalMenus != 0 || iStartCountdown != 0 || fGameOver) return;
+  if (domain_services().DoNPCAction() != 0) {
+    result = 1;
+    return;
+  }
+  if (cntModalMenus == 0) ShowNextDomainEvent();
+}
+
+}  // namespace
+
+bool AutosaveTurn() {
+  // The new autosave replaces the old one only once it is complete.
+  return WriteAutosave();
+}
+
+void StartOfDomainTurn() {
+  DomainServices& s = domain_services();
+  if (fRefreshDomainScreen) {
+    fRefreshDomainScreen = 0;
+    refresh_domain_screen();
+  }
+  s.RandomEventTurn();
+  s.DoNPCAdmin();
+  s.DrawCastlePayments();
+  if (!AutosaveTurn() && fVerbose) LogLine("StartOfDomainTurn: the autosave could not be written");
+  if (fVerbose) {
+    LogLine("=============================================");
+    LogLineF("===          START OF TURN %02d           ===", static_cast<int>(iTurn));
+    LogLine("=============================================");
+  }
+}
+
+void ResetToAdministration() {
+  iTutorialStage = 1;
+  iTutorialPage = 0;
+  ActionTurn = 1;
+  AIRound = 1;
+  RealmOrderCursor = 0;
+  iDomainPhase = DOMAIN_PHASE_ADMIN;
+  ActionsDoneFlag = 0;
+  iPanelWidth = iPanelWidthTarget = 192;
+  iMapZoomMax = ZOOM_MAX_ADMIN;
+  enable_regions(REGION_ADMIN, 1);
+  enable_regions(REGION_ACTION_BAR, 0);
+  enable_regions(REGION_COLLECT, 1);
+  enable_regions(REGION_END, 0);
+  enable_regions(REGION_PANEL3, 1);
+  enable_regions(REGION_MAP, 1);
+  iStartCountdown = -1;
+  fDomainRedraw = 1;
+}
+
+void TakeOverOccupiedProvinces() {
+  if (rules_level() >= 2 || fTutorialGame || !home_valid()) return;
+  DomainServices& s = domain_services();
+  if (s.IsMultiPlayerGame()) s.Sync(7);
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    if (static_cast<int>(province[p].realm2()) != HomeRealm) continue;
+    const int former = static_cast<int>(province[p].owner());
+    PublishMapField(MAP_PROVINCE, PF_OWNER, p, HomeRealm, 1);
+    PublishMapField(MAP_PROVINCE, PF_REALM2, p, 0, 1);
+    PublishMapField(MAP_PROVINCE, PF_MAP_CHANGED, HomeRealm, former, 1);
+  }
+}
+
+void EnterActionPhase() {
+  DomainServices& s = domain_services();
+  fStartActions = 0;
+  TakeOverOccupiedProvinces();
+  s.UpdatingFortify();
+  iTutorialStage = 2;
+  iTutorialPage = 0;
+  for (int a = 0; a < MATRIX_COLUMNS; ++a)
+    for (int b = 0; b < MATRIX_COLUMNS; ++b)
+      if ((RealmStatus[a][b] & 0x0F) == 1) RealmStatus[a][b] = 2;
+  if (home_valid()) {
+    const RealmRecord& r = realm[HomeRealm];
+    PublishMapField(MAP_REALM, RF_INCOME, HomeRealm, r.income, 1);
+    PublishMapField(MAP_REALM, RF_TREASURY, HomeRealm, r.treasury, 1);
+    if (fVerbose)
+      LogLineF("PLAYER FINANCIAL INFO - %s  treasury:%ld  income:%ld", RealmNameText(HomeRealm),
+               static_cast<long>(r.treasury), static_cast<long>(r.income));
+  }
+  if (RulesLevelWord() & 0x100) {
+    RulesLevelWord() &= 0xFF;
+    LoadActionIconBar();
+  }
+  AddActionIconRegions();
+  ActingRealm = NO_ACTING_REALM;
+  ActionTurn = 1;
+  AIRound = 1;
+  RealmOrderCursor = 0;
+}
+
+void RecomputeActionEnabled() {
+  const bool home = home_valid();
+  const int own_regent = home ? static_cast<int>(realm[HomeRealm].regent()) : -1;
+  const bool is_ruler = home && ActingRegent == own_regent;
+  int a = 0, b = 0;
+  if (ValidRegent(ActingRegent)) {
+    a = static_cast<int>(regents[ActingRegent].class1());
+    b = static_cast<int>(regents[ActingRegent].class2());
+  }
+  UnitsInUse = 1;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Realm() != 0) ++UnitsInUse;
+  ActionEnabled[1] = domain_services().IsMultiPlayerGame() ? 0 : 1;
+  ActionEnabled[3] = ActionEnabled[11] = ActionEnabled[12] = is_ruler;
+  ActionEnabled[5] = PlacesInUse < 990;
+  ActionEnabled[6] = is_ruler && ActionTurn < 3;
+  ActionEnabled[7] = home && realm[HomeRealm].court() != 0;
+  ActionEnabled[9] = a == 5 || a == 7 || b == 5 || b == 7;
+  ActionEnabled[13] = ActionEnabled[15] = is_ruler && UnitsInUse <= 990;
+  ActionEnabled[14] = ActingCharacterState == 0;
+  ActionEnabled[16] = a == 4 || a == 5 || a == 7 || b == 4 || b == 5 || b == 7;
+  if (fTutorialGame) std::memcpy(ActionEnabled, TutorialActionEnabled, sizeof ActionEnabled);
+}
+
+int DomainScreenPaint() {
+  DomainServices& s = domain_services();
+  // 1. No realm is played: only the panel's background.
+  if (HomeRealm <= 0 || ActingRegent == 0) {
+    draw_panel_background();
+    return 0;
+  }
+  // 2. The side panel's per-frame regions come back with its painting.
+  s.DeletePanelRegions();
+  fRedrawPanels = 1;
+  // 3. Realm choice and site list.
+  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
+    s.PaintSidePanel(iDomainPhase);
+    return 0;
+  }
+  // 4. The three walks are over: the end of the turn.
+  if (iDomainPhase == DOMAIN_PHASE_MAP && ActionsDoneFlag) {
+    s.EndOfDomainTurn();
+    return 0;
+  }
+  // 5. The turn advance and its report.
+  if (iDomainPhase == DOMAIN_PHASE_END_TURN) {
+    ++iTurn;
+    iDomainPhase = DOMAIN_PHASE_REPORT;
+    CompactEventQueue();
+    // Noted before the report opens, so that a report closed at once finds it.
+    iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
+    s.OpenTurnReport(0);
+    return 0;
+  }
+  // 6.
+  if (iDomainPhase == DOMAIN_PHASE_REPORT) return 0;
+  // 7, 8.
+  if (iDomainPhase == DOMAIN_PHASE_START_TURN || iDomainPhase == DOMAIN_PHASE_RESUME) {
+    if (iDomainPhase == DOMAIN_PHASE_START_TURN) StartOfDomainTurn();
+    ResetToAdministration();
+    return 0;
+  }
+  // 9. The action phase.
+  if (iDomainPhase == DOMAIN_PHASE_MAP) {
+    if (fStartActions) EnterActionPhase();
+    RecomputeActionEnabled();
+    s.PaintSidePanel(DOMAIN_PHASE_MAP);
+    if (RulesLevelWord() & 0x100) {
+      RulesLevelWord() &= 0xFF;
+      LoadActionIconBar();
+      AddActionIconRegions();
+    }
+    int result = 0;
+    action_phase_frame_ai(result);
+    return result;
+  }
+  // 10. The administration.
+  if (fRealmFilter) {
+    s.PaintSidePanel(iDomainPhase);
+  } else if (rules_level() == 0 && TaxRevealCount == 0) {
+    draw_panel_background();
+    present_rect(0, 0, 0, iPanelWidth, 480, 0);
+    s.EndTurnButton();
+  } else {
+    s.PaintAdministration();
+  }
+  return 0;
+}
+
+namespace dv {
+void reset_domain_turn_state() {
+  AIRound = 1;
+  RealmOrderCursor = 0;
+  ActionsDoneFlag = 0;
+  fStartActions = 0;
+  iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
+  fRefreshDomainScreen = 0;
+  iTutorialStage = iTutorialPage = 0;
+  ActionEnabled[0] = 0;
+  for (int i = 1; i < ACTION_CODES; ++i) ActionEnabled[i] = 1;
+  std::memset(TutorialActionEnabled, 0, sizeof TutorialActionEnabled);
+  fTutorialGame = 0;
+  ActingRegent = 0;
+  ActingCharacterState = 0;
+  PlacesInUse = UnitsInUse = 0;
+  g_services = &g_null_services;
+  dv::reset_admin_state();
+  dv::reset_admin_pictures();
+  dv::reset_province_rules_state();
+  dv::reset_random_event_state();
+}
+}  // namespace dv

@@ -1,0 +1,147 @@
+// The domain turn: the phase word of the domain screen and the one-shot work
+// of each phase (start of turn with its autosave, reset to the
+// administration, entry of the action phase with the takeovers, the turn
+// advance), and the services of the realm map that other parts of the game
+// supply (events, income, the turn report, the realm AI, sounds, panels).
+#pragma once
+#include <cstdint>
+
+// ---- phase values of iDomainPhase ----
+enum DomainPhase : int32_t {
+  DOMAIN_PHASE_ADMIN = 0,
+  DOMAIN_PHASE_MAP = 1,
+  DOMAIN_PHASE_REALM_CHOICE = 6,
+  DOMAIN_PHASE_SITE_LIST = 7,
+  DOMAIN_PHASE_END_TURN = 8,
+  DOMAIN_PHASE_REPORT = 9,
+  DOMAIN_PHASE_START_TURN = 10,
+  DOMAIN_PHASE_RESUME = 11,
+  DOMAIN_PHASE_OUTSIDE = 999,
+};
+
+// Item ids of the fixed regions of the domain screen, switched as groups.
+enum DomainRegionGroup : int {
+  REGION_ADMIN = 1001,
+  REGION_ACTION_BAR = 1002,
+  REGION_COLLECT = 1005,
+  REGION_END = 1006,
+  REGION_PANEL3 = 1007,
+  REGION_MAP = 1008,
+};
+
+constexpr int ACTION_CODES = 19;
+constexpr int NO_ACTING_REALM = 99;
+
+// ---- turn state (iDomainPhase, iTurn, ActionTurn, HomeRealm and ActingRealm
+// live with the records) ----
+extern int32_t AIRound;
+extern int32_t RealmOrderCursor;
+extern int16_t ActionsDoneFlag;
+extern int32_t fStartActions;
+extern int32_t iPhaseAfterReport;
+extern int32_t fRefreshDomainScreen;
+extern int32_t iTutorialStage, iTutorialPage;
+extern int32_t ActionEnabled[ACTION_CODES];
+extern int32_t TutorialActionEnabled[ACTION_CODES];
+extern int32_t fTutorialGame;
+// The regent who takes the home realm's next action (0 none), and the state
+// of the acting character's action.
+extern int32_t ActingRegent;
+extern int32_t ActingCharacterState;
+// Holding and unit records in use (counted at the end of a turn).
+extern int32_t PlacesInUse;
+extern int32_t UnitsInUse;
+// The rules level (bits 0..7) with the layout-changed mark (bit 8).
+int32_t& RulesLevelWord();
+
+// What the domain turn asks of the rest of the game. The defaults are what
+// the turn does while those parts are missing: each does the least that lets
+// a turn go round.
+class DomainServices {
+ public:
+  virtual ~DomainServices() = default;
+  // ---- the turn ----
+  virtual void RandomEventTurn();
+  // Income, upkeep and regency of every realm and the new RealmOrder (the
+  // realm AI's, through RealmService).
+  virtual void DoNPCAdmin();
+  virtual void DrawCastlePayments();
+  virtual void UpdatingFortify();
+  // The end of the turn; must leave phase 8.
+  virtual void EndOfDomainTurn();
+  // Opens the turn report (kind 0) or the advisors; on closing it the phase
+  // becomes iPhaseAfterReport.
+  virtual void OpenTurnReport(int kind);
+  // The side panel of the given phase (the administration, the action bar).
+  virtual void PaintSidePanel(int phase);
+  // The administration panel of phases 0 and 2..5.
+  virtual void PaintAdministration();
+  // The End button of the administration.
+  virtual void EndTurnButton();
+  // Panel mode 0..5 (99: the last non-zero one).
+  virtual void SetDomainPanelMode(int mode, int quiet);
+  // One step of the action phase's walks (the realm AI's and the player's
+  // action turns, through RealmService); non-zero when a field battle scene
+  // started.
+  virtual int DoNPCAction();
+  // The timed action window ran out: the open dialogs of the action are
+  // answered and the home realm's action turn ends.
+  virtual void ForceEndActionTurn() {}
+  // A modal wait's pass (the join prompt).
+  virtual void IdleTick();
+  virtual int CheckUnitArrival(int unit, int flag) { return 0; }
+  virtual void WithdrawLosingUnit(int flag) {}
+  virtual bool CanEnterProvince(int realm, int owner, int province);
+  // Moves the TargetUnit's stack from the province toward TargetProvince;
+  // 0 when it refused.
+  virtual int npc_move(int from_province);
+  // Removes the realm-filter list's and the side panel's per-frame regions.
+  virtual void DeletePanelRegions();
+  // ---- sound ----
+  virtual int PlaySound(int id, int range, int volume);
+  virtual void StopSound(int tag) {}
+  virtual int ThingSoundId(int kind, int which) { return 0; }
+  // ---- screens of other parts ----
+  virtual void ShowMainPanel() {}
+  // True while the main panel or the adventure-site choice covers the map.
+  virtual bool MapCovered() { return false; }
+  virtual bool AdvisorsOpen() { return false; }
+  virtual void ShowDefeatPanel() {}
+  // The notice that a realm has fallen; waits until it is closed.
+  virtual void ShowRealmFallenNotice(int realm) {}
+  virtual void ShowUnitWarCard(int unit) {}
+  virtual void ShowStatCard(int character, int realm) {}
+  virtual void TakeRegardSnapshot() {}
+  virtual void JoinOnlineService() {}
+  virtual void LoadDomainPalette();
+  // The scenario screens (game types 2 and 3).
+  virtual void OpenScenarioScreen(int game_type) {}
+  // ---- network game ----
+  virtual bool IsMultiPlayerGame();
+  virtual void Sync(int point) {}
+  virtual int RealmPlayerId(int realm) { return -1; }
+  virtual void FinalizeNetworkGame() {}
+};
+
+DomainServices& domain_services();
+// Installs the services (null: the defaults). The caller keeps ownership.
+void set_domain_services(DomainServices* services);
+
+// ---- the phase machine ----
+// Paints the side panel and performs the one-shot work of the phase; 1 when
+// a field battle scene was started during the call.
+int DomainScreenPaint();
+// The one-shot pieces, each also reached directly by tests.
+void StartOfDomainTurn();
+void ResetToAdministration();
+void EnterActionPhase();
+void RecomputeActionEnabled();
+// Takes over the provinces the home realm occupies (rules levels 0 and 1,
+// outside a tutorial).
+void TakeOverOccupiedProvinces();
+// Writes the autosave; false (and the previous one kept) when it failed.
+bool AutosaveTurn();
+
+namespace dv {
+void reset_domain_turn_state();
+}

@@ -1,0 +1,68 @@
+#include "gamestate/realm_map.h"
+
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/world.h"
+#include "platform/app.h"
+
+namespace {
+
+bool g_started = false;
+
+class RealmMap : public DomainScreen {
+ public:
+  void InitDomainTurn(int flag) override {
+    if (flag == 1 && !g_started) {
+      // The program starts on the realm map of the initial world, with no
+      // realm chosen yet.
+      g_started = true;
+      LoadInitialGame();
+      iDomainPhase = DOMAIN_PHASE_OUTSIDE;
+    }
+    ::InitDomainTurn();
+  }
+  void DomainScreenFrame() override { ::DomainScreenFrame(); }
+  void SetDomainRedraw() override { ::SetDomainRedraw(); }
+  void RedrawRealmMap() override { ReloadRealmMap(); }
+  void DrawProvinceLink(int province, int k) override { ::DrawProvinceLink(province, k); }
+  void RestoreMapZoom() override { ::RestoreMapZoom(0, 0); }
+  void SetMapScroll(int x, int y) override { ::SetMapScroll(x, y); }
+  bool DomainMapUp() override { return fDomainScreen != 0; }
+  bool GameInProgress() override { return fGameInProgress != 0; }
+  int GameType() override { return iGameType; }
+  void RemoveMapRegions() override { DeleteDomainRegions(); }
+  // The new game's realm choice is not there yet.
+  intptr_t DomainNewGame() override { return 0; }
+  void ResumeRoundClock() override { ::ResumeRoundClock(); }
+  void OpenEventDialog(int, int) override {}
+  void ShowDefeatPanelAndWait() override { domain_services().ShowDefeatPanel(); }
+  void SetActingRegent(int regent) override { ActingRegent = regent; }
+  void ClearJoinSelection() override { JoinPromptUnits[0] = JoinPromptUnits[1] = 0; }
+  void SetCurrentUnit(int unit) override { iSelectedUnit = static_cast<int16_t>(unit); }
+  void SetPendingUnitSound(int icon) override {
+    if (icon >= 0 && icon < 93) iPendingSound = domain_services().ThingSoundId(UnitSoundKind[icon], 0);
+  }
+};
+
+RealmMap g_realm_map;
+
+}  // namespace
+
+DomainScreen& RealmMapScreen() { return g_realm_map; }
+
+void EnterLoadedGame() {
+  g_started = true;
+  iDomainPhase = DOMAIN_PHASE_OUTSIDE;
+  fRealmChosen = 1;
+  fGameInProgress = 1;
+  ActingRegent = HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS ? static_cast<int32_t>(realm[HomeRealm].regent()) : 0;
+  if (fDomainScreen) ::InitDomainTurn();
+  ::InitDomainTurn();
+}
+
+namespace dv {
+void reset_realm_map() { g_started = false; }
+}  // namespace dv

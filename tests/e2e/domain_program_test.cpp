@@ -1,0 +1,180 @@
+// The realm map through the whole program, as a player would use it: the
+// game starts on the map with the main panel over it, Load opens the load
+// screen, the demo game is loaded by clicks, a home stack is selected and
+// sent to a neighbouring province, the map is scrolled and zoomed; and the
+// headless turn runner plays turns the same way every time.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gamestate/domain_screen.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
+#include "gamestate/world_map.h"
+#include "platform/picture.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+std::string fresh_demo() {
+  char tmpl[] = "/tmp/dvdom.XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  EXPECT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
+  return dir;
+}
+
+// The pixels of a dumped 640 x 480 PCX frame, through the game's reader.
+std::vector<uint8_t> frame_pixels(const std::string& file) {
+  const std::vector<uint8_t> pcx = testkit::read_file(file);
+  PcxInfo info;
+  if (pcx.size() < 128 + 769 || pcx_read_header(pcx, info) != PICTURE_OK || info.width != 640 || info.height != 480)
+    return {};
+  std::vector<uint8_t> px(static_cast<size_t>(info.bytes_per_line) * info.height);
+  if (pcx_decode(std::span<const uint8_t>(pcx).subspan(128, pcx.size() - 128 - 769), info, false, px.data()) !=
+      PICTURE_OK)
+    return {};
+  std::vector<uint8_t> out;
+  for (int y = 0; y < 480; ++y)
+    out.insert(out.end(), px.begin() + y * info.bytes_per_line, px.begin() + y * info.bytes_per_line + 640);
+  return out;
+}
+
+int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
+  return n;
+}
+
+// Ticks of the two clicks: frames on which the narrow panel is in place
+// between the stand-in turns' administration steps.
+constexpr int kSelectTick = 100;
+constexpr int kMoveTick = 104;
+
+struct Plan {
+  int unit = 0, from = 0, to = 0;
+  int unit_x = 0, unit_y = 0;  // where to click the stack
+  int to_x = 0, to_y = 0;      // where to click the destination
+};
+
+// Chooses, in the demo game, a stack that the first view of the loaded game
+// shows (narrow panel, 1:1) with a neighbour it may enter also in view, and
+// makes its realm the home realm of the saved game.
+Plan plan_move(const std::string& dir) {
+  Plan plan;
+  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  std::string why;
+  if (ReadSavedGame(bytes.data(), bytes.size(), &why) != SaveStatus::Ok) {
+    ADD_FAILURE() << why;
+    return plan;
+  }
+  const int ox = 1100 - (640 - 144) / 2, oy = 1664 - 240;
+  auto sx = [&](int x) { return 144 + x - ox; };
+  auto sy = [&](int y) { return y - oy; };
+  auto inside = [](int x, int y) { return x > 160 && x < 390 && y > 40 && y < 420; };
+  for (int u = 1; u < MAX_UNITS && !plan.unit; ++u) {
+    const UnitRecord& r = units[u];
+    const int realm_of = static_cast<int>(r.Realm());
+    if (realm_of < 1 || realm_of >= MATRIX_COLUMNS || r.not_head() || r.province() == 0) continue;
+    if (realm[realm_of].regent() == 0) continue;
+    const int p = static_cast<int>(r.province());
+    const int ux = sx(province[p].x + 10), uy = sy(province[p].y - 25) - 13;
+    if (!inside(ux, uy)) continue;
+    for (const ProvinceLink& l : province[p].links) {
+      if (!l.province || l.kind >= 10 || LinkCrossingCost[l.kind] > 9) continue;
+      const int q = l.province;
+      const int tx = sx(province[q].x), ty = sy(province[q].y);
+      if (!inside(tx, ty)) continue;
+      plan = {u, p, q, ux, uy, tx, ty};
+      HomeRealm = static_cast<int8_t>(realm_of);
+      // Peace with everyone in the province, so that nothing holds it back.
+      for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmStatus[realm_of][b] = 3;
+      break;
+    }
+  }
+  std::vector<uint8_t> out;
+  WriteSavedGame(out);
+  testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
+  return plan;
+}
+
+TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
+  const std::string dir = fresh_demo();
+  const Plan plan = plan_move(dir);
+  ASSERT_NE(plan.unit, 0) << "no stack of the demo game in the first view";
+  char script[600];
+  std::snprintf(script, sizeof script,
+                "40 key 0x4C\n41 keyup 0x4C\n"      // L: the load screen
+                "60 click 220 170\n"                // the demo game
+                "70 key 0x0D\n71 keyup 0x0D\n"      // Enter: load
+                "%d click %d %d\n"                  // the stack
+                "%d click %d %d\n"                  // its move order
+                "140 key 0x27\n150 keyup 0x27\n"    // scroll right
+                "170 key 0x6D\n176 keyup 0x6D\n"    // zoom out
+                "220 close\n",
+                kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y);
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  const int rc = testkit::run("cd " + dir +
+                                  " && DV_SCRIPT=script.txt DV_SEED=1 "
+                                  "DV_DUMP=30:start.pcx,50:load.pcx,100:loaded.pcx,139:before.pcx,160:scrolled.pcx,"
+                                  "200:zoomed.pcx timeout 60 " +
+                                  testkit::bin("draventhal") + " --headless X",
+                              &out);
+  ASSERT_EQ(rc, 0) << out;
+  const auto start = frame_pixels(dir + "/start.pcx"), load = frame_pixels(dir + "/load.pcx"),
+             loaded = frame_pixels(dir + "/loaded.pcx"), before = frame_pixels(dir + "/before.pcx"),
+             scrolled = frame_pixels(dir + "/scrolled.pcx"), zoomed = frame_pixels(dir + "/zoomed.pcx");
+  ASSERT_EQ(start.size(), 640u * 480u);
+  ASSERT_EQ(zoomed.size(), 640u * 480u);
+  // The realm map is up at the start, right of the main panel.
+  EXPECT_GT(differing(start, std::vector<uint8_t>(640 * 480, 0), 540, 0, 640, 420), 9000);
+  // The load screen opened over it, and went away with the loaded game.
+  EXPECT_GT(differing(start, load, 150, 60, 480, 400), 10000);
+  EXPECT_GT(differing(load, loaded, 150, 60, 480, 400), 10000);
+  // Scrolling and zooming moved the map.
+  EXPECT_GT(differing(before, scrolled, 200, 0, 640, 420), 20000);
+  EXPECT_GT(differing(scrolled, zoomed, 200, 0, 640, 420), 20000);
+  // The order was taken: the stack left for its destination (and has
+  // arrived by the last autosave) .
+  std::vector<uint8_t> saved = testkit::read_file(dir + "/SaveGame/current.sav");
+  ASSERT_FALSE(saved.empty());
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
+  const int head = StackHead(plan.unit);
+  const bool moved = static_cast<int>(units[head].province()) == plan.to ||
+                     static_cast<int>(units[head].DestProvince()) == plan.to;
+  EXPECT_TRUE(moved) << "unit " << plan.unit << " from " << plan.from << " to " << plan.to << " is in "
+                     << units[head].province();
+  testkit::run("rm -rf " + dir);
+}
+
+TEST(DomainProgram, DvplayPlaysFiveTurnsTheSameWayTwice) {
+  const std::string dir = fresh_demo();
+  std::string out_a, out_b;
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --seed 3 --turns 5 --save " + dir + "/a.sav", &out_a),
+            0)
+      << out_a;
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --seed 3 --turns 5 --save " + dir + "/b.sav", &out_b),
+            0)
+      << out_b;
+  EXPECT_EQ(out_a, out_b);
+  EXPECT_NE(out_a.find("turn 5 units "), std::string::npos) << out_a;
+  const auto a = testkit::read_file(dir + "/a.sav");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, testkit::read_file(dir + "/b.sav"));
+  // The saved game reads back through the game's own reader.
+  std::string why;
+  EXPECT_EQ(ReadSavedGame(a.data(), a.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(iTurn, 5);
+  // A file the reader refuses ends the run with status 1 and the reason.
+  testkit::write_file(dir + "/bad.sav", std::vector<uint8_t>(a.begin(), a.begin() + 200));
+  std::string out;
+  const int rc = testkit::run(testkit::bin("dvplay") + " " + dir + " --load " + dir + "/bad.sav 2>&1", &out);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(out.find("cannot load"), std::string::npos) << out;
+  testkit::run("rm -rf " + dir);
+}
+
+}  // namespace

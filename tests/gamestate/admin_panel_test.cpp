@@ -1,0 +1,238 @@
+// The administration panel on the demo installation: what its painting
+// reckons and resets, the tax reveal, and that its texts stay inside the
+// panel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "gamestate/admin.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/events.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/seams.h"
+#include "gamestate/world.h"
+#include "gamestate/rules_level.h"
+#include "platform/services/services.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
+#include "testkit/testkit.h"
+#include "ui/regions.h"
+
+namespace {
+
+class AdminPanel : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    reset_services();
+    reset_gs_hooks();
+    dv::reset_domain_turn_state();
+    dv::reset_domain_screen_state();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
+    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
+    LoadInitialGame();
+    ResetSavedTurnWords();
+    ClearEventQueue();
+    lRulesLevelWord = 1;
+    HomeRealm = 1;
+    ActingRegent = static_cast<int32_t>(realm[1].regent());
+    fRealmChosen = 1;
+    iDomainPhase = DOMAIN_PHASE_OUTSIDE;
+    InitDomainTurn();
+    iStartCountdown = 0;
+  }
+  void TearDown() override {
+    if (fDomainScreen) InitDomainTurn();
+    MemShutdown();
+    dv::reset_domain_turn_state();
+    dv::reset_domain_screen_state();
+    lRulesLevelWord = 0;
+    TempInstall::TearDown();
+  }
+  // Paints the panel in a mode at its full width.
+  void Paint(int mode) {
+    iDomainPhase = mode;
+    iPanelWidth = iPanelWidthTarget = mode == 0 ? 192 : 352;
+    PaintDomainSidePanel(mode);
+  }
+  // The home realm's provinces, in province order.
+  static std::vector<int> HomeProvinces() {
+    std::vector<int> v;
+    for (int p = 1; p <= LAST_PROVINCE; ++p)
+      if (static_cast<int>(province[p].owner()) == HomeRealm) v.push_back(p);
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST_F(AdminPanel, TextsStayInsideThePanelInEveryMode) {
+  // Long realm names and large numbers are the worst case.
+  realm[HomeRealm].treasury = 65535;
+  realm[HomeRealm].regency = 32000;
+  for (int mode : {0, 2, 3, 4, 5}) {
+    const int width = mode == 0 ? 192 : 352;
+    std::memset(BackBuffer, 251, sizeof BackBuffer);
+    Paint(mode);
+    int outside = 0;
+    for (int y = 0; y < SCREEN_H; ++y)
+      for (int x = width; x < SCREEN_W; ++x) outside += BackBuffer[y * SCREEN_W + x] != 251;
+    EXPECT_EQ(outside, 0) << "mode " << mode;
+  }
+  fRealmFilter = 1;
+  std::memset(BackBuffer, 251, sizeof BackBuffer);
+  Paint(2);
+  int outside = 0;
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 352; x < SCREEN_W; ++x) outside += BackBuffer[y * SCREEN_W + x] != 251;
+  EXPECT_EQ(outside, 0) << "realm filter";
+}
+
+TEST_F(AdminPanel, ContestedRowsLoseTheirTaxLevelEvenOffThePage) {
+  const std::vector<int> own = HomeProvinces();
+  ASSERT_GE(own.size(), 2u);
+  const int p = own.back();
+  province[p].set_contested(1);
+  province[p].set_TaxLevel(2);
+  ListTopRow[0] = 100;  // every row scrolled away
+  Paint(3);
+  EXPECT_EQ(province[p].TaxLevel(), 0u);
+  EXPECT_EQ(TaxRowIndex, static_cast<int16_t>(own.size()));
+}
+
+TEST_F(AdminPanel, OccupationListClearsMarksWhereTheRealmCannotAct) {
+  const std::vector<int> own = HomeProvinces();
+  ASSERT_FALSE(own.empty());
+  const int p = own.front();
+  province[p].set_realm2(5);  // held by another realm's army
+  province[p].set_contest(1);
+  province[p].set_pillage(1);
+  Paint(4);
+  EXPECT_EQ(province[p].contest(), 0u);
+  EXPECT_EQ(province[p].pillage(), 0u);
+  EXPECT_EQ(PillageTotal, 0);
+}
+
+TEST_F(AdminPanel, ArmyListMarksUnitsWithoutUpkeepAsPaid) {
+  int unit = 0;
+  for (int u = 1; u < MAX_UNITS && !unit; ++u)
+    if (static_cast<int>(units[u].Realm()) == HomeRealm && !units[u].not_head()) unit = u;
+  ASSERT_NE(unit, 0);
+  units[unit].set_Icon(25);  // a type without upkeep
+  units[unit].set_realm2(0);
+  units[unit].set_upkeep_gold(0);
+  Paint(5);
+  EXPECT_EQ(units[unit].upkeep_gold(), 1u);
+  // Upkeep in regency is five times the gold.
+  int other = 0;
+  for (int u = 1; u < MAX_UNITS && !other; ++u)
+    if (static_cast<int>(units[u].Realm()) == HomeRealm && u != unit && UnitTypeUpkeep(static_cast<int>(units[u].Icon())))
+      other = u;
+  ASSERT_NE(other, 0);
+  const int gold_before = UnitGoldUpkeep;
+  SetUnitUpkeepMark(other, 1);
+  Paint(5);
+  EXPECT_EQ(UnitGoldUpkeep, gold_before - UnitTypeUpkeep(static_cast<int>(units[other].Icon())));
+  EXPECT_EQ(RegencyForUpkeep, 5 * UnitTypeUpkeep(static_cast<int>(units[other].Icon())));
+}
+
+TEST_F(AdminPanel, TheRevealUncoversOneRowAPaintAndEndWaitsForIt) {
+  Paint(0);
+  ASSERT_EQ(AdminButtonLit[0], 1);
+  CollectButton();
+  EXPECT_EQ(iDomainPhase, 2);
+  const int rows = static_cast<int>(HomeProvinces().size());
+  ASSERT_GE(rows, 2);
+  std::vector<int> seen;
+  for (int i = 0; i < rows + 3; ++i) {
+    Paint(2);
+    seen.push_back(TaxRevealCount);
+    if (i == 0) {
+      EndTurnButton();  // refused: the reveal is still running
+      EXPECT_EQ(iDomainPhase, 2);
+    }
+  }
+  for (int i = 0; i <= rows; ++i) EXPECT_EQ(seen[i], i + 1);
+  EXPECT_EQ(seen.back(), rows + 1);  // it stops after the last row
+  EXPECT_EQ(fTallyDone, 1);
+  EXPECT_EQ(fRevealLayerFree, 1);  // the panel takes input again
+  // The total is frozen once the tally is done.
+  const int total = TaxTotal;
+  for (int p : HomeProvinces()) province[p].set_TaxLevel(2);
+  Paint(2);
+  EXPECT_EQ(TaxTotal, total);
+  EXPECT_EQ(AdminTreasury, static_cast<int>(realm[HomeRealm].treasury) + realm[HomeRealm].income * 10);
+  AdminRegency = std::max(AdminRegency, 0);
+  AdminTreasury = std::max(AdminTreasury, 0);
+  EndTurnButton();
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
+  EXPECT_EQ(fStartActions, 1);
+}
+
+TEST_F(AdminPanel, CostsCountCourtCastlesOccupationsHoldingsAndTribute) {
+  realm[HomeRealm].set_court(3);
+  for (int r = 0; r < REALM_COUNT; ++r) RealmPairMatrix[r][HomeRealm] = RealmPairMatrix[HomeRealm][r] = 0;
+  RealmPairMatrix[7][HomeRealm] = 4;  // tribute owed to the home realm
+  RealmPairMatrix[HomeRealm][8] = 1;
+  Paint(2);
+  EXPECT_EQ(AdminCosts, CourtCost[3] + OccupiedProvinceCount + CastlesKept + HoldingsMaintCost(MaintCount) - 3);
+  const int court_before = static_cast<int>(realm[HomeRealm].court());
+  AdjustCourtLevel(1, 0);
+  AdjustCourtLevel(1, 0);
+  EXPECT_EQ(static_cast<int>(realm[HomeRealm].court()), court_before + 2);
+  for (int i = 0; i < 10; ++i) AdjustCourtLevel(1, 0);
+  EXPECT_EQ(realm[HomeRealm].court(), 7u);
+}
+
+TEST_F(AdminPanel, RaisingTheRegencyCapCostsTheNewCapInRegency) {
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  ASSERT_GT(g, 0);
+  regents[g].set_regency_cap(10);
+  realm[HomeRealm].regency = 11;  // not above the price
+  RaiseRegencyCap();
+  EXPECT_EQ(regents[g].regency_cap(), 10u);
+  realm[HomeRealm].regency = 12;
+  RaiseRegencyCap();
+  EXPECT_EQ(regents[g].regency_cap(), 11u);
+  EXPECT_EQ(realm[HomeRealm].regency, 1);
+  regents[g].set_regency_cap(99);
+  realm[HomeRealm].regency = 500;
+  RaiseRegencyCap();
+  EXPECT_EQ(regents[g].regency_cap(), 99u);
+}
+
+TEST_F(AdminPanel, TheLockShowsTheRealmFilterAndGivesThePhaseBack) {
+  for (int phase : {DOMAIN_PHASE_ADMIN, DOMAIN_PHASE_MAP}) {
+    iDomainPhase = phase;
+    TogglePanelLock(0, 1);
+    EXPECT_EQ(fRealmFilter, 1);
+    EXPECT_GE(iDomainPhase, 2);  // the remembered wide mode
+    EXPECT_EQ(iPanelWidthTarget, 352);
+    TogglePanelLock(0, 1);
+    EXPECT_EQ(fRealmFilter, 0);
+    EXPECT_EQ(iDomainPhase, phase);
+  }
+}
+
+TEST_F(AdminPanel, TheFilterColumnsKeepTheirAllStatesInTheDisplayFilterWords) {
+  UnitMarkSummary = HoldingMarkSummary = 0;
+  ToggleRealmUnitMark(0, 1);
+  ToggleRealmHoldingMark(-35, 1);
+  EXPECT_EQ(UnitMarkSummary, 1);
+  EXPECT_EQ(HoldingMarkSummary, 2);
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) EXPECT_EQ(realm[r].units_shown(), 1u) << r;
+  for (int r = FIRST_POWER; r < REALM_COUNT; ++r) EXPECT_EQ(realm[r].holdings_shown(), 1u) << r;
+  ToggleRealmHoldingMark(0, 0);
+  EXPECT_EQ(HoldingMarkSummary, 2);
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) EXPECT_EQ(realm[r].holdings_shown(), 0u) << r;
+  ToggleRealmUnitMark(3, 0);  // one realm flips alone
+  EXPECT_EQ(realm[3].units_shown(), 0u);
+  EXPECT_EQ(UnitMarkSummary, 1);
+}

@@ -1,0 +1,565 @@
+// The domain turn's phase machine and the domain screen: phases and their
+// transitions, the start of turn with its autosave, takeovers, the realm
+// AI's waits, picking, selection and move orders, the view's glide and zoom,
+// and the timed action window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gamestate/rules_level.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/events.h"
+#include "gamestate/records.h"
+#include "gamestate/save_screens.h"
+#include "gamestate/savegame.h"
+#include "gamestate/seams.h"
+#include "platform/services/services.h"
+#include "gamestate/units.h"
+#include "gamestate/validate.h"
+#include "gamestate/world.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
+#include "platform/timers.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+
+namespace {
+
+// Records what the domain turn asks of the rest of the game and otherwise
+// behaves as the defaults do.
+struct Recorder : DomainServices {
+  int random_events = 0, admins = 0, npc_actions = 0, reports = 0;
+  std::vector<int> sounds;
+  void RandomEventTurn() override { ++random_events; }
+  // The panels are painted by their own tests; these tests run the phases
+  // without the installation's texts.
+  void PaintSidePanel(int) override {}
+  void DoNPCAdmin() override {
+    ++admins;
+    DomainServices::DoNPCAdmin();
+  }
+  int DoNPCAction() override {
+    ++npc_actions;
+    return DomainServices::DoNPCAction();
+  }
+  void OpenTurnReport(int kind) override {
+    ++reports;
+    DomainServices::OpenTurnReport(kind);
+  }
+  bool may_enter = true;
+  int defeats = 0;
+  void ShowDefeatPanel() override { ++defeats; }
+  bool CanEnterProvince(int, int, int) override { return may_enter; }
+  int PlaySound(int id, int, int) override {
+    sounds.push_back(id);
+    return 1;
+  }
+};
+
+class DomainTurn : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    reset_services();
+    reset_gs_hooks();
+    dv::reset_domain_turn_state();
+    dv::reset_domain_screen_state();
+    LoadInitialGame();
+    ResetSavedTurnWords();
+    ClearEventQueue();
+    set_domain_services(&rec);
+    lRulesLevelWord = 0;
+    HomeRealm = 1;
+    ActingRegent = static_cast<int32_t>(realm[1].regent());
+    if (ActingRegent == 0) ActingRegent = 1;
+    cntModalMenus = 0;
+  }
+  void TearDown() override {
+    set_domain_services(nullptr);
+    dv::reset_domain_turn_state();
+    dv::reset_domain_screen_state();
+    cntModalMenus = 0;
+    TempInstall::TearDown();
+  }
+  // One painter call as the frame makes it once the panel has narrowed and
+  // the start-up countdown is over.
+  int Paint() {
+    iPanelWidth = iPanelWidthTarget;
+    iStartCountdown = 0;
+    return DomainScreenPaint();
+  }
+  Recorder rec;
+};
+
+TEST_F(DomainTurn, AWholeTurnGoesRoundOnceWithTheTurnRaisedOnce) {
+  iDomainPhase = DOMAIN_PHASE_START_TURN;
+  const int turn = iTurn;
+  std::vector<int> phases = {iDomainPhase};
+  for (int i = 0; i < 20 && !(phases.size() > 1 && iDomainPhase == DOMAIN_PHASE_START_TURN); ++i) {
+    Paint();
+    if (phases.back() != iDomainPhase) phases.push_back(iDomainPhase);
+  }
+  // 10 -> 0 -> 1 -> 8 -> (9, closed at once) -> 10
+  EXPECT_EQ(phases, (std::vector<int>{10, 0, 1, 8, 10}));
+  EXPECT_EQ(iTurn, turn + 1);
+  EXPECT_EQ(rec.random_events, 1);
+  EXPECT_EQ(rec.admins, 1);
+  EXPECT_EQ(rec.npc_actions, 3);
+  EXPECT_EQ(rec.reports, 1);
+  EXPECT_EQ(ActionTurn, 4);
+  // The start of turn left its autosave, which reads back.
+  std::string why;
+  EXPECT_EQ(LoadGameFromFile(AUTOSAVE_NAME, &why), SaveStatus::Ok) << why;
+}
+
+TEST_F(DomainTurn, ClosingTheMidTurnAdvisorsResetsTheTurnWithoutRerunningEvents) {
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  ActionTurn = 3;
+  OpenAdvisorsMidTurn(0, 0);  // the null report closes at once into phase 11
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_RESUME);
+  Paint();
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_ADMIN);
+  EXPECT_EQ(ActionTurn, 1);
+  EXPECT_EQ(iPanelWidthTarget, 192);
+  EXPECT_EQ(rec.random_events, 0);
+  EXPECT_EQ(rec.admins, 0);
+}
+
+TEST_F(DomainTurn, TakeoversOnlyAtRulesLevelsZeroAndOneOutsideATutorial) {
+  int p = 0;
+  for (int q = 1; q <= LAST_PROVINCE && !p; ++q)
+    if (province[q].owner() != 0 && static_cast<int>(province[q].owner()) != 1) p = q;
+  ASSERT_NE(p, 0);
+  const int former = static_cast<int>(province[p].owner());
+  struct Case {
+    int rules, tutorial;
+    bool taken;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{1, 0, true}, Case{2, 0, false}, Case{0, 1, false}}) {
+    LoadInitialGame();
+    HomeRealm = 1;
+    province[p].set_realm2(1);
+    lRulesLevelWord = c.rules;
+    fTutorialGame = c.tutorial;
+    RealmStatus[1][2] = 0x41;
+    EnterActionPhase();
+    EXPECT_EQ(static_cast<int>(province[p].owner()), c.taken ? 1 : former) << c.rules << "/" << c.tutorial;
+    EXPECT_EQ(province[p].realm2(), c.taken ? 0u : 1u);
+    // A relation at war is unfriendly once the action phase begins.
+    EXPECT_EQ(RealmStatus[1][2], 2);
+  }
+}
+
+TEST_F(DomainTurn, AFailedAutosaveKeepsTheOldOne) {
+  ASSERT_TRUE(AutosaveTurn());
+  const std::vector<uint8_t> before = testkit::read_file(path("savegame/current.sav"));
+  ASSERT_FALSE(before.empty());
+  ++iTurn;
+  // The temporary file cannot be made: the write fails part way.
+  ASSERT_EQ(testkit::run("mkdir -p '" + path("savegame/current.sav.tmp~") + "'"), 0);
+  EXPECT_FALSE(AutosaveTurn());
+  EXPECT_EQ(testkit::read_file(path("savegame/current.sav")), before);
+}
+
+TEST_F(DomainTurn, TheRealmAIWaitsForMenusPanelCountdownAndGameOver) {
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iPanelWidthTarget = 144;
+  struct Case {
+    const char* what;
+    void (*set)();
+  };
+  const Case cases[] = {
+      {"modal menu", [] { cntModalMenus = 1; }},
+      {"panel narrowing", [] { iPanelWidth = 192; }},
+      {"countdown", [] { iStartCountdown = 2; }},
+      {"game over", [] { fGameOver = 1; }},
+  };
+  for (const Case& c : cases) {
+    iPanelWidth = 144;
+    iStartCountdown = 0;
+    cntModalMenus = 0;
+    fGameOver = 0;
+    c.set();
+    rec.npc_actions = 0;
+    DomainScreenPaint();
+    EXPECT_EQ(rec.npc_actions, 0) << c.what;
+  }
+  cntModalMenus = 0;
+  fGameOver = 0;
+  Paint();
+  EXPECT_EQ(rec.npc_actions, 1);
+}
+
+TEST_F(DomainTurn, ActionsNeedingFreeRecordsAreWithdrawnWhenTheTablesFill) {
+  ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
+  ASSERT_NE(ActingRegent, 0);
+  PlacesInUse = 10;
+  RecomputeActionEnabled();
+  EXPECT_EQ(ActionEnabled[5], 1);
+  EXPECT_EQ(ActionEnabled[13], 1);
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Realm() == 0) units[u].set_Realm(40);
+  PlacesInUse = 990;
+  RecomputeActionEnabled();
+  EXPECT_EQ(ActionEnabled[5], 0);
+  EXPECT_EQ(ActionEnabled[13], 0);
+  EXPECT_EQ(ActionEnabled[15], 0);
+}
+
+TEST_F(DomainTurn, NoRealmMeansOnlyThePanelBackground) {
+  HomeRealm = 0;
+  iDomainPhase = DOMAIN_PHASE_START_TURN;
+  EXPECT_EQ(Paint(), 0);
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_START_TURN);
+  EXPECT_EQ(rec.random_events, 0);
+}
+
+TEST_F(DomainTurn, TheTimedWindowEndsOnlyWithinItsGraceAfterRunningOut) {
+  iActionTimeLimit = 0;
+  tPaintTotal = 0;
+  nPaints = 0;
+  tRoundStart = 1000;
+  const int32_t len = ActionWindowLength();
+  EXPECT_EQ(len, 2160);
+  EXPECT_FALSE(ActionWindowRanOut(1000 + len));
+  EXPECT_TRUE(ActionWindowRanOut(1000 + len + 1));
+  EXPECT_TRUE(ActionWindowRanOut(1000 + len + 539));
+  EXPECT_FALSE(ActionWindowRanOut(1000 + len + 540));
+  // Slow painting lengthens the window by a tenth per tick above three.
+  tPaintTotal = 50;
+  nPaints = 10;
+  EXPECT_EQ(ActionWindowLength(), 2160 + 2 * 216);
+  // Time in a dialog does not count.
+  const int32_t start = static_cast<int32_t>(get_ticks());
+  tRoundStart = start;
+  PauseRoundClock();
+  host::headless()->advance_ms(55 * 100);
+  ResumeRoundClock();
+  EXPECT_EQ(tRoundStart, start + 100);
+  EXPECT_EQ(tRoundPause, 0);
+}
+
+TEST_F(DomainTurn, GlideAndZoomKeepTheirLimits) {
+  iDomainPhase = DOMAIN_PHASE_ADMIN;
+  iPanelWidth = iPanelWidthTarget = 192;
+  // Zoom never beyond the largest or below 128.
+  iMapZoom = 5000;
+  DomainViewStep();
+  EXPECT_EQ(iMapZoom, iMapZoomMax);
+  iMapZoom = 10;
+  DomainViewStep();
+  EXPECT_EQ(iMapZoom, ZOOM_MIN);
+  // The origin stays on the map.
+  iMapZoom = ZOOM_ONE;
+  iViewCentreX = -500;
+  iViewCentreY = 99999;
+  DomainViewStep();
+  EXPECT_EQ(iMapOriginX, 0);
+  EXPECT_EQ(iMapOriginY, MAP_H - 480);
+  // A glide never steps more than 61 a frame and arrives.
+  iViewCentreX = 600;
+  iViewCentreY = 800;
+  iScrollTargetX = 1400;
+  iScrollTargetY = 800;
+  int last = iViewCentreX, frames = 0;
+  while (iScrollTargetX && frames < 200) {
+    DomainViewStep();
+    EXPECT_LE(std::abs(iViewCentreX - last), GLIDE_SPEED_MAX);
+    last = iViewCentreX;
+    ++frames;
+  }
+  EXPECT_EQ(iViewCentreX, 1400);
+  EXPECT_LT(frames, 200);
+  // The zoom target is reached in steps of a tenth.
+  iMapZoomTarget = 800;
+  for (int i = 0; i < 30 && iMapZoomTarget; ++i) DomainViewStep();
+  EXPECT_EQ(iMapZoom, 800);
+  // Beyond 1:1 the selection is dropped.
+  iSelectedUnit = 5;
+  DomainViewStep();
+  EXPECT_EQ(iSelectedUnit, -1);
+}
+
+// ---- the screen with its pictures ----
+
+class DomainScreen : public DomainTurn {
+ protected:
+  void SetUp() override {
+    DomainTurn::SetUp();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
+    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
+    fRealmChosen = 1;
+    iDomainPhase = DOMAIN_PHASE_OUTSIDE;
+    InitDomainTurn();
+    iStartCountdown = 0;
+  }
+  void TearDown() override {
+    if (fDomainScreen) InitDomainTurn();
+    MemShutdown();
+    DomainTurn::TearDown();
+  }
+  // A home stack head with a picture, and where its icon is on screen.
+  int HomeStackInView(int& cx, int& cy) {
+    for (int u = 1; u < MAX_UNITS; ++u) {
+      if (static_cast<int>(units[u].Realm()) != HomeRealm || units[u].not_head() || units[u].province() == 0) continue;
+      const int p = static_cast<int>(units[u].province());
+      // The view puts the province left of the map buttons' column.
+      iViewCentreX = province[p].x + 120;
+      iViewCentreY = province[p].y;
+      iMapZoom = ZOOM_ONE;
+      DomainViewStep();
+      int x, y, w, h;
+      if (!UnitIconRect(u, x, y, w, h)) continue;
+      cx = x + w / 2;
+      cy = y + h / 2;
+      if (cx > iPanelWidth && cx < 400 && cy > 0 && cy < 430) return u;
+    }
+    return 0;
+  }
+};
+
+TEST_F(DomainScreen, EntryBringsTheScreenUpInTheAdministrationAndTwiceTakesItDownAndUp) {
+  EXPECT_EQ(fDomainScreen, 1);
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_ADMIN);
+  EXPECT_TRUE(domain_pictures().map);
+  // Every holding got a place and every unit with an icon its picture.
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (places[h].owner() != 0 && places[h].kind() != 0) {
+      EXPECT_NE(places[h].x, 0) << h;
+    }
+  InitDomainTurn();
+  EXPECT_EQ(fDomainScreen, 0);
+  InitDomainTurn();
+  EXPECT_EQ(fDomainScreen, 1);
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);  // a return from a scene
+  EXPECT_EQ(iPanelWidthTarget, 144);
+}
+
+TEST_F(DomainScreen, AMissingPanelPictureIsFatal) {
+  InitDomainTurn();  // down
+  // A fresh resource table, so the picture is looked for anew.
+  MemShutdown();
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  ASSERT_EQ(testkit::run("rm '" + path("UI/DTURN_BK.PCX") + "'"), 0);
+  try {
+    InitDomainTurn();
+    FAIL() << "no fatal error";
+  } catch (const dv::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("unable to load iDTurnBk"), std::string::npos);
+  }
+}
+
+TEST_F(DomainScreen, PickingOutsideTheIndexPictureSelectsNothing) {
+  EXPECT_EQ(ProvinceAt(-4, 10), 0);
+  EXPECT_EQ(ProvinceAt(MAP_W * 4, 10), 0);
+  EXPECT_EQ(ProvinceAt(10, MAP_H * 4), 0);
+}
+
+TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iUnitHitCursor = 0;
+  DomainMapClick(cx, cy, 1);
+  const int first = iSelectedUnit;
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(iUnitHitCursor, first);
+  // A second click goes on from the last unit hit; clicking the selected unit
+  // (alone under the pointer) or wrapping drops the selection.
+  DomainMapClick(cx, cy, 1);
+  EXPECT_TRUE(iSelectedUnit == -1 || iSelectedUnit != first);
+}
+
+TEST_F(DomainScreen, MoveOrdersRefusedWithTheirSounds) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  const int from = static_cast<int>(units[u].province());
+  // Sea: no province.
+  iSelectedUnit = static_cast<int16_t>(u);
+  iPendingSound = 0;
+  int sea_x = -1, sea_y = -1;
+  for (int y = 0; y < 430 && sea_x < 0; y += 7)
+    for (int x = iPanelWidth + 2; x < 400; x += 7) {
+      const int mx = iMapOriginX + (x - iPanelWidth) * iMapZoom / 256, my = iMapOriginY + y * iMapZoom / 256;
+      if (ProvinceAt(mx, my) == 0) {
+        sea_x = x;
+        sea_y = y;
+        break;
+      }
+    }
+  if (sea_x >= 0) {
+    DomainMapClick(sea_x, sea_y, 1);
+    EXPECT_EQ(iPendingSound, 32351);
+  }
+  // An enemy head in the province holds the unit back.
+  int enemy = 0;
+  for (int v = 1; v < MAX_UNITS && !enemy; ++v)
+    if (units[v].Realm() != 0 && static_cast<int>(units[v].Realm()) != HomeRealm && !units[v].not_head() &&
+        units[v].province() != 0)
+      enemy = v;
+  ASSERT_NE(enemy, 0);
+  const int er = static_cast<int>(units[enemy].Realm());
+  units[enemy].set_province(static_cast<uint32_t>(from));
+  RealmStatus[HomeRealm][er] = 1;
+  int to = 0;
+  for (const ProvinceLink& l : province[from].links)
+    if (l.province && LinkCrossingCost[l.kind] <= 9) to = l.province;
+  ASSERT_NE(to, 0);
+  EXPECT_EQ(CheckUnitMove(u, from, to), 2);
+  // A unit already moving.
+  units[u].set_move_count(3);
+  EXPECT_EQ(CheckUnitMove(u, from, to), 1);
+  units[u].set_move_count(0);
+  RealmStatus[HomeRealm][er] = 3;
+  EXPECT_EQ(CheckUnitMove(u, from, to), 0);
+  // The order itself: the stack starts toward the province.
+  TargetUnit = u;
+  TargetProvince = to;
+  EXPECT_EQ(rec.npc_move(from), 1);
+  EXPECT_EQ(static_cast<int>(units[u].DestProvince()), to);
+}
+
+TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  const int from = static_cast<int>(units[u].province());
+  int to = 0;
+  for (const ProvinceLink& l : province[from].links)
+    if (l.province) to = l.province;
+  ASSERT_NE(to, 0);
+  units[u].set_DestProvince(static_cast<uint32_t>(to));
+  units[u].set_move_count(1);
+  int repaints = 0;
+  while (units[u].DestProvince() != 0 && repaints < 40) {
+    DomainMapRepaint();
+    ++repaints;
+  }
+  EXPECT_EQ(repaints, 15);  // counts 1..14 interpolate, 15 lands
+  EXPECT_EQ(static_cast<int>(units[u].province()), to);
+  EXPECT_EQ(units[u].move_count(), 0u);
+}
+
+TEST_F(DomainScreen, RefusedMoveOrdersSoundThroughTheSoundInterface) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  const int from = static_cast<int>(units[u].province());
+  int k_to = -1;
+  for (int k = 0; k < PROVINCE_LINKS; ++k)
+    if (province[from].links[k].province && LinkCrossingCost[province[from].links[k].kind] <= 9) k_to = k;
+  ASSERT_GE(k_to, 0);
+  const int to = province[from].links[k_to].province;
+  const int tx = MapToScreenX(province[to].x), ty = MapToScreenY(province[to].y);
+  ASSERT_TRUE(tx > iPanelWidth && tx < 640 && ty > 0 && ty < 432) << tx << "," << ty;
+  int enemy = 0;
+  for (int v = 1; v < MAX_UNITS && !enemy; ++v)
+    if (units[v].Realm() != 0 && static_cast<int>(units[v].Realm()) != HomeRealm && !units[v].not_head() &&
+        units[v].province() != 0 && static_cast<int>(units[v].province()) != to)
+      enemy = v;
+  ASSERT_NE(enemy, 0);
+  const int er = static_cast<int>(units[enemy].Realm());
+  const UnitRecord saved_enemy = units[enemy];
+  const ProvinceLink saved_link = province[from].links[k_to];
+  struct Case {
+    const char* what;
+    int sound;
+  };
+  const Case cases[] = {{"may not enter", 32364}, {"closed border", 32354}, {"enemy in the province", 32360}};
+  for (const Case& c : cases) {
+    rec.may_enter = std::string(c.what) != "may not enter";
+    province[from].links[k_to] = saved_link;
+    if (std::string(c.what) == "closed border") province[from].links[k_to].kind = 4;
+    units[enemy] = saved_enemy;
+    RealmStatus[HomeRealm][er] = 3;
+    if (std::string(c.what) == "enemy in the province") {
+      units[enemy].set_province(static_cast<uint32_t>(from));
+      RealmStatus[HomeRealm][er] = 1;
+    }
+    iSelectedUnit = static_cast<int16_t>(u);
+    rec.sounds.clear();
+    fMouseClick = 1;
+    iMouseButton = 1;
+    iMouseX = tx;
+    iMouseY = ty;
+    DomainScreenFrame();
+    EXPECT_EQ(rec.sounds, (std::vector<int>{c.sound})) << c.what;
+    EXPECT_EQ(units[u].DestProvince(), 0u) << c.what;
+  }
+  // A foreign unit selected: its own cue.
+  units[enemy] = saved_enemy;
+  iSelectedUnit = static_cast<int16_t>(enemy);
+  rec.sounds.clear();
+  fMouseClick = 1;
+  DomainScreenFrame();
+  EXPECT_EQ(rec.sounds, (std::vector<int>{32363}));
+}
+
+TEST_F(DomainScreen, AMovementMessageDoesNotReplaceTheOneOnShowFor32Ticks) {
+  DomainStatusLine(2, 9, 5, 0);
+  EXPECT_EQ(StatusLine.kind, 2);
+  DomainStatusLine(4, 18, 0, 0);  // within the hold: the action stays on show
+  EXPECT_EQ(StatusLine.kind, 2);
+  EXPECT_EQ(StatusLine.b, 5);
+  DomainStatusLine(2, 9, 6, 0);  // other kinds replace it at once
+  EXPECT_EQ(StatusLine.b, 6);
+  host::headless()->advance_ms(55 * 33);
+  DomainStatusLine(4, 18, 0, 0);
+  EXPECT_EQ(StatusLine.kind, 4);
+  // Kinds 3 and 5 without their argument draw nothing.
+  DomainStatusLine(3, 0, 5, 0);
+  EXPECT_EQ(StatusLine.kind, 4);
+}
+
+TEST_F(DomainTurn, RealmsWithoutProvincesFallButTheWildRealmNever) {
+  // Realms 23 and 5 and the home realm lose every province to realm 2.
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const int o = static_cast<int>(province[p].owner());
+    if (o == 23 || o == 5 || o == HomeRealm) province[p].set_owner(2);
+  }
+  realm[23].set_in_play(1);
+  realm[5].set_in_play(1);
+  int unit5 = 0;
+  for (int u = 1; u < MAX_UNITS && !unit5; ++u)
+    if (units[u].Realm() == 5) unit5 = u;
+  RemoveFallenRealms(2, 0, 1);
+  EXPECT_EQ(realm[23].in_play(), 1u);
+  EXPECT_EQ(realm[5].in_play(), 0u);
+  EXPECT_EQ(realm[2].in_play(), 1u);
+  if (unit5) {
+    EXPECT_EQ(units[unit5].Realm(), 0u);
+  }
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (places[h].owner() == 5) {
+      const int k = static_cast<int>(places[h].kind());
+      EXPECT_TRUE(k == 0) << "holding " << h << " of a fallen realm, kind " << k;
+    }
+  EXPECT_EQ(rec.defeats, 1);
+  std::string why;
+  EXPECT_TRUE(ValidateGameState(&why)) << why;
+}
+
+TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {
+  for (int i = 0; i < 6; ++i) BackBuffer[i] = static_cast<uint8_t>(i);
+  DarkenRect(0, 0, 6, 1);
+  const uint8_t want[6] = {0, 0, 0, 0, 1, 2};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(BackBuffer[i], want[i]) << i;
+  DarkenRect(630, 470, 100, 100);  // cut at the screen's edges
+  DarkenRect(-50, -50, 60, 60);
+}
+
+}  // namespace

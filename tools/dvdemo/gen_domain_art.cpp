@@ -1,0 +1,220 @@
+// The pictures of the domain screen, drawn in the realm map's palette: the
+// side panel and its buttons, the map buttons, the action bars, the shields
+// and markers, the information box, and a small picture for every map
+// symbol (unit types, leaders, holdings and places).
+#include <string>
+
+#include "dvdemo/canvas.h"
+#include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
+#include "dvdemo/res_archives.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/records.h"
+
+namespace {
+
+// Colours of the game's palette layout ("nova_l"). MID lies in the colours
+// that the realm remapping turns into each realm's own.
+constexpr uint8_t DARK = demo::grey(30), GREY = demo::grey(18), GOLD = demo::ramp(demo::RAMP_GOLD, 4),
+                  RED = demo::ramp(demo::RAMP_RED, 6), YELLOW = demo::ramp(demo::RAMP_GOLD, 1), WHITE = 255,
+                  BROWN = demo::ramp(demo::RAMP_PARCHMENT, 17), ORANGE = demo::ramp(demo::RAMP_GOLD, 12),
+                  GREEN = demo::ramp(demo::RAMP_GREEN, 8), STEEL = demo::ramp(demo::RAMP_STONE, 10),
+                  MID = demo::ramp(demo::RAMP_GOLD, 10), SEA = demo::ramp(demo::RAMP_BLUE, 8),
+                  PANEL_DOT = demo::ramp(demo::RAMP_PARCHMENT, 19);
+
+void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
+  static const demo::Palette pal = demo::game_palette();
+  const std::string path = w.path(name);
+  w.file(name, "", 0);
+  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
+    throw std::runtime_error("cannot write " + name);
+}
+
+demo::Canvas button(int w, int h, uint8_t face, uint8_t mark) {
+  demo::Canvas c(w, h, face);
+  c.bevel(0, 0, w, h, GOLD, DARK, 2);
+  c.rect(w / 2 - w / 6, h / 2 - h / 6, w / 2 + w / 6, h / 2 + h / 6, mark);
+  return c;
+}
+
+// A unit figure: a banner on a pole over a body of the unit kind's shape.
+demo::Canvas unit_figure(int symbol) {
+  demo::Canvas c(20, 26, 0);
+  const bool leader = symbol >= SYM_FIRST_PORTRAIT;
+  c.rect(3, 1, 4, 25, DARK);                 // pole
+  c.rect(4, 1, 14, 8, leader ? GOLD : MID);  // banner (realm colours)
+  c.rect(4, 8, 14, 9, DARK);
+  const uint8_t body = leader ? YELLOW : STEEL;
+  const int kind = symbol % 5;
+  for (int y = 11; y < 25; ++y) {
+    const int half = kind == 0 ? 4 : kind == 1 ? (y - 9) / 2 : kind == 2 ? 6 - (y - 11) / 3 : kind == 3 ? 5 : 3;
+    c.rect(12 - half, y, 12 + half, y + 1, body);
+  }
+  c.rect(10, 9, 14, 12, WHITE);  // head
+  c.bevel(6, 10, 18, 25, WHITE, DARK, 1);
+  return c;
+}
+
+demo::Canvas holding_symbol(int symbol) {
+  const bool castle = symbol >= SYM_CASTLE;
+  const int s = castle ? 22 : 14;
+  demo::Canvas c(s, s, 0);
+  uint8_t face = GREY;
+  if (symbol >= SYM_LAW && symbol < SYM_TEMPLE) face = RED;
+  else if (symbol >= SYM_TEMPLE && symbol < SYM_GUILD) face = WHITE;
+  else if (symbol >= SYM_GUILD && symbol < SYM_SOURCE) face = GOLD;
+  else if (symbol >= SYM_SOURCE && symbol < SYM_CASTLE) face = GREEN;
+  else if (symbol == SYM_VILLAGE) face = BROWN;
+  else if (symbol >= SYM_SEAPORT && symbol <= SYM_PORT) face = SEA;
+  else if (symbol == SYM_TOWER) face = ORANGE;
+  if (castle) {
+    c.rect(2, 6, s - 2, s - 1, STEEL);
+    for (int x = 2; x < s - 2; x += 4) c.rect(x, 2, x + 2, 6, STEEL);
+    c.rect(s / 2 - 2, s - 8, s / 2 + 2, s - 1, DARK);
+    c.bevel(2, 6, s - 2, s - 1, WHITE, DARK, 1);
+  } else {
+    c.rect(1, 4, s - 1, s - 1, face);
+    for (int y = 0; y < 4; ++y) c.rect(s / 2 - 1 - y * 2, y, s / 2 + 1 + y * 2, y + 1, face);
+    c.bevel(1, 4, s - 1, s - 1, WHITE, DARK, 1);
+  }
+  return c;
+}
+
+}  // namespace
+
+DV_DEMO_STEP(25, "domain-art") {
+  // The side panel: 352 wide, so that each panel width shows its right part.
+  demo::Canvas panel(352, 480, BROWN);
+  for (int y = 0; y < 480; y += 6)
+    for (int x = (y / 6) % 2 * 3; x < 352; x += 6) panel.set(x, y, PANEL_DOT);
+  panel.bevel(0, 0, 352, 480, GOLD, DARK, 3);
+  panel.rect(4, 4, 348, 40, DARK);
+  panel.bevel(4, 4, 348, 40, GOLD, GREY, 1);
+  write(w, "UI/DTURN_BK.PCX", panel);
+  // The panel's buttons and the status bar strip.
+  demo::Canvas icons(216, 69, BROWN);
+  icons.rect(0, 0, 216, 21, GREY);
+  icons.bevel(0, 0, 216, 21, GOLD, DARK, 1);
+  for (int i = 0; i < 4; ++i) {
+    demo::Canvas b = button(48, 46, BROWN, GOLD);
+    for (int y = 0; y < 46 && 21 + y < 69; ++y)
+      for (int x = 0; x < 48; ++x) icons.set(i * 54 + x, 21 + y, b.px[y * 48 + x]);
+  }
+  write(w, "UI/DTURN_IC.PCX", icons);
+  write(w, "UI/DTRN2_IC.PCX", icons);
+  // Map buttons: five 32-wide toggles from x 22 and the 48-wide zoom button
+  // at x 192.
+  for (int lit = 0; lit < 2; ++lit) {
+    demo::Canvas m(240, 48, 0);
+    const uint8_t marks[5] = {WHITE, RED, GOLD, WHITE, GREEN};
+    for (int i = 0; i < 5; ++i) {
+      demo::Canvas b = button(32, 48, lit ? BROWN : GREY, lit ? marks[i] : DARK);
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 32; ++x) m.set(22 + 34 * i + x, y, b.px[y * 32 + x]);
+    }
+    demo::Canvas z = button(48, 48, lit ? BROWN : GREY, lit ? YELLOW : DARK);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) m.set(192 + x, y, z.px[y * 48 + x]);
+    write(w, lit ? "UI/DMAP_IC.PCX" : "UI/DMAP2_IC.PCX", m);
+  }
+  write(w, "UI/DEPRS_IC.PCX", button(48, 48, DARK, GOLD));
+  // Shields and markers.
+  demo::Canvas shield(12, 14, 0);
+  shield.rect(1, 0, 11, 9, MID);
+  for (int y = 9; y < 14; ++y) shield.rect(1 + (y - 9), y, 11 - (y - 9), y + 1, MID);
+  shield.bevel(1, 0, 11, 9, WHITE, DARK, 1);
+  write(w, "UI/MCTRL_IC.PCX", shield);
+  write(w, "UI/DCTRL_IC.PCX", shield);
+  shield.rect(4, 3, 8, 7, GOLD);
+  write(w, "UI/MCTR2_IC.PCX", shield);
+  write(w, "UI/DCTR2_IC.PCX", shield);
+  demo::Canvas contest(12, 12, 0);
+  for (int i = 0; i < 12; ++i) {
+    contest.set(i, i, RED);
+    contest.set(11 - i, i, RED);
+  }
+  write(w, "UI/DCTST_IC.PCX", contest);
+  // The information box and the realm choice's title.
+  demo::Canvas info(240, 90, DARK);
+  info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
+  write(w, "UI/DINF3_BK.PCX", info);
+  demo::Canvas choose(176, 70, DARK);
+  choose.bevel(0, 0, 176, 70, GOLD, BROWN, 3);
+  write(w, "UI/RELMSLCT.PCX", choose);
+  // Action bars: one sheet a level, icons of 48 x 46 in two columns.
+  const char* const bars[] = {"UI/DACT3_IC.PCX", "UI/DACT4_IC.PCX", "UI/DACT5_IC.PCX",
+                              "UI/DACT6_IC.PCX", "UI/DACTN_IC.PCX", "UI/DACT2_IC.PCX",
+                              "UI/DDACT_IC.PCX"};
+  for (const char* name : bars) {
+    demo::Canvas bar(96, 414, BROWN);
+    for (int r = 0; r < 9; ++r)
+      for (int col = 0; col < 2; ++col) {
+        demo::Canvas b = button(48, 46, BROWN, (r * 2 + col) % 3 == 0 ? GOLD : (r * 2 + col) % 3 == 1 ? GREEN : RED);
+        for (int y = 0; y < 46; ++y)
+          for (int x = 0; x < 48; ++x) bar.set(col * 48 + x, r * 46 + y, b.px[y * 48 + x]);
+      }
+    write(w, name, bar);
+  }
+  // The rest of the domain screen's small pictures: shields, rolls, boxes,
+  // law marks and check boxes.
+  const char* const smalls[] = {"UI/DSHLD_IC.PCX", "UI/DOCUP_IC.PCX", "UI/DROLL_IC.PCX", "UI/DROLL_F.PCX",
+                                "UI/DMAP_BX.PCX",  "UI/DLAW1_IC.PCX", "UI/DLAW2_IC.PCX", "UI/DLAW3_IC.PCX",
+                                "UI/DCHECK1.PCX",  "UI/DCHECK2.PCX"};
+  for (int i = 0; i < 10; ++i) write(w, smalls[i], button(24, 24, i % 2 ? BROWN : GREY, i % 3 ? GOLD : RED));
+  // A picture for every map symbol stem (several symbols share a stem).
+  for (int s = 1; s < MAP_SYMBOL_COUNT; ++s) {
+    const std::string stem = MapSymbolNames[s];
+    if (stem.empty()) continue;
+    const demo::Canvas c = s < SYM_VILLAGE ? unit_figure(s) : holding_symbol(s);
+    write(w, "UI/" + stem + ".PCX", c);
+  }
+  // Marching sheets of the unit types that move animated: four steps across,
+  // five facings down (east, south-east, south, south-west, west), frames of
+  // 40 x 52 or 90 x 80.
+  for (int s = 1; s < 30; ++s) {
+    if (UnitAnimKind[s] == 0) continue;
+    const int fw = UnitAnimKind[s] == 1 ? 40 : 90, fh = UnitAnimKind[s] == 1 ? 52 : 80;
+    demo::Canvas sheet(fw * 4, fh * 5, 0);
+    const demo::Canvas fig = unit_figure(s);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 4; ++col) {
+        const int ox = col * fw + (fw - fig.w) / 2 + (col % 2), oy = row * fh + fh - fig.h - (col % 2) * 2;
+        for (int y = 0; y < fig.h; ++y)
+          for (int x = 0; x < fig.w; ++x) {
+            const int fx = row >= 3 ? fig.w - 1 - x : x;  // facing west: the figure turned
+            const uint8_t p = fig.px[y * fig.w + fx];
+            if (p) sheet.set(ox + x, oy + y, p);
+          }
+      }
+    write(w, std::string("UI/") + MapSymbolNames[s] + "_M.PCX", sheet);
+  }
+}
+
+DV_DEMO_STEP(26, "domain-texts") {
+  demo::add_text(38, "Waiting for the other players");
+  demo::add_text(1878, "The Gorgon");
+  demo::add_text(3903, "is taking its action");
+  demo::add_text(3904, "Your action");
+  demo::add_text(3906, "acts");
+  demo::add_text(3907, "Armies on the move");
+  demo::add_text(3909, "Battle!");
+  demo::add_text(3910, "has arrived");
+  const char* const tips[] = {"Realm filter", "Show law holdings", "Show guild holdings", "Show temple holdings",
+                              "Show sources", "Zoom out", "Provinces", "Armies", "Holdings", "Finances",
+                              "Advisors", "Collect", "End the administration"};
+  for (int i = 0; i < 13; ++i) demo::add_text(1887 + i, tips[i]);
+  const char* const kinds[] = {"Village", "Port", "Harbour", "Ruins", "Tower", "Law holding", "Guild holding",
+                               "Temple holding", "Source", "Castle", "Seat of power", "Keep", "Lair"};
+  for (int i = 0; i < 13; ++i) demo::add_text(3911 + i, kinds[i]);
+  demo::add_text(3968, "Place:");
+  demo::add_text(3969, "Place");
+  demo::add_text(3970, "Holding:");
+  demo::add_text(3971, "Holding");
+  demo::add_text(3973, "(being built)");
+  demo::add_text(3974, "(contested)");
+  demo::add_text(3975, "Province ");
+  const char* const terrains[] = {"Forest", "Plains", "Hills", "Mountains", "Swamp", "Farmland", "Desert"};
+  for (int i = 0; i < 7; ++i) demo::add_text(3812 + i, terrains[i]);
+  const char* const conditions[] = {"in revolt", "warded", "blessed", "blighted", "enchanted", "honest rule"};
+  for (int i = 0; i < 6; ++i) demo::add_text(4549 + i, conditions[i]);
+}

@@ -1,0 +1,268 @@
+// dvplay: plays domain turns without a window. It runs the game's own start-up,
+// frame tick, phase machine and painters on the headless backend's virtual
+// clock, answers every waiting panel with its default, and prints a line per
+// finished turn. The same arguments give the same output and saved game on
+// every run.
+//
+//   dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R]
+//          [--rules 0..2] [--difficulty 0..2] [--load FILE] [--save FILE]
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/gameopt.h"
+#include "frontend/main_menu.h"
+#include "gamestate/admin.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
+#include "gamestate/validate.h"
+#include "host/host.h"
+#include "platform/app.h"
+#include "shell/app.h"
+#include "shell/domain_hookup.h"
+#include "gamestate/realm_map.h"
+#include "platform/random.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+
+namespace {
+
+struct Options {
+  std::string install;
+  uint32_t seed = 1;
+  int turns = 5;
+  bool observer = false;
+  int realm = 0;
+  int rules = -1;
+  int difficulty = -1;
+  std::string load;
+  std::string save;
+};
+
+[[noreturn]] void usage(const char* why) {
+  std::fprintf(stderr, "dvplay: %s\n", why);
+  std::fprintf(stderr,
+               "usage: dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R] [--rules 0..2]\n"
+               "              [--difficulty 0..2] [--load FILE] [--save FILE]\n");
+  std::exit(2);
+}
+
+long number(const char* s, long lo, long hi, const char* what) {
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (!s[0] || *end || v < lo || v > hi) usage((std::string("bad value for ") + what).c_str());
+  return v;
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) usage(("missing value after " + a).c_str());
+      return argv[++i];
+    };
+    if (a == "--seed") o.seed = static_cast<uint32_t>(number(value(), 0, 0x7FFFFFFF, "--seed"));
+    else if (a == "--turns") o.turns = static_cast<int>(number(value(), 0, 100000, "--turns"));
+    else if (a == "--observer") o.observer = true;
+    else if (a == "--realm") o.realm = static_cast<int>(number(value(), 1, 34, "--realm"));
+    else if (a == "--rules") o.rules = static_cast<int>(number(value(), 0, 2, "--rules"));
+    else if (a == "--difficulty") o.difficulty = static_cast<int>(number(value(), 0, 2, "--difficulty"));
+    else if (a == "--load") o.load = value();
+    else if (a == "--save") o.save = value();
+    else if (!a.empty() && a[0] == '-') usage(("unknown option " + a).c_str());
+    else if (o.install.empty()) o.install = a;
+    else usage("more than one installation folder");
+  }
+  if (o.install.empty()) usage("no installation folder");
+  if (o.observer && o.realm) usage("--observer and --realm exclude each other");
+  return o;
+}
+
+std::string absolute(const std::string& p) {
+  if (p.empty()) return p;
+  return std::filesystem::absolute(p).string();
+}
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Answers every waiting panel with its default: the main panel and any other
+// open menu but the domain screen's own are closed.
+void auto_respond() {
+  if (fMainPanelShown) ShowMainPanel(0, 0);
+  for (int s = 0; s < MAX_OPEN_MENUS; ++s) {
+    const int m = OpenMenuSlots[s];
+    if (m >= 0 && m != 7) CloseMenu(m);
+  }
+}
+
+// Plays the administration of the realm in view as a player who takes the panel's
+// defaults: Collect, wait for the tax reveal, End. When End finds a debt, the
+// player calls in tribute and, if that is not enough, stops paying the army
+// and lowers the court, then presses End again.
+void auto_administer() {
+  if (!fDomainScreen || HomeRealm < 1) return;
+  const int phase = iDomainPhase;
+  if (phase != DOMAIN_PHASE_ADMIN && (phase < 2 || phase > 5)) return;
+  if (IsValuePanelOpen(32)) {
+    CallInTribute();
+    if (AdminTreasury < 0) {
+      for (int u = 1; u < MAX_UNITS; ++u)
+        if (static_cast<int>(units[u].Realm()) == HomeRealm) {
+          units[u].set_upkeep_gold(0);
+          units[u].set_upkeep_regency(0);
+        }
+      realm[HomeRealm].set_court(0);
+      for (int p = 1; p <= LAST_PROVINCE; ++p) {
+        province[p].set_upkeep_mark(0);
+        if (static_cast<int>(province[p].realm2()) == HomeRealm) province[p].set_realm2(0);
+      }
+    }
+    CloseValuePanel(32);
+    fDomainRedraw = 1;
+    return;
+  }
+  if (iPanelWidth != iPanelWidthTarget || iStartCountdown != 0 || cntModalMenus != 0) return;
+  if (!fTaxReveal && AdminButtonLit[0]) {
+    CollectButton(0, 0);
+  } else if (fTaxReveal && TaxRevealCount >= TaxRowIndex && !fDomainRedraw) {
+    EndTurnButtonHandler(0, 0);
+  }
+}
+
+void report_turn(int turn) {
+  int live_units = 0, holdings = 0;
+  long treasury = 0;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Realm() != 0) ++live_units;
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (places[h].owner() != 0) ++holdings;
+  for (int r = 1; r < REALM_COUNT; ++r) treasury += realm[r].treasury;
+  std::vector<uint8_t> bytes;
+  WriteSavedGame(bytes);
+  std::printf("turn %d units %d holdings %d treasury %ld hash %016llx\n", turn, live_units, holdings, treasury,
+              static_cast<unsigned long long>(fnv1a(bytes)));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = parse(argc, argv);
+  o.load = absolute(o.load);
+  o.save = absolute(o.save);
+  if (::chdir(o.install.c_str()) != 0) {
+    std::fprintf(stderr, "dvplay: cannot enter %s\n", o.install.c_str());
+    return 1;
+  }
+  ::setenv("DV_HEADLESS", "1", 1);
+  ::setenv("DV_SEED", std::to_string(o.seed).c_str(), 1);
+  ::unsetenv("DV_TICKS");
+  ::unsetenv("DV_SCRIPT");
+  ::unsetenv("DV_DUMP");
+  host::select_backend(true);
+  // The realm map comes up at start as in the game, but this is no first
+  // start: no initial conditions are written and no main panel opens.
+  InstallDomainScreen();
+  set_domain_services(nullptr);
+  fFirstStart = 0;
+  if (!init_application("X")) {
+    std::fprintf(stderr, "dvplay: the game did not start\n");
+    return 1;
+  }
+  // The game to play.
+  const std::string from = o.load.empty() ? std::string("SaveGame/DEMO.SAV") : o.load;
+  FILE* f = std::fopen(from.c_str(), "rb");
+  std::vector<uint8_t> data;
+  if (f) {
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  std::string why;
+  const SaveStatus st = f ? ReadSavedGame(data.data(), data.size(), &why) : SaveStatus::NotFound;
+  if (st != SaveStatus::Ok) {
+    std::fprintf(stderr, "dvplay: cannot load %s: %s%s%s\n", from.c_str(), SaveStatusName(st), why.empty() ? "" : ": ",
+                 why.c_str());
+    return 1;
+  }
+  RegroupStacks();
+  ActionTurn = 1;
+  ActingRealm = NO_ACTING_REALM;
+  if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
+  if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
+  if (o.realm) HomeRealm = static_cast<int8_t>(o.realm);
+  if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) HomeRealm = 1;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
+  if (!o.observer) realm[HomeRealm].set_player_held(1);
+  game_srand(o.seed);
+  // Into the domain turn, as a loaded game enters it.
+  EnterLoadedGame();
+  if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
+
+  int finished = 0;
+  int32_t last_turn = iTurn;
+  bool turn_advanced = false;
+  long frames_this_turn = 0;
+  while (finished < o.turns && !fQuitting) {
+    FrameTick();
+    auto_respond();
+    auto_administer();
+    if (iTurn != last_turn) {
+      last_turn = iTurn;
+      turn_advanced = true;
+    }
+    // A turn is finished once the next one has started (its autosave
+    // written) and the administration is back.
+    if (turn_advanced && iDomainPhase == DOMAIN_PHASE_ADMIN) {
+      turn_advanced = false;
+      ++finished;
+      frames_this_turn = 0;
+      report_turn(finished);
+      std::string fault;
+      if (!ValidateGameState(&fault)) {
+        std::fprintf(stderr, "dvplay: game state broken after turn %d: %s\n", finished, fault.c_str());
+        return 1;
+      }
+    }
+    if (++frames_this_turn > 20000) {
+      std::fprintf(stderr, "dvplay: turn %d does not finish (phase %d, panel %d, menus %d, countdown %d)\n",
+                   finished + 1, static_cast<int>(iDomainPhase), static_cast<int>(iPanelWidth),
+                   static_cast<int>(cntModalMenus), static_cast<int>(iStartCountdown));
+      return 1;
+    }
+  }
+  if (!o.save.empty()) {
+    std::vector<uint8_t> bytes;
+    WriteSavedGame(bytes);
+    FILE* out = std::fopen(o.save.c_str(), "wb");
+    const bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out && std::fclose(out) != 0) {
+      std::fprintf(stderr, "dvplay: cannot write %s\n", o.save.c_str());
+      return 1;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "dvplay: cannot write %s\n", o.save.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
