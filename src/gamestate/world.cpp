@@ -670,9 +670,18 @@ void reset_start_words() {
 }
 }  // namespace
 
+namespace {
+bool g_world_loaded = false;
+}
+
 void LoadInitialGame() {
   RestoreGameState(InitialGameImage());
   reset_start_words();
+  g_world_loaded = true;
+}
+
+void EnsureInitialGame() {
+  if (!g_world_loaded) LoadInitialGame();
 }
 
 void PrepareInitialGame() {

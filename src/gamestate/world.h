@@ -28,3 +28,6 @@ const GameStateImage& InitialGameImage();
 void LoadInitialGame();
 // Start-up: the same, before the first step that writes the records.
 void PrepareInitialGame();
+// Loads the initial game unless one was loaded in this process already (a
+// saved game keeps the world's fixed data from the records it reads into).
+void EnsureInitialGame();
