@@ -34,6 +34,7 @@ seed() {  # seed TARGET FILE...
 seed resdir build/testdemo/RESFILES/*
 seed strdat build/testdemo/strdat.dat
 seed flc build/testdemo/intro/*.flc
+seed thinganim build/testdemo/things/GOBLIN/*.flc
 # Pictures: a mode byte (layout and switches) in front of each test PCX file.
 for f in tests/platform/data/*.pcx; do
   { printf '\x00'; cat "$f"; } >"$corpus/picture/$(basename "$f")"
@@ -42,6 +43,7 @@ done
 # which the target writes itself; whole files are larger than 64 KB.
 seed saveload build/testdemo/SaveGame/DEMO.SAV
 DV_FUZZ_WRITE_SEED="$corpus/saveload/characters.sav" ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_saveload
+seed wadlevel build/testdemo/wads/*.wad
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
   max_len=65536

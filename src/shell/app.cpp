@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine3d/thing_anim.h"
 #include "platform/dice.h"
 #include "platform/display.h"
 #include "platform/filecache.h"
@@ -300,6 +301,9 @@ namespace {
 // The resource types the game adds at start; their loaders belong to the
 // modules that read those files.
 void RegisterGameResTypes() {
+  // The thing kinds' animation indexes ("IDA") belong to the 3D engine.
+  dv::game_res_loaders().ida = load_anim_index;
+  dv::game_res_loaders().ida_unload = unload_anim_index;
   const dv::GameResLoaders& l = dv::game_res_loaders();
   RegisterResExtention("AVD", l.avd ? l.avd : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
                        ResNumberHash);

@@ -1,0 +1,24 @@
+// Sector movers as collision starts them: doors, ceilings, lifts and floors
+// operated by the tag of a line the viewer crossed.
+//
+// Until the sector movers themselves are built, these operations are a
+// stand-in that records each call (movers_standin.cpp), so that collision
+// and its tests can see what a crossing asked for.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+void operate_tagged_doors(int32_t line, int32_t tag, int32_t special);
+void operate_tagged_ceilings(int32_t line, int32_t tag, int32_t special);
+void operate_tagged_lifts(int32_t line, int32_t tag, int32_t special);
+void operate_tagged_floors(int32_t line, int32_t tag, int32_t special);
+
+namespace dv {
+struct MoverCall {
+  char what;  // 'D' doors, 'C' ceilings, 'L' lifts, 'F' floors
+  int32_t line, tag, special;
+  bool operator==(const MoverCall&) const = default;
+};
+// The calls recorded so far, and their reset.
+std::vector<MoverCall>& mover_calls();
+}  // namespace dv

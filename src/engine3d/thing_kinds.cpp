@@ -1,0 +1,247 @@
+#include "engine3d/thing_kinds.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Graphic kinds in flag byte D.
+constexpr uint8_t PCX = GRAPHIC_PCX << KD_GRAPHIC_SHIFT;
+constexpr uint8_t FLC = GRAPHIC_FLC << KD_GRAPHIC_SHIFT;
+constexpr uint8_t STILL = GRAPHIC_STILL << KD_GRAPHIC_SHIFT;
+
+// One row as written below.
+struct Row {
+  int16_t kind;
+  const char* name;
+  int16_t alias;
+  uint8_t a, b, c, d;
+  uint8_t walk, run, sound;
+  int32_t text;
+};
+
+// Creatures and people (15-149). Speeds in map units a frame; sound class
+// names the set of cries the avatars use; texts are the kind names of the
+// string table (3000 + kind).
+constexpr uint8_t PB = KB_PERSON_OR_BEAST;
+constexpr uint8_t HU = KB_HUMAN_FIGURE | KB_PERSON_OR_BEAST;
+constexpr uint8_t UD = KB_UNDEAD;
+constexpr uint8_t FLY = KA_FLYING;
+
+const Row kRows[] = {
+    // Demo figures: an FLC creature and a PCX-sequence figure.
+    {15, "GOBLIN", -1, 0, PB, 0x02, FLC, 6, 12, 3, 3015},
+    {16, "SCOUT", -1, 0, HU, 0x04, PCX, 7, 14, 1, 3016},
+    {17, "ORC", 629, 0, PB, 0x02, FLC, 6, 12, 3, 3017},
+    {18, "TROLL", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 3018},
+    {19, "OGRE", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 3019},
+    {20, "GNOLL", 630, 0, PB, 0x02, FLC, 6, 12, 3, 3020},
+    {21, "KOBOLD", -1, 0, PB, 0x02, FLC, 6, 13, 3, 3021},
+    {22, "SKELTN", -1, 0, PB | UD, 0x08, FLC, 5, 9, 5, 3022},
+    {23, "ZOMBIE", -1, 0, PB | UD, 0x08, FLC, 3, 5, 5, 3023},
+    {24, "GHOUL", -1, 0, PB | UD, 0x08, FLC, 6, 11, 5, 3024},
+    {25, "SPECTR", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 3025},
+    {26, "KNIGHT", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3026},
+    {27, "WRAITH", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 3027},
+    {28, "DOG", -1, 0, PB, 0x10, FLC, 9, 18, 7, 3028},
+    {29, "HLHND", -1, 0, PB, 0x10, FLC, 9, 18, 7, 3029},
+    {30, "HARPY", -1, FLY, PB, 0x20, FLC, 8, 16, 8, 3030},
+    {31, "WYVERN", -1, FLY, PB, 0x20, FLC | KD_LARGE, 8, 16, 9, 3031},
+    {32, "GARGYL", -1, FLY, PB, 0x20, FLC, 7, 14, 10, 3032},
+    {33, "SPIDER", -1, 0, PB, 0x10, FLC, 7, 14, 11, 3033},
+    {34, "GSPIDR", -1, 0, PB, 0x10, FLC | KD_LARGE, 7, 14, 11, 3034},
+    {35, "RAT", -1, 0, PB, 0x10, FLC, 8, 16, 12, 3035},
+    {36, "BAT", -1, FLY, PB, 0x20, FLC, 9, 18, 12, 3036},
+    {37, "WOLF", -1, 0, PB, 0x10, FLC, 9, 18, 7, 3037},
+    {38, "BEAR", -1, 0, PB, 0x10, FLC | KD_LARGE, 6, 12, 4, 3038},
+    {39, "LIZMAN", -1, 0, HU, 0x02, FLC, 6, 12, 3, 3039},
+    {40, "SOLDR1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3040},
+    {41, "SOLDR2", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3041},
+    {42, "ARCHER", 642, 0, HU, 0x04, FLC, 7, 14, 1, 3042},
+    {43, "PIKEMN", 643, 0, HU, 0x04, FLC, 7, 14, 1, 3043},
+    {44, "CAVLRY", 645, 0, HU, 0x04, FLC | KD_LARGE, 10, 20, 2, 3044},
+    {45, "SCOUT2", -1, 0, HU, 0x04, FLC, 8, 16, 1, 3045},
+    {46, "MILITA", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3046},
+    {47, "ELFWAR", 646, 0, HU, 0x04, FLC, 8, 16, 1, 3047},
+    {48, "DWARF", 647, 0, HU, 0x04, FLC, 6, 12, 1, 3048},
+    {49, "MERC", 641, 0, HU, 0x04, FLC, 7, 14, 1, 3049},
+    {50, "LORD1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3050},
+    {51, "LORD2", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3051},
+    {52, "LORD3", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3052},
+    {53, "LADY1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3053},
+    {54, "LIEUT1", 649, 0, HU, 0x04, FLC, 7, 14, 1, 3054},
+    {55, "LIEUT2", 649, 0, HU, 0x04, FLC, 7, 14, 1, 3055},
+    {56, "GUARD", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3056},
+    {57, "WIZARD", 650, 0, HU, 0x04, FLC, 7, 14, 1, 3057},
+    {58, "PRIEST", 651, 0, HU, 0x04, FLC, 7, 14, 1, 3058},
+    {59, "THIEF", 652, 0, HU, 0x04, FLC, 8, 16, 1, 3059},
+    {60, "BARD", 653, 0, HU, 0x04, FLC, 7, 14, 1, 3060},
+    // Characters of the party (61-149 follow the same pattern).
+};
+
+// The person kinds 61..149: humans of the realms' courts and the party,
+// with battle figures among the aliases.
+struct PersonRange {
+  int16_t first, last;
+  const char* prefix;  // stem prefix, the kind's last two digits follow
+  int16_t alias;
+  uint8_t b;
+};
+const PersonRange kPeople[] = {
+    {61, 89, "CHR", -1, HU},   // party characters
+    {90, 119, "NPC", -1, HU},  // townsfolk, priests, wizards
+    {120, 139, "MON", -1, PB},  // further monsters
+    {140, 149, "BST", -1, PB},  // beasts
+};
+
+// Objects 150-445, scenery and items.
+constexpr uint8_t OBJ = KA_SCENERY;
+constexpr uint8_t ITEM_A = KA_NOT_SOLID | KA_OBJECT;
+constexpr uint8_t ITEM_B = KB_ITEM | KB_NOT_CLIMBABLE;
+const Row kObjects[] = {
+    {150, "BARREL", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3150},
+    {151, "CRATE", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3151},
+    {152, "COLUMN", -1, OBJ, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3152},
+    {153, "STATUE", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3153},
+    {154, "VASE", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3154},
+    {155, "FOUNTN", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3155},
+    {156, "TABLE", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3156},
+    {157, "CHAIR", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3157},
+    {158, "BED", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3158},
+    {159, "CANDLE", -1, KA_NOT_SOLID | OBJ, 0, 0, STILL, 0, 0, 0, 3159},
+    {160, "TORCH", -1, KA_NOT_SOLID | OBJ, 0, 0, STILL, 0, 0, 0, 3160},
+    {161, "TREE1", -1, KA_PLANT, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3161},
+    {162, "TREE2", -1, KA_PLANT, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3162},
+    {163, "BUSH", -1, KA_PLANT, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3163},
+    {164, "PLANT", -1, KA_PLANT, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3164},
+    {165, "ROCK1", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3165},
+    {166, "ROCK2", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3166},
+    {180, "BANNER", -1, KA_NOT_SOLID | KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3180},
+    {181, "LAMP", -1, KA_NOT_SOLID | KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3181},
+    {182, "CHANDL", -1, KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3182},
+    {199, "KEY1", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3199},
+    {200, "KEY2", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3200},
+    {201, "KEY3", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3201},
+    {202, "KEY4", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3202},
+    {203, "KEY5", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3203},
+    {204, "KEY6", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3204},
+    {205, "KEY7", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3205},
+    {206, "GOLD", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3206},
+    {207, "GEMS", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3207},
+    {208, "POTION", -1, ITEM_A, ITEM_B | KB_MAGIC_ITEM, KC_PICK_UP, STILL, 0, 0, 0, 3208},
+    {210, "SCROLL", -1, ITEM_A, ITEM_B | KB_MAGIC_ITEM, KC_PICK_UP, STILL, 0, 0, 0, 3210},
+    {211, "SWORD", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3211},
+    {212, "SHIELD", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3212},
+    {213, "RING", -1, ITEM_A, ITEM_B | KB_MAGIC_ITEM, KC_PICK_UP, STILL | KD_SPECIAL_ITEM, 0, 0, 0, 3213},
+    {214, "AMULET", -1, ITEM_A, ITEM_B | KB_MAGIC_ITEM, KC_PICK_UP, STILL | KD_SPECIAL_ITEM, 0, 0, 0, 3214},
+    {286, "GENTHG", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3286},
+    {406, "LORDOB", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3406},
+    {407, "LADYOB", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3407},
+    {408, "ARROW", -1, KA_NOT_SOLID | FLY, 0, 0, STILL, 0, 0, 0, 3408},
+    {409, "FIREBL", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 0, 0, 3409},
+    {410, "LIGHTN", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 0, 0, 3410},
+    {424, "SCENRY", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3424},
+};
+
+// The figures aliases point to (628-667).
+const Row kFigures[] = {
+    {628, "KNTFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3628},
+    {629, "ORCFIG", 631, 0, PB, 0x02, FLC, 6, 12, 3, 3629},
+    {630, "GNLFIG", -1, 0, PB, 0x02, FLC, 6, 12, 3, 3630},
+    {631, "ORCBAT", -1, 0, PB, 0x02, FLC, 6, 12, 3, 3631},
+    {634, "INFFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3634},
+    {641, "SLDFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3641},
+    {642, "ARCFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3642},
+    {643, "PIKFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3643},
+    {644, "GRDFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3644},
+    {645, "CAVFIG", -1, 0, HU, 0x04, FLC | KD_LARGE, 10, 20, 2, 3645},
+    {646, "ELFFIG", -1, 0, HU, 0x04, FLC, 8, 16, 1, 3646},
+    {647, "DWFFIG", -1, 0, HU, 0x04, FLC, 6, 12, 1, 3647},
+    {648, "LRDFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3648},
+    {649, "LTNFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3649},
+    {650, "WIZFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3650},
+    {651, "PRSFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3651},
+    {652, "THFFIG", -1, 0, HU, 0x04, FLC, 8, 16, 1, 3652},
+    {653, "BRDFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3653},
+};
+
+void put_row(ThingKindRecord& r, const char* name, int32_t alias, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
+             uint8_t walk, uint8_t run, uint8_t sound, int32_t text) {
+  std::memset(&r, 0, sizeof r);
+  std::memcpy(r.name, name, strnlen(name, 6));
+  r.alias[0] = static_cast<uint8_t>(alias & 0xFF);
+  r.alias[1] = static_cast<uint8_t>((alias >> 8) & 0xFF);
+  r.flagA = a;
+  r.flagB = b;
+  r.flagC = c;
+  r.flagD = d;
+  r.walkSpeed = walk;
+  r.runSpeed = run;
+  r.soundClass = sound;
+  for (int i = 0; i < 4; ++i) r.nameText[i] = static_cast<uint8_t>((static_cast<uint32_t>(text) >> (8 * i)) & 0xFF);
+}
+
+void put(std::array<ThingKindRecord, TTYPE_ROWS>& t, const Row& r) {
+  put_row(t[r.kind], r.name, r.alias, r.a, r.b, r.c, r.d, r.walk, r.run, r.sound, r.text);
+}
+
+std::array<ThingKindRecord, TTYPE_ROWS> build() {
+  std::array<ThingKindRecord, TTYPE_ROWS> t{};
+  // Unused rows: not solid, the "nothing" name text.
+  for (auto& r : t) put_row(r, UNUSED_KIND_NAME, -1, KA_NOT_SOLID, 0, 0, 0, 0, 0, 0, 21);
+  for (const Row& r : kRows) put(t, r);
+  char name[8];
+  for (const PersonRange& p : kPeople)
+    for (int k = p.first; k <= p.last; ++k) {
+      std::snprintf(name, sizeof name, "%s%03d", p.prefix, k);
+      put_row(t[k], name, p.alias, 0, p.b, 0x04, FLC, 7, 14, 1, 3000 + k);
+    }
+  // Further scenery 167-179, 183-198, 215-285, 287-405 and 411-445: still
+  // pictures of plain objects.
+  for (int k = 167; k <= 445; ++k) {
+    if (t[k].name[0] != '-') continue;
+    std::snprintf(name, sizeof name, "OBJ%03d", k);
+    put_row(t[k], name, -1, KA_SCENERY, 0, 0, STILL, 0, 0, 0, 3000 + k);
+  }
+  for (const Row& r : kObjects) put(t, r);
+  // Spell effects among the unused rows.
+  for (int k : {501, 509, 511, 515, 517, 520}) {
+    std::snprintf(name, sizeof name, "SPL%03d", k);
+    put_row(t[k], name, -1, KA_NOT_SOLID | KA_FLYING, KB_PLASM, 0, FLC, 0, 0, 0, 3000 + k);
+  }
+  // Battle figures 551-558 (557 and 558 are horses) and figure variants
+  // 561-582.
+  for (int k = 551; k <= 582; ++k) {
+    if (k == 559 || k == 560) continue;
+    std::snprintf(name, sizeof name, "BFG%03d", k);
+    const uint8_t b = (k == 557 || k == 558) ? PB : HU;
+    put_row(t[k], name, -1, 0, b, 0x04, FLC, 7, 14, 1, 3000 + k);
+  }
+  for (int k = 628; k <= 667; ++k) {
+    std::snprintf(name, sizeof name, "FIG%03d", k);
+    put_row(t[k], name, -1, 0, HU, 0x04, FLC, 7, 14, 1, 3000 + k);
+  }
+  for (const Row& r : kFigures) put(t, r);
+  // Duplicates of item rows (668-689) for the item catalogue.
+  for (int k = 668; k <= 689; ++k) {
+    const int from = 199 + (k - 668);
+    t[k] = t[from];
+  }
+  return t;
+}
+
+const std::array<ThingKindRecord, TTYPE_ROWS> kTable = build();
+
+}  // namespace
+
+const ThingKindRecord* const TTypes = kTable.data();
+
+int32_t kind_row_alias(const ThingKindRecord& row) {
+  return static_cast<int16_t>(row.alias[0] | (row.alias[1] << 8));
+}
+
+int32_t kind_row_text(const ThingKindRecord& row) {
+  return static_cast<int32_t>(row.nameText[0] | (row.nameText[1] << 8) | (row.nameText[2] << 16) |
+                              (static_cast<uint32_t>(row.nameText[3]) << 24));
+}

@@ -1,0 +1,172 @@
+// The freedoom WADs as a corpus of real levels made by others: freedoom1's
+// E1M1 loads straight from the WAD, every map of both WADs goes through
+// "dvwad extract", the loadable ones load with the counts their lump sizes
+// give, the four beyond the limits fail with their texts, and BSP point
+// location agrees with a polygon test on seeded random points.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine3d/geometry.h"
+#include "level_fixture.h"
+#include "polygon.h"
+
+namespace {
+
+const char* const kWadDir = "/usr/share/games/doom";
+const char* const kWads[2] = {"freedoom1", "freedoom2"};
+
+// Maps that cannot be loaded, with the text that refuses them.
+const std::map<std::string, std::string> kRefused = {
+    {"freedoom1_E1M5", "LEVEL ERROR - Total segs=10355 in wad wads\\fd\\freedoom1_E1M5.wad\n"},
+    {"freedoom1_E2M5", "Exceeded MAX_TEXTURES in get_floor_texture"},
+    {"freedoom2_MAP12", "LEVEL ERROR - Total linedefs=10884 in wad wads\\fd\\freedoom2_MAP12.wad\n"},
+    {"freedoom2_MAP28", "LEVEL ERROR - Total sidedefs=10400 in wad wads\\fd\\freedoom2_MAP28.wad\n"},
+};
+
+// The seeded points (1000 compared per map) where the BSP's answer differs
+// from the polygon test: points on the line of their leaf's first seg but
+// beyond its end, which take that line's left sector, and leaves of the
+// shipped nodes that spill over their sector's edge.
+const std::map<std::string, std::vector<std::pair<int32_t, int32_t>>> kKnownDisagreements = {
+    {"freedoom1_E1M1", {{2534, 1091}}},   {"freedoom1_E1M6", {{232, 915}}},    {"freedoom2_MAP02", {{-832, -850}}},
+    {"freedoom2_MAP05", {{1504, -1379}}}, {"freedoom2_MAP06", {{-1322, -368}}}, {"freedoom2_MAP07", {{1088, -210}}},
+    {"freedoom2_MAP08", {{1286, -2144}}}, {"freedoom2_MAP10", {{-1953, 2048}}}, {"freedoom2_MAP27", {{384, 2097}}},
+};
+
+struct Corpus {
+  std::string dir;                // the extracted maps, "<wad>_<map>.wad"
+  std::vector<std::string> maps;  // "<wad>_<map>"
+};
+
+const Corpus& corpus() {
+  static Corpus c = [] {
+    Corpus k;
+    char tmpl[] = "/tmp/dvfreedoom.XXXXXX";
+    if (!::mkdtemp(tmpl)) return k;
+    k.dir = tmpl;
+    for (const char* w : kWads) {
+      const std::string wad = std::string(kWadDir) + "/" + w + ".wad";
+      std::string out;
+      if (testkit::run("'" + testkit::bin("dvwad") + "' maps '" + wad + "'", &out) != 0) continue;
+      std::istringstream lines(out);
+      std::string map;
+      while (lines >> map) {
+        const std::string name = std::string(w) + "_" + map;
+        if (testkit::run("'" + testkit::bin("dvwad") + "' extract '" + wad + "' " + map + " '" + k.dir + "/" + name +
+                         ".wad'") == 0)
+          k.maps.push_back(name);
+      }
+    }
+    return k;
+  }();
+  return c;
+}
+
+class Freedoom : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    ASSERT_FALSE(testkit::read_file(std::string(kWadDir) + "/freedoom1.wad").empty())
+        << "the freedoom package is not installed (scripts/deps.sh installs it)";
+    ASSERT_FALSE(corpus().dir.empty());
+    ASSERT_EQ(testkit::run("ln -s '" + corpus().dir + "' '" + dir_ + "/wads/fd'"), 0);
+  }
+  static void TearDownTestSuite() {
+    if (!corpus().dir.empty()) testkit::run("rm -rf '" + corpus().dir + "'");
+  }
+  // The record counts the lump sizes give, THINGS to SECTORS.
+  static std::vector<int32_t> lump_counts(const std::vector<uint8_t>& file, const std::string& marker) {
+    std::vector<wad::DirEntry> dir;
+    EXPECT_TRUE(wad::read_directory(file, dir));
+    const int sizes[8] = {10, 14, 30, 4, 12, 4, 28, 26};
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < dir.size(); ++i)
+      if (dir[i].name == marker)
+        for (int k = 0; k < 8; ++k) out.push_back(dir[i + 1 + k].size / sizes[k]);
+    return out;
+  }
+  static std::vector<int32_t> loaded_counts() {
+    return {numThings, numLinedefs, numSidedefs, numVertexes, numSegs, numSsectors, numNodes, numSectors};
+  }
+};
+
+TEST_F(Freedoom, E1M1LoadsStraightFromTheWad) {
+  ASSERT_EQ(testkit::run("ln -s '" + std::string(kWadDir) + "/freedoom1.wad' '" + dir_ + "/wads/freedoom1.wad'"), 0);
+  ASSERT_EQ(enter("wads\\freedoom1.wad"), "");
+  EXPECT_EQ(loaded_counts(), lump_counts(testkit::read_file(std::string(kWadDir) + "/freedoom1.wad"), "E1M1"));
+  // None of its textures is ours: each name logged once, the generic ones used.
+  const std::string log = testkit::read_text(path("errfile.err"));
+  EXPECT_NE(log.find("Texture not found:"), std::string::npos);
+  EXPECT_NE(log.find(" - Generic texture assigned\n"), std::string::npos);
+}
+
+TEST_F(Freedoom, EveryMapLoadsOrIsRefusedWithItsText) {
+  ASSERT_EQ(corpus().maps.size(), 68u);
+  int loaded = 0;
+  for (const std::string& name : corpus().maps) {
+    SCOPED_TRACE(name);
+    const std::string text = enter("wads\\fd\\" + name + ".wad");
+    auto refused = kRefused.find(name);
+    if (refused != kRefused.end()) {
+      EXPECT_EQ(text, refused->second);
+      continue;
+    }
+    ASSERT_EQ(text, "");
+    ++loaded;
+    EXPECT_EQ(loaded_counts(), lump_counts(testkit::read_file(corpus().dir + "/" + name + ".wad"), "E1M1"));
+  }
+  EXPECT_EQ(loaded, 64);
+}
+
+// E2M5 runs out of texture entries at a flat: its 201st distinct name.
+TEST_F(Freedoom, TheTextureLimitFallsOnTheTwoHundredAndFirstName) {
+  const std::vector<uint8_t> file = testkit::read_file(corpus().dir + "/freedoom1_E2M5.wad");
+  std::vector<wad::DirEntry> dir;
+  ASSERT_TRUE(wad::read_directory(file, dir));
+  std::vector<std::string> names;
+  bool from_sector = false;
+  auto add = [&](const uint8_t* p, bool sector) {
+    std::string n(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 8));
+    if (n.empty() || n[0] == '-') return;
+    for (char& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (std::find(names.begin(), names.end(), n) != names.end()) return;
+    names.push_back(n);
+    if (names.size() == 201) from_sector = sector;
+  };
+  const wad::DirEntry& sides = dir[3];
+  for (int32_t i = 0; i + 30 <= sides.size; i += 30)
+    for (int k = 0; k < 3; ++k) add(file.data() + sides.position + i + 4 + 8 * k, false);
+  const wad::DirEntry& sectors = dir[8];
+  for (int32_t i = 0; i + 26 <= sectors.size; i += 26)
+    for (int k = 0; k < 2; ++k) add(file.data() + sectors.position + i + 4 + 8 * k, true);
+  ASSERT_GT(names.size(), 200u);
+  EXPECT_TRUE(from_sector);
+  EXPECT_EQ(names[200].find("SKY"), std::string::npos);
+  EXPECT_EQ(enter("wads\\fd\\freedoom1_E2M5.wad"), "Exceeded MAX_TEXTURES in get_floor_texture");
+  EXPECT_EQ(cntTextures, 200);
+}
+
+TEST_F(Freedoom, PointLocationAgreesWithAPolygonTest) {
+  int compared = 0, disagreed = 0;
+  std::map<std::string, std::vector<std::pair<int32_t, int32_t>>> found;
+  uint64_t seed = 1;
+  for (const std::string& name : corpus().maps) {
+    if (kRefused.count(name)) continue;
+    SCOPED_TRACE(name);
+    ASSERT_EQ(enter("wads\\fd\\" + name + ".wad"), "");
+    const polygon::Agreement a = polygon::compare_points(seed++, 1000, sector_at);
+    EXPECT_GE(a.compared, 500);
+    compared += a.compared;
+    disagreed += static_cast<int>(a.disagreements.size());
+    if (!a.disagreements.empty()) found[name] = a.disagreements;
+  }
+  EXPECT_EQ(found, kKnownDisagreements);
+  EXPECT_GE(compared - disagreed, compared * 999 / 1000) << disagreed << " of " << compared;
+}
+
+}  // namespace
