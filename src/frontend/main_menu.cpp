@@ -40,6 +40,9 @@ constexpr int COLOUR_NORMAL = 221, COLOUR_GREYED = 16;
 // Pressed look, redraw, present, 4 ticks; released look, redraw, present and,
 // when asked, 4 ticks more.
 void flash_item(int menu, int id, bool second_wait) {
+  // Presenting redraws the cursor, which polls the mouse: the button that
+  // chose the item stays the one the handler sees.
+  const int button = iMouseButton;
   for (int on = 1; on >= 0; --on) {
     SetItemPressed(menu, id, on);
     fRedrawPanels = 1;
@@ -48,6 +51,7 @@ void flash_item(int menu, int id, bool second_wait) {
     present_frame();
     if (on || second_wait) wait_ticks(4);
   }
+  iMouseButton = button;
 }
 
 bool right_click() { return iMouseButton == 2; }
@@ -59,8 +63,9 @@ void colour_buttons() {
   const bool special = special_situation();
   SetItemTextColour(MENU_MAIN, 1, special || game_in_progress() ? COLOUR_NORMAL : COLOUR_GREYED);
   SetItemTextColour(MENU_MAIN, 2, special || fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
-  SetItemTextColour(MENU_MAIN, 3, COLOUR_GREYED);
-  SetItemTextColour(MENU_MAIN, 4, COLOUR_GREYED);
+  // Load and save are greyed while their screens would not open.
+  SetItemTextColour(MENU_MAIN, 3, LoadScreenAvailable() ? COLOUR_NORMAL : COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, 4, SaveScreenAvailable() ? COLOUR_NORMAL : COLOUR_GREYED);
   SetItemTextColour(MENU_MAIN, 6, fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
   for (int id : {5, 7, 8}) SetItemTextColour(MENU_MAIN, id, COLOUR_NORMAL);
 }
@@ -75,6 +80,20 @@ void help_text(int title, int body, int topic) {
   ShowMessagePanelText(t.c_str(), text(body), topic, nullptr, 0);
 }
 
+// The panel grows out of the game icon and shrinks back into it.
+void zoom_from_game_icon() {
+  int x = 0, y = 0;
+  if (GetItemPos(MENU_GAME_ICON, 0, &x, &y) != 0) return;
+  iNotedMouseX = x + 16;
+  iNotedMouseY = y + 16;
+}
+
+// Right-click help of the main panel's buttons: title, body, topic.
+struct ButtonHelp {
+  int title, body, topic;
+};
+constexpr ButtonHelp kButtonHelp[9] = {{0, 0, 0},       {129, 130, 47}, {131, 132, 31}, {0, 0, 0},    {0, 0, 0},
+                                       {137, 138, 27}, {139, 140, 26}, {141, 142, 25}, {143, 144, 24}};
 }  // namespace
 
 intptr_t ShowMainPanel(intptr_t show, intptr_t) {
@@ -86,12 +105,14 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
       set_full_resolution();
       if (fViewLive) scenes().RenderView(0);
     }
+    zoom_from_game_icon();
     domain_screen().RemoveMapRegions();
     fMainPanelShown = 1;
     SetItemFlags(MENU_GAME_ICON, 0, MF_HIDDEN);
     colour_buttons();
     OpenMenu(MENU_MAIN);
   } else {
+    zoom_from_game_icon();
     fMainPanelShown = 0;
     CloseMenu(MENU_MAIN);
     DrawMenus();
@@ -101,23 +122,29 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
 }
 
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
-  // Load and save open their screens without a flash.
+  // Load and save: their screens decide whether anything opens (and show
+  // their own right-click help); no flash.
   if (data == 3) return LoadGameEntry(0, 0);
   if (data == 4) return SaveGameEntry(0, 0);
   const bool right = right_click();
   flash_item(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
+  if (right) {
+    // A right click shows the button's help and does nothing else.
+    if (data >= 1 && data <= 8 && kButtonHelp[data].title) {
+      const ButtonHelp& b = kButtonHelp[data];
+      help_text(b.title, b.body, b.topic);
+    }
+    return 0;
+  }
   switch (data) {
     case 1:
-      if (right) help_text(129, 130, 47);
-      else if (special_situation() || game_in_progress()) ShowMainPanel(0, 0);
+      if (special_situation() || game_in_progress()) ShowMainPanel(0, 0);
       break;
     case 2: domain_screen().DomainNewGame(); break;
     case 5: OpenOptionsPanel(0, 0); break;
     case 6: front_end().OpenMultiPlayerMenu(); break;
     case 7:
-      if (right) {
-        help_text(141, 142, 25);
-      } else {
+      {
         SetItemTextColour(MENU_HELP, 3, COLOUR_GREYED);
         SetItemTextColour(MENU_HELP, 4, COLOUR_GREYED);
         OpenMenu(MENU_HELP);
@@ -130,12 +157,10 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
 }
 
 intptr_t PaintGameIcon(intptr_t, intptr_t) {
-  int fx = 0, fy = 0, x = 0, y = 0, w = 0, h = 0;
-  GetItemPos(MENU_GAME_ICON, 0, &fx, &fy);
+  int x = 0, y = 0, w = 0, h = 0;
+  // Item positions come back on the screen, the frame's offset included.
   if (GetItemPos(MENU_GAME_ICON, 1, &x, &y) != 0) return -1;
   GetItemSize(MENU_GAME_ICON, 1, &w, &h);
-  x += fx;
-  y += fy;
   const bool inside = iMouseX > x && iMouseX < x + w - 1 && iMouseY > y && iMouseY < y + h - 1;
   SetItemPicture(MENU_GAME_ICON, 1, inside ? "UI\\GAMEICON.PCX" : "UI\\SHDWICON.PCX");
   net_session().DrawMultiPlayerMark(x, y);

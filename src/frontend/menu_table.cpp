@@ -371,6 +371,10 @@ MenuTableHooks& menu_table_hooks() {
   return h;
 }
 
+namespace {
+constexpr int QUEST_THING_KIND = 359;
+}
+
 void SetMapMarkerThings() {
   static const int32_t kMarkerTable[2] = {1000, 1001};
   scenes().SetPlaceholderThingTypes(kMarkerTable, 100, 1000, 1001);
@@ -381,6 +385,7 @@ void InitGameMenus() {
   s.StopMoverSounds();
   s.RegisterThingKinds();
   SetMapMarkerThings();
+  s.SetQuestThingType(QUEST_THING_KIND);
   SetMenuTable(MenuTable, MENU_TABLE_SIZE);
   InstallMenuAnimations();
   s.InstallAutomapOverlay();

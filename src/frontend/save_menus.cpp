@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "frontend/gameopt.h"
+#include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/menu.h"
@@ -15,6 +17,8 @@
 #include "ui/regions.h"
 #include "ui/text.h"
 #include "platform/services/front_end.h"
+#include "ui/ui_hooks.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -50,10 +54,9 @@ void flash(int menu, int id) {
 // The one-button panel: its frame paint draws the formatted text.
 intptr_t paint_message(intptr_t id_word, intptr_t) {
   const int menu = static_cast<int>(id_word >> 16);
-  int fx = 0, fy = 0, x = 0, y = 0;
-  GetItemPos(menu, 0, &fx, &fy);
-  GetItemPos(menu, 1, &x, &y);
-  PrintText(fx + x, fy + y, g_message, 1);
+  int x = 0, y = 0;
+  if (GetItemPos(menu, 1, &x, &y) != 0) return -1;
+  PrintText(x, y, g_message, 1);
   return 0;
 }
 
@@ -63,7 +66,7 @@ intptr_t message_ok(intptr_t id_word, intptr_t hide_main) {
   if (MenuItem* f = find_item(MENU_DIALOG1, 0)) f->handler = nullptr;
   CloseMenu(MENU_DIALOG1);
   SavePanelUp = 0;
-  if (hide_main) CloseMenu(MENU_MAIN);
+  if (hide_main) ShowMainPanel(0, 0);
   RefreshMenus();
   return 0;
 }
@@ -71,8 +74,10 @@ intptr_t message_ok(intptr_t id_word, intptr_t hide_main) {
 void show_message(int text, int number) {
   if (IsMenuOpen(MENU_DIALOG1)) CloseMenu(MENU_DIALOG1);
   const char* s = GetString(text);
+  // The text comes from the string table: it is filled, never used as a
+  // format.
   char body[200];
-  if (number >= 0) std::snprintf(body, sizeof body, s ? s : "", number);
+  if (number >= 0) dv::SafeFormat(body, sizeof body, s ? s : "", {number});
   else std::snprintf(body, sizeof body, "%s", s ? s : "");
   std::snprintf(g_message, sizeof g_message, "^F03^C001^W320%s", body);
   // The saved-game notice closes the main panel with it; the others return
@@ -116,10 +121,19 @@ void close_screen() {
 
 void show_load_error(const char* line) {
   close_screen();
-  CloseMenu(MENU_MAIN);
+  ShowMainPanel(0, 0);
   SetFont(2);
   PrintText(10, 10, line, 31);
   present_frame();
+}
+
+// After a load the main panel goes and the loaded game starts from a clean
+// screen: every region goes, the hot keys are bound again, then the domain
+// screen takes over.
+void after_load() {
+  ShowMainPanel(0, 0);
+  del_all_regions();
+  if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
 }
 
 // The front end as built so far: the save and load screens' panels; the
@@ -132,7 +146,7 @@ class SaveMenusFrontEnd : public NullFrontEnd {
   void AskSaveQuestion(int text, void (*answer)(bool)) override { ask_question(text, answer); }
   void ShowLoadError(const char* line) override { show_load_error(line); }
   void CloseSaveScreen() override { close_screen(); }
-  void SaveScreenLoaded() override { CloseMenu(MENU_MAIN); }
+  void SaveScreenLoaded() override { after_load(); }
 } g_front_end;
 
 void update_buttons(int menu) {
@@ -233,7 +247,7 @@ intptr_t SaveScreenButton(intptr_t id_word, intptr_t button) {
 
 intptr_t SaveGameEntry(intptr_t, intptr_t) {
   if (iMouseButton == 2) {
-    ShowMessagePanel(135, 136, -1, nullptr, 0);
+    ShowMessagePanel(135, 136, 28, nullptr, 0);
     return 0;
   }
   if (!OpenSaveDialog()) return 0;
@@ -243,7 +257,7 @@ intptr_t SaveGameEntry(intptr_t, intptr_t) {
 
 intptr_t LoadGameEntry(intptr_t, intptr_t) {
   if (iMouseButton == 2) {
-    ShowMessagePanel(133, 134, -1, nullptr, 0);
+    ShowMessagePanel(133, 134, 30, nullptr, 0);
     return 0;
   }
   if (!OpenLoadDialog()) return 0;
@@ -256,3 +270,6 @@ intptr_t MultiplayerLoadEntry(intptr_t, intptr_t) {
 }
 
 FrontEndScreens& SaveMenuPanels() { return g_front_end; }
+
+bool LoadScreenAvailable() { return LoadDialogAvailable(); }
+bool SaveScreenAvailable() { return SaveDialogAvailable(); }

@@ -34,3 +34,6 @@ intptr_t MultiplayerLoadEntry(intptr_t data1, intptr_t data2);
 // the rest are NullFrontEnd's. The shell installs it.
 class FrontEndScreens;
 FrontEndScreens& SaveMenuPanels();
+// Whether the load and save entries of the main panel would open a screen.
+bool LoadScreenAvailable();
+bool SaveScreenAvailable();

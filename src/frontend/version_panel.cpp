@@ -34,13 +34,13 @@ intptr_t OpenVersionPanel(intptr_t, intptr_t) {
 }
 
 intptr_t PaintVersionPanel(intptr_t, intptr_t) {
-  int fx = 0, fy = 0, x = 0, y = 0, w = 0, h = 0;
+  // Item 1's position is on the screen already.
+  int x = 0, y = 0, w = 0, h = 0;
   if (GetItemPos(MENU_DIALOG1, 1, &x, &y) != 0) return -1;
   GetItemSize(MENU_DIALOG1, 1, &w, &h);
-  GetItemPos(MENU_DIALOG1, 0, &fx, &fy);
   char text[160];
   FormatVersionText(text, sizeof text);
   SetFont(3);
-  PrintTextCentred(fx + x + w / 2, fy + y + h / 3, text, 1);
+  PrintTextCentred(x + w / 2, y + h / 3, text, 1);
   return 0;
 }

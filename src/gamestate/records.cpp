@@ -23,18 +23,11 @@ uint8_t RealmSceneFlags[REALM_COUNT];
 int32_t iDomainPhase = 0;
 int32_t iTurn = 0;
 int32_t ActionTurn = 1;
+int32_t AIRoundCounter = 1;
 int8_t HomeRealm = 0;
 int8_t ActingRealm = 0;
 int32_t fPlayerNeverDelaredWar = 1;
 int32_t fRegentLost = 0;
-
-namespace {
-// The records hold the initial game from the start of the program, as the
-// game's static data.
-struct InitialGameAtStart {
-  InitialGameAtStart() { LoadInitialGame(); }
-} initial_game_at_start;
-}  // namespace
 
 const char* const MapSymbolNames[MAP_SYMBOL_COUNT] = {
     "",

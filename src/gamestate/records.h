@@ -248,6 +248,7 @@ extern uint8_t RealmSceneFlags[REALM_COUNT];
 extern int32_t iDomainPhase;
 extern int32_t iTurn;
 extern int32_t ActionTurn;
+extern int32_t AIRoundCounter;  // rounds of the realm AI in this turn
 extern int8_t HomeRealm;    // the local player's realm; -2 none
 extern int8_t ActingRealm;  // the realm acting now
 extern int32_t fPlayerNeverDelaredWar;

@@ -19,6 +19,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
+#include "ui/panels.h"
 
 int32_t SaveListMode = 0;
 char SaveNames[SAVE_LIST_MAX][SAVE_NAME_MAX + 1];
@@ -172,10 +173,16 @@ void TypeSaveNameKey(int ch) {
   SaveNameEdited();
 }
 
-bool OpenSaveDialog() {
+bool LoadDialogAvailable() { return domain_screen().DomainMapUp(); }
+
+bool SaveDialogAvailable() {
   if (!domain_screen().DomainMapUp()) return false;
   if (!domain_screen().GameInProgress()) return false;
-  if (iGameType == 1) return false;
+  return iGameType != 1;
+}
+
+bool OpenSaveDialog() {
+  if (!SaveDialogAvailable()) return false;
   if (!dv::game_file_exists(AUTOSAVE_NAME)) {
     message(2611);
     return false;
@@ -186,7 +193,7 @@ bool OpenSaveDialog() {
 }
 
 bool OpenLoadDialog() {
-  if (!domain_screen().DomainMapUp()) return false;
+  if (!LoadDialogAvailable()) return false;
   NothingSaved = 1;
   NetworkLoadFlag = 0;
   open_screen(2);
@@ -296,7 +303,10 @@ bool LoadSaveDoMulti() {
     const int g = static_cast<int>(realm[r].regent());
     if (g >= 0 && g < REGENT_ROWS && regents[g].led_unit == -1) realm[r].set_selectable(0);
   }
+  CloseValuePanel(44);
+  CloseValuePanel(45);
   ActionTurn = 1;
+  AIRoundCounter = 1;
   ActingRealm = 99;
   iDomainPhase = 999;
   if (fVerbose) LogLine("LoadSaveDoMulti: Entering domain turn");
@@ -323,8 +333,12 @@ bool LoadSelectedGame() {
     show_load_failure(path, status, why);
     return false;
   }
+  // The value panels of the game left behind close with it.
+  CloseValuePanel(44);
+  CloseValuePanel(45);
   RegroupStacks();
   ActionTurn = 1;
+  AIRoundCounter = 1;
   ActingRealm = 99;
   lRulesLevelWord |= 0x100;
   NothingSaved = 0;

@@ -48,6 +48,10 @@ void SaveNameEdited();
 // not open.
 bool OpenSaveDialog();
 bool OpenLoadDialog();
+// Whether the screens' own conditions let them open now (the domain map up;
+// for saving also a game running outside the battle-scenario mode).
+bool LoadDialogAvailable();
+bool SaveDialogAvailable();
 bool OpenMultiplayerLoadDialog();
 
 enum class SaveResult { Nothing, Saved, TooMany, AskedOverwrite, Failed, BadName };

@@ -1,4 +1,5 @@
 #include "gamestate/savegame.h"
+#include "gamestate/world.h"
 
 #include <cstring>
 #include <memory>
@@ -525,6 +526,7 @@ bool SaveGameToFile(std::string_view name) {
 }
 
 SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why) {
+  EnsureInitialGame();
   auto staged = std::make_unique<Staged>();
   CaptureGameState(staged->image);
   Parser parser(data, size, *staged);

@@ -654,8 +654,8 @@ const GameStateImage& InitialGameImage() {
   return *image;
 }
 
-void LoadInitialGame() {
-  RestoreGameState(InitialGameImage());
+namespace {
+void reset_start_words() {
   for (int32_t& s : HandshakeSlots) s = -1;
   std::memset(RealmSceneFlags, 0, sizeof RealmSceneFlags);
   iDomainPhase = 0;
@@ -667,4 +667,25 @@ void LoadInitialGame() {
   fRegentLost = 0;
   OppositionRegency = 0;
   LastOppositionTarget = 999;
+}
+}  // namespace
+
+namespace {
+bool g_world_loaded = false;
+}
+
+void LoadInitialGame() {
+  RestoreGameState(InitialGameImage());
+  reset_start_words();
+  g_world_loaded = true;
+}
+
+void EnsureInitialGame() {
+  if (!g_world_loaded) LoadInitialGame();
+}
+
+void PrepareInitialGame() {
+  // Built when the program starts, not before its entry: processes that never
+  // use the world do not pay for it.
+  LoadInitialGame();
 }

@@ -26,3 +26,8 @@ const GameStateImage& InitialGameImage();
 // Puts the initial game into the game state and resets the turn-state words,
 // the handshake slots and the scene flags.
 void LoadInitialGame();
+// Start-up: the same, before the first step that writes the records.
+void PrepareInitialGame();
+// Loads the initial game unless one was loaded in this process already (a
+// saved game keeps the world's fixed data from the records it reads into).
+void EnsureInitialGame();

@@ -121,7 +121,8 @@ void exit_no_memory(bool had_block, int32_t minimum, int32_t managed) {
     std::printf("Unable to allocate memory in Memmanag. pHeap is NULL\n");
   }
   std::fflush(stdout);
-  std::exit(0);
+  // A start-up that cannot go on fails like every other failed start-up.
+  std::exit(1);
 }
 
 void teardown() {

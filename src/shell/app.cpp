@@ -24,6 +24,7 @@
 #include "frontend/message_panel.h"
 #include "frontend/menu_table.h"
 #include "gamestate/records.h"
+#include "gamestate/world.h"
 #include "platform/picture.h"
 #include "platform/seams.h"
 #include "platform/strtable.h"
@@ -317,14 +318,13 @@ void RegisterGameResTypes() {
 // view at full resolution.
 void draw_view_frame() {
   const char* name = nullptr;
-  int fx = 0, fy = 0, x = 0, y = 0, w = 0, h = 0;
+  int x = 0, y = 0, w = 0, h = 0;
   if (GetItemPicture(MENU_GAME_ICON, 1, &name) != 0 || !name) return;
-  GetItemPos(MENU_GAME_ICON, 0, &fx, &fy);
-  GetItemPos(MENU_GAME_ICON, 1, &x, &y);
+  GetItemPos(MENU_GAME_ICON, 1, &x, &y);  // on the screen, the frame's offset included
   GetItemSize(MENU_GAME_ICON, 1, &w, &h);
   const MemHandle pic = GetResource(name, 1);
   if (pic < 0) return;
-  if (const auto* bmp = static_cast<const BitmapHeader*>(MemDeref(pic))) BlitBitmap(fx + x, fy + y, bmp, 0, 0, w, h);
+  if (const auto* bmp = static_cast<const BitmapHeader*>(MemDeref(pic))) BlitBitmap(x, y, bmp, 0, 0, w, h);
   MemRelease(pic);
 }
 }  // namespace
@@ -357,6 +357,7 @@ void GameInit() {
   if (!domain_screen_installed()) InstallDomainScreen();
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
   ui_hooks().register_function_keys = RegisterFunctionKeys;
+  ui_hooks().register_hot_keys = RegisterHotKeys;
   // 1. The pool and the quality switches.
   int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;
@@ -369,7 +370,8 @@ void GameInit() {
   add_timer(1, ambient_sounds_timer);
   // 3. The cursor.
   init_mouse("DAGGER");
-  // 4. No unit or holding refers to a picture yet.
+  // 4. The initial world, then no unit or holding refers to a picture yet.
+  PrepareInitialGame();
   for (UnitRecord& u : units) u.picture = -1;
   for (HoldingRecord& h : places) h.picture = -1;
   // 5. The options.

@@ -322,7 +322,7 @@ namespace {
 void zoom_step(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height,
                const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w, int span_h,
                int v) {
-  if (saved) BlitBitmap(span_x, span_y, saved, 0, 0, span_w, span_h);
+  if (saved) BlitOpaque(span_x, span_y, saved, 0, 0, span_w, span_h);
   BlitScaled(start_x + (x - start_x) / v, start_y + (y - start_y) / v, bitmap, sx, sy, width, height, v * 0x10000,
              v * 0x10000);
   present_frame();
@@ -342,7 +342,7 @@ void ZoomBitmapOut(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int
                    int span_h) {
   for (int v = 1; v <= 128; v *= 2)
     zoom_step(x, y, bitmap, sx, sy, width, height, saved, start_x, start_y, span_x, span_y, span_w, span_h, v);
-  if (saved) BlitBitmap(span_x, span_y, saved, 0, 0, span_w, span_h);
+  if (saved) BlitOpaque(span_x, span_y, saved, 0, 0, span_w, span_h);
   present_frame();
   BeginFrame();
 }
@@ -361,7 +361,7 @@ void ZoomBitmapOut(int x, int y, MemHandle bitmap, int sx, int sy, int width, in
   for (int v = 1; v <= 128; v *= 2)
     zoom_step(x, y, dv::bitmap_of(bitmap), sx, sy, width, height, dv::bitmap_of(saved), start_x, start_y, span_x,
               span_y, span_w, span_h, v);
-  if (const BitmapHeader* b = dv::bitmap_of(saved)) BlitBitmap(span_x, span_y, b, 0, 0, span_w, span_h);
+  if (const BitmapHeader* b = dv::bitmap_of(saved)) BlitOpaque(span_x, span_y, b, 0, 0, span_w, span_h);
   present_frame();
   BeginFrame();
 }
@@ -492,7 +492,7 @@ void draw_shaded_box(int x, int y, int w, int h, int r) {
 
 namespace {
 void box_step(int x, int y, int w, int h, int value, MemHandle saved, int g, bool shaded) {
-  BlitBitmap(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
+  BlitOpaque(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
   const int bw = w / g, bh = h / g;
   const int bx = x + (w - bw) / 2, by = y + (h - bh) / 2;
   if (shaded)
@@ -507,7 +507,7 @@ void box_open(int x, int y, int w, int h, int value, MemHandle saved, bool shade
 }
 void box_close(int x, int y, int w, int h, int value, MemHandle saved, bool shaded) {
   for (int g = 1; g <= 128; g *= 2) box_step(x, y, w, h, value, saved, g, shaded);
-  BlitBitmap(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
+  BlitOpaque(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
   present_frame();
   BeginFrame();
 }

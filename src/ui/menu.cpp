@@ -384,6 +384,9 @@ int OpenMenu(int menu) {
   if (!d) return -1;
   const int slot = AllocMenuSlot(menu);
   if (slot < 0) return -1;
+  // A key pressed before the menu opened does not answer it.
+  clear_keys();
+  iLastChar = 0;
   const uint32_t flags = frame_flags(menu);
   if (!fUltraLowMemory && (flags & MF_ZOOM)) ui_play_sound(8030, 0, -2);
   if (!(flags & MF_NONMODAL)) {

@@ -143,12 +143,12 @@ void CardFlipOut(int x, int y, const BitmapHeader* picture, int sx, int sy, int 
   for (int k : k_steps) {
     const double s = 1024.0 / k;
     const int v = round_int(width / s);
-    if (saved) BlitBitmap(span_x, span_y, saved, 0, 0, span_w, span_h);
+    if (saved) BlitOpaque(span_x, span_y, saved, 0, 0, span_w, span_h);
     BlitScaledX(x + width / 2 - v / 2, y, picture, sx, sy, width, height, round_int(s * 256));
     next_frame();
     service_timers();
   }
-  if (saved) BlitBitmap(span_x, span_y, saved, 0, 0, span_w, span_h);
+  if (saved) BlitOpaque(span_x, span_y, saved, 0, 0, span_w, span_h);
   next_frame();
 }
 
@@ -159,7 +159,7 @@ void CardFlipIn(int x, int y, const BitmapHeader* picture, int sx, int sy, int w
     double s = 1024.0 / k;
     const int v = round_int(width / s);
     if (v > width) s = 1.0;
-    if (saved) BlitBitmap(span_x, span_y, saved, 0, 0, span_w, span_h);
+    if (saved) BlitOpaque(span_x, span_y, saved, 0, 0, span_w, span_h);
     BlitScaledX(x + width / 2 - std::min(width, v) / 2, y, picture, sx, sy, width, height, round_int(s * 256));
     next_frame();
     service_timers();

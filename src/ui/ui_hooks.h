@@ -9,6 +9,8 @@ struct BitmapHeader;
 struct UiHooks {
   // Binds the function hot keys in the current region layer.
   void (*register_function_keys)() = nullptr;
+  // Binds the game's global hot keys in the current region layer.
+  void (*register_hot_keys)() = nullptr;
   // Card flip and scroll animations of picture frames (same arguments as the
   // picture zooms); null draws no animation.
   using PictureAnim = void (*)(int x, int y, const BitmapHeader* picture, int sx, int sy, int width, int height,

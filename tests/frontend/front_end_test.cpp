@@ -1,11 +1,14 @@
 // The main menu, the options panel and the version panel.
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
+#include "frontend/message_panel.h"
 #include "frontend/options_panel.h"
+#include "frontend/save_menus.h"
 #include "frontend/version_panel.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
@@ -119,10 +122,50 @@ TEST_F(FrontEnd, CancelRestoresOnlyTheVolumesAndOkSaves) {
   EXPECT_EQ(b[21], 0);
 }
 
+bool help_panel_open() {
+  return IsMenuOpen(MENU_MESSAGE_LARGE) || IsMenuOpen(MENU_MESSAGE_MEDIUM) || IsMenuOpen(MENU_MESSAGE_SMALL);
+}
+void close_help_panel() {
+  for (int m : {MENU_MESSAGE_LARGE, MENU_MESSAGE_MEDIUM, MENU_MESSAGE_SMALL}) CloseMenu(m);
+}
+
 TEST_F(FrontEnd, RightClickOnOptionsShowsItsHelpOnly) {
+  put_texts({{137, "Options"}, {138, "Sets the options."}});
   iMouseButton = 2;
   OpenOptionsPanel(0, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_OPTIONS));
+  EXPECT_TRUE(help_panel_open());
+  EXPECT_NE(std::string(szMessageTitle).find("Options"), std::string::npos);
+  close_help_panel();
+}
+
+// A right click on any main-panel button shows that button's help and does
+// nothing else, also while its flash redraws the cursor (which polls the
+// mouse and finds no button held after a quick click).
+TEST_F(FrontEnd, RightClickOnEveryMainPanelButtonShowsItsHelpOnly) {
+  std::map<int, std::string> texts;
+  for (int t = 129; t <= 144; t += 2) texts[t] = "Title " + std::to_string(t), texts[t + 1] = "Body";
+  put_texts(texts);
+  OpenMenu(MENU_GAME_ICON);
+  ShowMainPanel(1, 0);
+  struct Case {
+    int data, title;
+    int must_stay_closed;
+  };
+  const Case cases[] = {{1, 129, -1},          {2, 131, -1},          {3, 133, MENU_LOAD_SCREEN},
+                        {4, 135, MENU_SAVE_SCREEN}, {5, 137, MENU_OPTIONS}, {6, 139, -1},
+                        {7, 141, MENU_HELP},   {8, 143, MENU_DIALOG3}};
+  for (const Case& c : cases) {
+    iMouseButton = 2;
+    MainMenuHandler(MENU_MAIN << 16 | c.data, c.data);
+    EXPECT_TRUE(help_panel_open()) << c.data;
+    EXPECT_NE(std::string(szMessageTitle).find("Title " + std::to_string(c.title)), std::string::npos)
+        << c.data << ": " << szMessageTitle;
+    if (c.must_stay_closed >= 0) EXPECT_FALSE(IsMenuOpen(c.must_stay_closed)) << c.data;
+    EXPECT_TRUE(fMainPanelShown) << c.data;
+    close_help_panel();
+  }
+  iMouseButton = 0;
 }
 
 TEST_F(FrontEnd, MainMenuButtons) {

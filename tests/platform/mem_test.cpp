@@ -66,8 +66,8 @@ TEST_F(Mem, PoolSizeFollowsPhysicalMemory) {
 
 TEST_F(Mem, TooLittleMemoryEndsTheProgram) {
   hb().set_physical_memory(16 << 20);  // 8 MB pool
-  EXPECT_EXIT(MemInit(0x7FFFFFFF, 3072, 100, 0), testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(MemInit(0x800000 - 4000 - 100, 3072, 100, 0), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(MemInit(0x7FFFFFFF, 3072, 100, 0), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(MemInit(0x800000 - 4000 - 100, 3072, 100, 0), testing::ExitedWithCode(1), "");
 }
 
 TEST_F(Mem, ReleaseAndSentinels) {

@@ -127,7 +127,8 @@ TEST_F(Draw, NewBitmapsStartZeroFilled) {
   fill_back_buffer(0);
   BlitBitmap(0, 0, static_cast<MemHandle>(-1), 0, 0, 10, 10);
   BlitSprite(0, 0, static_cast<MemHandle>(1234), 0, 0, 10, 10);
-  EXPECT_EQ(box_of(-1).count, 0);
+  BlitOpaque(3, 3, static_cast<MemHandle>(-1), 0, 0, 10, 10);
+  EXPECT_EQ(box_of(-1).count, 0) << "the back buffer is unchanged";
 }
 
 TEST_F(Draw, FillRectExtents) {

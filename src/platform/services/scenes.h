@@ -22,6 +22,8 @@ class SceneService {
   virtual void StopMoverSounds() = 0;
   virtual void RegisterThingKinds() = 0;
   virtual void SetPlaceholderThingTypes(const int32_t* markers, int value, int kind_a, int kind_b) = 0;
+  // The thing kind of the scene's quest item (its automap marker).
+  virtual void SetQuestThingType(int kind) = 0;
   virtual void InstallAutomapOverlay() = 0;
   virtual void EnterStartLevel(const char* level) = 0;
   virtual void QueueWorldMap() = 0;
@@ -55,6 +57,7 @@ class NullScenes : public SceneService {
   void StopMoverSounds() override {}
   void RegisterThingKinds() override {}
   void SetPlaceholderThingTypes(const int32_t*, int, int, int) override {}
+  void SetQuestThingType(int) override {}
   void InstallAutomapOverlay() override {}
   void EnterStartLevel(const char*) override {}
   void QueueWorldMap() override {}

@@ -1,0 +1,119 @@
+// A walk through every screen a player reaches from the start screen, with
+// the program's own input: keys and clicks from a script, whole 640 x 480
+// frames dumped at fixed ticks. Each screen is compared with a reviewed
+// golden (tests/e2e/golden/walk_NAME.pcx; DV_UPDATE_GOLDENS=1 rewrites them),
+// and every close must give back exactly the frame from before the opening.
+//
+// The clicks aim at the main panel's entries as the start screen shows them
+// (Resume 320,255; New game 320,282; Quit 320,438) and at the help menu's
+// first entry (314,250).
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Step {
+  int tick;
+  const char* name;  // the frame's name; "=NAME" when it must equal that frame
+};
+
+// The script and the frames it is checked at.
+const char kScript[] =
+    // Options by its key, left with Esc.
+    "30 key 0x4F\n31 keyup 0x4F\n"
+    "70 key 0x1B\n71 keyup 0x1B\n"
+    // The help menu by F1, its first entry opens the text viewer; Esc closes
+    // the viewer, then the menu.
+    "110 key 0x70\n111 keyup 0x70\n"
+    "150 click 314 250\n"
+    "200 key 0x1B\n201 keyup 0x1B\n"
+    "240 key 0x1B\n241 keyup 0x1B\n"
+    // The quit dialog by Q, cancelled with C.
+    "280 key 0x51\n281 keyup 0x51\n"
+    "320 key 0x43\n321 keyup 0x43\n"
+    // Right clicks (quick, as the window delivers them) show help only.
+    "360 rclick 320 255\n"
+    "400 key 0x44\n401 keyup 0x44\n"
+    "440 rclick 320 282\n"
+    "480 key 0x44\n481 keyup 0x44\n"
+    "520 rclick 320 438\n"
+    "560 key 0x44\n561 keyup 0x44\n"
+    // A Y pressed on the main panel does not answer the quit dialog Q opens.
+    "600 key 0x59\n601 keyup 0x59\n"
+    "610 key 0x51\n611 keyup 0x51\n"
+    "650 key 0x43\n651 keyup 0x43\n"
+    // Resume before any game only flashes; L opens the load screen over the
+    // realm map.
+    "690 click 320 255\n"
+    "720 key 0x4C\n721 keyup 0x4C\n"
+    "730 key 0x53\n731 keyup 0x53\n";
+
+const Step kSteps[] = {
+    {25, "start"},           {60, "options"},     {100, "=start"},     {140, "help_menu"},
+    {190, "text_viewer"},    {230, "=help_menu"}, {270, "=start"},     {310, "quit_dialog"},
+    {350, "=start"},         {390, "help_resume"}, {430, "=start"},    {470, "help_new_game"},
+    {510, "=start"},         {550, "help_quit"},  {590, "=start"},     {640, "=quit_dialog"},
+    {680, "=start"},         {760, "load_screen"},
+};
+
+class ScreenWalk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/dvwalk.XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir_), 0);
+    testkit::write_file(dir_ + "/script.txt", std::string(kScript));
+    std::string dumps;
+    for (const Step& s : kSteps) {
+      if (!dumps.empty()) dumps += ",";
+      dumps += std::to_string(s.tick) + ":f" + std::to_string(s.tick) + ".pcx";
+    }
+    rc_ = testkit::run("cd " + dir_ + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=780 DV_DUMP=" + dumps +
+                           " timeout 120 " + testkit::bin("draventhal") + " --headless X",
+                       &out_);
+  }
+  static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
+  static std::vector<uint8_t> frame(int tick) { return testkit::read_file(dir_ + "/f" + std::to_string(tick) + ".pcx"); }
+
+  static std::string dir_, out_;
+  static int rc_;
+};
+std::string ScreenWalk::dir_, ScreenWalk::out_;
+int ScreenWalk::rc_ = -1;
+
+TEST_F(ScreenWalk, EveryScreenAsReviewedAndEveryCloseGivesBackItsScreen) {
+  ASSERT_EQ(rc_, 0) << out_;
+  const bool update = std::getenv("DV_UPDATE_GOLDENS") != nullptr;
+  const std::string golden_dir = testkit::source_dir() + "/tests/e2e/golden/";
+  std::map<std::string, std::vector<uint8_t>> seen;
+  for (const Step& s : kSteps) {
+    const std::vector<uint8_t> f = frame(s.tick);
+    ASSERT_FALSE(f.empty()) << "no frame at tick " << s.tick;
+    const std::string name = s.name;
+    if (name[0] == '=') {
+      EXPECT_TRUE(f == seen[name.substr(1)]) << "tick " << s.tick << ": the frame differs from " << name.substr(1)
+                                              << " (" << dir_ << ")";
+      continue;
+    }
+    seen[name] = f;
+    const std::string golden = golden_dir + "walk_" + name + ".pcx";
+    if (update) {
+      testkit::write_file(golden, f);
+      continue;
+    }
+    const std::vector<uint8_t> g = testkit::read_file(golden);
+    if (f != g) {
+      const std::string out = testkit::source_dir() + "/build/golden-out/walk_" + name + ".actual.pcx";
+      testkit::run("mkdir -p " + testkit::source_dir() + "/build/golden-out");
+      testkit::write_file(out, f);
+      ADD_FAILURE() << "tick " << s.tick << ": " << name << " differs from its golden; actual in " << out;
+    }
+  }
+}
+
+}  // namespace
