@@ -15,27 +15,8 @@
 
 namespace {
 
-std::string fresh_demo() {
-  char tmpl[] = "/tmp/dvadm.XXXXXX";
-  const std::string dir = ::mkdtemp(tmpl);
-  EXPECT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
-  return dir;
-}
-
-std::vector<uint8_t> frame_pixels(const std::string& file) {
-  const std::vector<uint8_t> pcx = testkit::read_file(file);
-  PcxInfo info;
-  if (pcx.size() < 128 + 769 || pcx_read_header(pcx, info) != PICTURE_OK || info.width != 640 || info.height != 480)
-    return {};
-  std::vector<uint8_t> px(static_cast<size_t>(info.bytes_per_line) * info.height);
-  if (pcx_decode(std::span<const uint8_t>(pcx).subspan(128, pcx.size() - 128 - 769), info, false, px.data()) !=
-      PICTURE_OK)
-    return {};
-  std::vector<uint8_t> out;
-  for (int y = 0; y < 480; ++y)
-    out.insert(out.end(), px.begin() + y * info.bytes_per_line, px.begin() + y * info.bytes_per_line + 640);
-  return out;
-}
+std::string fresh_demo() { return testkit::fresh_demo("dvadm"); }
+using testkit::frame_pixels;
 
 // The colours of the side panel's background picture.
 std::vector<bool> panel_colours(const std::string& dir) {

@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 #include "platform/services/services.h"
 
 namespace testkit {
@@ -87,6 +88,30 @@ void TempInstall::TearDown() {
   dv::set_fatal_throws(false);
   dv::set_install_dir(".");
   if (!dir_.empty()) TearDown_remove(dir_);
+}
+
+std::string fresh_demo(const std::string& tag) {
+  std::string tmpl = "/tmp/" + tag + ".XXXXXX";
+  const char* made = ::mkdtemp(tmpl.data());
+  EXPECT_NE(made, nullptr);
+  const std::string dir = made ? made : "";
+  EXPECT_EQ(run(bin("dvdemo") + " " + dir), 0);
+  return dir;
+}
+
+std::vector<uint8_t> frame_pixels(const std::string& file) {
+  const std::vector<uint8_t> pcx = read_file(file);
+  PcxInfo info;
+  if (pcx.size() < 128 + 769 || pcx_read_header(pcx, info) != PICTURE_OK || info.width != 640 || info.height != 480)
+    return {};
+  std::vector<uint8_t> px(static_cast<size_t>(info.bytes_per_line) * info.height);
+  if (pcx_decode(std::span<const uint8_t>(pcx).subspan(128, pcx.size() - 128 - 769), info, false, px.data()) !=
+      PICTURE_OK)
+    return {};
+  std::vector<uint8_t> out;
+  for (int y = 0; y < 480; ++y)
+    out.insert(out.end(), px.begin() + y * info.bytes_per_line, px.begin() + y * info.bytes_per_line + 640);
+  return out;
 }
 
 }  // namespace testkit

@@ -26,6 +26,14 @@ void write_file(const std::string& path, const std::vector<uint8_t>& data);
 // standard output and error.
 int run(const std::string& command, std::string* out = nullptr);
 
+// A new demo installation written by dvdemo into a fresh folder under /tmp
+// whose name starts with "/tmp/<tag>.".
+std::string fresh_demo(const std::string& tag);
+
+// The 640 x 480 pixels of a frame dumped by DV_DUMP, read through the game's
+// PCX reader; empty when the file is missing or not such a frame.
+std::vector<uint8_t> frame_pixels(const std::string& file);
+
 // A fixture with its own empty installation folder as the current one, a
 // fresh headless backend, and fatal errors thrown as dv::FatalError.
 class TempInstall : public ::testing::Test {
