@@ -19,9 +19,12 @@ std::vector<uint8_t> screen_pcx() {
     for (int x = 0; x < 640; ++x) {
       s = s * 1103515245u + 12345u;
       uint8_t v;
-      if (y < 160) v = 40;
-      else if (y < 320) v = static_cast<uint8_t>(x / 3);
-      else v = static_cast<uint8_t>((s >> 16) & 0xFF);
+      if (y < 160)
+        v = 40;
+      else if (y < 320)
+        v = static_cast<uint8_t>(x / 3);
+      else
+        v = static_cast<uint8_t>((s >> 16) & 0xFF);
       px[y * 640 + x] = v;
     }
   std::vector<host::Rgb> pal(256, {1, 2, 3});

@@ -86,8 +86,8 @@ void BM_PrintTextWrappedParagraph(benchmark::State& state) {
   dv::reset_text_state();
   SetFont(2);
   std::string text = "^W600";
-  const char* words[] = {"the ", "realm ", "of ", "Anuire ", "holds ", "seven ", "provinces, ", "and ", "its ",
-                         "regent ", "collects ", "regency "};
+  const char* words[] = {"the ",        "realm ", "of ",  "Anuire ", "holds ",    "seven ",
+                         "provinces, ", "and ",   "its ", "regent ", "collects ", "regency "};
   for (int i = 0; text.size() < 1005; ++i) text += words[i % 12];
   text.resize(1005);
   fill_back_buffer(8);

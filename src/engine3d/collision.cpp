@@ -71,18 +71,18 @@ int32_t cross_special(MovingBody& body, int32_t line, bool right_side) {
   const int32_t special = L.special, tag = L.tag;
   int32_t result = -1;
   switch (special) {
-    case 4: case 5:
-      operate_tagged_doors(line, tag, special);
-      break;
-    case 6: case 7:
-      operate_tagged_ceilings(line, tag, special);
-      break;
-    case 10: case 12: case 15: case 16:
-      operate_tagged_lifts(line, tag, special);
-      break;
-    case 38: case 41: case 56: case 57:
-      operate_tagged_floors(line, tag, special);
-      break;
+    case 4:
+    case 5: operate_tagged_doors(line, tag, special); break;
+    case 6:
+    case 7: operate_tagged_ceilings(line, tag, special); break;
+    case 10:
+    case 12:
+    case 15:
+    case 16: operate_tagged_lifts(line, tag, special); break;
+    case 38:
+    case 41:
+    case 56:
+    case 57: operate_tagged_floors(line, tag, special); break;
     case 11:
       if (right_side) {
         viewer.exitTag = tag;
@@ -114,8 +114,7 @@ int32_t cross_special(MovingBody& body, int32_t line, bool right_side) {
       result = MOVE_FREE;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (special >= 201 && special <= 220) lastTriplineSpecial = special;
   return result;
@@ -155,8 +154,8 @@ int32_t point_segment_distance_sq(int32_t px, int32_t py, int32_t x1, int32_t y1
   return d >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(d);
 }
 
-int32_t check_cell_lines(MovingBody& body, int32_t mode, int32_t cell, int32_t sx, int32_t sy, int32_t ex,
-                         int32_t ey, int32_t r2) {
+int32_t check_cell_lines(MovingBody& body, int32_t mode, int32_t cell, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                         int32_t r2) {
   if (cell < 0 || !levelBlockmap) return MOVE_FREE;
   const int32_t end = 4 + blockmapWords;
   for (int32_t at = cell + 1; at < end; ++at) {
@@ -257,11 +256,16 @@ int32_t check_nearby_cells(MovingBody& body, int32_t ex, int32_t ey, int32_t mod
       {{1, 1}, {0, 1}, {-1, 1}},     // north
   };
   int row;
-  if (ex < sx) row = ey < sy ? 0 : ey > sy ? 1 : 2;
-  else if (ex > sx) row = ey < sy ? 3 : ey > sy ? 4 : 5;
-  else if (ey < sy) row = 6;
-  else if (ey > sy) row = 7;
-  else return MOVE_FREE;
+  if (ex < sx)
+    row = ey < sy ? 0 : ey > sy ? 1 : 2;
+  else if (ex > sx)
+    row = ey < sy ? 3 : ey > sy ? 4 : 5;
+  else if (ey < sy)
+    row = 6;
+  else if (ey > sy)
+    row = 7;
+  else
+    return MOVE_FREE;
   int32_t tested[4] = {c0, -1, -1, -1};
   for (int i = 0; i < 3; ++i) {
     const int32_t c = blockmap_cell(sx + kOffsets[row][i][0] * 128, sy + kOffsets[row][i][1] * 128);
@@ -392,7 +396,7 @@ int32_t try_move(MovingBody& b, MoveDelta& d, int32_t mode, int32_t* line_angle,
         }
         b.floor = blockFloor;
       }
-      const int32_t liquid = special == 60 ? MOVE_LIQUID60
+      const int32_t liquid = special == 60   ? MOVE_LIQUID60
                              : special == 61 ? MOVE_LIQUID61
                              : special == 62 ? MOVE_LIQUID62
                              : special == 66 ? MOVE_LIQUID66

@@ -72,8 +72,8 @@ extern int32_t lastTriplineSpecial;
 // (-1 outside the blockmap).
 int32_t blockmap_cell(int32_t x, int32_t y);
 int32_t point_segment_distance_sq(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-int32_t check_cell_lines(MovingBody& body, int32_t mode, int32_t cell, int32_t sx, int32_t sy, int32_t ex,
-                         int32_t ey, int32_t r2);
+int32_t check_cell_lines(MovingBody& body, int32_t mode, int32_t cell, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                         int32_t r2);
 int32_t check_nearby_cells(MovingBody& body, int32_t ex, int32_t ey, int32_t mode, int32_t r2);
 int32_t move_body(MovingBody& body, const MoveDelta& delta, int32_t mode, int32_t* dist_sq);
 int32_t try_move(MovingBody& body, MoveDelta& delta, int32_t mode, int32_t* line_angle, int32_t* dist_sq);

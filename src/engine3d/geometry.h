@@ -45,4 +45,4 @@ void advance_light_clock_task(int32_t user);
 namespace dv {
 // Forgets the lightning decision and sets the light clock (tests).
 void reset_light_state(int32_t clock);
-}
+}  // namespace dv

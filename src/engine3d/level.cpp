@@ -60,7 +60,8 @@ void* level_alloc(const char* what, size_t bytes) {
   if (bytes == 0) return nullptr;
   if (bytes > 0x7FFFFFF0u) fatal_error("LEVEL ERROR - %s too large in wad %s\n", what, wad_path);
   void* p = MemAllocNamed(what, 0, static_cast<int32_t>(bytes));
-  if (!p) fatal_error("LEVEL ERROR - No memory for %s (%ld bytes) in wad %s\n", what, static_cast<long>(bytes), wad_path);
+  if (!p)
+    fatal_error("LEVEL ERROR - No memory for %s (%ld bytes) in wad %s\n", what, static_cast<long>(bytes), wad_path);
   return p;
 }
 
@@ -203,8 +204,8 @@ void load_nodes(const WadLump& lump, void* stream) {
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* p = b.data() + i * NODE_FILE_SIZE;
     // x, y, dx, dy, two bounding boxes of four words (dropped), two children.
-    t[i] = {int16_t(dv::get_le16(p)), int16_t(dv::get_le16(p + 2)), int16_t(dv::get_le16(p + 4)),
-            int16_t(dv::get_le16(p + 6)), dv::get_le16(p + 24), dv::get_le16(p + 26)};
+    t[i] = {int16_t(dv::get_le16(p)),     int16_t(dv::get_le16(p + 2)), int16_t(dv::get_le16(p + 4)),
+            int16_t(dv::get_le16(p + 6)), dv::get_le16(p + 24),         dv::get_le16(p + 26)};
   }
   levelNodes = t;
   numNodes = n;
@@ -339,8 +340,10 @@ void check_level() {
   }
   for (int32_t i = 0; i < numNodes; ++i) {
     for (int32_t child : {levelNodes[i].right, levelNodes[i].left}) {
-      if (child & NF_SUBSECTOR) check_index("NODES", i, "subsector child", child & ~NF_SUBSECTOR, numSsectors);
-      else check_index("NODES", i, "node child", child, numNodes);
+      if (child & NF_SUBSECTOR)
+        check_index("NODES", i, "subsector child", child & ~NF_SUBSECTOR, numSsectors);
+      else
+        check_index("NODES", i, "node child", child, numNodes);
     }
   }
   // The tree below the root must be free of cycles: a depth-first walk that
@@ -438,8 +441,8 @@ void read_level_lumps(const char* name) {
   }
   progress(40);
   using Reader = void (*)(const WadLump&, void*);
-  static const Reader readers[10] = {load_things, load_linedefs, load_sidedefs, load_vertexes, load_segs,
-                                     load_ssectors, load_nodes, load_sectors, load_reject, load_blockmap};
+  static const Reader readers[10] = {load_things,   load_linedefs, load_sidedefs, load_vertexes, load_segs,
+                                     load_ssectors, load_nodes,    load_sectors,  load_reject,   load_blockmap};
   for (int i = 0; i < 10; ++i) {
     // A directory that ends inside the level gives empty lumps, which the
     // counted readers refuse with their totals.

@@ -17,9 +17,9 @@ uint8_t ShadeTableData[SHADE_TABLE_BYTES];
 uint8_t BlendTableData[BLEND_TABLE_BYTES];
 
 const RemapPair RemapPairs[cREMAP_GROUPS] = {
-    {56, 80},   {128, 8},   {128, 152}, {104, 152}, {152, 104}, {-7, 200}, {80, 152}, {1, 32},   {224, 176},
+    {56, 80},   {128, 8},   {128, 152}, {104, 152}, {152, 104}, {-7, 200}, {80, 152}, {1, 32},    {224, 176},
     {80, 104},  {80, -7},   {200, 8},   {152, 8},   {80, 224},  {-7, 152}, {-7, -7},  {128, 104}, {-7, 104},
-    {176, 152}, {-7, 32},   {56, 8},    {32, 8},    {32, 152},  {-7, -7},  {1, 200},  {176, 8},  {104, 1},
+    {176, 152}, {-7, 32},   {56, 8},    {32, 8},    {32, 152},  {-7, -7},  {1, 200},  {176, 8},   {104, 1},
     {56, 152},  {176, 200}, {-7, 128},  {80, 8},    {176, 128}, {-7, 56},  {176, 1},  {-7, 176}};
 
 namespace {
@@ -96,9 +96,12 @@ void rgb_to_hls(double r, double g, double b, double* hue, double* saturation, d
   const double d = mx - mn;
   *saturation = l < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
   double h;
-  if (r == mx) h = (mx - b) / d - (mx - g) / d;
-  else if (g == mx) h = 2 + (mx - r) / d - (mx - b) / d;
-  else h = 4 + (mx - g) / d - (mx - r) / d;
+  if (r == mx)
+    h = (mx - b) / d - (mx - g) / d;
+  else if (g == mx)
+    h = 2 + (mx - r) / d - (mx - b) / d;
+  else
+    h = 4 + (mx - g) / d - (mx - r) / d;
   h *= 60;
   if (h < 0) h += 360;
   *hue = h;

@@ -31,10 +31,10 @@ enum : int {
 };
 
 struct TextureEntry {
-  int32_t height;      // texels in one column
-  int32_t width;       // number of columns
-  char name[9];        // upper-cased, NUL-terminated
-  MemHandle picture;   // -1 none
+  int32_t height;     // texels in one column
+  int32_t width;      // number of columns
+  char name[9];       // upper-cased, NUL-terminated
+  MemHandle picture;  // -1 none
   MemHandle animSource;
   int16_t animFrame;
   int16_t scaleKind;

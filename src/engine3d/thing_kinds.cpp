@@ -89,8 +89,8 @@ struct PersonRange {
   uint8_t b;
 };
 const PersonRange kPeople[] = {
-    {61, 89, "CHR", -1, HU},   // party characters
-    {90, 119, "NPC", -1, HU},  // townsfolk, priests, wizards
+    {61, 89, "CHR", -1, HU},    // party characters
+    {90, 119, "NPC", -1, HU},   // townsfolk, priests, wizards
     {120, 139, "MON", -1, PB},  // further monsters
     {140, 149, "BST", -1, PB},  // beasts
 };
@@ -237,9 +237,7 @@ const std::array<ThingKindRecord, TTYPE_ROWS> kTable = build();
 
 const ThingKindRecord* const TTypes = kTable.data();
 
-int32_t kind_row_alias(const ThingKindRecord& row) {
-  return static_cast<int16_t>(row.alias[0] | (row.alias[1] << 8));
-}
+int32_t kind_row_alias(const ThingKindRecord& row) { return static_cast<int16_t>(row.alias[0] | (row.alias[1] << 8)); }
 
 int32_t kind_row_text(const ThingKindRecord& row) {
   return static_cast<int32_t>(row.nameText[0] | (row.nameText[1] << 8) | (row.nameText[2] << 16) |

@@ -12,7 +12,7 @@ constexpr const char* UNUSED_KIND_NAME = "------";
 // Row layout (packed, little-endian).
 #pragma pack(push, 1)
 struct ThingKindRecord {
-  char name[7];     // file stem, NUL-terminated; "------" for an unused row
+  char name[7];      // file stem, NUL-terminated; "------" for an unused row
   uint8_t alias[2];  // int16 alias kind, -1 none
   uint8_t flagA;
   uint8_t flagB;
@@ -66,9 +66,9 @@ int32_t kind_row_text(const ThingKindRecord& row);
 inline int32_t kind_row_graphic(const ThingKindRecord& row) { return row.flagD >> KD_GRAPHIC_SHIFT; }
 
 // Kinds the demo installation and the tests rely on.
-constexpr int32_t KIND_DEMO_CREATURE = 15;  // FLC sequences, stem "GOBLIN"
-constexpr int32_t KIND_DEMO_PCX_FIGURE = 16;  // PCX sequences, stem "SCOUT"
-constexpr int32_t KIND_DEMO_BARREL = 150;   // still picture "BARREL"
-constexpr int32_t KIND_DEMO_TORCH = 160;    // still picture, not solid
+constexpr int32_t KIND_DEMO_CREATURE = 15;     // FLC sequences, stem "GOBLIN"
+constexpr int32_t KIND_DEMO_PCX_FIGURE = 16;   // PCX sequences, stem "SCOUT"
+constexpr int32_t KIND_DEMO_BARREL = 150;      // still picture "BARREL"
+constexpr int32_t KIND_DEMO_TORCH = 160;       // still picture, not solid
 constexpr int32_t KIND_DEMO_CHANDELIER = 182;  // hangs from the ceiling
-constexpr int32_t KIND_DEMO_KEY = 199;      // first key kind
+constexpr int32_t KIND_DEMO_KEY = 199;         // first key kind

@@ -186,7 +186,8 @@ dv::Bitmap upright_frame(const BitmapHeader* frame, bool mirror) {
   const uint8_t* src = bitmap_pixels(frame);
   for (int c = 0; c < cols; ++c)
     for (int r = 0; r < col_len; ++r)
-      b.pixels()[static_cast<size_t>(r) * cols + (mirror ? cols - 1 - c : c)] = src[static_cast<size_t>(c) * col_len + r];
+      b.pixels()[static_cast<size_t>(r) * cols + (mirror ? cols - 1 - c : c)] =
+          src[static_cast<size_t>(c) * col_len + r];
   return b;
 }
 

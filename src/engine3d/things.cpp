@@ -71,12 +71,30 @@ void keep_inside(ThingRecord& t, int32_t floor, int32_t ceiling) {
 // The WAD kinds that ultra-low memory leaves out or merges.
 int32_t thin_scenery(int32_t k) {
   switch (k) {
-    case 173: case 179: case 197: case 227: case 150: case 152: case 154: case 157: case 159: case 160:
-    case 162: case 163: case 164: case 174: case 175: case 176: case 177: case 178: case 209: case 216:
-    case 218: case 220: case 222:
-      return -1;
-    default:
-      break;
+    case 173:
+    case 179:
+    case 197:
+    case 227:
+    case 150:
+    case 152:
+    case 154:
+    case 157:
+    case 159:
+    case 160:
+    case 162:
+    case 163:
+    case 164:
+    case 174:
+    case 175:
+    case 176:
+    case 177:
+    case 178:
+    case 209:
+    case 216:
+    case 218:
+    case 220:
+    case 222: return -1;
+    default: break;
   }
   if ((k >= 272 && k <= 276) || (k >= 167 && k <= 171)) return -1;
   if ((k >= 233 && k <= 244) || (k >= 432 && k <= 437)) return 432;
@@ -189,8 +207,10 @@ void init_things(int32_t selector) {
       continue;
     }
     int32_t add = thing_type_alias(k);
-    if (fVeryLowResAnims) add = resolve_thing_type(add != -1 ? add : k);
-    else if (add == -1) add = k;
+    if (fVeryLowResAnims)
+      add = resolve_thing_type(add != -1 ? add : k);
+    else if (add == -1)
+      add = k;
     const int32_t sub = ssector_at(lt.x, lt.y);
     if (!ssector_ok(sub)) continue;
     const int32_t slot = add_thing(add, lt.x, lt.y, 0);
@@ -199,8 +219,10 @@ void init_things(int32_t selector) {
     t.set_requested_kind(k & 0x3FF);
     int32_t sector = 0, floor = 0, ceiling = 0, special = 0;
     locate_point_in_ssector(lt.x, lt.y, sub, &sector, &floor, &ceiling, &special, nullptr);
-    if (thing_hangs_from_ceiling(slot)) t.z = static_cast<int16_t>(ceiling - t.height);
-    else t.z = static_cast<int16_t>(floor - liquid_offset(special, t.height));
+    if (thing_hangs_from_ceiling(slot))
+      t.z = static_cast<int16_t>(ceiling - t.height);
+    else
+      t.z = static_cast<int16_t>(floor - liquid_offset(special, t.height));
     const int32_t facing = 320 - lt.angle * 64 / 90;
     t.facing = static_cast<uint8_t>(((facing % 256) + 256) % 256);
     t.set_options(lt.flags & 0x1F);
@@ -418,7 +440,9 @@ void set_thing_scale(int32_t slot, int32_t percent) {
   t.width = static_cast<int16_t>(t.width * percent / 100);
 }
 
-int thing_is_solid(int32_t slot) { return dv::thing_slot_ok(slot) && ttype_row(mythings[slot].kind) && !(slot_flag(slot, 0) & KA_NOT_SOLID); }
+int thing_is_solid(int32_t slot) {
+  return dv::thing_slot_ok(slot) && ttype_row(mythings[slot].kind) && !(slot_flag(slot, 0) & KA_NOT_SOLID);
+}
 int thing_hangs_from_ceiling(int32_t slot) { return (slot_flag(slot, 0) & KA_HANGS) ? 1 : 0; }
 int thing_is_flying(int32_t slot) { return (slot_flag(slot, 0) & KA_FLYING) ? 1 : 0; }
 int thing_can_be_climbed(int32_t slot) {

@@ -26,8 +26,7 @@ constexpr uint8_t kMoveKeys[16] = {0x25, 0x27, 0x26, 0x28, 0x41, 0x5A, 0x21, 0x2
 // A third of the way toward the target.
 int32_t approach_third(int32_t v, int32_t target) {
   const int32_t step = (target - v) / 3;
-  const bool speeding_up =
-      target != 0 && (v == 0 || (v > 0) == (target > 0)) && std::abs(target) > std::abs(v);
+  const bool speeding_up = target != 0 && (v == 0 || (v > 0) == (target > 0)) && std::abs(target) > std::abs(v);
   if (speeding_up) {
     const int32_t n = v + step;
     return target > 0 ? (n > target ? target : n) : (n < target ? target : n);
@@ -38,8 +37,7 @@ int32_t approach_third(int32_t v, int32_t target) {
 
 // Half the way when slowing down, a fifth when speeding up.
 int32_t approach_turn(int32_t v, int32_t target) {
-  const bool speeding_up =
-      target != 0 && (v == 0 || (v > 0) == (target > 0)) && std::abs(target) > std::abs(v);
+  const bool speeding_up = target != 0 && (v == 0 || (v > 0) == (target > 0)) && std::abs(target) > std::abs(v);
   if (speeding_up) {
     const int32_t n = v + (target - v) / 5;
     return target > 0 ? (n > target ? target : n) : (n < target ? target : n);
@@ -320,10 +318,11 @@ int move_viewer(uint32_t bits) {
   }
 
   if (viewerAutoDetail) {
-    const bool moving = t || f || q || j || look ||
-                        (v.airborne && (v.velX || v.velY || v.velZ || v.turnVel));
-    if (moving) set_half_resolution();
-    else set_full_resolution();
+    const bool moving = t || f || q || j || look || (v.airborne && (v.velX || v.velY || v.velZ || v.turnVel));
+    if (moving)
+      set_half_resolution();
+    else
+      set_full_resolution();
   }
   return 1;
 }

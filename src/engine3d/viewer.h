@@ -71,4 +71,4 @@ int set_viewer_physics(int32_t jump, int32_t gravity, int32_t rise);
 namespace dv {
 // Puts the viewer and its physics back to their start values (tests).
 void reset_viewer();
-}
+}  // namespace dv

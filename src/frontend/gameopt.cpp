@@ -38,20 +38,40 @@ void StepOption(int32_t option, int32_t delta) {
   GameOptionsRecord& o = GameOptions;
   switch (option) {
     case 0:
-      if (!multiplayer()) { o.cDifficulty = static_cast<int8_t>(o.cDifficulty + delta); clamp(o.cDifficulty, 0, 2); }
+      if (!multiplayer()) {
+        o.cDifficulty = static_cast<int8_t>(o.cDifficulty + delta);
+        clamp(o.cDifficulty, 0, 2);
+      }
       break;
     case 1:
-      if (!multiplayer()) { o.cBattleDifficulty = static_cast<int8_t>(o.cBattleDifficulty + delta); clamp(o.cBattleDifficulty, 0, 2); }
+      if (!multiplayer()) {
+        o.cBattleDifficulty = static_cast<int8_t>(o.cBattleDifficulty + delta);
+        clamp(o.cBattleDifficulty, 0, 2);
+      }
       break;
     case 2:
-      if (!multiplayer()) { o.cBattleSpeed = static_cast<int8_t>(o.cBattleSpeed + delta); clamp(o.cBattleSpeed, 0, 2); }
+      if (!multiplayer()) {
+        o.cBattleSpeed = static_cast<int8_t>(o.cBattleSpeed + delta);
+        clamp(o.cBattleSpeed, 0, 2);
+      }
       break;
-    case 3: o.cAdventureFrequency = static_cast<int8_t>(o.cAdventureFrequency + delta); clamp(o.cAdventureFrequency, 0, 2); break;
-    case 4: o.lCombatMode += delta; clamp(o.lCombatMode, 0, 1); break;
-    case 5: o.sCombatSpeed = static_cast<int16_t>(o.sCombatSpeed + delta); clamp(o.sCombatSpeed, 1, 10); break;
+    case 3:
+      o.cAdventureFrequency = static_cast<int8_t>(o.cAdventureFrequency + delta);
+      clamp(o.cAdventureFrequency, 0, 2);
+      break;
+    case 4:
+      o.lCombatMode += delta;
+      clamp(o.lCombatMode, 0, 1);
+      break;
+    case 5:
+      o.sCombatSpeed = static_cast<int16_t>(o.sCombatSpeed + delta);
+      clamp(o.sCombatSpeed, 1, 10);
+      break;
     case 6:
-      if (delta > 0) o.lManualTargeting = 1;
-      else if (delta < 0) o.lManualTargeting = 0;
+      if (delta > 0)
+        o.lManualTargeting = 1;
+      else if (delta < 0)
+        o.lManualTargeting = 0;
       break;
     case 7:
       o.sSoundRange = static_cast<int16_t>(o.sSoundRange + delta);
@@ -77,15 +97,29 @@ void StepOption(int32_t option, int32_t delta) {
       clamp(o.cAmbientSounds, 0, 1);
       if (fVeryLowResTextures) o.cAmbientSounds = 0;
       break;
-    case 11: o.sViewShrink = static_cast<int16_t>(o.sViewShrink - delta); clamp(o.sViewShrink, 0, 5); break;
-    case 12: o.lAutoDetail += delta; clamp(o.lAutoDetail, 0, 1); break;
-    case 13: o.sFullScreen = static_cast<int16_t>(o.sFullScreen + delta); clamp(o.sFullScreen, 0, 1); break;
-    case 14: o.lShowPercent += delta; clamp(o.lShowPercent, 0, 1); break;
+    case 11:
+      o.sViewShrink = static_cast<int16_t>(o.sViewShrink - delta);
+      clamp(o.sViewShrink, 0, 5);
+      break;
+    case 12:
+      o.lAutoDetail += delta;
+      clamp(o.lAutoDetail, 0, 1);
+      break;
+    case 13:
+      o.sFullScreen = static_cast<int16_t>(o.sFullScreen + delta);
+      clamp(o.sFullScreen, 0, 1);
+      break;
+    case 14:
+      o.lShowPercent += delta;
+      clamp(o.lShowPercent, 0, 1);
+      break;
     case 15:
-      if (!multiplayer()) { o.lRulesLevel += delta; clamp(o.lRulesLevel, 0, 2); }
+      if (!multiplayer()) {
+        o.lRulesLevel += delta;
+        clamp(o.lRulesLevel, 0, 2);
+      }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -99,8 +133,10 @@ void ApplyGameOptions() {
   // A changed rules level is marked with 0x100; an unchanged one keeps that
   // mark and loses the other high bits.
   int32_t level = o.lRulesLevel & 0xFF;
-  if (level != (lRulesLevelWord & 0xFF)) lRulesLevelWord = level | 0x100;
-  else lRulesLevelWord &= 0x1FF;
+  if (level != (lRulesLevelWord & 0xFF))
+    lRulesLevelWord = level | 0x100;
+  else
+    lRulesLevelWord &= 0x1FF;
   iVictoryScore = 300 + 100 * o.cDifficulty;
 }
 
@@ -154,9 +190,15 @@ void LoadGameOptions() {
   }
   // Fields in file order; a short file leaves the rest as they were.
   GameOptionsRecord& o = GameOptions;
-  auto rd8 = [&](int8_t& f) { if (r.has(1)) f = r.i8(); };
-  auto rd16 = [&](int16_t& f) { if (r.has(2)) f = r.i16(); };
-  auto rd32 = [&](int32_t& f) { if (r.has(4)) f = r.i32(); };
+  auto rd8 = [&](int8_t& f) {
+    if (r.has(1)) f = r.i8();
+  };
+  auto rd16 = [&](int16_t& f) {
+    if (r.has(2)) f = r.i16();
+  };
+  auto rd32 = [&](int32_t& f) {
+    if (r.has(4)) f = r.i32();
+  };
   rd8(o.cDifficulty);
   rd8(o.cBattleDifficulty);
   rd8(o.cBattleSpeed);

@@ -37,7 +37,7 @@ extern int32_t iVictoryScore;
 extern int32_t lShowPercentPanel;
 
 // Live settings owned here until their subsystems exist.
-extern int32_t lMusicLoudness;     // music volume x 10
+extern int32_t lMusicLoudness;  // music volume x 10
 // The rules-level word lRulesLevelWord lives with the game state (gamestate/rules_level.h).
 
 void LoadGameOptions();

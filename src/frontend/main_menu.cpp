@@ -1,6 +1,5 @@
 #include "frontend/main_menu.h"
 
-
 #include <string>
 
 #include "frontend/gameopt.h"
@@ -92,7 +91,7 @@ void zoom_from_game_icon() {
 struct ButtonHelp {
   int title, body, topic;
 };
-constexpr ButtonHelp kButtonHelp[9] = {{0, 0, 0},       {129, 130, 47}, {131, 132, 31}, {0, 0, 0},    {0, 0, 0},
+constexpr ButtonHelp kButtonHelp[9] = {{0, 0, 0},      {129, 130, 47}, {131, 132, 31}, {0, 0, 0},     {0, 0, 0},
                                        {137, 138, 27}, {139, 140, 26}, {141, 142, 25}, {143, 144, 24}};
 }  // namespace
 
@@ -143,13 +142,11 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
     case 2: domain_screen().DomainNewGame(); break;
     case 5: OpenOptionsPanel(0, 0); break;
     case 6: front_end().OpenMultiPlayerMenu(); break;
-    case 7:
-      {
-        SetItemTextColour(MENU_HELP, 3, COLOUR_GREYED);
-        SetItemTextColour(MENU_HELP, 4, COLOUR_GREYED);
-        OpenMenu(MENU_HELP);
-      }
-      break;
+    case 7: {
+      SetItemTextColour(MENU_HELP, 3, COLOUR_GREYED);
+      SetItemTextColour(MENU_HELP, 4, COLOUR_GREYED);
+      OpenMenu(MENU_HELP);
+    } break;
     case 8: OpenQuitDialog(0, 0); break;
     default: break;
   }
@@ -212,7 +209,6 @@ intptr_t OpenQuitDialog(intptr_t, intptr_t) {
   OpenMenu(MENU_DIALOG3);
   return 0;
 }
-
 
 void InstallFrontEndHooks() {
   MenuTableHooks& m = menu_table_hooks();

@@ -18,8 +18,7 @@ MenuDesc MenuTable[MENU_TABLE_SIZE];
 namespace {
 constexpr uint32_t ZOOM = MF_ZOOM, PAUSE = MF_PAUSE, NONMODAL = MF_NONMODAL, FREEPOS = MF_FREE_POS,
                    CORNER = MF_TEXT_CORNER, MARBLE = MF_MARBLE;
-constexpr int VK_BACK = 0x08, VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70,
-              VK_DELETE = 0x2E;
+constexpr int VK_BACK = 0x08, VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70, VK_DELETE = 0x2E;
 
 MenuItem item(int32_t id, uint8_t kind, uint32_t flags, int32_t colour, int32_t text, int32_t text_colour,
               const char* picture, int32_t alt_colour, const char* alt_picture, int32_t x, int32_t y, int32_t w,
@@ -83,8 +82,8 @@ uint32_t stored_frame_flags(int n) {
   uint32_t f = 0;
   const bool no_pause = n == 7 || (n >= 16 && n <= 27) || n == 38 || n == 39 || n == 56;
   if (!no_pause) f |= PAUSE;
-  static const int zoomed[] = {0,  1,  3,  4,  5,  6,  8,  9,  10, 11, 14, 15, 17, 28, 29, 30, 31, 32, 33, 34, 35,
-                               36, 37, 41, 42, 43, 48, 50, 51, 52, 55, 59, 60, 61, 62, 63, 64};
+  static const int zoomed[] = {0,  1,  3,  4,  5,  6,  8,  9,  10, 11, 14, 15, 17, 28, 29, 30, 31, 32, 33,
+                               34, 35, 36, 37, 41, 42, 43, 48, 50, 51, 52, 55, 59, 60, 61, 62, 63, 64};
   if (std::find(std::begin(zoomed), std::end(zoomed), n) != std::end(zoomed)) f |= ZOOM;
   if (n == 7 || (n >= 18 && n <= 27) || n == 56) f |= NONMODAL;
   if (n == 38 || n == 39) f |= FREEPOS;
@@ -93,28 +92,71 @@ uint32_t stored_frame_flags(int n) {
 }
 
 const Catalogue kCatalogue[GAME_MENU_COUNT] = {
-    {"UI\\DIALPNL1.PCX", 5, 7},  {"UI\\HELP_LG.PCX", 5, 5},   {"UI\\REPORT1.PCX", 5, 3},
-    {"UI\\MAINPANL.PCX", 5, 9},  {"UI\\HELP_SM.PCX", 5, 3},   {"UI\\HELP_SM.PCX", 5, 4},
-    {"UI\\HELP_SM.PCX", 5, 5},   {nullptr, 0, 2},             {"UI\\L&S_PANL.PCX", 5, 4},
-    {"UI\\L&S_PANL.PCX", 5, 4},  {"UI\\OPT_PANL.PCX", 5, 10}, {"UI\\HLPPANL3.PCX", 5, 5},
-    {nullptr, 1, 2},             {"UI\\CHATPNL3.PCX", 5, 12}, {"UI\\STS_PANL.PCX", 5, 24},
-    {"UI\\INV_PANL.PCX", 5, 55}, {"UI\\BATLPNL1.PCX", 5, 24}, {"UI\\CHOOSBTL.PCX", 5, 10},
-    {"UI\\COMBAT2A.PCX", 5, 14}, {"UI\\COMBAT2A.PCX", 5, 14}, {"UI\\COMBAT2A.PCX", 5, 14},
-    {"UI\\COMBAT2A.PCX", 5, 14}, {"UI\\COMBAT1A.PCX", 5, 14}, {"UI\\COMBAT1A.PCX", 5, 14},
-    {"UI\\COMBAT1A.PCX", 5, 14}, {"UI\\COMBAT1A.PCX", 5, 14}, {"UI\\EXTRA_16.PCX", 5, 9},
-    {"UI\\SCMBT_UE.PCX", 5, 1},  {nullptr, 2, 16},            {"UI\\HELP_SM.PCX", 5, 4},
-    {"UI\\INFOBOX.PCX", 5, 1},   {"UI\\RESURECT.PCX", 5, 9},  {"UI\\INFODLOG.PCX", 5, 3},
-    {"UI\\WARCARD.PCX", 5, 2},   {"UI\\VCTPANL1.PCX", 5, 2},  {"UI\\DFTPANL1.PCX", 5, 2},
-    {"UI\\HELP_LG.PCX", 5, 4},   {"UI\\STS_PANL.PCX", 5, 24}, {"UI\\CHATPNL.PCX", 5, 1},
-    {"UI\\CHATBOX2.PCX", 5, 1},  {"UI\\REPORT2.PCX", 5, 3},   {"UI\\HELP_LG.PCX", 5, 6},
-    {"UI\\BTLSEL.PCX", 5, 3},    {"UI\\HELP_LG.PCX", 5, 5},   {"UI\\BATLPICK.PCX", 5, 47},
-    {"UI\\BUILDADV.PCX", 5, 23}, {"UI\\HELPPNL1.PCX", 5, 11}, {nullptr, 0, 1},
-    {"UI\\CHATPNL2.PCX", 5, 8},  {nullptr, 5, 2},             {"UI\\help_lg.PCX", 5, 5},
-    {"UI\\help_md.PCX", 5, 5},   {"UI\\help_sm.PCX", 5, 5},   {"UI\\MARBLE06.PCX", 5, 4},
-    {"UI\\MARBLE03.PCX", 5, 4},  {"UI\\RELMSLCT.PCX", 5, 3},  {"UI\\help_sm.PCX", 5, 1},
-    {"UI\\DIALPNL1.PCX", 5, 7},  {"UI\\ADVPREP.PCX", 5, 27},  {"UI\\HNTPANL1.PCX", 5, 4},
-    {"UI\\HST_PNL1.PCX", 5, 19}, {"UI\\MLT_ENV.PCX", 5, 7},   {"UI\\MLT_PNL4.PCX", 5, 9},
-    {"UI\\MLT_PNL4.PCX", 5, 10}, {"UI\\MLT_PNL4.PCX", 5, 14},
+    {"UI\\DIALPNL1.PCX", 5, 7},
+    {"UI\\HELP_LG.PCX", 5, 5},
+    {"UI\\REPORT1.PCX", 5, 3},
+    {"UI\\MAINPANL.PCX", 5, 9},
+    {"UI\\HELP_SM.PCX", 5, 3},
+    {"UI\\HELP_SM.PCX", 5, 4},
+    {"UI\\HELP_SM.PCX", 5, 5},
+    {nullptr, 0, 2},
+    {"UI\\L&S_PANL.PCX", 5, 4},
+    {"UI\\L&S_PANL.PCX", 5, 4},
+    {"UI\\OPT_PANL.PCX", 5, 10},
+    {"UI\\HLPPANL3.PCX", 5, 5},
+    {nullptr, 1, 2},
+    {"UI\\CHATPNL3.PCX", 5, 12},
+    {"UI\\STS_PANL.PCX", 5, 24},
+    {"UI\\INV_PANL.PCX", 5, 55},
+    {"UI\\BATLPNL1.PCX", 5, 24},
+    {"UI\\CHOOSBTL.PCX", 5, 10},
+    {"UI\\COMBAT2A.PCX", 5, 14},
+    {"UI\\COMBAT2A.PCX", 5, 14},
+    {"UI\\COMBAT2A.PCX", 5, 14},
+    {"UI\\COMBAT2A.PCX", 5, 14},
+    {"UI\\COMBAT1A.PCX", 5, 14},
+    {"UI\\COMBAT1A.PCX", 5, 14},
+    {"UI\\COMBAT1A.PCX", 5, 14},
+    {"UI\\COMBAT1A.PCX", 5, 14},
+    {"UI\\EXTRA_16.PCX", 5, 9},
+    {"UI\\SCMBT_UE.PCX", 5, 1},
+    {nullptr, 2, 16},
+    {"UI\\HELP_SM.PCX", 5, 4},
+    {"UI\\INFOBOX.PCX", 5, 1},
+    {"UI\\RESURECT.PCX", 5, 9},
+    {"UI\\INFODLOG.PCX", 5, 3},
+    {"UI\\WARCARD.PCX", 5, 2},
+    {"UI\\VCTPANL1.PCX", 5, 2},
+    {"UI\\DFTPANL1.PCX", 5, 2},
+    {"UI\\HELP_LG.PCX", 5, 4},
+    {"UI\\STS_PANL.PCX", 5, 24},
+    {"UI\\CHATPNL.PCX", 5, 1},
+    {"UI\\CHATBOX2.PCX", 5, 1},
+    {"UI\\REPORT2.PCX", 5, 3},
+    {"UI\\HELP_LG.PCX", 5, 6},
+    {"UI\\BTLSEL.PCX", 5, 3},
+    {"UI\\HELP_LG.PCX", 5, 5},
+    {"UI\\BATLPICK.PCX", 5, 47},
+    {"UI\\BUILDADV.PCX", 5, 23},
+    {"UI\\HELPPNL1.PCX", 5, 11},
+    {nullptr, 0, 1},
+    {"UI\\CHATPNL2.PCX", 5, 8},
+    {nullptr, 5, 2},
+    {"UI\\help_lg.PCX", 5, 5},
+    {"UI\\help_md.PCX", 5, 5},
+    {"UI\\help_sm.PCX", 5, 5},
+    {"UI\\MARBLE06.PCX", 5, 4},
+    {"UI\\MARBLE03.PCX", 5, 4},
+    {"UI\\RELMSLCT.PCX", 5, 3},
+    {"UI\\help_sm.PCX", 5, 1},
+    {"UI\\DIALPNL1.PCX", 5, 7},
+    {"UI\\ADVPREP.PCX", 5, 27},
+    {"UI\\HNTPANL1.PCX", 5, 4},
+    {"UI\\HST_PNL1.PCX", 5, 19},
+    {"UI\\MLT_ENV.PCX", 5, 7},
+    {"UI\\MLT_PNL4.PCX", 5, 9},
+    {"UI\\MLT_PNL4.PCX", 5, 10},
+    {"UI\\MLT_PNL4.PCX", 5, 14},
 };
 
 // Frame rectangles known to the table (the rest are placed by their owners).
@@ -122,39 +164,103 @@ struct FramePlace {
   int n, id, x, y, w, h;
 };
 const FramePlace kPlaces[] = {
-    {0, 0, 200, 132, 236, 208}, {8, 0, 142, 54, 356, 372}, {9, 0, 142, 54, 356, 372}, {2, 0, 142, 50, 356, 372},  {3, 0, 110, 0, 419, 480},   {4, 0, 142, 120, 356, 112},
-    {5, 0, 142, 120, 356, 112}, {6, 0, 142, 120, 356, 112}, {7, 0, 599, 5, 36, 42},     {17, 0, 145, 50, 351, 371},
-    {26, 0, 0, 464, 640, 16},   {29, 0, 105, 100, 356, 112}, {30, 242, 160, 100, 319, 41}, {34, 0, 150, 30, 340, 388},
-    {35, 0, 150, 30, 340, 388}, {40, 0, 102, 6, 436, 468},  {45, 0, 0, 0, 640, 480},    {50, 600, 145, 50, 356, 372},
+    {0, 0, 200, 132, 236, 208},    {8, 0, 142, 54, 356, 372},     {9, 0, 142, 54, 356, 372},
+    {2, 0, 142, 50, 356, 372},     {3, 0, 110, 0, 419, 480},      {4, 0, 142, 120, 356, 112},
+    {5, 0, 142, 120, 356, 112},    {6, 0, 142, 120, 356, 112},    {7, 0, 599, 5, 36, 42},
+    {17, 0, 145, 50, 351, 371},    {26, 0, 0, 464, 640, 16},      {29, 0, 105, 100, 356, 112},
+    {30, 242, 160, 100, 319, 41},  {34, 0, 150, 30, 340, 388},    {35, 0, 150, 30, 340, 388},
+    {40, 0, 102, 6, 436, 468},     {45, 0, 0, 0, 640, 480},       {50, 600, 145, 50, 356, 372},
     {51, 600, 145, 150, 356, 188}, {52, 600, 145, 250, 356, 112}, {53, 0, 100, 50, 321, 263},
-    {54, 0, 100, 50, 199, 161}, {56, 0, 145, 250, 356, 112}, {58, 0, 0, 0, 640, 480},   {59, 0, 154, 60, 352, 370},
-    {10, 0, 132, 80, 376, 304}, {11, 0, 100, 20, 440, 440}, {13, 0, 83, 130, 472, 320}, {14, 0, 112, 20, 368, 436}, {16, 0, 0, 316, 640, 164},
-    {37, 0, 100, 20, 368, 436}, {46, 0, 200, 75, 351, 371}, {47, 0, 0, 420, 640, 60},   {48, 0, 83, 80, 472, 320},
-    {49, 0, 160, 120, 320, 264}, {55, 0, 145, 210, 356, 70}, {57, 0, 202, 136, 236, 208}, {60, 0, 208, 100, 224, 264},
-    {61, 0, 162, 46, 316, 200}, {62, 0, 162, 46, 316, 232}, {63, 0, 162, 46, 316, 232}, {64, 0, 162, 46, 316, 232},
+    {54, 0, 100, 50, 199, 161},    {56, 0, 145, 250, 356, 112},   {58, 0, 0, 0, 640, 480},
+    {59, 0, 154, 60, 352, 370},    {10, 0, 132, 80, 376, 304},    {11, 0, 100, 20, 440, 440},
+    {13, 0, 83, 130, 472, 320},    {14, 0, 112, 20, 368, 436},    {16, 0, 0, 316, 640, 164},
+    {37, 0, 100, 20, 368, 436},    {46, 0, 200, 75, 351, 371},    {47, 0, 0, 420, 640, 60},
+    {48, 0, 83, 80, 472, 320},     {49, 0, 160, 120, 320, 264},   {55, 0, 145, 210, 356, 70},
+    {57, 0, 202, 136, 236, 208},   {60, 0, 208, 100, 224, 264},   {61, 0, 162, 46, 316, 200},
+    {62, 0, 162, 46, 316, 232},    {63, 0, 162, 46, 316, 232},    {64, 0, 162, 46, 316, 232},
 };
 
 void shared_dialog(std::vector<MenuItem>& m, std::initializer_list<std::array<int, 3>> buttons) {
-  m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 10, .y = 10,
-                       .width = 320, .height = 70, .tooltip = -1});
+  m.push_back(MenuItem{.id = 1,
+                       .kind = ITEM_TEXT,
+                       .text = -1,
+                       .text_colour = 1,
+                       .alt_colour = 1,
+                       .x = 10,
+                       .y = 10,
+                       .width = 320,
+                       .height = 70,
+                       .tooltip = -1});
   int id = 2;
   for (const auto& b : buttons)
-    m.push_back(MenuItem{.id = id++, .kind = ITEM_PICTURE, .text = b[1], .text_colour = 221,
-                         .picture = "UI\\HLPBTNAA.PCX", .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX", .x = b[0],
-                         .y = 76, .width = 100, .height = 28, .data = b[2], .tooltip = -1});
+    m.push_back(MenuItem{.id = id++,
+                         .kind = ITEM_PICTURE,
+                         .text = b[1],
+                         .text_colour = 221,
+                         .picture = "UI\\HLPBTNAA.PCX",
+                         .alt_colour = 31,
+                         .alt_picture = "UI\\HLPBTNAB.PCX",
+                         .x = b[0],
+                         .y = 76,
+                         .width = 100,
+                         .height = 28,
+                         .data = b[2],
+                         .tooltip = -1});
 }
 
 void message_menu(std::vector<MenuItem>& m, int n, int title_y, int body_h, int button_y) {
-  m.push_back(MenuItem{.id = 601, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .text_colour = 31,
-                       .alt_colour = 31, .x = 15, .y = title_y, .width = 326, .height = 20, .tooltip = -1});
-  m.push_back(MenuItem{.id = 602, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1,
-                       .x = 15, .y = 35, .width = 326, .height = body_h, .tooltip = -1});
-  m.push_back(MenuItem{.id = 604, .kind = ITEM_PICTURE, .text = 114, .text_colour = 221, .picture = "UI\\hlpbtnaa.pcx",
-                       .alt_colour = 31, .alt_picture = "UI\\hlpbtnab.pcx", .x = 40, .y = button_y, .width = 100,
-                       .height = 28, .key = 'D', .handler = FlashCloseHandler, .data = n, .tooltip = -1});
-  m.push_back(MenuItem{.id = 605, .kind = ITEM_PICTURE, .text = 115, .text_colour = 221, .picture = "UI\\hlpbtnaa.pcx",
-                       .alt_colour = 31, .alt_picture = "UI\\hlpbtnab.pcx", .x = 224, .y = button_y, .width = 100,
-                       .height = 28, .key = 'M', .handler = MessageTopicHandler, .data = -1, .tooltip = -1});
+  m.push_back(MenuItem{.id = 601,
+                       .kind = ITEM_TEXT,
+                       .flags = MF_NO_TEXT,
+                       .text = -1,
+                       .text_colour = 31,
+                       .alt_colour = 31,
+                       .x = 15,
+                       .y = title_y,
+                       .width = 326,
+                       .height = 20,
+                       .tooltip = -1});
+  m.push_back(MenuItem{.id = 602,
+                       .kind = ITEM_TEXT,
+                       .flags = MF_NO_TEXT,
+                       .text = -1,
+                       .text_colour = 1,
+                       .alt_colour = 1,
+                       .x = 15,
+                       .y = 35,
+                       .width = 326,
+                       .height = body_h,
+                       .tooltip = -1});
+  m.push_back(MenuItem{.id = 604,
+                       .kind = ITEM_PICTURE,
+                       .text = 114,
+                       .text_colour = 221,
+                       .picture = "UI\\hlpbtnaa.pcx",
+                       .alt_colour = 31,
+                       .alt_picture = "UI\\hlpbtnab.pcx",
+                       .x = 40,
+                       .y = button_y,
+                       .width = 100,
+                       .height = 28,
+                       .key = 'D',
+                       .handler = FlashCloseHandler,
+                       .data = n,
+                       .tooltip = -1});
+  m.push_back(MenuItem{.id = 605,
+                       .kind = ITEM_PICTURE,
+                       .text = 115,
+                       .text_colour = 221,
+                       .picture = "UI\\hlpbtnaa.pcx",
+                       .alt_colour = 31,
+                       .alt_picture = "UI\\hlpbtnab.pcx",
+                       .x = 224,
+                       .y = button_y,
+                       .width = 100,
+                       .height = 28,
+                       .key = 'M',
+                       .handler = MessageTopicHandler,
+                       .data = -1,
+                       .tooltip = -1});
 }
 
 std::vector<MenuItem> pristine_menu(int n) {
@@ -177,56 +283,161 @@ std::vector<MenuItem> pristine_menu(int n) {
   m.push_back(frame(id0, c.kind, c.picture, stored_frame_flags(n), x, y, w, h, paint));
   switch (n) {
     case MENU_HELP:
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = CORNER, .text = 85, .text_colour = 31, .alt_colour = 31,
-                           .x = 44, .y = 78, .width = 152, .height = 20, .tooltip = -1});
-      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .flags = CORNER, .text = 86, .text_colour = 173,
-                           .alt_colour = 31, .x = 44, .y = 110, .width = 152, .height = 17, .handler = fwd_help_entry,
-                           .data = 2, .tooltip = -1});
-      m.push_back(MenuItem{.id = 3, .kind = ITEM_TEXT, .flags = CORNER, .text = 92, .text_colour = 173,
-                           .alt_colour = 31, .x = 44, .y = 127, .width = 152, .height = 17, .handler = fwd_help_entry,
-                           .data = 3, .tooltip = -1});
-      m.push_back(MenuItem{.id = 4, .kind = ITEM_TEXT, .flags = CORNER, .text = 93, .text_colour = 173,
-                           .alt_colour = 31, .x = 44, .y = 144, .width = 152, .height = 17, .handler = fwd_help_entry,
-                           .data = 4, .tooltip = -1});
-      m.push_back(MenuItem{.id = 10, .kind = ITEM_TEXT, .text = 114, .text_colour = 221, .alt_colour = 31,
-                           .alt_picture = "UI\\HLPBTNCB.PCX", .x = 76, .y = 172, .width = 84, .height = 28, .key = 'D',
-                           .handler = FlashCloseHandler, .data = MENU_HELP, .tooltip = -1});
-      m.push_back(MenuItem{.id = 11, .kind = ITEM_TEXT, .text = -1, .key = VK_ESC, .handler = CloseMenuHandler,
-                           .data = MENU_HELP, .tooltip = -1});
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_TEXT,
+                           .flags = CORNER,
+                           .text = 85,
+                           .text_colour = 31,
+                           .alt_colour = 31,
+                           .x = 44,
+                           .y = 78,
+                           .width = 152,
+                           .height = 20,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 2,
+                           .kind = ITEM_TEXT,
+                           .flags = CORNER,
+                           .text = 86,
+                           .text_colour = 173,
+                           .alt_colour = 31,
+                           .x = 44,
+                           .y = 110,
+                           .width = 152,
+                           .height = 17,
+                           .handler = fwd_help_entry,
+                           .data = 2,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 3,
+                           .kind = ITEM_TEXT,
+                           .flags = CORNER,
+                           .text = 92,
+                           .text_colour = 173,
+                           .alt_colour = 31,
+                           .x = 44,
+                           .y = 127,
+                           .width = 152,
+                           .height = 17,
+                           .handler = fwd_help_entry,
+                           .data = 3,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 4,
+                           .kind = ITEM_TEXT,
+                           .flags = CORNER,
+                           .text = 93,
+                           .text_colour = 173,
+                           .alt_colour = 31,
+                           .x = 44,
+                           .y = 144,
+                           .width = 152,
+                           .height = 17,
+                           .handler = fwd_help_entry,
+                           .data = 4,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 10,
+                           .kind = ITEM_TEXT,
+                           .text = 114,
+                           .text_colour = 221,
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNCB.PCX",
+                           .x = 76,
+                           .y = 172,
+                           .width = 84,
+                           .height = 28,
+                           .key = 'D',
+                           .handler = FlashCloseHandler,
+                           .data = MENU_HELP,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 11,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .key = VK_ESC,
+                           .handler = CloseMenuHandler,
+                           .data = MENU_HELP,
+                           .tooltip = -1});
       break;
     case MENU_MAIN: {
       static const char* const pressed[8] = {"UI\\MM1.PCX", "UI\\MM2.PCX", "UI\\MM3.PCX", "UI\\MM4.PCX",
                                              "UI\\MM5.PCX", "UI\\MM6.PCX", "UI\\MM7.PCX", "UI\\MM8.PCX"};
       static const int keys[8] = {'G', 'N', 'L', 'S', 'O', 'M', VK_F1, 'Q'};
-      static const int rect[8][4] = {{64, 242, 292, 27}, {66, 269, 290, 26}, {67, 295, 288, 26}, {71, 321, 280, 26},
+      static const int rect[8][4] = {{64, 242, 292, 27}, {66, 269, 290, 26}, {67, 295, 288, 26},  {71, 321, 280, 26},
                                      {79, 347, 264, 26}, {92, 373, 237, 26}, {112, 399, 197, 26}, {141, 425, 139, 26}};
       for (int i = 0; i < 8; ++i)
-        m.push_back(MenuItem{.id = i + 1, .kind = ITEM_TEXT, .text = 119 + i, .text_colour = 221, .alt_colour = 31,
-                             .alt_picture = pressed[i], .x = rect[i][0], .y = rect[i][1], .width = rect[i][2],
-                             .height = rect[i][3], .key = keys[i], .handler = fwd_main_menu, .data = i + 1,
+        m.push_back(MenuItem{.id = i + 1,
+                             .kind = ITEM_TEXT,
+                             .text = 119 + i,
+                             .text_colour = 221,
+                             .alt_colour = 31,
+                             .alt_picture = pressed[i],
+                             .x = rect[i][0],
+                             .y = rect[i][1],
+                             .width = rect[i][2],
+                             .height = rect[i][3],
+                             .key = keys[i],
+                             .handler = fwd_main_menu,
+                             .data = i + 1,
                              .tooltip = -1});
       break;
     }
     case MENU_OPTIONS: {
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = 3301, .text_colour = 221,
-                           .picture = "UI\\OPTBTNCA.PCX", .alt_colour = 31, .alt_picture = "UI\\OPTBTNCB.PCX", .x = 144,
-                           .y = 264, .width = 84, .height = 28, .key = VK_ESC, .handler = CancelOptions,
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_PICTURE,
+                           .text = 3301,
+                           .text_colour = 221,
+                           .picture = "UI\\OPTBTNCA.PCX",
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\OPTBTNCB.PCX",
+                           .x = 144,
+                           .y = 264,
+                           .width = 84,
+                           .height = 28,
+                           .key = VK_ESC,
+                           .handler = CancelOptions,
                            .tooltip = -1});
-      m.push_back(MenuItem{.id = 2, .kind = ITEM_PICTURE, .text = 3302, .text_colour = 221,
-                           .picture = "UI\\OPTBTNXA.PCX", .alt_colour = 31, .alt_picture = "UI\\OPTBTNXB.PCX", .x = 228,
-                           .y = 264, .width = 84, .height = 28, .key = VK_RETURN, .handler = AcceptOptions,
+      m.push_back(MenuItem{.id = 2,
+                           .kind = ITEM_PICTURE,
+                           .text = 3302,
+                           .text_colour = 221,
+                           .picture = "UI\\OPTBTNXA.PCX",
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\OPTBTNXB.PCX",
+                           .x = 228,
+                           .y = 264,
+                           .width = 84,
+                           .height = 28,
+                           .key = VK_RETURN,
+                           .handler = AcceptOptions,
                            .tooltip = -1});
-      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = 3303, .text_colour = 221,
-                           .picture = "UI\\OPTBTNFA.PCX", .alt_colour = 31, .alt_picture = "UI\\OPTBTNFB.PCX", .x = 60,
-                           .y = 264, .width = 84, .height = 28, .key = 'D', .handler = DefaultOptions, .tooltip = -1});
+      m.push_back(MenuItem{.id = 3,
+                           .kind = ITEM_PICTURE,
+                           .text = 3303,
+                           .text_colour = 221,
+                           .picture = "UI\\OPTBTNFA.PCX",
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\OPTBTNFB.PCX",
+                           .x = 60,
+                           .y = 264,
+                           .width = 84,
+                           .height = 28,
+                           .key = 'D',
+                           .handler = DefaultOptions,
+                           .tooltip = -1});
       static const char* const pages[6][2] = {
           {"UI\\OPTBTN1A.PCX", "UI\\OPTBTN1B.PCX"}, {"UI\\OPTBTN2A.PCX", "UI\\OPTBTN2B.PCX"},
           {"UI\\OPTBTN3A.PCX", "UI\\OPTBTN3B.PCX"}, {"UI\\OPTBTN4A.PCX", "UI\\OPTBTN4B.PCX"},
           {"UI\\OPTBTN5A.PCX", "UI\\OPTBTN5B.PCX"}, {"UI\\OPTBTN6A.PCX", "UI\\OPTBTN6B.PCX"}};
       for (int i = 0; i < 6; ++i)
-        m.push_back(MenuItem{.id = 4 + i, .kind = ITEM_PICTURE, .text = 3304 + i, .text_colour = 221,
-                             .picture = pages[i][0], .alt_colour = 31, .alt_picture = pages[i][1], .x = 12,
-                             .y = 108 + 24 * i, .width = 140, .height = 24, .handler = SelectOptionsPage,
+        m.push_back(MenuItem{.id = 4 + i,
+                             .kind = ITEM_PICTURE,
+                             .text = 3304 + i,
+                             .text_colour = 221,
+                             .picture = pages[i][0],
+                             .alt_colour = 31,
+                             .alt_picture = pages[i][1],
+                             .x = 12,
+                             .y = 108 + 24 * i,
+                             .width = 140,
+                             .height = 24,
+                             .handler = SelectOptionsPage,
                              .tooltip = -1});
       break;
     }
@@ -238,94 +449,270 @@ std::vector<MenuItem> pristine_menu(int n) {
       static const int texts[3] = {2602, 0, 2605};
       static const int keys[3] = {VK_ESC, VK_RETURN, VK_DELETE};
       for (int i = 0; i < 3; ++i)
-        m.push_back(MenuItem{.id = i + 1, .kind = ITEM_PICTURE,
-                             .text = i == 1 ? (n == MENU_LOAD_SCREEN ? 2603 : 2604) : texts[i], .text_colour = 221,
-                             .picture = "UI\\HLPBTNAA.PCX", .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX",
-                             .x = 20 + 108 * i, .y = 324, .width = 100, .height = 28, .key = keys[i],
-                             .handler = SaveScreenButton, .data = i + 1, .tooltip = -1});
+        m.push_back(MenuItem{.id = i + 1,
+                             .kind = ITEM_PICTURE,
+                             .text = i == 1 ? (n == MENU_LOAD_SCREEN ? 2603 : 2604) : texts[i],
+                             .text_colour = 221,
+                             .picture = "UI\\HLPBTNAA.PCX",
+                             .alt_colour = 31,
+                             .alt_picture = "UI\\HLPBTNAB.PCX",
+                             .x = 20 + 108 * i,
+                             .y = 324,
+                             .width = 100,
+                             .height = 28,
+                             .key = keys[i],
+                             .handler = SaveScreenButton,
+                             .data = i + 1,
+                             .tooltip = -1});
       break;
     }
     case MENU_GAME_ICON:
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\SHDWICON.PCX", .x = 2, .y = 2,
-                           .width = 32, .height = 32, .handler = fwd_show_main_panel, .data = 1, .tooltip = -1});
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_PICTURE,
+                           .text = -1,
+                           .picture = "UI\\SHDWICON.PCX",
+                           .x = 2,
+                           .y = 2,
+                           .width = 32,
+                           .height = 32,
+                           .handler = fwd_show_main_panel,
+                           .data = 1,
+                           .tooltip = -1});
       break;
     case MENU_TEXT_VIEWER:  // text area; close, previous and next page (captions drawn by the paint hook)
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 24, .y = 24,
-                           .width = 392, .height = 352, .tooltip = -1});
-      m.push_back(MenuItem{.id = 2, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HLPBTNAA.PCX",
-                           .alt_picture = "UI\\HLPBTNAB.PCX", .x = 24, .y = 396, .width = 100, .height = 28,
-                           .key = VK_ESC, .handler = TextViewerHandler, .tooltip = -1});
-      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HLPBTNAA.PCX",
-                           .alt_picture = "UI\\HLPBTNAB.PCX", .x = 170, .y = 396, .width = 100, .height = 28,
-                           .key = VK_BACK, .handler = TextViewerHandler, .data = -1, .tooltip = -1});
-      m.push_back(MenuItem{.id = 4, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HLPBTNAA.PCX",
-                           .alt_picture = "UI\\HLPBTNAB.PCX", .x = 316, .y = 396, .width = 100, .height = 28,
-                           .key = VK_SPACE, .handler = TextViewerHandler, .data = 1, .tooltip = -1});
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .text_colour = 1,
+                           .alt_colour = 1,
+                           .x = 24,
+                           .y = 24,
+                           .width = 392,
+                           .height = 352,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 2,
+                           .kind = ITEM_PICTURE,
+                           .text = -1,
+                           .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = 24,
+                           .y = 396,
+                           .width = 100,
+                           .height = 28,
+                           .key = VK_ESC,
+                           .handler = TextViewerHandler,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 3,
+                           .kind = ITEM_PICTURE,
+                           .text = -1,
+                           .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = 170,
+                           .y = 396,
+                           .width = 100,
+                           .height = 28,
+                           .key = VK_BACK,
+                           .handler = TextViewerHandler,
+                           .data = -1,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 4,
+                           .kind = ITEM_PICTURE,
+                           .text = -1,
+                           .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = 316,
+                           .y = 396,
+                           .width = 100,
+                           .height = 28,
+                           .key = VK_SPACE,
+                           .handler = TextViewerHandler,
+                           .data = 1,
+                           .tooltip = -1});
       break;
     case MENU_DESCRIPTION:
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .x = 4, .y = 19, .width = 356, .height = 31,
-                           .key = VK_SPACE, .handler = PopupCloseHandler, .tooltip = -1});
-      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .text = -1, .x = 4, .y = 35, .width = 356, .height = 55,
-                           .key = VK_RETURN, .handler = PopupCloseHandler, .tooltip = -1});
-      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = 25, .text_colour = 221, .picture = "UI\\HLPBTNAA.PCX",
-                           .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX", .x = 128, .y = 76, .width = 100,
-                           .height = 28, .key = 'O', .handler = PopupCloseHandler, .tooltip = -1});
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .x = 4,
+                           .y = 19,
+                           .width = 356,
+                           .height = 31,
+                           .key = VK_SPACE,
+                           .handler = PopupCloseHandler,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 2,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .x = 4,
+                           .y = 35,
+                           .width = 356,
+                           .height = 55,
+                           .key = VK_RETURN,
+                           .handler = PopupCloseHandler,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 3,
+                           .kind = ITEM_PICTURE,
+                           .text = 25,
+                           .text_colour = 221,
+                           .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = 128,
+                           .y = 76,
+                           .width = 100,
+                           .height = 28,
+                           .key = 'O',
+                           .handler = PopupCloseHandler,
+                           .tooltip = -1});
       break;
     case 26: {  // combat command bar: buttons n = 1..8 by item id
       static const int ids[8] = {4, 1, 5, 6, 8, 7, 3, 2};
-      static const int xw[8][2] = {{0, 112}, {112, 80}, {192, 112}, {304, 110}, {404, 80}, {484, 52}, {536, 52}, {588, 52}};
+      static const int xw[8][2] = {{0, 112},  {112, 80}, {192, 112}, {304, 110},
+                                   {404, 80}, {484, 52}, {536, 52},  {588, 52}};
       static const char* const pics[8][2] = {
           {"UI\\CMBBTN1A.PCX", "UI\\CMBBTN1B.PCX"}, {"UI\\CMBBTN2A.PCX", "UI\\CMBBTN2B.PCX"},
           {"UI\\CMBBTN3A.PCX", "UI\\CMBBTN3B.PCX"}, {"UI\\CMBBTN4A.PCX", "UI\\CMBBTN4B.PCX"},
           {"UI\\CMBBTN5A.PCX", "UI\\CMBBTN5B.PCX"}, {"UI\\CMBBTN6A.PCX", "UI\\CMBBTN6B.PCX"},
           {"UI\\CMBBTN7A.PCX", "UI\\CMBBTN7B.PCX"}, {"UI\\CMBBTN8A.PCX", "UI\\CMBBTN8B.PCX"}};
       for (int i = 0; i < 8; ++i)
-        m.push_back(MenuItem{.id = ids[i], .kind = ITEM_PICTURE, .text = 2270 + i, .text_colour = 221,
-                             .picture = pics[i][0], .alt_colour = 31, .alt_picture = pics[i][1], .x = xw[i][0],
-                             .width = xw[i][1], .height = 16, .data = (ids[i] == 8 || ids[i] == 7) ? 1 : 0,
+        m.push_back(MenuItem{.id = ids[i],
+                             .kind = ITEM_PICTURE,
+                             .text = 2270 + i,
+                             .text_colour = 221,
+                             .picture = pics[i][0],
+                             .alt_colour = 31,
+                             .alt_picture = pics[i][1],
+                             .x = xw[i][0],
+                             .width = xw[i][1],
+                             .height = 16,
+                             .data = (ids[i] == 8 || ids[i] == 7) ? 1 : 0,
                              .tooltip = -1});
       break;
     }
     case 34:
     case 35:  // victory and defeat panels
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = 114, .text_colour = 221,
-                           .picture = n == 34 ? "UI\\VCTBTNXA.PCX" : "UI\\DFTBTNXA.PCX", .alt_colour = 31,
-                           .alt_picture = n == 34 ? "UI\\VCTBTNXB.PCX" : "UI\\DFTBTNXB.PCX", .x = 128, .y = 352,
-                           .width = 84, .height = 28, .key = 'D', .data = 1, .tooltip = -1});
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_PICTURE,
+                           .text = 114,
+                           .text_colour = 221,
+                           .picture = n == 34 ? "UI\\VCTBTNXA.PCX" : "UI\\DFTBTNXA.PCX",
+                           .alt_colour = 31,
+                           .alt_picture = n == 34 ? "UI\\VCTBTNXB.PCX" : "UI\\DFTBTNXB.PCX",
+                           .x = 128,
+                           .y = 352,
+                           .width = 84,
+                           .height = 28,
+                           .key = 'D',
+                           .data = 1,
+                           .tooltip = -1});
       break;
     case MENU_TEXT_BOX_LARGE:
     case MENU_TEXT_BOX_SMALL: {
       const bool large = n == MENU_TEXT_BOX_LARGE;
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HEADCNSL.PCX", .x = -24, .y = -50,
+      m.push_back(MenuItem{
+          .id = 1, .kind = ITEM_PICTURE, .text = -1, .picture = "UI\\HEADCNSL.PCX", .x = -24, .y = -50, .tooltip = -1});
+      m.push_back(MenuItem{.id = 2,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .text_colour = 1,
+                           .alt_colour = 1,
+                           .x = 10,
+                           .y = 46,
+                           .width = large ? 302 : 179,
+                           .height = large ? 170 : 79,
                            .tooltip = -1});
-      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 10, .y = 46,
-                           .width = large ? 302 : 179, .height = large ? 170 : 79, .tooltip = -1});
-      m.push_back(MenuItem{.id = 3, .kind = ITEM_PICTURE, .text = 114, .text_colour = 221,
-                           .picture = "UI\\HLPBTNAA.PCX", .alt_colour = 31, .alt_picture = "UI\\HLPBTNAB.PCX",
-                           .x = (large ? 321 : 199) / 2 - 50, .y = (large ? 263 : 161) - 33, .width = 100, .height = 28,
-                           .key = 'D', .handler = TextBoxOkHandler, .tooltip = -1});
+      m.push_back(MenuItem{.id = 3,
+                           .kind = ITEM_PICTURE,
+                           .text = 114,
+                           .text_colour = 221,
+                           .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = (large ? 321 : 199) / 2 - 50,
+                           .y = (large ? 263 : 161) - 33,
+                           .width = 100,
+                           .height = 28,
+                           .key = 'D',
+                           .handler = TextBoxOkHandler,
+                           .tooltip = -1});
       break;
     }
     case 57:  // tutorial choice
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = CORNER, .text = 3368, .text_colour = 31,
-                           .alt_colour = 31, .x = 44, .y = 78, .width = 152, .height = 20, .tooltip = -1});
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_TEXT,
+                           .flags = CORNER,
+                           .text = 3368,
+                           .text_colour = 31,
+                           .alt_colour = 31,
+                           .x = 44,
+                           .y = 78,
+                           .width = 152,
+                           .height = 20,
+                           .tooltip = -1});
       for (int i = 0; i < 3; ++i)
-        m.push_back(MenuItem{.id = 2 + i, .kind = ITEM_TEXT, .flags = CORNER, .text = -1, .text_colour = 173,
-                             .alt_colour = 31, .x = 44, .y = 109 + 20 * i, .width = 152, .height = 20, .key = "BAE"[i],
-                             .data = 10 + i, .tooltip = -1});
-      m.push_back(MenuItem{.id = 9, .kind = ITEM_TEXT, .text = 27, .text_colour = 221, .alt_colour = 31,
-                           .alt_picture = "UI\\HLPBTNCB.PCX", .x = 76, .y = 172, .width = 84, .height = 28, .key = 'C',
-                           .handler = CloseMenuHandler, .data = 57, .tooltip = -1});
-      m.push_back(MenuItem{.id = 10, .kind = ITEM_TEXT, .text = -1, .key = VK_ESC, .handler = CloseMenuHandler,
-                           .data = 57, .tooltip = -1});
+        m.push_back(MenuItem{.id = 2 + i,
+                             .kind = ITEM_TEXT,
+                             .flags = CORNER,
+                             .text = -1,
+                             .text_colour = 173,
+                             .alt_colour = 31,
+                             .x = 44,
+                             .y = 109 + 20 * i,
+                             .width = 152,
+                             .height = 20,
+                             .key = "BAE"[i],
+                             .data = 10 + i,
+                             .tooltip = -1});
+      m.push_back(MenuItem{.id = 9,
+                           .kind = ITEM_TEXT,
+                           .text = 27,
+                           .text_colour = 221,
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNCB.PCX",
+                           .x = 76,
+                           .y = 172,
+                           .width = 84,
+                           .height = 28,
+                           .key = 'C',
+                           .handler = CloseMenuHandler,
+                           .data = 57,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 10,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .key = VK_ESC,
+                           .handler = CloseMenuHandler,
+                           .data = 57,
+                           .tooltip = -1});
       break;
     case 59:  // note panel
-      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .text = -1, .text_colour = 1, .alt_colour = 1, .x = 38, .y = 118,
-                           .width = 216, .height = 116, .tooltip = -1});
-      m.push_back(MenuItem{.id = 3, .kind = ITEM_TEXT, .text = 3230, .text_colour = 204, .alt_colour = 204, .y = 330,
-                           .width = 352, .height = 28, .tooltip = -1});
-      m.push_back(MenuItem{.id = 2, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .width = 352, .height = 370,
-                           .key = VK_RETURN, .tooltip = -1});
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .text_colour = 1,
+                           .alt_colour = 1,
+                           .x = 38,
+                           .y = 118,
+                           .width = 216,
+                           .height = 116,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 3,
+                           .kind = ITEM_TEXT,
+                           .text = 3230,
+                           .text_colour = 204,
+                           .alt_colour = 204,
+                           .y = 330,
+                           .width = 352,
+                           .height = 28,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 2,
+                           .kind = ITEM_TEXT,
+                           .flags = MF_NO_TEXT,
+                           .text = -1,
+                           .width = 352,
+                           .height = 370,
+                           .key = VK_RETURN,
+                           .tooltip = -1});
       break;
     case MENU_MESSAGE_LARGE: message_menu(m, n, 10, 300, 339); break;
     case MENU_MESSAGE_MEDIUM: message_menu(m, n, 10, 115, 155); break;
@@ -390,6 +777,8 @@ void InitGameMenus() {
   InstallMenuAnimations();
   s.InstallAutomapOverlay();
   OpenBuiltInResFiles();
-  if (fStartInLevel) s.EnterStartLevel(szStartLevel);
-  else s.QueueWorldMap();
+  if (fStartInLevel)
+    s.EnterStartLevel(szStartLevel);
+  else
+    s.QueueWorldMap();
 }

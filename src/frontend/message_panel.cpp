@@ -76,9 +76,12 @@ int ShowMessagePanelText(const char* title, const char* body, int topic, RegionH
     if (layout_height(szMessageBody) > 280) build(szMessageBody, sizeof szMessageBody, "^F01^C001^W322", body_in);
   }
   const int flags = size_flags & 0xFF;
-  if (flags & MSG_LARGE) menu = MENU_MESSAGE_LARGE;
-  else if (flags & MSG_MEDIUM) menu = MENU_MESSAGE_MEDIUM;
-  else if (flags & MSG_SMALL) menu = MENU_MESSAGE_SMALL;
+  if (flags & MSG_LARGE)
+    menu = MENU_MESSAGE_LARGE;
+  else if (flags & MSG_MEDIUM)
+    menu = MENU_MESSAGE_MEDIUM;
+  else if (flags & MSG_SMALL)
+    menu = MENU_MESSAGE_SMALL;
 
   int fw = 0, fh = 0, bw = 0, bh = 0;
   GetItemSize(menu, 600, &fw, &fh);
@@ -148,9 +151,7 @@ intptr_t PaintLoadingPanel(intptr_t, intptr_t) {
   return 0;
 }
 
-void SetLoadingProgress(int percent) {
-  iLoadingProgress = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-}
+void SetLoadingProgress(int percent) { iLoadingProgress = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
 
 const char* GetClassNameText(int class_number) {
   if (class_number == -1) return GetString(21);

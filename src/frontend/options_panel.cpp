@@ -138,8 +138,10 @@ void value_text(const Row& r, char* out, int size) {
     case Shows::Offset: text_of(out, size, r.base + v); break;
     case Shows::Number: std::snprintf(out, size, "%d", v); break;
     case Shows::NumberOrOff:
-      if (v == 0) text_of(out, size, r.base);
-      else std::snprintf(out, size, "%d", v);
+      if (v == 0)
+        text_of(out, size, r.base);
+      else
+        std::snprintf(out, size, "%d", v);
       break;
     case Shows::OnOff: text_of(out, size, v ? 3314 : 3315); break;
     case Shows::Score: std::snprintf(out, size, "%d)", 300 + 100 * v); break;
@@ -155,8 +157,10 @@ bool OptionRowTexts(int page, int row, char* label, int label_size, char* value,
   const Page* p = page_of(page);
   if (!p || row < 0 || row >= p->count) return false;
   const Row& r = p->rows[row];
-  if (r.shows == Shows::Score) std::snprintf(label, label_size, "(%s", text(r.label));
-  else text_of(label, label_size, r.label);
+  if (r.shows == Shows::Score)
+    std::snprintf(label, label_size, "(%s", text(r.label));
+  else
+    text_of(label, label_size, r.label);
   value_text(r, value, value_size);
   if (option) *option = r.option;
   if (stepper) *stepper = r.stepper && !(r.locked_in_network && multiplayer());

@@ -77,8 +77,10 @@ void show_message(int text, int number) {
   // The text comes from the string table: it is filled, never used as a
   // format.
   char body[200];
-  if (number >= 0) dv::SafeFormat(body, sizeof body, s ? s : "", {number});
-  else std::snprintf(body, sizeof body, "%s", s ? s : "");
+  if (number >= 0)
+    dv::SafeFormat(body, sizeof body, s ? s : "", {number});
+  else
+    std::snprintf(body, sizeof body, "%s", s ? s : "");
   std::snprintf(g_message, sizeof g_message, "^F03^C001^W320%s", body);
   // The saved-game notice closes the main panel with it; the others return
   // to the screen they came from.

@@ -64,9 +64,7 @@ bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 bool valid_province(intptr_t p) { return p >= 1 && p <= LAST_PROVINCE; }
 void redraw() { fDomainRedraw = fPanelRepaint = 1; }
 
-bool unit_has_upkeep(const UnitRecord& u) {
-  return UnitTypeUpkeep(static_cast<int>(u.Icon())) != 0 || u.realm2() != 0;
-}
+bool unit_has_upkeep(const UnitRecord& u) { return UnitTypeUpkeep(static_cast<int>(u.Icon())) != 0 || u.realm2() != 0; }
 
 // A unit nobody pays for leaves the realm: hired troops turn bandit, the
 // rest are disbanded.
@@ -80,7 +78,8 @@ void dismiss_unpaid_units() {
       const bool was_head = !x.not_head();
       MakeStack(u, 1);
       PublishMapField(MAP_UNIT, UF_REALM, u, WILD_REALM, 0);
-      if (net_session().IsMultiPlayerGame()) SendUnitMessage(u, was_head ? "DISBAND TO BANDITS" : "DISBAND TO BANDITS2");
+      if (net_session().IsMultiPlayerGame())
+        SendUnitMessage(u, was_head ? "DISBAND TO BANDITS" : "DISBAND TO BANDITS2");
     } else {
       DeleteUnit(u, 1, 1);
     }
@@ -245,7 +244,8 @@ void MarkHomeProvinces() {
     }
     MarkProvinceHoldings(p);
     bool held = false;
-    ForEachProvinceHolding(p, [&](int h) { held = held || (home_valid() && static_cast<int>(places[h].owner()) == HomeRealm); });
+    ForEachProvinceHolding(
+        p, [&](int h) { held = held || (home_valid() && static_cast<int>(places[h].owner()) == HomeRealm); });
     pr.set_upkeep_mark(held ? 1 : 0);
   }
 }
@@ -481,7 +481,8 @@ intptr_t ToggleRealmHoldingMark(intptr_t r, intptr_t value) {
 }
 
 uint16_t RealmFilterAllMarks() {
-  return static_cast<uint16_t>((UnitMarkSummary & 1) | ((HoldingMarkSummary & 1) << 1) | ((HoldingMarkSummary & 2) << 1));
+  return static_cast<uint16_t>((UnitMarkSummary & 1) | ((HoldingMarkSummary & 1) << 1) |
+                               ((HoldingMarkSummary & 2) << 1));
 }
 
 intptr_t ListPageButton(intptr_t list, intptr_t step) {

@@ -97,4 +97,4 @@ EndTurnSeams& end_turn_seams();
 namespace dv {
 void reset_admin_state();
 void reset_admin_pictures();
-}
+}  // namespace dv

@@ -89,8 +89,10 @@ int centre_lift() {
 
 void panel_background() {
   const DomainPictures& pics = domain_pictures();
-  if (pics.panel_bk) BlitOpaque(0, 0, pics.panel_bk, 352 - iPanelWidth, 0, iPanelWidth, 480);
-  else fill_rect(0, 0, iPanelWidth, 480, 136);
+  if (pics.panel_bk)
+    BlitOpaque(0, 0, pics.panel_bk, 352 - iPanelWidth, 0, iPanelWidth, 480);
+  else
+    fill_rect(0, 0, iPanelWidth, 480, 136);
 }
 
 void check_box(int x, int y, bool set) { blit_whole(x, y, set ? g_pics.box_set : g_pics.box_clear); }
@@ -247,7 +249,8 @@ void province_list(int mode, int top) {
           if (shown)
             for (int l = 0; l < 3; ++l) PrintTextF(158 + 20 * l, y + centre_lift(), pillaged ? 112 : 128, "^F02^c-");
           if ((pr.contested() || pillaged) && pr.TaxLevel() != 0) {
-            if (fVerbose) LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
+            if (fVerbose)
+              LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
             PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, p, 0, 1);
           }
         }
@@ -505,7 +508,8 @@ void PaintAdministration() {
     if (g >= 1 && g < REGENT_COUNT) {
       if (const SavedCharacter* c = StoredCharacter(g); c && c->record[CHARACTER_NAME_OFFSET]) {
         char name[40];
-        std::snprintf(name, sizeof name, "%.36s", reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET));
+        std::snprintf(name, sizeof name, "%.36s",
+                      reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET));
         PrintTextF(10, 33, 60, "^F02^l142%s", name);
       }
     }

@@ -10,9 +10,9 @@
 #include <vector>
 
 constexpr int CHARACTER_RECORD_SIZE = 173;
-constexpr int SAVED_CHARACTERS = 116;          // characters 1..116
-constexpr int32_t CHARACTER_PART_MARK = 264;   // first word of the part
-constexpr int INVENTORY_COUNT_MAX = 1024;      // most item records one inventory may hold
+constexpr int SAVED_CHARACTERS = 116;         // characters 1..116
+constexpr int32_t CHARACTER_PART_MARK = 264;  // first word of the part
+constexpr int INVENTORY_COUNT_MAX = 1024;     // most item records one inventory may hold
 constexpr int ITEM_ROW_LAST = 263;            // catalogue rows 1..263
 constexpr int CHARACTER_NAME_OFFSET = 114;
 constexpr int CHARACTER_INVENTORY_OFFSET = 150;
@@ -27,8 +27,9 @@ struct SavedCharacter {
   std::vector<InventoryItem> inventory;
   bool operator==(const SavedCharacter& o) const {
     return record == o.record && inventory.size() == o.inventory.size() &&
-           std::equal(inventory.begin(), inventory.end(), o.inventory.begin(),
-                      [](const InventoryItem& a, const InventoryItem& b) { return a.row == b.row && a.count == b.count; });
+           std::equal(
+               inventory.begin(), inventory.end(), o.inventory.begin(),
+               [](const InventoryItem& a, const InventoryItem& b) { return a.row == b.row && a.count == b.count; });
   }
 };
 

@@ -54,7 +54,7 @@ StartItemRow StartItemTable[START_ITEM_ROWS] = {
 
 // "EFGJKLMNPQRSTVYZ[" as regent indexes.
 const uint8_t StartItemCandidates[START_ITEM_CANDIDATES] = {69, 70, 71, 74, 75, 76, 77, 78, 80,
-                                                             81, 82, 83, 84, 86, 89, 90, 91};
+                                                            81, 82, 83, 84, 86, 89, 90, 91};
 const DiceRecord StartItemDice = d(1, 6, 0);
 int32_t ItemsPlaced = 0;
 uint8_t RegardSnapshot[REALM_COUNT][MATRIX_COLUMNS];

@@ -12,11 +12,11 @@ extern const DiceRecord ProvinceTaxDice[11][3];
 extern const DiceRecord HoldingIncomeDice[7][5];
 
 struct StartItemRow {
-  int16_t row;        // catalogue row of the item
-  int16_t mode;       // non-zero: the class rule below
-  uint8_t class1;     // with mode: a regent with this class code may receive it
-  uint8_t class2;     // ... or with this one (0 admits a regent without a second class)
-  uint8_t excluded;   // without mode: a regent of this class may not
+  int16_t row;       // catalogue row of the item
+  int16_t mode;      // non-zero: the class rule below
+  uint8_t class1;    // with mode: a regent with this class code may receive it
+  uint8_t class2;    // ... or with this one (0 admits a regent without a second class)
+  uint8_t excluded;  // without mode: a regent of this class may not
   int32_t placed;
 };
 constexpr int START_ITEM_ROWS = 27;

@@ -117,9 +117,7 @@ void DomainStatusLine(int kind, int colour, int b, int d) {
   }
   char text[300] = "";
   switch (kind) {
-    case 1:
-      std::snprintf(text, sizeof text, "%s %s", b ? realm_name(b) : "", text_or(b ? 3903 : 38, "waiting"));
-      break;
+    case 1: std::snprintf(text, sizeof text, "%s %s", b ? realm_name(b) : "", text_or(b ? 3903 : 38, "waiting")); break;
     case 2: std::snprintf(text, sizeof text, "%s %s", realm_name(b), text_or(3904, "acts")); break;
     case 3: std::snprintf(text, sizeof text, "%s: %s", realm_name(b), text_or(3906, "acts")); break;
     case 4: std::snprintf(text, sizeof text, "%s", text_or(3907, "Units move")); break;
@@ -249,8 +247,10 @@ void show_picture_text(const char* picture, int centred, const char* text) {
   const int y = 240 - bm.height() / 2;
   BlitBitmap(x, y, bm, 0, 0, bm.width(), bm.height());
   SetFont(2);
-  if (centred) PrintTextF(x + bm.width() / 2, y + 8, 128, "^c%s", text);
-  else PrintText(x + 10, 244 - bm.height() / 2, text, 128);
+  if (centred)
+    PrintTextF(x + bm.width() / 2, y + 8, 128, "^c%s", text);
+  else
+    PrintText(x + 10, 244 - bm.height() / 2, text, 128);
 }
 }  // namespace
 

@@ -247,14 +247,13 @@ void AddDomainRegions() {
                           OpenAdvisorsMidTurn, CollectButton, EndTurnButtonHandler})
     del_regions(h, -1);
   if (!fRealmChosen && !fTutorialGame) return;
-  for (const FixedRegion& r : kFixedRegions)
-    add_region(r.x, r.y, r.w, r.h, 0, r.handler, r.data, 0, r.item, r.tooltip);
+  for (const FixedRegion& r : kFixedRegions) add_region(r.x, r.y, r.w, r.h, 0, r.handler, r.data, 0, r.item, r.tooltip);
 }
 
 void DeleteDomainRegions() {
-  for (RegionHandler h : {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom, DomainPanelModeButton,
-                          OpenAdvisorsMidTurn, CollectButton, EndTurnButtonHandler, SelectStackMember,
-                          NextTutorialPage, ChooseDomainAction})
+  for (RegionHandler h :
+       {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom, DomainPanelModeButton, OpenAdvisorsMidTurn, CollectButton,
+        EndTurnButtonHandler, SelectStackMember, NextTutorialPage, ChooseDomainAction})
     del_regions(h, -1);
   svc().DeletePanelRegions();
 }
@@ -285,10 +284,14 @@ void PlaceHoldingSymbols() {
       if (home_valid() && static_cast<int>(hr.owner()) == HomeRealm) pr.set_upkeep_mark(1);
       const int kind = static_cast<int>(hr.kind());
       int sym = 0;
-      if (kind == 0) sym = 0;
-      else if (kind >= 116 && kind <= 118) sym = kind + 3;
-      else if (kind >= 93 && kind <= 98) sym = kind;
-      else sym = kind + std::min<int>(static_cast<int>(hr.level()), 7) / 2;
+      if (kind == 0)
+        sym = 0;
+      else if (kind >= 116 && kind <= 118)
+        sym = kind + 3;
+      else if (kind >= 93 && kind <= 98)
+        sym = kind;
+      else
+        sym = kind + std::min<int>(static_cast<int>(hr.level()), 7) / 2;
       hr.picture = sym > 0 && sym < MAP_SYMBOL_COUNT ? load_symbol_picture(sym) : -1;
       if (hr.x == 0) {
         hr.x = static_cast<int16_t>(pr.x + dx[s]);
@@ -478,8 +481,10 @@ int CheckUnitMove(int unit, int from, int to) {
     if (hr < 1 || hr >= REALM_COUNT || !realm[hr].in_play()) continue;
     if (UnitPathProvince(h) != from) continue;
     bool peace;
-    if (ur >= REALM_COUNT || hr >= FIRST_POWER) peace = ur == hr;
-    else peace = RelationLevel(ur, hr) >= 3 || ur == hr;
+    if (ur >= REALM_COUNT || hr >= FIRST_POWER)
+      peace = ur == hr;
+    else
+      peace = RelationLevel(ur, hr) >= 3 || ur == hr;
     if (!peace) return 2;
   }
   if (!SiegeAllowsLeave(from, unit) && ValidProvince(to) && static_cast<int>(province[to].owner()) != ur &&
@@ -510,7 +515,8 @@ int32_t ActionWindowLength() {
 
 void UpdateRoundClockBar() {
   const int32_t len = std::max<int32_t>(1, ActionWindowLength());
-  int32_t bar = static_cast<int32_t>((static_cast<int64_t>(static_cast<int32_t>(get_ticks()) - tRoundStart) * 216) / len);
+  int32_t bar =
+      static_cast<int32_t>((static_cast<int64_t>(static_cast<int32_t>(get_ticks()) - tRoundStart) * 216) / len);
   bar = std::clamp<int32_t>(bar, 0, 216);
   if (bar != iRoundBar) {
     iRoundBar = bar;
@@ -607,7 +613,6 @@ bool unit_visible(int u) {
 
 }  // namespace
 
-
 void DomainMapClick(int mx, int my, int button) {
   const bool on_map = mx >= iPanelWidth && (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || mx < 400 || my < 432);
   if (!on_map) return;
@@ -649,7 +654,8 @@ void DomainMapClick(int mx, int my, int button) {
           arm_clear_timer(INFO_BOX_TICKS);
           int pos = 0;
           static const int kinds[14] = {93, 94, 95, 96, 98, 97, 99, 107, 103, 111, 115, 116, 117, 118};
-          static const int sounds[14] = {0, 1540, 1540, 1540, 1530, 1570, 1520, 1510, 1560, 1550, 1500, 1530, 1550, 1530};
+          static const int sounds[14] = {0,    1540, 1540, 1540, 1530, 1570, 1520,
+                                         1510, 1560, 1550, 1500, 1530, 1550, 1530};
           for (int i = 0; i < 14; ++i)
             if (kinds[i] == static_cast<int>(places[h].kind())) pos = i;
           set_pending_sound(sounds[pos]);
@@ -691,7 +697,8 @@ void DomainMapClick(int mx, int my, int button) {
   }
   // 5. A move order.
   const bool may_order = !s.IsMultiPlayerGame() || ActingRealm == HomeRealm;
-  if (may_order && button == 1 && LiveUnit(iSelectedUnit) && static_cast<int>(units[iSelectedUnit].Realm()) == HomeRealm) {
+  if (may_order && button == 1 && LiveUnit(iSelectedUnit) &&
+      static_cast<int>(units[iSelectedUnit].Realm()) == HomeRealm) {
     const int sel = iSelectedUnit;
     if (picked < 1 || picked > LAST_PROVINCE) {
       set_pending_sound(SOUND_NO_PROVINCE);
@@ -720,8 +727,10 @@ void DomainMapClick(int mx, int my, int button) {
     units[sel].set_mark2(0);
     if (!s.npc_move(from)) {
       const int why = CheckUnitMove(sel, from, picked);
-      if (why == 2) set_pending_sound(SOUND_ENEMY);
-      else if (why == 3) set_pending_sound(SOUND_SIEGE);
+      if (why == 2)
+        set_pending_sound(SOUND_ENEMY);
+      else if (why == 3)
+        set_pending_sound(SOUND_SIEGE);
       return;
     }
     const int icon = static_cast<int>(units[sel].Icon());
@@ -960,7 +969,8 @@ void join_prompt() {
       dv::SafeFormat(fmt && fmt[0] && fmt[0] != '~' ? fmt : "Join %s with %s?", {unit_name(first), unit_name(second)});
   const int w = TextWidth(text.c_str()) + 4, h = 24;
   const int max_y = 451;  // no chat box yet to keep clear of
-  const int x = std::clamp<int>(JoinPromptPoint[0] + iPanelWidth + 20, iPanelWidth + 5, std::max(iPanelWidth + 5, 635 - w));
+  const int x =
+      std::clamp<int>(JoinPromptPoint[0] + iPanelWidth + 20, iPanelWidth + 5, std::max(iPanelWidth + 5, 635 - w));
   const int y = std::clamp<int>(JoinPromptPoint[1] + 25, 5, std::max(5, max_y - h));
   hide_cursor();
   fill_rect(x, y, w, h, 223);

@@ -64,16 +64,16 @@ extern const uint8_t UnitAnimKind[30];
 
 // ---- the pictures of the domain screen ----
 struct DomainPictures {
-  dv::Bitmap map;       // the map picture, owner borders painted into it
-  dv::Bitmap provmap;   // one byte a pixel: the province under it
-  dv::Bitmap panel_bk;  // the side panel's background
-  dv::Bitmap icons;     // the panel's buttons
-  dv::Bitmap marker;    // MCTRL_IC: shield and generic unit marker
-  dv::Bitmap marker2;   // MCTR2_IC
-  dv::Bitmap contest;   // DCTST_IC
+  dv::Bitmap map;              // the map picture, owner borders painted into it
+  dv::Bitmap provmap;          // one byte a pixel: the province under it
+  dv::Bitmap panel_bk;         // the side panel's background
+  dv::Bitmap icons;            // the panel's buttons
+  dv::Bitmap marker;           // MCTRL_IC: shield and generic unit marker
+  dv::Bitmap marker2;          // MCTR2_IC
+  dv::Bitmap contest;          // DCTST_IC
   dv::Bitmap map_on, map_off;  // DMAP_IC, DMAP2_IC
-  dv::Bitmap pressed;   // DEPRS_IC
-  dv::Bitmap bar[2];    // the action bar's two sheets
+  dv::Bitmap pressed;          // DEPRS_IC
+  dv::Bitmap bar[2];           // the action bar's two sheets
   // Map symbol pictures by symbol, loaded on first use.
   dv::Bitmap symbols[122];
   bool symbol_tried[122] = {};

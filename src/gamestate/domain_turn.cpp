@@ -148,9 +148,7 @@ void DomainServices::IdleTick() {
   JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
 }
 
-int DomainServices::PlaySound(int id, int range, int volume) {
-  return sound().play(id, range, volume);
-}
+int DomainServices::PlaySound(int id, int range, int volume) { return sound().play(id, range, volume); }
 
 void DomainServices::LoadDomainPalette() { load_palette("nova_l"); }
 

@@ -12,7 +12,10 @@
 
 DomainEventQueueRecord DomainEventQueue;
 
-#define K(adv, a, b, c, text, f1, f2, f3, f4) {adv, {a, b, c}, text, {f1, f2, f3, f4}}
+#define K(adv, a, b, c, text, f1, f2, f3, f4) \
+  {                                           \
+    adv, {a, b, c}, text, { f1, f2, f3, f4 }  \
+  }
 #define K1(adv, a, b, c, text) K(adv, a, b, c, text, 21, 21, 21, 21)
 #define K2(adv, a, b, c, text, f1) K(adv, a, b, c, text, f1, 21, 21, 21)
 const DomainEventKind DomainEventKinds[EVENT_KIND_COUNT] = {
@@ -104,7 +107,6 @@ const DomainEventKind DomainEventKinds[EVENT_KIND_COUNT] = {
 
 namespace {
 
-
 // The largest value an argument of the kind may carry (beyond the field
 // widths of the entry): realms stop at 51, units below MAX_UNITS.
 int arg_limit(int arg_kind, int field_max) {
@@ -117,8 +119,8 @@ int arg_limit(int arg_kind, int field_max) {
 
 bool args_fit(int kind, int a1, int a2, int v) {
   const DomainEventKind& k = DomainEventKinds[kind];
-  return a1 >= 0 && a1 <= arg_limit(k.arg_kind[0], 1023) && a2 >= 0 && a2 <= arg_limit(k.arg_kind[1], 255) &&
-         v >= 0 && v <= arg_limit(k.arg_kind[2], 255);
+  return a1 >= 0 && a1 <= arg_limit(k.arg_kind[0], 1023) && a2 >= 0 && a2 <= arg_limit(k.arg_kind[1], 255) && v >= 0 &&
+         v <= arg_limit(k.arg_kind[2], 255);
 }
 
 std::string text_of(int id) {
@@ -237,7 +239,6 @@ std::string DomainEventText(int i) {
   const std::string format = text_of(k.text);
   return dv::SafeFormat(format, {args[0], args[1], args[2]});
 }
-
 
 bool ShowNextDomainEvent() {
   DomainEventQueueRecord& q = DomainEventQueue;

@@ -130,9 +130,7 @@ void unit_point(int u, int& x, int& y) {
   }
 }
 
-int unit_divisor(int u) {
-  return u == iSelectedUnit && static_cast<int>(units[u].Realm()) == HomeRealm ? 204 : 256;
-}
+int unit_divisor(int u) { return u == iSelectedUnit && static_cast<int>(units[u].Realm()) == HomeRealm ? 204 : 256; }
 
 }  // namespace
 
@@ -286,7 +284,8 @@ int DomainMapRepaint() {
         }
         if (hr.contested() && domain_pictures().contest) {
           const dv::Bitmap& c = domain_pictures().contest;
-          draw_scaled(x, y + hh - 10 - c.height(), c.width(), c.height(), c.header(), 0, 0, c.width(), c.height(), left);
+          draw_scaled(x, y + hh - 10 - c.height(), c.width(), c.height(), c.header(), 0, 0, c.width(), c.height(),
+                      left);
         }
       }
     }
@@ -385,7 +384,8 @@ int DomainMapRepaint() {
               const int row = mirror ? 8 - facing : facing;
               const int q = unit_divisor(u);
               const int sw = fw * 256 / q, sh = fh * 256 / q;
-              draw_scaled(x + w / 2 - sw / 2, y + h - sh, sw, sh, sheet.header(), col * fw, row * fh, fw, fh, left, mirror);
+              draw_scaled(x + w / 2 - sw / 2, y + h - sh, sw, sh, sheet.header(), col * fw, row * fh, fw, fh, left,
+                          mirror);
               drawn = true;
             }
           }
@@ -468,8 +468,11 @@ int DomainMapRepaint() {
     const int u = iInfoUnit;
     if (LiveUnit(u)) {
       const int fig = units[u].figure;
-      if (fig < 1000 || fig > 2999) s.ShowUnitWarCard(u);
-      else s.ShowStatCard(static_cast<int>(units[u].Realm()) == HomeRealm ? fig : -fig, static_cast<int>(units[u].Realm()));
+      if (fig < 1000 || fig > 2999)
+        s.ShowUnitWarCard(u);
+      else
+        s.ShowStatCard(static_cast<int>(units[u].Realm()) == HomeRealm ? fig : -fig,
+                       static_cast<int>(units[u].Realm()));
     }
     iInfoUnit = 0;
   } else if (iInfoHolding) {
@@ -498,7 +501,8 @@ int DomainMapRepaint() {
     if (pr.loyalty() == 0) cond.push_back(text_or(4549, "rebellious"));
     if (pr.ward() != 0) {
       const int wr = static_cast<int>(pr.ward_realm());
-      cond.push_back(std::string(text_or(4550, "warded")) + " (" + (ValidRealm(wr) ? text_or(realm[wr].name, RealmNameText(wr)) : "") + ")");
+      cond.push_back(std::string(text_or(4550, "warded")) + " (" +
+                     (ValidRealm(wr) ? text_or(realm[wr].name, RealmNameText(wr)) : "") + ")");
       cond.push_back("");  // a ward counts two
     }
     if (pr.blessed() && cond.size() < 3) cond.push_back(text_or(4551, "blessed"));

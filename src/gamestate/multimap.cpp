@@ -154,12 +154,21 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
     case PF_WARD: p.set_ward(u & 3); break;
     case PF_SPELL2: p.set_spell2(u & 7); break;
     case PF_WARD_REALM: p.set_ward_realm(u & 63); break;
-    case PF_FLAG1: case PF_FLAG2: case PF_FLAG3: case PF_FLAG4: case PF_FLAG5: case PF_FLAG6:
-      p.b = gsbits::put(p.b, 18 + (f - PF_FLAG1), 1, u & 1);
-      break;
+    case PF_FLAG1:
+    case PF_FLAG2:
+    case PF_FLAG3:
+    case PF_FLAG4:
+    case PF_FLAG5:
+    case PF_FLAG6: p.b = gsbits::put(p.b, 18 + (f - PF_FLAG1), 1, u & 1); break;
     case PF_MUSTER_COUNT: p.set_muster_count(u & 15); break;
     case PF_TERRAIN: p.set_terrain(u & 15); break;
-    case PF_LINK1: case PF_LINK2: case PF_LINK3: case PF_LINK4: case PF_LINK5: case PF_LINK6: case PF_LINK7:
+    case PF_LINK1:
+    case PF_LINK2:
+    case PF_LINK3:
+    case PF_LINK4:
+    case PF_LINK5:
+    case PF_LINK6:
+    case PF_LINK7:
       p.links[f - PF_LINK1].kind = static_cast<uint8_t>(v);
       domain_screen().DrawProvinceLink(i, f - PF_LINK1);
       break;
@@ -183,9 +192,18 @@ void set_holding_field(int32_t f, int32_t i, int32_t v) {
     case HF_OWNER: h.set_owner(u & 0x7f); break;
     case HF_LEVEL: h.set_level(u & 15); break;
     case HF_KIND: h.set_kind(u & 0x7f); break;
-    case HF_ROUTE1: h.set_iRoute1(u & 1023); redraw(); break;
-    case HF_ROUTE2: h.set_iRoute2(u & 1023); redraw(); break;
-    case HF_ROUTE3: h.set_iRoute3(u & 1023); redraw(); break;
+    case HF_ROUTE1:
+      h.set_iRoute1(u & 1023);
+      redraw();
+      break;
+    case HF_ROUTE2:
+      h.set_iRoute2(u & 1023);
+      redraw();
+      break;
+    case HF_ROUTE3:
+      h.set_iRoute3(u & 1023);
+      redraw();
+      break;
     case HF_VISIT_MARK: h.set_visit_mark(u & 1); break;
     case HF_CONTESTED: h.set_contested(u & 1); break;
     case HF_AVAILABLE: h.set_available(u & 1); break;
@@ -201,7 +219,10 @@ void set_unit_field(int32_t f, int32_t i, int32_t v) {
   UnitRecord& r = units[i];
   const uint32_t u = static_cast<uint32_t>(v);
   switch (f) {
-    case UF_PROVINCE: r.set_province(u & 255); redraw(); break;
+    case UF_PROVINCE:
+      r.set_province(u & 255);
+      redraw();
+      break;
     case UF_REALM: r.set_Realm(u & 0x7f); break;
     case UF_REALM2: r.set_realm2(u & 0x7f); break;
     case UF_ICON: r.set_Icon(u & 0x7f); break;
@@ -224,7 +245,9 @@ void set_unit_field(int32_t f, int32_t i, int32_t v) {
         LogLineF("   multimap - %s unit:%d DestProvince:%d", RealmNameText(static_cast<int>(r.Realm())), i, v);
       redraw();
       break;
-    case UF_DEST_PATH1: case UF_DEST_PATH2: case UF_DEST_PATH3:
+    case UF_DEST_PATH1:
+    case UF_DEST_PATH2:
+    case UF_DEST_PATH3:
       if (f == UF_DEST_PATH1) r.set_DestPath1(u & 15);
       if (f == UF_DEST_PATH2) r.set_DestPath2(u & 15);
       if (f == UF_DEST_PATH3) r.set_DestPath3(u & 15);
@@ -303,11 +326,21 @@ int32_t get_province_field(int32_t f, int32_t i) {
     case PF_WARD: return static_cast<int32_t>(p.ward());
     case PF_SPELL2: return static_cast<int32_t>(p.spell2());
     case PF_WARD_REALM: return static_cast<int32_t>(p.ward_realm());
-    case PF_FLAG1: case PF_FLAG2: case PF_FLAG3: case PF_FLAG4: case PF_FLAG5: case PF_FLAG6:
-      return static_cast<int32_t>(gsbits::get(p.b, 18 + (f - PF_FLAG1), 1));
+    case PF_FLAG1:
+    case PF_FLAG2:
+    case PF_FLAG3:
+    case PF_FLAG4:
+    case PF_FLAG5:
+    case PF_FLAG6: return static_cast<int32_t>(gsbits::get(p.b, 18 + (f - PF_FLAG1), 1));
     case PF_MUSTER_COUNT: return static_cast<int32_t>(p.muster_count());
     case PF_TERRAIN: return static_cast<int32_t>(p.terrain());
-    case PF_LINK1: case PF_LINK2: case PF_LINK3: case PF_LINK4: case PF_LINK5: case PF_LINK6: case PF_LINK7: return 0;
+    case PF_LINK1:
+    case PF_LINK2:
+    case PF_LINK3:
+    case PF_LINK4:
+    case PF_LINK5:
+    case PF_LINK6:
+    case PF_LINK7: return 0;
     case PF_FIRST_HOLDING: return p.first_holding;
     default: return BAD_MAP_FIELD;
   }
@@ -627,7 +660,7 @@ void DispatchRealmRequest() {
   }
   if (n.GetRequestValue(4) != 0) {
     realm_actions().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
-                                n.GetRequestValue(3));
+                                     n.GetRequestValue(3));
     n.ClearRequestKind();
     return;
   }

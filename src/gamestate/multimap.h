@@ -136,13 +136,13 @@ enum UnitField : int32_t {
 // is not used): the answer words of the network requests. A slot that
 // carries an answer is set back to -1 once used.
 enum HandshakeSlot : int32_t {
-  HS_ANSWER0 = 0,  // set back to -1 after each publish
-  HS_ANSWER1 = 1,  // set back to -1 after each publish
-  HS_FREE_UNIT = 2,       // the master's free unit slot
-  HS_FREE_HOLDING = 3,    // the master's free holding slot
+  HS_ANSWER0 = 0,             // set back to -1 after each publish
+  HS_ANSWER1 = 1,             // set back to -1 after each publish
+  HS_FREE_UNIT = 2,           // the master's free unit slot
+  HS_FREE_HOLDING = 3,        // the master's free holding slot
   HS_NEVER_DECLARED_WAR = 4,  // the home realm has not declared war yet
-  HS_OPPOSITION = 5,      // the value of an opposed action
-  HS_DIPLOMACY_TARGET = 6,  // the realm a diplomatic action is aimed at
+  HS_OPPOSITION = 5,          // the value of an opposed action
+  HS_DIPLOMACY_TARGET = 6,    // the realm a diplomatic action is aimed at
 };
 // The fields of an adventure site (table MAP_SITE).
 enum SiteField : int32_t {

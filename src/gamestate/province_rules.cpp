@@ -192,8 +192,8 @@ int ProvinceIncome(int p, int kind) {
         const int roll = HoldingIncomeRoll(level, l, mod);
         prov_tax += roll;
         if (fVerbose)
-          LogLineF("PROVINCE INFO - %s:%s  FINAL gld & tmpl - civ:%d hld:%d mod:%d roll:%d prov_tax:%d", RealmNameText(R),
-                   province_name(p), level, l, mod, roll, static_cast<int>(prov_tax));
+          LogLineF("PROVINCE INFO - %s:%s  FINAL gld & tmpl - civ:%d hld:%d mod:%d roll:%d prov_tax:%d",
+                   RealmNameText(R), province_name(p), level, l, mod, roll, static_cast<int>(prov_tax));
       }
       if (rival_law_level >= 0) {
         if (l > rival_law_level) law_claims_out += l >> 1;
@@ -286,7 +286,8 @@ int UpdatingFortify() {
     const int pay = static_cast<int>(h.iRoute3());
     if (owner >= REALM_COUNT || pay > realm[owner].treasury) {
       if (fVerbose)
-        LogLineF("UpdatingFortify - not enough gold  castle:%d  %d/%d/%d\n", c, target, static_cast<int>(h.iRoute2()), pay);
+        LogLineF("UpdatingFortify - not enough gold  castle:%d  %d/%d/%d\n", c, target, static_cast<int>(h.iRoute2()),
+                 pay);
       continue;
     }
     PublishMapField(MAP_REALM, RF_TREASURY, owner, realm[owner].treasury - pay, 1);
@@ -364,7 +365,8 @@ void RemoveHolding(int p, int h, int send) {
     }
   }
   UnlinkProvinceHolding(p, h, send);
-  for (int f : {HF_OWNER, HF_NEXT, HF_CONTESTED, HF_ROUTE1, HF_ROUTE2, HF_ROUTE3}) PublishMapField(MAP_HOLDING, f, h, 0, 0);
+  for (int f : {HF_OWNER, HF_NEXT, HF_CONTESTED, HF_ROUTE1, HF_ROUTE2, HF_ROUTE3})
+    PublishMapField(MAP_HOLDING, f, h, 0, 0);
   if (send && net_session().IsMultiPlayerGame()) net_session().SendRealmAction(h, places[h]);
   if (PlacesInUse > 0) --PlacesInUse;
 }
@@ -384,7 +386,8 @@ void ClampHoldingLevels(int p, int send) {
     });
     if (sum <= level) continue;
     for (int h : found)
-      if (places[h].level() != 0) PublishMapField(MAP_HOLDING, HF_LEVEL, h, static_cast<int>(places[h].level()) - 1, send);
+      if (places[h].level() != 0)
+        PublishMapField(MAP_HOLDING, HF_LEVEL, h, static_cast<int>(places[h].level()) - 1, send);
   }
   ForEachProvinceHolding(p, [&](int h) {
     const int k = static_cast<int>(places[h].kind());
@@ -405,8 +408,7 @@ void ImproveRegard(int a, int b, int send) {
 }
 
 void MarkHostileAct(int victim, int actor, int send) {
-  if (victim == 254 || victim == actor || victim < 0 || victim >= REALM_COUNT || actor < 0 ||
-      actor >= MATRIX_COLUMNS)
+  if (victim == 254 || victim == actor || victim < 0 || victim >= REALM_COUNT || actor < 0 || actor >= MATRIX_COLUMNS)
     return;
   PublishMapField(MAP_STATUS, victim, actor, RealmStatus[victim][actor] | 0x80, send);
   if (victim < MATRIX_COLUMNS && actor < REALM_COUNT)

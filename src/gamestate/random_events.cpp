@@ -380,7 +380,8 @@ void DegradeCastles() {
                  RealmNameText(static_cast<int>(province[p].owner())), nl, static_cast<long>(c.iRoute2()));
       }
       PublishMapField(MAP_HOLDING, HF_LEVEL, h, nl, 0);
-      if (static_cast<int>(c.kind()) == SYM_CASTLE) PublishMapField(MAP_HOLDING, HF_SYMBOL, h, HoldingLevelSymbol(SYM_CASTLE, nl), 0);
+      if (static_cast<int>(c.kind()) == SYM_CASTLE)
+        PublishMapField(MAP_HOLDING, HF_SYMBOL, h, HoldingLevelSymbol(SYM_CASTLE, nl), 0);
       if (nl == 0) RemoveHolding(p, h, 0);
     }
   }

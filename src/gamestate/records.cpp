@@ -32,9 +32,9 @@ int32_t fRegentLost = 0;
 const char* const MapSymbolNames[MAP_SYMBOL_COUNT] = {
     "",
     // 1..29 unit types
-    "A_INF", "A_EIN", "A_BOW", "A_IRR", "A_PIK", "M_INF", "M_OFF", "A_KNT", "A_CAV", "M_INF", "A_BOW", "M_PIK",
-    "M_PIK", "A_CAV", "E_INF", "E_BOW", "A_KNT", "D_INF", "D_BOW", "G_INF", "G_BOW", "G_CAV", "N_IRR", "N_IRR",
-    "C_HPY", "C_SKL", "C_SPD", "C_HEL", "C_WYV",
+    "A_INF", "A_EIN", "A_BOW", "A_IRR", "A_PIK", "M_INF", "M_OFF", "A_KNT", "A_CAV", "M_INF", "A_BOW", "M_PIK", "M_PIK",
+    "A_CAV", "E_INF", "E_BOW", "A_KNT", "D_INF", "D_BOW", "G_INF", "G_BOW", "G_CAV", "N_IRR", "N_IRR", "C_HPY", "C_SKL",
+    "C_SPD", "C_HEL", "C_WYV",
     // 30..62 leader portraits
     "FITRM1", "FITRM2", "FITRM3", "FITRM4", "FITRM5", "FITRM6", "FITRM7", "WZRDM1", "WZRDM2", "WZRDM3", "WZRDM4",
     "GLDRM1", "GLDRM2", "PRESM1", "PRESM2", "FITRF1", "FITRF2", "FITRF3", "WZRDF1", "WZRDF2", "GLDRF1", "PRESF1",
@@ -44,11 +44,11 @@ const char* const MapSymbolNames[MAP_SYMBOL_COUNT] = {
     "GLDRM1", "GLDRM2", "PRESM1", "PRESM2", "FITRF1", "FITRF2", "FITRF3", "WZRDF1", "WZRDF2", "GLDRF1", "PRESF1",
     "ELVNM1", "ELVNM2", "ELVNF1", "DWVNM1", "DWVNM2", "DWVNM3", "GBLNM1", "GBLNF1",
     // 93..121 holdings and places
-    "VILLAGE", "SEAPORT", "SEAPORT2", "PORT", "WIZTOWER", "RUINS", "LAW1", "LAW2", "LAW3", "LAW4", "TEMPLE1",
-    "TEMPLE2", "TEMPLE3", "TEMPLE4", "GUILD1", "GUILD2", "GUILD3", "GUILD4", "SOURCE1", "SOURCE2", "SOURCE3",
-    "SOURCE4", "CASTLE1", "CASTLE2", "CASTLE3", "CASTLE4", "LAIR1", "LAIR2", "LAIR3"};
+    "VILLAGE", "SEAPORT", "SEAPORT2", "PORT", "WIZTOWER", "RUINS", "LAW1", "LAW2", "LAW3", "LAW4", "TEMPLE1", "TEMPLE2",
+    "TEMPLE3", "TEMPLE4", "GUILD1", "GUILD2", "GUILD3", "GUILD4", "SOURCE1", "SOURCE2", "SOURCE3", "SOURCE4", "CASTLE1",
+    "CASTLE2", "CASTLE3", "CASTLE4", "LAIR1", "LAIR2", "LAIR3"};
 
-const int16_t UnitFigureKind[32] = {0,  23,  22, 20, 24, 28, 554, 555, 25, 21, 55,  551, 556, 58, 552, 44,
+const int16_t UnitFigureKind[32] = {0,  23,  22, 20, 24, 28, 554, 555, 25,  21, 55, 551, 556, 58, 552, 44,
                                     42, 553, 39, 38, 49, 47, 48,  121, 122, 33, 34, 35,  32,  29, 1,   0};
 
 const uint8_t UnitTypeLeaderWeight[30] = {0, 2, 4, 2, 1, 2, 0, 2, 6, 4, 4, 4, 3, 4, 6,
@@ -67,10 +67,10 @@ constexpr TypeRatingRow rating_row(int text, int a, int b, int c) {
 }  // namespace
 
 const TypeRatingRow TypeRatingTable[18] = {
-    rating_row(410, 0, 0, 0),  rating_row(411, 2, 0, 1),  rating_row(412, 0, 1, 0),  rating_row(413, 1, 1, 0),
-    rating_row(414, 2, 1, 0),  rating_row(415, 3, 1, 0),  rating_row(416, 4, 3, 0),  rating_row(417, 2, 1, 0),
-    rating_row(418, 0, -2, 0), rating_row(419, 0, 0, 0),  rating_row(420, 3, 0, 0),  rating_row(421, 1, 1, 0),
-    rating_row(422, 0, 1, 0),  rating_row(423, 0, 1, 2),  rating_row(424, 0, -2, 0), rating_row(425, 0, -2, 0),
+    rating_row(410, 0, 0, 0),  rating_row(411, 2, 0, 1), rating_row(412, 0, 1, 0),  rating_row(413, 1, 1, 0),
+    rating_row(414, 2, 1, 0),  rating_row(415, 3, 1, 0), rating_row(416, 4, 3, 0),  rating_row(417, 2, 1, 0),
+    rating_row(418, 0, -2, 0), rating_row(419, 0, 0, 0), rating_row(420, 3, 0, 0),  rating_row(421, 1, 1, 0),
+    rating_row(422, 0, 1, 0),  rating_row(423, 0, 1, 2), rating_row(424, 0, -2, 0), rating_row(425, 0, -2, 0),
     rating_row(426, 2, 1, 0),  rating_row(427, 2, 0, -2)};
 
 int8_t UnitTypeRating(int row, int flags) {

@@ -15,8 +15,8 @@
 static_assert(std::endian::native == std::endian::little, "records are kept in file byte order");
 
 // ---- counts ----
-constexpr int REALM_COUNT = 52;      // realm 0 nobody, 1..34 map realms, 35..51 further powers
-constexpr int MATRIX_COLUMNS = 35;   // the realm matrices' columns: realms 0..34
+constexpr int REALM_COUNT = 52;     // realm 0 nobody, 1..34 map realms, 35..51 further powers
+constexpr int MATRIX_COLUMNS = 35;  // the realm matrices' columns: realms 0..34
 constexpr int FIRST_POWER = 35;
 constexpr int PROVINCE_COUNT = 207;  // provinces 1..206
 constexpr int LAST_PROVINCE = 206;
@@ -69,8 +69,8 @@ constexpr uint32_t put(uint32_t word, int pos, int width, uint32_t value) {
 }  // namespace gsbits
 
 // Accessor pair for a bit field of a member word.
-#define DV_BITFIELD(name, word, pos, width)                                        \
-  uint32_t name() const { return gsbits::get(word, pos, width); }                  \
+#define DV_BITFIELD(name, word, pos, width)                       \
+  uint32_t name() const { return gsbits::get(word, pos, width); } \
   void set_##name(uint32_t v) { word = gsbits::put(word, pos, width, v); }
 
 #pragma pack(push, 2)
@@ -249,8 +249,8 @@ extern int32_t iDomainPhase;
 extern int32_t iTurn;
 extern int32_t ActionTurn;
 extern int32_t AIRoundCounter;  // rounds of the realm AI in this turn
-extern int8_t HomeRealm;    // the local player's realm; -2 none
-extern int8_t ActingRealm;  // the realm acting now
+extern int8_t HomeRealm;        // the local player's realm; -2 none
+extern int8_t ActingRealm;      // the realm acting now
 extern int32_t fPlayerNeverDelaredWar;
 extern int32_t fRegentLost;  // the home realm has lost its ruler (the defeat panel was shown)
 

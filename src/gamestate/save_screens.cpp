@@ -51,12 +51,8 @@ void loaded() {
   domain_screen().GameLoaded();
 }
 
-void message(int text, int number = -1) {
-  front_end().ShowSaveMessage(text, number);
-}
-void close_screen() {
-  front_end().CloseSaveScreen();
-}
+void message(int text, int number = -1) { front_end().ShowSaveMessage(text, number); }
+void close_screen() { front_end().CloseSaveScreen(); }
 
 void set_field(const std::string& s) {
   const size_t n = std::min(s.size(), sizeof SaveNameField - 1);
@@ -157,8 +153,7 @@ void SelectSave(int index) {
 
 void SaveNameEdited() {
   end_with_space();
-  if (SaveSelection >= 0 && SaveSelection < SaveNameCount &&
-      !same_name(TrimmedSaveName(), SaveNames[SaveSelection]))
+  if (SaveSelection >= 0 && SaveSelection < SaveNameCount && !same_name(TrimmedSaveName(), SaveNames[SaveSelection]))
     SaveSelection = -1;
 }
 
@@ -225,8 +220,8 @@ SaveResult copy_autosave_to(const std::string& path) {
 SaveResult SaveGameAs(bool again) {
   dv::make_game_dirs("SaveGame\\x");
   const std::string name = TrimmedSaveName();
-  if (!IsValidSaveName(name)) return name.empty() || same_name(name, "current") ? SaveResult::Nothing
-                                                                                  : SaveResult::BadName;
+  if (!IsValidSaveName(name))
+    return name.empty() || same_name(name, "current") ? SaveResult::Nothing : SaveResult::BadName;
   const std::string path = save_path(name);
   if (!dv::game_file_exists(path)) {
     if (SaveNameCount >= SAVE_LIST_SAVE_MAX) {

@@ -27,7 +27,6 @@ extern int32_t SaveListTop;
 extern int32_t SavePanelUp;
 extern int32_t NothingSaved;
 
-
 // True for a name of 1..8 letters, digits, "-" and "_" that is not
 // "current".
 bool IsValidSaveName(const std::string& name);

@@ -37,10 +37,17 @@ constexpr const char* kAutosave = "savegame\\current.sav";
 struct BlockShape {
   int32_t size, count;
 };
-constexpr BlockShape kBlocks[SAVE_BLOCK_COUNT] = {
-    {20, REALM_COUNT},    {14, REGENT_COUNT}, {REALM_COUNT, MATRIX_COLUMNS}, {REALM_COUNT, MATRIX_COLUMNS},
-    {32, PROVINCE_COUNT}, {20, HOLDING_COUNT}, {14, MAX_UNITS},              {REALM_AI_RECORD_SIZE, MATRIX_COLUMNS},
-    {1, MATRIX_COLUMNS},  {REALM_COUNT, REALM_COUNT}, {16, SITE_COUNT}};
+constexpr BlockShape kBlocks[SAVE_BLOCK_COUNT] = {{20, REALM_COUNT},
+                                                  {14, REGENT_COUNT},
+                                                  {REALM_COUNT, MATRIX_COLUMNS},
+                                                  {REALM_COUNT, MATRIX_COLUMNS},
+                                                  {32, PROVINCE_COUNT},
+                                                  {20, HOLDING_COUNT},
+                                                  {14, MAX_UNITS},
+                                                  {REALM_AI_RECORD_SIZE, MATRIX_COLUMNS},
+                                                  {1, MATRIX_COLUMNS},
+                                                  {REALM_COUNT, REALM_COUNT},
+                                                  {16, SITE_COUNT}};
 static_assert(sizeof(RealmReaction) == REALM_COUNT * MATRIX_COLUMNS);
 static_assert(sizeof(RealmPairMatrix) == REALM_COUNT * REALM_COUNT);
 static_assert(sizeof(RealmOrder) == MATRIX_COLUMNS);
@@ -141,7 +148,8 @@ bool Parser::header() {
   // The home realm is a realm or -2 (none); 0xFF reads as -1, which is
   // neither.
   if (h.home != -2 && (h.home < 0 || h.home >= REALM_COUNT))
-    return bad(SaveStatus::BadIndex, "home realm " + std::to_string(h.home) + " out of range (0.." + std::to_string(REALM_COUNT - 1) + " or -2)");
+    return bad(SaveStatus::BadIndex, "home realm " + std::to_string(h.home) + " out of range (0.." +
+                                         std::to_string(REALM_COUNT - 1) + " or -2)");
   if (!(h.acting >= -2 && h.acting < REALM_COUNT) && h.acting != 99)
     return bad(SaveStatus::BadIndex, "acting realm out of range");
   if (h.turn < 0) return bad(SaveStatus::BadIndex, "negative turn");
@@ -153,7 +161,8 @@ bool Parser::header() {
   if (h.game_type < 0 || h.game_type > 3) return bad(SaveStatus::BadIndex, "game type out of range");
   // The newest site indexes the site table, or is -1 before the first.
   if (h.newest < -1 || h.newest >= SITE_COUNT)
-    return bad(SaveStatus::BadIndex, "newest adventure site " + std::to_string(h.newest) + " out of range (-1.." + std::to_string(SITE_COUNT - 1) + ")");
+    return bad(SaveStatus::BadIndex, "newest adventure site " + std::to_string(h.newest) + " out of range (-1.." +
+                                         std::to_string(SITE_COUNT - 1) + ")");
   return true;
 }
 
@@ -166,8 +175,8 @@ bool Parser::block(SaveBlock b, int32_t* count_out) {
   const bool units_block = b == SAVE_UNITS;
   const bool count_ok = units_block ? (count >= 1 && count <= want.count) : count == want.count;
   if (size != want.size || !count_ok)
-    return bad(SaveStatus::BadBlock, name + " has element size " + std::to_string(size) + " and count " +
-                                         std::to_string(count));
+    return bad(SaveStatus::BadBlock,
+               name + " has element size " + std::to_string(size) + " and count " + std::to_string(count));
   if (count_out) *count_out = count;
   return need(static_cast<size_t>(size) * static_cast<size_t>(count), name.c_str());
 }
@@ -208,8 +217,8 @@ bool Parser::characters() {
   const int32_t mark = in_.i32();
   const int32_t n = in_.i32();
   if (mark != CHARACTER_PART_MARK || n != SAVED_CHARACTERS)
-    return bad(SaveStatus::BadCharacters, "the character part starts with " + std::to_string(mark) + ", " +
-                                              std::to_string(n));
+    return bad(SaveStatus::BadCharacters,
+               "the character part starts with " + std::to_string(mark) + ", " + std::to_string(n));
   for (int c = 0; c < SAVED_CHARACTERS; ++c) {
     SavedCharacter& ch = s_.characters[c];
     if (!need(CHARACTER_RECORD_SIZE + 4, "a character record")) return false;
@@ -235,11 +244,11 @@ bool Parser::characters() {
   return true;
 }
 
-constexpr uint32_t kRealmKeptFlags = 1u << 26;                          // selectable
-constexpr uint32_t kProvinceKeptA = 1u << 31;                           // pillage
+constexpr uint32_t kRealmKeptFlags = 1u << 26;  // selectable
+constexpr uint32_t kProvinceKeptA = 1u << 31;   // pillage
 constexpr uint32_t kProvinceTakenB = (0x1FFFFu << 1) | (1u << 19) | (0xFu << 24);
-constexpr uint32_t kHoldingTakenW2 = 0xFFFFFu | (0xFu << 20);           // routes 2, 3 and bits 20-23
-constexpr uint32_t kHoldingTakenW1 = 0x0FFFFFFFu;                       // owner .. iRoute1
+constexpr uint32_t kHoldingTakenW2 = 0xFFFFFu | (0xFu << 20);  // routes 2, 3 and bits 20-23
+constexpr uint32_t kHoldingTakenW1 = 0x0FFFFFFFu;              // owner .. iRoute1
 constexpr uint32_t kRegentLevels = (0x3Fu << 15) | (0x3Fu << 25);
 constexpr uint32_t kRegentCap = 0xFFu << 6;
 

@@ -24,14 +24,14 @@ constexpr size_t SAVE_HEADER_SIZE = 89;
 enum SaveBlock : int {
   SAVE_REALMS = 0,
   SAVE_REGENTS = 1,
-  SAVE_REGARD = 2,      // RealmReaction
-  SAVE_RELATIONS = 3,   // RealmStatus
+  SAVE_REGARD = 2,     // RealmReaction
+  SAVE_RELATIONS = 3,  // RealmStatus
   SAVE_PROVINCES = 4,
   SAVE_HOLDINGS = 5,
   SAVE_UNITS = 6,
   SAVE_REALM_AI = 7,
   SAVE_REALM_ORDER = 8,
-  SAVE_PAIRS = 9,       // RealmPairMatrix; older files leave it out
+  SAVE_PAIRS = 9,  // RealmPairMatrix; older files leave it out
   SAVE_SITES = 10,
   SAVE_BLOCK_COUNT = 11,
 };
@@ -41,8 +41,8 @@ constexpr int REALM_AI_RECORD_SIZE = 56;
 // Game types: 0 a normal game, 1 one that cannot be saved, 2 the
 // adventure-scenario mode, 3 the battle-scenario mode.
 extern int32_t iGameType;
-extern int32_t RandomEventStage;   // random-event stage counter
-extern int32_t RandomEventValue;   // random-event stage value
+extern int32_t RandomEventStage;      // random-event stage counter
+extern int32_t RandomEventValue;      // random-event stage value
 extern uint8_t RecruitCandidates[8];  // regent indexes, 0 = empty
 extern int32_t OnceMask;
 extern int32_t DebugCommandCount;
@@ -58,12 +58,12 @@ extern uint8_t RealmAIRecord[MATRIX_COLUMNS][REALM_AI_RECORD_SIZE];
 // The outcome of a read.
 enum class SaveStatus {
   Ok,
-  NotFound,      // the file does not open
-  BadVersion,    // not a saved game of this program
-  Truncated,     // the file ends inside the header, a block or the character part
-  BadBlock,      // a block header with another element size or count
-  BadIndex,      // an index or value out of range
-  BadCharacters, // the character part is damaged
+  NotFound,       // the file does not open
+  BadVersion,     // not a saved game of this program
+  Truncated,      // the file ends inside the header, a block or the character part
+  BadBlock,       // a block header with another element size or count
+  BadIndex,       // an index or value out of range
+  BadCharacters,  // the character part is damaged
   WriteFailed,
 };
 const char* SaveStatusName(SaveStatus s);

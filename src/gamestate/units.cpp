@@ -124,7 +124,8 @@ int RequestUnitsIndex(int* index, int fSend) {
     u = RemoteGetMapField(MAP_HANDSHAKE, HS_FREE_UNIT, 0);
     if (u < 1 || u >= MAX_UNITS) u = MAX_UNITS;  // a bad answer gives no slot
   }
-  if (fVerbose) LogLineF("   units RequestUnitsIndex - index:%ld fSend:%ld", static_cast<long>(u), static_cast<long>(fSend));
+  if (fVerbose)
+    LogLineF("   units RequestUnitsIndex - index:%ld fSend:%ld", static_cast<long>(u), static_cast<long>(fSend));
   if (index) *index = u;
   return u;
 }
@@ -384,7 +385,9 @@ int StackHead(int u) {
   return u;
 }
 
-int StackLength(int u) { return ForEachStackUnit(u, [](int) {}); }
+int StackLength(int u) {
+  return ForEachStackUnit(u, [](int) {});
+}
 
 int UnitPathProvince(int u) {
   if (!ValidUnit(u)) return 0;
@@ -524,8 +527,8 @@ bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
   const int32_t u = in.i32();
   UnitRecord rec{};
   ReadRecord(in, rec);
-  const bool ok = in.ok() && u > 0 && u < MAX_UNITS && rec.province() <= LAST_PROVINCE &&
-                  rec.Realm() < REALM_COUNT && rec.realm2() < REALM_COUNT && rec.Icon() <= SYM_LAST_PORTRAIT &&
+  const bool ok = in.ok() && u > 0 && u < MAX_UNITS && rec.province() <= LAST_PROVINCE && rec.Realm() < REALM_COUNT &&
+                  rec.realm2() < REALM_COUNT && rec.Icon() <= SYM_LAST_PORTRAIT &&
                   rec.DestProvince() <= LAST_PROVINCE && rec.DestPath1() <= PROVINCE_LINKS &&
                   rec.DestPath2() <= PROVINCE_LINKS && rec.DestPath3() <= PROVINCE_LINKS &&
                   (rec.NextUnit == -1 || (rec.NextUnit > 0 && rec.NextUnit < MAX_UNITS && rec.NextUnit != u));

@@ -165,6 +165,6 @@ bool check_sites(std::string* why) {
 }  // namespace
 
 bool ValidateGameState(std::string* why, const ValidateOptions& options) {
-  return check_realms(why) && check_regents(why) && check_units(why, options.strict) &&
-         check_holdings(why) && check_provinces(why, options.strict) && check_sites(why);
+  return check_realms(why) && check_regents(why) && check_units(why, options.strict) && check_holdings(why) &&
+         check_provinces(why, options.strict) && check_sites(why);
 }

@@ -16,30 +16,69 @@ namespace {
 
 // ---- names ----
 const char* const kRealmNames[REALM_COUNT] = {
-    "Unclaimed Lands",
-    "Caldmere", "Orsavel", "The Thornwild", "Velmont", "Durnhald", "Essaray", "Marrowvale", "Aubercy",
-    "Skarrowmoor", "Lothwen", "Hallowmere", "Dunmarrow", "Ceswick", "Rhosel", "The Wyrmfang Wastes",
-    "Tavistrand", "Ashgrave", "Brevanne", "Morrowgate", "Silverlea", "Kestrelmark", "Old Edrenne",
-    "The Lawless", "Gallowreach", "Ondria", "Serpent Fen", "Eldmarch", "Aelwyn Wood", "Cinderhorn",
-    "Norhaven", "Quillon", "Blackmire Clans", "Elvaren", "Westreach",
+    "Unclaimed Lands", "Caldmere", "Orsavel", "The Thornwild", "Velmont", "Durnhald", "Essaray", "Marrowvale",
+    "Aubercy", "Skarrowmoor", "Lothwen", "Hallowmere", "Dunmarrow", "Ceswick", "Rhosel", "The Wyrmfang Wastes",
+    "Tavistrand", "Ashgrave", "Brevanne", "Morrowgate", "Silverlea", "Kestrelmark", "Old Edrenne", "The Lawless",
+    "Gallowreach", "Ondria", "Serpent Fen", "Eldmarch", "Aelwyn Wood", "Cinderhorn", "Norhaven", "Quillon",
+    "Blackmire Clans", "Elvaren", "Westreach",
     // further powers: guilds 35..39, temples 40..44, wizards 45..51
     "Guild of the Silver Scale", "Merchants of the Amber Road", "Saltwater Compact", "Lantern Guild",
-    "Brotherhood of the Iron Purse", "Temple of the Dawn Flame", "Church of the Still Waters",
-    "Order of the Grey Veil", "Shrine of the Harvest Mother", "Temple of the Storm Lord",
-    "Circle of the Ninth Star", "The Azure Conclave", "The Hermit of Glasswater", "Witch of the Cold Hollow",
-    "The Emberwright", "Keeper of Veils", "The Rune Warden"};
+    "Brotherhood of the Iron Purse", "Temple of the Dawn Flame", "Church of the Still Waters", "Order of the Grey Veil",
+    "Shrine of the Harvest Mother", "Temple of the Storm Lord", "Circle of the Ninth Star", "The Azure Conclave",
+    "The Hermit of Glasswater", "Witch of the Cold Hollow", "The Emberwright", "Keeper of Veils", "The Rune Warden"};
 
-const char* const kSeatNames[REALM_COUNT] = {
-    "",
-    "Caldmere Keep", "Castle Orsa", "Briar Hall", "Velmont Tower", "Stonehearth", "Saltspire", "Marrow Keep",
-    "Amberhold", "Gnashpit", "Lothwen Hall", "Hallowmere Castle", "Dunmarrow Fort", "Ceswick Rock", "Rosegate",
-    "Fangden", "Strand Keep", "The Cinder Throne", "Brevanne Court", "Morrow Hold", "Silverlea Hall",
-    "Kestrel Spire", "Edrenne Ruins", "Outlaws' Den", "Gallows Keep", "Ondria Port", "Hissing Mire",
-    "Eldmarch Castle", "Greenbough", "Horn of Embers", "Norhaven Keep", "Quill Tower", "Mirewarren", "Moonglade",
-    "Westwatch",
-    "Scalehall", "Amber Exchange", "Tidehouse", "Lantern House", "Purse Hall", "Dawnspire", "Stillwater Chapel",
-    "Veiled Cloister", "Harvest Shrine", "Storm Altar", "Ninth Star Tower", "Azure Spire", "Glasswater Cell",
-    "Cold Hollow", "Ember Forge", "House of Veils", "Runestone"};
+const char* const kSeatNames[REALM_COUNT] = {"",
+                                             "Caldmere Keep",
+                                             "Castle Orsa",
+                                             "Briar Hall",
+                                             "Velmont Tower",
+                                             "Stonehearth",
+                                             "Saltspire",
+                                             "Marrow Keep",
+                                             "Amberhold",
+                                             "Gnashpit",
+                                             "Lothwen Hall",
+                                             "Hallowmere Castle",
+                                             "Dunmarrow Fort",
+                                             "Ceswick Rock",
+                                             "Rosegate",
+                                             "Fangden",
+                                             "Strand Keep",
+                                             "The Cinder Throne",
+                                             "Brevanne Court",
+                                             "Morrow Hold",
+                                             "Silverlea Hall",
+                                             "Kestrel Spire",
+                                             "Edrenne Ruins",
+                                             "Outlaws' Den",
+                                             "Gallows Keep",
+                                             "Ondria Port",
+                                             "Hissing Mire",
+                                             "Eldmarch Castle",
+                                             "Greenbough",
+                                             "Horn of Embers",
+                                             "Norhaven Keep",
+                                             "Quill Tower",
+                                             "Mirewarren",
+                                             "Moonglade",
+                                             "Westwatch",
+                                             "Scalehall",
+                                             "Amber Exchange",
+                                             "Tidehouse",
+                                             "Lantern House",
+                                             "Purse Hall",
+                                             "Dawnspire",
+                                             "Stillwater Chapel",
+                                             "Veiled Cloister",
+                                             "Harvest Shrine",
+                                             "Storm Altar",
+                                             "Ninth Star Tower",
+                                             "Azure Spire",
+                                             "Glasswater Cell",
+                                             "Cold Hollow",
+                                             "Ember Forge",
+                                             "House of Veils",
+                                             "Runestone"};
 
 struct SiteSpec {
   const char* stem;
@@ -47,23 +86,26 @@ struct SiteSpec {
   int tier;
 };
 constexpr SiteSpec kSites[SITE_COUNT] = {
-    {"mossgate", "The Mossgate Barrow", 1}, {"duskwell", "Duskwell Abbey", 1}, {"glimhold", "Glimmer Hold", 1},
-    {"rotwood", "The Rotting Wood", 1},     {"saltcave", "Salt Caverns", 1},   {"bonefen", "Bonefen Crypt", 1},
-    {"ashpit", "The Ash Pits", 2},          {"howlrock", "Howling Rock", 2},   {"mirelair", "Mire Lair", 2},
-    {"stargrot", "Starfall Grotto", 2},     {"ironmaw", "The Iron Maw", 2},    {"gloamspr", "Gloamspire", 2},
-    {"wyrmden", "The Wyrm's Den", 3},       {"sunkkeep", "The Sunken Keep", 2}, {"thornmaz", "Thorn Maze", 3},
-    {"frostvlt", "Frost Vault", 3},         {"skulltor", "Skull Tor", 3},      {"spiderhl", "Spiderholm", 3},
-    {"emberhal", "Ember Halls", 3},         {"voidwell", "The Void Well", 4},  {"goblinwr", "Goblin Warrens", 1},
-    {"deadking", "Tomb of the Dead King", 4}, {"shadowgt", "Shadowgate", 4},  {"lichspir", "Lich Spire", 4},
+    {"mossgate", "The Mossgate Barrow", 1}, {"duskwell", "Duskwell Abbey", 1},
+    {"glimhold", "Glimmer Hold", 1},        {"rotwood", "The Rotting Wood", 1},
+    {"saltcave", "Salt Caverns", 1},        {"bonefen", "Bonefen Crypt", 1},
+    {"ashpit", "The Ash Pits", 2},          {"howlrock", "Howling Rock", 2},
+    {"mirelair", "Mire Lair", 2},           {"stargrot", "Starfall Grotto", 2},
+    {"ironmaw", "The Iron Maw", 2},         {"gloamspr", "Gloamspire", 2},
+    {"wyrmden", "The Wyrm's Den", 3},       {"sunkkeep", "The Sunken Keep", 2},
+    {"thornmaz", "Thorn Maze", 3},          {"frostvlt", "Frost Vault", 3},
+    {"skulltor", "Skull Tor", 3},           {"spiderhl", "Spiderholm", 3},
+    {"emberhal", "Ember Halls", 3},         {"voidwell", "The Void Well", 4},
+    {"goblinwr", "Goblin Warrens", 1},      {"deadking", "Tomb of the Dead King", 4},
+    {"shadowgt", "Shadowgate", 4},          {"lichspir", "Lich Spire", 4},
     {"drakecrg", "Drake Crag", 4},          {"ashthron", "The Ash Throne", 4}};
 
-const char* const kNamePrefixes[] = {"Aer",  "Ash",  "Bel",  "Bram", "Cael", "Cor",   "Dun", "Drav",
-                                     "Eld",  "Fen",  "Gal",  "Gorm", "Hal",  "Ir",    "Kel", "Lor",
-                                     "Mor",  "Nor",  "Oss",  "Pell", "Quar", "Rav",   "Sel", "Stor",
-                                     "Tal",  "Thorn", "Ul",  "Vey",  "Wyn",  "Yar"};
-const char* const kNameSuffixes[] = {"acre", "bourne", "crest", "dale",  "fall", "fen",   "ford",  "gard",
-                                     "haven", "holt",  "hurst", "lund",  "march", "mere", "moor",  "more",
-                                     "reach", "rest",  "rith",  "shaw",  "stead", "vale", "wald",  "wick"};
+const char* const kNamePrefixes[] = {"Aer",  "Ash",  "Bel", "Bram", "Cael", "Cor",   "Dun", "Drav", "Eld", "Fen",
+                                     "Gal",  "Gorm", "Hal", "Ir",   "Kel",  "Lor",   "Mor", "Nor",  "Oss", "Pell",
+                                     "Quar", "Rav",  "Sel", "Stor", "Tal",  "Thorn", "Ul",  "Vey",  "Wyn", "Yar"};
+const char* const kNameSuffixes[] = {"acre",  "bourne", "crest", "dale", "fall",  "fen",  "ford", "gard",
+                                     "haven", "holt",   "hurst", "lund", "march", "mere", "moor", "more",
+                                     "reach", "rest",   "rith",  "shaw", "stead", "vale", "wald", "wick"};
 
 uint32_t hash2(uint32_t a, uint32_t b) {
   uint64_t z = (static_cast<uint64_t>(a) << 32) ^ b ^ 0x1234567ull;
@@ -115,8 +157,11 @@ enum Race { HUMAN = 0, ELF = 1, DWARF = 2, GOBLIN = 3, MONSTER = 4 };
 Race realm_race(int r) {
   switch (r) {
     case 5: return DWARF;
-    case 28: case 33: return ELF;
-    case 9: case 32: case 15: return GOBLIN;
+    case 28:
+    case 33: return ELF;
+    case 9:
+    case 32:
+    case 15: return GOBLIN;
     default: return HUMAN;
   }
 }
@@ -129,7 +174,8 @@ bool is_selectable(int r) {
 std::vector<int> troop_types(int r) {
   switch (r) {
     case 17: return {26, 28, 24, 29, 20, 26};
-    case 19: case 24: return {1, 3, 23, 24, 9};
+    case 19:
+    case 24: return {1, 3, 23, 24, 9};
     case 26: return {27, 25, 27};
     case 29: return {28, 24};
     case 15: return {29, 25, 27, 22};
@@ -158,11 +204,16 @@ int portrait(Race race, uint32_t h) {
 // Class codes by portrait family: 1 fighter, 3 priest, 4 guilder, 5 wizard.
 void set_classes(RegentRecord& g, int icon, uint32_t h) {
   int c1 = 1, c2 = 0;
-  if ((icon >= 37 && icon <= 40) || icon == 48 || icon == 49) c1 = 5;
-  else if (icon == 41 || icon == 42 || icon == 50) c1 = 4;
-  else if (icon == 43 || icon == 44 || icon == 51) c1 = 3;
-  else if (icon >= 52 && icon <= 54) c2 = 5;
-  else if (icon >= 60) c2 = 5;
+  if ((icon >= 37 && icon <= 40) || icon == 48 || icon == 49)
+    c1 = 5;
+  else if (icon == 41 || icon == 42 || icon == 50)
+    c1 = 4;
+  else if (icon == 43 || icon == 44 || icon == 51)
+    c1 = 3;
+  else if (icon >= 52 && icon <= 54)
+    c2 = 5;
+  else if (icon >= 60)
+    c2 = 5;
   g.set_class1(static_cast<uint32_t>(c1));
   g.set_level1(3 + h % 7);
   g.set_class2(static_cast<uint32_t>(c2));
@@ -273,17 +324,24 @@ struct Builder {
         r = (g + 1) / 2;
         race = realm_race(r);
         const bool ruler = g == 2 * r - 1;
-        if (ruler && r == 17) icon = 60, race = MONSTER;
-        else if (ruler && r == 26) icon = 61, race = MONSTER;
-        else if (ruler && r == 29) icon = 62, race = MONSTER;
-        else icon = portrait(race, h);
+        if (ruler && r == 17)
+          icon = 60, race = MONSTER;
+        else if (ruler && r == 26)
+          icon = 61, race = MONSTER;
+        else if (ruler && r == 29)
+          icon = 62, race = MONSTER;
+        else
+          icon = portrait(race, h);
       } else if (g <= 68 + (REALM_COUNT - FIRST_POWER)) {
         r = FIRST_POWER + (g - 69);
         race = HUMAN;
         static const int guild[] = {41, 42, 50}, temple[] = {43, 44, 51}, wizard[] = {37, 38, 39, 40, 48, 49};
-        if (r < 40) icon = guild[h % 3];
-        else if (r < 45) icon = temple[h % 3];
-        else icon = wizard[h % 6];
+        if (r < 40)
+          icon = guild[h % 3];
+        else if (r < 45)
+          icon = temple[h % 3];
+        else
+          icon = wizard[h % 6];
       } else {
         // Wandering heroes who may join a realm.
         static std::vector<int> homes = [] {
@@ -317,10 +375,14 @@ struct Builder {
     const int r = geo.owner[p];
     const uint32_t h = hash2(static_cast<uint32_t>(p), 3);
     int level;
-    if (r == 15) level = 1 + static_cast<int>(h % 2);
-    else if (r == VILLAIN_REALM || is_villain(r)) level = 2 + static_cast<int>(h % 3);
-    else if (r == 3 || r == 9 || r == 32) level = 1 + static_cast<int>(h % 3);
-    else level = 2 + static_cast<int>(h % 5);
+    if (r == 15)
+      level = 1 + static_cast<int>(h % 2);
+    else if (r == VILLAIN_REALM || is_villain(r))
+      level = 2 + static_cast<int>(h % 3);
+    else if (r == 3 || r == 9 || r == 32)
+      level = 1 + static_cast<int>(h % 3);
+    else
+      level = 2 + static_cast<int>(h % 5);
     if (geo.seat[r] == p) level = std::min(level + 1, 8);
     return level;
   }
@@ -417,7 +479,8 @@ struct Builder {
       int order = 0;
       auto rolls = [&](int salt) { return hash2(static_cast<uint32_t>(p), static_cast<uint32_t>(salt)); };
       if (geo.seat[r] == p) {
-        const int castle = add_holding(p, r, SYM_CASTLE, r == VILLAIN_REALM ? 4 : 2 + static_cast<int>(rolls(10) % 3), order++);
+        const int castle =
+            add_holding(p, r, SYM_CASTLE, r == VILLAIN_REALM ? 4 : 2 + static_cast<int>(rolls(10) % 3), order++);
         img.places[castle].name = static_cast<uint32_t>(NAME_SEAT_BASE + r);
         img.places[castle].set_key(static_cast<uint32_t>(r));
       }
@@ -425,7 +488,8 @@ struct Builder {
       const bool tame = !is_villain(r) && r != 15;
       if (rolls(12) % 100 < 50) {
         const bool power = tame && rolls(13) % 2;
-        add_holding(p, power ? 40 + temple_turn++ % 5 : r, SYM_TEMPLE, 1 + static_cast<int>(rolls(14) % level), order++);
+        add_holding(p, power ? 40 + temple_turn++ % 5 : r, SYM_TEMPLE, 1 + static_cast<int>(rolls(14) % level),
+                    order++);
       }
       if (rolls(15) % 100 < 45) {
         const bool power = tame && rolls(16) % 2;
@@ -433,7 +497,8 @@ struct Builder {
       }
       if (source > 0 && rolls(18) % 100 < 45) {
         const bool power = tame && rolls(19) % 3 != 0;
-        add_holding(p, power ? 45 + wizard_turn++ % 7 : r, SYM_SOURCE, 1 + static_cast<int>(rolls(20) % source), order++);
+        add_holding(p, power ? 45 + wizard_turn++ % 7 : r, SYM_SOURCE, 1 + static_cast<int>(rolls(20) % source),
+                    order++);
       }
       if (geo.coastal[p] && tame && rolls(21) % 100 < 30) {
         static const int ports[3] = {SYM_SEAPORT, SYM_SEAPORT2, SYM_PORT};
@@ -532,7 +597,8 @@ struct Builder {
       const int seat = geo.seat[r];
       auto troops = [&](int count, int salt) {
         std::vector<int> v;
-        for (int i = 0; i < count; ++i) v.push_back(types[hash2(static_cast<uint32_t>(r * 64 + salt), static_cast<uint32_t>(i)) % types.size()]);
+        for (int i = 0; i < count; ++i)
+          v.push_back(types[hash2(static_cast<uint32_t>(r * 64 + salt), static_cast<uint32_t>(i)) % types.size()]);
         return v;
       };
       const int big = r == VILLAIN_REALM ? 8 : static_cast<int>(mine.size()) >= 7 ? 5 : 3;
@@ -547,7 +613,8 @@ struct Builder {
       if (second) add_stack(r, second, 2 * r, troops(2, 2));
       for (int p : mine) {
         if (p == seat || p == second) continue;
-        if (hash2(static_cast<uint32_t>(p), 6) % 3 == 0) add_stack(r, p, 0, troops(1 + static_cast<int>(hash2(static_cast<uint32_t>(p), 7) % 2), 3 + p));
+        if (hash2(static_cast<uint32_t>(p), 6) % 3 == 0)
+          add_stack(r, p, 0, troops(1 + static_cast<int>(hash2(static_cast<uint32_t>(p), 7) % 2), 3 + p));
       }
     }
     // Bandits and beasts of the wild realm, scattered over the land.
@@ -556,7 +623,8 @@ struct Builder {
     for (int p = 1; p <= LAST_PROVINCE && bands < 18; ++p) {
       if (hash2(static_cast<uint32_t>(p), 8) % 11 != 0) continue;
       std::vector<int> v{wild[hash2(static_cast<uint32_t>(p), 9) % std::size(wild)]};
-      if (hash2(static_cast<uint32_t>(p), 10) % 2) v.push_back(wild[hash2(static_cast<uint32_t>(p), 11) % std::size(wild)]);
+      if (hash2(static_cast<uint32_t>(p), 10) % 2)
+        v.push_back(wild[hash2(static_cast<uint32_t>(p), 11) % std::size(wild)]);
       add_stack(WILD_REALM, p, 0, v);
       ++bands;
     }

@@ -80,7 +80,7 @@ struct RealmShare {
 // Territories in the order they are laid along the map, so that realms that
 // follow each other here are neighbours.
 constexpr RealmShare kTerritories[] = {
-    {17, 17, 5}, {19, 5, 6}, {24, 4, 6}, {15, 7, 4}, {29, 3, 3}, {5, 7, 1}, {3, 6, 8}, {1, 6, 0},
+    {17, 17, 5}, {19, 5, 6}, {24, 4, 6}, {15, 7, 4}, {29, 3, 3}, {5, 7, 1},  {3, 6, 8},  {1, 6, 0},
     {2, 6, 0},   {4, 6, 0},  {6, 6, 0},  {7, 6, 0},  {8, 6, 0},  {10, 6, 0}, {11, 6, 0}, {12, 6, 0},
     {13, 6, 0},  {14, 6, 0}, {16, 6, 0}, {18, 6, 0}, {20, 6, 0}, {21, 6, 0}, {25, 6, 0}, {27, 6, 0},
     {30, 6, 0},  {31, 6, 0}, {34, 6, 0}, {28, 6, 2}, {33, 6, 2}, {26, 3, 7}, {9, 15, 9}, {32, 7, 9},
@@ -88,16 +88,16 @@ constexpr RealmShare kTerritories[] = {
 
 // Terrain weights (forest, plains, hills, mountains, swamp, farmland).
 constexpr int kTerrainMix[][6] = {
-    {20, 35, 15, 0, 5, 25},   // 0 human lands
-    {0, 0, 50, 50, 0, 0},     // 1 dwarven mountains
-    {80, 20, 0, 0, 0, 0},     // 2 elven woods
-    {0, 0, 30, 70, 0, 0},     // 3 fire peaks
-    {0, 0, 50, 50, 0, 0},     // 4 wastes
-    {0, 20, 35, 30, 15, 0},   // 5 the villain's land
-    {30, 30, 40, 0, 0, 0},    // 6 the villain's allies
-    {0, 0, 0, 0, 100, 0},     // 7 fen
-    {60, 0, 40, 0, 0, 0},     // 8 wild woods
-    {30, 0, 40, 0, 30, 0},    // 9 goblin hills
+    {20, 35, 15, 0, 5, 25},  // 0 human lands
+    {0, 0, 50, 50, 0, 0},    // 1 dwarven mountains
+    {80, 20, 0, 0, 0, 0},    // 2 elven woods
+    {0, 0, 30, 70, 0, 0},    // 3 fire peaks
+    {0, 0, 50, 50, 0, 0},    // 4 wastes
+    {0, 20, 35, 30, 15, 0},  // 5 the villain's land
+    {30, 30, 40, 0, 0, 0},   // 6 the villain's allies
+    {0, 0, 0, 0, 100, 0},    // 7 fen
+    {60, 0, 40, 0, 0, 0},    // 8 wild woods
+    {30, 0, 40, 0, 30, 0},   // 9 goblin hills
 };
 
 // Province numbers with a fixed realm; the rest are filled in order.
@@ -105,9 +105,8 @@ struct NumberPin {
   int first, last, realm;
 };
 constexpr NumberPin kPins[] = {
-    {7, 7, 27},     {24, 26, 29},   {44, 46, 26},   {65, 65, 16},   {109, 113, 11}, {121, 137, 17},
-    {138, 142, 19}, {143, 146, 24}, {147, 147, 11}, {148, 154, 15}, {155, 169, 9},  {170, 174, 34},
-    {175, 181, 32}, {206, 206, 34},
+    {7, 7, 27},     {24, 26, 29},   {44, 46, 26},   {65, 65, 16},  {109, 113, 11}, {121, 137, 17}, {138, 142, 19},
+    {143, 146, 24}, {147, 147, 11}, {148, 154, 15}, {155, 169, 9}, {170, 174, 34}, {175, 181, 32}, {206, 206, 34},
 };
 constexpr int kFillOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 16, 18, 20, 21, 25, 27, 28, 30, 31, 33, 34};
 
@@ -136,7 +135,7 @@ std::array<int, PROVINCE_COUNT> number_plan() {
 
 // ---- land ----
 struct Grid {
-  std::vector<uint8_t> land;  // 1 land
+  std::vector<uint8_t> land;    // 1 land
   std::vector<int> coast_dist;  // land: steps to the nearest sea pixel
 };
 
@@ -196,7 +195,8 @@ void keep_largest_land(std::vector<uint8_t>& land) {
         }
       }
     }
-    if (!edge) for (int j : cells) land[j] = 1;
+    if (!edge)
+      for (int j : cells) land[j] = 1;
     ++n;
   }
 }
@@ -360,7 +360,8 @@ bool assign_realms(const std::vector<Seed>& seeds, const std::vector<std::vector
   const int n = static_cast<int>(seeds.size());
   std::vector<uint32_t> key(n);
   for (int i = 0; i < n; ++i) {
-    uint32_t x = static_cast<uint32_t>(seeds[i].x * 1023 / (W - 1)), y = static_cast<uint32_t>(seeds[i].y * 1023 / (H - 1));
+    uint32_t x = static_cast<uint32_t>(seeds[i].x * 1023 / (W - 1)),
+             y = static_cast<uint32_t>(seeds[i].y * 1023 / (H - 1));
     if (variant & 1) std::swap(x, y);
     if (variant & 2) x = 1023 - x;
     if (variant & 4) y = 1023 - y;

@@ -114,14 +114,29 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     if (!parse_number(tick_s, tick) || tick < 0) return bad("bad tick");
     Event ev;
     int nargs = 0;
-    if (kind == "key") { ev.type = EventType::KeyDown; nargs = 1; }
-    else if (kind == "keyup") { ev.type = EventType::KeyUp; nargs = 1; }
-    else if (kind == "char") { ev.type = EventType::Char; nargs = 1; }
-    else if (kind == "click") { ev.type = EventType::LButtonDown; nargs = 2; }
-    else if (kind == "rclick") { ev.type = EventType::RButtonDown; nargs = 2; }
-    else if (kind == "move") { ev.type = EventType::MouseMove; nargs = 2; }
-    else if (kind == "close") { ev.type = EventType::Close; nargs = 0; }
-    else return bad("unknown event kind");
+    if (kind == "key") {
+      ev.type = EventType::KeyDown;
+      nargs = 1;
+    } else if (kind == "keyup") {
+      ev.type = EventType::KeyUp;
+      nargs = 1;
+    } else if (kind == "char") {
+      ev.type = EventType::Char;
+      nargs = 1;
+    } else if (kind == "click") {
+      ev.type = EventType::LButtonDown;
+      nargs = 2;
+    } else if (kind == "rclick") {
+      ev.type = EventType::RButtonDown;
+      nargs = 2;
+    } else if (kind == "move") {
+      ev.type = EventType::MouseMove;
+      nargs = 2;
+    } else if (kind == "close") {
+      ev.type = EventType::Close;
+      nargs = 0;
+    } else
+      return bad("unknown event kind");
     if (nargs >= 1 && !parse_number(a_s, a)) return bad("bad first argument");
     if (nargs >= 2 && !parse_number(b_s, b)) return bad("bad second argument");
     if (nargs == 1 && (a < 0 || a > 255)) return bad("code out of range 0..255");
@@ -184,10 +199,10 @@ std::vector<uint8_t> encode_pcx8(const uint8_t* pixels, int w, int h, int pitch,
   put16(14, literal ? 200 : 72);
   if (literal) {
     // The 16 EGA colours.
-    static const uint8_t ega[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                       {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                       {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                       {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    static const uint8_t ega[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                       {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                       {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
     for (int i = 0; i < 16; ++i)
       for (int c = 0; c < 3; ++c) hdr[16 + i * 3 + c] = ega[i][c];
   }
@@ -267,8 +282,7 @@ void BackendBase::track_mouse(const Event& ev) {
       mouse_x_ = ev.a;
       mouse_y_ = ev.b;
       break;
-    default:
-      return;
+    default: return;
   }
   if (ev.type == EventType::LButtonDown) buttons_ |= 1;
   if (ev.type == EventType::LButtonUp) buttons_ &= ~1;
@@ -283,8 +297,14 @@ void BackendBase::present(const uint8_t* pixels) {
 }
 
 void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h) {
-  if (x < 0) { w += x; x = 0; }
-  if (y < 0) { h += y; y = 0; }
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
   if (x + w > kScreenW) w = kScreenW - x;
   if (y + h > kScreenH) h = kScreenH - y;
   if (w <= 0 || h <= 0) return;
@@ -295,7 +315,11 @@ void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h
 }
 
 void BackendBase::set_palette(const Rgb* colours, int first, int count) {
-  if (first < 0) { count += first; colours -= first; first = 0; }
+  if (first < 0) {
+    count += first;
+    colours -= first;
+    first = 0;
+  }
   if (first + count > 256) count = 256 - first;
   for (int i = 0; i < count; ++i) palette_[first + i] = colours[i];
   show_palette();

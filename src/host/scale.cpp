@@ -47,8 +47,8 @@ void target_rows(const FrameFit& fit, int row0, int row1, int& y0, int& y1) {
   y1 = fit.y + first(row1);
 }
 
-void scale_rows_32(const uint8_t* frame, const uint32_t* lut, uint8_t* target, int pitch, const FrameFit& fit,
-                   int row0, int row1) {
+void scale_rows_32(const uint8_t* frame, const uint32_t* lut, uint8_t* target, int pitch, const FrameFit& fit, int row0,
+                   int row1) {
   if (fit.w <= 0 || fit.h <= 0 || row0 >= row1) return;
   if (fit.whole) {
     const int s = fit.whole;

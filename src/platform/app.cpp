@@ -81,9 +81,7 @@ void main_wnd_proc(const host::Event& ev) {
       if (fAppActive && iDisplayMode == 1) set_exclusive_mode(1);
       if (fAppActive) present_frame();
       break;
-    case EventType::Paint:
-      present_frame();
-      break;
+    case EventType::Paint: present_frame(); break;
     case EventType::KeyDown: {
       uint8_t& k = KeyTable[ev.a & 0xFF];
       if (!(k & 0x80)) {
@@ -97,9 +95,7 @@ void main_wnd_proc(const host::Event& ev) {
       KeyTable[ev.a & 0xFF] &= 0x3F;
       fKeyEvent = 1;
       break;
-    case EventType::Char:
-      iLastChar = ev.a & 0xFF;
-      break;
+    case EventType::Char: iLastChar = ev.a & 0xFF; break;
     case EventType::MouseMove:
     case EventType::LButtonUp:
     case EventType::RButtonUp:
@@ -115,8 +111,7 @@ void main_wnd_proc(const host::Event& ev) {
       mouse_from_event(ev);
       iMouseButton = 2;
       break;
-    case EventType::None:
-      break;
+    case EventType::None: break;
   }
 }
 
@@ -155,4 +150,3 @@ void pump_window_messages() {
   host::Event ev;
   while (!fQuitting && host::backend().poll_event(ev)) main_wnd_proc(ev);
 }
-

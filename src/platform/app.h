@@ -24,8 +24,8 @@ extern int16_t iStackLimit;
 extern uint8_t iSceneFade;
 
 // Quality switches chosen once at start from the pool size.
-extern int fLowResTextures, fHalfSizeBitmaps, fLowResAnims, fSmallMainMap, fVeryLowResTextures,
-    fQuarterSizeBitmaps, fVeryLowResAnims, fUltraLowMemory;
+extern int fLowResTextures, fHalfSizeBitmaps, fLowResAnims, fSmallMainMap, fVeryLowResTextures, fQuarterSizeBitmaps,
+    fVeryLowResAnims, fUltraLowMemory;
 
 // A frame begins (a step the frame recorder sees).
 void BeginFrame();
@@ -45,4 +45,4 @@ namespace dv {
 // Puts the globals above back to their start values (the shell's
 // dv::reset_app_state calls it).
 void reset_app_globals();
-}
+}  // namespace dv

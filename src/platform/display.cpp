@@ -28,9 +28,7 @@ DisplayHooks g_hooks;
 // The doubled or stretched frame of the window at other than 640 x 480.
 uint8_t g_scratch[SCREEN_W * SCREEN_H];
 
-void show_entries(const host::Rgb* rgb) {
-  host::backend().set_palette(rgb, 0, 256);
-}
+void show_entries(const host::Rgb* rgb) { host::backend().set_palette(rgb, 0, 256); }
 
 // Scales the top-left sw x sh pixels of src (pitch 640) onto the top-left
 // dw x dh pixels of dst (pitch 640), nearest pixel.
@@ -49,7 +47,8 @@ void stretch(const uint8_t* src, int sw, int sh, uint8_t* dst, int dw, int dh) {
       continue;
     }
     const uint8_t* s = src + sy * SCREEN_W;
-    if (sw == dw) std::memcpy(d, s, static_cast<size_t>(dw));
+    if (sw == dw)
+      std::memcpy(d, s, static_cast<size_t>(dw));
     else
       for (int x = 0; x < dw; ++x) d[x] = s[xmap[x]];
     prev = sy;
@@ -139,8 +138,10 @@ void set_half_resolution() {
 
 void init_display(int full) {
   fFullRes = full ? 0 : 1;
-  if (full) set_full_resolution();
-  else set_half_resolution();
+  if (full)
+    set_full_resolution();
+  else
+    set_half_resolution();
   load_palette("default");
   // The back buffer stands in the pool as an outside block, whose handle
   // serves where a bitmap handle of the screen is needed.
@@ -232,8 +233,14 @@ void present_frame() {
 
 void present_rect(int, int x, int y, int w, int h, int no_doubling) {
   if (iDisplayMode != 0) return;
-  if (x < 0) { w += x; x = 0; }
-  if (y < 0) { h += y; y = 0; }
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
   if (x + w > iLogicalWidth) w = iLogicalWidth - x;
   if (y + h > iLogicalHeight) h = iLogicalHeight - y;
   if (w <= 0 || h <= 0) return;

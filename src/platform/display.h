@@ -89,4 +89,4 @@ DisplayHooks& display_hooks();
 namespace dv {
 // Puts the display back to its start state (tests).
 void reset_display_state();
-}
+}  // namespace dv

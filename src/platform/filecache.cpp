@@ -47,8 +47,10 @@ std::string locate(const char* name) {
 }
 
 void drop(FileCacheEntry& e) {
-  if (e.stream) std::fclose(e.stream);
-  else if (e.handle >= 0) ::close(e.handle);
+  if (e.stream)
+    std::fclose(e.stream);
+  else if (e.handle >= 0)
+    ::close(e.handle);
   e = FileCacheEntry{};
 }
 
@@ -67,8 +69,10 @@ void evict_locked() {
     FileCacheEntry& e = g_entries[i];
     if (e.valid && !e.busy && (!victim || e.last_use < victim->last_use)) victim = &e;
   }
-  if (victim) drop(*victim);
-  else g_caching = false;  // every cached file is in use: no more caching
+  if (victim)
+    drop(*victim);
+  else
+    g_caching = false;  // every cached file is in use: no more caching
 }
 
 FileCacheEntry* free_entry_locked() {
@@ -199,8 +203,10 @@ int CachedFclose(FILE* stream) {
   std::lock_guard<std::mutex> lock(g_mu);
   for (auto& e : g_entries) {
     if (e.valid && e.stream == stream) {
-      if (g_caching) e.busy = false;
-      else drop(e);
+      if (g_caching)
+        e.busy = false;
+      else
+        drop(e);
       return 0;
     }
   }
@@ -212,8 +218,10 @@ int CachedClose(int handle) {
   std::lock_guard<std::mutex> lock(g_mu);
   for (auto& e : g_entries) {
     if (e.valid && !e.stream && e.handle == handle) {
-      if (g_caching) e.busy = false;
-      else drop(e);
+      if (g_caching)
+        e.busy = false;
+      else
+        drop(e);
       return 0;
     }
   }

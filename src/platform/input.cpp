@@ -61,8 +61,10 @@ void poll_mouse() {
 
 void poll_mouse_buttons() {
   int buttons = host::backend().mouse_buttons();
-  if (buttons & 2) iMouseButton = 2;
-  else if (buttons & 1) iMouseButton = 1;
+  if (buttons & 2)
+    iMouseButton = 2;
+  else if (buttons & 1)
+    iMouseButton = 1;
 }
 
 bool mouse_in_rect(int x, int y, int w, int h) {

@@ -70,4 +70,4 @@ void update_cursor();
 namespace dv {
 // Forgets keys, mouse and cursor (tests).
 void reset_input_state();
-}
+}  // namespace dv

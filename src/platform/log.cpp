@@ -14,8 +14,8 @@
 int fVerbose = 0;
 
 namespace {
-constexpr size_t kPendingMax = 1499;   // characters the pending text may hold
-constexpr size_t kPendingLimit = 1400; // no more appends once this long
+constexpr size_t kPendingMax = 1499;    // characters the pending text may hold
+constexpr size_t kPendingLimit = 1400;  // no more appends once this long
 std::string g_pending;
 bool g_log_started = false;
 bool g_fatal_throws = false;
@@ -68,8 +68,10 @@ void fatal_error(const char* format, ...) {
     std::fclose(f);
   }
   if (g_fatal_throws) throw dv::FatalError(msg);
-  if (iDisplayMode == 0) host::backend().message_box(msg, "FATAL ERROR", host::MB_OK);
-  else std::fprintf(stderr, "FATAL ERROR: %s\n", msg);
+  if (iDisplayMode == 0)
+    host::backend().message_box(msg, "FATAL ERROR", host::MB_OK);
+  else
+    std::fprintf(stderr, "FATAL ERROR: %s\n", msg);
   // A fatal error is a failure: the process reports it in its exit status.
   std::exit(1);
 }

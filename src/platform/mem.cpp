@@ -382,8 +382,10 @@ int32_t MemLargestFree(int with_purgeable) {
       sum = 0;
       continue;
     }
-    if (is_free(h)) sum += bsize(h);
-    else if (with_purgeable && purge_candidate(h, false)) sum += bsize(h);
+    if (is_free(h))
+      sum += bsize(h);
+    else if (with_purgeable && purge_candidate(h, false))
+      sum += bsize(h);
     best = std::max(best, sum);
   }
   return static_cast<int32_t>(best);
@@ -741,8 +743,10 @@ int MemSetAttr(MemHandle h, uint16_t mask, uint16_t value) {
     uint8_t f = dv::res::slot_flags(slot);
     auto remember = [&](uint16_t bit, uint8_t flag) {
       if (!(mask & bit)) return;
-      if (value & bit) f |= flag;
-      else f &= static_cast<uint8_t>(~flag);
+      if (value & bit)
+        f |= flag;
+      else
+        f &= static_cast<uint8_t>(~flag);
     };
     remember(MEM_CLASS2, RES_FLAG_CLASS2);
     remember(MEM_PURGEABLE, RES_FLAG_RELEASED);
@@ -771,7 +775,8 @@ uint16_t MemChecksum(MemHandle h) {
   const uint8_t* p = P.addr[b];
   uint32_t sum = 0;
   uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) sum += uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 24;
+  for (; i + 4 <= n; i += 4)
+    sum += uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 24;
   uint32_t r = (sum + (sum >> 16)) & 0xFFFF;
   for (; i < n; ++i) r += p[i];
   return static_cast<uint16_t>(r);
@@ -846,8 +851,10 @@ void MemAgeFrame() {
   for (int h = 1; h < P.count; ++h) {
     uint16_t& a = P.attr[h];
     if (!used_type(a & MEM_TYPE_MASK) || !(a & MEM_RESOURCE)) continue;
-    if (a & MEM_ACCESSED) a = static_cast<uint16_t>((a & ~MEM_ACCESSED) | MEM_USED_LAST);
-    else a &= static_cast<uint16_t>(~(MEM_ACCESSED | MEM_USED_LAST));
+    if (a & MEM_ACCESSED)
+      a = static_cast<uint16_t>((a & ~MEM_ACCESSED) | MEM_USED_LAST);
+    else
+      a &= static_cast<uint16_t>(~(MEM_ACCESSED | MEM_USED_LAST));
   }
 }
 

@@ -105,9 +105,12 @@ int16_t read_bitmap_marker(uint8_t* first, size_t step, int count, int16_t& mark
     marker = static_cast<int16_t>(i);
     // The marker pixel takes its neighbour's colour (the next one along the
     // scan; at the end of the scan the one before).
-    if (i + 1 < count) px = first[static_cast<size_t>(i + 1) * step];
-    else if (i > 0) px = first[static_cast<size_t>(i - 1) * step];
-    else px = 0;
+    if (i + 1 < count)
+      px = first[static_cast<size_t>(i + 1) * step];
+    else if (i > 0)
+      px = first[static_cast<size_t>(i - 1) * step];
+    else
+      px = 0;
     return kind;
   }
   marker = 0;
@@ -146,13 +149,17 @@ void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const Pi
   if (!plain && w * ht > 0) {
     // The picture's first row: along the row, or across the columns of a
     // column-order picture.
-    if (columns) kind = read_bitmap_marker(px, w, static_cast<int>(ht), marker);
-    else kind = read_bitmap_marker(px, 1, static_cast<int>(w), marker);
+    if (columns)
+      kind = read_bitmap_marker(px, w, static_cast<int>(ht), marker);
+    else
+      kind = read_bitmap_marker(px, 1, static_cast<int>(w), marker);
   }
 
   int factor = 1;
-  if (kind >= 6 && scaling.quarter && kind % 4 == 0) factor = 4;
-  else if (kind > 5 && scaling.half && kind % 2 == 0) factor = 2;
+  if (kind >= 6 && scaling.quarter && kind % 4 == 0)
+    factor = 4;
+  else if (kind > 5 && scaling.half && kind % 2 == 0)
+    factor = 2;
   const size_t nw = w / factor, nh = ht / factor;
   if (factor > 1 && nw > 0 && nh > 0) {
     const uint8_t* blend = scaling.blend;

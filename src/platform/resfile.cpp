@@ -235,8 +235,8 @@ uint32_t ResNumberHash(const char* name) {
 }
 
 // ---- registry ----
-int RegisterResExtention(const char* ext, ResLoadFn load, ResUnloadFn unload, ResReleaseFn release,
-                         ResRelockFn relock, ResHashFn hash) {
+int RegisterResExtention(const char* ext, ResLoadFn load, ResUnloadFn unload, ResReleaseFn release, ResRelockFn relock,
+                         ResHashFn hash) {
   dv::PoolLock lock(dv::pool_mutex());
   DebugTrace("Entering RegisterResExtention");
   if (!ext || std::strlen(ext) > 3) return -1;
@@ -443,8 +443,8 @@ int OpenResFile(const char* name) {
 }
 
 void OpenBuiltInResFiles() {
-  static const char* const kBuiltIn[] = {"UI.RES",     "TEXTURES.RES", "FONT.RES",     "MAP.RES",
-                                         "LOWRES.RES", "MEDSTRES.RES", "THINGPCX.RES", "FINALE.RES", ""};
+  static const char* const kBuiltIn[] = {"UI.RES",       "TEXTURES.RES", "FONT.RES",   "MAP.RES", "LOWRES.RES",
+                                         "MEDSTRES.RES", "THINGPCX.RES", "FINALE.RES", ""};
   dv::PoolLock lock(dv::pool_mutex());
   for (int i = 0; i < 31 && kBuiltIn[i][0]; ++i) {
     // Opening the same archive twice would only enter its entries twice.
@@ -554,8 +554,8 @@ MemHandle LoadResourceOnDemand(ResHandle h) {
   if (T.mem[slot] == 0 && T.file[slot] != 0) {
     uint8_t f = T.flags[slot];
     int type = T.type[slot];
-    MemHandle m = load_of(type)("", f & RES_FLAG_PLAIN ? 1 : 0, f & RES_FLAG_LOCKED ? 1 : 0,
-                                f & RES_FLAG_COLUMNS ? 1 : 0, slot);
+    MemHandle m =
+        load_of(type)("", f & RES_FLAG_PLAIN ? 1 : 0, f & RES_FLAG_LOCKED ? 1 : 0, f & RES_FLAG_COLUMNS ? 1 : 0, slot);
     set_loaded(slot, m > 0 ? m : (m == -2 ? -2 : -1));
     if (m > 0) {
       MemSetAttr(m, MEM_RESOURCE, MEM_RESOURCE);

@@ -59,8 +59,8 @@ struct ResHeader {
 
 // Registry of resource types: slots 0 (no extension), 1 "PCX", 2 "FLC",
 // 3 "WAV" are fixed; registering an extension again replaces it.
-int RegisterResExtention(const char* ext, ResLoadFn load, ResUnloadFn unload, ResReleaseFn release,
-                         ResRelockFn relock, ResHashFn hash);
+int RegisterResExtention(const char* ext, ResLoadFn load, ResUnloadFn unload, ResReleaseFn release, ResRelockFn relock,
+                         ResHashFn hash);
 // Type slot of a name: 0 without ".", -1 for an empty or unknown extension.
 int FindResExtension(const char* name);
 
@@ -141,8 +141,7 @@ bool parse_res_archive(const uint8_t* data, size_t size, std::vector<ResDirEntry
 ResHeader parse_res_header(const uint8_t* p);
 // Unpacks one entry of a whole archive in memory (the checks of the loader):
 // 0, or -1 for a record outside the file, a bad size or a bad stream.
-int unpack_res_entry(const uint8_t* data, size_t size, uint32_t offset, ResHeader& header,
-                     std::vector<uint8_t>& out);
+int unpack_res_entry(const uint8_t* data, size_t size, uint32_t offset, ResHeader& header, std::vector<uint8_t>& out);
 // The path of an archive as the game opens it (the wave archives live in the
 // language folder).
 std::string res_file_path(const char* name);

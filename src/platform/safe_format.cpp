@@ -70,7 +70,8 @@ std::string SafeFormat(std::string_view f, std::initializer_list<FormatArg> args
     switch (want) {
       case FormatArg::Kind::Int:
         if (conv == 'c') {
-          n = std::snprintf(buf, sizeof buf, (spec + "c").c_str(), static_cast<int>(static_cast<unsigned char>(a.integer())));
+          n = std::snprintf(buf, sizeof buf, (spec + "c").c_str(),
+                            static_cast<int>(static_cast<unsigned char>(a.integer())));
         } else {
           n = std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), a.integer());
         }
@@ -84,9 +85,7 @@ std::string SafeFormat(std::string_view f, std::initializer_list<FormatArg> args
           n = -1;
         }
         break;
-      case FormatArg::Kind::Real:
-        n = std::snprintf(buf, sizeof buf, (spec + conv).c_str(), a.real());
-        break;
+      case FormatArg::Kind::Real: n = std::snprintf(buf, sizeof buf, (spec + conv).c_str(), a.real()); break;
     }
     if (n > 0) out.append(buf, static_cast<size_t>(std::min<int>(n, static_cast<int>(sizeof buf) - 1)));
     i = j + 1;

@@ -27,4 +27,4 @@ void service_timers();
 namespace dv {
 // Forgets the tick of the last timer pass (tests).
 void reset_timer_service();
-}
+}  // namespace dv

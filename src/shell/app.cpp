@@ -152,12 +152,8 @@ void panels_step() {
 
 // Trampolines of the timer and the task the shell adds at start: they call
 // the owners' services once those exist.
-void ambient_sounds_timer() {
-  sound().service_ambient();
-}
-void timed_effects_task(int32_t user) {
-  items().TickTimedEffects(user);
-}
+void ambient_sounds_timer() { sound().service_ambient(); }
+void timed_effects_task(int32_t user) { items().TickTimedEffects(user); }
 
 // ---- global hot keys ----
 intptr_t hk_cycle_automap(intptr_t, intptr_t) {
@@ -216,14 +212,14 @@ void parse_command_line(const char* line) {
     size_t token_end = i;
     while (token_end < n && p[token_end] != ' ') ++token_end;
     switch (letter) {
-      case 'L': case 'l':
-        fLowResTextures = 1;
-        break;
-      case 'X': case 'x':
-        fSkipIntro = 1;
-        break;
-      case 'S': case 's':
-      case 'W': case 'w': {
+      case 'L':
+      case 'l': fLowResTextures = 1; break;
+      case 'X':
+      case 'x': fSkipIntro = 1; break;
+      case 'S':
+      case 's':
+      case 'W':
+      case 'w': {
         // The value begins two characters after the letter.
         size_t v = i + 2;
         while (v < n && p[v] == ' ') ++v;
@@ -239,8 +235,7 @@ void parse_command_line(const char* line) {
         token_end = ve;
         break;
       }
-      default:
-        break;
+      default: break;
     }
     i = token_end;
   }
@@ -296,7 +291,6 @@ void ChooseLowMemoryFlags(int32_t size) {
   }
   std::fflush(stdout);
 }
-
 
 namespace {
 // The resource types the game adds at start; their loaders belong to the
@@ -412,8 +406,10 @@ void GameInit() {
   clear_keys();
   sound().resume_music();
   // 17. The first screen.
-  if (fStartInLevel) fill_back_buffer(1);
-  else domain_screen().InitDomainTurn(1);
+  if (fStartInLevel)
+    fill_back_buffer(1);
+  else
+    domain_screen().InitDomainTurn(1);
   // Until the text-entry line's VER command exists, V shows the version.
   bind_key('V', OpenVersionPanel, 0, 0);
   // 18.
@@ -520,8 +516,10 @@ int WinMain(const char* command_line) {
   host::Event ev;
   while (!fQuitting) {
     if (host::backend().poll_event(ev)) main_wnd_proc(ev);
-    if (!fQuitting && fAppActive) FrameTick();
-    else if (!fAppActive) host::backend().idle();
+    if (!fQuitting && fAppActive)
+      FrameTick();
+    else if (!fAppActive)
+      host::backend().idle();
     pump_messages();
   }
   release_display();

@@ -30,4 +30,4 @@ void read_setup_file();
 namespace dv {
 // Puts every global of the shell back to its start value (tests).
 void reset_app_state();
-}
+}  // namespace dv

@@ -53,7 +53,10 @@ class Bitmap {
   int height() const { return empty() ? 0 : header()->height; }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   // Releases the memory (the picture is no longer needed).
-  void reset() { bytes_.clear(); bytes_.shrink_to_fit(); }
+  void reset() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+  }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -72,8 +72,8 @@ void blit_unscaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int wid
     // Transposed: source rows run along the screen's x, source columns along
     // its y; the image ends at row y + |height|.
     const int w = std::abs(width);
-    Axis ax{x, w, sy, 1};                             // screen column <- source row
-    Axis ay{y + (-height) - bw, bw, sx, 1};           // screen row <- source column
+    Axis ax{x, w, sy, 1};                    // screen column <- source row
+    Axis ay{y + (-height) - bw, bw, sx, 1};  // screen row <- source column
     int i0, i1, j0, j1;
     if (!clip_axis(ax, 0, right, bh, i0, i1) || !clip_axis(ay, 0, bottom, bw, j0, j1)) return;
     for (int j = j0; j < j1; ++j) {
@@ -164,8 +164,8 @@ MemHandle GrabScreenRect(int x, int y, int width, int height) {
   const int x1 = static_cast<int>(std::min<int64_t>(int64_t(x) + width, sw));
   const int y1 = static_cast<int>(std::min<int64_t>(int64_t(y) + height, sh));
   for (int yy = y0; yy < y1 && x0 < x1; ++yy)
-    std::memcpy(px + static_cast<size_t>(yy - y) * width + (x0 - x), BackBuffer + static_cast<size_t>(yy) * SCREEN_W + x0,
-                static_cast<size_t>(x1 - x0));
+    std::memcpy(px + static_cast<size_t>(yy - y) * width + (x0 - x),
+                BackBuffer + static_cast<size_t>(yy) * SCREEN_W + x0, static_cast<size_t>(x1 - x0));
   return h;
 }
 
@@ -349,15 +349,15 @@ void ZoomBitmapOut(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int
 
 // The handles are looked up again at every step: presenting a frame may
 // move unlocked blocks.
-void ZoomBitmapIn(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
-                  int start_x, int start_y, int span_x, int span_y, int span_w, int span_h) {
+void ZoomBitmapIn(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved, int start_x,
+                  int start_y, int span_x, int span_y, int span_w, int span_h) {
   for (int v = 128; v >= 1; v /= 2)
     zoom_step(x, y, dv::bitmap_of(bitmap), sx, sy, width, height, dv::bitmap_of(saved), start_x, start_y, span_x,
               span_y, span_w, span_h, v);
 }
 
-void ZoomBitmapOut(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
-                   int start_x, int start_y, int span_x, int span_y, int span_w, int span_h) {
+void ZoomBitmapOut(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved, int start_x,
+                   int start_y, int span_x, int span_y, int span_w, int span_h) {
   for (int v = 1; v <= 128; v *= 2)
     zoom_step(x, y, dv::bitmap_of(bitmap), sx, sy, width, height, dv::bitmap_of(saved), start_x, start_y, span_x,
               span_y, span_w, span_h, v);
@@ -545,8 +545,7 @@ void PutPCX(const uint8_t* image, size_t image_size, int x, int y, int width, in
     }
   }
   // The palette as loaded, its components as they are.
-  const std::vector<uint8_t> out =
-      host::encode_pcx8(px.data(), w2, height, w2, Palette, host::PcxStyle::Literal);
+  const std::vector<uint8_t> out = host::encode_pcx8(px.data(), w2, height, w2, Palette, host::PcxStyle::Literal);
   dv::make_game_dirs(path);
   if (out.empty() || !dv::write_game_file_atomic(path, out.data(), out.size()))
     fatal_error("ERROR in PutPCX - unable to open file: %s\n", path);

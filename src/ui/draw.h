@@ -60,8 +60,7 @@ void ZoomBitmapIn(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int 
                   const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w, int span_h);
 // The same in reverse, then the background once more.
 void ZoomBitmapOut(int x, int y, const BitmapHeader* bitmap, int sx, int sy, int width, int height,
-                   const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w,
-                   int span_h);
+                   const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w, int span_h);
 
 // The same operations on bitmaps in the pool (memory or resource handles; a
 // bad handle, -1 for a saved background, draws nothing).
@@ -73,10 +72,10 @@ void BlitScaled(int x, int y, MemHandle bitmap, int sx, int sy, int width, int h
 void BlitScaledXY(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, int factor);
 void BlitScaledX(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, int factor);
 void BlitScaledY(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, int factor);
-void ZoomBitmapIn(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
-                  int start_x, int start_y, int span_x, int span_y, int span_w, int span_h);
-void ZoomBitmapOut(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved,
-                   int start_x, int start_y, int span_x, int span_y, int span_w, int span_h);
+void ZoomBitmapIn(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved, int start_x,
+                  int start_y, int span_x, int span_y, int span_w, int span_h);
+void ZoomBitmapOut(int x, int y, MemHandle bitmap, int sx, int sy, int width, int height, MemHandle saved, int start_x,
+                   int start_y, int span_x, int span_y, int span_w, int span_h);
 
 void PutPixel(int x, int y, int colour);
 // The pixel, or 0 outside the logical screen.

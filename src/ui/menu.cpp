@@ -31,10 +31,10 @@ int16_t cntSaveBkgnd = 0;
 namespace {
 MenuDesc* g_table = nullptr;
 int g_table_count = 0;
-std::vector<int32_t> g_closing;        // closing mark per menu number
+std::vector<int32_t> g_closing;                                                // closing mark per menu number
 MemHandle g_saved[MAX_OPEN_MENUS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // under each slot's frame
-MemHandle g_screen_save = -1;          // the whole screen under animated picture menus
-uint32_t g_pool = 0;                   // the pool the handles belong to
+MemHandle g_screen_save = -1;  // the whole screen under animated picture menus
+uint32_t g_pool = 0;           // the pool the handles belong to
 
 // Frees a saved copy (a copy from an earlier pool is only forgotten).
 void drop(MemHandle& h) {
@@ -46,7 +46,7 @@ MemHandle grab(int x, int y, int w, int h) {
   return GrabScreenRect(x, y, w, h);
 }
 const BitmapHeader* bits(MemHandle h) { return h >= 0 ? static_cast<const BitmapHeader*>(MemDeref(h)) : nullptr; }
-bool g_in_close_step = false;          // the close step is freeing its slot
+bool g_in_close_step = false;  // the close step is freeing its slot
 
 int slot_of(int menu) {
   for (int s = 0; s < MAX_OPEN_MENUS; ++s)
@@ -96,8 +96,8 @@ void put_screen_back() {
   hide_cursor();
   const int w = std::min<int>(saved->width, SCREEN_W), h = std::min<int>(saved->height, SCREEN_H);
   for (int y = 0; y < h; ++y)
-    std::memcpy(BackBuffer + static_cast<size_t>(y) * SCREEN_W, bitmap_pixels(saved) + static_cast<size_t>(y) * saved->width,
-                static_cast<size_t>(w));
+    std::memcpy(BackBuffer + static_cast<size_t>(y) * SCREEN_W,
+                bitmap_pixels(saved) + static_cast<size_t>(y) * saved->width, static_cast<size_t>(w));
   show_cursor();
   present_frame();
   drop(g_screen_save);
@@ -171,15 +171,19 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
   const int x = f.x, y = f.y, w = f.width, h = f.height;
   if (st.zoom && f.kind >= ITEM_SHADED_BOX && f.kind <= ITEM_BOX4) {
     if (closing) {
-      if (f.kind == ITEM_SHADED_BOX) zoom_close_shaded_box(x, y, w, h, f.colour, g_saved[slot]);
-      else zoom_close_box(x, y, w, h, f.colour, g_saved[slot]);
+      if (f.kind == ITEM_SHADED_BOX)
+        zoom_close_shaded_box(x, y, w, h, f.colour, g_saved[slot]);
+      else
+        zoom_close_box(x, y, w, h, f.colour, g_saved[slot]);
       finish_close(slot, menu, false);
       return true;
     }
     drop(g_saved[slot]);
     g_saved[slot] = grab(x - 1, y - 1, w + 3, h + 2);
-    if (f.kind == ITEM_SHADED_BOX) zoom_open_shaded_box(x, y, w, h, f.colour, g_saved[slot]);
-    else zoom_open_box(x, y, w, h, f.colour, g_saved[slot]);
+    if (f.kind == ITEM_SHADED_BOX)
+      zoom_open_shaded_box(x, y, w, h, f.colour, g_saved[slot]);
+    else
+      zoom_open_box(x, y, w, h, f.colour, g_saved[slot]);
     st.zoom = 0;
     return false;
   }
@@ -201,12 +205,11 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
     const BitmapHeader* saved = bits(g_saved[slot]);
     if (st.zoom) {
       if (g_screen_save >= 0 && g_saved[slot] >= 0)
-        ZoomBitmapOut(x, y, bmp, 0, 0, w, h, saved, st.start_x, st.start_y, st.span_x, st.span_y, st.span_w,
-                      st.span_h);
+        ZoomBitmapOut(x, y, bmp, 0, 0, w, h, saved, st.start_x, st.start_y, st.span_x, st.span_y, st.span_w, st.span_h);
     } else if (st.flip) {
       if (ui_hooks().card_flip_out)
-        ui_hooks().card_flip_out(x, y, bmp, 0, 0, w, h, g_screen_save < 0 ? nullptr : saved, st.start_x,
-                                 st.start_y, st.span_x, st.span_y, st.span_w, st.span_h);
+        ui_hooks().card_flip_out(x, y, bmp, 0, 0, w, h, g_screen_save < 0 ? nullptr : saved, st.start_x, st.start_y,
+                                 st.span_x, st.span_y, st.span_w, st.span_h);
     }
     MemRelease(pic);
     finish_close(slot, menu, true);
@@ -225,8 +228,8 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
     }
     drop(g_saved[slot]);
     g_saved[slot] = grab(st.span_x, st.span_y, st.span_w, st.span_h);
-    ZoomBitmapIn(x, y, bmp, 0, 0, w, h, bits(g_saved[slot]), st.start_x, st.start_y, st.span_x, st.span_y,
-                 st.span_w, st.span_h);
+    ZoomBitmapIn(x, y, bmp, 0, 0, w, h, bits(g_saved[slot]), st.start_x, st.start_y, st.span_x, st.span_y, st.span_w,
+                 st.span_h);
   } else {
     st.span_w += 1;
     st.span_h += 1;
@@ -251,8 +254,10 @@ void draw_item_text(const MenuItem& it, int ox, int oy) {
   if (!s) return;
   SetFont(item_font(it.flags));
   const int colour = (it.flags & MF_PRESSED) ? it.alt_colour : it.text_colour;
-  if (it.flags & MF_TEXT_CORNER) PrintTextArgs(ox, oy, colour, s);
-  else PrintTextCentred(ox + it.width / 2, oy + it.height / 2 + 1, s, colour);
+  if (it.flags & MF_TEXT_CORNER)
+    PrintTextArgs(ox, oy, colour, s);
+  else
+    PrintTextCentred(ox + it.width / 2, oy + it.height / 2 + 1, s, colour);
 }
 
 void draw_picture(const char* name, int x, int y, int w, int h, bool opaque) {
@@ -260,8 +265,10 @@ void draw_picture(const char* name, int x, int y, int w, int h, bool opaque) {
   const MemHandle pic = GetResource(name, 1);
   if (pic < 0) return;
   if (const auto* bmp = static_cast<const BitmapHeader*>(MemDeref(pic))) {
-    if (opaque) BlitOpaque(x, y, bmp, 0, 0, w, h);
-    else BlitSprite(x, y, bmp, 0, 0, w, h);
+    if (opaque)
+      BlitOpaque(x, y, bmp, 0, 0, w, h);
+    else
+      BlitSprite(x, y, bmp, 0, 0, w, h);
   }
   MemRelease(pic);
 }
@@ -331,9 +338,7 @@ void ResetMenus() {
 
 int HaveScreenSave() { return g_screen_save >= 0 ? 1 : 0; }
 int MenuSlotHasBackground(int slot) { return slot >= 0 && slot < MAX_OPEN_MENUS && g_saved[slot] >= 0 ? 1 : 0; }
-int MenuClosingMark(int menu) {
-  return menu >= 0 && menu < static_cast<int>(g_closing.size()) ? g_closing[menu] : 0;
-}
+int MenuClosingMark(int menu) { return menu >= 0 && menu < static_cast<int>(g_closing.size()) ? g_closing[menu] : 0; }
 
 int AllocMenuSlot(int menu) {
   if (slot_of(menu) >= 0) return -1;
@@ -412,8 +417,10 @@ void CloseMenu(int menu) {
   const int was_closing = MenuClosingMark(menu);
   const uint32_t flags = frame_flags(menu);
   if (!was_closing && !g_in_close_step) {
-    if (fUltraLowMemory) fRedrawPanels = 1;
-    else if (flags & MF_ZOOM) ui_play_sound(8040, 0, -2);
+    if (fUltraLowMemory)
+      fRedrawPanels = 1;
+    else if (flags & MF_ZOOM)
+      ui_play_sound(8040, 0, -2);
   }
   FreeMenuSlot(menu);
   if (was_closing) return;
@@ -621,8 +628,10 @@ int SetItemAltPicture(int menu, int id, const char* name) {
 int SetItemPressed(int menu, int id, int on) {
   MenuItem* it = find_item(menu, id);
   if (!it) return -1;
-  if (on) it->flags |= MF_PRESSED;
-  else it->flags &= ~MF_PRESSED;
+  if (on)
+    it->flags |= MF_PRESSED;
+  else
+    it->flags &= ~MF_PRESSED;
   return 0;
 }
 int IsItemPressed(int menu, int id) {

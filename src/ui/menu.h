@@ -142,11 +142,11 @@ namespace dv {
 // Draws an item's box, picture or pressed look (not its text) at the origin;
 // panels draw their frame picture opaque.
 void draw_item_body(const MenuItem& item, int ox, int oy, bool opaque_picture);
-}
+}  // namespace dv
 void FreeMenuSlot(int menu);
 
 namespace dv {
 // Forgets every region, menu, panel and value panel, the installed table and
 // the hooks (tests).
 void reset_ui_state();
-}
+}  // namespace dv

@@ -61,8 +61,10 @@ void draw_panel(int menu) {
       if (const char* s = GetString(it.text)) {
         SetFont(item_font(it.flags));
         const int colour = (it.flags & MF_PRESSED) ? it.alt_colour : it.text_colour;
-        if (it.flags & MF_TEXT_CORNER) PrintText(ox + 4, oy + 4, s, colour);
-        else PrintTextCentred(ox + it.width / 2, oy + it.height / 2 + 1, s, colour);
+        if (it.flags & MF_TEXT_CORNER)
+          PrintText(ox + 4, oy + 4, s, colour);
+        else
+          PrintTextCentred(ox + it.width / 2, oy + it.height / 2 + 1, s, colour);
       }
     }
   }

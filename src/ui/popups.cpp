@@ -104,7 +104,6 @@ void close_info_box() {
 
 }  // namespace
 
-
 // ---- view steps ----
 
 int ShrinkViewStep() {
@@ -168,8 +167,8 @@ void CardFlipIn(int x, int y, const BitmapHeader* picture, int sx, int sy, int w
   ui_play_sound(8110, 0, -3);
 }
 
-void UnrollScroll(int x, int y, const BitmapHeader* picture, int sx, int sy, int width, int height,
-                  const BitmapHeader*, int, int, int, int, int, int) {
+void UnrollScroll(int x, int y, const BitmapHeader* picture, int sx, int sy, int width, int height, const BitmapHeader*,
+                  int, int, int, int, int, int) {
   const int n = height / 2;
   for (int i = 0; i < n; ++i) {
     BlitBitmap(x, y + n - i, picture, sx, sy + n - i, width, i);
@@ -219,8 +218,8 @@ void ReopenDescriptionPopup() { open_popup(); }
 intptr_t PaintDescriptionPopup(intptr_t data1, intptr_t) {
   const int menu = static_cast<int>(data1 >> 16);
   int x1 = 0, y1 = 0, w1 = 0, h1 = 0, x2 = 0, y2 = 0, w2 = 0, h2 = 0;
-  if (GetItemPos(menu, 1, &x1, &y1) != 0 || GetItemSize(menu, 1, &w1, &h1) != 0 ||
-      GetItemPos(menu, 2, &x2, &y2) != 0 || GetItemSize(menu, 2, &w2, &h2) != 0)
+  if (GetItemPos(menu, 1, &x1, &y1) != 0 || GetItemSize(menu, 1, &w1, &h1) != 0 || GetItemPos(menu, 2, &x2, &y2) != 0 ||
+      GetItemSize(menu, 2, &w2, &h2) != 0)
     return -1;
   static char body[POPUP_BODY_SIZE];
   std::memcpy(body, g_body, sizeof body);

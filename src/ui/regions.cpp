@@ -36,9 +36,7 @@ UiHooks& ui_hooks() {
   return h;
 }
 
-void ui_play_sound(int32_t id, int32_t range, int32_t volume) {
-  sound().play(id, range, volume);
-}
+void ui_play_sound(int32_t id, int32_t range, int32_t volume) { sound().play(id, range, volume); }
 
 namespace {
 // Tooltip box on screen: its rectangle, for presenting.

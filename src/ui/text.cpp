@@ -16,11 +16,11 @@
 #include "platform/services/domain_screen.h"
 
 const FontEntry FontTable[FONT_COUNT] = {
-    {"sans5.pcx", 5, -1, 0},    {"sans6.pcx", 6, 0, 0},      {"sans8.pcx", 8, 1, 2},     {"sans10.pcx", 10, 2, 1},
-    {"sans16.pcx", 16, 3, 2},   {"ign8.pcx", 8, 1, 5},       {"ign10.pcx", 10, 5, 6},    {"ign16.pcx", 16, 6, 5},
-    {"ign20.pcx", 20, 7, 6},    {"times7.pcx", 7, 1, 0},     {"times8.pcx", 8, 9, 0},    {"times10.pcx", 10, 10, 0},
-    {"times30.pcx", 30, 11, 4}, {"title40.pcx", 40, 8, 4},   {"outln5.pcx", 5, -1, 14},  {"outln6.pcx", 6, 14, 14},
-    {"outln7.pcx", 7, 15, 14},  {"outln8.pcx", 8, 16, 14},   {"outln10.pcx", 10, 17, 14}, {"outln30.pcx", 30, 18, 18},
+    {"sans5.pcx", 5, -1, 0},     {"sans6.pcx", 6, 0, 0},    {"sans8.pcx", 8, 1, 2},      {"sans10.pcx", 10, 2, 1},
+    {"sans16.pcx", 16, 3, 2},    {"ign8.pcx", 8, 1, 5},     {"ign10.pcx", 10, 5, 6},     {"ign16.pcx", 16, 6, 5},
+    {"ign20.pcx", 20, 7, 6},     {"times7.pcx", 7, 1, 0},   {"times8.pcx", 8, 9, 0},     {"times10.pcx", 10, 10, 0},
+    {"times30.pcx", 30, 11, 4},  {"title40.pcx", 40, 8, 4}, {"outln5.pcx", 5, -1, 14},   {"outln6.pcx", 6, 14, 14},
+    {"outln7.pcx", 7, 15, 14},   {"outln8.pcx", 8, 16, 14}, {"outln10.pcx", 10, 17, 14}, {"outln30.pcx", 30, 18, 18},
     {"magic40.pcx", 40, -1, 19}, {"sans7.pcx", 8, 1, 2},
 };
 
@@ -137,14 +137,15 @@ std::string insert_text(int n) {
 // Length of the ^g code with the number nn.
 int picture_code_length(int nn) {
   switch (nn) {
-    case 0:
-      return 20;
-    case 1: case 2: case 3: case 4: case 21:
-      return 12;
-    case 11: case 13:
-      return 8;
-    default:
-      return nn >= 30 && nn <= 39 ? 12 : 4;
+    case 0: return 20;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 21: return 12;
+    case 11:
+    case 13: return 8;
+    default: return nn >= 30 && nn <= 39 ? 12 : 4;
   }
 }
 
@@ -152,23 +153,26 @@ int picture_code_length(int nn) {
 int code_length(const char* t) {
   int len;
   switch (t[1]) {
-    case '\0':
-      return 0;
-    case '#': case 'C': case 'H': case 'S': case 'W': case 'X': case 'a': case 'l': case 't':
-      len = 5;
-      break;
-    case 'F': case 'Y': case 's':
-      len = 4;
-      break;
-    case 'G': case 'T':
-      len = 3;
-      break;
+    case '\0': return 0;
+    case '#':
+    case 'C':
+    case 'H':
+    case 'S':
+    case 'W':
+    case 'X':
+    case 'a':
+    case 'l':
+    case 't': len = 5; break;
+    case 'F':
+    case 'Y':
+    case 's': len = 4; break;
+    case 'G':
+    case 'T': len = 3; break;
     case 'g':
       if (!t[2] || !t[3]) return 0;
       len = picture_code_length((t[2] - '0') * 10 + (t[3] - '0'));
       break;
-    default:
-      len = 2;
+    default: len = 2;
   }
   for (int k = 0; k < len; ++k)
     if (!t[k]) return 0;
@@ -224,26 +228,21 @@ int measure(char* t, bool wrap, MeasureStyle& st, int scale) {
       if (!len) break;
       int v;
       switch (t[i + 1]) {
-        case 'B':
-          st.bold ^= 1;
-          break;
+        case 'B': st.bold ^= 1; break;
         case 'F':
           if (read_digits(t + i + 2, 2, true, v)) SetFont(v);
           break;
         case 's':
           if (read_digits(t + i + 2, 2, true, v)) st.spacing = v;
           break;
-        case 'D':
-          dmode = true;
-          break;
+        case 'D': dmode = true; break;
         case 'G': {
           const int n = t[i + 2] - '0';
           if (n >= 1 && n <= TEXT_INSERT_VALUES)
             for (char c : insert_text(n)) width += advance(static_cast<unsigned char>(c), st, scale);
           break;
         }
-        default:
-          break;
+        default: break;
       }
       const bool inserted = t[i + 1] == 'G';
       i += len;
@@ -315,9 +314,7 @@ void reset_style() {
   g_spacing = 1;
 }
 
-void call_redraw() {
-  domain_screen().SetDomainRedraw();
-}
+void call_redraw() { domain_screen().SetDomainRedraw(); }
 
 // One PrintText call.
 class Printer {
@@ -467,8 +464,7 @@ void Printer::draw_unscaled(int code) {
           case 3:
             if (v != GLYPH_SHADE) *dst = blend(blend(c, p), p);
             break;
-          default:
-            break;
+          default: break;
         }
       } else if (g_bold) {
         if (v == GLYPH_INK) {
@@ -527,8 +523,7 @@ void Printer::draw_scaled(int code) {
         case 3:
           if (v != GLYPH_SHADE) p = blend(blend(c, p), p);
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -569,8 +564,7 @@ int Printer::picture_code(size_t& i) {
     const int px = field(i, 0), py = field(i, 1);
     const char* name = nn == 1 ? "UI\\HANDPTR1.PCX" : nn == 3 ? "UI\\HANDPTR2.PCX" : "UI\\HANDPTR3.PCX";
     const int dx = nn == 3 ? -60 : 0, dy = nn == 4 ? 0 : -56;
-    if (dv::Bitmap pic = dv::load_picture(name, false, false))
-      BlitBitmap(px + dx, py + dy, pic.header(), 0, 0, 64, 96);
+    if (dv::Bitmap pic = dv::load_picture(name, false, false)) BlitBitmap(px + dx, py + dy, pic.header(), 0, 0, 64, 96);
   } else if (nn == 2 || nn == 30 || nn == 31) {
     g_head.waiting = true;
     g_head.name = nn == 2 ? "UI\\HEADCNSL.PCX" : nn == 30 ? "UI\\HEADADVN.PCX" : "UI\\HEADBATL.PCX";
@@ -613,16 +607,12 @@ int Printer::code(size_t& i) {
       diag_ = !diag_;
       diag_start_ = x_;
       break;
-    case 'B':
-      g_bold ^= 1;
-      break;
+    case 'B': g_bold ^= 1; break;
     case 'C':
       if (!read_digits(t + 2, 3, true, v)) return 0;
       colour_ = v == 0 ? call_colour_ : (v & 0xFF);
       break;
-    case 'D':
-      dmode_ = true;
-      break;
+    case 'D': dmode_ = true; break;
     case 'F':
       if (!read_digits(t + 2, 2, true, v)) return 0;
       if (v < FONT_COUNT) {
@@ -643,9 +633,7 @@ int Printer::code(size_t& i) {
       if (!read_digits(t + 2, 3, true, v)) return 0;
       g_box_height = v;
       break;
-    case 'I':
-      g_unread ^= 1;
-      break;
+    case 'I': g_unread ^= 1; break;
     case 'L': {
       const int w = measure_rest(i + 2);
       x_ = clamp_coord(int64_t(x_) - w);
@@ -655,9 +643,7 @@ int Printer::code(size_t& i) {
       }
       break;
     }
-    case 'N':
-      g_native ^= 1;
-      break;
+    case 'N': g_native ^= 1; break;
     case 'S': {
       if (!read_digits(t + 2, 3, true, v)) return 0;
       if (v == 0) v = 1;
@@ -681,9 +667,7 @@ int Printer::code(size_t& i) {
       g_xstep = g_ystep = 25600 / v;
       break;
     }
-    case 'T':
-      trans_ = t[2] - '0';
-      break;
+    case 'T': trans_ = t[2] - '0'; break;
     case 'U':
       if (underline_) {
         draw_underline();
@@ -718,8 +702,7 @@ int Printer::code(size_t& i) {
       y_ = clamp_coord(int64_t(y_) - (int64_t(g_scale) * (g_font ? g_font->H : 0)) / 512);
       break;
     }
-    case 'g':
-      return picture_code(i);
+    case 'g': return picture_code(i);
     case 'l':
       if (!read_digits(t + 2, 3, true, v)) return 0;
       x_ = clamp_coord(int64_t(line_start_) + v - measure_rest(i + 5));
@@ -735,8 +718,7 @@ int Printer::code(size_t& i) {
       if (!read_digits(t + 2, 3, true, v)) return 0;
       x_ = clamp_coord(int64_t(line_start_) + v);
       break;
-    default:
-      break;
+    default: break;
   }
   i += static_cast<size_t>(len);
   return 1;
@@ -794,7 +776,6 @@ int Printer::run() {
 }
 
 }  // namespace
-
 
 void SetFont(int n) {
   if (n < 0 || n >= FONT_COUNT) return;
@@ -917,8 +898,7 @@ int LayoutText(char* t) {
         read_digits(t + i + 2, 3, false, v);
         if (v == iTextAnchor) iTextAnchor = 0;
         break;
-      default:
-        break;
+      default: break;
     }
     i += static_cast<size_t>(len);
   }

@@ -129,8 +129,8 @@ intptr_t PaintTextViewer(intptr_t data1, intptr_t) {
   for (int i = 0; i < 3; ++i) {
     const int id = 2 + i;
     if (GetItemPos(menu, id, &x, &y) != 0 || GetItemSize(menu, id, &w, &h) != 0) continue;
-    const bool dim = (id == 3 && g_page == 0) || (id == 4 && g_page + 1 < TEXT_VIEWER_PAGES &&
-                                                  g_starts[g_page + 1] == PAGE_NONE) ||
+    const bool dim = (id == 3 && g_page == 0) ||
+                     (id == 4 && g_page + 1 < TEXT_VIEWER_PAGES && g_starts[g_page + 1] == PAGE_NONE) ||
                      (id == 4 && g_page + 1 >= TEXT_VIEWER_PAGES);
     const char* caption = GetString(texts[i]);
     if (!caption) caption = "";
@@ -168,9 +168,7 @@ namespace dv {
 int text_viewer_page() { return g_page; }
 const char* text_viewer_buffer() { return g_buffer; }
 int text_viewer_header_length() { return g_header_len; }
-int32_t text_viewer_page_start(int page) {
-  return page >= 0 && page < TEXT_VIEWER_PAGES ? g_starts[page] : PAGE_NONE;
-}
+int32_t text_viewer_page_start(int page) { return page >= 0 && page < TEXT_VIEWER_PAGES ? g_starts[page] : PAGE_NONE; }
 int text_viewer_page_font(int page) { return page >= 0 && page < TEXT_VIEWER_PAGES ? g_fonts[page] : 255; }
 void reset_text_viewer() {
   close_file();

@@ -14,8 +14,8 @@ struct UiHooks {
   // Card flip and scroll animations of picture frames (same arguments as the
   // picture zooms); null draws no animation.
   using PictureAnim = void (*)(int x, int y, const BitmapHeader* picture, int sx, int sy, int width, int height,
-                               const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y,
-                               int span_w, int span_h);
+                               const BitmapHeader* saved, int start_x, int start_y, int span_x, int span_y, int span_w,
+                               int span_h);
   PictureAnim card_flip_in = nullptr;
   PictureAnim card_flip_out = nullptr;
   PictureAnim unroll_scroll = nullptr;

@@ -95,9 +95,8 @@ TEST(AdminProgram, DvplayPlaysTenTurnsAtRulesLevelsOneAndTwo) {
   const std::string dir = fresh_demo();
   for (const char* args : {" --rules 1", " --rules 2 --difficulty 2 --seed 7"}) {
     std::string out;
-    ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 10" + args + " --save " + dir +
-                               "/ten.sav 2>&1",
-                           &out),
+    ASSERT_EQ(testkit::run(
+                  testkit::bin("dvplay") + " " + dir + " --turns 10" + args + " --save " + dir + "/ten.sav 2>&1", &out),
               0)
         << args << "\n"
         << out;
@@ -156,6 +155,8 @@ TEST(AdminProgram, EndInDebtOpensTheDebtPanelAndTributeIsCalledIn) {
     }
   EXPECT_GT(opened, 5000);  // the panel over the map
   EXPECT_LT(closed, 2000);  // gone again once the tribute came in
-  if (!HasFailure()) testkit::run("rm -rf " + dir);
-  else std::printf("kept %s\n", dir.c_str());
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
 }

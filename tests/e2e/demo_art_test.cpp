@@ -162,8 +162,8 @@ TEST(DemoArt, TextsStandOutFromTheirGrounds) {
             const double c = contrast(pal[colour], pal[p]);
             if (c < worst) worst = c, wx = x, wy = y;
           }
-        EXPECT_GE(worst, 4.5) << palette << ": colour " << colour << " on " << g.picture << " at (" << wx << ", "
-                              << wy << ") colour " << int(pic.px[size_t(wy) * pic.w + wx]);
+        EXPECT_GE(worst, 4.5) << palette << ": colour " << colour << " on " << g.picture << " at (" << wx << ", " << wy
+                              << ") colour " << int(pic.px[size_t(wy) * pic.w + wx]);
       }
     }
   }

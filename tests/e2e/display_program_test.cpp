@@ -11,9 +11,8 @@ TEST(ProgramDisplay, StartsOnTheRealmMapInItsPaletteWithTheCursor) {
   std::string dir = ::mkdtemp(tmpl);
   ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
   std::string out;
-  int rc = testkit::run("cd " + dir + " && DV_HEADLESS=1 DV_TICKS=6 DV_DUMP=3:frame.pcx " +
-                            testkit::bin("draventhal") + " X",
-                        &out);
+  int rc = testkit::run(
+      "cd " + dir + " && DV_HEADLESS=1 DV_TICKS=6 DV_DUMP=3:frame.pcx " + testkit::bin("draventhal") + " X", &out);
   EXPECT_EQ(rc, 0) << out;
   // The realm map is the first screen: its palette is up by then.
   auto col = testkit::read_file(dir + "/graphics/nova_l.col");

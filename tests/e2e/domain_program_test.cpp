@@ -85,13 +85,13 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   ASSERT_NE(plan.unit, 0) << "no stack of the demo game in the first view";
   char script[600];
   std::snprintf(script, sizeof script,
-                "40 key 0x4C\n41 keyup 0x4C\n"      // L: the load screen
-                "60 click 220 170\n"                // the demo game
-                "70 key 0x0D\n71 keyup 0x0D\n"      // Enter: load
-                "%d click %d %d\n"                  // the stack
-                "%d click %d %d\n"                  // its move order
-                "140 key 0x27\n150 keyup 0x27\n"    // scroll right
-                "170 key 0x6D\n176 keyup 0x6D\n"    // zoom out
+                "40 key 0x4C\n41 keyup 0x4C\n"    // L: the load screen
+                "60 click 220 170\n"              // the demo game
+                "70 key 0x0D\n71 keyup 0x0D\n"    // Enter: load
+                "%d click %d %d\n"                // the stack
+                "%d click %d %d\n"                // its move order
+                "140 key 0x27\n150 keyup 0x27\n"  // scroll right
+                "170 key 0x6D\n176 keyup 0x6D\n"  // zoom out
                 "220 close\n",
                 kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y);
   testkit::write_file(dir + "/script.txt", script);
@@ -123,8 +123,8 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   std::string why;
   ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
   const int head = StackHead(plan.unit);
-  const bool moved = static_cast<int>(units[head].province()) == plan.to ||
-                     static_cast<int>(units[head].DestProvince()) == plan.to;
+  const bool moved =
+      static_cast<int>(units[head].province()) == plan.to || static_cast<int>(units[head].DestProvince()) == plan.to;
   EXPECT_TRUE(moved) << "unit " << plan.unit << " from " << plan.from << " to " << plan.to << " is in "
                      << units[head].province();
   testkit::run("rm -rf " + dir);

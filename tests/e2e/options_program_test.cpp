@@ -24,9 +24,9 @@ std::vector<uint8_t> options_after(int closing_key) {
                 closing_key, closing_key);
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 timeout 60 " + testkit::bin("draventhal") +
-                            " --headless X",
-                        &out);
+  int rc = testkit::run(
+      "cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 timeout 60 " + testkit::bin("draventhal") + " --headless X",
+      &out);
   EXPECT_EQ(rc, 0) << out;
   auto b = testkit::read_file(dir + "/gameopt.dat");
   testkit::run("rm -rf " + dir);
@@ -38,8 +38,8 @@ TEST(OptionsProgram, MainMenuOpensOptionsAStepAndOkSaveTheFile) {
   ASSERT_EQ(b.size(), 89u);
   EXPECT_EQ(dv::get_le32(&b[0]), 12545u);
   EXPECT_EQ(b[4], 1) << "difficulty not stepped and saved";
-  EXPECT_EQ(b[6], 1);                     // battle speed keeps its default
-  EXPECT_EQ(dv::get_le16(&b[12]), 5);     // combat speed keeps its default
+  EXPECT_EQ(b[6], 1);                  // battle speed keeps its default
+  EXPECT_EQ(dv::get_le16(&b[12]), 5);  // combat speed keeps its default
 }
 
 TEST(OptionsProgram, EscapeLeavesThePanelWithoutSaving) {

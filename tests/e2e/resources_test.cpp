@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kArchives[] = {"wave.res", "INTRO.RES", "UI.RES",       "TEXTURES.RES", "FONT.RES",
+const char* const kArchives[] = {"wave.res", "INTRO.RES",  "UI.RES",       "TEXTURES.RES", "FONT.RES",
                                  "MAP.RES",  "LOWRES.RES", "MEDSTRES.RES", "THINGPCX.RES", "FINALE.RES"};
 
 struct Listed {
@@ -65,8 +65,8 @@ TEST_F(DemoStart, ArchivesAndTextsLoadThroughTheStartUp) {
       ASSERT_GE(h, 0x4000);
       // dvres gives the bytes the game's archive reader gives.
       std::string out = path("x.bin");
-      ASSERT_EQ(testkit::run(testkit::bin("dvres") + " extract " + path(std::string("RESFILES/") + a) + " " +
-                             r.name + " " + out),
+      ASSERT_EQ(testkit::run(testkit::bin("dvres") + " extract " + path(std::string("RESFILES/") + a) + " " + r.name +
+                             " " + out),
                 0);
       std::vector<uint8_t> extracted = testkit::read_file(out);
       ASSERT_EQ(extracted.size(), r.full);
@@ -123,10 +123,10 @@ TEST(Dvres, PackListExtractRoundTrip) {
   testkit::write_file(d + "/flat.pcx", flat);
   testkit::write_file(d + "/7.wav", tiny);
   std::string out;
-  ASSERT_EQ(testkit::run(testkit::bin("dvres") + " pack " + d + "/T.RES " + d + "/noise.flc " + d + "/flat.pcx " + d +
-                             "/7.wav",
-                         &out),
-            0)
+  ASSERT_EQ(
+      testkit::run(
+          testkit::bin("dvres") + " pack " + d + "/T.RES " + d + "/noise.flc " + d + "/flat.pcx " + d + "/7.wav", &out),
+      0)
       << out;
   int rc = -1;
   auto rows = list(d + "/T.RES", &rc);

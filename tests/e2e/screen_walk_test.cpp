@@ -54,11 +54,10 @@ const char kScript[] =
     "730 key 0x53\n731 keyup 0x53\n";
 
 const Step kSteps[] = {
-    {25, "start"},           {60, "options"},     {100, "=start"},     {140, "help_menu"},
-    {190, "text_viewer"},    {230, "=help_menu"}, {270, "=start"},     {310, "quit_dialog"},
-    {350, "=start"},         {390, "help_resume"}, {430, "=start"},    {470, "help_new_game"},
-    {510, "=start"},         {550, "help_quit"},  {590, "=start"},     {640, "=quit_dialog"},
-    {680, "=start"},         {760, "load_screen"},
+    {25, "start"},         {60, "options"},        {100, "=start"},      {140, "help_menu"}, {190, "text_viewer"},
+    {230, "=help_menu"},   {270, "=start"},        {310, "quit_dialog"}, {350, "=start"},    {390, "help_resume"},
+    {430, "=start"},       {470, "help_new_game"}, {510, "=start"},      {550, "help_quit"}, {590, "=start"},
+    {640, "=quit_dialog"}, {680, "=start"},        {760, "load_screen"},
 };
 
 class ScreenWalk : public ::testing::Test {
@@ -78,7 +77,9 @@ class ScreenWalk : public ::testing::Test {
                        &out_);
   }
   static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
-  static std::vector<uint8_t> frame(int tick) { return testkit::read_file(dir_ + "/f" + std::to_string(tick) + ".pcx"); }
+  static std::vector<uint8_t> frame(int tick) {
+    return testkit::read_file(dir_ + "/f" + std::to_string(tick) + ".pcx");
+  }
 
   static std::string dir_, out_;
   static int rc_;
@@ -96,8 +97,8 @@ TEST_F(ScreenWalk, EveryScreenAsReviewedAndEveryCloseGivesBackItsScreen) {
     ASSERT_FALSE(f.empty()) << "no frame at tick " << s.tick;
     const std::string name = s.name;
     if (name[0] == '=') {
-      EXPECT_TRUE(f == seen[name.substr(1)]) << "tick " << s.tick << ": the frame differs from " << name.substr(1)
-                                              << " (" << dir_ << ")";
+      EXPECT_TRUE(f == seen[name.substr(1)])
+          << "tick " << s.tick << ": the frame differs from " << name.substr(1) << " (" << dir_ << ")";
       continue;
     }
     seen[name] = f;

@@ -138,8 +138,8 @@ TEST_F(Collision, TheViewerFiresTheSpecialsItCrosses) {
   const struct {
     int16_t special;
     char what;
-  } movers[] = {{4, 'D'}, {5, 'D'}, {6, 'C'}, {7, 'C'}, {10, 'L'}, {12, 'L'}, {15, 'L'}, {16, 'L'},
-                {38, 'F'}, {41, 'F'}, {56, 'F'}, {57, 'F'}};
+  } movers[] = {{4, 'D'},  {5, 'D'},  {6, 'C'},  {7, 'C'},  {10, 'L'}, {12, 'L'},
+                {15, 'L'}, {16, 'L'}, {38, 'F'}, {41, 'F'}, {56, 'F'}, {57, 'F'}};
   for (const auto& m : movers) {
     SCOPED_TRACE(m.special);
     Rooms r;

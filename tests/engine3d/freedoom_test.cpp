@@ -33,7 +33,7 @@ const std::map<std::string, std::string> kRefused = {
 // beyond its end, which take that line's left sector, and leaves of the
 // shipped nodes that spill over their sector's edge.
 const std::map<std::string, std::vector<std::pair<int32_t, int32_t>>> kKnownDisagreements = {
-    {"freedoom1_E1M1", {{2534, 1091}}},   {"freedoom1_E1M6", {{232, 915}}},    {"freedoom2_MAP02", {{-832, -850}}},
+    {"freedoom1_E1M1", {{2534, 1091}}},   {"freedoom1_E1M6", {{232, 915}}},     {"freedoom2_MAP02", {{-832, -850}}},
     {"freedoom2_MAP05", {{1504, -1379}}}, {"freedoom2_MAP06", {{-1322, -368}}}, {"freedoom2_MAP07", {{1088, -210}}},
     {"freedoom2_MAP08", {{1286, -2144}}}, {"freedoom2_MAP10", {{-1953, 2048}}}, {"freedoom2_MAP27", {{384, 2097}}},
 };

@@ -158,9 +158,7 @@ TEST(Crossing, TurnDirectionAndSegmentsCross) {
 class Light : public TinyLevel {};
 
 TEST_F(Light, BaseRowsFromTheSectorLight) {
-  const struct {
-    int light, row;
-  } rows[] = {{255, 0}, {0, 32}, {6, 32}, {7, 31}, {128, 16}, {160, 12}};
+  const struct { int light, row; } rows[] = {{255, 0}, {0, 32}, {6, 32}, {7, 31}, {128, 16}, {160, 12}};
   for (auto r : rows) {
     sectors[0].light = r.light;
     EXPECT_EQ(sector_shade_level(0), r.row) << r.light;
@@ -213,8 +211,10 @@ TEST_F(Light, LightningSectorsFlashTogetherWithOneSoundAFlash) {
   for (int tick = 0; tick < 2000; ++tick) {
     const int32_t a = sector_shade_level(0), b = sector_shade_level(1);
     EXPECT_EQ(a == 0 && b == 0, b == 0);  // sector 1 is dark except in a flash
-    if (b == 0) ++flashes;
-    else EXPECT_EQ(b, 24);
+    if (b == 0)
+      ++flashes;
+    else
+      EXPECT_EQ(b, 24);
     sector_shade_level(1);  // asked again in the same tick: no new draw
     advance_light_clock();
   }

@@ -51,7 +51,8 @@ TEST_F(Level, ReadsEveryRecordOfAMadeLevel) {
   // Textures: sidedef names became cache indexes; the door's upper wall.
   bool door_upper = false;
   for (int32_t i = 0; i < numSidedefs; ++i)
-    if (raw.sidedefs[i].upper == "DUNGC101") door_upper = door_upper || std::strcmp(TextureCache[levelSidedefs[i].upper].name, "DUNGC101") == 0;
+    if (raw.sidedefs[i].upper == "DUNGC101")
+      door_upper = door_upper || std::strcmp(TextureCache[levelSidedefs[i].upper].name, "DUNGC101") == 0;
   EXPECT_TRUE(door_upper);
   EXPECT_STREQ(TextureCache[levelSectors[0].floorTex].name, "F_DNGC01");
 }
@@ -161,12 +162,17 @@ TEST_F(Level, BadIndexesAreRefused) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"linedef vertex", [](RawLevel& r) { r.linedefs[0].v2 = 999; }, "LEVEL ERROR - LINEDEFS record 0: second vertex 999 not in 0.."},
-      {"linedef without right side", [](RawLevel& r) { r.linedefs[1].right = -1; }, "LEVEL ERROR - LINEDEFS record 1: right sidedef -1 not in 0.."},
-      {"linedef left side", [](RawLevel& r) { r.linedefs[2].left = 500; }, "LEVEL ERROR - LINEDEFS record 2: left sidedef 500 not in 0.."},
-      {"sidedef sector", [](RawLevel& r) { r.sidedefs[3].sector = 4; }, "LEVEL ERROR - SIDEDEFS record 3: sector 4 not in 0..3 in wad wads\\t.wad\n"},
+      {"linedef vertex", [](RawLevel& r) { r.linedefs[0].v2 = 999; },
+       "LEVEL ERROR - LINEDEFS record 0: second vertex 999 not in 0.."},
+      {"linedef without right side", [](RawLevel& r) { r.linedefs[1].right = -1; },
+       "LEVEL ERROR - LINEDEFS record 1: right sidedef -1 not in 0.."},
+      {"linedef left side", [](RawLevel& r) { r.linedefs[2].left = 500; },
+       "LEVEL ERROR - LINEDEFS record 2: left sidedef 500 not in 0.."},
+      {"sidedef sector", [](RawLevel& r) { r.sidedefs[3].sector = 4; },
+       "LEVEL ERROR - SIDEDEFS record 3: sector 4 not in 0..3 in wad wads\\t.wad\n"},
       {"seg vertex", [](RawLevel& r) { r.segs[0].v1 = -2; }, "LEVEL ERROR - SEGS record 0: first vertex -2 not in 0.."},
-      {"seg linedef", [](RawLevel& r) { r.segs[1].linedef = 3000; }, "LEVEL ERROR - SEGS record 1: linedef 3000 not in 0.."},
+      {"seg linedef", [](RawLevel& r) { r.segs[1].linedef = 3000; },
+       "LEVEL ERROR - SEGS record 1: linedef 3000 not in 0.."},
       {"seg side", [](RawLevel& r) { r.segs[1].side = 2; }, "LEVEL ERROR - SEGS record 1: side 2 not in 0..1"},
       {"back seg of a one-sided line",
        [](RawLevel& r) {
@@ -177,14 +183,19 @@ TEST_F(Level, BadIndexesAreRefused) {
            }
        },
        "LEVEL ERROR - SEGS record"},
-      {"subsector segs", [](RawLevel& r) { r.ssectors.back().first = static_cast<int16_t>(r.segs.size()); }, "LEVEL ERROR - SSECTORS record"},
+      {"subsector segs", [](RawLevel& r) { r.ssectors.back().first = static_cast<int16_t>(r.segs.size()); },
+       "LEVEL ERROR - SSECTORS record"},
       {"empty subsector", [](RawLevel& r) { r.ssectors[0].count = 0; }, "LEVEL ERROR - SSECTORS record 0"},
-      {"node child subsector", [](RawLevel& r) { r.nodes[0].left = 0x8000 | 0x7FF0; }, "LEVEL ERROR - NODES record 0: subsector child 32752 not in 0.."},
+      {"node child subsector", [](RawLevel& r) { r.nodes[0].left = 0x8000 | 0x7FF0; },
+       "LEVEL ERROR - NODES record 0: subsector child 32752 not in 0.."},
       {"node child node", [](RawLevel& r) { r.nodes.back().right = 0x7000; }, "LEVEL ERROR - NODES record"},
-      {"node cycle", [](RawLevel& r) { r.nodes[0].right = static_cast<uint16_t>(r.nodes.size() - 1); }, "LEVEL ERROR - NODES record 0: child"},
-      {"self cycle", [](RawLevel& r) { r.nodes.back().left = static_cast<uint16_t>(r.nodes.size() - 1); }, "LEVEL ERROR - NODES record "},
+      {"node cycle", [](RawLevel& r) { r.nodes[0].right = static_cast<uint16_t>(r.nodes.size() - 1); },
+       "LEVEL ERROR - NODES record 0: child"},
+      {"self cycle", [](RawLevel& r) { r.nodes.back().left = static_cast<uint16_t>(r.nodes.size() - 1); },
+       "LEVEL ERROR - NODES record "},
       {"blockmap offset", [](RawLevel& r) { r.blockmap[5] = 0xFFF0; }, "LEVEL ERROR - BLOCKMAP cell 1: offset 65520"},
-      {"blockmap offset into the header", [](RawLevel& r) { r.blockmap[4] = 2; }, "LEVEL ERROR - BLOCKMAP cell 0: offset 2"},
+      {"blockmap offset into the header", [](RawLevel& r) { r.blockmap[4] = 2; },
+       "LEVEL ERROR - BLOCKMAP cell 0: offset 2"},
       {"blockmap cells", [](RawLevel& r) { r.blockmap[2] = 300; }, "LEVEL ERROR - BLOCKMAP of 300 x"},
       {"blockmap header", [](RawLevel& r) { r.blockmap.resize(3); }, "LEVEL ERROR - BLOCKMAP of 6 bytes has no header"},
   };
@@ -285,8 +296,10 @@ TEST_F(Level, BlockmapListsEndAtBadEntries) {
       },
       &got));
   EXPECT_EQ(got, expect);
-  EXPECT_FALSE(for_each_blockmap_line(levelBlockmapHeader.columns, 0, [](int32_t, void*) { return true; }, nullptr));
-  EXPECT_FALSE(for_each_blockmap_line(0, -1, [](int32_t, void*) { return true; }, nullptr));
+  EXPECT_FALSE(for_each_blockmap_line(
+      levelBlockmapHeader.columns, 0, [](int32_t, void*) { return true; }, nullptr));
+  EXPECT_FALSE(for_each_blockmap_line(
+      0, -1, [](int32_t, void*) { return true; }, nullptr));
 }
 
 TEST_F(Level, TheDemoLevelLoadsWithItsTextures) {

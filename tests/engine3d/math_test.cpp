@@ -13,13 +13,9 @@
 namespace {
 
 TEST(Trig, TellingRowsAndTheRestNearTheExactFunction) {
-  const struct {
-    int a, cos;
-  } cos_rows[] = {{0, 1024}, {1, 1024}, {2, 1023}, {64, -5}, {128, -1023}, {192, 6}};
+  const struct { int a, cos; } cos_rows[] = {{0, 1024}, {1, 1024}, {2, 1023}, {64, -5}, {128, -1023}, {192, 6}};
   for (auto r : cos_rows) EXPECT_EQ(CosTable[r.a], r.cos) << r.a;
-  const struct {
-    int a, sin;
-  } sin_rows[] = {{1, 25}, {4, 100}, {7, 176}, {10, 250}, {64, 1024}, {128, 0}};
+  const struct { int a, sin; } sin_rows[] = {{1, 25}, {4, 100}, {7, 176}, {10, 250}, {64, 1024}, {128, 0}};
   for (auto r : sin_rows) EXPECT_EQ(SinTable[r.a], r.sin) << r.a;
   for (int a = 0; a < 256; ++a) {
     const double t = a * 2 * M_PI / 256;
@@ -64,8 +60,8 @@ TEST(Distance, ApproxAndExact) {
 TEST(Angles, AngleToThroughTheTangentTable) {
   const struct {
     int x, y, angle;
-  } rows[] = {{0, 10, 0}, {10, 0, 64}, {0, -10, 128}, {-10, 0, 192}, {10, 10, 31}, {10, 3, 52}, {-1, 100, 0},
-              {-10, -10, 159}, {3, -10, 117}};
+  } rows[] = {{0, 10, 0},  {10, 0, 64},  {0, -10, 128},   {-10, 0, 192}, {10, 10, 31},
+              {10, 3, 52}, {-1, 100, 0}, {-10, -10, 159}, {3, -10, 117}};
   for (auto r : rows) EXPECT_EQ(angle_to(0, 0, r.x, r.y), r.angle) << r.x << "," << r.y;
   EXPECT_EQ(angle_to(100, 100, 100, 110), 0);
   // A slope too steep for 32 bits after the shift.
@@ -75,7 +71,7 @@ TEST(Angles, AngleToThroughTheTangentTable) {
 TEST(Angles, ApproxAngleToBySlopeBisection) {
   const struct {
     int x, y, angle;
-  } rows[] = {{0, 10, 0},  {10, 0, 63}, {0, -10, 128}, {-10, 0, 193}, {10, 3, 52},  {3, 10, 11},
+  } rows[] = {{0, 10, 0},  {10, 0, 63}, {0, -10, 128}, {-10, 0, 193}, {10, 3, 52}, {3, 10, 11},
               {10, 5, 48}, {5, 10, 23}, {10, 8, 32},   {8, 10, 31},   {10, 10, 47}};
   for (auto r : rows) EXPECT_EQ(approx_angle_to(0, 0, r.x, r.y, 6), r.angle) << r.x << "," << r.y;
   // Further steps add nothing.

@@ -84,10 +84,18 @@ TEST_F(RandomWalk, TheViewerStaysInsideEveryFreedoomMap) {
     int hold = 0;
     for (int f = 0; f < 1200; ++f) {
       if (hold-- <= 0) {
-        static const uint32_t kActions[] = {
-            MV_FORWARD, MV_FORWARD,  MV_FORWARD | MV_RUN, MV_FORWARD | MV_TURN_LEFT, MV_FORWARD | MV_TURN_RIGHT,
-            MV_BACKWARD, MV_STRAFE_LEFT, MV_STRAFE_RIGHT | MV_FORWARD, MV_JUMP | MV_FORWARD, MV_TURN_LEFT,
-            MV_CROUCH | MV_FORWARD, MV_TURN_RIGHT | MV_RUN | MV_FORWARD};
+        static const uint32_t kActions[] = {MV_FORWARD,
+                                            MV_FORWARD,
+                                            MV_FORWARD | MV_RUN,
+                                            MV_FORWARD | MV_TURN_LEFT,
+                                            MV_FORWARD | MV_TURN_RIGHT,
+                                            MV_BACKWARD,
+                                            MV_STRAFE_LEFT,
+                                            MV_STRAFE_RIGHT | MV_FORWARD,
+                                            MV_JUMP | MV_FORWARD,
+                                            MV_TURN_LEFT,
+                                            MV_CROUCH | MV_FORWARD,
+                                            MV_TURN_RIGHT | MV_RUN | MV_FORWARD};
         bits = kActions[rng.next() % std::size(kActions)];
         hold = rng.range(4, 30);
       }

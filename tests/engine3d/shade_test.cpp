@@ -79,8 +79,10 @@ TEST(ShadeTable, RowsKeepTheirFixedEntries) {
     for (int c = 1; c < 248; ++c) {
       const uint8_t odd = t.row(ODD_GREY_FIRST_ROW + i)[c], grey = t.row(GREY_FIRST_ROW + i)[c];
       // The grey rows had their zeros made 1; the odd grey rows keep them.
-      if (c & 1) EXPECT_TRUE(odd == grey || (grey == 1 && odd == 0)) << i << " " << c;
-      else EXPECT_EQ(odd, 0);
+      if (c & 1)
+        EXPECT_TRUE(odd == grey || (grey == 1 && odd == 0)) << i << " " << c;
+      else
+        EXPECT_EQ(odd, 0);
     }
 }
 
@@ -118,7 +120,8 @@ TEST(ShadeTable, LightRowsFollowAnHlsReference) {
       reference_shade(t.pal[c], 1 - i / 32.0, want);
       int best = INT32_MAX, best_k = 0;
       for (int k = 0; k < 248; ++k)
-        if (dist2(t.pal[k], want[0], want[1], want[2]) < best) best = dist2(t.pal[k], want[0], want[1], want[2]), best_k = k;
+        if (dist2(t.pal[k], want[0], want[1], want[2]) < best)
+          best = dist2(t.pal[k], want[0], want[1], want[2]), best_k = k;
       // Black shades to entry 1, never to the transparent colour 0.
       if (best_k == 0) {
         EXPECT_EQ(t.row(i)[c], 1);

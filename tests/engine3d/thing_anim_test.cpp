@@ -285,8 +285,8 @@ TEST_F(ThingAnim, TheDemoLevelsThingsHaveTheirGraphics) {
       EXPECT_EQ(o.graphicKind, ANIM_FLC);
       EXPECT_EQ(o.frameCount, 4);
       const auto* b = static_cast<const BitmapHeader*>(MemDeref(o.frameBitmap));
-      EXPECT_EQ(b->kind, 6);       // the marker colour 253
-      EXPECT_EQ(b->marker, 24);    // the middle column
+      EXPECT_EQ(b->kind, 6);     // the marker colour 253
+      EXPECT_EQ(b->marker, 24);  // the middle column
       EXPECT_EQ(t.height, 64 * 5 / 6);
       EXPECT_EQ(t.width, 48 * 5 / 6);
     } else if (t.kind == KIND_DEMO_PCX_FIGURE) {

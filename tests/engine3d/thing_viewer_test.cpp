@@ -40,7 +40,7 @@ TEST_F(ThingViewer, KindStepsWrapAndSkipKindsWithoutTheFile) {
   put(149, 0, 0);
   put(520, 0, 0);
   InitThingAnimViewer();
-  EXPECT_EQ(thingViewer.kind, 17);  // the first kind from 15 with the file
+  EXPECT_EQ(thingViewer.kind, 17);                                            // the first kind from 15 with the file
   const RegionHandler close = items_[10].handler, paint = items_[0].handler;  // read by value: packed items
   const int32_t key = items_[10].key;
   EXPECT_EQ(close, &CloseThingAnimViewer);

@@ -45,8 +45,7 @@ class ThingsFixture : public LevelFixture {
   // The linked things' slots in a subsector's list order.
   static std::vector<int32_t> list_of(int32_t subsector) {
     std::vector<int32_t> out;
-    for (int32_t i = thingSsectorHeads[subsector]; i != -1 && out.size() <= 800; i = mythings[i].next)
-      out.push_back(i);
+    for (int32_t i = thingSsectorHeads[subsector]; i != -1 && out.size() <= 800; i = mythings[i].next) out.push_back(i);
     return out;
   }
 };

@@ -52,9 +52,7 @@ TEST_F(Things, StartsPlaceTheViewerOnTheFirstMatchAndNeverBecomeThings) {
 }
 
 TEST_F(Things, FacingsFollowTheWadAngle) {
-  const struct {
-    int angle, facing;
-  } cases[] = {{0, 64}, {90, 0}, {180, 192}, {270, 128}, {45, 32}};
+  const struct { int angle, facing; } cases[] = {{0, 64}, {90, 0}, {180, 192}, {270, 128}, {45, 32}};
   std::vector<levelmaker::Thing> things;
   for (size_t i = 0; i < std::size(cases); ++i)
     things.push_back({static_cast<int16_t>(40 + 30 * i), 100, static_cast<int16_t>(cases[i].angle), 150, 0x1F});
@@ -68,8 +66,8 @@ TEST_F(Things, FacingsFollowTheWadAngle) {
 }
 
 TEST_F(Things, HeightsBySpecialAndHangingThings) {
-  enter_things(three_rooms({{100, 100, 0, 150, 7}, {300, 100, 0, 150, 7}, {600, 100, 0, 150, 7}, {200, 200, 0, 182, 7}}),
-               0);
+  enter_things(
+      three_rooms({{100, 100, 0, 150, 7}, {300, 100, 0, 150, 7}, {600, 100, 0, 150, 7}, {200, 200, 0, 182, 7}}), 0);
   ASSERT_EQ(thingPeak, 4);
   EXPECT_EQ(+mythings[0].height, 64);
   EXPECT_EQ(+mythings[0].width, 32);

@@ -67,8 +67,10 @@ TEST_F(Viewer, JumpStrengthByHeightAndRun) {
     const char* what;
     bool crouch, run;
     int32_t rise;
-  } cases[] = {{"standing", false, false, 20}, {"standing, run", false, true, 25},
-               {"crouched", true, false, 14}, {"crouched, run", true, true, 19}};
+  } cases[] = {{"standing", false, false, 20},
+               {"standing, run", false, true, 25},
+               {"crouched", true, false, 14},
+               {"crouched, run", true, true, 19}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dv::reset_viewer();

@@ -152,9 +152,8 @@ TEST_F(FrontEnd, RightClickOnEveryMainPanelButtonShowsItsHelpOnly) {
     int data, title;
     int must_stay_closed;
   };
-  const Case cases[] = {{1, 129, -1},          {2, 131, -1},          {3, 133, MENU_LOAD_SCREEN},
-                        {4, 135, MENU_SAVE_SCREEN}, {5, 137, MENU_OPTIONS}, {6, 139, -1},
-                        {7, 141, MENU_HELP},   {8, 143, MENU_DIALOG3}};
+  const Case cases[] = {{1, 129, -1},           {2, 131, -1}, {3, 133, MENU_LOAD_SCREEN}, {4, 135, MENU_SAVE_SCREEN},
+                        {5, 137, MENU_OPTIONS}, {6, 139, -1}, {7, 141, MENU_HELP},        {8, 143, MENU_DIALOG3}};
   for (const Case& c : cases) {
     iMouseButton = 2;
     MainMenuHandler(MENU_MAIN << 16 | c.data, c.data);
@@ -235,9 +234,9 @@ TEST_F(FrontEnd, RealmChoiceAndLockKeepTheMainMenuClosed) {
 TEST_F(FrontEnd, VersionPanelShowsThreeLines) {
   char text[160];
   FormatVersionText(text, sizeof text);
-  EXPECT_EQ(std::string(text), std::string("Beta Ver. 1.10\nRealm AI Ver. 1.25\nFrom: ") + szBuildTime + " " +
-                                   szBuildDate);
-  EXPECT_EQ(std::strlen(szBuildTime), 8u);  // "15:33:21"
+  EXPECT_EQ(std::string(text),
+            std::string("Beta Ver. 1.10\nRealm AI Ver. 1.25\nFrom: ") + szBuildTime + " " + szBuildDate);
+  EXPECT_EQ(std::strlen(szBuildTime), 8u);   // "15:33:21"
   EXPECT_EQ(std::strlen(szBuildDate), 11u);  // "Jul 28 1997"
   OpenVersionPanel(0, 0);
   EXPECT_TRUE(IsMenuOpen(MENU_DIALOG1));

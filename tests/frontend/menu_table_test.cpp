@@ -74,10 +74,9 @@ class GameMenus : public menutest::UiInstall {
 };
 
 TEST_F(GameMenus, TableHoldsSixtyFiveMenusWithTheirCountsAndFrames) {
-  const int counts[GAME_MENU_COUNT] = {7,  5,  3,  9,  3,  4,  5,  2,  4,  4,  10, 5,  2,  12, 24, 55, 24,
-                                       10, 14, 14, 14, 14, 14, 14, 14, 14, 9,  1,  16, 4,  1,  9,  3,  2,
-                                       2,  2,  4,  24, 1,  1,  3,  6,  3,  5,  47, 23, 11, 1,  8,  2,  5,
-                                       5,  5,  4,  4,  3,  1,  7,  27, 4,  19, 7,  9,  10, 14};
+  const int counts[GAME_MENU_COUNT] = {7,  5,  3,  9,  3, 4, 5,  2, 4, 4, 10, 5, 2, 12, 24, 55, 24, 10, 14, 14, 14, 14,
+                                       14, 14, 14, 14, 9, 1, 16, 4, 1, 9, 3,  2, 2, 2,  4,  24, 1,  1,  3,  6,  3,  5,
+                                       47, 23, 11, 1,  8, 2, 5,  5, 5, 4, 4,  3, 1, 7,  27, 4,  19, 7,  9,  10, 14};
   for (int n = 0; n < GAME_MENU_COUNT; ++n) {
     EXPECT_EQ(MenuTable[n].count, counts[n]) << n;
     ASSERT_NE(MenuTable[n].items, nullptr);
@@ -113,8 +112,10 @@ TEST_F(GameMenus, SharedDialogsRunTheirOpenersHandlersAndRestoreTheScreen) {
     // flashes and closes.
     for (int b = 0; b < buttons; ++b) {
       const int id = 2 + b;
-      if (b == buttons - 1) SetItemHandler(menu, id, FlashCloseHandler, menu, 'C');
-      else SetItemHandler(menu, id, record, 100 + b, 'Y');
+      if (b == buttons - 1)
+        SetItemHandler(menu, id, FlashCloseHandler, menu, 'C');
+      else
+        SetItemHandler(menu, id, record, 100 + b, 'Y');
     }
     SetItemText(menu, 1, 35, 1);
     iMouseX = 10, iMouseY = 10;
@@ -203,7 +204,8 @@ TEST_F(GameMenus, PanelSizeFollowsTheBodyHeight) {
 TEST_F(GameMenus, ButtonsSitWhereTheLayoutPutsThem) {
   struct Case {
     int flags, menu, y, one_x, two_x1, two_x2;
-  } cases[] = {{MSG_LARGE, 50, 339, 128, 68, 186}, {MSG_MEDIUM, 51, 155, 128, 68, 186}, {MSG_SMALL, 52, 79, 128, 68, 186}};
+  } cases[] = {
+      {MSG_LARGE, 50, 339, 128, 68, 186}, {MSG_MEDIUM, 51, 155, 128, 68, 186}, {MSG_SMALL, 52, 79, 128, 68, 186}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu);
     ShowMessagePanelText("", "", -1, nullptr, c.flags);

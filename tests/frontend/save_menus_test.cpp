@@ -38,9 +38,22 @@ class SaveMenus : public menutest::UiInstall {
     InitCharacterStore();
     lRulesLevelWord = 1;
     iGameType = 0;
-    put_texts({{2600, "Load"}, {2601, "Save"}, {2602, "Cancel"}, {2603, "Load"}, {2604, "Save"},
-               {2605, "Delete"}, {2606, "Games:"}, {2607, "Name:"}, {2608, "Replace?"}, {2612, "Saved (%d)."},
-               {133, "Load"}, {134, "Loads a game."}, {23, "Yes"}, {25, "OK"}, {27, "No"}, {29, "OK"}});
+    put_texts({{2600, "Load"},
+               {2601, "Save"},
+               {2602, "Cancel"},
+               {2603, "Load"},
+               {2604, "Save"},
+               {2605, "Delete"},
+               {2606, "Games:"},
+               {2607, "Name:"},
+               {2608, "Replace?"},
+               {2612, "Saved (%d)."},
+               {133, "Load"},
+               {134, "Loads a game."},
+               {23, "Yes"},
+               {25, "OK"},
+               {27, "No"},
+               {29, "OK"}});
     put_picture("UI\\L&S_PANL.PCX", 356, 372, 92);
     put_picture("UI\\HELP_SM.PCX", 356, 112, 90);
     put_picture("UI\\HLPBTNAA.PCX", 100, 28, 60);

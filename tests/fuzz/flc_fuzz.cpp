@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.width = w;
   s.height = hgt;
   s.frameBitmap = bitmap;
-  for (int i = 0; i < 256 && decode_flc_frame(s, flc) == 0; ++i) {
-  }
+  for (int i = 0; i < 256 && decode_flc_frame(s, flc) == 0; ++i) {}
   // The same data as one frame chunk, as the movie player hands it over.
   s.width = static_cast<uint16_t>(w + 1);  // wider than the bitmap holds
   decode_flc_chunk(s, flc);

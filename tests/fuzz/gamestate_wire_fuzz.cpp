@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (at < size) {
     const uint8_t kind = data[at++] % 4;
-    const size_t need = kind == 0 ? MAP_FIELD_MESSAGE_SIZE
+    const size_t need = kind == 0   ? MAP_FIELD_MESSAGE_SIZE
                         : kind == 1 ? FIELD_QUERY_SIZE
                         : kind == 2 ? UNIT_MESSAGE_SIZE
                                     : 2 + HOLDING_RECORD_SIZE;

@@ -35,7 +35,8 @@ void install_fonts() {
       const int w = 3 + (c + n) % 5;
       img[x0] = 31;
       for (int y = 1; y < H; ++y)
-        for (int x = 0; x < w; ++x) img[static_cast<size_t>(y) * cols + x0 + x] = static_cast<uint8_t>((x * 7 + y * 3 + c) % 4 * 8);
+        for (int x = 0; x < w; ++x)
+          img[static_cast<size_t>(y) * cols + x0 + x] = static_cast<uint8_t>((x * 7 + y * 3 + c) % 4 * 8);
       x0 += w;
     }
     img[x0] = 31;

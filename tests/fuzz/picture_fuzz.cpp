@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out;
   try {
     picture_resource_to_bitmap(body, mode & 3, (mode & 32) != 0, (mode & 64) != 0, scaling, out);
-  } catch (const dv::FatalError&) {
-  }
+  } catch (const dv::FatalError&) {}
   return 0;
 }

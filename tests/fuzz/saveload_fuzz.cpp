@@ -37,8 +37,8 @@ void write_seed(const char* path) {
     std::snprintf(reinterpret_cast<char*>(c->record.data()) + CHARACTER_NAME_OFFSET, 16, "Hero %d", n);
     c->record[0] = static_cast<uint8_t>(n);
     for (int k = 0; k < n % 7; ++k)
-      c->inventory.push_back({static_cast<int16_t>(1 + (n * 37 + k * 11) % ITEM_ROW_LAST),
-                              static_cast<int16_t>(k % 3 == 0 ? -1 : k + 1)});
+      c->inventory.push_back(
+          {static_cast<int16_t>(1 + (n * 37 + k * 11) % ITEM_ROW_LAST), static_cast<int16_t>(k % 3 == 0 ? -1 : k + 1)});
   }
   std::vector<uint8_t> bytes;
   WriteSavedGame(bytes);

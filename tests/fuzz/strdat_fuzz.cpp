@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const char* s = GetString(id);
       if (s) (void)std::strlen(s);  // the sanitizer checks the text ends in its block
     }
-  } catch (const dv::FatalError&) {
-  }
+  } catch (const dv::FatalError&) {}
   dv::res_clear_table();
   if (!dv::mem_check().empty()) __builtin_trap();
   return 0;

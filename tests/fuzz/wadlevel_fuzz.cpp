@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dv::make_game_dirs("wads\\x");
     picture("TEXTURES\\genwall.pcx", 8, 16);
     picture("TEXTURES\\genflr.pcx", 8, 8);
-    for (const char* s : {"TEXTURES\\BACK01A.pcx", "TEXTURES\\BACK01Z.pcx", "TEXTURES\\BACK01X.pcx"}) picture(s, 16, 16);
+    for (const char* s : {"TEXTURES\\BACK01A.pcx", "TEXTURES\\BACK01Z.pcx", "TEXTURES\\BACK01X.pcx"})
+      picture(s, 16, 16);
     return true;
   }();
   (void)ready;
@@ -38,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     enter_level("wads\\f.wad", 0);
     for (int32_t y = -512; y <= 512; y += 256)
       for (int32_t x = -512; x <= 512; x += 256) sector_at(x, y);
-    for (int32_t c = 0; c < 4; ++c) for_each_blockmap_line(c, 0, [](int32_t, void*) { return true; }, nullptr);
-  } catch (const dv::FatalError&) {
-  }
+    for (int32_t c = 0; c < 4; ++c)
+      for_each_blockmap_line(
+          c, 0, [](int32_t, void*) { return true; }, nullptr);
+  } catch (const dv::FatalError&) {}
   free_level();
   return 0;
 }

@@ -131,7 +131,8 @@ TEST_F(AdminPanel, ArmyListMarksUnitsWithoutUpkeepAsPaid) {
   // Upkeep in regency is five times the gold.
   int other = 0;
   for (int u = 1; u < MAX_UNITS && !other; ++u)
-    if (static_cast<int>(units[u].Realm()) == HomeRealm && u != unit && UnitTypeUpkeep(static_cast<int>(units[u].Icon())))
+    if (static_cast<int>(units[u].Realm()) == HomeRealm && u != unit &&
+        UnitTypeUpkeep(static_cast<int>(units[u].Icon())))
       other = u;
   ASSERT_NE(other, 0);
   const int gold_before = UnitGoldUpkeep;

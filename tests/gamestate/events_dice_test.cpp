@@ -75,13 +75,13 @@ TEST_F(EventQueue, FullQueueDropsNewEventsAndArgumentsAreBounded) {
   EXPECT_EQ(PostDomainEvent(3, 5, 0, 0), 5);  // merging still works
 
   ClearEventQueue();
-  EXPECT_EQ(PostDomainEvent(2, 52, 0, 0), -1);    // realm argument above 51
+  EXPECT_EQ(PostDomainEvent(2, 52, 0, 0), -1);  // realm argument above 51
   EXPECT_EQ(PostDomainEvent(2, 51, 0, 0), 0);
   EXPECT_EQ(PostDomainEvent(16, 1000, 3, 0), -1);  // unit argument 1000
   EXPECT_EQ(PostDomainEvent(81, 0, 0, 0), -1);     // kind out of the table
   EXPECT_EQ(PostDomainEvent(1024 + 81, 0, 0, 0), -1);
   EXPECT_EQ(PostDomainEvent(-3, 0, 0, 0), -1);
-  EXPECT_EQ(PostDomainEvent(3, 0, 256, 0), -1);    // second argument past its 8 bits
+  EXPECT_EQ(PostDomainEvent(3, 0, 256, 0), -1);  // second argument past its 8 bits
   EXPECT_EQ(PostDomainEvent(3, 0, 0, -1), -1);
 }
 
@@ -100,15 +100,15 @@ TEST(DomainDice, TaxAndHoldingCases) {
   EXPECT_EQ(ProvinceTaxRoll(0, 0, 1), 0);
   EXPECT_EQ(ProvinceTaxRoll(1, 0, -1), 0);
   EXPECT_EQ(ProvinceTaxRoll(10, 2, 1), 22);
-  EXPECT_EQ(ProvinceTaxRoll(15, 2, 1), 22);   // levels above 10 use row 10
-  EXPECT_EQ(ProvinceTaxRoll(5, 3, 1), 9);     // tax level out of the table: column 2
+  EXPECT_EQ(ProvinceTaxRoll(15, 2, 1), 22);  // levels above 10 use row 10
+  EXPECT_EQ(ProvinceTaxRoll(5, 3, 1), 9);    // tax level out of the table: column 2
   EXPECT_EQ(ProvinceTaxRoll(4, 1, -1), 2);
   EXPECT_EQ(HoldingIncomeRoll(9, 5, 1), 6);   // row 6, column 4
   EXPECT_EQ(HoldingIncomeRoll(5, 6, 1), 0);   // column 5 of row 5
   EXPECT_EQ(HoldingIncomeRoll(7, 9, 1), 10);  // 2d4+2
   EXPECT_EQ(HoldingIncomeRoll(1, 1, 1), 1);
   EXPECT_EQ(HoldingIncomeRoll(1, 1, -1), 0);
-  EXPECT_EQ(HoldingIncomeRoll(0, 3, 1), 0);   // province level 0 brings nothing
+  EXPECT_EQ(HoldingIncomeRoll(0, 3, 1), 0);  // province level 0 brings nothing
   EXPECT_EQ(HoldingIncomeRoll(4, 0, 1), 0);
   EXPECT_EQ(HoldingIncomeAverage(0, 2), 0);
   game_srand(5);

@@ -155,18 +155,35 @@ TEST_F(GameState, MessagesFromOtherMachinesAreCheckedFirst) {
     bool accepted;
   };
   const Case cases[] = {
-      {MAP_REALM, 4, RF_TREASURY, 70000, true},   // clamped as usual
-      {MAP_REALM, 4, RF_REGENT, 116, true},      {MAP_REALM, 4, RF_REGENT, 120, false},     {MAP_REALM, 52, RF_TREASURY, 5, false},
-      {MAP_REGENT, 3, GF_LED_UNIT, 999, true},    {MAP_REGENT, 3, GF_LED_UNIT, 1000, false},  {MAP_REGENT, 3, GF_REALM, 60, false},
-      {MAP_PROVINCE, 9, PF_OWNER, 51, true},    {MAP_PROVINCE, 9, PF_OWNER, 52, false},   {MAP_PROVINCE, 9, PF_FIRST_HOLDING, 1000, false},
-      {MAP_PROVINCE, 9, PF_LINK1, 10, false},  {MAP_PROVINCE, 207, PF_LEVEL, 1, false},
-      {MAP_HOLDING, 9, HF_NAME, 1, false},    // a name is never taken from the wire
-      {MAP_HOLDING, 9, HF_NEXT, 2, true},     {MAP_HOLDING, 9, HF_KIND, 50, false},    {MAP_HOLDING, 9, HF_SYMBOL, 122, false},
-      {MAP_UNIT, 9, UF_PICTURE, 3, false},       // nor a memory handle
-      {MAP_UNIT, 9, UF_PROVINCE, 207, false},      {MAP_UNIT, 9, UF_NEXT_UNIT, 0, false},       {MAP_UNIT, 9, UF_NEXT_UNIT, -1, true},
-      {MAP_UNIT, 9, UF_ICON, 93, false},       {MAP_UNIT, 9, UF_DEST_PATH1, 8, false},       {MAP_UNIT, 1000, UF_REALM, 1, false},
-      {MAP_STATUS, 51, 5, 2, false},     {MAP_STATUS, 34, 51, 2, true},     {MAP_STATUS, 34, 51, 256, false},
-      {MAP_SITE, 3, SF_STATE, 1, true},         {MAP_SITE, 3, SF_STATE, 2, false},        {MAP_SITE, 26, SF_STATE, 1, false},
+      {MAP_REALM, 4, RF_TREASURY, 70000, true},  // clamped as usual
+      {MAP_REALM, 4, RF_REGENT, 116, true},
+      {MAP_REALM, 4, RF_REGENT, 120, false},
+      {MAP_REALM, 52, RF_TREASURY, 5, false},
+      {MAP_REGENT, 3, GF_LED_UNIT, 999, true},
+      {MAP_REGENT, 3, GF_LED_UNIT, 1000, false},
+      {MAP_REGENT, 3, GF_REALM, 60, false},
+      {MAP_PROVINCE, 9, PF_OWNER, 51, true},
+      {MAP_PROVINCE, 9, PF_OWNER, 52, false},
+      {MAP_PROVINCE, 9, PF_FIRST_HOLDING, 1000, false},
+      {MAP_PROVINCE, 9, PF_LINK1, 10, false},
+      {MAP_PROVINCE, 207, PF_LEVEL, 1, false},
+      {MAP_HOLDING, 9, HF_NAME, 1, false},  // a name is never taken from the wire
+      {MAP_HOLDING, 9, HF_NEXT, 2, true},
+      {MAP_HOLDING, 9, HF_KIND, 50, false},
+      {MAP_HOLDING, 9, HF_SYMBOL, 122, false},
+      {MAP_UNIT, 9, UF_PICTURE, 3, false},  // nor a memory handle
+      {MAP_UNIT, 9, UF_PROVINCE, 207, false},
+      {MAP_UNIT, 9, UF_NEXT_UNIT, 0, false},
+      {MAP_UNIT, 9, UF_NEXT_UNIT, -1, true},
+      {MAP_UNIT, 9, UF_ICON, 93, false},
+      {MAP_UNIT, 9, UF_DEST_PATH1, 8, false},
+      {MAP_UNIT, 1000, UF_REALM, 1, false},
+      {MAP_STATUS, 51, 5, 2, false},
+      {MAP_STATUS, 34, 51, 2, true},
+      {MAP_STATUS, 34, 51, 256, false},
+      {MAP_SITE, 3, SF_STATE, 1, true},
+      {MAP_SITE, 3, SF_STATE, 2, false},
+      {MAP_SITE, 26, SF_STATE, 1, false},
       {11, 0, 0, 0, false},
   };
   for (const Case& c : cases) {

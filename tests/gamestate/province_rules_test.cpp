@@ -110,8 +110,10 @@ class Rules : public GameState {
       u.set_Realm(static_cast<uint32_t>(r));
       u.set_Icon(static_cast<uint32_t>(icon));
       u.picture = -1;
-      if (i == 0) u.set_province(static_cast<uint32_t>(p));
-      else u.set_not_head(1);
+      if (i == 0)
+        u.set_province(static_cast<uint32_t>(p));
+      else
+        u.set_not_head(1);
       u.NextUnit = static_cast<int16_t>(i + 1 < n ? first + i + 1 : -1);
     }
     return first;
@@ -301,8 +303,8 @@ TEST_F(Rules, OnlyTheMasterBuildsCastlesInANetworkGame) {
 // ---- administration ----
 
 TEST_F(Rules, MaintenanceCosts) {
-  const std::pair<int, int> table[] = {{0, 0},   {2, 0},   {3, 1},   {6, 1},   {7, 2},   {12, 2},  {13, 3},
-                                       {24, 4},  {25, 5},  {30, 5},  {31, 7},  {40, 7},  {41, 10}, {50, 10},
+  const std::pair<int, int> table[] = {{0, 0},   {2, 0},   {3, 1},   {6, 1},    {7, 2},    {12, 2},  {13, 3},
+                                       {24, 4},  {25, 5},  {30, 5},  {31, 7},   {40, 7},   {41, 10}, {50, 10},
                                        {51, 20}, {75, 20}, {76, 30}, {100, 30}, {101, 33}, {150, 50}};
   for (auto [n, cost] : table) EXPECT_EQ(HoldingsMaintCost(n), cost) << n;
 }
@@ -333,7 +335,9 @@ TEST_F(Rules, ALargeTreasuryIsSpentFrom50000) {
   iTurn = 4;  // not a goodwill turn
   struct Case {
     int treasury, draw, left, event;
-  } cases[] = {{49999, 0, 49999, -1}, {50000, pick(10, 100), 40000, 1074}, {50000, pick(70, 100), 30000, 1075},
+  } cases[] = {{49999, 0, 49999, -1},
+               {50000, pick(10, 100), 40000, 1074},
+               {50000, pick(70, 100), 30000, 1075},
                {75000, pick(10, 100), 45000, 1074}};
   for (const Case& c : cases) {
     ClearEventQueue();
@@ -355,8 +359,8 @@ TEST_F(Rules, ALargeTreasuryIsSpentFrom50000) {
 TEST_F(Rules, UnpaidUnitsLeaveMercenariesTurnBandit) {
   ClearUnits();
   Stack(300, 1, 40, 3, 12);  // mercenaries
-  units[301].set_Icon(1);     // a unit with upkeep
-  units[302].set_Icon(25);    // a unit without upkeep
+  units[301].set_Icon(1);    // a unit with upkeep
+  units[302].set_Icon(25);   // a unit without upkeep
   for (int u : {300, 301, 302}) units[u].set_upkeep_gold(0);
   TaxRowIndex = 0;
   AdminTreasury = 10;

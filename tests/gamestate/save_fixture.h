@@ -73,8 +73,8 @@ struct BlockLayout {
   size_t end;  // the end of block 11, where the character part starts
 };
 inline BlockLayout LayoutOf() {
-  static const int32_t shapes[SAVE_BLOCK_COUNT][2] = {{20, 52}, {14, 117}, {52, 35},  {52, 35},  {32, 207}, {20, 1000},
-                                                      {14, 1000}, {56, 35}, {1, 35}, {52, 52}, {16, 26}};
+  static const int32_t shapes[SAVE_BLOCK_COUNT][2] = {{20, 52},   {14, 117}, {52, 35}, {52, 35}, {32, 207}, {20, 1000},
+                                                      {14, 1000}, {56, 35},  {1, 35},  {52, 52}, {16, 26}};
   BlockLayout l{};
   size_t at = SAVE_HEADER_SIZE;
   for (int b = 0; b < SAVE_BLOCK_COUNT; ++b) {

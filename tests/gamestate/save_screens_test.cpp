@@ -74,9 +74,9 @@ TEST(SaveNameRules, LettersDigitsDashAndUnderscoreOnly) {
   struct Case {
     const char* name;
     bool ok;
-  } cases[] = {{"GAME1", true},     {"a-b_c", true},   {"12345678", true}, {"123456789", false}, {"", false},
-               {"current", false},  {"CURRENT", false}, {"..", false},     {"a/b", false},       {"a\\b", false},
-               {"a b", false},      {"a.b", false},    {"é", false},       {"a%sb", false}};
+  } cases[] = {{"GAME1", true},    {"a-b_c", true},    {"12345678", true}, {"123456789", false}, {"", false},
+               {"current", false}, {"CURRENT", false}, {"..", false},      {"a/b", false},       {"a\\b", false},
+               {"a b", false},     {"a.b", false},     {"é", false},       {"a%sb", false}};
   for (const Case& c : cases) EXPECT_EQ(IsValidSaveName(c.name), c.ok) << c.name;
 }
 
@@ -285,7 +285,8 @@ TEST_F(SaveScreens, NetworkLoadCopiesTheChosenGameAndLoadsItEverywhere) {
   SelectSave(0);
   ASSERT_TRUE(LoadSelectedGame());
   EXPECT_EQ(starts, 1);
-  EXPECT_EQ(testkit::read_file(dv::game_path(NETWORK_GAME_COPY)), testkit::read_file(dv::game_path("SaveGame\\NET.SAV")));
+  EXPECT_EQ(testkit::read_file(dv::game_path(NETWORK_GAME_COPY)),
+            testkit::read_file(dv::game_path("SaveGame\\NET.SAV")));
 
   iTurn = 20;
   RecruitCandidates[0] = 0;

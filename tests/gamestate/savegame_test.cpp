@@ -56,8 +56,8 @@ TEST_F(SaveFiles, HeaderAndBlockHeadersLieAtTheirOffsets) {
   for (int i = 73; i < 89; ++i) EXPECT_EQ(p[i], 0) << i;
 
   const BlockLayout l = LayoutOf();
-  const uint32_t shapes[SAVE_BLOCK_COUNT][2] = {{20, 52}, {14, 117}, {52, 35}, {52, 35}, {32, 207}, {20, 1000},
-                                                {14, 1000}, {56, 35}, {1, 35}, {52, 52}, {16, 26}};
+  const uint32_t shapes[SAVE_BLOCK_COUNT][2] = {{20, 52},   {14, 117}, {52, 35}, {52, 35}, {32, 207}, {20, 1000},
+                                                {14, 1000}, {56, 35},  {1, 35},  {52, 52}, {16, 26}};
   EXPECT_EQ(l.header[0], 89u);
   for (int b = 0; b < SAVE_BLOCK_COUNT; ++b) {
     EXPECT_EQ(get_le32(p + l.header[b]), shapes[b][0]) << "block " << b + 1;
@@ -320,8 +320,8 @@ TEST_F(DamagedFiles, EachBadBlockHeader) {
         put_le32(at, static_cast<uint32_t>(v));
         // A units block may hold fewer records: it then reads the next
         // block's bytes as units or as a block header, and fails there.
-        const std::string label = "block " + std::to_string(b + 1) + " field " + std::to_string(field) +
-                                  " delta " + std::to_string(delta);
+        const std::string label =
+            "block " + std::to_string(b + 1) + " field " + std::to_string(field) + " delta " + std::to_string(delta);
         std::string why;
         EXPECT_NE(ReadSavedGame(f.data(), f.size(), &why), SaveStatus::Ok) << label;
         EXPECT_TRUE(Snapshot::take() == *before_) << label;
@@ -355,7 +355,9 @@ TEST_F(DamagedFiles, OutOfRangeIndexesLoopsAndCounts) {
       {"recruit 200", SaveStatus::BadIndex, [](auto& f) { f[22] = 200; }},
       {"game type 9", SaveStatus::BadIndex, [](auto& f) { put_le32(f.data() + 49, 9); }},
       {"realm regent 120", SaveStatus::BadIndex,
-       [&](auto& f) { put_le32(f.data() + realm_at(3) + 8, (get_le32(f.data() + realm_at(3) + 8) & ~(0x7Fu << 17)) | (120u << 17)); }},
+       [&](auto& f) {
+         put_le32(f.data() + realm_at(3) + 8, (get_le32(f.data() + realm_at(3) + 8) & ~(0x7Fu << 17)) | (120u << 17));
+       }},
       {"regent led unit 5000", SaveStatus::BadIndex, [&](auto& f) { put_le16(f.data() + regent_at(4) + 8, 5000); }},
       {"regent realm 100", SaveStatus::BadIndex,
        [&](auto& f) {
@@ -363,22 +365,37 @@ TEST_F(DamagedFiles, OutOfRangeIndexesLoopsAndCounts) {
          put_le32(f.data() + regent_at(4), (get_le32(f.data() + regent_at(4)) & ~0x7Fu) | 100u);
        }},
       {"province owner 90", SaveStatus::BadIndex,
-       [&](auto& f) { put_le32(f.data() + province_at(7) + 8, (get_le32(f.data() + province_at(7) + 8) & ~0x7Fu) | 90u); }},
+       [&](auto& f) {
+         put_le32(f.data() + province_at(7) + 8, (get_le32(f.data() + province_at(7) + 8) & ~0x7Fu) | 90u);
+       }},
       {"province link 250", SaveStatus::BadIndex, [&](auto& f) { f[province_at(7) + 16] = 250; }},
-      {"province first holding 2000", SaveStatus::BadIndex, [&](auto& f) { put_le16(f.data() + province_at(7) + 30, 2000); }},
+      {"province first holding 2000", SaveStatus::BadIndex,
+       [&](auto& f) { put_le16(f.data() + province_at(7) + 30, 2000); }},
       {"holding chain loop", SaveStatus::BadIndex, [&](auto& f) { put_le16(f.data() + holding_at(lh) + 12, 0x7FFF); }},
       {"holding owner 70", SaveStatus::BadIndex,
-       [&](auto& f) { put_le32(f.data() + holding_at(lh) + 4, (get_le32(f.data() + holding_at(lh) + 4) & ~0x7Fu) | 70u); }},
+       [&](auto& f) {
+         put_le32(f.data() + holding_at(lh) + 4, (get_le32(f.data() + holding_at(lh) + 4) & ~0x7Fu) | 70u);
+       }},
       {"holding symbol 5", SaveStatus::BadIndex,
-       [&](auto& f) { put_le32(f.data() + holding_at(lh) + 4, (get_le32(f.data() + holding_at(lh) + 4) & ~(0x7Fu << 11)) | (5u << 11)); }},
+       [&](auto& f) {
+         put_le32(f.data() + holding_at(lh) + 4,
+                  (get_le32(f.data() + holding_at(lh) + 4) & ~(0x7Fu << 11)) | (5u << 11));
+       }},
       {"holding route 1020", SaveStatus::BadIndex,
-       [&](auto& f) { put_le32(f.data() + holding_at(lh) + 8, (get_le32(f.data() + holding_at(lh) + 8) & ~0x3FFu) | 1020u); }},
-      {"unit loop", SaveStatus::BadIndex, [&](auto& f) { put_le16(f.data() + unit_at(lu) + 10, static_cast<uint16_t>(lu)); }},
+       [&](auto& f) {
+         put_le32(f.data() + holding_at(lh) + 8, (get_le32(f.data() + holding_at(lh) + 8) & ~0x3FFu) | 1020u);
+       }},
+      {"unit loop", SaveStatus::BadIndex,
+       [&](auto& f) { put_le16(f.data() + unit_at(lu) + 10, static_cast<uint16_t>(lu)); }},
       {"unit next 3000", SaveStatus::BadIndex, [&](auto& f) { put_le16(f.data() + unit_at(lu) + 10, 3000); }},
       {"unit icon 125", SaveStatus::BadIndex,
-       [&](auto& f) { put_le32(f.data() + unit_at(lu), (get_le32(f.data() + unit_at(lu)) & ~(0x7Fu << 22)) | (125u << 22)); }},
+       [&](auto& f) {
+         put_le32(f.data() + unit_at(lu), (get_le32(f.data() + unit_at(lu)) & ~(0x7Fu << 22)) | (125u << 22));
+       }},
       {"unit realm 99", SaveStatus::BadIndex,
-       [&](auto& f) { put_le32(f.data() + unit_at(lu), (get_le32(f.data() + unit_at(lu)) & ~(0x7Fu << 8)) | (99u << 8)); }},
+       [&](auto& f) {
+         put_le32(f.data() + unit_at(lu), (get_le32(f.data() + unit_at(lu)) & ~(0x7Fu << 8)) | (99u << 8));
+       }},
       {"realm order 60", SaveStatus::BadIndex, [&](auto& f) { f[l.header[8] + 8 + 3] = 60; }},
       {"site state 5", SaveStatus::BadIndex, [&](auto& f) { put_le32(f.data() + l.header[10] + 8 + 6, 5); }},
       {"character mark", SaveStatus::BadCharacters, [&](auto& f) { put_le32(f.data() + l.end, 263); }},

@@ -18,8 +18,10 @@ int MakeChain(int first, int r, int p, const std::vector<int>& icons) {
     u.set_hidden(1);
     u.figure = UnitFigureKind[icons[i] < 32 ? icons[i] : 0];
     u.picture = -1;
-    if (i == 0) u.set_province(static_cast<uint32_t>(p));
-    else u.set_not_head(1);
+    if (i == 0)
+      u.set_province(static_cast<uint32_t>(p));
+    else
+      u.set_not_head(1);
     u.NextUnit = static_cast<int16_t>(i + 1 < icons.size() ? first + static_cast<int>(i) + 1 : -1);
   }
   return first;
@@ -444,9 +446,7 @@ TEST_F(GameState, RandomStackOperationsKeepTheStackRules) {
       const int op = pick(9);
       const int live = LiveUnits();
       switch (op) {
-        case 0:
-          CreateUnit(1 + pick(LAST_PROVINCE), 1 + pick(29), 0, random_realm(), 0);
-          break;
+        case 0: CreateUnit(1 + pick(LAST_PROVINCE), 1 + pick(29), 0, random_realm(), 0); break;
         case 1:
           if (int u = random_unit(false, false)) {
             DeleteUnit(u, 0, pick(2));

@@ -178,8 +178,8 @@ TEST_F(GameState, RegentsOfTheInitialWorld) {
     }
   }
   // The characters the start items and the scenario parties go to.
-  for (int g : {69, 70, 71, 74, 75, 76, 77, 78, 80, 81, 82, 83, 84, 86, 89, 90, 91, 1, 3, 19, 60, 40, 103, 81, 10,
-                62, 112, 116})
+  for (int g : {69, 70, 71, 74, 75, 76, 77, 78, 80,  81, 82, 83, 84,  86,
+                89, 90, 91, 1,  3,  19, 60, 40, 103, 81, 10, 62, 112, 116})
     EXPECT_GE(regents[g].character_id, 1000) << g;
 
   // A regent who leads a unit but no longer rules shows the portrait of a
@@ -354,10 +354,10 @@ TEST_F(GameState, EveryProvincePointLiesOnItsOwnIndexColour) {
 TEST_F(GameState, RealmMapPicturesHaveTheMapSizes) {
   const std::string dir = testkit::demo_dir() + "/MAP/";
   std::string out;
-  ASSERT_EQ(testkit::run("identify -format '%w %h\\n' '" + dir + "LGMAP.PCX' '" + dir + "SMMAP.PCX' '" + dir +
-                             "PROVMAP.PCX'",
-                         &out),
-            0)
+  ASSERT_EQ(
+      testkit::run("identify -format '%w %h\\n' '" + dir + "LGMAP.PCX' '" + dir + "SMMAP.PCX' '" + dir + "PROVMAP.PCX'",
+                   &out),
+      0)
       << out;
   EXPECT_EQ(out, "1920 2234\n960 1117\n480 559\n");
 }

@@ -6,9 +6,10 @@ namespace {
 TEST(Script, ParsesEveryEventKind) {
   std::vector<host::TestHooks::Scripted> s;
   std::string err;
-  ASSERT_TRUE(host::parse_script("5 key 0x1B\n# comment\n\n6 keyup 27\n7 char 65\n9 click 10 20\n"
-                                 "12 rclick 639 479\n13 move 1 2\n2 close\n14 rclick 30 40 6\n20 click 5 6 3\n",
-                                 s, err))
+  ASSERT_TRUE(
+      host::parse_script("5 key 0x1B\n# comment\n\n6 keyup 27\n7 char 65\n9 click 10 20\n"
+                         "12 rclick 639 479\n13 move 1 2\n2 close\n14 rclick 30 40 6\n20 click 5 6 3\n",
+                         s, err))
       << err;
   using T = host::EventType;
   struct Want {
@@ -20,10 +21,18 @@ TEST(Script, ParsesEveryEventKind) {
   // released on the next tick, a right click at once (a quick click) unless
   // a hold is given.
   const Want want[] = {
-      {2, T::Close, 0, 0},          {5, T::KeyDown, 0x1B, 0},      {6, T::KeyUp, 27, 0},
-      {7, T::Char, 65, 0},          {9, T::LButtonDown, 10, 20},   {10, T::LButtonUp, 10, 20},
-      {12, T::RButtonDown, 639, 479}, {12, T::RButtonUp, 639, 479}, {13, T::MouseMove, 1, 2},
-      {14, T::RButtonDown, 30, 40}, {20, T::RButtonUp, 30, 40},    {20, T::LButtonDown, 5, 6},
+      {2, T::Close, 0, 0},
+      {5, T::KeyDown, 0x1B, 0},
+      {6, T::KeyUp, 27, 0},
+      {7, T::Char, 65, 0},
+      {9, T::LButtonDown, 10, 20},
+      {10, T::LButtonUp, 10, 20},
+      {12, T::RButtonDown, 639, 479},
+      {12, T::RButtonUp, 639, 479},
+      {13, T::MouseMove, 1, 2},
+      {14, T::RButtonDown, 30, 40},
+      {20, T::RButtonUp, 30, 40},
+      {20, T::LButtonDown, 5, 6},
       {23, T::LButtonUp, 5, 6},
   };
   ASSERT_EQ(s.size(), std::size(want));

@@ -14,9 +14,12 @@ TEST(FrameFit, LargestPictureOfTheFramesAspectCentred) {
     int w, h;
     host::FrameFit want;
   } cases[] = {
-      {640, 480, {0, 0, 640, 480, 1}},     {1280, 960, {0, 0, 1280, 960, 2}},
-      {1400, 1100, {0, 25, 1400, 1050, 0}}, {1920, 1080, {240, 0, 1440, 1080, 0}},
-      {2000, 1440, {40, 0, 1920, 1440, 3}}, {320, 480, {0, 120, 320, 240, 0}},
+      {640, 480, {0, 0, 640, 480, 1}},
+      {1280, 960, {0, 0, 1280, 960, 2}},
+      {1400, 1100, {0, 25, 1400, 1050, 0}},
+      {1920, 1080, {240, 0, 1440, 1080, 0}},
+      {2000, 1440, {40, 0, 1920, 1440, 3}},
+      {320, 480, {0, 120, 320, 240, 0}},
       {0, 480, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -81,10 +84,12 @@ TEST(FrameFit, ScaledRowsShowTheFrame) {
     host::target_rows(f, 100, 120, y0, y1);
     for (int ty = 0; ty < h; ++ty) {
       const bool covered = ty >= y0 && ty < y1;
-      const bool same = std::memcmp(&part[size_t(ty) * pitch + f.x * 4], &target[size_t(ty) * pitch + f.x * 4],
-                                    size_t(f.w) * 4) == 0;
-      if (covered) ASSERT_TRUE(same) << ty;
-      else ASSERT_EQ(part[size_t(ty) * pitch + f.x * 4], 0xAB) << ty;
+      const bool same =
+          std::memcmp(&part[size_t(ty) * pitch + f.x * 4], &target[size_t(ty) * pitch + f.x * 4], size_t(f.w) * 4) == 0;
+      if (covered)
+        ASSERT_TRUE(same) << ty;
+      else
+        ASSERT_EQ(part[size_t(ty) * pitch + f.x * 4], 0xAB) << ty;
     }
   }
 }

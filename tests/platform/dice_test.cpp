@@ -35,7 +35,10 @@ TEST(Dice, Average) {
     DiceRecord d;
     int expect;
   } cases[] = {
-      {{3, 6, 0}, 10}, {{1, 20, -2}, 8}, {{0, 6, 5}, 5}, {{2, 6, 1}, 8},
+      {{3, 6, 0}, 10},
+      {{1, 20, -2}, 8},
+      {{0, 6, 5}, 5},
+      {{2, 6, 1}, 8},
       // 32-bit sum, clamped: 127 x 16 x 128 / 32 + 127 = 8255 (fine), and no
       // overflow of the intermediate product.
       {{127, 127, 127}, 127 * 16 * 128 / 32 + 127},

@@ -99,7 +99,7 @@ TEST_F(Display, FadesShowTheirNumberOfPalettes) {
 TEST_F(Display, LogicalSizeFollowsTheClientArea) {
   struct Case {
     int cw, ch, lw, lh;
-  } cases[] = {{800, 600, 640, 480}, {1024, 500, 640, 312}, {640, 480, 640, 480}, {320, 200, 320, 200},
+  } cases[] = {{800, 600, 640, 480},  {1024, 500, 640, 312}, {640, 480, 640, 480}, {320, 200, 320, 200},
                {500, 1000, 240, 480}, {1280, 960, 640, 480}, {0, 0, 640, 480}};
   for (const auto& c : cases) {
     int lw, lh;

@@ -145,20 +145,19 @@ TEST_F(Cache, RunningOutOfHandlesEvictsTheOldestIdleFile) {
   // That sanitizer needs file handles of its own for its checks.
   if (&__ubsan_handle_dynamic_type_cache_miss != nullptr) GTEST_SKIP() << "no spare handles under UBSan";
   auto body = [&] {
-        rlimit lim{64, 64};
-        ::setrlimit(RLIMIT_NOFILE, &lim);
-        InitFileCache();
-        for (int i = 0; i < 8; ++i) {
-          std::string name = "g" + std::to_string(i);
-          testkit::write_file(path(name), name);
-          CachedClose(CachedOpen(name.c_str()));
-        }
-        testkit::write_file(path("late"), "late");
-        while (::dup(0) >= 0) {
-        }
-        int fd = CachedOpen("late");
-        bool ok = fd >= 0 && dv::cached_file_count() == 8 && dv::file_caching_on();
-        std::exit(ok ? 0 : 1);
+    rlimit lim{64, 64};
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+    InitFileCache();
+    for (int i = 0; i < 8; ++i) {
+      std::string name = "g" + std::to_string(i);
+      testkit::write_file(path(name), name);
+      CachedClose(CachedOpen(name.c_str()));
+    }
+    testkit::write_file(path("late"), "late");
+    while (::dup(0) >= 0) {}
+    int fd = CachedOpen("late");
+    bool ok = fd >= 0 && dv::cached_file_count() == 8 && dv::file_caching_on();
+    std::exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
 }

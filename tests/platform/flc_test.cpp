@@ -99,8 +99,10 @@ TEST(FlcDecoder, FrameAndSubChunkRules) {
                     {FLC_COLOR_64, dv::flc_encode_palette(grey, FLC_COLOR_64)}}),
        "..... ..... ....."},
       {"copy", frame_chunk({{FLC_COPY, pic("12345 67890 11223")}}), "12345 67890 11223"},
-      {"sub-chunks apply in order", frame_chunk({{FLC_COPY, pic("12345 67890 11223")}, {99, {1, 2, 3}},
-                                                 {FLC_WORD_DELTA, cat(le16s({1, 0xFFFF, 1}), {2, 1, 9, 9})}}),
+      {"sub-chunks apply in order",
+       frame_chunk({{FLC_COPY, pic("12345 67890 11223")},
+                    {99, {1, 2, 3}},
+                    {FLC_WORD_DELTA, cat(le16s({1, 0xFFFF, 1}), {2, 1, 9, 9})}}),
        "12345 67990 11223"},
   };
   for (const Case& c : cases) {
@@ -174,13 +176,13 @@ TEST(FlcDecoder, MalformedSizesEndCleanly) {
       {"sub-chunk reaching past the frame is skipped", sub_long, 0, "..... ..... ....."},
       {"more sub-chunks counted than present", count_high, 0, "12345 67890 11223"},
       {"byte run: runs and literals cut at the row's end, data ends early",
-       frame_chunk({{FLC_BYTE_RUN, {1, 127, 9, /*row 1*/ 1, 0xF9, 1, 2, 3, 4, 5, 6, 7, /*row 2*/ 1, 2, 4, 0xFD, 5}}}), 0,
-       "99999 12345 445.."},
+       frame_chunk({{FLC_BYTE_RUN, {1, 127, 9, /*row 1*/ 1, 0xF9, 1, 2, 3, 4, 5, 6, 7, /*row 2*/ 1, 2, 4, 0xFD, 5}}}),
+       0, "99999 12345 445.."},
       {"byte run: a run with no value byte", frame_chunk({{FLC_BYTE_RUN, {1, 3}}}), 0, "..... ..... ....."},
       {"word delta: writes past rows and columns go nowhere",
-       frame_chunk({{FLC_WORD_DELTA, cat(le16s({3, 0xFFFE, 1}), cat({4, 2, 1, 2, 3, 4},
-                                          cat(le16s({0x8007, 0xC000, 1}), {0, 0xFF, 5, 5})))}}), 0,
-       "..... ..... ....1"},
+       frame_chunk({{FLC_WORD_DELTA, cat(le16s({3, 0xFFFE, 1}),
+                                         cat({4, 2, 1, 2, 3, 4}, cat(le16s({0x8007, 0xC000, 1}), {0, 0xFF, 5, 5})))}}),
+       0, "..... ..... ....1"},
       {"word delta: column skip beyond the row",
        frame_chunk({{FLC_WORD_DELTA, cat(le16s({1, 2}), {255, 1, 7, 7, 255, 0xFF, 8, 8})}}), 0, "..... ..... ....."},
       {"word delta: line count with no data behind it", frame_chunk({{FLC_WORD_DELTA, le16s({0x7FFF})}}), 0,
@@ -284,9 +286,9 @@ bool have_ffmpeg() { return testkit::run("ffmpeg -version >/dev/null") == 0; }
 std::vector<Bytes> ffmpeg_decode(const std::string& path, int w, int h, int frames) {
   std::string raw = path + ".raw";
   std::string out;
-  int rc = testkit::run("ffmpeg -nostdin -v error -y -i '" + path +
-                            "' -f rawvideo -pix_fmt pal8 -fps_mode passthrough '" + raw + "'",
-                        &out);
+  int rc = testkit::run(
+      "ffmpeg -nostdin -v error -y -i '" + path + "' -f rawvideo -pix_fmt pal8 -fps_mode passthrough '" + raw + "'",
+      &out);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "") << "ffmpeg complained";
   Bytes data = testkit::read_file(raw);

@@ -105,9 +105,8 @@ TEST_F(Input, MouseEdgesButtonsAndScaling) {
 }
 
 TEST_F(Input, MouseMovePumpEndsAtTheLastMoveAndKeepsOtherMessages) {
-  host::hooks().script = {{0, {EventType::MouseMove, 10, 10}},
-                          {0, {EventType::KeyDown, 'K', 0}},
-                          {0, {EventType::MouseMove, 30, 40}}};
+  host::hooks().script = {
+      {0, {EventType::MouseMove, 10, 10}}, {0, {EventType::KeyDown, 'K', 0}}, {0, {EventType::MouseMove, 30, 40}}};
   pump_mouse_moves();
   EXPECT_EQ(iMouseX, 30);
   EXPECT_EQ(iMouseY, 40);
@@ -244,7 +243,10 @@ TEST_F(Input, CdIsPresentOnlyWithAFolderAndADeviceThatAnswers) {
     int answer;  // -1: the folder decides
     int result;
   } cases[] = {
-      {false, -1, host::kCdNoDevice}, {true, -1, 1}, {false, 0, host::kCdNoDevice}, {true, 277, 277},
+      {false, -1, host::kCdNoDevice},
+      {true, -1, 1},
+      {false, 0, host::kCdNoDevice},
+      {true, 277, 277},
   };
   for (const auto& c : cases) {
     dv::set_cd_dir(c.folder ? dir_ : "");

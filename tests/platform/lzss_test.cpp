@@ -32,13 +32,13 @@ TEST(Lzss, KnownStreams) {
 
 TEST(Lzss, MalformedStreamsFail) {
   const std::vector<Bytes> bad = {
-      {},                                    // no flag word
-      {0x00},                                // half a flag word
-      {0x00, 0x80},                          // literal missing
-      {0x00, 0x00, 0x01},                    // half a match word
-      {0x00, 0x00, 0x05, 0x00},              // distance 6 before the start of the output
-      {0x00, 0x80, 0x41, 0x01, 0x00},        // distance 2 with one byte of output
-      {0x00, 0x80, 0x41, 0x00, 0xFC, 0x00, 0x00},  // 66 bytes into a 16-byte output
+      {},                                                    // no flag word
+      {0x00},                                                // half a flag word
+      {0x00, 0x80},                                          // literal missing
+      {0x00, 0x00, 0x01},                                    // half a match word
+      {0x00, 0x00, 0x05, 0x00},                              // distance 6 before the start of the output
+      {0x00, 0x80, 0x41, 0x01, 0x00},                        // distance 2 with one byte of output
+      {0x00, 0x80, 0x41, 0x00, 0xFC, 0x00, 0x00},            // 66 bytes into a 16-byte output
       {0x00, 0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'},  // input ends before the end word
   };
   for (const auto& b : bad) EXPECT_EQ(decode(b, 16), "FAIL") << testing::PrintToString(b);

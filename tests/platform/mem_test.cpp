@@ -56,7 +56,7 @@ TEST_F(Mem, PoolSizeFollowsPhysicalMemory) {
     int32_t pool;
   } cases[] = {
       {24ull << 30, 0x1800000}, {0x2200010, 0x1800000}, {0x2200008, 0x1000000},  // rounded down to 16
-      {0x2200000, 0x1000000},   {0x1D00010, 0x1000000}, {0x1D00000, 0x800000}, {1 << 20, 0x800000},
+      {0x2200000, 0x1000000},   {0x1D00010, 0x1000000}, {0x1D00000, 0x800000},  {1 << 20, 0x800000},
   };
   for (const auto& c : cases) {
     hb().set_physical_memory(c.phys);
@@ -173,7 +173,8 @@ TEST_F(Mem, DumpLaysTheChainOutInTwoColumns) {
   MemDump();
   std::string dump = testkit::read_text(path("memdmp.txt"));
   std::vector<std::string> lines;
-  for (size_t p = 0, q; (q = dump.find('\n', p)) != std::string::npos; p = q + 1) lines.push_back(dump.substr(p, q - p));
+  for (size_t p = 0, q; (q = dump.find('\n', p)) != std::string::npos; p = q + 1)
+    lines.push_back(dump.substr(p, q - p));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], " #  Ptr     Size   CSum Cls Attrib    |  #  Ptr     Size   CSum Cls Attrib");
   char want[200];
@@ -287,8 +288,10 @@ TEST_F(Mem, RandomOperationsKeepThePoolSound) {
   };
   auto forget_purged = [&] {
     for (auto it = live.begin(); it != live.end();) {
-      if (it->second.purgeable && (MemGetAttr(it->first) & 7) != MEM_INUSE) it = live.erase(it);
-      else ++it;
+      if (it->second.purgeable && (MemGetAttr(it->first) & 7) != MEM_INUSE)
+        it = live.erase(it);
+      else
+        ++it;
     }
   };
   auto pick = [&]() -> MemHandle {

@@ -42,13 +42,12 @@ TEST_F(Res, ExtensionsAndRegistry) {
   struct Case {
     const char* name;
     int type;
-  } cases[] = {{"a.pcx", 1}, {"A.FLC", 2}, {"x\\8010.wav", 3}, {"noext", 0}, {"name.", -1}, {"a.zzz", -1},
-               {".\\dir\\file", 0}};
+  } cases[] = {{"a.pcx", 1},  {"A.FLC", 2},  {"x\\8010.wav", 3}, {"noext", 0},
+               {"name.", -1}, {"a.zzz", -1}, {".\\dir\\file", 0}};
   for (const auto& c : cases) EXPECT_EQ(FindResExtension(c.name), c.type) << c.name;
   // Types registered later take the free slots; registering again replaces.
-  EXPECT_EQ(RegisterResExtention("zzz", ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
-                                 ResNameHash),
-            0);
+  EXPECT_EQ(
+      RegisterResExtention("zzz", ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault, ResNameHash), 0);
   EXPECT_EQ(FindResExtension("a.ZZZ"), 4);
   EXPECT_EQ(RegisterResExtention("ZZZ", ResLoadNone, nullptr, nullptr, nullptr, ResNumberHash), 0);
   EXPECT_EQ(FindResExtension("a.zzz"), 4);
@@ -79,8 +78,8 @@ TEST_F(Res, LooseFilesShareASlotAcrossFolders) {
 
 TEST_F(Res, ArchiveEntriesLoadOnFirstUse) {
   write_archive("TEST.RES", {entry("PLAIN.FLC", noise(5000, 3), Pack::Stored), entry("PACKED.FLC", pattern(60000, 7)),
-                             entry("12.WAV", pattern(3000, 2), Pack::Lzss), entry("77.BIN", noise(64, 4), Pack::Stored, 3),
-                             entry("ODD.ZZZ", noise(10, 5))});
+                             entry("12.WAV", pattern(3000, 2), Pack::Lzss),
+                             entry("77.BIN", noise(64, 4), Pack::Stored, 3), entry("ODD.ZZZ", noise(10, 5))});
   ASSERT_EQ(OpenResFile("TEST.RES"), 0);
   EXPECT_EQ(dv::res_file_name(1), "TEST.RES");
   EXPECT_EQ(ResourceExists("plain.flc"), 0);
@@ -242,8 +241,7 @@ TEST_F(Res, DamagedArchives) {
       {"unknown packing", "A.FLC", patched([&](Bytes& b) { b[rec_a + 21] = 1; })},
       {"packed stream cut short", "B.FLC",
        patched([&](Bytes& b) { dv::put_le32(b.data() + rec_b + 12, 9000 + 1000); })},
-      {"packed stream garbled", "B.FLC",
-       patched([&](Bytes& b) {
+      {"packed stream garbled", "B.FLC", patched([&](Bytes& b) {
          for (uint32_t i = rec_b + 36; i < rec_b + 60; ++i) b[i] = 0x00;
        })},
   };

@@ -41,8 +41,7 @@ TEST_F(Strings, IdsAndAbsentTexts) {
   EXPECT_EQ(text(9999), "last");
   EXPECT_EQ(text(5), "five %d");
   EXPECT_EQ(text(150), "");
-  for (TextId absent : {1, 2, 3, 10000, -1, 4200, 99999})
-    EXPECT_EQ(text(absent), "(null)") << absent;
+  for (TextId absent : {1, 2, 3, 10000, -1, 4200, 99999}) EXPECT_EQ(text(absent), "(null)") << absent;
 }
 
 TEST_F(Strings, BlocksLoadOnceAndAreReleasedWhenAnotherIsAsked) {
@@ -93,12 +92,12 @@ TEST_F(Strings, DamagedBlocksGiveNoText) {
   write_table({{0, "ok"}, {100, "one"}, {101, "one-b"}, {200, "two"}, {300, "three"}, {400, "four"}});
   Bytes b = testkit::read_file(path("strdat.dat"));
   auto block_at = [&](int k) { return dv::get_le32(b.data() + 46 + 4 * k); };
-  dv::put_le32(b.data() + 46 + 4 * 1, 0x7FFFFFFF);                 // block 1 past the end
-  dv::put_le32(b.data() + block_at(2) + 4, 0x7FFFFFFF);           // text 200 past its data
-  dv::put_le32(b.data() + block_at(3), 0x7FFFFFFF);               // block 3 states more data than exists
+  dv::put_le32(b.data() + 46 + 4 * 1, 0x7FFFFFFF);       // block 1 past the end
+  dv::put_le32(b.data() + block_at(2) + 4, 0x7FFFFFFF);  // text 200 past its data
+  dv::put_le32(b.data() + block_at(3), 0x7FFFFFFF);      // block 3 states more data than exists
   uint32_t b4 = block_at(4);
   uint32_t size4 = dv::get_le32(b.data() + b4);
-  b[b4 + 404 + size4 - 1] = 'X';                                  // last text without its NUL
+  b[b4 + 404 + size4 - 1] = 'X';  // last text without its NUL
   write_raw("strdat.dat", b);
   EXPECT_EQ(text(0), "ok");
   EXPECT_EQ(text(100), "(null)");

@@ -72,8 +72,8 @@ TEST_F(App, CommandLineTable) {
       {"W E1M1", "worldmap", "E1M1", 1, 0, 0},
       {"WE1M1", "worldmap", "1M1", 1, 0, 0},  // the value begins two characters after the letter
       {"l", "worldmap", "", 0, 0, 1},
-      {"S", "worldmap", "", 0, 0, 0},          // no value: parsing ends
-      {"S  X", "X", "", 0, 0, 0},              // blanks skipped, the next word is the value
+      {"S", "worldmap", "", 0, 0, 0},  // no value: parsing ends
+      {"S  X", "X", "", 0, 0, 0},      // blanks skipped, the next word is the value
       {"q S averylongscenename", "averylongsc", "", 0, 0, 0},
       {"x W", "worldmap", "", 0, 1, 0},
   };
@@ -92,7 +92,7 @@ TEST_F(App, SetupFileTable) {
   struct Case {
     const char* text;
     int verbose, install;
-    const char* data, *cd;
+    const char *data, *cd;
   } cases[] = {
       {"# only comments\n\n   \n", 0, 2, ".\\", ""},
       {"[CD]\nE\n", 0, 2, ".\\", "E:\\"},
@@ -193,8 +193,8 @@ class Ticks : public App {
 };
 
 TEST_F(Ticks, FrameTickStepOrderOfEachBranch) {
-  const std::vector<std::string> head = {"click", "MemAgeFrame", "music", "ServiceAmbientSounds", "run_tasks",
-                                         "service_timers", "dispatch_regions"};
+  const std::vector<std::string> head = {"click",     "MemAgeFrame",    "music",           "ServiceAmbientSounds",
+                                         "run_tasks", "service_timers", "dispatch_regions"};
   auto with = [&](std::vector<std::string> tail, bool tooltip) {
     std::vector<std::string> v = head;
     if (tooltip) v.push_back("update_tooltip");
@@ -219,10 +219,10 @@ TEST_F(Ticks, FrameTickStepOrderOfEachBranch) {
   fDomainScreen = 0;
   fViewLive = 0;
   FrameTick();
-  EXPECT_EQ(g_steps, with({"RunSceneManager", "service_timers", "service_timers", "UpdatePositionalSounds",
-                           "dispatch_view_pick", "RedrawPanels", "DrawMenus", "DrawValuePanels", "service_timers",
-                           "present"},
-                          true));
+  EXPECT_EQ(g_steps,
+            with({"RunSceneManager", "service_timers", "service_timers", "UpdatePositionalSounds", "dispatch_view_pick",
+                  "RedrawPanels", "DrawMenus", "DrawValuePanels", "service_timers", "present"},
+                 true));
   EXPECT_EQ(g_scene_runs, 1);
 
   // A live view in the window: rendered and presented in its rectangle, the
@@ -308,12 +308,9 @@ TEST_F(App, LowMemoryFlagsJustBelowEachThreshold) {
     int16_t stack;
     int lines;
   } cases[] = {
-      {0x1400000, {0, 0, 0, 0, 0, 0, 0, 0}, 15, 0},
-      {0x1400000 - 1, {1, 1, 0, 0, 0, 0, 0, 0}, 15, 1},
-      {0xF00000 - 1, {1, 1, 1, 0, 0, 0, 0, 0}, 15, 2},
-      {0xC00000 - 1, {1, 1, 1, 1, 0, 0, 0, 0}, 15, 3},
-      {0xA00000 - 1, {1, 1, 1, 1, 1, 1, 0, 0}, 15, 4},
-      {0x700000 - 1, {1, 1, 1, 1, 1, 1, 1, 0}, 15, 5},
+      {0x1400000, {0, 0, 0, 0, 0, 0, 0, 0}, 15, 0},    {0x1400000 - 1, {1, 1, 0, 0, 0, 0, 0, 0}, 15, 1},
+      {0xF00000 - 1, {1, 1, 1, 0, 0, 0, 0, 0}, 15, 2}, {0xC00000 - 1, {1, 1, 1, 1, 0, 0, 0, 0}, 15, 3},
+      {0xA00000 - 1, {1, 1, 1, 1, 1, 1, 0, 0}, 15, 4}, {0x700000 - 1, {1, 1, 1, 1, 1, 1, 1, 0}, 15, 5},
       {0x600000 - 1, {1, 1, 1, 1, 1, 1, 1, 1}, 7, 6},
   };
   const char* const lines[6] = {"Low memory condition (20971520), using low res textures.\n",
@@ -327,7 +324,7 @@ TEST_F(App, LowMemoryFlagsJustBelowEachThreshold) {
     testing::internal::CaptureStdout();
     ChooseLowMemoryFlags(c.size);
     std::string out = testing::internal::GetCapturedStdout();
-    const int got[8] = {fLowResTextures,      fHalfSizeBitmaps,    fLowResAnims,      fSmallMainMap,
+    const int got[8] = {fLowResTextures,     fHalfSizeBitmaps,    fLowResAnims,     fSmallMainMap,
                         fVeryLowResTextures, fQuarterSizeBitmaps, fVeryLowResAnims, fUltraLowMemory};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], c.flags[i]) << c.size << " switch " << i;
     EXPECT_EQ(iStackLimit, c.stack) << c.size;
@@ -341,8 +338,10 @@ TEST_F(App, StartShowsTheMainMenuBesideTheGameIconAndTheQuitDialogEndsTheProgram
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
   // Q on the main menu opens the quit dialog; Y in it quits.
-  host::hooks().script = {{5, {host::EventType::KeyDown, 'Q', 0}},  {6, {host::EventType::KeyUp, 'Q', 0}},
-                          {30, {host::EventType::KeyDown, 'Y', 0}}, {31, {host::EventType::KeyUp, 'Y', 0}}};
+  host::hooks().script = {{5, {host::EventType::KeyDown, 'Q', 0}},
+                          {6, {host::EventType::KeyUp, 'Q', 0}},
+                          {30, {host::EventType::KeyDown, 'Y', 0}},
+                          {31, {host::EventType::KeyUp, 'Y', 0}}};
   host::hooks().end_tick = 400;
   shell_seams().trace = [](const char*) {
     static bool checked = false;

@@ -45,7 +45,9 @@ class Draw : public testkit::TempInstall {
 struct Box {
   int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
   int count = 0;
-  bool operator==(const Box& o) const { return std::tie(x0, y0, x1, y1, count) == std::tie(o.x0, o.y0, o.x1, o.y1, o.count); }
+  bool operator==(const Box& o) const {
+    return std::tie(x0, y0, x1, y1, count) == std::tie(o.x0, o.y0, o.x1, o.y1, o.count);
+  }
 };
 std::ostream& operator<<(std::ostream& os, const Box& b) {
   return os << "(" << b.x0 << "," << b.y0 << ")-(" << b.x1 << "," << b.y1 << ") n=" << b.count;
@@ -137,13 +139,13 @@ TEST_F(Draw, FillRectExtents) {
     Box want;
   };
   const Case cases[] = {
-      {0, 0, 640, 480, rect(0, 0, 638, 479)},      // the right edge stops at 638, the bottom at 479
-      {10, 10, 5, 1, rect(10, 10, 14, 11)},        // a height of 1 fills two rows
-      {10, 10, 5, 0, rect(10, 10, 14, 10)},        // a height of 0 fills one row
-      {10, 10, 0, 3, Box{}},                       // a width of 0 fills nothing
-      {-5, -7, 10, 2, rect(0, 0, 9, 2)},           // x and y are first put on the screen
+      {0, 0, 640, 480, rect(0, 0, 638, 479)},  // the right edge stops at 638, the bottom at 479
+      {10, 10, 5, 1, rect(10, 10, 14, 11)},    // a height of 1 fills two rows
+      {10, 10, 5, 0, rect(10, 10, 14, 10)},    // a height of 0 fills one row
+      {10, 10, 0, 3, Box{}},                   // a width of 0 fills nothing
+      {-5, -7, 10, 2, rect(0, 0, 9, 2)},       // x and y are first put on the screen
       {630, 470, 20, 20, rect(630, 470, 638, 479)},
-      {700, 500, 5, 5, Box{}},                     // put at (639, 479): no width left
+      {700, 500, 5, 5, Box{}},  // put at (639, 479): no width left
       {20, 20, -3, 4, Box{}},
       {20, 20, 4, -3, Box{}},
   };
@@ -197,8 +199,18 @@ TEST_F(Draw, LinesInEveryOctant) {
   // Every octant: both ends, one pixel per step of the major axis, never
   // more than half a pixel from the ideal line.
   const int cx = 100, cy = 100;
-  for (auto [dx, dy] : std::vector<std::pair<int, int>>{{17, 5},  {5, 17},  {-5, 17}, {-17, 5}, {-17, -5}, {-5, -17},
-                                                         {5, -17}, {17, -5}, {9, 9},   {-9, 9},  {12, 0},   {0, -12}}) {
+  for (auto [dx, dy] : std::vector<std::pair<int, int>>{{17, 5},
+                                                        {5, 17},
+                                                        {-5, 17},
+                                                        {-17, 5},
+                                                        {-17, -5},
+                                                        {-5, -17},
+                                                        {5, -17},
+                                                        {17, -5},
+                                                        {9, 9},
+                                                        {-9, 9},
+                                                        {12, 0},
+                                                        {0, -12}}) {
     fill_back_buffer(0);
     DrawLine(cx, cy, cx + dx, cy + dy, 9);
     const int major = std::max(std::abs(dx), std::abs(dy));
@@ -265,7 +277,7 @@ TEST_F(Draw, SpriteClippingAtTheScreenEdges) {
       {-100, 100, 0, 0, 100, 10, Box{}},
       {100, 480, 0, 0, 100, 10, Box{}},
       {100, -10, 0, 0, 100, 10, Box{}},
-      {100, 100, 0, 0, 500, 50, rect(100, 100, 199, 109)},  // limited to the bitmap
+      {100, 100, 0, 0, 500, 50, rect(100, 100, 199, 109)},   // limited to the bitmap
       {100, 100, 95, 0, 100, 10, rect(100, 100, 104, 109)},  // and to the source left in it
       {100, 100, 0, 8, 100, 10, rect(100, 100, 199, 101)},
       {100, 100, -5, 0, 10, 10, rect(105, 100, 109, 109)},  // source before the bitmap is not drawn

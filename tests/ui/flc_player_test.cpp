@@ -315,8 +315,8 @@ TEST_F(FlcAnim, OpenRefusals) {
     const char* name;
     int result;
   };
-  const Case cases[] = {{nullptr, -1}, {long_name.c_str(), -1}, {"missing.flc", -3}, {"short.flc", -3},
-                        {"flat.flc", -3},  {"huge.flc", -4},         {"OK.FLC", 0}};
+  const Case cases[] = {{nullptr, -1},    {long_name.c_str(), -1}, {"missing.flc", -3}, {"short.flc", -3},
+                        {"flat.flc", -3}, {"huge.flc", -4},        {"OK.FLC", 0}};
   FlcAnimation a;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "null");

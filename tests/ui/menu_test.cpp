@@ -96,7 +96,8 @@ void build_table() {
   g_items[M_MISSING_PIC][0] = mk(0, ITEM_PICTURE, zp, 100, 100, 60, 40, nullptr, 0, 0, 0, "UI\\NOFRAME.PCX");
   g_items[M_ZOOM_BOX][0].flags |= zp;
   g_items[M_SCROLL][0] = mk(0, ITEM_PICTURE, MF_SCROLL | MF_PAUSE, 100, 100, 60, 40, nullptr, 0, 0, 0, "UI\\FRAME.PCX");
-  g_items[M_FLIP][0] = mk(0, ITEM_PICTURE, MF_CARD_FLIP | MF_PAUSE, 100, 100, 60, 40, nullptr, 0, 0, 0, "UI\\FRAME.PCX");
+  g_items[M_FLIP][0] =
+      mk(0, ITEM_PICTURE, MF_CARD_FLIP | MF_PAUSE, 100, 100, 60, 40, nullptr, 0, 0, 0, "UI\\FRAME.PCX");
   g_items[M_HIDDEN_ITEM].push_back(button(3, 70));
   g_items[M_HIDDEN_ITEM].push_back(button(4, 100));
   g_items[M_HIDDEN_ITEM][2].flags |= MF_HIDDEN;
@@ -299,9 +300,7 @@ TEST_F(Menus, BackgroundSaveCountBalancesOnEveryPath) {
       EXPECT_EQ(cntSaveBkgnd, p.open_count);
     }
     switch (p.how) {
-      case Path::RESET:
-        ResetMenus();
-        break;
+      case Path::RESET: ResetMenus(); break;
       case Path::DOUBLE_CLOSE:
         for (int n : p.menus) {
           CloseMenu(n);

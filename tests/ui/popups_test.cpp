@@ -25,7 +25,11 @@ class Popups : public viewertest::DemoScreens {
   void SetUp() override {
     DemoScreens::SetUp();
     testfont::write_all(dir_);
-    std::map<int, std::string> texts{{25, "OK"}, {114, "Done"}, {116, "Previous"}, {117, "Next"}, {118, "Close"},
+    std::map<int, std::string> texts{{25, "OK"},
+                                     {114, "Done"},
+                                     {116, "Previous"},
+                                     {117, "Next"},
+                                     {118, "Close"},
                                      {3000, "The keep is empty."},
                                      {3001, "A short note from the consul."}};
     std::string long_text;

@@ -171,7 +171,7 @@ const host::Rgb* palette() {
         pal[32 + 24 * k + j] = {ch(0), ch(-2.094), ch(2.094)};
       }
     }
-    const host::Rgb fixed[8] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+    const host::Rgb fixed[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},  {255, 255, 0},
                                 {0, 255, 255}, {255, 0, 255}, {128, 64, 0}, {255, 255, 255}};
     for (int i = 0; i < 8; ++i) pal[248 + i] = fixed[i];
   }
@@ -200,7 +200,8 @@ void write_all(const std::string& dir) {
           if (a == '.') continue;
           const uint8_t v = a == '#' ? GLYPH_INK : 16;
           for (int dy = 0; dy < s; ++dy)
-            for (int dx = 0; dx < s; ++dx) px(x0 + static_cast<int>(k) * s + dx, 1 + s + static_cast<int>(r) * s + dy) = v;
+            for (int dx = 0; dx < s; ++dx)
+              px(x0 + static_cast<int>(k) * s + dx, 1 + s + static_cast<int>(r) * s + dy) = v;
         }
       // The drop shade: below and right of ink, where the glyph is empty.
       const int gw = glyph_width(static_cast<char>(c), s);
@@ -211,8 +212,7 @@ void write_all(const std::string& dir) {
     }
     px(x0, 0) = GLYPH_INK;
     const std::string path = dir + "/fonts/" + FontTable[n].file;
-    if (!host::write_pcx8(path, img.data(), cols, H, cols, palette()))
-      throw std::runtime_error("cannot write " + path);
+    if (!host::write_pcx8(path, img.data(), cols, H, cols, palette())) throw std::runtime_error("cannot write " + path);
   }
 }
 

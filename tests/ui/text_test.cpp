@@ -98,9 +98,21 @@ TEST_F(Text, OneGoldenLinePerStyle) {
 
 TEST_F(Text, MeasureEqualsTheDrawnAdvance) {
   const char* texts[] = {
-      "Hello, world!",  "^BBold text",       "^s03spaced out", "^D125 and ^D120",   "mixed ^F04big^F02 small",
-      "^B^s02both",     "a\tb",              "^T4hidden",      "^Uline^U after",    "^c centred",
-      "^N^Inative",     "^C050^a123colours", "^#001anchor",    "^Y03raised",        "^G1 insert",
+      "Hello, world!",
+      "^BBold text",
+      "^s03spaced out",
+      "^D125 and ^D120",
+      "mixed ^F04big^F02 small",
+      "^B^s02both",
+      "a\tb",
+      "^T4hidden",
+      "^Uline^U after",
+      "^c centred",
+      "^N^Inative",
+      "^C050^a123colours",
+      "^#001anchor",
+      "^Y03raised",
+      "^G1 insert",
   };
   TextInsertValues[1] = 42;
   for (const char* t : texts) {
@@ -193,8 +205,8 @@ TEST_F(Text, InsertedValuesLeaveTheCallersTextAlone) {
 
 TEST_F(Text, MalformedAndCutShortCodes) {
   // Required digits that are not digits end the drawing with 0.
-  for (const char* t : {"ab^C0x1", "ab^F0x", "ab^Hx00", "ab^S1x0", "ab^W0a0", "ab^X00x", "ab^Yx1", "ab^a00!",
-                        "ab^l0-0", "ab^s0x", "ab^t00x"})
+  for (const char* t : {"ab^C0x1", "ab^F0x", "ab^Hx00", "ab^S1x0", "ab^W0a0", "ab^X00x", "ab^Yx1", "ab^a00!", "ab^l0-0",
+                        "ab^s0x", "ab^t00x"})
     EXPECT_EQ(PrintText(10, 10, t, 31), 0) << t;
   // A code cut short by the end of the text ends the drawing like the end.
   for (const char* t : {"ab^", "ab^C0", "ab^F1", "ab^W00", "ab^g0", "ab^g00 010 010", "ab^G", "ab^T", "ab^#12"}) {
@@ -219,14 +231,12 @@ TEST_F(Text, ScaledFontChain) {
     int spacing;
   };
   const Case cases[] = {
-      {4, "^S050", 2, 256, 0},   // 16 -> 10 -> 8: the smaller font at 100 %, spacing 1 x 10 / 16 = 0
-      {4, "^S070", 4, 256, 1},   // no smaller font is large enough: unscaled
-      {12, "^S050", 12, 128, 1}, // font 12 scales down
-      {12, "^S033", 11, 256, 0}, // 30 -> 10 (spacing 1 x 10 / 30 = 0), then unscaled
-      {1, "^S050", 0, 256, 0},   // font 0 is taken at 100 %
-      {0, "^S050", 0, 256, 1},
-      {4, "^S200", 4, 512, 1},
-      {2, "^S000", 0, 256, 0},   // 0 counts as 1 %
+      {4, "^S050", 2, 256, 0},    // 16 -> 10 -> 8: the smaller font at 100 %, spacing 1 x 10 / 16 = 0
+      {4, "^S070", 4, 256, 1},    // no smaller font is large enough: unscaled
+      {12, "^S050", 12, 128, 1},  // font 12 scales down
+      {12, "^S033", 11, 256, 0},  // 30 -> 10 (spacing 1 x 10 / 30 = 0), then unscaled
+      {1, "^S050", 0, 256, 0},    // font 0 is taken at 100 %
+      {0, "^S050", 0, 256, 1},   {4, "^S200", 4, 512, 1}, {2, "^S000", 0, 256, 0},  // 0 counts as 1 %
   };
   for (const Case& c : cases) {
     SetFont(c.font);
@@ -431,8 +441,7 @@ TEST_F(Text, RandomStringsUnderTheSanitizers) {
   // Fixed seed: texts made mostly of mark-up, drawn, measured and laid out;
   // nothing outside the clip box changes and the caller's text never does.
   std::mt19937 rng(20240611u);
-  const std::string alphabet =
-      "^^^^^^^^#ABCDFGHILNSTUWXYaceglnst0123456789000111 \n\t\r-,.AZaz%~|{}[]\x01\x7f\x80\xff";
+  const std::string alphabet = "^^^^^^^^#ABCDFGHILNSTUWXYaceglnst0123456789000111 \n\t\r-,.AZaz%~|{}[]\x01\x7f\x80\xff";
   TextInsertValues[1] = 123;
   TextInsertValues[2] = -99999;
   TextInsertValues[5] = 7;

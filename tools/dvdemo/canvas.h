@@ -55,8 +55,7 @@ inline void write_canvas(Writer& w, const std::string& name, const Canvas& c) {
   static const Palette pal = game_palette();
   const std::string path = w.path(name);
   w.file(name, "", 0);  // makes the folder
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
-    throw std::runtime_error("cannot write " + name);
+  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data())) throw std::runtime_error("cannot write " + name);
 }
 
 }  // namespace demo

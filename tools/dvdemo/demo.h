@@ -34,7 +34,7 @@ struct Registrar {
 #define DV_DEMO_CAT2(a, b) a##b
 #define DV_DEMO_CAT(a, b) DV_DEMO_CAT2(a, b)
 // DV_DEMO_STEP(order, "name") { ... uses `w` ... }
-#define DV_DEMO_STEP(order, name)                                                               \
-  static void DV_DEMO_CAT(demo_step_, __LINE__)(demo::Writer & w);                              \
+#define DV_DEMO_STEP(order, name)                                                                          \
+  static void DV_DEMO_CAT(demo_step_, __LINE__)(demo::Writer & w);                                         \
   static demo::Registrar DV_DEMO_CAT(demo_reg_, __LINE__)(order, name, DV_DEMO_CAT(demo_step_, __LINE__)); \
   static void DV_DEMO_CAT(demo_step_, __LINE__)(demo::Writer & w)

@@ -14,15 +14,13 @@ namespace {
 // that the realm remapping turns into each realm's own.
 constexpr uint8_t DARK = demo::grey(30), GREY = demo::grey(18), GOLD = demo::ramp(demo::RAMP_GOLD, 4),
                   RED = demo::ramp(demo::RAMP_RED, 6), WHITE = 255, BROWN = demo::ramp(demo::RAMP_PARCHMENT, 17),
-                  GREEN = demo::ramp(demo::RAMP_GREEN, 8), MID = demo::ramp(demo::RAMP_GOLD, 10),
-                  BOX = demo::grey(24);
+                  GREEN = demo::ramp(demo::RAMP_GREEN, 8), MID = demo::ramp(demo::RAMP_GOLD, 10), BOX = demo::grey(24);
 
 void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
   static const demo::Palette pal = demo::game_palette();
   const std::string path = w.path(name);
   w.file(name, "", 0);
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
-    throw std::runtime_error("cannot write " + name);
+  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data())) throw std::runtime_error("cannot write " + name);
 }
 
 // One 48 x 46 button with a symbol: 0 provinces (a grid), 1 occupation (a
@@ -99,7 +97,8 @@ DV_DEMO_STEP(27, "admin-art") {
   // Law support: one, two or three bars.
   for (int k = 1; k <= 3; ++k) {
     demo::Canvas law(12, 10, 0);
-    for (int i = 0; i < k; ++i) law.rect(1 + 4 * i, 9 - 3 * (i + 1), 3 + 4 * i, 10, k == 1 ? RED : k == 2 ? GOLD : GREEN);
+    for (int i = 0; i < k; ++i)
+      law.rect(1 + 4 * i, 9 - 3 * (i + 1), 3 + 4 * i, 10, k == 1 ? RED : k == 2 ? GOLD : GREEN);
     write(w, "UI/DLAW" + std::to_string(k) + "_IC.PCX", law);
   }
   // Check boxes.

@@ -26,8 +26,7 @@ void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
   static const demo::Palette pal = demo::game_palette();
   const std::string path = w.path(name);
   w.file(name, "", 0);
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data()))
-    throw std::runtime_error("cannot write " + name);
+  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data())) throw std::runtime_error("cannot write " + name);
 }
 
 demo::Canvas button(int w, int h, uint8_t face, uint8_t mark) {
@@ -60,13 +59,20 @@ demo::Canvas holding_symbol(int symbol) {
   const int s = castle ? 22 : 14;
   demo::Canvas c(s, s, 0);
   uint8_t face = GREY;
-  if (symbol >= SYM_LAW && symbol < SYM_TEMPLE) face = RED;
-  else if (symbol >= SYM_TEMPLE && symbol < SYM_GUILD) face = WHITE;
-  else if (symbol >= SYM_GUILD && symbol < SYM_SOURCE) face = GOLD;
-  else if (symbol >= SYM_SOURCE && symbol < SYM_CASTLE) face = GREEN;
-  else if (symbol == SYM_VILLAGE) face = BROWN;
-  else if (symbol >= SYM_SEAPORT && symbol <= SYM_PORT) face = SEA;
-  else if (symbol == SYM_TOWER) face = ORANGE;
+  if (symbol >= SYM_LAW && symbol < SYM_TEMPLE)
+    face = RED;
+  else if (symbol >= SYM_TEMPLE && symbol < SYM_GUILD)
+    face = WHITE;
+  else if (symbol >= SYM_GUILD && symbol < SYM_SOURCE)
+    face = GOLD;
+  else if (symbol >= SYM_SOURCE && symbol < SYM_CASTLE)
+    face = GREEN;
+  else if (symbol == SYM_VILLAGE)
+    face = BROWN;
+  else if (symbol >= SYM_SEAPORT && symbol <= SYM_PORT)
+    face = SEA;
+  else if (symbol == SYM_TOWER)
+    face = ORANGE;
   if (castle) {
     c.rect(2, 6, s - 2, s - 1, STEEL);
     for (int x = 2; x < s - 2; x += 4) c.rect(x, 2, x + 2, 6, STEEL);
@@ -142,9 +148,8 @@ DV_DEMO_STEP(25, "domain-art") {
   choose.bevel(0, 0, 176, 70, GOLD, BROWN, 3);
   write(w, "UI/RELMSLCT.PCX", choose);
   // Action bars: one sheet a level, icons of 48 x 46 in two columns.
-  const char* const bars[] = {"UI/DACT3_IC.PCX", "UI/DACT4_IC.PCX", "UI/DACT5_IC.PCX",
-                              "UI/DACT6_IC.PCX", "UI/DACTN_IC.PCX", "UI/DACT2_IC.PCX",
-                              "UI/DDACT_IC.PCX"};
+  const char* const bars[] = {"UI/DACT3_IC.PCX", "UI/DACT4_IC.PCX", "UI/DACT5_IC.PCX", "UI/DACT6_IC.PCX",
+                              "UI/DACTN_IC.PCX", "UI/DACT2_IC.PCX", "UI/DDACT_IC.PCX"};
   for (const char* name : bars) {
     demo::Canvas bar(96, 414, BROWN);
     for (int r = 0; r < 9; ++r)
@@ -199,12 +204,23 @@ DV_DEMO_STEP(26, "domain-texts") {
   demo::add_text(3907, "Armies on the move");
   demo::add_text(3909, "Battle!");
   demo::add_text(3910, "has arrived");
-  const char* const tips[] = {"Realm filter", "Show law holdings", "Show guild holdings", "Show temple holdings",
-                              "Show sources", "Zoom out", "Provinces", "Armies", "Holdings", "Finances",
-                              "Advisors", "Collect", "End the administration"};
+  const char* const tips[] = {"Realm filter",
+                              "Show law holdings",
+                              "Show guild holdings",
+                              "Show temple holdings",
+                              "Show sources",
+                              "Zoom out",
+                              "Provinces",
+                              "Armies",
+                              "Holdings",
+                              "Finances",
+                              "Advisors",
+                              "Collect",
+                              "End the administration"};
   for (int i = 0; i < 13; ++i) demo::add_text(1887 + i, tips[i]);
-  const char* const kinds[] = {"Village", "Port", "Harbour", "Ruins", "Tower", "Law holding", "Guild holding",
-                               "Temple holding", "Source", "Castle", "Seat of power", "Keep", "Lair"};
+  const char* const kinds[] = {"Village",       "Port",           "Harbour", "Ruins",  "Tower",         "Law holding",
+                               "Guild holding", "Temple holding", "Source",  "Castle", "Seat of power", "Keep",
+                               "Lair"};
   for (int i = 0; i < 13; ++i) demo::add_text(3911 + i, kinds[i]);
   demo::add_text(3968, "Place:");
   demo::add_text(3969, "Place");

@@ -17,10 +17,10 @@ constexpr int kFrames = 48;
 constexpr int kBorder = 4;
 
 // Colour bands of the movie (palette indices).
-constexpr int kSky = 16;        // 64 shades, dark blue to dawn orange
-constexpr int kSun = 80;        // 32 shades, white-gold to deep orange
-constexpr int kRidge = 112;     // 16 greys, far ridge
-constexpr int kNearRidge = 128; // 16 greys, near ridge
+constexpr int kSky = 16;         // 64 shades, dark blue to dawn orange
+constexpr int kSun = 80;         // 32 shades, white-gold to deep orange
+constexpr int kRidge = 112;      // 16 greys, far ridge
+constexpr int kNearRidge = 128;  // 16 greys, near ridge
 constexpr int kBird = 2;
 constexpr int kFrame = 250;
 
@@ -71,8 +71,7 @@ void draw_frame(std::vector<uint8_t>& p, int k) {
 
 std::vector<host::Rgb> movie_palette() {
   std::vector<host::Rgb> pal(256, host::Rgb{0, 0, 0});
-  for (int i = 0; i < 64; ++i)
-    pal[kSky + i] = {uint8_t(20 + i * 3), uint8_t(24 + i * 2), uint8_t(90 + i / 2)};
+  for (int i = 0; i < 64; ++i) pal[kSky + i] = {uint8_t(20 + i * 3), uint8_t(24 + i * 2), uint8_t(90 + i / 2)};
   for (int i = 0; i < 32; ++i) pal[kSun + i] = {255, uint8_t(250 - i * 4), uint8_t(220 - i * 6)};
   for (int i = 0; i < 16; ++i) {
     pal[kRidge + i] = {uint8_t(90 - i * 3), uint8_t(80 - i * 3), uint8_t(100 - i * 3)};

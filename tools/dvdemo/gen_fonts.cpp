@@ -31,7 +31,7 @@ struct FontSpec {
   int size;          // nominal pixel height
   const char* face;  // DejaVu file
   Style style;
-  int ppem = 0;      // the pixel size, when not the one the nominal size gives
+  int ppem = 0;  // the pixel size, when not the one the nominal size gives
 };
 
 // The font table's files and sizes, each with the face that stands for it.
@@ -187,8 +187,8 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
           for (int dy = -1; dy <= 1 && !near; ++dy)
             for (int dx = -1; dx <= 1 && !near; ++dx) {
               const int nx = x + dx, ny = y + dy;
-              near = nx >= 0 && nx < widths[k] && ny >= 1 && ny < H && at(x0 + nx, ny) != 0 &&
-                     at(x0 + nx, ny) != kShade;
+              near =
+                  nx >= 0 && nx < widths[k] && ny >= 1 && ny < H && at(x0 + nx, ny) != 0 && at(x0 + nx, ny) != kShade;
             }
         }
         if (near) shade[static_cast<size_t>(y) * widths[k] + x] = 1;
@@ -201,9 +201,9 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
   at(x0, 0) = kInk;
 
   std::vector<host::Rgb> grey(256);
-  for (int i = 0; i < 256; ++i) grey[i] = {static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8),
-                                           static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8),
-                                           static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8)};
+  for (int i = 0; i < 256; ++i)
+    grey[i] = {static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8), static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8),
+               static_cast<uint8_t>(i * 8 > 255 ? 255 : i * 8)};
   return host::encode_pcx8(img.data(), cols, H, cols, grey.data());
 }
 
@@ -211,5 +211,6 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
 
 DV_DEMO_STEP(20, "fonts") {
   Library lib;
-  for (const FontSpec& spec : kFonts) w.file(std::string("fonts/") + spec.file, make_strip(lib.get(), spec, spec.ppem ? spec.ppem : ppem_for(spec.size)));
+  for (const FontSpec& spec : kFonts)
+    w.file(std::string("fonts/") + spec.file, make_strip(lib.get(), spec, spec.ppem ? spec.ppem : ppem_for(spec.size)));
 }

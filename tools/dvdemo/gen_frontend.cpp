@@ -19,8 +19,6 @@ namespace {
 
 using demo::Canvas;
 
-
-
 using demo::ramp;
 
 // Stone: light, rough blocks with darker joints.
@@ -47,8 +45,9 @@ void shield(Canvas& c, int cx, int top, int half_w, int height, bool lit) {
       const bool rim = y < 2 || x < -half + 2 || x >= half - 2;
       const int ax = x < 0 ? -x : x;
       const bool chevron = std::abs(y - (height / 2 - ax * 2 / 3)) < height / 10 + 1;
-      uint8_t col = rim ? ramp(demo::RAMP_GOLD, 10 + k) : chevron ? ramp(demo::RAMP_GOLD, 2 + k)
-                                                               : ramp(demo::RAMP_BLUE, 12 + k / 2);
+      uint8_t col = rim       ? ramp(demo::RAMP_GOLD, 10 + k)
+                    : chevron ? ramp(demo::RAMP_GOLD, 2 + k)
+                              : ramp(demo::RAMP_BLUE, 12 + k / 2);
       c.set(cx + x, top + y, col);
     }
   }

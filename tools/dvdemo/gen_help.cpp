@@ -159,8 +159,8 @@ DV_DEMO_STEP(130, "help texts") {
   const std::vector<host::Rgb> pal = grey_palette();
   // The text viewer: a dark marble field (its text is light) in a stone frame
   // with a gold line.
-  const std::vector<uint8_t> viewer =
-      panel(440, 440, demo::ramp(demo::RAMP_STONE, 14), demo::ramp(demo::RAMP_MARBLE, 22), demo::ramp(demo::RAMP_GOLD, 8));
+  const std::vector<uint8_t> viewer = panel(440, 440, demo::ramp(demo::RAMP_STONE, 14),
+                                            demo::ramp(demo::RAMP_MARBLE, 22), demo::ramp(demo::RAMP_GOLD, 8));
   w.file("UI/HLPPANL3.PCX", host::encode_pcx8(viewer.data(), 440, 440, 440, pal.data()));
   const std::vector<uint8_t> fill = fill_panel(640, 480);
   w.file("UI/FILLPANL.PCX", host::encode_pcx8(fill.data(), 640, 480, 640, pal.data()));

@@ -54,8 +54,10 @@ demo::Canvas flat(int n, uint8_t a, uint8_t b, int tile, int seed) {
   demo::Canvas c(n, n, a);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
-      if (x % tile == 0 || y % tile == 0) c.set(x, y, b);
-      else if (noise(x, y, seed, 7) == 0) c.set(x, y, b);
+      if (x % tile == 0 || y % tile == 0)
+        c.set(x, y, b);
+      else if (noise(x, y, seed, 7) == 0)
+        c.set(x, y, b);
     }
   return c;
 }
@@ -88,9 +90,12 @@ demo::Canvas sky(int kind) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       uint8_t v;
-      if (kind == 1) v = ramp(demo::RAMP_BLUE, 4);
-      else if (kind == 2) v = ramp(demo::RAMP_BLUE, 6);
-      else v = ramp(demo::RAMP_BLUE, 8 - y / 32);
+      if (kind == 1)
+        v = ramp(demo::RAMP_BLUE, 4);
+      else if (kind == 2)
+        v = ramp(demo::RAMP_BLUE, 6);
+      else
+        v = ramp(demo::RAMP_BLUE, 8 - y / 32);
       if (kind != 2 && noise(x / 16, y / 8, 9 + kind, 9) == 0) v = grey(2);
       if (kind == 2 && y > 32 + (noise(x / 8, 0, 3, 24))) v = ramp(demo::RAMP_GREEN, 16);
       c.set(x, y, v);
@@ -103,8 +108,10 @@ demo::Canvas grate() {
   demo::Canvas c(64, 128, 0);
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 64; ++x)
-      if (x % 16 >= 6 && x % 16 < 10) c.set(x, y, grey(x % 16 == 7 ? 12 : 20));
-      else if (y % 32 >= 14 && y % 32 < 18) c.set(x, y, grey(18));
+      if (x % 16 >= 6 && x % 16 < 10)
+        c.set(x, y, grey(x % 16 == 7 ? 12 : 20));
+      else if (y % 32 >= 14 && y % 32 < 18)
+        c.set(x, y, grey(18));
   return c;
 }
 
@@ -118,19 +125,20 @@ demo::Canvas generic(int w, int h) {
 
 }  // namespace
 
-DV_DEMO_STEP(70, "demo level") {
-  w.file("wads/demo1.wad", levelmaker::demo_level().pwad());
-}
+DV_DEMO_STEP(70, "demo level") { w.file("wads/demo1.wad", levelmaker::demo_level().pwad()); }
 
 DV_DEMO_STEP(71, "textures") {
-  auto pic = [&w](const char* name, const demo::Canvas& c) { demo::write_canvas(w, std::string("TEXTURES/") + name + ".pcx", c); };
+  auto pic = [&w](const char* name, const demo::Canvas& c) {
+    demo::write_canvas(w, std::string("TEXTURES/") + name + ".pcx", c);
+  };
   pic("genwall", generic(64, 128));
   pic("genflr", generic(64, 64));
   pic("BACK01A", sky(0));
   pic("BACK01Z", sky(1));
   pic("BACK01X", sky(2));
   using demo::RAMP_RED, demo::RAMP_STONE, demo::RAMP_PARCHMENT, demo::RAMP_MARBLE, demo::RAMP_BLUE, demo::RAMP_GOLD;
-  const uint8_t red[2] = {ramp(RAMP_RED, 10), ramp(RAMP_RED, 13)}, stone[2] = {ramp(RAMP_STONE, 6), ramp(RAMP_STONE, 9)},
+  const uint8_t red[2] = {ramp(RAMP_RED, 10), ramp(RAMP_RED, 13)},
+                stone[2] = {ramp(RAMP_STONE, 6), ramp(RAMP_STONE, 9)},
                 dung[2] = {ramp(RAMP_MARBLE, 14), ramp(RAMP_MARBLE, 17)};
   pic("BRIKC101", bricks(64, 128, red[0], red[1], grey(24), 16, 8, 1));
   pic("BRIKE101", bricks(64, 128, stone[0], stone[1], grey(26), 32, 16, 2));

@@ -16,8 +16,6 @@ namespace {
 
 using demo::Canvas;
 
-
-
 using demo::ramp;
 
 using demo::vein;
@@ -95,10 +93,9 @@ DV_DEMO_STEP(60, "menu-texts") {
     int id;
     const char* text;
   } texts[] = {
-      {26, "No"},           {84, "Help"},         {85, "Help topics"},  {86, "Quick keys"},
-      {92, "Realm rules"},  {93, "Battle rules"}, {115, "More"},        {119, "Resume game"},
-      {120, "New game"},    {121, "Load game"},   {122, "Save game"},   {123, "Options"},
-      {124, "Multiplayer"}, {125, "Help"},        {126, "Quit"},
+      {26, "No"},           {84, "Help"},     {85, "Help topics"},  {86, "Quick keys"}, {92, "Realm rules"},
+      {93, "Battle rules"}, {115, "More"},    {119, "Resume game"}, {120, "New game"},  {121, "Load game"},
+      {122, "Save game"},   {123, "Options"}, {124, "Multiplayer"}, {125, "Help"},      {126, "Quit"},
   };
   for (const auto& t : texts) demo::add_text(t.id, t.text);
 }

@@ -98,9 +98,12 @@ Canvas bands(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint8_t v;
-      if (y < h / 3) v = cube((x / 8) % 6, y % 6, 2);          // short runs
-      else if (y < 2 * h / 3) v = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 200);  // few runs
-      else v = x < w - 5 ? grey(12) : static_cast<uint8_t>(200 + x % 40);   // a long run, then pixels above 191
+      if (y < h / 3)
+        v = cube((x / 8) % 6, y % 6, 2);  // short runs
+      else if (y < 2 * h / 3)
+        v = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 200);  // few runs
+      else
+        v = x < w - 5 ? grey(12) : static_cast<uint8_t>(200 + x % 40);  // a long run, then pixels above 191
       c.set(x, y, v);
     }
   return c;

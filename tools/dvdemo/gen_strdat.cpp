@@ -52,6 +52,7 @@ DV_DEMO_STEP(50, "strdat-texts") {
 DV_DEMO_STEP(demo::kResArchivesOrder, "strdat") {
   std::vector<uint8_t> bytes;
   std::string why;
-  if (!dv::build_strdat(demo::texts(), "Draventhal demo texts", bytes, &why)) throw std::runtime_error("strdat: " + why);
+  if (!dv::build_strdat(demo::texts(), "Draventhal demo texts", bytes, &why))
+    throw std::runtime_error("strdat: " + why);
   w.file("strdat.dat", bytes);
 }

@@ -181,8 +181,7 @@ DV_DEMO_STEP(60, "thing pictures") {
   demo::write_canvas(w, "things/PCX/CHANDL.pcx", chandelier());
   demo::write_canvas(w, "things/PCX/KEY1.pcx", key());
   demo::write_canvas(w, "things/PCX/CRATE.pcx", crate());
-  for (int r : {0, 2, 4})
-    demo::write_canvas(w, std::string("things/PCX/SCOUTS") + kRotLetters[r] + ".pcx", scout(r));
+  for (int r : {0, 2, 4}) demo::write_canvas(w, std::string("things/PCX/SCOUTS") + kRotLetters[r] + ".pcx", scout(r));
 }
 
 DV_DEMO_STEP(61, "goblin animation") {
@@ -200,9 +199,18 @@ DV_DEMO_STEP(62, "thing viewer texts") {
     int id;
     const char* text;
   } texts[] = {
-      {2400, "Kind"},        {2401, "Sequence"}, {2402, "Direction"}, {2403, "Previous"},
-      {2404, "Next"},        {2405, "Loop"},     {2406, "Once"},      {2407, "Close"},
-      {2408, "Play all"},    {2409, "Faster"},   {2410, "Slower"},    {2411, "Marker %d  Pace %d  Kind %d"},
+      {2400, "Kind"},
+      {2401, "Sequence"},
+      {2402, "Direction"},
+      {2403, "Previous"},
+      {2404, "Next"},
+      {2405, "Loop"},
+      {2406, "Once"},
+      {2407, "Close"},
+      {2408, "Play all"},
+      {2409, "Faster"},
+      {2410, "Slower"},
+      {2411, "Marker %d  Pace %d  Kind %d"},
       {2412, "Scale %d  Size %d x %d"},
   };
   for (const auto& t : texts) demo::add_text(t.id, t.text);

@@ -149,8 +149,8 @@ Canvas hand(float tx, float ty, float cx, float cy) {
   Canvas c(64, 96);
   const Rgbf skin{0.93f, 0.76f, 0.60f}, sleeve{0.35f, 0.30f, 0.55f}, cuff{0.92f, 0.90f, 0.85f};
   const float dx = tx - cx, dy = ty - cy, len = std::sqrt(dx * dx + dy * dy);
-  const float ux = dx / len, uy = dy / len;           // along the arm
-  const float nx = -uy, ny = ux;                      // across it
+  const float ux = dx / len, uy = dy / len;                            // along the arm
+  const float nx = -uy, ny = ux;                                       // across it
   const float fx = cx + ux * len * 0.45f, fy = cy + uy * len * 0.45f;  // the fist
   c.paint([&](float x, float y, Rgbf& out) {
     const float arm = capsule(x, y, cx - ux * 30, cy - uy * 30, cx, cy, 8);

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   std::string root = argv[1];
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   auto& s = demo::steps();
-  std::sort(s.begin(), s.end(), [](const auto& a, const auto& b) { return std::tie(a.order, a.name) < std::tie(b.order, b.name); });
+  std::sort(s.begin(), s.end(),
+            [](const auto& a, const auto& b) { return std::tie(a.order, a.name) < std::tie(b.order, b.name); });
   try {
     ::mkdir(root.c_str(), 0755);
     demo::Writer w(root);

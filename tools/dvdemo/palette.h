@@ -78,7 +78,7 @@ inline Palette game_palette() {
       auto c = [&](int k) { return to8((hues[r][k] * (1 - s) + dark_hues[r][k] * s) * light); };
       p[32 + 24 * r + j] = {c(0), c(1), c(2)};
     }
-  const host::Rgb fixed[7] = {{200, 40, 32}, {40, 160, 60}, {40, 70, 190}, {240, 200, 40},
+  const host::Rgb fixed[7] = {{200, 40, 32},  {40, 160, 60},  {40, 70, 190}, {240, 200, 40},
                               {160, 60, 170}, {40, 150, 160}, {128, 64, 16}};
   for (int i = 0; i < 7; ++i) p[248 + i] = fixed[i];
   p[0] = {0, 0, 0};

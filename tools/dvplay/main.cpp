@@ -72,17 +72,28 @@ Options parse(int argc, char** argv) {
       if (i + 1 >= argc) usage(("missing value after " + a).c_str());
       return argv[++i];
     };
-    if (a == "--seed") o.seed = static_cast<uint32_t>(number(value(), 0, 0x7FFFFFFF, "--seed"));
-    else if (a == "--turns") o.turns = static_cast<int>(number(value(), 0, 100000, "--turns"));
-    else if (a == "--observer") o.observer = true;
-    else if (a == "--realm") o.realm = static_cast<int>(number(value(), 1, 34, "--realm"));
-    else if (a == "--rules") o.rules = static_cast<int>(number(value(), 0, 2, "--rules"));
-    else if (a == "--difficulty") o.difficulty = static_cast<int>(number(value(), 0, 2, "--difficulty"));
-    else if (a == "--load") o.load = value();
-    else if (a == "--save") o.save = value();
-    else if (!a.empty() && a[0] == '-') usage(("unknown option " + a).c_str());
-    else if (o.install.empty()) o.install = a;
-    else usage("more than one installation folder");
+    if (a == "--seed")
+      o.seed = static_cast<uint32_t>(number(value(), 0, 0x7FFFFFFF, "--seed"));
+    else if (a == "--turns")
+      o.turns = static_cast<int>(number(value(), 0, 100000, "--turns"));
+    else if (a == "--observer")
+      o.observer = true;
+    else if (a == "--realm")
+      o.realm = static_cast<int>(number(value(), 1, 34, "--realm"));
+    else if (a == "--rules")
+      o.rules = static_cast<int>(number(value(), 0, 2, "--rules"));
+    else if (a == "--difficulty")
+      o.difficulty = static_cast<int>(number(value(), 0, 2, "--difficulty"));
+    else if (a == "--load")
+      o.load = value();
+    else if (a == "--save")
+      o.save = value();
+    else if (!a.empty() && a[0] == '-')
+      usage(("unknown option " + a).c_str());
+    else if (o.install.empty())
+      o.install = a;
+    else
+      usage("more than one installation folder");
   }
   if (o.install.empty()) usage("no installation folder");
   if (o.observer && o.realm) usage("--observer and --realm exclude each other");

@@ -43,12 +43,9 @@ std::string type_name(const dv::ResDirEntry& e) {
 
 const char* packing_name(uint8_t p) {
   switch (p) {
-    case RES_STORED:
-      return "stored";
-    case RES_LZSS:
-      return "lzss";
-    default:
-      return "unknown";
+    case RES_STORED: return "stored";
+    case RES_LZSS: return "lzss";
+    default: return "unknown";
   }
 }
 

@@ -173,8 +173,10 @@ bool segment_meets_box(double x1, double y1, double x2, double y2, double bx0, d
       continue;
     }
     const double r = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
     if (t0 > t1) return false;
   }
   return true;
@@ -184,8 +186,8 @@ bool segment_meets_box(double x1, double y1, double x2, double y2, double bx0, d
 
 std::vector<wad::Lump> RawLevel::lumps() const {
   std::vector<wad::Lump> out(10);
-  const char* names[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                           "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+  const char* names[10] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                           "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
   for (int i = 0; i < 10; ++i) out[i].name = names[i];
   for (const Thing& t : things)
     for (int v : {t.x, t.y, t.angle, t.kind, t.flags}) put16(out[0].data, v);
@@ -426,8 +428,8 @@ RawLevel demo_level() {
   auto sector = [&m](int floor, int ceiling, const char* fl, const char* ce, int light, int special, int tag,
                      const char* wall, int rank = 0) {
     SectorDef d;
-    d.sector = {static_cast<int16_t>(floor), static_cast<int16_t>(ceiling), fl, ce,
-                static_cast<int16_t>(light), static_cast<int16_t>(special), static_cast<int16_t>(tag)};
+    d.sector = {static_cast<int16_t>(floor),   static_cast<int16_t>(ceiling), fl, ce, static_cast<int16_t>(light),
+                static_cast<int16_t>(special), static_cast<int16_t>(tag)};
     d.wall = wall;
     d.back_rank = rank;
     return m.add_sector(d);

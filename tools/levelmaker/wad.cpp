@@ -7,7 +7,9 @@
 namespace wad {
 
 namespace {
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 void put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -61,7 +63,8 @@ std::vector<std::string> map_names(const std::vector<DirEntry>& dir) {
   return maps;
 }
 
-bool extract_map(const std::vector<uint8_t>& file, const std::string& map, std::vector<uint8_t>& out, std::string* why) {
+bool extract_map(const std::vector<uint8_t>& file, const std::string& map, std::vector<uint8_t>& out,
+                 std::string* why) {
   std::vector<DirEntry> dir;
   if (!read_directory(file, dir, why)) return false;
   size_t at = dir.size();

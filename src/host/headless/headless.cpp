@@ -26,9 +26,7 @@ uint64_t memory_from_env(uint64_t dflt) {
 }
 }  // namespace
 
-HeadlessBackend::HeadlessBackend() : now_ms_(kVirtualStartMs), memory_(memory_from_env(256ull << 20)) {
-  start_clock();
-}
+HeadlessBackend::HeadlessBackend() : now_ms_(kVirtualStartMs), memory_(memory_from_env(256ull << 20)) { start_clock(); }
 
 uint32_t HeadlessBackend::tick_count() {
   if (real_time_) return steady_ms() + real_offset_;
@@ -50,8 +48,10 @@ void HeadlessBackend::idle() {
 
 void HeadlessBackend::set_real_time(bool on) {
   if (on == real_time_) return;
-  if (on) real_offset_ = now_ms_ - steady_ms();
-  else now_ms_ = tick_count();
+  if (on)
+    real_offset_ = now_ms_ - steady_ms();
+  else
+    now_ms_ = tick_count();
   real_time_ = on;
 }
 

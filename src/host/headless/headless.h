@@ -25,7 +25,10 @@ class HeadlessBackend final : public BackendBase {
   bool restore_display() override;
   void show_system_cursor(bool on) override { system_cursor_ = on; }
   void set_cursor_image(const char* name, const uint8_t* pixels, int w, int h, const Rgb* palette) override;
-  void client_size(int& w, int& h) override { w = client_w_; h = client_h_; }
+  void client_size(int& w, int& h) override {
+    w = client_w_;
+    h = client_h_;
+  }
 
   int message_box(const char* text, const char* title, int type) override;
   bool another_instance_running() override { return another_instance_; }
@@ -41,7 +44,10 @@ class HeadlessBackend final : public BackendBase {
   void set_time_ms(uint32_t ms) { now_ms_ = ms; }
   // Makes each of the next `count` idle calls take `ms` milliseconds instead
   // of stopping at the next tick boundary (a slow frame).
-  void set_slow_idles(int count, uint32_t ms) { slow_count_ = count; slow_ms_ = ms; }
+  void set_slow_idles(int count, uint32_t ms) {
+    slow_count_ = count;
+    slow_ms_ = ms;
+  }
   void set_box_answer(int answer) { box_answer_ = answer; }
   const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
   void set_another_instance(bool on) { another_instance_ = on; }
@@ -56,14 +62,24 @@ class HeadlessBackend final : public BackendBase {
   int restores() const { return restores_; }
   bool system_cursor_shown() const { return system_cursor_; }
   // The client area (0 x 0 while minimised) and the mouse in its pixels.
-  void set_client_size(int w, int h) { client_w_ = w; client_h_ = h; }
-  void set_mouse(int x, int y, int buttons) { mouse_x_ = x; mouse_y_ = y; buttons_ = buttons; }
+  void set_client_size(int w, int h) {
+    client_w_ = w;
+    client_h_ = h;
+  }
+  void set_mouse(int x, int y, int buttons) {
+    mouse_x_ = x;
+    mouse_y_ = y;
+    buttons_ = buttons;
+  }
   // The CD audio device answers with this code whatever the folder (-1: the
   // folder decides, as on a real machine).
   void set_cd_answer(int code) { cd_answer_ = code; }
   // Palette changes shown so far; with recording on, each one kept.
   int palette_sets() const { return palette_sets_; }
-  void set_palette_recording(bool on) { recording_ = on; recorded_.clear(); }
+  void set_palette_recording(bool on) {
+    recording_ = on;
+    recorded_.clear();
+  }
   const std::vector<std::array<Rgb, 256>>& recorded_palettes() const { return recorded_; }
 
  protected:

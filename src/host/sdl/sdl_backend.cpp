@@ -100,9 +100,12 @@ class SdlBackend final : public BackendBase {
     // of a (possibly software) renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const char* how = std::getenv("DV_PRESENT");
-    if (how && std::strcmp(how, "surface") == 0) use_surface_ = true;
-    else if (how && std::strcmp(how, "gpu") == 0) use_surface_ = false;
-    else use_surface_ = !hardware_gl();
+    if (how && std::strcmp(how, "surface") == 0)
+      use_surface_ = true;
+    else if (how && std::strcmp(how, "gpu") == 0)
+      use_surface_ = false;
+    else
+      use_surface_ = !hardware_gl();
     if (const char* st = std::getenv("DV_PRESENT_STATS")) stats_ = *st && std::strcmp(st, "0") != 0;
     SDL_DisplayMode mode;
     int w = kScreenW, h = kScreenH;
@@ -110,7 +113,10 @@ class SdlBackend final : public BackendBase {
       // As large as fits on the desktop in whole steps of the game's size.
       int sx = (mode.w - 40) / kScreenW, sy = (mode.h - 80) / kScreenH;
       int s = sx < sy ? sx : sy;
-      if (s > 1) { w *= s; h *= s; }
+      if (s > 1) {
+        w *= s;
+        h *= s;
+      }
     }
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
@@ -148,8 +154,10 @@ class SdlBackend final : public BackendBase {
           return false;
         }
       } else {
-        if (by_hand_) SDL_SetWindowBordered(window_, SDL_TRUE);
-        else if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
+        if (by_hand_)
+          SDL_SetWindowBordered(window_, SDL_TRUE);
+        else if (SDL_SetWindowFullscreen(window_, 0) != 0)
+          return false;
         SDL_SetWindowSize(window_, saved_w_, saved_h_);
         SDL_SetWindowPosition(window_, saved_x_, saved_y_);
         by_hand_ = false;
@@ -194,8 +202,8 @@ class SdlBackend final : public BackendBase {
       auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch);
       for (int x = 0; x < w; ++x) {
         uint8_t i = pixels[y * w + x];
-        dst[x] = i == 0 ? 0u
-                        : 0xFF000000u | (uint32_t(palette[i].r) << 16) | (uint32_t(palette[i].g) << 8) | palette[i].b;
+        dst[x] =
+            i == 0 ? 0u : 0xFF000000u | (uint32_t(palette[i].r) << 16) | (uint32_t(palette[i].g) << 8) | palette[i].b;
       }
     }
     SDL_Cursor* c = SDL_CreateColorCursor(surf, 0, 0);
@@ -354,9 +362,7 @@ class SdlBackend final : public BackendBase {
  private:
   bool translate(const SDL_Event& e, Event& ev) {
     switch (e.type) {
-      case SDL_QUIT:
-        ev = {EventType::Close, 0, 0};
-        return true;
+      case SDL_QUIT: ev = {EventType::Close, 0, 0}; return true;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED: ev = {EventType::Activate, 1, 0}; return true;
@@ -370,9 +376,7 @@ class SdlBackend final : public BackendBase {
           case SDL_WINDOWEVENT_CLOSE: ev = {EventType::Close, 0, 0}; return true;
           default: return false;
         }
-      case SDL_RENDER_DEVICE_RESET:
-        lost_ = true;
-        return false;
+      case SDL_RENDER_DEVICE_RESET: lost_ = true; return false;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         int vk = vk_from_sdl(e.key.keysym.sym, e.key.keysym.scancode);
@@ -393,12 +397,23 @@ class SdlBackend final : public BackendBase {
         bool first = true;
         while (*s) {
           int cp;
-          if (s[0] < 0x80) { cp = s[0]; s += 1; }
-          else if ((s[0] & 0xE0) == 0xC0 && s[1]) { cp = ((s[0] & 0x1F) << 6) | (s[1] & 0x3F); s += 2; }
-          else { ++s; while ((*s & 0xC0) == 0x80) ++s; continue; }
+          if (s[0] < 0x80) {
+            cp = s[0];
+            s += 1;
+          } else if ((s[0] & 0xE0) == 0xC0 && s[1]) {
+            cp = ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+            s += 2;
+          } else {
+            ++s;
+            while ((*s & 0xC0) == 0x80) ++s;
+            continue;
+          }
           if (cp > 0xFF) continue;
-          if (first) { ev = {EventType::Char, cp, 0}; first = false; }
-          else push_event({EventType::Char, cp, 0});
+          if (first) {
+            ev = {EventType::Char, cp, 0};
+            first = false;
+          } else
+            push_event({EventType::Char, cp, 0});
         }
         return !first;
       }
@@ -418,8 +433,7 @@ class SdlBackend final : public BackendBase {
           return false;
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 

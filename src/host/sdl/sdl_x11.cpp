@@ -22,8 +22,8 @@ bool x11_without_window_manager(SDL_Window* window) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int rc = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                    &after, &data);
+  const int rc =
+      XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
   const bool managed = rc == Success && data && count == 1;
   if (data) XFree(data);
   return !managed;
