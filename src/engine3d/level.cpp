@@ -71,8 +71,13 @@ std::vector<uint8_t> read_lump(const WadLump& lump, void* stream) {
   std::vector<uint8_t> buf;
   FILE* f = static_cast<FILE*>(stream);
   if (lump.size <= 0 || lump.position < 0) return buf;
+  // A lump that claims more than the file holds reads only what is there.
+  if (std::fseek(f, 0, SEEK_END) != 0) return buf;
+  const long end = std::ftell(f);
+  if (end < 0 || lump.position >= end) return buf;
   if (std::fseek(f, lump.position, SEEK_SET) != 0) return buf;
-  buf.resize(static_cast<size_t>(lump.size));
+  const long avail = end - static_cast<long>(lump.position);
+  buf.resize(static_cast<size_t>(lump.size < avail ? lump.size : avail));
   size_t got = std::fread(buf.data(), 1, buf.size(), f);
   buf.resize(got);
   return buf;
@@ -181,7 +186,7 @@ void load_segs(const WadLump& lump, void* stream) {
   numSegs = n;
   seg_partner = static_cast<int32_t*>(level_alloc("seg_partner", sizeof(int32_t) * n));
   seg_drawn = static_cast<int32_t*>(level_alloc("seg_drawn", sizeof(int32_t) * n));
-  std::memset(seg_drawn, 0, sizeof(int32_t) * n);
+  if (n > 0) std::memset(seg_drawn, 0, sizeof(int32_t) * n);
   build_seg_partners();
 }
 
@@ -234,7 +239,7 @@ void load_sectors(const WadLump& lump, void* stream) {
   numSectors = n;
   // A flickering sector chooses its brightness at its first evaluation.
   sector_flicker = static_cast<uint8_t*>(level_alloc("sector_flicker", static_cast<size_t>(n)));
-  std::memset(sector_flicker, 0, static_cast<size_t>(n));
+  if (n > 0) std::memset(sector_flicker, 0, static_cast<size_t>(n));
 }
 
 void load_reject(const WadLump& lump, void* stream) {
