@@ -13,6 +13,7 @@
 #include "gamestate/units.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/services/realm.h"
 #include "platform/random.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -62,8 +63,7 @@ intptr_t ChooseDomainAction(intptr_t code, intptr_t) {
   }
   if (HomeRealm != ActingRealm) return 0;
   PaintActionHeader(static_cast<int>(code));
-  // The action menu (and for code 11 the pass confirmation) opens here once
-  // the domain actions exist.
+  realm_actions().OpenActionMenu(static_cast<int>(code));
   return 0;
 }
 

@@ -117,6 +117,8 @@ int DomainServices::DoNPCAction() {
   return 0;
 }
 
+void DomainServices::ForceEndActionTurn() { realm_actions().ForceEndActionTurn(); }
+
 bool DomainServices::CanEnterProvince(int realm_id, int owner, int p) {
   const int r = realm_actions().CanEnterProvince(realm_id, owner, p);
   return r != 0;  // -1: no realm AI to ask, every province may be entered

@@ -86,7 +86,7 @@ class DomainServices {
   virtual int DoNPCAction();
   // The timed action window ran out: the open dialogs of the action are
   // answered and the home realm's action turn ends.
-  virtual void ForceEndActionTurn() {}
+  virtual void ForceEndActionTurn();
   // A modal wait's pass (the join prompt).
   virtual void IdleTick();
   virtual int CheckUnitArrival(int unit, int flag) { return 0; }

@@ -8,6 +8,8 @@
 #include "platform/app.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
+#include "frontend/gameopt.h"
+#include "realm/actions.h"
 #include "shell/app.h"
 
 namespace {
@@ -32,5 +34,8 @@ void InstallDomainScreen() {
   // re-enters the turn after a load; the rules of the domain turn read the
   // game options' difficulty from the front end (SaveMenuPanels).
   set_domain_screen(&RealmMapScreen());
+  // The home realm's domain actions; chances shown as the game options say.
+  InstallRealmActions();
+  ActionShowPercent = [] { return static_cast<int>(GameOptions.lShowPercent); };
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
 }

@@ -32,6 +32,7 @@
 #include "shell/domain_hookup.h"
 #include "gamestate/realm_map.h"
 #include "platform/random.h"
+#include "realm/actions.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 
@@ -158,6 +159,14 @@ void auto_administer() {
   }
 }
 
+// Takes no action in each of the home realm's action turns, as a player who
+// presses the pass icon and confirms.
+void auto_pass() {
+  if (!fDomainScreen || iDomainPhase != DOMAIN_PHASE_MAP || ActionsDoneFlag || cntModalMenus != 0) return;
+  if (ActingRealm != HomeRealm || ActionTurn != AIRound || ActionTurn >= 4) return;
+  PassAction(0, 0);
+}
+
 void report_turn(int turn) {
   int live_units = 0, holdings = 0;
   long treasury = 0;
@@ -237,6 +246,7 @@ int main(int argc, char** argv) {
     FrameTick();
     auto_respond();
     auto_administer();
+    auto_pass();
     if (iTurn != last_turn) {
       last_turn = iTurn;
       turn_advanced = true;

@@ -27,6 +27,11 @@ class RealmService {
   virtual int OthersActionTopRealm() = 0;
   // Ends the wait for opposition of the current action.
   virtual void EndOppositionWait() = 0;
+  // The action bar's choice of a domain action: opens the action menu (or
+  // for code 11 the pass confirmation); false when there are no actions.
+  virtual bool OpenActionMenu(int code) = 0;
+  // A timed action turn ran out: the home realm's action turn ends.
+  virtual void ForceEndActionTurn() = 0;
 };
 
 class NullRealm : public RealmService {
@@ -38,6 +43,8 @@ class NullRealm : public RealmService {
   void PushOthersAction(int, int, int, int, int) override {}
   int OthersActionTopRealm() override { return -1; }
   void EndOppositionWait() override {}
+  bool OpenActionMenu(int) override { return false; }
+  void ForceEndActionTurn() override {}
 };
 
 RealmService& realm_actions();

@@ -1,0 +1,546 @@
+// The home realm's domain actions on the initial game: payment, the d20
+// roll with its affinities, sounds and pacing, the pickers, the holding
+// chains, the action-turn advance and its forced end, the effects of Act
+// and Done, and the walks of the action phase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "frontend/menu_table.h"
+#include "gamestate/charstore.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/events.h"
+#include "gamestate/multimap.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
+#include "gamestate/world.h"
+#include "platform/random.h"
+#include "platform/services/services.h"
+#include "platform/timers.h"
+#include "realm/actions.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+
+namespace {
+
+struct Sounds : DomainServices {
+  std::vector<int> played;
+  int PlaySound(int id, int, int) override {
+    played.push_back(id);
+    return 1;
+  }
+  void PaintSidePanel(int) override {}
+};
+
+class Actions : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat", "UI/DROLL_F.PCX"});
+    reset_services();
+    dv::reset_domain_turn_state();
+    dv::reset_realm_actions_state();
+    LoadInitialGame();
+    ResetSavedTurnWords();
+    ClearEventQueue();
+    set_domain_services(&rec);
+    HomeRealm = 1;
+    ActingRegent = static_cast<int32_t>(realm[1].regent());
+    // No character takes further actions unless a test says so.
+    for (int c = 1; c <= SAVED_CHARACTERS; ++c)
+      if (SavedCharacter* sc = StoredCharacter(c)) sc->record[47] = sc->record[48] = sc->record[49] = 0;
+    cntModalMenus = 0;
+    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+  }
+  void TearDown() override {
+    set_domain_services(nullptr);
+    dv::reset_realm_actions_state();
+    dv::reset_domain_turn_state();
+    cntModalMenus = 0;
+    TempInstall::TearDown();
+  }
+  // The die the next roll throws.
+  static int NextDie() {
+    const uint32_t s = game_rand_state();
+    const int die = ((game_rand() * 5) >> 13) + 1;
+    game_srand(s);
+    return die;
+  }
+  // A fresh menu as the action bar opens it, ready for the rolls.
+  void StartRolls(int code) {
+    ActionCode = static_cast<int16_t>(code);
+    ResetActionTurnState();
+    RollToPerform = OppositionRoll = 0;
+  }
+  Sounds rec;
+};
+
+TEST_F(Actions, PaymentChecksGoldNetOfCreditAndRegencyAndPaysOnlyInModeTwo) {
+  struct Case {
+    int code, selection, gold, credit, regency_cost, treasury, regency, mode;
+    int result, treasury_after, regency_after;
+    std::vector<int> sounds;
+  };
+  const Case cases[] = {
+      {2, 99, 5, 2, 0, 30, 10, 1, 1, 30, 10, {}},             // 3 bars net against 30 tenths
+      {2, 99, 5, 0, 0, 30, 10, 1, 0, 30, 10, {32352}},        // too little gold
+      {2, 99, 5, 0, 0, 30, 10, 3, 0, 30, 10, {}},             // silent check
+      {2, 99, 1, 0, 20, 100, 10, 2, 0, 100, 10, {32353}},     // too little regency
+      {2, 99, 2, 0, 4, 100, 10, 2, 1, 80, 6, {}},             // paid
+      {16, 192, 5, 3, 0, 100, 10, 2, 1, 80, 10, {}},          // the spell's gold comes back first
+      {16, 193, 5, 3, 0, 100, 10, 2, 1, 50, 10, {}},          // another spell keeps its credit
+      {2, 99, 9, 0, 30, 60000, 30, 2, 1, 59910, 0, {}},      // down to an empty store
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gold " << c.gold << " credit " << c.credit << " mode " << c.mode);
+    rec.played.clear();
+    ActionCode = static_cast<int16_t>(c.code);
+    ActionSelection = c.selection;
+    ActionGoldCost = c.gold;
+    ActionGoldCredit = c.credit;
+    ActionRegencyCost = c.regency_cost;
+    realm[1].treasury = static_cast<uint16_t>(c.treasury);
+    realm[1].regency = static_cast<uint16_t>(c.regency);
+    CostsConfirmed = 0;
+    EXPECT_EQ(ProcessGoldAndRegency(c.mode), c.result);
+    EXPECT_EQ(CostsConfirmed, 1);
+    EXPECT_EQ(realm[1].treasury, c.treasury_after);
+    EXPECT_EQ(realm[1].regency, c.regency_after);
+    EXPECT_EQ(rec.played, c.sounds);
+  }
+}
+
+TEST_F(Actions, RollsSucceedAtTheTargetPlayTheirSoundsAndKeepTheirResults) {
+  StartRolls(2);
+  // Roll 0 at a target the die reaches exactly, roll 1 at a target above it.
+  const int die = NextDie();
+  EXPECT_EQ(RollAction(die, 100, 100, 1), 1);
+  EXPECT_EQ(fRollResult[128], die);
+  RollIndex = -1;
+  EXPECT_EQ(RollAction(die, 100, 100, 1), 0);  // decided: shown, not thrown again
+  RollToPerform = 1;
+  EXPECT_EQ(RollAction(21, 100, 112, 1), 2);
+  EXPECT_EQ(rec.played, (std::vector<int>{8070, 32367, 32356}));
+  EXPECT_EQ(fRollResult[0], 1);
+  EXPECT_EQ(fRollResult[1], 2);
+  // A row not yet due waits.
+  EXPECT_EQ(RollAction(1, 100, 124, 1), 0);
+  EXPECT_EQ(fRollResult[2], 0);
+  EXPECT_EQ(SelectionCount, 0);
+  EXPECT_EQ(CancelEnabled, 0);
+}
+
+TEST_F(Actions, RollTargetsAreClampedAndTheTutorialAlwaysSucceeds) {
+  struct Case {
+    int target, tutorial, result;
+  };
+  for (const Case c : {Case{0, 0, 1}, Case{1, 0, 1}, Case{-5, 0, 1}, Case{21, 0, 2}, Case{200, 0, 2}, Case{21, 1, 1},
+                       Case{300, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "target " << c.target << " tutorial " << c.tutorial);
+    StartRolls(2);
+    RollIndex = -1;
+    fTutorialGame = c.tutorial;
+    EXPECT_EQ(RollAction(c.target, 50, 50, 0), c.result);
+  }
+}
+
+TEST_F(Actions, SpecialCasesOfTheRollResult) {
+  // A successful strike at a unit (code 8, selection 1) is silent; decided
+  // it answers 3.
+  StartRolls(8);
+  ActionSelection = 1;
+  RollIndex = -1;
+  EXPECT_EQ(RollAction(1, 50, 50, 0), 1);
+  EXPECT_EQ(rec.played, std::vector<int>{8070});
+  RollIndex = -1;
+  EXPECT_EQ(RollAction(1, 50, 50, 0), 3);
+  // The spell 199 skips every decided row.
+  StartRolls(16);
+  ActionSelection = 199;
+  RollIndex = -1;
+  RollAction(21, 50, 50, 0);
+  RollIndex = -1;
+  EXPECT_EQ(RollAction(21, 50, 50, 0), 3);
+  // A panel with more rows than results: no crash, the act button dark.
+  StartRolls(2);
+  RollToPerform = 200;
+  RollIndex = -1;
+  SelectionCount = 1;
+  fRollResult[128] = 0;
+  for (int i = 0; i < 140; ++i) RollAction(10, 50, 50, 0);
+  EXPECT_EQ(SelectionCount, 0);
+  EXPECT_EQ(fRollResult[128], 0);
+}
+
+TEST_F(Actions, AChosenRegentRollsHarderOutsideHisClasses) {
+  // Regent 5 with classes 1 and 6 acts, chosen by action 14.
+  const int g = 5;
+  regents[g].set_class1(1);
+  regents[g].set_class2(6);
+  ActingCharacterState = 1;
+  struct Case {
+    int code, selection, raise;
+  };
+  // Holding panel (affinity 8): the first kind (class 1) fits, the third
+  // (class 4) adds 3. Loyalty (affinity 4) adds 3; spying (6) fits;
+  // diplomacy (9) never adds.
+  for (const Case c : {Case{5, 0, 0}, Case{5, 2, 3}, Case{2, 99, 3}, Case{8, 2, 0}, Case{7, 99, 0}}) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " selection " << c.selection);
+    for (int extra : {0, 1}) {
+      StartRolls(c.code);
+      ActionTarget = g;
+      ActionSelection = c.selection;
+      RollIndex = -1;
+      const int die = NextDie();
+      if (die + extra - c.raise < 1 || die + extra > 20) continue;
+      // Succeeds exactly when the raised target is still within the die.
+      const int result = RollAction(die - c.raise + extra, 50, 50, 0);
+      EXPECT_EQ(result, extra == 0 ? 1 : 2) << "die " << die;
+    }
+  }
+}
+
+TEST_F(Actions, RollsArePacedOnTheClock) {
+  StartRolls(2);
+  // One paint of a panel with three roll rows, as the menu makes it.
+  auto paint = [&]() {
+    RollIndex = -1;
+    std::vector<int> r;
+    for (int i = 0; i < 3; ++i) r.push_back(RollAction(1, 100, 100 + 12 * i, 1));
+    for (int i = 0; i < 3; ++i) AnimateRoll();
+    return r;
+  };
+  auto ticks = [](int n) { host::headless()->advance_ms(55 * n); };
+  // The first die falls at once, the second 27 ticks later, the third 18
+  // after that; Done lights 18 ticks after the last die.
+  EXPECT_EQ(paint(), (std::vector<int>{1, 0, 0}));
+  ticks(26);
+  EXPECT_EQ(paint(), (std::vector<int>{0, 0, 0}));
+  ticks(1);
+  paint();
+  EXPECT_EQ(paint(), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(DoneEnabled, 0);
+  ticks(17);
+  EXPECT_EQ(paint(), (std::vector<int>{0, 0, 0}));
+  ticks(1);
+  paint();
+  EXPECT_EQ(paint(), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(DoneEnabled, 0);
+  ticks(17);
+  paint();
+  EXPECT_EQ(DoneEnabled, 0);
+  ticks(1);
+  paint();
+  EXPECT_EQ(DoneEnabled, 1);
+  paint();
+  EXPECT_EQ(DoneEnabled, 1);
+  EXPECT_EQ(rec.played, (std::vector<int>{8070, 32367, 32355, 32355}));
+}
+
+TEST_F(Actions, PickersKeepTheChoiceCountByDataWord) {
+  ResetActionTurnState();
+  ActionCode = 6;
+  PickTarget(3, 0);
+  EXPECT_EQ(ActionTarget, 3);
+  EXPECT_EQ(SelectionCount, 1);
+  PickTarget(4, 0);  // another realm replaces it
+  EXPECT_EQ(ActionTarget, 4);
+  EXPECT_EQ(SelectionCount, 1);
+  PickTarget(4, 0);  // the same realm again clears it
+  EXPECT_EQ(ActionTarget, 0);
+  EXPECT_EQ(SelectionCount, 0);
+  // A province drops the marks of the previous one, with their count.
+  ActionCode = 10;
+  ToggleProvinceMark(12, 0);
+  ToggleProvinceMark(13, 0);
+  EXPECT_EQ(SelectionCount, 2);
+  PickProvince(20, 0);
+  EXPECT_EQ(SelectionCount, 1);
+  EXPECT_EQ(ProvincePicks[12][0], 0);
+  EXPECT_EQ(ActionProvince, 20);
+  // A list slot only while fewer than PickCounter - 1 are filled.
+  PickCounter = 1;
+  PickListUnit(7, 0);
+  EXPECT_EQ(UnitList[0], 0);
+  PickCounter = 2;
+  PickListUnit(7, 0);
+  PickListUnit(8, 1);
+  EXPECT_EQ(UnitList[0], 7);
+  EXPECT_EQ(UnitList[1], 0);
+  // Spell flags: (caster - 5) / 2 of them for spell 193; out-of-range words
+  // change nothing.
+  ActionSelection = 193;
+  for (int f = 0; f < 5; ++f) PickTargetFlag(f, 9);
+  EXPECT_EQ(TargetFlagCount, 2);
+  PickTargetFlag(40, 9);
+  ToggleProvinceMark(207, 0);
+  ToggleProvinceMark(5, 4);
+  PickFormValue(1, 9);
+  EXPECT_EQ(TargetFlagCount, 2);
+  EXPECT_EQ(CostsConfirmed, 0);
+}
+
+TEST_F(Actions, HoldingChainsStayLoopFreeAndDisjointUnderRandomCreateAndRemove) {
+  std::mt19937 gen(7);
+  const int provs[] = {10, 11, 12};
+  auto live = [] {
+    int n = 0;
+    for (int h = 1; h < HOLDING_COUNT; ++h) n += places[h].owner() != 0;
+    return n;
+  };
+  PlacesInUse = live();
+  for (int step = 0; step < 600; ++step) {
+    const int p = provs[gen() % 3];
+    std::vector<int> chain;
+    ForEachProvinceHolding(p, [&](int h) { chain.push_back(h); });
+    if (chain.empty() || gen() % 3 != 0) {
+      CreateHolding(static_cast<int>(gen() % 6), 0, 0, p, 2, 0);
+    } else {
+      RemoveHolding(p, chain[gen() % chain.size()], 0);
+    }
+    std::set<int> seen;
+    for (int q = 1; q <= LAST_PROVINCE; ++q) {
+      const int n = ForEachProvinceHolding(q, [&](int h) { EXPECT_TRUE(seen.insert(h).second) << "holding " << h; });
+      ASSERT_LT(n, HOLDING_COUNT) << "province " << q;
+    }
+    ASSERT_EQ(PlacesInUse, live()) << "step " << step;
+  }
+}
+
+TEST_F(Actions, RemovingTheFirstOfThreeHoldingsMovesTheProvinceOn) {
+  const int p = 30;
+  PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, 0, 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CreateHolding(0, 0, 0, p, 2, 0), 1);
+  std::vector<int> chain;
+  ForEachProvinceHolding(p, [&](int h) { chain.push_back(h); });
+  ASSERT_EQ(chain.size(), 3u);
+  // The three get distinct places around the province.
+  EXPECT_NE(places[chain[0]].x * 1000 + places[chain[0]].y, places[chain[1]].x * 1000 + places[chain[1]].y);
+  RemoveHolding(p, chain[0], 0);
+  EXPECT_EQ(province[p].first_holding, chain[1]);
+  EXPECT_EQ(places[chain[1]].next, chain[2] - chain[1]);
+  // A province whose ten places are taken still places a new holding.
+  for (int i = 0; i < 10; ++i) CreateHolding(1, 0, 0, p, 2, 0);
+  int last = 0;
+  ForEachProvinceHolding(p, [&](int h) { last = h; });
+  EXPECT_EQ(places[last].x, province[p].x + HoldingSlotDX[0]);
+  EXPECT_EQ(places[last].y, province[p].y + HoldingSlotDY[0] - 10);
+}
+
+TEST_F(Actions, PassNeverGrantsAFurtherActionAndTheTurnStopsAtFour) {
+  InitCharacterStore();
+  StoredCharacter(ActingRegent)->record[47] = 1;  // one further action of any kind
+  ActionTurn = 1;
+  ActionCode = 6;
+  AdvanceActionTurn();  // granted
+  EXPECT_EQ(ActionTurn, 1);
+  EXPECT_EQ(ActionAllowances[0], 1);
+  AdvanceActionTurn();  // used up
+  EXPECT_EQ(ActionTurn, 2);
+  for (int16_t& a : ActionAllowances) a = 0;
+  ActionCode = 11;
+  AdvanceActionTurn();
+  EXPECT_EQ(ActionTurn, 3);
+  ActionTurn = 3;
+  ForceEndActionTurn();
+  ForceEndActionTurn();
+  EXPECT_EQ(ActionTurn, 4);
+  EXPECT_EQ(LastActionTurn, 4);
+  AdvanceActionTurn();
+  EXPECT_EQ(ActionTurn, 4);
+}
+
+TEST_F(Actions, AChosenRegentActsOnceWithoutCostingAnActionTurn) {
+  const int ruler = ActingRegent;
+  ActionTurn = 1;
+  // Action 14 chooses regent 9; Done does not advance.
+  OpenActionMenu(14);
+  ActionMenuPanel(0, 14);
+  PickTarget(9, 0);
+  ActOnAction(0, 0);
+  ApplyAction(0, 0);
+  EXPECT_EQ(ActingRegent, 9);
+  EXPECT_EQ(ActingCharacterState, 1);
+  EXPECT_EQ(ActionTurn, 1);
+  // The next action is the chosen regent's; afterwards the ruler acts again.
+  OpenActionMenu(2);
+  ActionMenuPanel(0, 2);
+  PickProvince(5, 0);
+  ActOnAction(0, 0);
+  ApplyAction(0, 0);
+  EXPECT_EQ(ActionTurn, 1);
+  EXPECT_EQ(ActingRegent, ruler);
+  EXPECT_EQ(ActingCharacterState, 2);
+  EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
+  // Cancelling after action 14 gives the action back to the ruler.
+  ActingRegent = 9;
+  ActingCharacterState = 1;
+  OpenActionMenu(6);
+  ActionMenuPanel(0, 6);
+  CancelAction(0, 0);
+  EXPECT_EQ(ActingRegent, ruler);
+  EXPECT_EQ(ActingCharacterState, 0);
+  EXPECT_EQ(ActionGoldCost, -2);
+}
+
+TEST_F(Actions, ADeclarationAtPeaceCostsRegardEverywhereAndStartsTheWar) {
+  const int target = 2;
+  for (int lvl : {3, 2}) {
+    SCOPED_TRACE(lvl);
+    for (int r = 0; r < REALM_COUNT; ++r)
+      for (int c = 0; c < MATRIX_COLUMNS; ++c) {
+        RealmReaction[r][c] = 50;
+        RealmStatus[r][c] = 2;
+      }
+    RealmStatus[1][target] = static_cast<uint8_t>(lvl);
+    ActionTurn = 1;
+    OpenActionMenu(6);
+    ActionMenuPanel(0, 6);
+    PickTarget(target, 0);
+    ActOnAction(0, 0);
+    ApplyAction(0, 0);
+    int lowered = 0, beyond = 0;
+    for (int r = 2; r < REALM_COUNT; ++r) {
+      if (r == target) continue;
+      lowered += RealmReaction[r][1] < 50;
+      beyond += RealmReaction[r][1] < 41 || (RealmReaction[r][1] < 50 && RealmReaction[r][1] > 45);
+    }
+    EXPECT_EQ(lowered, lvl >= 3 ? REALM_COUNT - 3 : 0);
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(RelationLevel(1, target), 1) << "the home realm is at war with the target";
+    EXPECT_EQ(ActionTurn, 2);
+    EXPECT_EQ(HandshakeSlots[HS_NEVER_DECLARED_WAR], 0);
+  }
+}
+
+TEST_F(Actions, CastlesMusterAndRoadsTakeEffect) {
+  int home_p = 0;
+  for (int p = 1; p <= LAST_PROVINCE && !home_p; ++p) {
+    int castles = 0;
+    ForEachProvinceHolding(p, [&](int h) { castles += static_cast<int>(places[h].kind()) == SYM_CASTLE; });
+    if (static_cast<int>(province[p].owner()) == 1 && castles == 0 && province[p].links[0].province != 0) home_p = p;
+  }
+  ASSERT_NE(home_p, 0);
+  realm[1].treasury = 1000;
+  // A castle of two levels to build.
+  ActionTurn = 1;
+  OpenActionMenu(10);
+  ActionMenuPanel(0, 10);
+  ToggleProvinceMark(home_p, 0);
+  ProvincePicks[home_p][0] = 2;
+  ActOnAction(0, 0);
+  ApplyAction(0, 0);
+  int castle = 0;
+  ForEachProvinceHolding(home_p, [&](int h) {
+    if (static_cast<int>(places[h].kind()) == SYM_CASTLE) castle = h;
+  });
+  ASSERT_NE(castle, 0);
+  EXPECT_EQ(static_cast<int>(places[castle].iRoute1()), 2);
+  EXPECT_EQ(static_cast<int>(places[castle].owner()), 1);
+  EXPECT_EQ(ActionTurn, 2);
+  // A muster stops at the first unit that cannot be created and is charged
+  // only for what it made.
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Realm() == 0) units[u].set_Realm(5);
+  int free_unit = 0;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (static_cast<int>(units[u].Realm()) == 5 && units[u].province() == 0 && !free_unit) free_unit = u;
+  ASSERT_NE(free_unit, 0);
+  units[free_unit].set_Realm(0);
+  OpenActionMenu(15);
+  ActionMenuPanel(0, 15);
+  PickProvince(home_p, 0);
+  ProvincePicks[3][1] = 4;
+  ActionGoldCost = 8;
+  const int treasury = realm[1].treasury;
+  ActOnAction(0, 0);
+  EXPECT_EQ(ProvincePicks[3][1], 3);
+  EXPECT_EQ(static_cast<int>(units[free_unit].Realm()), 1);
+  ApplyAction(0, 0);
+  EXPECT_EQ(treasury - realm[1].treasury, 20);  // one unit of four: 2 of 8 bars
+  EXPECT_EQ(ActionTurn, 2);                     // the muster does not advance
+  // A road between two neighbours.
+  const int q = province[home_p].links[0].province;
+  ASSERT_NE(q, 0);
+  OpenActionMenu(3);
+  ActionMenuPanel(0, 3);
+  PickProvince(home_p, 0);
+  ActionTarget = q;
+  ActOnAction(0, 0);
+  EXPECT_EQ(province[home_p].links[0].kind, 9);
+  ApplyAction(0, 0);
+  EXPECT_EQ(ActionTurn, 2);
+}
+
+TEST_F(Actions, RealmSpellsNeedTheirCastleAndStayInTheirFields) {
+  const int p = 40;
+  ActionCode = 16;
+  ActionProvince = static_cast<uint8_t>(p);
+  ActionTarget = static_cast<int>(province[p].owner());
+  // Spell 198 in a province without a castle changes no holding.
+  std::vector<HoldingRecord> before(places, places + HOLDING_COUNT);
+  std::vector<int> chain;
+  ForEachProvinceHolding(p, [&](int h) { chain.push_back(h); });
+  for (int h : chain)
+    if (static_cast<int>(places[h].kind()) >= SYM_CASTLE) RemoveHolding(p, h, 0);
+  before.assign(places, places + HOLDING_COUNT);
+  ActionSelection = 198;
+  PickCounter = -3;
+  ApplyRealmSpell();
+  EXPECT_EQ(0, std::memcmp(before.data(), places, sizeof(HoldingRecord) * HOLDING_COUNT));
+  // Loyalty moves by one and stays within 0..3.
+  ActionSelection = 194;
+  std::memset(TargetFlags, 0, sizeof TargetFlags);
+  province[p].set_loyalty(3);
+  ProvincePicks[7][0] = 2;
+  ApplyRealmSpell();
+  EXPECT_EQ(province[p].loyalty(), 3u);
+  province[p].set_loyalty(0);
+  ProvincePicks[7][0] = 3;
+  ApplyRealmSpell();
+  EXPECT_EQ(province[p].loyalty(), 0u);
+  // Levels never wrap below 0.
+  ActionSelection = 193;
+  province[p].set_level(0);
+  ApplyRealmSpell();
+  EXPECT_EQ(province[p].level(), 0u);
+  // A blessing lifts a blight first.
+  ActionSelection = 204;
+  province[p].set_blighted(2);
+  ApplyRealmSpell();
+  EXPECT_EQ(province[p].blighted(), 0u);
+  ApplyRealmSpell();
+  EXPECT_EQ(province[p].blessed(), 2u);
+}
+
+TEST_F(Actions, TheWalkWaitsForThePlayerInEachOfTheThreeActionTurns) {
+  for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
+  ActionTurn = 1;
+  AIRound = 1;
+  RealmOrderCursor = 0;
+  ActionsDoneFlag = 0;
+  AIRoundCounter = 1;
+  int waits = 0;
+  for (int call = 0; call < 400 && !ActionsDoneFlag; ++call) {
+    RealmActionWalk();
+    if (ActingRealm == HomeRealm && ActionTurn == AIRound && ActionTurn < 4) {
+      // Repeated calls wait for the player.
+      RealmActionWalk();
+      EXPECT_EQ(ActingRealm, HomeRealm);
+      ++waits;
+      PassAction(0, 0);
+    }
+  }
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(ActionsDoneFlag, 1);
+  EXPECT_EQ(ActionTurn, 4);
+}
+
+}  // namespace
