@@ -148,7 +148,7 @@ const Catalogue kCatalogue[GAME_MENU_COUNT] = {
     {"UI\\MARBLE06.PCX", 5, 4},
     {"UI\\MARBLE03.PCX", 5, 4},
     {"UI\\RELMSLCT.PCX", 5, 3},
-    {"UI\\help_sm.PCX", 5, 5},
+    {"UI\\help_sm.PCX", 5, 1},
     {"UI\\DIALPNL1.PCX", 5, 7},
     {"UI\\ADVPREP.PCX", 5, 27},
     {"UI\\HNTPANL1.PCX", 5, 4},

@@ -30,6 +30,8 @@ int32_t MusterRefresh = 0;
 namespace {
 
 constexpr int VK_ESCAPE = 0x1B;
+// The confirmation's button: the last of the menu's three items.
+constexpr int PASS_BUTTON = 2;
 ActionPanelFn g_panels[DOMAIN_ACTION_ROWS] = {};
 
 const char* text(int id, const char* fallback) {
@@ -122,7 +124,7 @@ void OpenActionMenu(int code) {
     SetItemSize(MENU_PASS, 0, 356, 70);
     SetItemHandler(MENU_PASS, 0, PaintPassScreen, 0, 0);
     layout_item(MENU_PASS, 1, 24, 24, 305, 127, 0, ClosePassScreen);
-    layout_item(MENU_PASS, 4, 161, 151, 48, 15, VK_ESCAPE, PassAction);
+    layout_item(MENU_PASS, PASS_BUTTON, 161, 151, 48, 15, VK_ESCAPE, PassAction);
     if (!IsMenuOpen(MENU_PASS)) OpenMenu(MENU_PASS);
     return;
   }
@@ -220,7 +222,7 @@ intptr_t PaintPassScreen(intptr_t, intptr_t) {
   if (GetItemPos(MENU_PASS, 0, &x, &y) != 0 || GetItemSize(MENU_PASS, 0, &w, &h) != 0) return 0;
   PrintTextF(x + w / 2, y + 18, 60, "^F11^c%s", text(DomainActionTable[11].NameText, "Take no action"));
   int bx = 0, by = 0, bw = 0, bh = 0;
-  if (GetItemPos(MENU_PASS, 4, &bx, &by) == 0 && GetItemSize(MENU_PASS, 4, &bw, &bh) == 0) {
+  if (GetItemPos(MENU_PASS, PASS_BUTTON, &bx, &by) == 0 && GetItemSize(MENU_PASS, PASS_BUTTON, &bw, &bh) == 0) {
     DrawBevelFrame(bx, by, bw, bh, 0);
     PrintTextF(bx + bw / 2, by + bh / 2 + 1, 31, "^F02^c%s", text(248, "Yes"));
   }

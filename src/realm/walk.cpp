@@ -81,7 +81,8 @@ RealmActions g_realm_actions;
 
 }  // namespace
 
-int RealmActionWalk() {
+namespace {
+int walk_step() {
   if (ActionsDoneFlag) return 0;
   if (!MovementPhaseFlag) {
     // The player has not finished the action of this action turn.
@@ -114,6 +115,16 @@ int RealmActionWalk() {
     }
   }
   return movement_phase();
+}
+}  // namespace
+
+int RealmActionWalk() {
+  if (ActionsDoneFlag) return 0;
+  if (!MovementPhaseFlag && ActingRealm == HomeRealm && ActionTurn == AIRound && ActionTurn < 4) return 0;
+  // Every step but the wait for the player asks for the next: the side
+  // panel repaints, and with it the walk goes on.
+  fPanelRepaint = 1;
+  return walk_step();
 }
 
 void InstallRealmActions() { set_realm_actions(&g_realm_actions); }

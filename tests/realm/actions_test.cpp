@@ -416,7 +416,7 @@ TEST_F(Actions, ADeclarationAtPeaceCostsRegardEverywhereAndStartsTheWar) {
     EXPECT_EQ(beyond, 0);
     EXPECT_EQ(RelationLevel(1, target), 1) << "the home realm is at war with the target";
     EXPECT_EQ(ActionTurn, 2);
-    EXPECT_EQ(HandshakeSlots[HS_NEVER_DECLARED_WAR], 0);
+    EXPECT_EQ(fPlayerNeverDelaredWar, 0);
   }
 }
 

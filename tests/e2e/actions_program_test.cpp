@@ -1,0 +1,107 @@
+// The domain actions through the whole program, as a player takes them: a
+// game at rules level 2 is loaded from the main panel, the administration is
+// ended, and the three action turns are played from the action bar: a
+// declaration of war and a castle through Act and Done, then a pass through
+// its confirmation. The next turn's autosave holds what they did.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gamestate/multimap.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
+  return n;
+}
+
+bool load(const std::string& file) {
+  const std::vector<uint8_t> bytes = testkit::read_file(file);
+  std::string why;
+  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
+  EXPECT_TRUE(ok) << file << ": " << why;
+  return ok;
+}
+
+// Castles of the realm in the province.
+int castles(int p, int owner) {
+  int n = 0;
+  ForEachProvinceHolding(p, [&](int h) {
+    n += static_cast<int>(places[h].kind()) == SYM_CASTLE && static_cast<int>(places[h].owner()) == owner;
+  });
+  return n;
+}
+
+}  // namespace
+
+TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
+  const std::string dir = testkit::fresh_demo("dvact");
+  // The demo game one turn on, at rules level 2 (every action on the bar).
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
+                         "/SaveGame/DEMO.SAV >/dev/null"),
+            0);
+  ASSERT_TRUE(load(dir + "/SaveGame/DEMO.SAV"));
+  const int turn = iTurn, home = HomeRealm;
+  ASSERT_GE(home, 1);
+  // The first rows of the two lists: the first other realm in play, the
+  // first home province.
+  int target = 0, castle_p = 0;
+  for (int r = 1; r < MATRIX_COLUMNS && !target; ++r)
+    if (r != home && realm[r].in_play()) target = r;
+  for (int p = 1; p <= LAST_PROVINCE && !castle_p; ++p)
+    if (static_cast<int>(province[p].owner()) == home) castle_p = p;
+  ASSERT_NE(target, 0);
+  ASSERT_NE(castle_p, 0);
+  const int castles_before = castles(castle_p, home);
+  ASSERT_EQ(fPlayerNeverDelaredWar != 0, true) << "the demo's realm has never declared war";
+
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+                      "60 click 220 170\n"            // the game
+                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+                      "120 click 129 449\n"           // Collect
+                      "200 click 129 449\n"           // End
+                      // Action turn 1: declare war on the first realm of the list.
+                      "260 click 81 179\n270 click 100 135\n280 click 193 444\n290 click 293 444\n"
+                      // Action turn 2: a castle in the first home province.
+                      "560 click 81 271\n570 click 100 135\n580 click 193 444\n590 click 293 444\n"
+                      // Action turn 3: pass, confirmed.
+                      "860 click 33 317\n870 key 0x1B\n871 keyup 0x1B\n"
+                      "1100 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 "
+                             "DV_DUMP=250:bar.pcx,275:war.pcx,285:acted.pcx,575:castle.pcx,865:pass.pcx,1000:next.pcx "
+                             "timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto bar = testkit::frame_pixels(dir + "/bar.pcx"), war = testkit::frame_pixels(dir + "/war.pcx"),
+             acted = testkit::frame_pixels(dir + "/acted.pcx"), castle = testkit::frame_pixels(dir + "/castle.pcx"),
+             pass = testkit::frame_pixels(dir + "/pass.pcx"), next = testkit::frame_pixels(dir + "/next.pcx");
+  for (const auto* f : {&bar, &war, &acted, &castle, &pass, &next}) ASSERT_EQ(f->size(), 640u * 480u);
+  // The action menu opened over the map with its list; Act lit Done and
+  // darkened itself; the castle list is another; the pass confirmation
+  // opened in the third action turn.
+  EXPECT_GT(differing(bar, war, 20, 100, 360, 420), 20000);
+  EXPECT_GT(differing(war, acted, 140, 430, 350, 460), 50);
+  EXPECT_GT(differing(war, castle, 40, 125, 340, 400), 1000);
+  EXPECT_GT(differing(bar, pass, 150, 215, 480, 275), 3000);
+  // The next turn came: its autosave holds the war and the castle.
+  ASSERT_TRUE(load(dir + "/SaveGame/current.sav"));
+  EXPECT_EQ(iTurn, turn + 1);
+  EXPECT_EQ(fPlayerNeverDelaredWar, 0);
+  EXPECT_LE(RelationLevel(home, target), 1) << "the home realm is at war with realm " << target;
+  EXPECT_EQ(castles(castle_p, home), castles_before + (castles_before == 0 ? 1 : 0));
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
