@@ -63,7 +63,11 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
                       "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
                       "120 click 129 449\n"           // Collect
                       "200 click 129 449\n"           // End
-                      "300 close\n");
+                      // The three action turns passed, each confirmed.
+                      "260 click 33 289\n270 key 0x1B\n271 keyup 0x1B\n"
+                      "560 click 33 289\n570 key 0x1B\n571 keyup 0x1B\n"
+                      "860 click 33 289\n870 key 0x1B\n871 keyup 0x1B\n"
+                      "1100 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=110:admin.pcx,190:collected.pcx,"
@@ -83,7 +87,8 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
   EXPECT_LT(panel_share(admin, colours, 250, 220, 340, 340), 30);
   EXPECT_GT(panel_share(collected, colours, 250, 220, 340, 340), 90);
   EXPECT_LT(panel_share(after, colours, 250, 220, 340, 340), 30);
-  // End settled the turn: the next turn's autosave holds the income.
+  // End settled the turn and the action turns were passed: the next turn's
+  // autosave holds the income.
   bytes = testkit::read_file(dir + "/SaveGame/current.sav");
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
   EXPECT_EQ(iTurn, turn + 1);

@@ -83,7 +83,7 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   const std::string dir = fresh_demo();
   const Plan plan = plan_move(dir);
   ASSERT_NE(plan.unit, 0) << "no stack of the demo game in the first view";
-  char script[600];
+  char script[900];
   std::snprintf(script, sizeof script,
                 "40 key 0x4C\n41 keyup 0x4C\n"    // L: the load screen
                 "60 click 220 170\n"              // the demo game
@@ -92,7 +92,11 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
                 "%d click %d %d\n"                // its move order
                 "140 key 0x27\n150 keyup 0x27\n"  // scroll right
                 "170 key 0x6D\n176 keyup 0x6D\n"  // zoom out
-                "220 close\n",
+                // The three action turns passed, each confirmed.
+                "300 click 33 311\n310 key 0x1B\n311 keyup 0x1B\n"
+                "600 click 33 311\n610 key 0x1B\n611 keyup 0x1B\n"
+                "900 click 33 311\n910 key 0x1B\n911 keyup 0x1B\n"
+                "1150 close\n",
                 kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y);
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
