@@ -65,8 +65,7 @@ std::vector<Row> standin_rows(int code) {
   std::vector<Row> rows;
   if (code == 6 || code == 7 || code == 8) {
     for (int r = 1; r < MATRIX_COLUMNS; ++r)
-      if (r != HomeRealm && realm[r].in_play())
-        rows.push_back({r, PickTarget, 0, ActionTarget == r, RealmNameText(r)});
+      if (r != HomeRealm && realm[r].in_play()) rows.push_back({r, PickTarget, 0, ActionTarget == r, RealmNameText(r)});
   } else if (code == 13 || code == 14) {
     for (int g = 1; g <= LAST_REGENT; ++g)
       if (g != ActingRegent && RegentRealm(g) == HomeRealm && regents[g].character_id != 0)
@@ -99,8 +98,7 @@ void standin_panel(int x, int y, int height) {
       std::snprintf(label, sizeof label, "%s", r.label);
     else if (r.label)
       std::snprintf(label, sizeof label, "%s %d", text(3926, "Regent"), r.value);
-    else
-      {
+    else {
       const char* n = GameNameText(province[r.value].name);
       std::snprintf(label, sizeof label, "%s", n ? n : "");
     }

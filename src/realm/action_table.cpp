@@ -73,9 +73,8 @@ void BuildDomainActionTable() {
   static const int32_t desc[DOMAIN_ACTION_ROWS] = {0,    2900, 2901, 2916, 2902, 2903, 2904, 2905, 2906,
                                                    2907, 2908, 2917, 2909, 2910, 2911, 2912, 2913, 2914,
                                                    2915, 2918, 2919, 2920, 2921, 2922, 2923, 2924};
-  static const int32_t more[DOMAIN_ACTION_ROWS] = {-1,  143, 144, 146, 148, 149, 150, 151, 152,
-                                                   147, 153, 154, 155, 156, 157, 158, 159, 160,
-                                                   116, 122, 6,   107, -1,  169, 4,   113};
+  static const int32_t more[DOMAIN_ACTION_ROWS] = {-1,  143, 144, 146, 148, 149, 150, 151, 152, 147, 153, 154, 155,
+                                                   156, 157, 158, 159, 160, 116, 122, 6,   107, -1,  169, 4,   113};
   DomainActionTable[0] = {21, 0, -1};
   for (int c = 1; c < DOMAIN_ACTION_ROWS; ++c) DomainActionTable[c] = {4330 + c - 1, desc[c], more[c]};
 }

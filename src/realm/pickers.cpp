@@ -40,6 +40,19 @@ bool right_click() { return iMouseButton == 2; }
 // Counts a toggled choice: +1 when it was set, -1 when cleared.
 void count_toggle(bool now_set) { SelectionCount += now_set ? 1 : -1; }
 
+// Toggles a choice against the value: the value already chosen clears it
+// (to `none`), another replaces it; the choice count follows.
+template <class T>
+void toggle_choice(T& slot, intptr_t value, T none) {
+  if (slot == value) {
+    slot = none;
+    count_toggle(false);
+    return;
+  }
+  if (slot == none) count_toggle(true);
+  slot = static_cast<T>(value);
+}
+
 void clear_unit_list() { std::memset(UnitList, 0, sizeof UnitList); }
 void clear_flags() {
   std::memset(TargetFlags, 0, sizeof TargetFlags);
@@ -72,13 +85,7 @@ intptr_t PickTarget(intptr_t n, intptr_t) {
     }
     return 0;
   }
-  if (ActionTarget == n) {
-    ActionTarget = 0;
-    count_toggle(false);
-  } else {
-    if (ActionTarget == 0) count_toggle(true);
-    ActionTarget = static_cast<int32_t>(n);
-  }
+  toggle_choice<int32_t>(ActionTarget, n, 0);
   if (ActionProvince) {
     ActionProvince = 0;
     count_toggle(false);
@@ -101,13 +108,7 @@ intptr_t PickTarget(intptr_t n, intptr_t) {
 intptr_t PickProvince(intptr_t p, intptr_t) {
   CostsConfirmed = 0;
   if (p < 0 || p > LAST_PROVINCE) return 0;
-  if (ActionProvince == p) {
-    ActionProvince = 0;
-    count_toggle(false);
-  } else {
-    if (ActionProvince == 0) count_toggle(true);
-    ActionProvince = static_cast<uint8_t>(p);
-  }
+  toggle_choice<uint8_t>(ActionProvince, p, 0);
   PickCounter = 0;
   ExtraGold = ExtraAmount = 0;
   if (ActionCode != 9 && ActionCode != 16 && ActionCode != 18) clear_province_picks();
@@ -181,13 +182,7 @@ intptr_t ToggleProvinceMark(intptr_t entry, intptr_t byte) {
 
 intptr_t PickSelection(intptr_t value, intptr_t) {
   CostsConfirmed = 0;
-  if (ActionSelection == value) {
-    ActionSelection = 99;
-    count_toggle(false);
-  } else {
-    if (ActionSelection == 99) count_toggle(true);
-    ActionSelection = static_cast<int32_t>(value);
-  }
+  toggle_choice<int32_t>(ActionSelection, value, 99);
   ActionUnit = 0;
   clear_flags();
   clear_unit_list();
@@ -198,13 +193,7 @@ intptr_t PickSelection(intptr_t value, intptr_t) {
 
 intptr_t PickUnit(intptr_t unit, intptr_t) {
   CostsConfirmed = 0;
-  if (ActionUnit == unit) {
-    ActionUnit = 0;
-    count_toggle(false);
-  } else {
-    if (ActionUnit == 0) count_toggle(true);
-    ActionUnit = static_cast<int32_t>(unit);
-  }
+  toggle_choice<int32_t>(ActionUnit, unit, 0);
   clear_flags();
   PickCounter = 0;
   ExtraGold = ExtraAmount = 0;
@@ -257,14 +246,7 @@ intptr_t PickCountDown(intptr_t, intptr_t) {
 intptr_t ToggleByte(intptr_t byte, intptr_t value) {
   CostsConfirmed = 0;
   if (!byte) return 0;
-  uint8_t& b = *reinterpret_cast<uint8_t*>(byte);
-  if (b == static_cast<uint8_t>(value)) {
-    b = 0;
-    count_toggle(false);
-  } else {
-    if (b == 0) count_toggle(true);
-    b = static_cast<uint8_t>(value);
-  }
+  toggle_choice<uint8_t>(*reinterpret_cast<uint8_t*>(byte), static_cast<uint8_t>(value), 0);
   return 0;
 }
 
@@ -274,10 +256,10 @@ intptr_t ShowUnitPortrait(intptr_t unit, intptr_t) {
 }
 
 void RemovePickerRegions() {
-  static const RegionHandler handlers[] = {PickTarget,   PickProvince,  ToggleProvinceMark, CounterUp,
-                                           CounterDown,  PickCountUp,   PickCountDown,      ToggleByte,
-                                           PickSelection, PickTargetFlag, ShowUnitPortrait, PickUnit,
-                                           PickListUnit, PickFormValue, PageStep};
+  static const RegionHandler handlers[] = {
+      PickTarget,       PickProvince,  ToggleProvinceMark, CounterUp,     CounterDown,
+      PickCountUp,      PickCountDown, ToggleByte,         PickSelection, PickTargetFlag,
+      ShowUnitPortrait, PickUnit,      PickListUnit,       PickFormValue, PageStep};
   for (RegionHandler h : handlers) del_regions(h, 0);
 }
 
@@ -352,8 +334,7 @@ void visit_linked(int h, int owner) {
         next.push_back(v);
     for (int o = 1; o < HOLDING_COUNT; ++o) {
       const HoldingRecord& x = places[o];
-      if (x.visit_mark() || static_cast<int>(x.kind()) != SYM_SOURCE || static_cast<int>(x.owner()) != owner)
-        continue;
+      if (x.visit_mark() || static_cast<int>(x.kind()) != SYM_SOURCE || static_cast<int>(x.owner()) != owner) continue;
       if (static_cast<int>(x.iRoute1()) == cur || static_cast<int>(x.iRoute2()) == cur ||
           static_cast<int>(x.iRoute3()) == cur)
         next.push_back(o);

@@ -89,14 +89,14 @@ TEST_F(Actions, PaymentChecksGoldNetOfCreditAndRegencyAndPaysOnlyInModeTwo) {
     std::vector<int> sounds;
   };
   const Case cases[] = {
-      {2, 99, 5, 2, 0, 30, 10, 1, 1, 30, 10, {}},             // 3 bars net against 30 tenths
-      {2, 99, 5, 0, 0, 30, 10, 1, 0, 30, 10, {32352}},        // too little gold
-      {2, 99, 5, 0, 0, 30, 10, 3, 0, 30, 10, {}},             // silent check
-      {2, 99, 1, 0, 20, 100, 10, 2, 0, 100, 10, {32353}},     // too little regency
-      {2, 99, 2, 0, 4, 100, 10, 2, 1, 80, 6, {}},             // paid
-      {16, 192, 5, 3, 0, 100, 10, 2, 1, 80, 10, {}},          // the spell's gold comes back first
-      {16, 193, 5, 3, 0, 100, 10, 2, 1, 50, 10, {}},          // another spell keeps its credit
-      {2, 99, 9, 0, 30, 60000, 30, 2, 1, 59910, 0, {}},      // down to an empty store
+      {2, 99, 5, 2, 0, 30, 10, 1, 1, 30, 10, {}},          // 3 bars net against 30 tenths
+      {2, 99, 5, 0, 0, 30, 10, 1, 0, 30, 10, {32352}},     // too little gold
+      {2, 99, 5, 0, 0, 30, 10, 3, 0, 30, 10, {}},          // silent check
+      {2, 99, 1, 0, 20, 100, 10, 2, 0, 100, 10, {32353}},  // too little regency
+      {2, 99, 2, 0, 4, 100, 10, 2, 1, 80, 6, {}},          // paid
+      {16, 192, 5, 3, 0, 100, 10, 2, 1, 80, 10, {}},       // the spell's gold comes back first
+      {16, 193, 5, 3, 0, 100, 10, 2, 1, 50, 10, {}},       // another spell keeps its credit
+      {2, 99, 9, 0, 30, 60000, 30, 2, 1, 59910, 0, {}},    // down to an empty store
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gold " << c.gold << " credit " << c.credit << " mode " << c.mode);
