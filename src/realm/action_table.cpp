@@ -50,14 +50,16 @@ void play(int id) { domain_services().PlaySound(id, 0, -2); }
 
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < REALM_COUNT; }
 
+// The dice picture, loaded on the first roll.
+dv::Bitmap g_dice;
+bool g_dice_tried = false;
+
 const dv::Bitmap& dice_picture() {
-  static dv::Bitmap pic;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    pic = dv::load_picture("UI\\DROLL_F.PCX", true, false);
+  if (!g_dice_tried) {
+    g_dice_tried = true;
+    g_dice = dv::load_picture("UI\\DROLL_F.PCX", true, false);
   }
-  return pic;
+  return g_dice;
 }
 
 // Fills the table once before the program's entry.
@@ -77,6 +79,11 @@ void BuildDomainActionTable() {
                                                    156, 157, 158, 159, 160, 116, 122, 6,   107, -1,  169, 4,   113};
   DomainActionTable[0] = {21, 0, -1};
   for (int c = 1; c < DOMAIN_ACTION_ROWS; ++c) DomainActionTable[c] = {4330 + c - 1, desc[c], more[c]};
+}
+
+void ReleaseRollPicture() {
+  g_dice.reset();
+  g_dice_tried = false;
 }
 
 void SetCurrentAction(int code) { ActionCode = static_cast<int16_t>(code); }

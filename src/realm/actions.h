@@ -77,6 +77,8 @@ int ProcessGoldAndRegency(int mode);
 // decided earlier in a case the caller skips. A target is clamped to 1..21.
 int RollAction(int target, int x, int y, int show);
 void AnimateRoll();
+// Frees the dice picture (loaded again on the next roll).
+void ReleaseRollPicture();
 void EndOppositionWait();
 // The text a panel shows for a roll's target: the number, or the chance.
 void RollTargetText(int target, char* out, int size);

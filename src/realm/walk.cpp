@@ -158,5 +158,6 @@ void reset_realm_actions_state() {
   MovementPhaseFlag = 0;
   LinkedHoldingFound = 0;
   ActionShowPercent = [] { return 0; };
+  ReleaseRollPicture();
 }
 }  // namespace dv

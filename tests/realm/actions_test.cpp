@@ -21,12 +21,16 @@
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "gamestate/world.h"
+#include "platform/display.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
 #include "platform/random.h"
 #include "platform/services/services.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -541,6 +545,57 @@ TEST_F(Actions, TheWalkWaitsForThePlayerInEachOfTheThreeActionTurns) {
   EXPECT_EQ(waits, 3);
   EXPECT_EQ(ActionsDoneFlag, 1);
   EXPECT_EQ(ActionTurn, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A roll panel as the action panels draw one: a row with its target, the
+// roll thrown or shown at the row.
+void OneRollPanel(int x, int y, int) {
+  char target[16];
+  RollTargetText(4, target, sizeof target);
+  PrintText(x + 10, y + 40, target, 128);
+  RollAction(4, x + 200, y + 40, 1);
+}
+
+int Inked(int x0, int y0, int w, int h) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += BackBuffer[y * SCREEN_W + x] != 0;
+  return n;
+}
+
+TEST_F(Actions, TheRollIsDrawnInTheMenuWhereThePanelPutsItsRow) {
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + dir_ + "/'"), 0);
+  SetActionPanel(2, OneRollPanel);
+  OpenActionMenu(2);
+  ActionMenuPanel(0, 2);
+  PickProvince(5, 0);
+  ActOnAction(0, 0);
+  fTutorialGame = 1;  // the die succeeds
+  int x = 0, y = 0;
+  ASSERT_EQ(GetItemPos(MENU_ACTION, 1, &x, &y), 0);
+  y += 14;
+  // The frame that throws the die shows the dice at the row.
+  std::memset(BackBuffer, 0, sizeof BackBuffer);
+  ActionMenuPanel(0, 2);
+  EXPECT_EQ(fRollResult[0], 1);
+  EXPECT_GT(Inked(x + 200 - 75, y + 40 - 19, 60, 18), 20);
+  // A later frame shows the decided row's text instead of rolling again.
+  host::headless()->advance_ms(55 * 30);
+  std::memset(BackBuffer, 0, sizeof BackBuffer);
+  ActionMenuPanel(0, 2);
+  EXPECT_GT(Inked(x + 200, y + 40, 60, 14), 10);
+  EXPECT_GT(Inked(x + 10, y + 40, 20, 14), 5);  // the target beside it
+  EXPECT_EQ(DoneEnabled, 1);
+  SetActionPanel(2, nullptr);
+  EXPECT_EQ(rec.played, (std::vector<int>{8070, 32367}));
+  CloseActionMenu();
+  MemShutdown();
 }
 
 }  // namespace
