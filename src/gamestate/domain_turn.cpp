@@ -103,8 +103,8 @@ void DomainServices::SetDomainPanelMode(int mode, int) {
 int DomainServices::DoNPCAction() {
   const int r = realm_actions().DoNPCAction();
   if (r >= 0) return r;
-  // Until the realm AI and the player's action turns exist: every realm
-  // passes its three action turns, one walk per call.
+  // Without the realm subsystem (tests of the turn alone): every realm,
+  // the home realm too, passes its three action turns, one walk per call.
   ActingRealm = NO_ACTING_REALM;
   fPanelRepaint = 1;
   if (ActionTurn < 4) ++ActionTurn;

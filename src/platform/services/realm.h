@@ -1,7 +1,7 @@
 // Realm actions and the computer realms (the realm subsystem) as the game
-// state calls them. NullRealm is the game without them: the domain turn's
-// stand-ins administer and pass for every realm, no other player's action
-// waits, no opposition wait to end.
+// state calls them. NullRealm is the game without them: the domain turn
+// administers and passes for every realm itself, no action menu opens, no
+// other player's action waits, no opposition wait to end.
 #pragma once
 
 class RealmService {
