@@ -527,7 +527,8 @@ bool SdlBackend::another_instance_running() {
       close(fd);
       return true;
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
       lock_fd_ = fd;
