@@ -62,6 +62,7 @@ intptr_t ChooseDomainAction(intptr_t code, intptr_t) {
     return 0;
   }
   if (HomeRealm != ActingRealm) return 0;
+  PressFlash();
   PaintActionHeader(static_cast<int>(code));
   realm_actions().OpenActionMenu(static_cast<int>(code));
   return 0;
