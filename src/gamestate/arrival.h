@@ -38,7 +38,6 @@ extern int32_t fTutorialBattle;
 
 constexpr int SCENE_FLAG_UNCHOSEN = 99;
 constexpr int MENU_BATTLE_RESULT = 4;
-constexpr int MENU_BATTLE_SELECT = 42;
 constexpr int MENU_BATTLE_CHOICE = 43;
 // Icons of the villain's leader and of the other unit that never falls in
 // an automatic battle.
@@ -84,8 +83,6 @@ intptr_t BattleChoiceHandler(intptr_t id_word, intptr_t answer);
 intptr_t PaintBattleChoice(intptr_t id_word, intptr_t data);
 intptr_t PaintBattleResult(intptr_t id_word, intptr_t data);
 intptr_t ToggleBattleResultWait(intptr_t id_word, intptr_t data);
-// Both items of the battle-scenario selection (menu 42).
-intptr_t CloseBattleSelect(intptr_t id_word, intptr_t data);
 
 namespace dv {
 void reset_arrival_state();

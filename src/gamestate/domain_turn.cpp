@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gamestate/admin.h"
+#include "gamestate/arrival.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -377,5 +378,6 @@ void reset_domain_turn_state() {
   dv::reset_admin_pictures();
   dv::reset_province_rules_state();
   dv::reset_random_event_state();
+  dv::reset_arrival_state();
 }
 }  // namespace dv

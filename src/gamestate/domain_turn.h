@@ -109,6 +109,8 @@ class DomainServices {
   virtual void ShowDefeatPanel() {}
   // The notice that a realm has fallen; waits until it is closed.
   virtual void ShowRealmFallenNotice(int realm) {}
+  // A notice with a blank title; waits until it is closed.
+  virtual void ShowNotice(const char* text) {}
   virtual void ShowUnitWarCard(int unit) {}
   virtual void ShowStatCard(int character, int realm) {}
   virtual void TakeRegardSnapshot() {}
