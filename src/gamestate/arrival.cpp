@@ -225,6 +225,7 @@ void setup_choice_panel(bool fight_offered) {
 }
 
 void open_result_panel() {
+  fBattleResultWait = 1;
   MenuDesc* d = menu_desc(MENU_BATTLE_RESULT);
   if (!d || d->count < 3) return;
   g_saved_result_menu.assign(d->items, d->items + d->count);
@@ -235,7 +236,6 @@ void open_result_panel() {
   ok.key = 'O';
   ok.handler = ToggleBattleResultWait;
   ok.data = 0;
-  fBattleResultWait = 1;
   OpenMenu(MENU_BATTLE_RESULT);
 }
 

@@ -5,7 +5,6 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/save_menus.h"
-#include "gamestate/arrival.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
@@ -26,9 +25,6 @@ class ShellDomainServices : public DomainServices {
   void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
   bool MapCovered() override { return fMainPanelShown != 0; }
   void IdleTick() override { ::IdleTick(); }
-  // Units reaching their province, and the loser of a battle withdrawing.
-  int CheckUnitArrival(int unit, int join_only) override { return ::CheckUnitArrival(unit, join_only); }
-  void WithdrawLosingUnit(int send) override { ::WithdrawLosingUnit(send); }
   void ShowNotice(const char* text) override {
     ShowMessagePanelText("", text, -1, nullptr, 0);
     auto open = [] {
