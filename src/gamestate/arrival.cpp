@@ -200,8 +200,8 @@ void setup_choice_panel(bool fight_offered) {
   it[0].width = 356;
   it[0].height = 372;
   it[0].handler = PaintBattleChoice;
-  it[1] = MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .x = 20, .y = 100, .width = 316,
-                   .height = 210, .tooltip = -1};
+  it[1] = MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .x = 20, .y = 120, .width = 316,
+                   .height = 190, .tooltip = -1};
   static const int ids[3] = {333, 334, 335}, texts[3] = {23, 2271, 24}, keys[3] = {'Y', 'R', 'N'},
                    answers[3] = {2, 3, 4};
   for (int i = 0; i < 3; ++i) {
@@ -811,12 +811,11 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
   if (TextWidth(where.c_str()) <= fw - 20)
     PrintTextCentred(cx, y, where.c_str(), 31);
   else
-    PrintTextArgs(fx + 10, y, 31, "^T010%s", {where.c_str()});
+    PrintTextArgs(fx + 10, y, 31, "^W%03d%s", {fw - 20, where.c_str()});
+  // Item positions read back as screen positions while the menu is open.
   int ix = 0, iy = 0, iw = 0, ih = 0;
   GetItemPos(MENU_BATTLE_CHOICE, 1, &ix, &iy);
   GetItemSize(MENU_BATTLE_CHOICE, 1, &iw, &ih);
-  ix += fx;
-  iy += fy;
   SetFont(2);
   const int limit = std::max<int>(1, iStackLimit);
   for (int side = 0; side < 2; ++side) {
@@ -852,12 +851,11 @@ intptr_t PaintBattleResult(intptr_t, intptr_t) {
                           {army_word(winner_word_realm), realm_label(b.winner_realm), static_cast<int>(b.loser_losses),
                            static_cast<int>(b.winner_losses)});
   }
-  int fx = 0, fy = 0, ix = 0, iy = 0, iw = 0, ih = 0;
-  GetItemPos(MENU_BATTLE_RESULT, 0, &fx, &fy);
+  int ix = 0, iy = 0, iw = 0, ih = 0;
   GetItemPos(MENU_BATTLE_RESULT, 1, &ix, &iy);
   GetItemSize(MENU_BATTLE_RESULT, 1, &iw, &ih);
   SetFont(3);
-  PrintTextArgs(fx + ix + 20, fy + iy + 20, 1, "^W%03d%s", {std::max(40, iw - 40), text.c_str()});
+  PrintTextArgs(ix + 20, iy + 20, 1, "^W%03d%s", {std::max(40, iw - 40), text.c_str()});
   return 0;
 }
 
