@@ -51,15 +51,8 @@ constexpr int CLASS_NONE = 255;
 DomainServices& svc() { return domain_services(); }
 bool network() { return svc().IsMultiPlayerGame(); }
 
-const char* text_or(int id, const char* fallback) {
-  const char* s = GetString(id);
-  return s && s[0] && s[0] != '~' ? s : fallback;
-}
-
-const char* realm_label(int r) {
-  if (!ValidRealm(r)) return "";
-  return text_or(realm[r].name, RealmNameText(r));
-}
+const char* text_or(int id, const char* fallback) { return DomainText(id, fallback); }
+const char* realm_label(int r) { return DomainRealmName(r); }
 
 const char* province_label(int p) {
   const char* n = ValidProvince(p) ? GameNameText(province[p].name) : nullptr;
@@ -185,6 +178,39 @@ void show_notice(const std::string& text) { svc().ShowNotice(text.c_str()); }
 template <class Flag>
 void wait_while(Flag&& still) {
   for (int n = 0; still() && !fQuitting && n < WAIT_PASSES_MAX; ++n) svc().IdleTick();
+}
+
+// One side of an automatic battle.
+struct BattleSide {
+  int head, tail, roll, realm, losses;
+  bool gone;        // its every unit fell
+  const char* tag;  // "Home" or "Away" in the log
+};
+
+// The side's fighting unit lost a bout. True when that ends the battle with
+// this side beaten: a unit that never falls (or a regent who escapes, one
+// time in three) leaves the field alive, the last unit of the stack falls.
+// Otherwise the unit falls, the winner's roll wears down by half of the
+// loser's, and the next unit steps up with a roll of its own.
+bool lose_bout(BattleSide& loser, BattleSide& winner, int send) {
+  const int t = loser.tail;
+  const int icon = static_cast<int>(units[t].Icon());
+  if (icon == VILLAIN_LEADER_ICON || icon == STEADFAST_ICON) return true;
+  if (IsRegentUnit(t) && rnd(3) == 0) return true;
+  const bool last = t == loser.head;
+  if (fVerbose)
+    LogLineF("   Deleting %s%s Realm:%s  Index:%03d Unit:%s", last ? "TOS " : "", loser.tag, realm_label(loser.realm), t,
+             UnitDisplayName(t));
+  DeleteUnit(t, send, 1);
+  ++loser.losses;
+  if (last) {
+    loser.gone = true;
+    return true;
+  }
+  winner.roll -= loser.roll / 2;
+  loser.tail = stack_tail(loser.head);
+  loser.roll = roll(loser.tail);
+  return false;
 }
 
 // ---- the two panels ----
@@ -538,19 +564,17 @@ void NPCBattleResults(int send) {
     BattleResult.loser_realm = static_cast<int16_t>(LiveUnit(l) ? unit_realm(l) : 0);
     return;
   }
-  const int home_realm = unit_realm(home), enemy_realm = unit_realm(enemy);
   // 1.
   log_stack("NPCBattleResults - List of %s Home Units:", home);
   log_stack("NPCBattleResults - List of %s Away Units:", enemy);
   // 2.
-  int ht = stack_tail(home), et = stack_tail(enemy);
-  int Hv = roll(ht);
-  int Ev = roll(et);
+  BattleSide H{home, stack_tail(home), 0, unit_realm(home), 0, false, "Home"};
+  BattleSide E{enemy, stack_tail(enemy), 0, unit_realm(enemy), 0, false, "Away"};
+  H.roll = roll(H.tail);
+  E.roll = roll(E.tail);
   // 3.
-  const bool retreatH = CanRetreat(ht), retreatE = CanRetreat(et);
-  int home_losses = 0, enemy_losses = 0;
+  const bool retreatH = CanRetreat(H.tail), retreatE = CanRetreat(E.tail);
   bool home_wins = true;
-  bool home_gone = false, enemy_gone = false;
   // 4. Every pass deletes a unit, ends the battle or breaks a tie, so the
   // loop is bounded by the units on the field.
   for (int pass = 0; pass < 4 * MAX_UNITS; ++pass) {
@@ -563,84 +587,39 @@ void NPCBattleResults(int send) {
       home_wins = true;
       break;
     }
-    if (Hv > Ev) {
-      const int icon = static_cast<int>(units[et].Icon());
-      if (icon == VILLAIN_LEADER_ICON || icon == STEADFAST_ICON) {
+    if (H.roll > E.roll) {
+      if (lose_bout(E, H, send)) {
         home_wins = true;
         break;
       }
-      if (IsRegentUnit(et) && rnd(3) == 0) {
-        home_wins = true;
-        break;
-      }
-      if (et == enemy) {
-        if (fVerbose)
-          LogLineF("   Deleting TOS Away Realm:%s  Index:%03d Unit:%s", realm_label(enemy_realm), et, UnitDisplayName(et));
-        DeleteUnit(et, send, 1);
-        ++enemy_losses;
-        enemy_gone = true;
-        home_wins = true;
-        break;
-      }
-      if (fVerbose)
-        LogLineF("   Deleting Away Realm:%s  Index:%03d Unit:%s", realm_label(enemy_realm), et, UnitDisplayName(et));
-      DeleteUnit(et, send, 1);
-      ++enemy_losses;
-      Hv -= Ev / 2;
-      et = stack_tail(enemy);
-      Ev = roll(et);
-    } else if (Ev > Hv) {
-      const int icon = static_cast<int>(units[ht].Icon());
-      if (icon == VILLAIN_LEADER_ICON || icon == STEADFAST_ICON) {
+    } else if (E.roll > H.roll) {
+      if (lose_bout(H, E, send)) {
         home_wins = false;
         break;
       }
-      if (IsRegentUnit(ht) && rnd(3) == 0) {
-        home_wins = false;
-        break;
-      }
-      if (ht == home) {
-        if (fVerbose)
-          LogLineF("   Deleting TOS Home Realm:%s  Index:%03d Unit:%s", realm_label(home_realm), ht, UnitDisplayName(ht));
-        DeleteUnit(ht, send, 1);
-        ++home_losses;
-        home_gone = true;
-        home_wins = false;
-        break;
-      }
-      if (fVerbose)
-        LogLineF("   Deleting Home Realm:%s  Index:%03d Unit:%s", realm_label(home_realm), ht, UnitDisplayName(ht));
-      DeleteUnit(ht, send, 1);
-      ++home_losses;
-      Ev -= Hv / 2;
-      ht = stack_tail(home);
-      Hv = roll(ht);
     } else {
       // A tie: each roll is divided by one more than the other side's
       // total over its own. A side whose total is 0 is taken as 1 there,
       // so its roll falls by the other side's whole total and the other's
       // roll stays as it is.
       const int hd = std::max(1, Htotal), ed = std::max(1, Etotal);
-      Hv = Hv / (Etotal / hd + 1);
-      Ev = Ev / (Htotal / ed + 1);
-      if (Hv == Ev) {
-        Ev = 0;
-        Hv = 1;
+      H.roll /= Etotal / hd + 1;
+      E.roll /= Htotal / ed + 1;
+      if (H.roll == E.roll) {
+        E.roll = 0;
+        H.roll = 1;
       }
     }
   }
-  // 5.
-  const int w = home_wins ? home : enemy, l = home_wins ? enemy : home;
-  BattleResult.winner = static_cast<int16_t>(w);
-  BattleResult.loser = static_cast<int16_t>(l);
-  BattleResult.winner_realm = static_cast<int16_t>(home_wins ? home_realm : enemy_realm);
-  BattleResult.loser_realm = static_cast<int16_t>(home_wins ? enemy_realm : home_realm);
-  BattleResult.winner_losses = static_cast<int16_t>(home_wins ? home_losses : enemy_losses);
-  BattleResult.loser_losses = static_cast<int16_t>(home_wins ? enemy_losses : home_losses);
-  const bool winner_gone = home_wins ? home_gone : enemy_gone;
-  const bool loser_gone = home_wins ? enemy_gone : home_gone;
-  if (winner_gone) BattleResult.winner = 0;
-  if (loser_gone) BattleResult.loser = 0;
+  // 5. A side whose every unit fell is stored as 0.
+  const BattleSide& W = home_wins ? H : E;
+  const BattleSide& L = home_wins ? E : H;
+  BattleResult.winner = static_cast<int16_t>(W.gone ? 0 : W.head);
+  BattleResult.loser = static_cast<int16_t>(L.gone ? 0 : L.head);
+  BattleResult.winner_realm = static_cast<int16_t>(W.realm);
+  BattleResult.loser_realm = static_cast<int16_t>(L.realm);
+  BattleResult.winner_losses = static_cast<int16_t>(W.losses);
+  BattleResult.loser_losses = static_cast<int16_t>(L.losses);
 }
 
 bool CanRetreat(int u) {
