@@ -96,15 +96,14 @@ int find_retreat(int p, int r, Blocked&& blocked) {
   return 0;
 }
 
-// A stack head of a realm in play, hostile to r, standing in (or, with
-// heading set, marching into) province n.
-bool hostile_head_at(int n, int r, bool heading) {
+// A stack head of a realm in play, hostile to r, whose route leads into
+// province n.
+bool hostile_heading_into(int n, int r) {
   for (int j = 1; j < MAX_UNITS; ++j) {
     const UnitRecord& x = units[j];
     const int jr = static_cast<int>(x.Realm());
     if (jr == 0 || x.not_head() || !in_play(jr)) continue;
-    const int where = heading ? UnitPathProvince(j) : static_cast<int>(x.province());
-    if (where != n) continue;
+    if (UnitPathProvince(j) != n) continue;
     if (hostile_toward(jr, r)) return true;
   }
   return false;
@@ -627,7 +626,7 @@ bool CanRetreat(int u) {
   const int head = StackHead(u);
   const int p = unit_province(head);
   const int r = unit_realm(u);
-  return find_retreat(p, r, [r](int n) { return hostile_head_at(n, r, false); }) != 0;
+  return find_retreat(p, r, [r](int n) { return HostileStackInProvince(n, r); }) != 0;
 }
 
 void WithdrawLosingUnit(int send) {
@@ -643,13 +642,13 @@ void WithdrawLosingUnit(int send) {
   // 2.
   const int P = unit_province(L);
   const int R = unit_realm(L);
-  int found = find_retreat(P, R, [R](int n) { return hostile_head_at(n, R, true); });
+  int found = find_retreat(P, R, [R](int n) { return hostile_heading_into(n, R); });
   // 3. The villain's leader flees to any province of its realm; it stands
   // there at once (no march).
   if (!found && static_cast<int>(units[L].Icon()) == VILLAIN_LEADER_ICON) {
     for (int q = 1; q <= LAST_PROVINCE; ++q) {
       if (q == P || static_cast<int>(province[q].owner()) != VILLAIN_REALM) continue;
-      if (hostile_head_at(q, VILLAIN_REALM, true)) continue;
+      if (hostile_heading_into(q, VILLAIN_REALM)) continue;
       PublishMapField(MAP_UNIT, UF_PROVINCE, L, q, send);
       if (fVerbose) LogLineF("WithdrawLosingUnit - FoundOne - %s to prov %s", realm_label(R), province_label(q));
       iArrivedUnit = 0;
