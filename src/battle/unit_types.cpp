@@ -112,9 +112,7 @@ int GetUnitTypeCol6(int type) { return column(type, 6); }
 int GetUnitTypeCol7(int type) { return column(type, 7); }
 int GetUnitTypeTextId(int type) { return column(type, 8); }
 
-int TableBattles::UnitTypeColumn(int type, int n) {
-  return n >= 0 && n < BATTLE_UNIT_COLUMNS ? column(type, n) : 0;
-}
+int TableBattles::UnitTypeColumn(int type, int n) { return n >= 0 && n < BATTLE_UNIT_COLUMNS ? column(type, n) : 0; }
 
 TableBattles& table_battles() {
   static TableBattles b;

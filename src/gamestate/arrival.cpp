@@ -162,7 +162,8 @@ void log_stack(const char* title, int head) {
 // Deletes the whole stack from u on; each deletion hands back the next unit.
 void delete_stack(int u, int send) {
   for (int n = 0; u > 0 && u < MAX_UNITS && units[u].Realm() != 0 && n < MAX_UNITS; ++n) {
-    if (fVerbose) LogLineF("WithdrawLosingUnit - deleting unit:%ld of %s", static_cast<long>(u), realm_label(unit_realm(u)));
+    if (fVerbose)
+      LogLineF("WithdrawLosingUnit - deleting unit:%ld of %s", static_cast<long>(u), realm_label(unit_realm(u)));
     const int next = DeleteUnit(u, send, 1);
     if (next == u) break;
     u = next;
@@ -170,7 +171,9 @@ void delete_stack(int u, int send) {
 }
 
 // Two words of text 3246 or 3247 ("the army of" / "the creatures of").
-const char* army_word(int r) { return text_or(r == WILD_REALM ? 3247 : 3246, r == WILD_REALM ? "The creatures of" : "The army of"); }
+const char* army_word(int r) {
+  return text_or(r == WILD_REALM ? 3247 : 3246, r == WILD_REALM ? "The creatures of" : "The army of");
+}
 
 void show_notice(const std::string& text) { svc().ShowNotice(text.c_str()); }
 
@@ -198,8 +201,8 @@ bool lose_bout(BattleSide& loser, BattleSide& winner, int send) {
   if (IsRegentUnit(t) && rnd(3) == 0) return true;
   const bool last = t == loser.head;
   if (fVerbose)
-    LogLineF("   Deleting %s%s Realm:%s  Index:%03d Unit:%s", last ? "TOS " : "", loser.tag, realm_label(loser.realm), t,
-             UnitDisplayName(t));
+    LogLineF("   Deleting %s%s Realm:%s  Index:%03d Unit:%s", last ? "TOS " : "", loser.tag, realm_label(loser.realm),
+             t, UnitDisplayName(t));
   DeleteUnit(t, send, 1);
   ++loser.losses;
   if (last) {
@@ -225,8 +228,15 @@ void setup_choice_panel(bool fight_offered) {
   it[0].width = 356;
   it[0].height = 372;
   it[0].handler = PaintBattleChoice;
-  it[1] = MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .x = 20, .y = 120, .width = 316,
-                   .height = 190, .tooltip = -1};
+  it[1] = MenuItem{.id = 1,
+                   .kind = ITEM_TEXT,
+                   .flags = MF_NO_TEXT,
+                   .text = -1,
+                   .x = 20,
+                   .y = 120,
+                   .width = 316,
+                   .height = 190,
+                   .tooltip = -1};
   static const int ids[3] = {333, 334, 335}, texts[3] = {23, 2271, 24}, keys[3] = {'Y', 'R', 'N'},
                    answers[3] = {2, 3, 4};
   for (int i = 0; i < 3; ++i) {
@@ -784,8 +794,8 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
   PrintTextCentred(cx, y, text_or(2175, "Will you lead the battle?"), 31);
   y += 20;
   const int enemy = BattleArmies.enemy, home = BattleArmies.home;
-  const std::string where = dv::SafeFormat(text_or(2176, "%s in %s"),
-                                           {realm_label(unit_realm(enemy)), province_label(unit_province(home))});
+  const std::string where =
+      dv::SafeFormat(text_or(2176, "%s in %s"), {realm_label(unit_realm(enemy)), province_label(unit_province(home))});
   if (TextWidth(where.c_str()) <= fw - 20)
     PrintTextCentred(cx, y, where.c_str(), 31);
   else
@@ -817,7 +827,8 @@ intptr_t PaintBattleResult(intptr_t, intptr_t) {
   const int loser_word_realm = b.loser_realm, winner_word_realm = b.winner_realm;
   if (b.winner_losses == 0 && b.loser_losses == 0) {
     if (b.winner_realm == HomeRealm)
-      text = dv::SafeFormat(text_or(4374, "%s %s withdraws."), {army_word(loser_word_realm), realm_label(b.loser_realm)});
+      text =
+          dv::SafeFormat(text_or(4374, "%s %s withdraws."), {army_word(loser_word_realm), realm_label(b.loser_realm)});
     else
       text = dv::SafeFormat(text_or(4375, "Your army withdraws before %s."), {realm_label(b.winner_realm)});
   } else if (b.winner_realm == HomeRealm) {

@@ -14,9 +14,9 @@
 // The outcome of the last battle (written by the automatic battle, by a
 // withdrawal and by the field battle when it ends).
 struct BattleResultRecord {
-  int8_t moving_realm;   // realm of the arriving stack
-  int16_t winner;        // head unit of the winning stack; 0 when it was destroyed too
-  int16_t loser;         // head unit of the losing stack; 0 when it was destroyed
+  int8_t moving_realm;  // realm of the arriving stack
+  int16_t winner;       // head unit of the winning stack; 0 when it was destroyed too
+  int16_t loser;        // head unit of the losing stack; 0 when it was destroyed
   int16_t winner_realm;
   int16_t loser_realm;
   int16_t winner_losses;  // units the winner lost

@@ -93,8 +93,8 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   const Meeting m = set_up_meeting(dir);
   ASSERT_NE(m.unit, 0) << "no stack of the demo game in the first view";
   std::string script =
-      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
-      "60 click 220 170\n"            // the demo game
+      "40 key 0x4C\n41 keyup 0x4C\n"   // L: the load screen
+      "60 click 220 170\n"             // the demo game
       "70 key 0x0D\n71 keyup 0x0D\n";  // Enter: load
   char line[160];
   std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
@@ -109,9 +109,9 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   script += "640 close\n";
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  const int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 timeout 120 " +
-                                  testkit::bin("draventhal") + " --headless X",
-                              &out);
+  const int rc = testkit::run(
+      "cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 timeout 120 " + testkit::bin("draventhal") + " --headless X",
+      &out);
   ASSERT_EQ(rc, 0) << out;
   const std::string log = testkit::read_text(dir + "/rand.log");
   EXPECT_NE(log.find("CheckUnitArrival - we are one: mov:"), std::string::npos) << log.substr(0, 2000);

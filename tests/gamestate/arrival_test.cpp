@@ -36,7 +36,9 @@ struct ValueBattles : NullBattles {
     for (int i = 0; i < 93; ++i) value_of[i] = i;
   }
   bool FieldBattlesAvailable() override { return field; }
-  int UnitTypeColumn(int type, int column) override { return column == 3 && type >= 0 && type < 93 ? value_of[type] : 0; }
+  int UnitTypeColumn(int type, int column) override {
+    return column == 3 && type >= 0 && type < 93 ? value_of[type] : 0;
+  }
 };
 
 // The player's answers to the battle-choice and battle-result panels.
