@@ -23,6 +23,7 @@
 #include "platform/services/items.h"
 #include "platform/services/scenes.h"
 #include "platform/services/services.h"
+#include "battle/unit_types.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -462,6 +463,48 @@ TEST_F(Arrival, TheRealmScoreAddsProvincesByRelationSpecialProvincesAndArtifacts
   EXPECT_EQ(RealmScore(6), ProvinceScore(6) + 170);
   regents[g].led_unit = 0;
   EXPECT_EQ(ArtifactScore(6), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Arrival, ALeadersWorthAddsTheFirstQualifyingClassOfItsCharacter) {
+  battles_.value_of[30] = 0;
+  InitCharacterStore();
+  const int g = 4;
+  regents[g].character_id = 1004;
+  struct Case {
+    int code1, level1, code2, level2, magic;
+  };
+  const Case cases[] = {
+      {3, 4, 255, 0, 4},  // code 3: the level
+      {4, 5, 3, 9, 7},    // code 4: one and a half times the level
+      {7, 1, 3, 2, 2},    // code 7 counts only above level 1
+      {7, 2, 3, 9, 2},    //
+      {255, 9, 4, 2, 3},  // an empty entry has level 0 and does not count
+      {1, 5, 2, 5, 0},    // nothing qualifies
+  };
+  const int u = Stack(kP, 5, {30});
+  units[u].figure = 1004;
+  for (const Case& c : cases) {
+    SavedCharacter* ch = StoredCharacter(g);
+    ch->record[95] = static_cast<uint8_t>(c.code1);
+    ch->record[96] = static_cast<uint8_t>(c.level1);
+    ch->record[101] = static_cast<uint8_t>(c.code2);
+    ch->record[102] = static_cast<uint8_t>(c.level2);
+    EXPECT_EQ(AutoBattleUnitValue(u), 6 + c.magic) << c.code1 << "/" << c.level1 << " " << c.code2 << "/" << c.level2;
+  }
+  // A leader whose character cannot be found is worth the leader's 6.
+  units[u].figure = 1500;
+  EXPECT_EQ(AutoBattleUnitValue(u), 6);
+  // The type's columns: 2 x missile + charge + melee + 1.5 x defence.
+  TableBattles table;
+  set_battles(&table);
+  const int cavalry = Stack(kP, 5, {8});  // defence 4, melee 4, charge 6, missile 0
+  EXPECT_EQ(AutoBattleUnitValue(cavalry), 0 + 6 + 4 + 6);
+  const int archers = Stack(kP, 5, {3});  // defence 2, melee 2, missile 4
+  EXPECT_EQ(AutoBattleUnitValue(archers), 8 + 0 + 2 + 3);
 }
 
 }  // namespace
