@@ -14,13 +14,6 @@
 
 namespace {
 
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
-
 struct Meeting {
   int unit = 0, enemy = 0, from = 0, to = 0, enemy_realm = 0;
   int unit_x = 0, unit_y = 0, to_x = 0, to_y = 0;
