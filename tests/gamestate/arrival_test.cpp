@@ -508,3 +508,64 @@ TEST_F(Arrival, ALeadersWorthAddsTheFirstQualifyingClassOfItsCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A network game in which realm 6 is another player's.
+struct TwoPlayers : NullNetSession {
+  std::vector<std::vector<int>> requests;
+  int their_choice = 0;
+  bool IsMultiPlayerGame() override { return true; }
+  bool IsNetworkRealm(int r) override { return r >= 0 && r < REALM_COUNT && realm[r].player_held(); }
+  void LookForMessages() override { RealmSceneFlags[6] = static_cast<uint8_t>(their_choice); }
+  void SendRequest(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d, int32_t r) override {
+    requests.push_back({kind, a, b, c, d, r});
+  }
+};
+
+struct SyncLog : Player {
+  std::vector<int> syncs;
+  bool IsMultiPlayerGame() override { return true; }
+  void Sync(int point) override { syncs.push_back(point); }
+};
+
+TEST_F(Arrival, InANetworkGameTheMachinesMeetAtSyncPointsAndTheMoverSendsTheResult) {
+  TwoPlayers net;
+  set_net_session(&net);
+  SyncLog sync;
+  set_domain_services(&sync);
+  realm[6].set_player_held(1);
+
+  // A battle between two other realms, one of them a player's: this machine
+  // only waits at the sync points, 9 and then 10.
+  for (int point : {9, 10}) {
+    sync.syncs.clear();
+    const int u = Stack(kP, 5, {9});
+    const int j = Stack(kP, 6, {3});
+    EXPECT_EQ(CheckUnitArrival(u, 0), 2);
+    EXPECT_EQ(sync.syncs, (std::vector<int>{6, point}));
+    EXPECT_TRUE(LiveUnit(u) && LiveUnit(j));
+    DeleteUnit(u, 0, 0);
+    DeleteUnit(j, 0, 0);
+  }
+
+  // This machine's realm moves against the other player's, both let it be
+  // resolved: the moving machine fights it and sends loser, winner and the
+  // losses in that order.
+  HomeRealm = 5;
+  realm[5].set_player_held(1);
+  sync.syncs.clear();
+  const int u = Stack(kP, 5, {9});
+  const int j = Stack(kP, 6, {3});
+  EXPECT_EQ(CheckUnitArrival(u, 0), 2);
+  ASSERT_EQ(net.requests.size(), 1u);
+  EXPECT_EQ(net.requests[0], (std::vector<int>{199, 0, u, 1, 0, 6}));
+  EXPECT_FALSE(LiveUnit(j));
+  EXPECT_EQ(sync.syncs, (std::vector<int>{6, 11}));
+  EXPECT_EQ(ArrivalSyncIndex, 3);
+  EXPECT_EQ(RealmSceneFlags[5], SCENE_FLAG_UNCHOSEN);
+  EXPECT_EQ(RealmSceneFlags[6], SCENE_FLAG_UNCHOSEN);
+  set_net_session(nullptr);
+}
+
+}  // namespace
