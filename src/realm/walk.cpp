@@ -31,7 +31,7 @@ int movement_phase() {
   for (int u = 1; u < MAX_UNITS; ++u) {
     const UnitRecord& r = units[u];
     const int owner = static_cast<int>(r.Realm());
-    if (r.not_head() || owner == 0 || r.province() == 0 || r.picture == 0) continue;
+    if (r.not_head() || owner == 0 || r.province() == 0 || r.picture < 0) continue;
     if (owner < MATRIX_COLUMNS && !realm[owner].in_play()) continue;
     const uint32_t before = r.w0 ^ (r.w1 << 1);
     const int bits = s.CheckUnitArrival(u, 0);
