@@ -92,14 +92,18 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   char line[160];
   std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
   script += line;
-  // Whenever the battle comes: N lets it be resolved automatically, O closes
-  // the result.
-  for (int t = 130; t < 600; t += 20) {
+  // The home realm's three action turns are passed (the icon, confirmed
+  // with Esc); whenever the battle comes: N lets it be resolved
+  // automatically, O closes the result.
+  script += "200 click 33 311\n204 key 0x1B\n205 keyup 0x1B\n"
+            "400 click 33 311\n404 key 0x1B\n405 keyup 0x1B\n"
+            "600 click 33 311\n604 key 0x1B\n605 keyup 0x1B\n";
+  for (int t = 130; t < 1100; t += 20) {
     std::snprintf(line, sizeof line, "%d key 0x4E\n%d keyup 0x4E\n%d key 0x4F\n%d keyup 0x4F\n", t, t + 1, t + 10,
                   t + 11);
     script += line;
   }
-  script += "640 close\n";
+  script += "1150 close\n";
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
   const int rc = testkit::run(

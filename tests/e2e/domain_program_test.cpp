@@ -83,7 +83,19 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   const std::string dir = fresh_demo();
   const Plan plan = plan_move(dir);
   ASSERT_NE(plan.unit, 0) << "no stack of the demo game in the first view";
-  char script[900];
+  // The home realm's three action turns passed (the icon, confirmed with
+  // Esc); whenever its stack meets a battle, N lets it be resolved
+  // automatically and O closes the result.
+  std::string player = "300 click 33 311\n304 key 0x1B\n305 keyup 0x1B\n"
+                       "400 click 33 311\n404 key 0x1B\n405 keyup 0x1B\n"
+                       "500 click 33 311\n504 key 0x1B\n505 keyup 0x1B\n";
+  for (int t = 310; t < 1100; t += 30) {
+    char line[120];
+    std::snprintf(line, sizeof line, "%d key 0x4E\n%d keyup 0x4E\n%d key 0x4F\n%d keyup 0x4F\n", t, t + 1, t + 10,
+                  t + 11);
+    player += line;
+  }
+  char script[8000];
   std::snprintf(script, sizeof script,
                 "40 key 0x4C\n41 keyup 0x4C\n"    // L: the load screen
                 "60 click 220 170\n"              // the demo game
@@ -92,12 +104,9 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
                 "%d click %d %d\n"                // its move order
                 "140 key 0x27\n150 keyup 0x27\n"  // scroll right
                 "170 key 0x6D\n176 keyup 0x6D\n"  // zoom out
-                // The three action turns passed, each confirmed.
-                "300 click 33 311\n310 key 0x1B\n311 keyup 0x1B\n"
-                "600 click 33 311\n610 key 0x1B\n611 keyup 0x1B\n"
-                "900 click 33 311\n910 key 0x1B\n911 keyup 0x1B\n"
+                "%s"
                 "1150 close\n",
-                kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y);
+                kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y, player.c_str());
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
   const int rc = testkit::run("cd " + dir +
@@ -123,7 +132,7 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   // The order was taken: the stack left for its destination (and has
   // arrived by the last autosave) .
   std::vector<uint8_t> saved = testkit::read_file(dir + "/SaveGame/current.sav");
-  ASSERT_FALSE(saved.empty());
+  ASSERT_FALSE(saved.empty()) << dir;
   std::string why;
   ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
   const int head = StackHead(plan.unit);
@@ -131,7 +140,7 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
       static_cast<int>(units[head].province()) == plan.to || static_cast<int>(units[head].DestProvince()) == plan.to;
   EXPECT_TRUE(moved) << "unit " << plan.unit << " from " << plan.from << " to " << plan.to << " is in "
                      << units[head].province();
-  testkit::run("rm -rf " + dir);
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
 }
 
 TEST(DomainProgram, DvplayPlaysFiveTurnsTheSameWayTwice) {
