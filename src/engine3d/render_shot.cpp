@@ -1,0 +1,23 @@
+#include "engine3d/render_shot.h"
+
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
+#include "engine3d/geometry.h"
+#include "engine3d/render.h"
+#include "engine3d/textures.h"
+#include "engine3d/view_window.h"
+#include "platform/display.h"
+#include "platform/random.h"
+
+namespace dv {
+void render_shot(int32_t x, int32_t y, int32_t angle, uint32_t seed) {
+  game_srand(seed);
+  reset_light_state(0);
+  for (int32_t i = 0; i < cntTextures; ++i)
+    if (TextureCache[i].animSource > 0) TextureCache[i].animFrame = 0;
+  set_camera_position(camView, x, y, floor_height_at(x, y) + SHOT_EYE_HEIGHT, angle & 255, 0);
+  resize_view(fFullRes ? SCREEN_W : SCREEN_W / 2, fFullRes ? SCREEN_H : SCREEN_H / 2);
+  reset_renderer_offsets();
+  render_view(1);
+}
+}  // namespace dv
