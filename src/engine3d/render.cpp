@@ -453,19 +453,21 @@ int draw_upper_wall(int32_t seg, int32_t side) {
 
 // ---- the walk ----
 
-void render_seg(int32_t seg) {
+bool render_seg(int32_t seg) {
   const LevelSeg& sg = levelSegs[seg];
   LevelLinedef& line = levelLinedefs[sg.linedef];
   const int32_t R = levelSidedefs[line.right].sector;
   const bool two_sided = line.left >= 0 && line.left < numSidedefs;
   const int32_t Lsec = two_sided ? levelSidedefs[line.left].sector : -1;
-  if (!nothing_drawn_yet && !sector_was_seen(R) && !(two_sided && sector_was_seen(Lsec))) return;
+  if (!nothing_drawn_yet && !sector_was_seen(R) && !(two_sided && sector_was_seen(Lsec))) return false;
   if (line.special != 0 && (no_line_recorded || nothing_drawn_yet)) {
     line_in_view = seg;
     no_line_recorded = 0;
   }
   const LevelVertex& a = levelVertexes[sg.v1];
   const LevelVertex& b = levelVertexes[sg.v2];
+  g_cam_x = camView.x >> 8;
+  g_cam_y = camView.y >> 8;
   const int side =
       sg.side == 0 ? line_side(a.x, a.y, b.x, b.y, g_cam_x, g_cam_y) : line_side(b.x, b.y, a.x, a.y, g_cam_x, g_cam_y);
   bool drawn_any = false;
@@ -485,6 +487,19 @@ void render_seg(int32_t seg) {
              exact_distance(x1, y1, x2, y2)};
     if (two_sided) {
       const int32_t near = side == 1 ? Lsec : R, far = side == 1 ? R : Lsec;
+      // A line seen edge-on (the camera stands on it or on its extension)
+      // covers no column, so no piece of it reports a draw; it hides
+      // nothing either, and the sector beyond must still count as reached,
+      // or everything behind it is left out of the frame.
+      {
+        int32_t ca = x1, da = y1, cb = x2, db = y2;
+        project_point(ca, da, 0);
+        project_point(cb, db, 0);
+        if (ca == cb) {
+          mark_sector_seen(near);
+          mark_sector_seen(far);
+        }
+      }
       int got;
       if (sector_floor(near) < sector_floor(far))
         got = draw_lower_wall(seg, side);
@@ -505,16 +520,16 @@ void render_seg(int32_t seg) {
         if (upper) line.flags = static_cast<int16_t>(line.flags | 0x100);
       }
       const int32_t T = seg_side_texture(seg, side, 2);
-      if (T == 0) return;
+      if (T == 0) return true;
       const bool see_through = T > 0 && T < cntTextures && TextureCache[T].kind == TEX_TRANSPARENT;
-      if (see_through && sg.side == 1) return;
+      if (see_through && sg.side == 1) return true;
       if (draw_solid_wall(seg, side)) {
         mark_sector_seen(far);
         line.flags = static_cast<int16_t>(line.flags | 0x100);
         if (see_through) mark_sector_seen(near);
         nothing_drawn_yet = 0;
       }
-      return;
+      return true;
     }
     if (side == 0) {
       if (draw_solid_wall(seg, side)) {
@@ -522,7 +537,7 @@ void render_seg(int32_t seg) {
         line.flags = static_cast<int16_t>(line.flags | 0x100);
         nothing_drawn_yet = 0;
       }
-      return;
+      return true;
     }
   }
   (void)drawn_any;
@@ -530,6 +545,7 @@ void render_seg(int32_t seg) {
     line_in_view = -1;
     no_line_recorded = 1;
   }
+  return true;
 }
 
 void render_subsector(int32_t subsector) {
@@ -543,9 +559,13 @@ void render_subsector(int32_t subsector) {
     if (partner < 0 || partner >= numSegs) {
       render_seg(seg);
     } else if (!seg_drawn[partner]) {
-      render_seg(seg);
-      seg_drawn[seg] = 1;
-      seg_drawn[partner] = 1;
+      // A seg passed over because neither of its sectors has been reached
+      // yet leaves the wall to its partner, which may reach it later in the
+      // walk.
+      if (render_seg(seg)) {
+        seg_drawn[seg] = 1;
+        seg_drawn[partner] = 1;
+      }
     }
   }
 }

@@ -43,7 +43,8 @@ extern int32_t line_in_view;
 void render_view(int32_t suppress_automap);
 void render_bsp_node(int32_t node);
 void render_subsector(int32_t subsector);
-void render_seg(int32_t seg);
+// False when the seg was passed over: neither of its sectors reached yet.
+bool render_seg(int32_t seg);
 int draw_solid_wall(int32_t seg, int32_t side);
 int draw_lower_wall(int32_t seg, int32_t side);
 int draw_upper_wall(int32_t seg, int32_t side);
