@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 
 #include "engine3d/camera.h"
 #include "engine3d/fixed_math.h"
@@ -338,6 +339,100 @@ TEST_F(Render, OddTexturesAndSpritesDoNotDivideByZero) {
     }
     shot(256, 100, 0);
   }
+}
+
+// A thing of the kind placed (linked into its subsector) at (x, y, z).
+int32_t put_thing(int32_t kind, int32_t x, int32_t y, int32_t z) {
+  // Added one unit aside: a thing moved onto its own position stays unlinked.
+  const int32_t slot = add_thing(kind, x - 1, y, z);
+  if (slot >= 0) place_thing(slot, x, y, z, 0);
+  return slot;
+}
+
+// The rows each screen column of a picture's sprite was queued with.
+std::map<int32_t, std::pair<int32_t, int32_t>> sprite_rows(int16_t picture) {
+  std::map<int32_t, std::pair<int32_t, int32_t>> out;
+  for (int32_t i = 0; i < maskedQueueCount; ++i)
+    if (maskedQueue[i].picture == picture) out[maskedQueue[i].screenColumn] = {maskedQueue[i].top, maskedQueue[i].bottom};
+  return out;
+}
+
+TEST_F(Render, ThingInLiquidShowsOnlyTheRowsAboveTheSurface) {
+  put_picture("BARREL", 32, 64);
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  // One barrel in the pool (special 60, floor -24), one on the grass beside
+  // it at the same depth from the camera.
+  const int32_t pool = put_thing(150, 1120, 480, -24);
+  const int32_t grass = put_thing(150, 1000, 480, 0);
+  ASSERT_GE(pool, 0);
+  ASSERT_GE(grass, 0);
+  move_thing_to(pool, 1120, 480);  // a move in the liquid sinks it
+  shot(1120, 300, 0);
+  ASSERT_EQ(mythings[pool].height, 64);
+  EXPECT_EQ(mythings[pool].z, -24 - 16);  // sunk by a quarter
+  const auto in_pool = sprite_rows(mythings[pool].picture);
+  ASSERT_FALSE(in_pool.empty());
+  // Both barrels share one picture: the pool's columns are those near the
+  // centre, the grass barrel's lie to the left.
+  int32_t pool_rows = 0, grass_rows = 0, pool_bottom = 0;
+  for (const auto& [x, r] : in_pool) {
+    if (x > 250) {
+      pool_rows = std::max(pool_rows, r.second - r.first);
+      pool_bottom = r.second;
+    } else {
+      grass_rows = std::max(grass_rows, r.second - r.first);
+    }
+  }
+  ASSERT_GT(grass_rows, 0);
+  // 48 of 64 units stand above the surface.
+  EXPECT_NEAR(pool_rows * 64.0 / grass_rows, 48.0, 1.5);
+  // The cut row is the surface's row at the barrel's depth.
+  int32_t lat = 0, depth = 180;
+  project_point(lat, depth, camView.z - (-24));
+  EXPECT_NEAR(pool_bottom, depth, 1);
+}
+
+TEST_F(Render, NearerSpriteCoversTheFartherInTheSameColumns) {
+  put_picture("BARREL", 32, 64, 7);
+  put_picture("GENTHG", 32, 64, 20);
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  auto centre = [] { return BackBuffer[300 * SCREEN_W + 319]; };
+  const int32_t far = put_thing(150, 256, 300, 0);
+  shot(256, 100, 0);
+  const uint8_t far_alone = centre();
+  free_thing(far);
+  const int32_t near = put_thing(GENTHING, 256, 200, 0);
+  shot(256, 100, 0);
+  const uint8_t near_alone = centre();
+  ASSERT_NE(near_alone, far_alone);
+  put_thing(150, 256, 300, 0);
+  // Whatever order the subsector's list is in.
+  for (int frame = 0; frame < 3; ++frame) {
+    shot(256, 100, 0);
+    EXPECT_EQ(centre(), near_alone) << frame;
+  }
+  (void)near;
+}
+
+TEST_F(Render, SkyCeilingShowsThePanoramaSkyFloorNothing) {
+  levelmaker::Maker m;
+  levelmaker::SectorDef d;
+  d.sector.ceiling_flat = "F_SKY1";
+  d.sector.floor_flat = "F_SKY1";
+  d.sector.ceiling = 256;
+  m.rect(m.add_sector(d), 0, 0, 1024, 1024);
+  m.thing(512, 512, 0, 1);
+  ASSERT_EQ(enter(put_wad("sky.wad", m.build().pwad())), "");
+  shot(512, 100, 0, 250);
+  // The ceiling rows show the panorama; the floor rows keep what was there.
+  const int32_t horizon = viewLens.horizonY;
+  int sky = 0, untouched = 0;
+  for (int x = 0; x < 638; ++x) {
+    sky += BackBuffer[10 * SCREEN_W + x] != 250;
+    untouched += BackBuffer[(horizon + 150) * SCREEN_W + x] == 250;
+  }
+  EXPECT_EQ(sky, 638);
+  EXPECT_EQ(untouched, 638);
 }
 
 // ---- whole frames ----
