@@ -247,8 +247,6 @@ void BM_RenderGrowth(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) render_view(1);
   for (auto _ : state) render_view(1);
   state.counters["subsectors"] = numSsectors;
-  state.counters["us_per_subsector"] = benchmark::Counter(
-      static_cast<double>(numSsectors), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   free_all_things();
 }
 BENCHMARK(BM_RenderGrowth)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
