@@ -37,7 +37,6 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/picture.h"
-#include "platform/random.h"
 
 namespace {
 
@@ -63,12 +62,7 @@ struct Install {
     host::select_backend(true);
     dv::set_fatal_throws(true);
     MemInit(4098, 3072, 14000, 0);
-    install_picture_type();
-    install_ant_resource_type();
-    install_ida_resource_type();
-    register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
-    load_palette("default");
-    init_shade_table("default");
+    dv::start_view_engine("default");
     // Every freedoom map by size of its SEGS lump, largest first; the first
     // two that load are the large ones.
     struct Candidate {
@@ -123,24 +117,7 @@ std::vector<Viewpoint> viewpoints(int count) {
       points.push_back({levelThings[i].x, levelThings[i].y});
       break;
     }
-  int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
-  for (int32_t i = 0; i < numVertexes; ++i) {
-    minx = std::min(minx, levelVertexes[i].x);
-    maxx = std::max(maxx, levelVertexes[i].x);
-    miny = std::min(miny, levelVertexes[i].y);
-    maxy = std::max(maxy, levelVertexes[i].y);
-  }
-  game_srand(11);
-  for (int tries = 0; tries < 4000 && static_cast<int>(points.size()) < count + 1; ++tries) {
-    const int32_t x = minx + static_cast<int32_t>((int64_t(game_rand()) * (maxx - minx + 1)) >> 15);
-    const int32_t y = miny + static_cast<int32_t>((int64_t(game_rand()) * (maxy - miny + 1)) >> 15);
-    bool on_line = false;
-    const std::vector<int32_t> in = polygon::sectors_at(x, y, &on_line);
-    const int32_t s = sector_at(x, y);
-    if (on_line || in.size() != 1 || in[0] != s) continue;
-    if (levelSectors[s].ceiling - levelSectors[s].floor < 68) continue;
-    points.push_back({x, y});
-  }
+  for (const auto& p : polygon::inside_points(11, count, 68, sector_at)) points.push_back(p);
   std::vector<Viewpoint> out;
   for (const auto& p : points)
     for (int32_t a = 0; a < 256; a += 64) out.push_back({p.first, p.second, a});

@@ -50,6 +50,30 @@ MovingBody body_of(const CameraRecord& c, int32_t radius) {
 
 int32_t t64(int64_t v) { return dv::clamp32(v); }
 
+// The tested step of modes 1 and 4: free or slid, the camera moves; against
+// a step, wall or ceiling it takes the viewer's floor rule; otherwise it
+// stays.
+void step_with_floor_rule(CameraRecord& c, int32_t radius, int32_t sx, int32_t sy, int32_t sz) {
+  MovingBody b = body_of(c, radius);
+  move_body(b, {sx, sy, sz}, 0, nullptr);
+  const int32_t h = b.hitMark;
+  if (h == 0 || h == 4) {
+    c.x += sx;
+    c.y += sy;
+    c.z += sz;
+  } else if (h == 2 || h == 3 || h == 5) {
+    c.z = viewer.body.z + 64;
+  }
+}
+
+// The end test of the swings: near the viewpoint at the frame's start, at
+// the goal height and pitch.
+void swing_arrival(CameraRecord& c, int32_t r) {
+  const bool arrived = r <= 4 && c.z == c.targetZ && c.pitch == c.targetA;
+  if (arrived) c.mode = CAMERA_FREE;
+  resolution(!arrived);
+}
+
 // How many limits a remaining amount holds (a limit of 0 or less holds it
 // without end).
 int64_t ratio(int32_t m, int32_t limit) { return limit > 0 ? m / limit : INT64_MAX; }
@@ -137,16 +161,7 @@ void update_glide(CameraRecord& c) {
   const int32_t Ds = D != 0 ? D : 1;
   const int32_t sx = dx > 0 ? t64((int64_t(dx) + 256LL * (D - 1)) / Ds) : t64((int64_t(dx) - 256LL * (D - 1)) / Ds);
   const int32_t sy = dy > 0 ? t64((int64_t(dy) + 256LL * (D - 1)) / Ds) : t64((int64_t(dy) - 256LL * (D - 1)) / Ds);
-  MovingBody b = body_of(c, 50);
-  move_body(b, {sx, sy, sz}, 0, nullptr);
-  const int32_t h = b.hitMark;
-  if (h == 0 || h == 4) {
-    c.x += sx;
-    c.y += sy;
-    c.z += sz;
-  } else if (h == 2 || h == 3 || h == 5) {
-    c.z = viewer.body.z + 64;
-  }
+  step_with_floor_rule(c, 50, sx, sy, sz);
   c.angle += dv::camera_ease(da, D);
   c.pitch += dv::camera_ease(dp, D);
   c.easeDivisor = 5 + (D - 5) / 2;
@@ -224,12 +239,7 @@ void update_swing_eased(CameraRecord& c) {
   c.pitch += dv::camera_ease(dp, D);
   c.angle = angle_to(c.x >> 8, c.y >> 8, c.targetX, c.targetY);
   c.easeDivisor = 3 + (D - 5) / 2;
-  if (r <= 4 && c.z == c.targetZ && c.pitch == c.targetA) {
-    c.mode = CAMERA_FREE;
-    resolution(false);
-  } else {
-    resolution(true);
-  }
+  swing_arrival(c, r);
 }
 
 void update_swing(CameraRecord& c) {
@@ -259,25 +269,11 @@ void update_swing(CameraRecord& c) {
     int32_t sx, sy;
     swing_step(c, t64(int64_t(r) * lk / mk), h, t64(int64_t(da) * lk / mk), sx, sy);
     const int32_t sz = t64(int64_t(dz) * lk / mk);
-    MovingBody b = body_of(c, 12);
-    move_body(b, {sx, sy, sz}, 0, nullptr);
-    const int32_t hm = b.hitMark;
-    if (hm == 0 || hm == 4) {
-      c.x += sx;
-      c.y += sy;
-      c.z += sz;
-    } else if (hm == 2 || hm == 3 || hm == 5) {
-      c.z = viewer.body.z + 64;
-    }
+    step_with_floor_rule(c, 12, sx, sy, sz);
     c.pitch += t64(int64_t(dp) * lk / mk);
     c.angle = angle_to(c.x, c.y, c.targetX * 256, c.targetY * 256);
   }
-  if (r <= 4 && c.z == c.targetZ && c.pitch == c.targetA) {
-    c.mode = CAMERA_FREE;
-    resolution(false);
-  } else {
-    resolution(true);
-  }
+  swing_arrival(c, r);
 }
 
 void update_orbit(CameraRecord& c, uint32_t bits) {

@@ -240,21 +240,18 @@ void build_row_distances() {
   }
 }
 
-void add_span_start(int32_t x, int32_t a, int32_t b, int32_t plane) {
+namespace {
+void add_span(int32_t x, int32_t a, int32_t b, int32_t plane, int16_t start) {
   if (x < 0 || x >= RENDER_COLUMNS || span_counts[x] >= SPAN_EVENTS_PER_COLUMN) return;
   if (a > b) std::swap(a, b);
   if (a < 0) a = 0;
   span_events[x][span_counts[x]++] = {static_cast<int16_t>(std::min(a, 479)), static_cast<int16_t>(std::min(b, 479)),
-                                      static_cast<int16_t>(plane), 1};
+                                      static_cast<int16_t>(plane), start};
 }
+}  // namespace
 
-void add_span_end(int32_t x, int32_t a, int32_t b, int32_t plane) {
-  if (x < 0 || x >= RENDER_COLUMNS || span_counts[x] >= SPAN_EVENTS_PER_COLUMN) return;
-  if (a > b) std::swap(a, b);
-  if (a < 0) a = 0;
-  span_events[x][span_counts[x]++] = {static_cast<int16_t>(std::min(a, 479)), static_cast<int16_t>(std::min(b, 479)),
-                                      static_cast<int16_t>(plane), 0};
-}
+void add_span_start(int32_t x, int32_t a, int32_t b, int32_t plane) { add_span(x, a, b, plane, 1); }
+void add_span_end(int32_t x, int32_t a, int32_t b, int32_t plane) { add_span(x, a, b, plane, 0); }
 
 void emit_floor_column(int32_t x, int32_t row, int32_t sector) { emit_region(x, row, RENDER_ROWS, sector, true); }
 

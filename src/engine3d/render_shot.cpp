@@ -4,12 +4,26 @@
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
 #include "engine3d/render.h"
+#include "engine3d/shade.h"
 #include "engine3d/textures.h"
+#include "engine3d/thing_anim.h"
+#include "engine3d/thing_kinds.h"
+#include "engine3d/things.h"
 #include "engine3d/view_window.h"
 #include "platform/display.h"
+#include "platform/picture.h"
 #include "platform/random.h"
 
 namespace dv {
+void start_view_engine(const char* palette) {
+  install_picture_type();
+  install_ant_resource_type();
+  install_ida_resource_type();
+  register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
+  load_palette(palette);
+  init_shade_table(palette);
+}
+
 void render_shot(int32_t x, int32_t y, int32_t angle, uint32_t seed) {
   game_srand(seed);
   reset_light_state(0);

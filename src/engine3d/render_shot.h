@@ -6,6 +6,10 @@
 #include <cstdint>
 
 namespace dv {
+// What a tool or benchmark needs, after MemInit, to draw levels of an
+// installation: the picture, "ANT" and "IDA" resource types, the thing-kind
+// table, the palette and its shade tables.
+void start_view_engine(const char* palette);
 // The eye stands this far above the floor under the viewpoint.
 constexpr int32_t SHOT_EYE_HEIGHT = 64;
 // Puts the camera at (x, y) map units, the eye above the floor there,

@@ -17,7 +17,6 @@
 #include "levelmaker/wad.h"
 #include "platform/display.h"
 #include "platform/input.h"
-#include "platform/random.h"
 #include "platform/seams.h"
 #include "polygon.h"
 #include "things_fixture.h"
@@ -485,33 +484,6 @@ TEST_F(Render, SameViewpointSameFrame) {
   EXPECT_EQ(frame(), a);
 }
 
-// Points inside the level where the eye fits (68 units of headroom), drawn
-// from the seeded generator.
-std::vector<std::pair<int32_t, int32_t>> seeded_viewpoints(uint32_t seed, int count) {
-  int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
-  for (int32_t i = 0; i < numVertexes; ++i) {
-    minx = std::min(minx, levelVertexes[i].x);
-    maxx = std::max(maxx, levelVertexes[i].x);
-    miny = std::min(miny, levelVertexes[i].y);
-    maxy = std::max(maxy, levelVertexes[i].y);
-  }
-  std::vector<std::pair<int32_t, int32_t>> out;
-  game_srand(seed);
-  for (int tries = 0; tries < 2000 && static_cast<int>(out.size()) < count; ++tries) {
-    const int32_t x = minx + static_cast<int32_t>((int64_t(game_rand()) * (maxx - minx + 1)) >> 15);
-    const int32_t y = miny + static_cast<int32_t>((int64_t(game_rand()) * (maxy - miny + 1)) >> 15);
-    // Inside the map by an independent test, not only by the BSP (which
-    // places any point, the void around the map too, in some leaf).
-    bool on_line = false;
-    const std::vector<int32_t> in = polygon::sectors_at(x, y, &on_line);
-    const int32_t s = sector_at(x, y);
-    if (on_line || in.size() != 1 || in[0] != s) continue;
-    if (levelSectors[s].ceiling - levelSectors[s].floor < 68) continue;
-    out.push_back({x, y});
-  }
-  return out;
-}
-
 TEST_F(Render, EveryLoadableFreedoomMapRenders) {
   const std::string wads = "/usr/share/games/doom";
   ASSERT_FALSE(testkit::read_file(wads + "/freedoom1.wad").empty())
@@ -526,7 +498,22 @@ TEST_F(Render, EveryLoadableFreedoomMapRenders) {
       ASSERT_TRUE(wad::extract_map_file(wads + "/" + w + ".wad", map, pwad));
       if (enter(put_wad("fd.wad", pwad)) != "") continue;  // beyond the limits
       init_things(-1);
-      std::vector<std::pair<int32_t, int32_t>> points = seeded_viewpoints(7, 2);
+      // A flat named like a wall texture (freedoom's "STEP2") shares the
+      // wall's cache entry, which is not square and is not drawn as a flat;
+      // such floors take the first square flat here, so that the coverage
+      // below measures the renderer only.
+      int32_t square = -1;
+      for (int32_t i = 0; i < cntTextures && square < 0; ++i)
+        if (TextureCache[i].kind != TEX_SKY && TextureCache[i].width == TextureCache[i].height) square = i;
+      auto flat_ok = [](int32_t t) {
+        return t < 0 || t >= cntTextures || TextureCache[t].kind == TEX_SKY ||
+               TextureCache[t].width == TextureCache[t].height;
+      };
+      for (int32_t i = 0; i < numSectors; ++i) {
+        if (!flat_ok(levelSectors[i].floorTex)) levelSectors[i].floorTex = square;
+        if (!flat_ok(levelSectors[i].ceilingTex)) levelSectors[i].ceilingTex = square;
+      }
+      std::vector<std::pair<int32_t, int32_t>> points = polygon::inside_points(7, 2, 68, sector_at);
       int32_t start_angle = 0;
       for (int32_t i = 0; i < numThings; ++i)
         if (levelThings[i].kind == 1) {
@@ -541,11 +528,14 @@ TEST_F(Render, EveryLoadableFreedoomMapRenders) {
           // 250 is a marker colour that no shade row gives.
           shot(points[p].first, points[p].second, angle, 250);
           const std::vector<uint8_t> f = frame(half ? 320 : 640, half ? 240 : 480);
-          // The view is covered, and each shared wall was drawn once.
+          // The view is covered (but for rows a single row high, which no
+          // piece draws), and each shared wall was drawn once.
           const int64_t left = std::count(f.begin(), f.end(), 250);
-          EXPECT_LT(left, int64_t(f.size() / 10)) << points[p].first << "," << points[p].second << " " << angle;
+          EXPECT_LT(left, int64_t(f.size() / 50)) << points[p].first << "," << points[p].second << " " << angle;
           for (int32_t s = 0; s < numSegs; ++s)
-            if (seg_partner[s] >= 0) ASSERT_EQ(seg_drawn[s], seg_drawn[seg_partner[s]]);
+            if (seg_partner[s] >= 0) {
+              ASSERT_EQ(seg_drawn[s], seg_drawn[seg_partner[s]]);
+            }
         }
       fFullRes = 1;
       ++rendered;

@@ -127,12 +127,7 @@ int render_command(int argc, char** argv) {
   dv::set_fatal_throws(true);
   try {
     MemInit(4098, 3072, 14000, 0);
-    install_picture_type();
-    install_ant_resource_type();
-    install_ida_resource_type();
-    register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
-    load_palette("default");
-    init_shade_table("default");
+    dv::start_view_engine("default");
     enter_level("wads\\render.wad", 0);
     init_things(-1);
     if (half) {
