@@ -90,8 +90,7 @@ struct Install {
       try {
         enter_level(("wads\\" + name + ".wad").c_str(), 0);
         big.push_back(name);
-      } catch (const dv::FatalError&) {
-      }
+      } catch (const dv::FatalError&) {}
     }
     ok = true;
   }

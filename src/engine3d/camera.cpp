@@ -385,8 +385,7 @@ void init_camera(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle
   c.easeDivisor = 105;
 }
 
-void set_camera_home(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch,
-                     int32_t distance) {
+void set_camera_home(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch, int32_t distance) {
   if (x != KEEP) c.homeX = t64(int64_t(x) * 256);
   if (y != KEEP) c.homeY = t64(int64_t(y) * 256);
   if (z != KEEP) c.homeZ = z;

@@ -23,8 +23,7 @@ extern int32_t orbitPitchOffset;
 // Every setter leaves a value of 0x7FFFFFFF unchanged where it says so.
 void init_camera(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch);
 void set_camera_position(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch);
-void set_camera_home(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch,
-                     int32_t distance);
+void set_camera_home(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch, int32_t distance);
 void set_camera_goto(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch, int32_t eased);
 void set_camera_view_target(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t pitch, int32_t bearing,
                             int32_t nearest, int32_t spacing, int32_t eased);

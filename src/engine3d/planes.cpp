@@ -170,7 +170,7 @@ void draw_flat_row(int32_t x0, int32_t row, int32_t x1, int32_t sector, bool cei
   const int64_t c = viewCos, s = viewSin;
   int64_t P = (b * c - lat0 * s) * 4096 / 1024;  // depth part, 16.16 of p/16
   int64_t R = (b * s + lat0 * c) * 4096 / 1024;  // lateral part
-  const int64_t lstep = b * 65536 / Fm1;           // lateral per column, 16.16
+  const int64_t lstep = b * 65536 / Fm1;         // lateral per column, 16.16
   const int64_t dP = -lstep * s / 1024 / 16;
   const int64_t dR = lstep * c / 1024 / 16;
   const int64_t mask = total - 1;

@@ -470,7 +470,6 @@ bool render_seg(int32_t seg) {
   g_cam_y = camView.y >> 8;
   const int side =
       sg.side == 0 ? line_side(a.x, a.y, b.x, b.y, g_cam_x, g_cam_y) : line_side(b.x, b.y, a.x, a.y, g_cam_x, g_cam_y);
-  bool drawn_any = false;
   // The end on the screen's left comes first: seen from behind, the seg's
   // ends swap and the texture runs from the line's other end.
   const LevelVertex& s = side == sg.side ? a : b;
@@ -482,9 +481,8 @@ bool render_seg(int32_t seg) {
   rotate_to_view(x2, y2);
   const int32_t ux = x1, uy = y1;
   if (clip_to_view(x1, y1, x2, y2)) {
-    drawn_any = true;
-    g_seg = {x1, y1, x2, y2, exact_distance(ux, uy, x1, y1), seg_texture_offset(seg, side),
-             exact_distance(x1, y1, x2, y2)};
+    g_seg = {
+        x1, y1, x2, y2, exact_distance(ux, uy, x1, y1), seg_texture_offset(seg, side), exact_distance(x1, y1, x2, y2)};
     if (two_sided) {
       const int32_t near = side == 1 ? Lsec : R, far = side == 1 ? R : Lsec;
       // A line seen edge-on (the camera stands on it or on its extension)
@@ -540,7 +538,6 @@ bool render_seg(int32_t seg) {
       return true;
     }
   }
-  (void)drawn_any;
   if (line_in_view == seg) {
     line_in_view = -1;
     no_line_recorded = 1;
@@ -672,25 +669,34 @@ void use_line_in_view(int32_t greatest_sq) {
   const LevelLinedef& l = levelLinedefs[ld];
   const int32_t sp = l.special & 0x7FFF;
   switch (sp) {
-    case 1: case 26: case 27: case 118: case 120: case 121: case 122: case 130: case 131: case 132:
-    case 140: case 141: case 142: case 150:
-      use_door_line(seg, sp);
-      return;
-    case 8: case 9:
-      operate_tagged_ceilings(ld, l.tag, sp);
-      return;
-    case 13: case 14: case 17: case 18:
-      operate_tagged_lifts(ld, l.tag, sp);
-      return;
-    case 29: case 30:
-      operate_tagged_doors(ld, l.tag, sp);
-      return;
-    case 40: case 42: case 58: case 59:
-      operate_tagged_floors(ld, l.tag, sp);
-      return;
-    case 151: case 152:
-      show_line_message(sp);
-      return;
+    case 1:
+    case 26:
+    case 27:
+    case 118:
+    case 120:
+    case 121:
+    case 122:
+    case 130:
+    case 131:
+    case 132:
+    case 140:
+    case 141:
+    case 142:
+    case 150: use_door_line(seg, sp); return;
+    case 8:
+    case 9: operate_tagged_ceilings(ld, l.tag, sp); return;
+    case 13:
+    case 14:
+    case 17:
+    case 18: operate_tagged_lifts(ld, l.tag, sp); return;
+    case 29:
+    case 30: operate_tagged_doors(ld, l.tag, sp); return;
+    case 40:
+    case 42:
+    case 58:
+    case 59: operate_tagged_floors(ld, l.tag, sp); return;
+    case 151:
+    case 152: show_line_message(sp); return;
     case 39: {
       int32_t target = 0;
       for (int32_t i = 0; i < numSectors; ++i)

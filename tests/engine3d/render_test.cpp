@@ -140,7 +140,8 @@ TEST_F(Render, CameraSettersKeepValues) {
 TEST_F(Render, CameraApproachEaseAndDivisors) {
   struct A {
     int32_t v, t, out;
-  } approach[] = {{100, 0, 50}, {1, 0, 0}, {0, 15616, 3123}, {15000, 15616, 15123}, {-50, 50, -50}, {15600, 15616, 15603}};
+  } approach[] = {{100, 0, 50},          {1, 0, 0},      {0, 15616, 3123},
+                  {15000, 15616, 15123}, {-50, 50, -50}, {15600, 15616, 15603}};
   for (const A& a : approach) EXPECT_EQ(dv::camera_approach(a.v, a.t), a.out) << a.v << " -> " << a.t;
   EXPECT_EQ(dv::camera_ease(0, 105), 0);
   EXPECT_EQ(dv::camera_ease(1, 105), 1);
@@ -294,8 +295,8 @@ TEST_F(Render, SpanEventsAreCappedPerColumn) {
 TEST_F(Render, SpriteRotationAndMirroring) {
   struct R {
     int32_t facing, toward, rotation, mirror;
-  } cases[] = {{0, 0, 0, 0},    {0, 2, 0, 0},     {0, 100, 3, 1},  {0, 150, 3, 0}, {0, 128, 4, 0},
-               {0, 64, 2, 1},   {0, 192, 2, 0},   {10, 10, 0, 0},  {0, 30, 1, 1},  {0, 226, 1, 0}};
+  } cases[] = {{0, 0, 0, 0},  {0, 2, 0, 0},   {0, 100, 3, 1}, {0, 150, 3, 0}, {0, 128, 4, 0},
+               {0, 64, 2, 1}, {0, 192, 2, 0}, {10, 10, 0, 0}, {0, 30, 1, 1},  {0, 226, 1, 0}};
   for (const R& c : cases) {
     int32_t rot = -1, mir = -1;
     dv::thing_rotation(c.facing, c.toward, &rot, &mir);
@@ -333,8 +334,10 @@ TEST_F(Render, OddTexturesAndSpritesDoNotDivideByZero) {
       if (!t.linked() || t.picture <= 0 || MemIsBad(t.picture)) continue;
       auto* h = static_cast<BitmapHeader*>(MemDeref(t.picture));
       if (!h) continue;
-      if (pass == 0) h->kind = 0;
-      else h->height = 0;
+      if (pass == 0)
+        h->kind = 0;
+      else
+        h->height = 0;
     }
     shot(256, 100, 0);
   }
@@ -352,7 +355,8 @@ int32_t put_thing(int32_t kind, int32_t x, int32_t y, int32_t z) {
 std::map<int32_t, std::pair<int32_t, int32_t>> sprite_rows(int16_t picture) {
   std::map<int32_t, std::pair<int32_t, int32_t>> out;
   for (int32_t i = 0; i < maskedQueueCount; ++i)
-    if (maskedQueue[i].picture == picture) out[maskedQueue[i].screenColumn] = {maskedQueue[i].top, maskedQueue[i].bottom};
+    if (maskedQueue[i].picture == picture)
+      out[maskedQueue[i].screenColumn] = {maskedQueue[i].top, maskedQueue[i].bottom};
   return out;
 }
 

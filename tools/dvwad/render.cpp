@@ -62,7 +62,8 @@ bool make_scratch(const std::string& scratch, const std::string& install, const 
   fs::create_directories(scratch + "/graphics", ec);
   if (ec) return *why = "cannot make " + scratch, false;
   for (const char* d : {"TEXTURES", "things"})
-    if (fs::exists(install + "/" + d)) fs::create_directory_symlink(fs::absolute(install + "/" + d), scratch + "/" + d, ec);
+    if (fs::exists(install + "/" + d))
+      fs::create_directory_symlink(fs::absolute(install + "/" + d), scratch + "/" + d, ec);
   for (const auto& e : fs::directory_iterator(install + "/graphics", ec))
     fs::create_symlink(fs::absolute(e.path()), scratch + "/graphics/" + e.path().filename().string(), ec);
   fs::create_symlink(fs::absolute(wad), scratch + "/wads/render.wad", ec);
