@@ -10,6 +10,7 @@
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "gamestate/multimap.h"
+#include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
@@ -34,10 +35,7 @@ constexpr int VK_ESCAPE = 0x1B;
 constexpr int PASS_BUTTON = 2;
 ActionPanelFn g_panels[DOMAIN_ACTION_ROWS] = {};
 
-const char* text(int id, const char* fallback) {
-  const char* s = GetString(id);
-  return s && s[0] && s[0] != '~' ? s : fallback;
-}
+const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
 
 int32_t TutorialActionsTaken = 0;
 int32_t TutorialActionTurnsTaken = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
@@ -41,10 +42,7 @@ namespace {
 
 int default_show_percent() { return 0; }
 
-const char* text(int id, const char* fallback) {
-  const char* s = GetString(id);
-  return s && s[0] && s[0] != '~' ? s : fallback;
-}
+const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
 
 void play(int id) { domain_services().PlaySound(id, 0, -2); }
 
