@@ -57,10 +57,9 @@ void set_domain_services(DomainServices* services) { g_services = services ? ser
 // ---- default services ----
 
 void DomainServices::DoNPCAdmin() {
-  if (realm_actions().DoNPCAdmin()) return;
-  // Until the realm administration exists: no income or upkeep, and the
-  // realms act in the order of their numbers.
-  for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
+  // Without the realm subsystem nothing is administered and the order of the
+  // last turn stays.
+  realm_actions().DoNPCAdmin();
 }
 
 void DomainServices::RandomEventTurn() {
@@ -125,23 +124,8 @@ bool DomainServices::CanEnterProvince(int realm_id, int owner, int p) {
 }
 
 int DomainServices::npc_move(int from) {
-  const int r = realm_actions().npc_move(from);
-  if (r >= 0) return r;
-  // Until the realm AI's mover exists: a stack moves one province along a
-  // link of an acceptable crossing cost, without pathfinding.
-  if (!LiveUnit(TargetUnit) || !ValidProvince(from) || TargetProvince < 1 || TargetProvince > LAST_PROVINCE) return 0;
-  const int head = TargetUnit;
-  const UnitRecord& u = units[head];
-  if (u.move_count() != 0) return 0;
-  if (CheckUnitMove(head, from, TargetProvince) != 0) return 0;
-  for (const ProvinceLink& l : province[from].links)
-    if (l.province == TargetProvince && l.kind < 10 && LinkCrossingCost[l.kind] <= 9) {
-      PublishMapField(MAP_UNIT, UF_DEST_PROVINCE, head, TargetProvince, 1);
-      PublishMapField(MAP_UNIT, UF_MOVE_COUNT, head, 1, 1);
-      fDomainRedraw = 1;
-      return 1;
-    }
-  return 0;
+  // Without the realm subsystem's mover no stack can be sent anywhere.
+  return realm_actions().npc_move(from) > 0 ? 1 : 0;
 }
 
 void DomainServices::IdleTick() {

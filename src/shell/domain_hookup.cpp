@@ -8,6 +8,8 @@
 #include "platform/app.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
+#include "platform/services/realm.h"
+#include "realm/realm_ai.h"
 #include "shell/app.h"
 
 namespace {
@@ -28,6 +30,8 @@ ShellDomainServices g_services;
 
 void InstallDomainScreen() {
   set_domain_services(&g_services);
+  // The computer realms: their administration, the mover of every stack.
+  set_realm_actions(&RealmAIService());
   // The realm map answers the save screens (map up, game under way) and
   // re-enters the turn after a load; the rules of the domain turn read the
   // game options' difficulty from the front end (SaveMenuPanels).

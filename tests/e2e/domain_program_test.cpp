@@ -68,8 +68,12 @@ Plan plan_move(const std::string& dir) {
       if (!inside(tx, ty)) continue;
       plan = {u, p, q, ux, uy, tx, ty};
       HomeRealm = static_cast<int8_t>(realm_of);
-      // Peace with everyone in the province, so that nothing holds it back.
-      for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmStatus[realm_of][b] = 3;
+      // Peace with everyone, both ways and with goodwill enough to last the
+      // turns before the order, so that nothing holds the stack back.
+      for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+        RealmStatus[realm_of][b] = RealmStatus[b][realm_of] = 3;
+        RealmReaction[realm_of][b] = RealmReaction[b][realm_of] = 99;
+      }
       break;
     }
   }

@@ -27,6 +27,8 @@ class RealmService {
   virtual int OthersActionTopRealm() = 0;
   // Ends the wait for opposition of the current action.
   virtual void EndOppositionWait() = 0;
+  // Puts the computer realms' records of a new game in place.
+  virtual void NewGameRecords() {}
 };
 
 class NullRealm : public RealmService {

@@ -1,0 +1,8 @@
+// The realm subsystem as the rest of the game reaches it (RealmService): the
+// computer realms' administration, the mover and the entry test.
+#pragma once
+
+class RealmService;
+
+// The realm subsystem's service (installed by the shell).
+RealmService& RealmAIService();
