@@ -187,7 +187,7 @@ int ProvinceDistance(int start, int goal, int depth, bool any_link) {
   if (depth == 0) std::memset(g_walk_marks, 0, sizeof g_walk_marks);
   int cur = start;
   // Each step marks a province, so the walk ends within the map's size.
-  while (ValidProvince(cur) && depth < PROVINCE_COUNT) {
+  while (ValidProvince(cur) && cur != goal && depth < PROVINCE_COUNT) {
     g_walk_marks[cur] = 1;
     int best = 0, best_d = 99999999;
     for (const ProvinceLink& l : province[cur].links) {
