@@ -124,6 +124,13 @@ bool stack_of_realm_in(int r, int p) {
 
 int unit_type(int u) { return static_cast<int>(units[u].Icon()); }
 
+// Whether either of the two class codes of realm r's regent is the code.
+bool regent_has_class(int r, int code) {
+  const int g = ValidRealm(r) ? static_cast<int>(realm[r].regent()) : -1;
+  if (!ValidRegent(g)) return false;
+  return static_cast<int>(regents[g].class1()) == code || static_cast<int>(regents[g].class2()) == code;
+}
+
 }  // namespace
 
 int LinkCost(int kind) { return kind >= 0 && kind < 10 ? LinkCrossingCost[kind] : 255; }
@@ -567,13 +574,7 @@ bool FindEnemyRealm(int a, int action) {
 int FindWeakestHolding() {
   const int A = acting();
   if (!ValidRealm(A)) return 0;
-  const int g = static_cast<int>(realm[A].regent());
-  int c1 = -1, c2 = -1;
-  if (ValidRegent(g)) {
-    c1 = static_cast<int>(regents[g].class1());
-    c2 = static_cast<int>(regents[g].class2());
-  }
-  auto either = [&](int code) { return c1 == code || c2 == code; };
+  auto either = [&](int code) { return regent_has_class(A, code); };
   const int excluded = either(5) ? SYM_SOURCE : either(4) ? SYM_TEMPLE : either(7) ? SYM_SOURCE : SYM_GUILD;
   int found = 0, best = 0x7FFFFFFF;
   for (int h = 1; h < HOLDING_COUNT; ++h) {
@@ -621,13 +622,7 @@ int FindHoldingToClaim(int b, int x) {
         where[h] = static_cast<int16_t>(p);
         return true;
       });
-    const int g = static_cast<int>(realm[A].regent());
-    int c1 = -1, c2 = -1;
-    if (ValidRegent(g)) {
-      c1 = static_cast<int>(regents[g].class1());
-      c2 = static_cast<int>(regents[g].class2());
-    }
-    auto either = [&](int code) { return c1 == code || c2 == code; };
+    auto either = [&](int code) { return regent_has_class(A, code); };
     best = -0x7FFFFFFF;
     for (int h = 1; h < HOLDING_COUNT; ++h) {
       const HoldingRecord& y = places[h];
