@@ -235,6 +235,36 @@ TEST_F(Finders, FindRealmAndEnemyRealm) {
   EXPECT_EQ(TargetRealm, 14);
 }
 
+TEST_F(Finders, WeakestHoldingLeavesOutTheRegentsKindAndClaimsPreferTheRivalsLaw) {
+  Row(1);
+  Province(6, 600, 100, 4);
+  ActingRealm = 1;
+  realm[1].set_regent(7);
+  regents[7].set_class1(4);  // a priest: temples are kept
+  const int temple = Holding(2, 1, SYM_TEMPLE, 1);
+  const int guild = Holding(3, 1, SYM_GUILD, 2);
+  Holding(3, 1, SYM_SOURCE, 3);
+  EXPECT_EQ(FindWeakestHolding(), HoldingValue(guild));
+  EXPECT_EQ(TargetHolding, guild);
+  regents[7].set_class1(1);
+  EXPECT_EQ(FindWeakestHolding(), HoldingValue(temple));
+  // Claims: in the realm's own provinces a law holding of the rival first.
+  TargetHolding = 0;
+  const int rival_temple = Holding(4, 4, SYM_TEMPLE, 2);
+  const int law = Holding(5, 4, SYM_LAW, 1);
+  Script::fill = 0;
+  EXPECT_EQ(FindHoldingToClaim(4, 0), HoldingValue(law));
+  EXPECT_EQ(SecondHolding, law);
+  // None in the realm's own provinces: the rival's holdings anywhere, the
+  // lower level scoring higher (regard 50 + (10 - level) x 3).
+  province[4].set_owner(4);
+  province[5].set_owner(4);
+  Holding(6, 4, SYM_TEMPLE, 3);
+  EXPECT_EQ(FindHoldingToClaim(4, 0), HoldingValue(rival_temple));
+  EXPECT_EQ(SecondHolding, rival_temple);
+  EXPECT_EQ(FindHoldingToClaim(9, 0), 0);
+}
+
 TEST_F(Finders, ActionListsAndAllowedActions) {
   // Each list ends with a pass; a roll takes the first threshold at least as high.
   for (int m = 0; m < AI_MODE_COUNT; ++m) {
