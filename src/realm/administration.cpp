@@ -135,13 +135,13 @@ void draw_place(int r) {
   // scripted one may) takes the first free one.
   for (int tries = 0; tries < 10000; ++tries) {
     const int s = rnd(MATRIX_COLUMNS);
-    if (s >= 1 && RealmOrder[s] == REALM_ORDER_UNUSED) {
+    if (s >= 1 && RealmOrder[s] == REALM_ORDER_FREE) {
       slot = s;
       break;
     }
   }
   for (int s = 1; s < MATRIX_COLUMNS && !slot; ++s)
-    if (RealmOrder[s] == REALM_ORDER_UNUSED) slot = s;
+    if (RealmOrder[s] == REALM_ORDER_FREE) slot = s;
   if (!slot) return;
   RealmOrder[slot] = static_cast<uint8_t>(r);
   if (fVerbose)
@@ -154,7 +154,7 @@ void DoNPCAdmin() {
   const int32_t keep_reveal = TaxRevealCount;
   const int16_t keep_row = TaxRowIndex;
   RealmOrder[0] = 0;
-  for (int i = 1; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = REALM_ORDER_UNUSED;
+  for (int i = 1; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = REALM_ORDER_FREE;
   const int rules = RulesLevelWord() & 0xFF;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     service_timers();

@@ -2,8 +2,5 @@
 // regency, the difficulty bonus and bankruptcy of every realm the computer
 // runs, and the new RealmOrder in which every realm acts this turn.
 #pragma once
-#include <cstdint>
-
-constexpr uint8_t REALM_ORDER_UNUSED = 99;
 
 void DoNPCAdmin();

@@ -137,7 +137,7 @@ TEST_F(Administration, TheRealmOrderHoldsEachRealmInPlayOnceAnd99Elsewhere) {
     EXPECT_EQ(RealmOrder[0], 0);
     std::multiset<int> seen;
     for (int i = 1; i < MATRIX_COLUMNS; ++i) {
-      if (RealmOrder[i] == REALM_ORDER_UNUSED) continue;
+      if (RealmOrder[i] == REALM_ORDER_FREE) continue;
       seen.insert(RealmOrder[i]);
       EXPECT_TRUE(realm[RealmOrder[i]].in_play()) << "slot " << i;
     }
@@ -155,7 +155,7 @@ TEST_F(Administration, AGeneratorThatKeepsMissingStillEnds) {
   DoNPCAdmin();
   std::set<int> seen(RealmOrder + 1, RealmOrder + MATRIX_COLUMNS);
   EXPECT_EQ(seen.size(), 34u);
-  EXPECT_EQ(seen.count(REALM_ORDER_UNUSED), 0u);
+  EXPECT_EQ(seen.count(REALM_ORDER_FREE), 0u);
 }
 
 }  // namespace
