@@ -52,10 +52,12 @@ Meeting set_up_meeting(const std::string& dir) {
   }
   if (!m.unit) return m;
   const int home = HomeRealm;
-  // Peace with everyone, war with the enemy; nobody else stands in the
-  // neighbour.
+  // Peace with everyone (with goodwill enough to last the turns before the
+  // order, so that the neighbour's owner lets the stack in), war with the
+  // enemy; nobody else stands in the neighbour.
   for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmStatus[home][b] = 3;
   for (int a = 0; a < REALM_COUNT; ++a) RealmStatus[a][home] = 3;
+  for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmReaction[home][b] = RealmReaction[b][home] = 99;
   for (int r = 1; r < MATRIX_COLUMNS && !m.enemy_realm; ++r)
     if (r != home && r != WILD_REALM && realm[r].in_play()) m.enemy_realm = r;
   RealmStatus[home][m.enemy_realm] = 1;
@@ -120,7 +122,7 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   const int head = LiveUnit(m.unit) ? StackHead(m.unit) : 0;
   const bool home_there = head && static_cast<int>(units[head].province()) == m.to;
   EXPECT_FALSE(enemy_there && home_there);
-  testkit::run("rm -rf " + dir);
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
 }
 
 }  // namespace
