@@ -7,6 +7,7 @@
 #include "frontend/message_panel.h"
 #include "frontend/options_panel.h"
 #include "frontend/save_menus.h"
+#include "frontend/tutorial_menu.h"
 #include "frontend/version_panel.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
@@ -221,6 +222,7 @@ void InstallFrontEndHooks() {
 
 namespace dv {
 void reset_front_end_state() {
+  reset_tutorial_menu_state();
   fMainPanelShown = 0;
   fMainPanelLocked = 0;
   iHelpEntry = 0;

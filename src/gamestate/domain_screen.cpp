@@ -1,4 +1,6 @@
 #include "gamestate/domain_screen.h"
+#include "gamestate/advisors.h"
+#include "gamestate/new_game.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -203,7 +205,7 @@ intptr_t DomainPanelModeButton(intptr_t mode, intptr_t) {
 intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
   iPhaseAfterReport = DOMAIN_PHASE_RESUME;
   iDomainPhase = DOMAIN_PHASE_REPORT;
-  svc().OpenTurnReport(1);
+  OpenAdvisors(1);
   return 0;
 }
 
@@ -631,11 +633,8 @@ void DomainMapClick(int mx, int my, int button) {
   // 3. Realm choice.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
     const int owner = picked >= 1 && picked <= LAST_PROVINCE ? static_cast<int>(province[picked].owner()) : 0;
-    if (owner > 0 && owner < REALM_COUNT && realm[owner].selectable() && s.RealmPlayerId(owner) == -1) {
-      HomeRealm = static_cast<int8_t>(owner);
-      fRealmChosen = 1;
-      if (g_pictures.map) PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
-      fDomainRedraw = 1;
+    if (owner > 0 && owner < MATRIX_COLUMNS && realm[owner].selectable() && s.RealmPlayerId(owner) == -1) {
+      SelectRealmOnMap(owner);
       set_pending_sound(8010);
     } else {
       set_pending_sound(SOUND_NO_PROVINCE);
