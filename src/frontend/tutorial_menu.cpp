@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/services/domain_screen.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -123,7 +124,7 @@ void start_new_game_at_level(int level) {
 
 void start_tutorial_game(int level) {
   const std::string path = TutorialGameFile(level);
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = dv::game_fopen(path, "rb");
   if (!f) return;
   iGameType = 1;
   std::string why;

@@ -789,6 +789,10 @@ int approach(int speed, int want, int growth, int cap) {
 bool DomainViewStep() {
   // 9. The realm choice holds the view.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
+    // The game icon is hidden during the choice, so no menu draws the
+    // pointer again (which reads the mouse): it is drawn here.
+    hide_cursor();
+    show_cursor();
     iScrollTargetX = 950;
     iViewCentreX = 950;
     iViewCentreY = 0;
