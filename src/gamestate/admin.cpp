@@ -252,6 +252,7 @@ void MarkHomeProvinces() {
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;
+  if (rules_level() >= 1) PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
   domain_services().SetDomainPanelMode(2, 0);

@@ -61,6 +61,7 @@ intptr_t ChooseDomainAction(intptr_t code, intptr_t) {
     return 0;
   }
   if (HomeRealm != ActingRealm) return 0;
+  PressFlash();
   PaintActionHeader(static_cast<int>(code));
   // The action menu (and for code 11 the pass confirmation) opens here once
   // the domain actions exist.

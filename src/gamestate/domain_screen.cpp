@@ -114,11 +114,25 @@ bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 
 void set_pending_sound(int id) { iPendingSound = id; }
 
-void arm_clear_timer(int ticks) {
-  g_info_flag = 1;
-  g_clear_flag = &g_info_flag;
+// The one clear timer: at its tick the flag it points at is cleared and the
+// view redrawn. Arming it for another flag clears the pending one first, so
+// neither an information box nor a press flash can stay on screen.
+void fire_clear_timer() {
+  if (!g_clear_flag) return;
+  *g_clear_flag = 0;
+  if (g_clear_flag == &g_info_flag) iInfoHolding = iInfoProvince = 0;
+  g_clear_flag = nullptr;
+  fDomainRedraw = 1;
+}
+
+void arm_clear_timer(int16_t* flag, int ticks) {
+  if (g_clear_flag && g_clear_flag != flag) fire_clear_timer();
+  *flag = 1;
+  g_clear_flag = flag;
   g_clear_tick = get_ticks() + static_cast<uint32_t>(ticks);
 }
+
+void arm_clear_timer(int ticks) { arm_clear_timer(&g_info_flag, ticks); }
 
 ResHandle load_symbol_picture(int symbol) {
   if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT || !MapSymbolNames[symbol][0]) return -1;
@@ -202,7 +216,18 @@ intptr_t DomainPanelModeButton(intptr_t mode, intptr_t) {
   return 0;
 }
 
+void PressFlash() {
+  const int16_t x = get_region_x();
+  const int16_t y = get_region_y();
+  if (x == 0 || y == 0) return;
+  PanelPressPoint[0] = x;
+  PanelPressPoint[1] = y;
+  fDomainRedraw = 1;
+  arm_clear_timer(&fPanelPressed, PRESS_FLASH_TICKS);
+}
+
 intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
+  PressFlash();
   iPhaseAfterReport = DOMAIN_PHASE_RESUME;
   iDomainPhase = DOMAIN_PHASE_REPORT;
   OpenAdvisors(1);
@@ -1065,12 +1090,7 @@ void DomainScreenFrame() {
   // 9..14.
   bool moved = DomainViewStep();
   // 15. Clear timer.
-  if (g_clear_flag && get_ticks() >= g_clear_tick && *g_clear_flag) {
-    *g_clear_flag = 0;
-    g_clear_flag = nullptr;
-    iInfoHolding = iInfoProvince = 0;
-    fDomainRedraw = 1;
-  }
+  if (g_clear_flag && get_ticks() >= g_clear_tick) fire_clear_timer();
   // 16.
   const bool repaint_panel = iPanelWidth != iPanelWidthTarget || fDomainRedraw || fPanelRepaint;
   // 17. The map view.

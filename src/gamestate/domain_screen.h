@@ -51,6 +51,11 @@ extern int32_t fJoinPromptOpen;
 // Side panel's pressed flag and its point (the press flash).
 extern int16_t fPanelPressed;
 extern int16_t PanelPressPoint[2];
+// The press flash: the button of the region being dispatched shows pressed
+// ("DEPRS_IC" at its corner) until the next tick. Nothing when the region
+// has no position.
+void PressFlash();
+constexpr int PRESS_FLASH_TICKS = 1;
 
 // ---- timed action window ----
 extern int32_t iActionTimeLimit;

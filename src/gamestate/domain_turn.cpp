@@ -81,8 +81,10 @@ void DomainServices::PaintAdministration() { PaintDomainSidePanel(iDomainPhase);
 void DomainServices::EndTurnButton() { ::EndTurnButton(); }
 void DomainServices::DeletePanelRegions() { DeleteAdminRegions(); }
 
-void DomainServices::SetDomainPanelMode(int mode, int) {
+void DomainServices::SetDomainPanelMode(int mode, int quiet) {
   static int last_mode = 2;
+  fPanelPressed = 0;
+  if (!quiet) PressFlash();
   if (mode == 99) mode = last_mode;
   if (mode < 0 || mode > 5) return;
   if (mode >= 2) last_mode = mode;

@@ -222,7 +222,7 @@ void set_classes(RegentRecord& g, int icon, uint32_t h) {
 
 struct Builder {
   GameStateImage img{};
-  const WorldGeography& geo = Geography();
+  const ProvincePlan& geo = InitialProvincePlan();
   int next_unit = 1;
   int next_holding = 1;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <queue>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -728,6 +729,65 @@ int terrain_ramp(int t) {
 const WorldGeography& Geography() {
   static const WorldGeography geo = build();
   return geo;
+}
+
+namespace {
+template <typename T, size_t N>
+void put_row(std::string& out, const char* name, const T (&v)[N]) {
+  out += "    // ";
+  out += name;
+  out += "\n    {";
+  for (size_t i = 0; i < N; ++i) {
+    if (i % 16 == 0) out += "\n     ";
+    out += ' ';
+    out += std::to_string(static_cast<int>(v[i]));
+    out += ',';
+  }
+  out += "\n    },\n";
+}
+}  // namespace
+
+std::string ProvincePlanSource(const ProvincePlan& plan) {
+  std::string out =
+      "// The initial world's province table, written by `dvdemo --province-plan FILE`\n"
+      "// from the geography the demo's map pictures are painted from. Do not edit:\n"
+      "// the world tests check it against that geography.\n"
+      "#include \"gamestate/world_map.h\"\n\n"
+      "// clang-format off\n"
+      "const ProvincePlan& InitialProvincePlan() {\n"
+      "  static const ProvincePlan plan = {\n";
+  put_row(out, "x", plan.x);
+  put_row(out, "y", plan.y);
+  put_row(out, "owner", plan.owner);
+  put_row(out, "terrain", plan.terrain);
+  put_row(out, "coastal", plan.coastal);
+  out += "    // links: province and crossing kind\n    {";
+  for (int p = 0; p < PROVINCE_COUNT; ++p) {
+    out += "\n      {";
+    for (int k = 0; k < PROVINCE_LINKS; ++k) {
+      const ProvinceLink& l = plan.links[p][k];
+      out += "{" + std::to_string(l.province) + "," + std::to_string(l.kind) + "}";
+      if (k + 1 < PROVINCE_LINKS) out += ',';
+    }
+    out += "},";
+  }
+  out += "\n    },\n";
+  put_row(out, "seat", plan.seat);
+  out += "  };\n  return plan;\n}\n// clang-format on\n";
+  return out;
+}
+
+bool SamePlan(const ProvincePlan& a, const ProvincePlan& b) {
+  for (int p = 0; p < PROVINCE_COUNT; ++p) {
+    if (a.x[p] != b.x[p] || a.y[p] != b.y[p] || a.owner[p] != b.owner[p] || a.terrain[p] != b.terrain[p] ||
+        a.coastal[p] != b.coastal[p])
+      return false;
+    for (int k = 0; k < PROVINCE_LINKS; ++k)
+      if (a.links[p][k].province != b.links[p][k].province || a.links[p][k].kind != b.links[p][k].kind) return false;
+  }
+  for (int r = 0; r < MATRIX_COLUMNS; ++r)
+    if (a.seat[r] != b.seat[r]) return false;
+  return true;
 }
 
 const host::Rgb* RealmMapPalette() {

@@ -5,6 +5,7 @@
 // "MAP\PROVMAP.PCX").
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gamestate/records.h"
@@ -37,24 +38,38 @@ enum LinkKind : int {
   LINK_ROAD = 9,
 };
 
-struct WorldGeography {
-  // Province index picture, PROVMAP_W x PROVMAP_H, 0 = sea.
-  std::vector<uint8_t> index;
+// What the initial world takes from the map: each province's point, owner,
+// terrain, coast and links, and each realm's seat. The game carries it as a
+// fixed table (InitialProvincePlan), drawn from the same geography that the
+// demo installation's map pictures are painted from.
+struct ProvincePlan {
   // Per province 1..206 (entry 0 unused).
   int x[PROVINCE_COUNT] = {};  // the province point in map units
   int y[PROVINCE_COUNT] = {};
   int owner[PROVINCE_COUNT] = {};
   int terrain[PROVINCE_COUNT] = {};
   bool coastal[PROVINCE_COUNT] = {};
-  int area[PROVINCE_COUNT] = {};  // index pixels
   ProvinceLink links[PROVINCE_COUNT][PROVINCE_LINKS] = {};
   // The seat (castle province) of each realm 1..34, 0 for realms without
   // provinces.
   int seat[MATRIX_COLUMNS] = {};
 };
 
-// Built once, on first use.
+struct WorldGeography : ProvincePlan {
+  // Province index picture, PROVMAP_W x PROVMAP_H, 0 = sea.
+  std::vector<uint8_t> index;
+  int area[PROVINCE_COUNT] = {};  // index pixels
+};
+
+// Built once, on first use (some tens of milliseconds: the map pictures'
+// makers and the tests use it, the game does not).
 const WorldGeography& Geography();
+
+// The fixed province table the initial world is built from (no work at run
+// time), and the C++ source that holds it, written from a geography.
+const ProvincePlan& InitialProvincePlan();
+std::string ProvincePlanSource(const ProvincePlan& plan);
+bool SamePlan(const ProvincePlan& a, const ProvincePlan& b);
 
 // The palette of the realm map pictures and the grey ramp of the index
 // picture (entry i is grey i, so that each pixel's grey level is its

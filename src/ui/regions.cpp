@@ -26,6 +26,9 @@ int32_t RegionLayerStart[MAX_REGION_LAYERS];
 int32_t iRegionLayer = 0;
 int32_t iRegionTop = 0;
 Region* pRegionCurrent = nullptr;
+namespace {
+const Region* s_dispatching = nullptr;
+}
 int32_t iTooltipSlot = -1;
 uint32_t tTooltipRest = 0;
 uint32_t tTooltipShown = 0;
@@ -307,8 +310,10 @@ int del_layer_region(int layer, RegionHandler handler, intptr_t data1, int x, in
   return matched;
 }
 
-int16_t get_region_x() { return pRegionCurrent ? static_cast<int16_t>(pRegionCurrent->x) : 0; }
-int16_t get_region_y() { return pRegionCurrent ? static_cast<int16_t>(pRegionCurrent->y) : 0; }
+// The position of the region whose handler is running; 0 outside a dispatch
+// (a handler called directly has no button to show pressed).
+int16_t get_region_x() { return s_dispatching ? static_cast<int16_t>(s_dispatching->x) : 0; }
+int16_t get_region_y() { return s_dispatching ? static_cast<int16_t>(s_dispatching->y) : 0; }
 
 int dispatch_regions() {
   const int start = RegionLayerStart[iRegionLayer];
@@ -321,7 +326,9 @@ int dispatch_regions() {
     if (fire) {
       ui_play_sound(8010, 0, -2);
       const intptr_t d1 = r.data1, d2 = r.data2;
+      s_dispatching = &r;
       r.handler(d1, d2);
+      s_dispatching = nullptr;
       return 1;
     }
   }

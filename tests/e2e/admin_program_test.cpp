@@ -21,16 +21,11 @@ using testkit::frame_pixels;
 // The colours of the side panel's background picture.
 std::vector<bool> panel_colours(const std::string& dir) {
   std::vector<bool> set(256, false);
-  const std::vector<uint8_t> pcx = testkit::read_file(dir + "/UI/DTURN_BK.PCX");
-  PcxInfo info;
-  if (pcx.size() < 128 + 769 || pcx_read_header(pcx, info) != PICTURE_OK) return set;
-  std::vector<uint8_t> px(static_cast<size_t>(info.bytes_per_line) * info.height);
-  if (pcx_decode(std::span<const uint8_t>(pcx).subspan(128, pcx.size() - 128 - 769), info, false, px.data()) !=
-      PICTURE_OK)
-    return set;
+  int w = 0, h = 0;
+  const std::vector<uint8_t> px = testkit::picture_pixels(dir + "/UI/DTURN_BK.PCX", &w, &h);
   // The plain middle of the panel, away from its frame and title box.
-  for (int y = 200; y < 300 && y < info.height; ++y)
-    for (int x = 100; x < 300 && x < info.width; ++x) set[px[static_cast<size_t>(y) * info.bytes_per_line + x]] = true;
+  for (int y = 200; y < 300 && y < h; ++y)
+    for (int x = 100; x < 300 && x < w; ++x) set[px[static_cast<size_t>(y) * w + x]] = true;
   return set;
 }
 
@@ -67,8 +62,8 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
                       "300 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=110:admin.pcx,190:collected.pcx,"
-                             "260:after.pcx timeout 60 " +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=110:admin.pcx,121:flash.pcx,124:flashed.pcx,"
+                             "190:collected.pcx,260:after.pcx timeout 60 " +
                              testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
@@ -84,6 +79,23 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
   EXPECT_LT(panel_share(admin, colours, 250, 220, 340, 340), 30);
   EXPECT_GT(panel_share(collected, colours, 250, 220, 340, 340), 90);
   EXPECT_LT(panel_share(after, colours, 250, 220, 340, 340), 30);
+  // Collect's button shows pressed ("DEPRS_IC" at the region's corner,
+  // 105, 426) for one tick, then the panel is painted without it.
+  int fw = 0, fh = 0;
+  const auto pressed = testkit::picture_pixels(dir + "/UI/DEPRS_IC.PCX", &fw, &fh);
+  ASSERT_EQ(fw * fh, 48 * 48);
+  const auto flash = frame_pixels(dir + "/flash.pcx"), flashed = frame_pixels(dir + "/flashed.pcx");
+  ASSERT_EQ(flash.size(), 640u * 480u);
+  ASSERT_EQ(flashed.size(), 640u * 480u);
+  int same_flash = 0, same_after = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const uint8_t c = pressed[y * 48 + x];
+      same_flash += flash[(426 + y) * 640 + 105 + x] == c;
+      same_after += flashed[(426 + y) * 640 + 105 + x] == c;
+    }
+  EXPECT_EQ(same_flash, 48 * 48);
+  EXPECT_LT(same_after, 48 * 48 / 2);
   // End settled the turn: the next turn's autosave holds the income.
   bytes = testkit::read_file(dir + "/SaveGame/current.sav");
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;

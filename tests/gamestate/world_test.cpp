@@ -361,3 +361,10 @@ TEST_F(GameState, RealmMapPicturesHaveTheMapSizes) {
       << out;
   EXPECT_EQ(out, "1920 2234\n960 1117\n480 559\n");
 }
+
+// The game builds its world from the fixed province table; the demo's map
+// pictures come from the geography. The two must never drift apart.
+TEST(World, TheFixedProvinceTableMatchesTheMapsGeography) {
+  EXPECT_TRUE(SamePlan(InitialProvincePlan(), Geography()))
+      << "regenerate it: build/bin/dvdemo --province-plan src/gamestate/province_plan.cpp";
+}

@@ -168,6 +168,7 @@ TEST_F(Mem, DumpLaysTheChainOutInTwoColumns) {
   MemHandle a = MemAlloc(16);
   std::memset(MemDeref(a), 1, 16);
   MemHandle t = MemAllocHigh(8);
+  std::memset(MemDeref(t), 0, 8);  // a new block holds whatever the pool held
   MemSetAttr(t, MEM_PURGEABLE, MEM_PURGEABLE);
   ASSERT_EQ(dv::mem_chain().size(), 5u);
   MemDump();

@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/seams.h"
+#include "gamestate/domain_screen.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
@@ -33,6 +34,9 @@ class App : public testkit::TempInstall {
     dv::reset_front_end_state();
     RestoreMenuTable();
     menu_table_hooks() = MenuTableHooks{};
+    // A start in an earlier test leaves the realm map up; each test starts
+    // from a program that never ran.
+    dv::reset_domain_screen_state();
   }
   // The whole demo installation in this one.
   void install_demo() { ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "'"), 0); }

@@ -99,19 +99,27 @@ std::string fresh_demo(const std::string& tag) {
   return dir;
 }
 
-std::vector<uint8_t> frame_pixels(const std::string& file) {
+std::vector<uint8_t> picture_pixels(const std::string& file, int* width, int* height) {
   const std::vector<uint8_t> pcx = read_file(file);
   PcxInfo info;
-  if (pcx.size() < 128 + 769 || pcx_read_header(pcx, info) != PICTURE_OK || info.width != 640 || info.height != 480)
-    return {};
+  if (pcx.size() < 128 + 769 || pcx_read_header(pcx, info) != PICTURE_OK) return {};
   std::vector<uint8_t> px(static_cast<size_t>(info.bytes_per_line) * info.height);
   if (pcx_decode(std::span<const uint8_t>(pcx).subspan(128, pcx.size() - 128 - 769), info, false, px.data()) !=
       PICTURE_OK)
     return {};
   std::vector<uint8_t> out;
-  for (int y = 0; y < 480; ++y)
-    out.insert(out.end(), px.begin() + y * info.bytes_per_line, px.begin() + y * info.bytes_per_line + 640);
+  for (int y = 0; y < info.height; ++y)
+    out.insert(out.end(), px.begin() + y * info.bytes_per_line, px.begin() + y * info.bytes_per_line + info.width);
+  if (width) *width = info.width;
+  if (height) *height = info.height;
   return out;
+}
+
+std::vector<uint8_t> frame_pixels(const std::string& file) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = picture_pixels(file, &w, &h);
+  if (w != 640 || h != 480) return {};
+  return px;
 }
 
 }  // namespace testkit

@@ -30,8 +30,11 @@ int run(const std::string& command, std::string* out = nullptr);
 // whose name starts with "/tmp/<tag>.".
 std::string fresh_demo(const std::string& tag);
 
-// The 640 x 480 pixels of a frame dumped by DV_DUMP, read through the game's
-// PCX reader; empty when the file is missing or not such a frame.
+// The pixels of an 8-bit PCX picture, row after row, through the game's PCX
+// reader; empty when unreadable.
+std::vector<uint8_t> picture_pixels(const std::string& file, int* width = nullptr, int* height = nullptr);
+// The 640 x 480 pixels of a frame dumped by DV_DUMP; empty when the file is
+// missing or not such a frame.
 std::vector<uint8_t> frame_pixels(const std::string& file);
 
 // A fixture with its own empty installation folder as the current one, a

@@ -1,5 +1,7 @@
 // dvdemo OUTDIR: writes the demo installation into OUTDIR. The same bytes on
 // every run.
+// dvdemo --province-plan FILE: writes the game's fixed province table (a C++
+// source) from the geography the map pictures are painted from.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <tuple>
 
 #include "dvdemo/demo.h"
+#include "gamestate/world_map.h"
 
 namespace demo {
 
@@ -49,8 +52,18 @@ void Writer::file(const std::string& name, const void* data, size_t size) {
 }  // namespace demo
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--province-plan") == 0) {
+    const std::string src = ProvincePlanSource(Geography());
+    FILE* f = std::fopen(argv[2], "wb");
+    const bool ok = f && std::fwrite(src.data(), 1, src.size(), f) == src.size();
+    if (!f || std::fclose(f) != 0 || !ok) {
+      std::fprintf(stderr, "dvdemo: cannot write %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: dvdemo OUTDIR\n");
+    std::fprintf(stderr, "usage: dvdemo OUTDIR | dvdemo --province-plan FILE\n");
     return 2;
   }
   std::string root = argv[1];

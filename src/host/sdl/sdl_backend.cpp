@@ -496,6 +496,7 @@ class SdlBackend final : public BackendBase {
   bool lost_ = false;
   uint32_t offset_ = 0;
   int lock_fd_ = -1;
+  std::string lock_path_;
 };
 
 }  // namespace
@@ -504,27 +505,43 @@ class SdlBackend final : public BackendBase {
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 namespace host {
 namespace {
-// One copy per user: an exclusive lock on a file in the runtime folder.
+// One copy per user: an exclusive lock on a file in the runtime folder. The
+// holder removes the file when it lets go; whoever locks a file that was
+// removed meanwhile (it opened it just before) tries again on the new one.
 bool SdlBackend::another_instance_running() {
   if (lock_fd_ >= 0) return false;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/draventhal-" + std::to_string(getuid()) + ".lock";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const std::string path =
+      std::string(dir && *dir ? dir : "/tmp") + "/draventhal-" + std::to_string(getuid()) + ".lock";
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return true;
+    }
+    struct stat held {
+    }, named{};
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      lock_fd_ = fd;
+      lock_path_ = path;
+      return false;
+    }
     close(fd);
-    return true;
   }
-  lock_fd_ = fd;
   return false;
 }
 void SdlBackend::release_instance_lock() {
+  if (lock_fd_ < 0) return;
+  unlink(lock_path_.c_str());
   close(lock_fd_);
   lock_fd_ = -1;
 }

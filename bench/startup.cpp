@@ -1,0 +1,63 @@
+// Start-up of the game on the demo installation: the whole program, headless,
+// from exec to the end of its first frame (DV_TICKS=1), as a player's start
+// would be without the window. Reported as wall time per start.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string demo_dir() {
+  static std::string dir;
+  if (dir.empty()) {
+    char tmpl[] = "/tmp/dvstart.XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    const std::string cmd = std::string(DV_BENCH_BIN_DIR) + "/dvdemo " + dir + " >/dev/null";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+    std::atexit([] { std::system(("rm -rf " + dir).c_str()); });
+  }
+  return dir;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  const std::string dir = demo_dir();
+  const std::string prog = std::string(DV_BENCH_BIN_DIR) + "/draventhal";
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
+  env_s.emplace_back("DV_HEADLESS=1");
+  env_s.emplace_back("DV_TICKS=1");
+  env_s.emplace_back("DV_SEED=1");
+  std::vector<char*> envp;
+  for (auto& s : env_s) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string a0 = prog, a1 = "--headless", a2 = "X";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", 1, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
+      state.SkipWithError("cannot start the game");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the game did not end cleanly");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&fa);
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+
+}  // namespace
