@@ -782,6 +782,41 @@ intptr_t PaintRelationsGrid(intptr_t, intptr_t) {
   return 0;
 }
 
+// ---- the event dialog ----
+
+namespace {
+constexpr int MENU_EVENT_DIALOG = 4;
+int g_event_advisor = 0;
+}  // namespace
+
+void OpenEventDialog(int event, int advisor) {
+  const std::string text = DomainEventText(event);
+  std::snprintf(ReportText, sizeof ReportText, "%s", text.c_str());
+  g_event_advisor = std::clamp(advisor, 0, 2);
+  SetItemHandler(MENU_EVENT_DIALOG, 0, PaintEventDialog, 0, 0);
+  SetItemText(MENU_EVENT_DIALOG, 1, -1, 1);
+  SetItemText(MENU_EVENT_DIALOG, 2, 25, 221);
+  SetItemHandler(MENU_EVENT_DIALOG, 2, FlashCloseHandler, MENU_EVENT_DIALOG, 'O');
+  SetItemPressed(MENU_EVENT_DIALOG, 2, 0);
+  PauseRoundClock();
+  OpenMenu(MENU_EVENT_DIALOG);
+}
+
+intptr_t PaintEventDialog(intptr_t, intptr_t) {
+  int x = 0, y = 0;
+  if (GetItemPos(MENU_EVENT_DIALOG, 0, &x, &y) != 0) return -1;
+  static const char* const stems[12] = {"h01", "h02", "h03", "h04", "e01", "e02",
+                                        "e03", "e04", "d01", "d02", "d03", "d04"};
+  char name[32];
+  std::snprintf(name, sizeof name, "ui\\%s.pcx", stems[std::clamp<int>(iCourtRace, 0, 2) * 4 + g_event_advisor]);
+  const dv::Bitmap portrait = dv::load_picture(name, true, false);
+  if (portrait)
+    BlitBitmap(x + 20, y + 20, portrait, 0, 0, std::min(50, portrait.width()), std::min(50, portrait.height()));
+  SetFont(3);
+  PrintTextF(x + 90, y + 38, COLOUR_TEXT, "^W220%s", ReportText);
+  return 0;
+}
+
 namespace dv {
 void reset_advisors_state() {
   close_chamber();

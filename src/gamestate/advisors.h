@@ -67,6 +67,10 @@ intptr_t PaintAdvisors(intptr_t, intptr_t);
 intptr_t PaintReportPage(intptr_t, intptr_t);
 intptr_t PaintRelationsGrid(intptr_t, intptr_t);
 intptr_t CloseReportPage(intptr_t, intptr_t);
+// The event dialog (menu 4) of entry `event` of the domain event queue, with
+// the speaking advisor's portrait (0..2).
+void OpenEventDialog(int event, int advisor);
+intptr_t PaintEventDialog(intptr_t, intptr_t);
 // The colour a realm's relation toward another is drawn in.
 int RelationColour(int a, int b);
 // The stem of a realm's text files ("rlm07" for realm 7): its advisors'

@@ -1,5 +1,6 @@
 #include "gamestate/realm_map.h"
 
+#include "gamestate/advisors.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -37,7 +38,7 @@ class RealmMap : public DomainScreen {
   void RemoveMapRegions() override { DeleteDomainRegions(); }
   intptr_t DomainNewGame() override { return ::DomainNewGame(0); }
   void ResumeRoundClock() override { ::ResumeRoundClock(); }
-  void OpenEventDialog(int, int) override {}
+  void OpenEventDialog(int event, int advisor) override { ::OpenEventDialog(event, advisor); }
   void ShowDefeatPanelAndWait() override { domain_services().ShowDefeatPanel(); }
   void SetActingRegent(int regent) override { ActingRegent = regent; }
   void ClearJoinSelection() override { JoinPromptUnits[0] = JoinPromptUnits[1] = 0; }

@@ -120,6 +120,20 @@ void chamber_pictures(demo::Writer& w) {
       w.file(std::string("UI/ADVISORS/") + races[r] + roles[a] + "01.FLC", advisor_movie(robes[a], r + a));
   }
   w.file("UI/ADVISORS/ELFTORCH.FLC", torch_movie());
+  // The event dialog's portraits: each court's consul, general, wizard and
+  // spymaster, head and shoulders.
+  for (int r = 0; r < 3; ++r)
+    for (int a = 0; a < 4; ++a) {
+      Canvas p(50, 50, ramp(demo::RAMP_STONE, 18));
+      const std::vector<uint8_t> figure = advisor_frame(50, 90, robes[a], 0);
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+          if (const uint8_t c = figure[static_cast<size_t>(y + 4) * 50 + x]) p.set(x, y, c);
+      p.bevel(0, 0, 50, 50, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_GOLD, 16), 1);
+      char name[32];
+      std::snprintf(name, sizeof name, "UI/%c%02d.PCX", "hed"[r], a + 1);
+      write(w, name, p);
+    }
   // The buttons: normal, pressed and the exit.
   // Dark faces, so that the light labels read on them.
   auto scroll_button = [](int wd, bool pressed) {
