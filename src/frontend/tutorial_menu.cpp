@@ -65,19 +65,6 @@ const char* text(int id) {
   return t && t[0] != '~' ? t : "";
 }
 
-void flash(int menu, int id) {
-  const int button = iMouseButton;
-  for (int on = 1; on >= 0; --on) {
-    SetItemPressed(menu, id, on);
-    fRedrawPanels = 1;
-    RedrawPanels();
-    RefreshMenus();
-    present_frame();
-    wait_ticks(4);
-  }
-  iMouseButton = button;
-}
-
 void close_if_open(int menu) {
   if (IsMenuOpen(menu)) CloseMenu(menu);
 }
@@ -218,7 +205,7 @@ intptr_t PaintTutorialChoice(intptr_t, intptr_t) {
 
 intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data) {
   const int menu = static_cast<int>(id_word >> 16), id = static_cast<int>(id_word & 0xFFFF);
-  flash(menu, id);
+  FlashMenuItem(menu, id, true);
   close_if_open(MENU_SCENARIO_SETUP);
   close_if_open(MENU_ADVENTURE_PREP);
   close_if_open(MENU_BATTLE_SETUP);

@@ -21,13 +21,7 @@ namespace {
 std::string fresh_demo() { return testkit::fresh_demo("dvdom"); }
 using testkit::frame_pixels;
 
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
-
+using testkit::differing;
 // Ticks of the two clicks, in the administration of the loaded turn (rules
 // level 1: the administration waits for the player's Collect and End).
 constexpr int kSelectTick = 100;

@@ -17,13 +17,7 @@ namespace {
 
 using testkit::frame_pixels;
 
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
-
+using testkit::differing;
 // The realm choice shows the whole map beside its 216-wide panel at zoom
 // 1045, centred on x 950 at the top.
 constexpr int kPanel = 216, kZoom = 1045;
