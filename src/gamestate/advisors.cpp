@@ -179,7 +179,8 @@ void configure_page_menu(int menu) {
   SetItemSize(menu, 2, 0, 0);
   SetItemHandler(menu, 2, CloseReportPage, 0, VK_ESCAPE);
   MenuDesc* d = menu_desc(menu);
-  if (d && d->items && d->count > 0) d->items[0].handler = menu == MENU_RELATIONS ? PaintRelationsGrid : PaintReportPage;
+  if (d && d->items && d->count > 0)
+    d->items[0].handler = menu == MENU_RELATIONS ? PaintRelationsGrid : PaintReportPage;
 }
 
 // The page's frame corner and size.
@@ -224,7 +225,8 @@ void page_heading(int ox, int oy, int w, int intro) {
 
 void season_line(int x, int y) {
   SetFont(2);
-  PrintTextArgs(x, y, COLOUR_TEXT, text(3229), {text(3750 + static_cast<int>(iTurn % 4)), static_cast<int>(iTurn / 4 + 551)});
+  PrintTextArgs(x, y, COLOUR_TEXT, text(3229),
+                {text(3750 + static_cast<int>(iTurn % 4)), static_cast<int>(iTurn / 4 + 551)});
 }
 
 void page_text(int ox, int oy, int h, bool heading) {

@@ -225,7 +225,8 @@ void new_game_answer(bool yes) {
 
 intptr_t DomainNewGame(int start) {
   DomainScreen& ds = domain_screen();
-  const bool allowed = ds.DomainMapUp() || iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || iGameType == 2 || iGameType == 3;
+  const bool allowed =
+      ds.DomainMapUp() || iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || iGameType == 2 || iGameType == 3;
   if (!allowed) return 0;
   if (iMouseButton == 2) {
     front_end().ShowHelpPanel(131, 132, 31);

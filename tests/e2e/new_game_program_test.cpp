@@ -34,8 +34,7 @@ TEST(NewGameProgram, FromTheMainPanelThroughTheTutorialMenuToTheFirstReport) {
   int pick = 0, px = 0, py = 0;
   for (int p = 1; p <= LAST_PROVINCE && !pick; ++p) {
     const int r = static_cast<int>(province[p].owner());
-    if (r < 1 || r >= MATRIX_COLUMNS || r == 11 || !realm[r].selectable() || regents[2 * r - 1].led_unit <= 0)
-      continue;
+    if (r < 1 || r >= MATRIX_COLUMNS || r == 11 || !realm[r].selectable() || regents[2 * r - 1].led_unit <= 0) continue;
     const int x = choice_x(province[p].x), y = choice_y(province[p].y);
     if (x > 260 && x < 600 && y > 40 && y < 440) pick = r, px = x, py = y;
   }

@@ -169,8 +169,8 @@ TEST_F(NewGame, TheAllowedTierFollowsTheTurnAndTheAdventureFrequency) {
   struct Case {
     int turn, frequency, tier;
   };
-  for (const Case& c : {Case{0, 0, 1}, Case{9, 0, 1}, Case{10, 0, 2}, Case{4, 1, 1}, Case{5, 1, 2}, Case{3, 2, 2},
-                        Case{8, 2, 5}}) {
+  for (const Case& c :
+       {Case{0, 0, 1}, Case{9, 0, 1}, Case{10, 0, 2}, Case{4, 1, 1}, Case{5, 1, 2}, Case{3, 2, 2}, Case{8, 2, 5}}) {
     iTurn = c.turn;
     SiteOptions::frequency = c.frequency;
     EXPECT_EQ(AllowedSiteTier(), c.tier) << "turn " << c.turn << " frequency " << c.frequency;
@@ -212,7 +212,7 @@ TEST_F(NewGame, RankingsSkipEqualValuesZeroesAndTheHomeRealm) {
   values[3] = 40;  // equal to realm 2's: only the first in realm order is ranked
   values[4] = 55;  // the home realm
   values[5] = 12;
-  values[6] = 0;   // never ranked
+  values[6] = 0;  // never ranked
   values[7] = 30;
   HomeRealm = 4;
   RankEntry out[RANKING_PLACES];

@@ -193,21 +193,21 @@ void add_texts() {
   add_text(2016, "levels");
   add_text(2017, "Nature:");
   add_text(2018, "Regency cap");
-  static const char* const classes[8] = {"Commoner", "Fighter", "Paladin", "Ranger", "Thief",
-                                         "Wizard",   "Priest",  "Bard"};
+  static const char* const classes[8] = {"Commoner", "Fighter", "Paladin", "Ranger",
+                                         "Thief",    "Wizard",  "Priest",  "Bard"};
   for (int c = 0; c < 8; ++c) add_text(2040 + c, classes[c]);
   for (int c = 8; c < 16; ++c) add_text(2040 + c, "Adventurer");
-  static const char* const bearings[16] = {"proud",  "stern",   "gentle", "wary",   "bold",   "cunning",
-                                           "pious",  "learned", "merry",  "grim",   "fair",   "restless",
-                                           "patient", "fierce", "calm",   "curious"};
+  static const char* const bearings[16] = {"proud",   "stern",   "gentle", "wary",   "bold", "cunning",
+                                           "pious",   "learned", "merry",  "grim",   "fair", "restless",
+                                           "patient", "fierce",  "calm",   "curious"};
   for (int a = 0; a < 16; ++a) add_text(2060 + a, bearings[a]);
   static const char* const natures[5] = {"lawful", "just", "neutral", "wilful", "chaotic"};
   for (int a = 0; a < 5; ++a) add_text(3789 + a, natures[a]);
   static const char* const tempers[7] = {"good", "kind", "fair", "even", "hard", "cruel", "wicked"};
   for (int a = 0; a < 7; ++a) add_text(3794 + a, tempers[a]);
   // The chamber and its pages.
-  static const char* const buttons[12] = {"Consul",     "General",  "Wizard",   "Spymaster", "Scores", "Wars",
-                                          "Adventure",  "Alliances", "Relations", "Armies",   "Provinces", "Leave"};
+  static const char* const buttons[12] = {"Consul",    "General",   "Wizard",    "Spymaster", "Scores",    "Wars",
+                                          "Adventure", "Alliances", "Relations", "Armies",    "Provinces", "Leave"};
   for (int b = 0; b < 12; ++b) add_text(3217 + b, buttons[b]);
   add_text(3213, "The Consul reports");
   add_text(3214, "The General reports");
@@ -258,7 +258,8 @@ void add_texts() {
   add_text(3375, "Ruling a realm");
   add_text(3376, "War and diplomacy");
   add_text(3517, "Quick start");
-  add_text(3518, "Choose Play a realm, pick the rules, then click a realm on the map and press Choose under its regent.");
+  add_text(3518,
+           "Choose Play a realm, pick the rules, then click a realm on the map and press Choose under its regent.");
   add_text(3520, "How to play");
   add_text(3523, "Each turn your advisors report; then you collect taxes, pay your court and act three times.");
   for (int id = 4000; id <= 4122; ++id) add_text(id, "Tutorial page " + std::to_string(id - 3999) + ".");
