@@ -95,9 +95,9 @@ TEST_F(Tutorial, ATutorialGameStartsFromItsFileAtItsTurn) {
   EXPECT_EQ(lRulesLevelWord, 0x101);
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_START_TURN);
   EXPECT_STREQ(GameNameText(AdventureSiteTable[0].stem), "tutor");
-  EXPECT_EQ(AdventureSiteTable[0].realm, 11);
-  EXPECT_EQ(AdventureSiteTable[0].state, 1);
-  for (int s = 1; s < SITE_COUNT; ++s) EXPECT_EQ(AdventureSiteTable[s].state, 0) << s;
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].realm), 11);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].state), 1);
+  for (int s = 1; s < SITE_COUNT; ++s) EXPECT_EQ(static_cast<int>(AdventureSiteTable[s].state), 0) << s;
 }
 
 TEST_F(Tutorial, ThePageTableAnswersOnlyInsideItsBounds) {

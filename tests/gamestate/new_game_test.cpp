@@ -145,8 +145,8 @@ TEST_F(NewGame, ChoosingTheSecondCardMakesItsRegentTheRulerAndStartsTurnZero) {
   EXPECT_EQ(static_cast<int>(realm[r].regent()), 2 * r);
   EXPECT_EQ(ActingRegent, 2 * r);
   EXPECT_EQ(realm[r].player_held(), 1u);
-  EXPECT_EQ(AdventureSiteTable[0].state, -1);
-  EXPECT_EQ(AdventureSiteTable[1].state, -1);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].state), -1);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[1].state), -1);
   EXPECT_EQ(iTurn, 0);
   EXPECT_EQ(fGameInProgress, 1);
   // The first report opens; the administration of turn 0 follows it.
@@ -157,9 +157,9 @@ TEST_F(NewGame, ChoosingTheSecondCardMakesItsRegentTheRulerAndStartsTurnZero) {
   EXPECT_EQ(DomainEventQueue.entries[0].kind(), 1u);
   // A site of tier 1 is offered, outside the chosen realm.
   ASSERT_GE(NewestAdventureSite, 0);
-  EXPECT_EQ(AdventureSiteTable[NewestAdventureSite].state, 1);
-  EXPECT_EQ(AdventureSiteTable[NewestAdventureSite].tier, 1);
-  EXPECT_NE(AdventureSiteTable[NewestAdventureSite].realm, r);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[NewestAdventureSite].state), 1);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[NewestAdventureSite].tier), 1);
+  EXPECT_NE(static_cast<int>(AdventureSiteTable[NewestAdventureSite].realm), r);
   AdvisorButton(11, 0);
   EXPECT_FALSE(AdvisorsOpen());
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_START_TURN);
@@ -186,7 +186,7 @@ TEST_F(NewGame, TheAllowedTierFollowsTheTurnAndTheAdventureFrequency) {
   iTurn = 10;
   NewAdventureSite();
   EXPECT_EQ(NewestAdventureSite, 0);
-  EXPECT_EQ(AdventureSiteTable[0].state, 1);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].state), 1);
   EXPECT_EQ(SiteOptions::counted, (std::vector<int>{2, 0}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(NewGame, OnlyTheLeastUsedEligibleSitesAreDrawn) {
   sites({{1, -1}, {2, 0}, {1, 1}});
   NewAdventureSite();
   EXPECT_EQ(NewestAdventureSite, -1);
-  EXPECT_EQ(AdventureSiteTable[1].state, 0);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[1].state), 0);
 }
 
 TEST_F(NewGame, RankingsSkipEqualValuesZeroesAndTheHomeRealm) {
