@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gamestate/admin.h"
+#include "gamestate/arrival.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -190,29 +191,6 @@ bool page_frame(int menu, int& x, int& y, int& w, int& h) {
   return true;
 }
 
-// Sums of a realm's province score: own provinces, provinces of realms at
-// levels 5, 4 and 3 toward it, and the special provinces.
-int province_score_parts(int r, int parts[5]) {
-  for (int i = 0; i < 5; ++i) parts[i] = 0;
-  if (r < 0 || r >= MATRIX_COLUMNS || !realm[r].in_play()) return 0;
-  for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    const int o = static_cast<int>(province[p].owner());
-    if (o == r) {
-      parts[0] += 3;
-      const bool heartland = p == 25 || p == 45 || (p >= 121 && p <= 137);
-      const bool marches = (p >= 155 && p <= 169) || (p >= 175 && p <= 181);
-      if (heartland && r != 17 && r != 26 && r != 29) parts[4] += 7;
-      if (marches && r != 9 && r != 17 && r != 19 && r != 24 && r != 26 && r != 29 && r != 32) parts[4] += 5;
-    } else if (o > 0 && o < REALM_COUNT) {
-      const int level = RelationLevel(o, r);
-      if (level == 5) parts[1] += 3;
-      if (level == 4) parts[2] += 2;
-      if (level == 3) parts[3] += 1;
-    }
-  }
-  return parts[0] + parts[1] + parts[2] + parts[3] + parts[4];
-}
-
 void draw_shield(int x, int y, int r) { DrawRealmShield(x, y, r); }
 
 void page_heading(int ox, int oy, int w, int intro) {
@@ -253,8 +231,9 @@ void score_row(int ox, int oy, int r, int y, int scale) {
   SetFont(2);
   PrintText(ox + 25, oy + y, realm_name_upper(r).c_str(), COLOUR_TEXT);
   PrintTextF(ox + 127, oy + y, COLOUR_TEXT, "%d", r >= 0 && r < 35 ? ReportStats.score[r] : 0);
-  int parts[5];
-  province_score_parts(r, parts);
+  ProvinceScoreParts sums{};
+  ProvinceScore(r, &sums);
+  const int parts[5] = {sums.own, sums.bound, sums.allied, sums.peace, sums.special};
   static const int colours[5] = {60, 90, 64, 188, 128};
   int x = ox + 150;
   for (int i = 0; i < 5; ++i) {
@@ -501,7 +480,7 @@ void BuildReportStats() {
     const int o = static_cast<int>(province[p].owner());
     if (o > 0 && o < 35) ++s.provinces[o];
   }
-  for (int r = 1; r < MATRIX_COLUMNS; ++r) s.score[r] = static_cast<int16_t>(RealmScoreTotal(r));
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) s.score[r] = static_cast<int16_t>(RealmScore(r));
   if (HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS) {
     s.home_units = s.units[HomeRealm];
     s.home_holdings = s.holdings[HomeRealm];

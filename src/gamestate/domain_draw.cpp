@@ -23,17 +23,20 @@
 
 StatusLineMemory StatusLine = {0, 0, 0, 0, 0};
 
-namespace {
-
-const char* text_or(int id, const char* fallback) {
+const char* DomainText(int id, const char* fallback) {
   const char* s = GetString(id);
   return s && s[0] && s[0] != '~' ? s : fallback;
 }
 
-const char* realm_name(int r) {
+const char* DomainRealmName(int r) {
   if (!ValidRealm(r)) return "";
-  return text_or(realm[r].name, RealmNameText(r));
+  return DomainText(realm[r].name, RealmNameText(r));
 }
+
+namespace {
+
+const char* text_or(int id, const char* fallback) { return DomainText(id, fallback); }
+const char* realm_name(int r) { return DomainRealmName(r); }
 
 // The rules level; a pending layout-changed mark is taken off the word.
 int rules_level() {

@@ -24,6 +24,10 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
 void DrawProvinceLinks(int province);
 void DrawProvinceLink(int province, int k);
 void SetDomainRedraw();
+// A text of the string table, or the fallback when it is absent or empty.
+const char* DomainText(int id, const char* fallback);
+// A realm's name from the string table, or our own name for it.
+const char* DomainRealmName(int realm);
 int FindHoldingProvince(int holding);
 
 // The status line's remembered message.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gamestate/admin.h"
 #include "gamestate/advisors.h"
+#include "gamestate/arrival.h"
 #include "gamestate/new_game.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/domain_draw.h"
@@ -48,6 +50,8 @@ namespace {
 constexpr int MENU_DOMAIN = 7;
 DomainServices g_null_services;
 DomainServices* g_services = &g_null_services;
+// Stacks that reached their province since the last walk of the action phase.
+std::vector<int16_t> g_arrived_since_walk;
 
 int rules_level() { return RulesLevelWord() & 0xFF; }
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
@@ -114,8 +118,29 @@ int DomainServices::DoNPCAction() {
     ActionTurn = 4;
     ActionsDoneFlag = 1;
   }
+  // After the walk the stacks that arrived since the last one meet what
+  // stands in their provinces (a stand-in for the realm AI's movement phase,
+  // which looks at every stack).
+  std::vector<int16_t> arrived;
+  arrived.swap(g_arrived_since_walk);
+  for (int u : arrived) {
+    if (!LiveUnit(u)) continue;
+    const UnitRecord& x = units[u];
+    const int r = static_cast<int>(x.Realm());
+    if (r >= REALM_COUNT || x.not_head() || x.province() == 0 || x.DestProvince() != 0) continue;
+    if (!realm[r].in_play()) continue;
+    if (CheckUnitArrival(u, 0) & 1) return 1;
+  }
   return 0;
 }
+
+int DomainServices::CheckUnitArrival(int unit, int join_only) {
+  if (join_only && LiveUnit(unit) && g_arrived_since_walk.size() < MAX_UNITS &&
+      std::find(g_arrived_since_walk.begin(), g_arrived_since_walk.end(), unit) == g_arrived_since_walk.end())
+    g_arrived_since_walk.push_back(static_cast<int16_t>(unit));
+  return ::CheckUnitArrival(unit, join_only);
+}
+void DomainServices::WithdrawLosingUnit(int send) { ::WithdrawLosingUnit(send); }
 
 bool DomainServices::CanEnterProvince(int realm_id, int owner, int p) {
   const int r = realm_actions().CanEnterProvince(realm_id, owner, p);
@@ -384,5 +409,7 @@ void reset_domain_turn_state() {
   dv::reset_random_event_state();
   dv::reset_new_game_state();
   dv::reset_advisors_state();
+  dv::reset_arrival_state();
+  g_arrived_since_walk.clear();
 }
 }  // namespace dv

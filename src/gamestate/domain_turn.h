@@ -86,8 +86,10 @@ class DomainServices {
   virtual void ForceEndActionTurn() {}
   // A modal wait's pass (the join prompt).
   virtual void IdleTick();
-  virtual int CheckUnitArrival(int unit, int flag) { return 0; }
-  virtual void WithdrawLosingUnit(int flag) {}
+  // A unit reached its province (join offers, battles); the loser of the
+  // pending battle withdraws (gamestate/arrival.h).
+  virtual int CheckUnitArrival(int unit, int join_only);
+  virtual void WithdrawLosingUnit(int send);
   virtual bool CanEnterProvince(int realm, int owner, int province);
   // Moves the TargetUnit's stack from the province toward TargetProvince;
   // 0 when it refused.
@@ -106,6 +108,8 @@ class DomainServices {
   virtual void ShowDefeatPanel() {}
   // The notice that a realm has fallen; waits until it is closed.
   virtual void ShowRealmFallenNotice(int realm) {}
+  // A notice with a blank title; waits until it is closed.
+  virtual void ShowNotice(const char* text) {}
   virtual void ShowUnitWarCard(int unit) {}
   virtual void ShowStatCard(int character, int realm) {}
   virtual void TakeRegardSnapshot() {}

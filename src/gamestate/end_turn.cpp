@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gamestate/admin.h"
+#include "gamestate/arrival.h"
 #include "gamestate/new_game.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_screen.h"
@@ -227,7 +228,7 @@ void EndOfDomainTurn() {
   fPanelPressed = 0;
   // 8. Victory.
   if (HomeRealm >= 1) {
-    iRealmScore = static_cast<int16_t>(RealmScoreTotal(HomeRealm));
+    iRealmScore = static_cast<int16_t>(RealmScore(HomeRealm));
     if (!fKeepPlayingShown && iRealmScore > iVictoryScore) {
       fKeepPlayingShown = 1;
       front_end().ShowKeepPlaying();

@@ -30,10 +30,7 @@ namespace {
 
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 
-const char* text_or(int id, const char* fallback) {
-  const char* s = GetString(id);
-  return s && s[0] && s[0] != '~' ? s : fallback;
-}
+const char* text_or(int id, const char* fallback) { return DomainText(id, fallback); }
 
 // Transparent scaled draw of a whole bitmap with its top-left at (x, y),
 // size (w, h) on screen, cut to the view [left, 640) x [0, 480); mirrored

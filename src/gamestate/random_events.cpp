@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamestate/admin.h"
+#include "gamestate/arrival.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
@@ -27,9 +28,6 @@ constexpr int CHAR_TREASURY_MOD = 46;
 constexpr int TUTORIAL_REALM = 11;
 
 RandomEventSeams g_seams;
-
-// Stand-in until the realm scores exist: every realm scores 0.
-int no_score(int) { return 0; }
 
 int rnd(int n) { return (TurnRand() * n) >> 15; }
 
@@ -80,7 +78,7 @@ void choose_ally() {
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     if (!realm[r].in_play() || realm[r].player_held()) continue;
     if (r == 3 || r == 9 || r == 17 || r == 19 || r == 23 || r == 24 || r == 26 || r == 29) continue;
-    const int64_t s = RealmScoreTotal(r);
+    const int64_t s = RealmScore(r);
     int64_t value;
     if (network()) {
       value = ((static_cast<int64_t>(TurnRand()) * 4 * s >> 15) + 8 * s) / 10;
@@ -166,7 +164,6 @@ void hordes() {
 }  // namespace
 
 RandomEventSeams& random_event_seams() {
-  if (!g_seams.RealmScore) g_seams.RealmScore = no_score;
   if (!g_seams.Rand) g_seams.Rand = game_rand;
   return g_seams;
 }
@@ -174,7 +171,6 @@ RandomEventSeams& random_event_seams() {
 int TurnRand() { return random_event_seams().Rand() & 0x7FFF; }
 
 void NextRandSeed(const char* source, int line) { net_session().NextRandSeed(source, line); }
-int RealmScoreTotal(int r) { return random_event_seams().RealmScore(r); }
 
 int CountUnitsInUse() {
   int n = 1;

@@ -25,12 +25,9 @@ int UnitsInUseCap();
 void CountUnitsAndPlaces();
 
 // ---- calls into parts of the game built elsewhere ----
-// RealmScore is a stand-in until the realm scores exist; tests replace it
-// and the generator. The cut scenes go through the front end's interface and
-// the seed points through the network session's.
+// Tests replace the generator. The cut scenes go through the front end's
+// interface and the seed points through the network session's.
 struct RandomEventSeams {
-  // A realm's score of the last turn report (unit arrival and scores).
-  int (*RealmScore)(int realm) = nullptr;
   // The run-time random generator (tests script it).
   int (*Rand)() = nullptr;
 };
@@ -39,9 +36,6 @@ RandomEventSeams& random_event_seams();
 void NextRandSeed(const char* source, int line);
 // A draw 0..32767 of the generator the turn's rules use.
 int TurnRand();
-// The realm's score (its province and artifact totals); 0 until the scores
-// exist.
-int RealmScoreTotal(int realm);
 
 namespace dv {
 void reset_random_event_state();

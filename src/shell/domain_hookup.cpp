@@ -1,11 +1,16 @@
 #include "shell/domain_hookup.h"
 
+#include "battle/unit_types.h"
 #include "frontend/main_menu.h"
+#include "frontend/menu_table.h"
+#include "frontend/message_panel.h"
 #include "frontend/save_menus.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
 #include "platform/app.h"
+#include "ui/menu.h"
+#include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "shell/app.h"
@@ -20,6 +25,13 @@ class ShellDomainServices : public DomainServices {
   void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
   bool MapCovered() override { return fMainPanelShown != 0; }
   void IdleTick() override { ::IdleTick(); }
+  void ShowNotice(const char* text) override {
+    ShowMessagePanelText("", text, -1, nullptr, 0);
+    auto open = [] {
+      return IsMenuOpen(MENU_MESSAGE_LARGE) || IsMenuOpen(MENU_MESSAGE_MEDIUM) || IsMenuOpen(MENU_MESSAGE_SMALL);
+    };
+    for (int n = 0; open() && !fQuitting && n < 1000000; ++n) ::IdleTick();
+  }
 };
 
 ShellDomainServices g_services;
@@ -33,4 +45,7 @@ void InstallDomainScreen() {
   // game options' difficulty from the front end (SaveMenuPanels).
   set_domain_screen(&RealmMapScreen());
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
+  // Until field battles are played, battles on the realm map are resolved
+  // automatically with the unit-type table.
+  set_battles(&table_battles());
 }

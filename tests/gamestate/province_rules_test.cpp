@@ -607,7 +607,6 @@ TEST_F(Rules, TheVillainRisesInStages) {
   Script::fill = 0;
   CutScenes scenes;
   set_front_end(&scenes);
-  random_event_seams().RealmScore = [](int r) { return r == 6 ? 40 : r == 8 ? 30 : 10; };
   RandomEventTurn();
   EXPECT_EQ(VillainStage, 1);
   iTurn = 7;  // too early for the second stage

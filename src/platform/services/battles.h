@@ -1,6 +1,7 @@
 // Field battles as the rest of the game calls them. NullBattles is the game
 // without the battle subsystem: a battle request is noted for the scene
-// engine and the battle's scene queued, and nothing else happens.
+// engine and the battle's scene queued, and nothing else happens; no field
+// battle is offered and the unit-type table reads as zeros.
 #pragma once
 
 class BattleService {
@@ -8,6 +9,12 @@ class BattleService {
   virtual ~BattleService() = default;
   // The debug command's battle between two test armies.
   virtual void StartTestBattle(int home_army, int enemy_army) = 0;
+  // Whether a battle on the realm map can be fought as a field battle scene;
+  // without field battles every battle is resolved automatically.
+  virtual bool FieldBattlesAvailable() { return false; }
+  // Column 0..8 of a unit type's row of the battle unit-type table (types
+  // 0..92); 0 outside the table or without one.
+  virtual int UnitTypeColumn(int type, int column) { return 0; }
 };
 
 class NullBattles : public BattleService {

@@ -25,6 +25,17 @@ class ItemService {
   // The string-table text of a character class's name (from the character
   // rules); without them every class reads as text 21.
   virtual int ClassNameTextId(int class_number) = 0;
+  // The item catalogue as the realm score reads it: a row's thing kind and
+  // class byte (0 for an unknown row), and whether items of a thing kind
+  // count towards the score (bit 1 of the kind's fourth flag byte).
+  virtual int CatalogueThingKind(int row) { return 0; }
+  virtual int CatalogueRowClass(int row) { return 0; }
+  virtual bool ThingKindScores(int kind) { return false; }
+  // A leader's spells before a field battle (by character id): every
+  // memorised count cleared, then one more use of a spell row memorised
+  // (false when the row is not held or the character's rule refuses).
+  virtual void ForgetSpells(int character_id) {}
+  virtual bool MemorizeSpell(int character_id, int row) { return false; }
 };
 
 class NullItems : public ItemService {

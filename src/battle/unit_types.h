@@ -1,0 +1,31 @@
+// The battle unit-type table: for every unit type (a unit record's icon,
+// 0..92) its combat group, march rate, defence, melee, charge and missile
+// attacks, morale class, magic attack and description text. Constant data,
+// read through the nine column accessors.
+#pragma once
+#include <cstdint>
+
+#include "platform/services/battles.h"
+
+constexpr int BATTLE_UNIT_TYPES = 93;
+constexpr int BATTLE_UNIT_COLUMNS = 9;
+extern const int16_t BattleUnitTypeTable[BATTLE_UNIT_TYPES][BATTLE_UNIT_COLUMNS];
+
+// Column n of the type's row; 0 for a type outside the table.
+int GetUnitTypeCol0(int type);
+int GetUnitTypeCol1(int type);
+int GetUnitTypeCol2(int type);
+int GetUnitTypeCol3(int type);
+int GetUnitTypeCol4(int type);
+int GetUnitTypeCol5(int type);
+int GetUnitTypeCol6(int type);
+int GetUnitTypeCol7(int type);
+int GetUnitTypeTextId(int type);
+
+// The battle service while field battles are not yet played: the table
+// answers, every battle on the realm map is resolved automatically.
+class TableBattles : public NullBattles {
+ public:
+  int UnitTypeColumn(int type, int column) override;
+};
+TableBattles& table_battles();

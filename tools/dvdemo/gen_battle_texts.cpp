@@ -1,0 +1,27 @@
+// The texts of the battle-choice and battle-result panels and of a
+// withdrawal that finds nowhere to go.
+#include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
+
+DV_DEMO_STEP(110, "battle-texts") {
+  static const struct {
+    int id;
+    const char* text;
+  } kTexts[] = {
+      {24, "No"},
+      {2174, "Armies meet!"},
+      {2175, "Will you lead your troops in the field?"},
+      {2176, "The army of %s stands against you in %s."},
+      {2177, "%s"},
+      {2271, "Retreat"},
+      {3244, "Victory! %s %s is beaten. You lost %d units, the enemy lost %d."},
+      {3245, "Defeat! %s %s has won the field. You lost %d units, it lost %d."},
+      {3246, "The army of"},
+      {3247, "The creatures of"},
+      {3976, "The villain's leader finds nowhere to flee."},
+      {4373, "%s %s finds nowhere to retreat and is destroyed."},
+      {4374, "%s %s withdraws before your army."},
+      {4375, "Your army withdraws before %s."},
+  };
+  for (const auto& t : kTexts) demo::add_text(t.id, t.text);
+}
