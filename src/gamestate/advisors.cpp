@@ -45,6 +45,8 @@ namespace {
 constexpr int MENU_GAME_ICON = 7;
 constexpr int COLOUR_TEXT = 128, COLOUR_TITLE = 60, COLOUR_DIM = 134;
 constexpr int VK_ESCAPE = 0x1B;
+// Enter leaves the chamber as its exit button does.
+constexpr int VK_ENTER = 0x0D;
 
 struct CourtLayout {
   const char* background;
@@ -614,7 +616,7 @@ intptr_t PaintAdvisors(intptr_t, intptr_t) {
     if (b == 6 && !advice_available()) continue;
     int x, y, w, h;
     button_rect(b, x, y, w, h);
-    add_region(x, y, w, h, b == 11 ? 0x1B : 0, AdvisorButton, b, 0, 0, -1);
+    add_region(x, y, w, h, b == 11 ? VK_ENTER : 0, AdvisorButton, b, 0, 0, -1);
   }
   present_frame();
   return 0;
