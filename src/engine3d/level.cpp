@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine3d/geometry.h"
+#include "engine3d/render.h"
 #include "engine3d/textures.h"
 #include "platform/bytes.h"
 #include "platform/filecache.h"
@@ -471,6 +472,10 @@ void load_level(const char* name, int32_t selector) {
   load_sky_textures();
   preload_switch_textures();
   prune_seg_partners();
+  // The renderer's span buffers start empty, and a special line recorded in
+  // the level before names nothing in this one.
+  alloc_span_buffers();
+  line_in_view = -1;
   level_loaded = 1;
 }
 

@@ -12,10 +12,13 @@ void operate_tagged_doors(int32_t line, int32_t tag, int32_t special);
 void operate_tagged_ceilings(int32_t line, int32_t tag, int32_t special);
 void operate_tagged_lifts(int32_t line, int32_t tag, int32_t special);
 void operate_tagged_floors(int32_t line, int32_t tag, int32_t special);
+// The use key on a door line (by its seg) and on a message line.
+void use_door_line(int32_t seg, int32_t special);
+void show_line_message(int32_t special);
 
 namespace dv {
 struct MoverCall {
-  char what;  // 'D' doors, 'C' ceilings, 'L' lifts, 'F' floors
+  char what;  // 'D' doors, 'C' ceilings, 'L' lifts, 'F' floors, 'U' a used door line, 'M' a message line
   int32_t line, tag, special;
   bool operator==(const MoverCall&) const = default;
 };

@@ -20,3 +20,5 @@ void operate_tagged_lifts(int32_t line, int32_t tag, int32_t special) {
 void operate_tagged_floors(int32_t line, int32_t tag, int32_t special) {
   dv::mover_calls().push_back({'F', line, tag, special});
 }
+void use_door_line(int32_t seg, int32_t special) { dv::mover_calls().push_back({'U', seg, 0, special}); }
+void show_line_message(int32_t special) { dv::mover_calls().push_back({'M', 0, 0, special}); }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine3d/thing_anim.h"
+#include "engine3d/view_service.h"
 #include "platform/dice.h"
 #include "platform/display.h"
 #include "platform/filecache.h"
@@ -350,6 +351,7 @@ void GameInit() {
   InstallFrontEndHooks();
   if (!domain_screen_installed()) InstallDomainScreen();
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
+  if (!scenes_installed()) set_scenes(&engine_view_scenes());
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   ui_hooks().register_hot_keys = RegisterHotKeys;
   // 1. The pool and the quality switches.

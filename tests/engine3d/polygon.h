@@ -53,6 +53,41 @@ struct Lcg {
   int32_t range(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % uint32_t(hi - lo + 1)); }
 };
 
+// The level's extent over its vertexes.
+struct Bounds {
+  int32_t minx, miny, maxx, maxy;
+};
+inline Bounds level_bounds() {
+  Bounds b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = 0; i < numVertexes; ++i) {
+    b.minx = std::min(b.minx, levelVertexes[i].x);
+    b.maxx = std::max(b.maxx, levelVertexes[i].x);
+    b.miny = std::min(b.miny, levelVertexes[i].y);
+    b.maxy = std::max(b.maxy, levelVertexes[i].y);
+  }
+  return b;
+}
+
+// Up to `count` seeded points inside the map: in exactly one sector by this
+// test, the same one the BSP gives (which places any point, the void around
+// the map too, in some leaf), off every line, and with at least `headroom`
+// between that sector's floor and ceiling.
+template <typename Locate>
+std::vector<std::pair<int32_t, int32_t>> inside_points(uint64_t seed, int count, int32_t headroom, Locate locate) {
+  const Bounds box = level_bounds();
+  Lcg rng{seed};
+  std::vector<std::pair<int32_t, int32_t>> out;
+  for (int tries = 0; tries < 4000 && static_cast<int>(out.size()) < count; ++tries) {
+    const int32_t x = rng.range(box.minx, box.maxx), y = rng.range(box.miny, box.maxy);
+    bool on_line = false;
+    const std::vector<int32_t> in = sectors_at(x, y, &on_line);
+    if (on_line || in.size() != 1 || locate(x, y) != in[0]) continue;
+    if (levelSectors[in[0]].ceiling - levelSectors[in[0]].floor < headroom) continue;
+    out.push_back({x, y});
+  }
+  return out;
+}
+
 struct Agreement {
   int compared = 0;
   std::vector<std::pair<int32_t, int32_t>> disagreements;  // the points
@@ -62,17 +97,11 @@ struct Agreement {
 // on no line) compared with the BSP's answer.
 template <typename Locate>
 Agreement compare_points(uint64_t seed, int wanted, Locate locate) {
-  int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
-  for (int32_t i = 0; i < numVertexes; ++i) {
-    minx = std::min(minx, levelVertexes[i].x);
-    maxx = std::max(maxx, levelVertexes[i].x);
-    miny = std::min(miny, levelVertexes[i].y);
-    maxy = std::max(maxy, levelVertexes[i].y);
-  }
+  const Bounds box = level_bounds();
   Lcg rng{seed};
   Agreement a;
   for (int tries = 0; tries < wanted * 8 && a.compared < wanted; ++tries) {
-    const int32_t x = rng.range(minx, maxx), y = rng.range(miny, maxy);
+    const int32_t x = rng.range(box.minx, box.maxx), y = rng.range(box.miny, box.maxy);
     bool on_line = false;
     const std::vector<int32_t> in = sectors_at(x, y, &on_line);
     if (on_line || in.size() != 1) continue;

@@ -1,15 +1,22 @@
 // dvwad: WAD levels for the developer and the tests.
 //   dvwad maps WAD              one line per map marker of the WAD
 //   dvwad extract WAD MAP OUT   the map's ten lumps as a PWAD under "E1M1"
+//   dvwad render WAD X Y ANGLE OUT.pcx [--half] [--install DIR]
+//                               one frame of the level from (X, Y) facing
+//                               ANGLE (256ths of a turn, 0 = north)
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "levelmaker/wad.h"
 
+int render_command(int argc, char** argv);
+
 namespace {
 int usage() {
-  std::fprintf(stderr, "usage: dvwad maps WAD\n       dvwad extract WAD MAP OUT\n");
+  std::fprintf(stderr,
+               "usage: dvwad maps WAD\n       dvwad extract WAD MAP OUT\n"
+               "       dvwad render WAD X Y ANGLE OUT.pcx [--half] [--install DIR]\n");
   return 2;
 }
 }  // namespace
@@ -26,6 +33,10 @@ int main(int argc, char** argv) {
     }
     for (const std::string& m : wad::map_names(dir)) std::printf("%s\n", m.c_str());
     return 0;
+  }
+  if (cmd == "render") {
+    const int rc = render_command(argc, argv);
+    return rc == 2 ? usage() : rc;
   }
   if (cmd != "extract" || argc != 5) return usage();
   std::vector<uint8_t> out;

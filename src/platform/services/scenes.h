@@ -76,3 +76,5 @@ class NullScenes : public SceneService {
 SceneService& scenes();
 // Installs the scene engine (nullptr: NullScenes); returns the one before.
 SceneService* set_scenes(SceneService* impl);
+// Whether a scene engine (or a recorder) is installed.
+bool scenes_installed();

@@ -37,6 +37,7 @@ DomainScreen* set_domain_screen(DomainScreen* impl) { return g_domain.install(im
 bool domain_screen_installed() { return g_domain.installed(); }
 SceneService& scenes() { return g_scenes.get(); }
 SceneService* set_scenes(SceneService* impl) { return g_scenes.install(impl); }
+bool scenes_installed() { return g_scenes.installed(); }
 RealmService& realm_actions() { return g_realm.get(); }
 RealmService* set_realm_actions(RealmService* impl) { return g_realm.install(impl); }
 ItemService& items() { return g_items.get(); }

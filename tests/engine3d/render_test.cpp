@@ -1,0 +1,551 @@
+// The 3D view: view window and picks, the camera's modes, the renderer's
+// walk, walls, spans and sprites on the demo level and on small levels, the
+// golden frames of the demo level, and every loadable freedoom map drawn
+// from its player start and seeded viewpoints.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
+#include "engine3d/geometry.h"
+#include "engine3d/render.h"
+#include "engine3d/render_shot.h"
+#include "engine3d/shade.h"
+#include "engine3d/view_window.h"
+#include "levelmaker/wad.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/seams.h"
+#include "polygon.h"
+#include "things_fixture.h"
+
+namespace {
+
+constexpr int32_t KEEP = INT_MAX;
+
+class Render : public ThingsFixture {
+ protected:
+  void SetUp() override {
+    ThingsFixture::SetUp();
+    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/graphics' '" + testkit::demo_dir() + "/things' '" +
+                           dir_ + "/'"),
+              0);
+    fFullRes = 1;
+    iMouseButton = 0;
+    dv::reset_view_window();
+    dv::reset_renderer();
+    load_palette("default");
+    init_shade_table("default");
+  }
+  void TearDown() override {
+    fFullRes = 1;
+    dv::reset_view_window();
+    dv::reset_renderer();
+    ThingsFixture::TearDown();
+  }
+  void enter_demo() {
+    ASSERT_EQ(enter(put_wad("demo1.wad", levelmaker::demo_level().pwad())), "");
+    init_things(-1);
+  }
+  static std::vector<uint8_t> frame(int w = SCREEN_W, int h = SCREEN_H) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h; ++y) out.insert(out.end(), BackBuffer + y * SCREEN_W, BackBuffer + y * SCREEN_W + w);
+    return out;
+  }
+  static void shot(int32_t x, int32_t y, int32_t angle, uint8_t fill = 0) {
+    std::memset(BackBuffer, fill, sizeof BackBuffer);
+    dv::render_shot(x, y, angle);
+  }
+};
+
+// ---- view window ----
+
+TEST_F(Render, ViewWindowCases) {
+  struct Case {
+    int full, margin, pitch;
+    int32_t x, y, w, h, centre, horizon, focal;
+  } cases[] = {
+      {1, 0, 0, 0, 0, 639, 479, 319, 239, 319},
+      {1, 0, 96, 0, 0, 639, 479, 319, 239 + 95, 319},
+      {0, 20, 0, 10, 10, 300, 220, 160, 120, 150},
+      {1, 20, 0, 20, 20, 599, 439, 319, 239, 299},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.full * 1000 + c.margin * 10 + c.pitch);
+    fFullRes = c.full;
+    camView.pitch = c.pitch;
+    set_view_margins(c.margin, c.margin, c.margin, c.margin);
+    resize_view(c.full ? 640 : 320, c.full ? 480 : 240);
+    EXPECT_EQ(ViewRect.x, c.x);
+    EXPECT_EQ(ViewRect.y, c.y);
+    EXPECT_EQ(ViewRect.width, c.w);
+    EXPECT_EQ(ViewRect.height, c.h);
+    EXPECT_EQ(viewLens.centreX, c.centre);
+    EXPECT_EQ(viewLens.horizonY, c.horizon);
+    EXPECT_EQ(viewLens.focal, c.focal);
+  }
+  camView.pitch = 0;
+}
+
+int g_calls[4];
+int32_t g_pick_index;
+void on_thing(int32_t button, int32_t index, int32_t kind) {
+  g_calls[0] = g_calls[3]++ + 1;
+  g_pick_index = index * 10 + kind + button * 1000;
+}
+void on_left(int32_t) { g_calls[1] = g_calls[3]++ + 1; }
+
+TEST_F(Render, PickCallbacksAndDispatch) {
+  EXPECT_EQ(set_pick_callback(3, on_thing), nullptr);
+  EXPECT_EQ(set_pick_callback(PICK_THING, on_thing), nullptr);
+  EXPECT_EQ(set_pick_callback(PICK_THING, on_thing), on_thing);
+  set_left_click_callback(on_left);
+  std::memset(g_calls, 0, sizeof g_calls);
+  PickHit = {7, PICK_THING, 1};
+  fMouseClick = 1;
+  dispatch_view_pick();
+  EXPECT_EQ(g_calls[1], 1);  // the left click first
+  EXPECT_EQ(g_calls[0], 2);
+  EXPECT_EQ(g_pick_index, 1000 + 70 + 1);
+  EXPECT_EQ(PickHit.index, -1);
+  EXPECT_EQ(PickHit.kind, PICK_NONE);
+  EXPECT_EQ(fMouseClick, 0);
+}
+
+// ---- camera ----
+
+TEST_F(Render, CameraSettersKeepValues) {
+  CameraRecord c{};
+  c.x = 5 << 8;
+  c.angle = 7;
+  c.mode = 3;
+  init_camera(c, KEEP, KEEP, KEEP, KEEP, KEEP);
+  EXPECT_EQ(c.x, 5 << 8);
+  EXPECT_EQ(c.angle, 7);
+  EXPECT_EQ(c.mode, 0);
+  EXPECT_EQ(c.moveStep, 20);
+  EXPECT_EQ(c.heightStep, 10);
+  EXPECT_EQ(c.turnStep, 4);
+  EXPECT_EQ(c.pitchStep, 4);
+  EXPECT_EQ(c.easeDivisor, 105);
+  set_camera_position(c, 1, 2, 3, 300, 0);
+  EXPECT_EQ(c.angle, 44);
+  set_camera_position(c, KEEP, KEEP, KEEP, -10, KEEP);
+  EXPECT_EQ(c.angle, -10);
+  EXPECT_EQ(c.x, 256);
+}
+
+TEST_F(Render, CameraApproachEaseAndDivisors) {
+  struct A {
+    int32_t v, t, out;
+  } approach[] = {{100, 0, 50},          {1, 0, 0},      {0, 15616, 3123},
+                  {15000, 15616, 15123}, {-50, 50, -50}, {15600, 15616, 15603}};
+  for (const A& a : approach) EXPECT_EQ(dv::camera_approach(a.v, a.t), a.out) << a.v << " -> " << a.t;
+  EXPECT_EQ(dv::camera_ease(0, 105), 0);
+  EXPECT_EQ(dv::camera_ease(1, 105), 1);
+  EXPECT_EQ(dv::camera_ease(-1, 105), -1);
+  EXPECT_EQ(dv::camera_ease(210, 105), 2);
+  // The glide's divisor shrinks 105, 55, 30, 17, 11, 8, 6, 5, 5.
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  CameraRecord c{};
+  init_camera(c, 100, 100, 64, 0, 0);
+  set_camera_goto(c, 300, 300, 64, 0, 0, 1);
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 8; ++i) {
+    update_camera(c, 0);
+    seen.push_back(c.easeDivisor);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{55, 30, 17, 11, 8, 6, 5, 5}));
+}
+
+TEST_F(Render, CameraTravelGlideAndOrbit) {
+  CameraRecord c{};
+  init_camera(c, 0, 0, 0, 0, 0);
+  set_camera_goto(c, 100, 0, 10, 0, 0, 2);
+  int frames = 0;
+  while (c.mode == CAMERA_TRAVEL && frames < 10) {
+    update_camera(c, 0);
+    ++frames;
+    if (frames == 1) {
+      EXPECT_EQ(c.x >> 8, 20);
+      EXPECT_EQ(c.z, 2);
+    }
+  }
+  EXPECT_EQ(frames, 5);
+  EXPECT_EQ(c.x, 100 << 8);
+  // A glide 2 units short ends at once without moving.
+  init_camera(c, 0, 0, 0, 0, 0);
+  set_camera_goto(c, 2, 0, 0, 0, 0, 1);
+  update_camera(c, 0);
+  EXPECT_EQ(c.mode, CAMERA_FREE);
+  EXPECT_EQ(c.x, 0);
+  // The orbit's look offset recentres.
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  init_camera(c, 256, 256, 64, 0, 0);
+  set_camera_speeds(c, 20, 4, 10, 4, 100, 400);
+  set_camera_follow(c, 256, 256, 0, 0, 200, 0);
+  for (int32_t start : {40, -40}) {
+    orbitPitchOffset = start;
+    std::vector<int32_t> got;
+    for (int i = 0; i < 3; ++i) {
+      update_camera(c, 0);
+      got.push_back(orbitPitchOffset);
+    }
+    EXPECT_EQ(got, start > 0 ? (std::vector<int32_t>{21, 2, 0}) : (std::vector<int32_t>{-21, -2, 0}));
+  }
+  // Zooming in at the smallest distance keeps it.
+  c.distance = c.distanceLow;
+  update_camera(c, MV_FORWARD);
+  EXPECT_EQ(c.distance, 100);
+  // A bearing three turn steps away: one step, then the snap.
+  c.homeAngle = 0;
+  c.targetB = 12;
+  update_camera(c, 0);
+  EXPECT_EQ(c.homeAngle, 4);
+  update_camera(c, 0);
+  EXPECT_EQ(c.homeAngle, 12);
+}
+
+TEST_F(Render, CameraSwingAtDistanceZeroDoesNotDivide) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  CameraRecord c{};
+  init_camera(c, 256, 256, 64, 0, 0);
+  // The viewpoint is where the camera stands; only the pitch is left.
+  set_camera_view_target(c, 256, 256, 64, 40, 0, 0, 0, 2);
+  for (int i = 0; i < 20 && c.mode == CAMERA_SWING; ++i) update_camera(c, 0);
+  EXPECT_EQ(c.mode, CAMERA_FREE);
+  EXPECT_EQ(c.pitch, 40);
+}
+
+// ---- the renderer ----
+
+TEST_F(Render, BackFacingWallIsNeitherDrawnNorRecorded) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  // The hall's switch line (special 29) on the west wall.
+  int32_t seg = -1;
+  for (int32_t i = 0; i < numSegs && seg < 0; ++i)
+    if (levelLinedefs[levelSegs[i].linedef].special == 29) seg = i;
+  ASSERT_GE(seg, 0);
+  shot(256, 250, 192);  // facing west
+  EXPECT_EQ(line_in_view, seg);
+  // From behind the wall (outside the map) the seg draws nothing.
+  dv::reset_renderer();
+  set_camera_position(camView, -100, 250, 64, 64, 0);
+  update_view_trig();
+  reset_column_clip();
+  reset_spans();
+  std::memset(BackBuffer, 0, sizeof BackBuffer);
+  nothing_drawn_yet = 1;
+  no_line_recorded = 1;
+  render_seg(seg);
+  EXPECT_EQ(line_in_view, -1);
+  EXPECT_EQ(nothing_drawn_yet, 1);
+  EXPECT_TRUE(std::all_of(BackBuffer, BackBuffer + sizeof BackBuffer, [](uint8_t v) { return v == 0; }));
+}
+
+TEST_F(Render, UseLineInViewReach) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  shot(256, 250, 192);
+  ASSERT_GE(line_in_view, 0);
+  for (int32_t d : {100, 101}) {
+    dv::mover_calls().clear();
+    viewer.body.x = d << 8;  // the switch line lies on x = 0
+    viewer.body.y = 250 << 8;
+    use_line_in_view(10000);
+    EXPECT_EQ(dv::mover_calls().size(), d == 100 ? 1u : 0u) << d;
+  }
+  EXPECT_EQ(dv::mover_calls().empty(), true);
+  viewer.body.x = 50 << 8;
+  use_line_in_view(10000);
+  ASSERT_EQ(dv::mover_calls().size(), 1u);
+  EXPECT_EQ(dv::mover_calls()[0].what, 'D');
+  EXPECT_EQ(dv::mover_calls()[0].tag, 8);
+}
+
+TEST_F(Render, DarkestRowIsColourOne) {
+  levelmaker::Maker m;
+  levelmaker::SectorDef dark;
+  dark.sector.light = 0;
+  m.rect(m.add_sector(dark), 0, 0, 256, 256);
+  m.thing(128, 128, 0, 1);
+  ASSERT_EQ(enter(put_wad("dark.wad", m.build().pwad())), "");
+  shot(128, 40, 0, 77);
+  const std::vector<uint8_t> f = frame();
+  // The view's columns run to the right edge, which is excluded (638).
+  for (size_t i = 0; i < f.size(); ++i)
+    if (i % 640 < 638 && f[i] != 1) {
+      ADD_FAILURE() << "pixel " << i % 640 << "," << i / 640 << " is " << int(f[i]);
+      break;
+    }
+}
+
+TEST_F(Render, SpanEventsAreCappedPerColumn) {
+  reset_spans();
+  for (int i = 0; i < 30; ++i) add_span_start(5, i, i + 1, 3);
+  add_span_start(640, 0, 1, 3);
+  EXPECT_EQ(span_counts[5], SPAN_EVENTS_PER_COLUMN);
+  EXPECT_EQ(span_events[5][23].top, 23);
+  add_span_end(6, 900, 2, 3);  // ordered and held within the rows
+  EXPECT_EQ(span_events[6][0].top, 2);
+  EXPECT_EQ(span_events[6][0].bottom, 479);
+}
+
+TEST_F(Render, SpriteRotationAndMirroring) {
+  struct R {
+    int32_t facing, toward, rotation, mirror;
+  } cases[] = {{0, 0, 0, 0},  {0, 2, 0, 0},   {0, 100, 3, 1}, {0, 150, 3, 0}, {0, 128, 4, 0},
+               {0, 64, 2, 1}, {0, 192, 2, 0}, {10, 10, 0, 0}, {0, 30, 1, 1},  {0, 226, 1, 0}};
+  for (const R& c : cases) {
+    int32_t rot = -1, mir = -1;
+    dv::thing_rotation(c.facing, c.toward, &rot, &mir);
+    EXPECT_EQ(rot, c.rotation) << c.facing << " " << c.toward;
+    EXPECT_EQ(mir, c.mirror) << c.facing << " " << c.toward;
+  }
+}
+
+TEST_F(Render, MaskedQueueDropsTheExcessAndBadColumnsDrawNothing) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  maskedQueueCount = 0;
+  int queued = 0;
+  for (int i = 0; i < maskedQueueRoom + 5; ++i) queued += queue_masked_column({1, 0, 0, 0, 0, 1, 0, 0}) ? 1 : 0;
+  EXPECT_EQ(queued, maskedQueueRoom);
+  maskedQueueCount = 0;
+  // A column outside its picture or the buffer is left out.
+  std::memset(BackBuffer, 9, sizeof BackBuffer);
+  draw_masked_column(TextureCache[0].picture, -1, 10, 0, 100, 0, 1 << 15, 0);
+  draw_masked_column(TextureCache[0].picture, 1 << 20, 10, 0, 100, 0, 1 << 15, 0);
+  draw_masked_column(TextureCache[0].picture, 0, 640, 0, 100, 0, 1 << 15, 0);
+  draw_masked_column(-1, 0, 10, 0, 100, 0, 1 << 15, 0);
+  EXPECT_TRUE(std::all_of(BackBuffer, BackBuffer + sizeof BackBuffer, [](uint8_t v) { return v == 9; }));
+}
+
+TEST_F(Render, OddTexturesAndSpritesDoNotDivideByZero) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  // The grate seen through a texture entry one column wide.
+  for (int32_t i = 0; i < cntTextures; ++i)
+    if (TextureCache[i].kind == TEX_TRANSPARENT) TextureCache[i].width = 1;
+  shot(416, 400, 0);
+  // Every sprite with scale kind 0, then every sprite zero columns wide.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < MAX_THINGS; ++i) {
+      ThingRecord& t = mythings[i];
+      if (!t.linked() || t.picture <= 0 || MemIsBad(t.picture)) continue;
+      auto* h = static_cast<BitmapHeader*>(MemDeref(t.picture));
+      if (!h) continue;
+      if (pass == 0)
+        h->kind = 0;
+      else
+        h->height = 0;
+    }
+    shot(256, 100, 0);
+  }
+}
+
+// A thing of the kind placed (linked into its subsector) at (x, y, z).
+int32_t put_thing(int32_t kind, int32_t x, int32_t y, int32_t z) {
+  // Added one unit aside: a thing moved onto its own position stays unlinked.
+  const int32_t slot = add_thing(kind, x - 1, y, z);
+  if (slot >= 0) place_thing(slot, x, y, z, 0);
+  return slot;
+}
+
+// The rows each screen column of a picture's sprite was queued with.
+std::map<int32_t, std::pair<int32_t, int32_t>> sprite_rows(int16_t picture) {
+  std::map<int32_t, std::pair<int32_t, int32_t>> out;
+  for (int32_t i = 0; i < maskedQueueCount; ++i)
+    if (maskedQueue[i].picture == picture)
+      out[maskedQueue[i].screenColumn] = {maskedQueue[i].top, maskedQueue[i].bottom};
+  return out;
+}
+
+TEST_F(Render, ThingInLiquidShowsOnlyTheRowsAboveTheSurface) {
+  put_picture("BARREL", 32, 64);
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  // One barrel in the pool (special 60, floor -24), one on the grass beside
+  // it at the same depth from the camera.
+  const int32_t pool = put_thing(150, 1120, 480, -24);
+  const int32_t grass = put_thing(150, 1000, 480, 0);
+  ASSERT_GE(pool, 0);
+  ASSERT_GE(grass, 0);
+  move_thing_to(pool, 1120, 480);  // a move in the liquid sinks it
+  shot(1120, 300, 0);
+  ASSERT_EQ(mythings[pool].height, 64);
+  EXPECT_EQ(mythings[pool].z, -24 - 16);  // sunk by a quarter
+  const auto in_pool = sprite_rows(mythings[pool].picture);
+  ASSERT_FALSE(in_pool.empty());
+  // Both barrels share one picture: the pool's columns are those near the
+  // centre, the grass barrel's lie to the left.
+  int32_t pool_rows = 0, grass_rows = 0, pool_bottom = 0;
+  for (const auto& [x, r] : in_pool) {
+    if (x > 250) {
+      pool_rows = std::max(pool_rows, r.second - r.first);
+      pool_bottom = r.second;
+    } else {
+      grass_rows = std::max(grass_rows, r.second - r.first);
+    }
+  }
+  ASSERT_GT(grass_rows, 0);
+  // 48 of 64 units stand above the surface.
+  EXPECT_NEAR(pool_rows * 64.0 / grass_rows, 48.0, 1.5);
+  // The cut row is the surface's row at the barrel's depth.
+  int32_t lat = 0, depth = 180;
+  project_point(lat, depth, camView.z - (-24));
+  EXPECT_NEAR(pool_bottom, depth, 1);
+}
+
+TEST_F(Render, NearerSpriteCoversTheFartherInTheSameColumns) {
+  put_picture("BARREL", 32, 64, 7);
+  put_picture("GENTHG", 32, 64, 20);
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  auto centre = [] { return BackBuffer[300 * SCREEN_W + 319]; };
+  const int32_t far = put_thing(150, 256, 300, 0);
+  shot(256, 100, 0);
+  const uint8_t far_alone = centre();
+  free_thing(far);
+  const int32_t near = put_thing(GENTHING, 256, 200, 0);
+  shot(256, 100, 0);
+  const uint8_t near_alone = centre();
+  ASSERT_NE(near_alone, far_alone);
+  put_thing(150, 256, 300, 0);
+  // Whatever order the subsector's list is in.
+  for (int frame = 0; frame < 3; ++frame) {
+    shot(256, 100, 0);
+    EXPECT_EQ(centre(), near_alone) << frame;
+  }
+  (void)near;
+}
+
+TEST_F(Render, SkyCeilingShowsThePanoramaSkyFloorNothing) {
+  levelmaker::Maker m;
+  levelmaker::SectorDef d;
+  d.sector.ceiling_flat = "F_SKY1";
+  d.sector.floor_flat = "F_SKY1";
+  d.sector.ceiling = 256;
+  m.rect(m.add_sector(d), 0, 0, 1024, 1024);
+  m.thing(512, 512, 0, 1);
+  ASSERT_EQ(enter(put_wad("sky.wad", m.build().pwad())), "");
+  shot(512, 100, 0, 250);
+  // The ceiling rows show the panorama; the floor rows keep what was there.
+  const int32_t horizon = viewLens.horizonY;
+  int sky = 0, untouched = 0;
+  for (int x = 0; x < 638; ++x) {
+    sky += BackBuffer[10 * SCREEN_W + x] != 250;
+    untouched += BackBuffer[(horizon + 150) * SCREEN_W + x] == 250;
+  }
+  EXPECT_EQ(sky, 638);
+  EXPECT_EQ(untouched, 638);
+}
+
+// ---- whole frames ----
+
+struct View {
+  const char* name;
+  int32_t x, y, angle;
+  bool half;
+};
+// The hall with the grate and things, the flickering room toward the lift,
+// the yard with its sky and pool, and the hall at half resolution.
+const View kDemoViews[] = {
+    {"demo_hall", 256, 100, 0, false},
+    {"demo_room", 560, 40, 40, false},
+    {"demo_yard", 960, 100, 16, false},
+    {"demo_hall_half", 256, 100, 0, true},
+};
+
+std::string golden_dir() { return testkit::source_dir() + "/tests/engine3d/golden"; }
+
+TEST_F(Render, DemoLevelGoldenFrames) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  const bool update = std::getenv("DV_UPDATE_GOLDENS") != nullptr;
+  for (const View& v : kDemoViews) {
+    SCOPED_TRACE(v.name);
+    fFullRes = v.half ? 0 : 1;
+    shot(v.x, v.y, v.angle);
+    const int w = v.half ? 320 : 640, h = v.half ? 240 : 480;
+    const std::vector<uint8_t> pcx = host::encode_pcx8(BackBuffer, w, h, SCREEN_W, Palette);
+    const std::string file = golden_dir() + "/" + v.name + ".pcx";
+    if (update) {
+      testkit::write_file(file, pcx);
+      continue;
+    }
+    if (testkit::read_file(file) != pcx) {
+      testkit::run("mkdir -p '" + testkit::bin("") + "/../golden-out'");
+      testkit::write_file(testkit::bin("") + "/../golden-out/" + v.name + ".pcx", pcx);
+      ADD_FAILURE() << "the frame differs from " << file << " (actual in build/golden-out)";
+    }
+  }
+}
+
+TEST_F(Render, SameViewpointSameFrame) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  // The flickering room draws its light from the generator.
+  shot(700, 200, 100);
+  const std::vector<uint8_t> a = frame();
+  for (int i = 0; i < 3; ++i) render_view(1);  // time passes
+  shot(700, 200, 100);
+  EXPECT_EQ(frame(), a);
+}
+
+TEST_F(Render, EveryLoadableFreedoomMapRenders) {
+  const std::string wads = "/usr/share/games/doom";
+  ASSERT_FALSE(testkit::read_file(wads + "/freedoom1.wad").empty())
+      << "the freedoom package is not installed (scripts/deps.sh installs it)";
+  int rendered = 0;
+  for (const char* w : {"freedoom1", "freedoom2"}) {
+    std::vector<wad::DirEntry> dir;
+    ASSERT_TRUE(wad::read_wad_directory(wads + "/" + w + ".wad", dir, nullptr));
+    for (const std::string& map : wad::map_names(dir)) {
+      SCOPED_TRACE(std::string(w) + " " + map);
+      std::vector<uint8_t> pwad;
+      ASSERT_TRUE(wad::extract_map_file(wads + "/" + w + ".wad", map, pwad));
+      if (enter(put_wad("fd.wad", pwad)) != "") continue;  // beyond the limits
+      init_things(-1);
+      // A flat named like a wall texture (freedoom's "STEP2") shares the
+      // wall's cache entry, which is not square and is not drawn as a flat;
+      // such floors take the first square flat here, so that the coverage
+      // below measures the renderer only.
+      int32_t square = -1;
+      for (int32_t i = 0; i < cntTextures && square < 0; ++i)
+        if (TextureCache[i].kind != TEX_SKY && TextureCache[i].width == TextureCache[i].height) square = i;
+      auto flat_ok = [](int32_t t) {
+        return t < 0 || t >= cntTextures || TextureCache[t].kind == TEX_SKY ||
+               TextureCache[t].width == TextureCache[t].height;
+      };
+      for (int32_t i = 0; i < numSectors; ++i) {
+        if (!flat_ok(levelSectors[i].floorTex)) levelSectors[i].floorTex = square;
+        if (!flat_ok(levelSectors[i].ceilingTex)) levelSectors[i].ceilingTex = square;
+      }
+      std::vector<std::pair<int32_t, int32_t>> points = polygon::inside_points(7, 2, 68, sector_at);
+      int32_t start_angle = 0;
+      for (int32_t i = 0; i < numThings; ++i)
+        if (levelThings[i].kind == 1) {
+          points.insert(points.begin(), {levelThings[i].x, levelThings[i].y});
+          start_angle = ((90 - levelThings[i].angle) * 256 / 360) & 255;
+          break;
+        }
+      for (size_t p = 0; p < points.size(); ++p)
+        for (int half = 0; half < 2; ++half) {
+          fFullRes = half ? 0 : 1;
+          const int32_t angle = p == 0 ? start_angle : static_cast<int32_t>(p * 64 + half * 32);
+          // 250 is a marker colour that no shade row gives.
+          shot(points[p].first, points[p].second, angle, 250);
+          const std::vector<uint8_t> f = frame(half ? 320 : 640, half ? 240 : 480);
+          // The view is covered (but for rows a single row high, which no
+          // piece draws), and each shared wall was drawn once.
+          const int64_t left = std::count(f.begin(), f.end(), 250);
+          EXPECT_LT(left, int64_t(f.size() / 50)) << points[p].first << "," << points[p].second << " " << angle;
+          for (int32_t s = 0; s < numSegs; ++s)
+            if (seg_partner[s] >= 0) {
+              ASSERT_EQ(seg_drawn[s], seg_drawn[seg_partner[s]]);
+            }
+        }
+      fFullRes = 1;
+      ++rendered;
+    }
+  }
+  EXPECT_EQ(rendered, 64);
+}
+
+}  // namespace
