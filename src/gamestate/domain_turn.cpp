@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "gamestate/admin.h"
+#include "gamestate/advisors.h"
 #include "gamestate/arrival.h"
+#include "gamestate/new_game.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -75,11 +77,7 @@ void DomainServices::DrawCastlePayments() { ::DrawCastlePayments(); }
 void DomainServices::UpdatingFortify() { ::UpdatingFortify(); }
 void DomainServices::EndOfDomainTurn() { ::EndOfDomainTurn(); }
 
-void DomainServices::OpenTurnReport(int) {
-  // Until the turn report exists: it closes at once.
-  iDomainPhase = iPhaseAfterReport;
-  fPanelRepaint = 1;
-}
+bool DomainServices::AdvisorsOpen() { return ::AdvisorsOpen(); }
 
 void DomainServices::PaintSidePanel(int phase) { PaintDomainSidePanel(phase); }
 void DomainServices::PaintAdministration() { PaintDomainSidePanel(iDomainPhase); }
@@ -304,8 +302,9 @@ void RecomputeActionEnabled() {
 
 int DomainScreenPaint() {
   DomainServices& s = domain_services();
-  // 1. No realm is played: only the panel's background.
-  if (HomeRealm <= 0 || ActingRegent == 0) {
+  // 1. No realm is played: only the panel's background. The realm choice
+  // paints without one: it picks the first realm itself.
+  if ((HomeRealm <= 0 || ActingRegent == 0) && iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
     draw_panel_background();
     return 0;
   }
@@ -313,7 +312,11 @@ int DomainScreenPaint() {
   s.DeletePanelRegions();
   fRedrawPanels = 1;
   // 3. Realm choice and site list.
-  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
+  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
+    PaintRealmChoice();
+    return 0;
+  }
+  if (iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
     s.PaintSidePanel(iDomainPhase);
     return 0;
   }
@@ -329,7 +332,7 @@ int DomainScreenPaint() {
     CompactEventQueue();
     // Noted before the report opens, so that a report closed at once finds it.
     iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
-    s.OpenTurnReport(0);
+    OpenAdvisors(0);
     return 0;
   }
   // 6.
@@ -388,6 +391,8 @@ void reset_domain_turn_state() {
   dv::reset_admin_pictures();
   dv::reset_province_rules_state();
   dv::reset_random_event_state();
+  dv::reset_new_game_state();
+  dv::reset_advisors_state();
   dv::reset_arrival_state();
   g_arrived_since_walk.clear();
 }

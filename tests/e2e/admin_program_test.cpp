@@ -58,6 +58,7 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
                       "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
                       "120 click 129 449\n"           // Collect
                       "200 click 129 449\n"           // End
+                      "240 click 320 452\n"           // the turn report read, its chamber left
                       "300 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +

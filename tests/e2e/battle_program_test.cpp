@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamestate/records.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "testkit/testkit.h"
@@ -30,20 +31,23 @@ Meeting set_up_meeting(const std::string& dir) {
     ADD_FAILURE() << why;
     return m;
   }
-  const int ox = 1100 - (640 - 144) / 2, oy = 1664 - 240;
-  auto in_view = [](int x, int y) { return x > 160 && x < 390 && y > 40 && y < 420; };
+  // The administration's panel (192 wide) at 1:1: the game is at rules
+  // level 1, so the administration waits for Collect and End.
+  lRulesLevelWord = 1;
+  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
+  auto in_view = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
   for (int u = 1; u < MAX_UNITS && !m.unit; ++u) {
     const UnitRecord& r = units[u];
     const int home = static_cast<int>(r.Realm());
     if (home < 1 || home >= MATRIX_COLUMNS || home == WILD_REALM || r.not_head() || r.province() == 0) continue;
     if (realm[home].regent() == 0) continue;
     const int p = static_cast<int>(r.province());
-    const int ux = 144 + province[p].x + 10 - ox, uy = province[p].y - 25 - oy - 13;
+    const int ux = 192 + province[p].x + 10 - ox, uy = province[p].y - 25 - oy - 13;
     if (!in_view(ux, uy)) continue;
     for (const ProvinceLink& l : province[p].links) {
       if (!l.province || l.kind >= 10 || LinkCrossingCost[l.kind] > 9) continue;
       const int q = l.province;
-      const int tx = 144 + province[q].x - ox, ty = province[q].y - oy;
+      const int tx = 192 + province[q].x - ox, ty = province[q].y - oy;
       if (!in_view(tx, ty)) continue;
       m = {u, 0, p, q, 0, ux, uy, tx, ty};
       HomeRealm = static_cast<int8_t>(home);
@@ -94,11 +98,15 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   char line[160];
   std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
   script += line;
+  // Two turns: Collect and End in each administration.
+  script += "110 click 129 449\n190 click 129 449\n390 click 129 449\n470 click 129 449\n";
   // Whenever the battle comes: N lets it be resolved automatically, O closes
-  // the result.
-  for (int t = 130; t < 600; t += 20) {
-    std::snprintf(line, sizeof line, "%d key 0x4E\n%d keyup 0x4E\n%d key 0x4F\n%d keyup 0x4F\n", t, t + 1, t + 10,
-                  t + 11);
+  // the result; Enter leaves the turn report.
+  for (int t = 200; t < 620; t += 20) {
+    if (t >= 380 && t < 480) continue;
+    std::snprintf(line, sizeof line,
+                  "%d key 0x4E\n%d keyup 0x4E\n%d key 0x4F\n%d keyup 0x4F\n%d key 0x0D\n%d keyup 0x0D\n", t, t + 1,
+                  t + 10, t + 11, t + 15, t + 16);
     script += line;
   }
   script += "640 close\n";

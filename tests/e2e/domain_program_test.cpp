@@ -9,6 +9,7 @@
 
 #include "gamestate/domain_screen.h"
 #include "gamestate/records.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "gamestate/world_map.h"
@@ -20,15 +21,9 @@ namespace {
 std::string fresh_demo() { return testkit::fresh_demo("dvdom"); }
 using testkit::frame_pixels;
 
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
-
-// Ticks of the two clicks: frames on which the narrow panel is in place
-// between the stand-in turns' administration steps.
+using testkit::differing;
+// Ticks of the two clicks, in the administration of the loaded turn (rules
+// level 1: the administration waits for the player's Collect and End).
 constexpr int kSelectTick = 100;
 constexpr int kMoveTick = 104;
 
@@ -39,7 +34,7 @@ struct Plan {
 };
 
 // Chooses, in the demo game, a stack that the first view of the loaded game
-// shows (narrow panel, 1:1) with a neighbour it may enter also in view, and
+// shows (the administration's panel, 1:1) with a neighbour it may enter also in view, and
 // makes its realm the home realm of the saved game.
 Plan plan_move(const std::string& dir) {
   Plan plan;
@@ -49,10 +44,10 @@ Plan plan_move(const std::string& dir) {
     ADD_FAILURE() << why;
     return plan;
   }
-  const int ox = 1100 - (640 - 144) / 2, oy = 1664 - 240;
-  auto sx = [&](int x) { return 144 + x - ox; };
+  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
+  auto sx = [&](int x) { return 192 + x - ox; };
   auto sy = [&](int y) { return y - oy; };
-  auto inside = [](int x, int y) { return x > 160 && x < 390 && y > 40 && y < 420; };
+  auto inside = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
   for (int u = 1; u < MAX_UNITS && !plan.unit; ++u) {
     const UnitRecord& r = units[u];
     const int realm_of = static_cast<int>(r.Realm());
@@ -77,6 +72,7 @@ Plan plan_move(const std::string& dir) {
       break;
     }
   }
+  lRulesLevelWord = 1;
   std::vector<uint8_t> out;
   WriteSavedGame(out);
   testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
@@ -94,16 +90,19 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
                 "70 key 0x0D\n71 keyup 0x0D\n"    // Enter: load
                 "%d click %d %d\n"                // the stack
                 "%d click %d %d\n"                // its move order
-                "140 key 0x27\n150 keyup 0x27\n"  // scroll right
-                "170 key 0x6D\n176 keyup 0x6D\n"  // zoom out
-                "220 close\n",
+                "110 click 129 449\n"            // Collect
+                "190 click 129 449\n"            // End: the turn goes round
+                "230 click 320 452\n"            // the turn report read, its chamber left
+                "260 key 0x27\n270 keyup 0x27\n"  // scroll right
+                "290 key 0x6D\n296 keyup 0x6D\n"  // zoom out
+                "340 close\n",
                 kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y);
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
   const int rc = testkit::run("cd " + dir +
                                   " && DV_SCRIPT=script.txt DV_SEED=1 "
-                                  "DV_DUMP=30:start.pcx,50:load.pcx,100:loaded.pcx,139:before.pcx,160:scrolled.pcx,"
-                                  "200:zoomed.pcx timeout 60 " +
+                                  "DV_DUMP=30:start.pcx,50:load.pcx,100:loaded.pcx,259:before.pcx,280:scrolled.pcx,"
+                                  "320:zoomed.pcx timeout 60 " +
                                   testkit::bin("draventhal") + " --headless X",
                               &out);
   ASSERT_EQ(rc, 0) << out;
