@@ -11,6 +11,13 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
+# The 3D view's frame time: a p95 of a whole tick (55 ms) or more fails.
+render_out=$(build/bin/bench_render --benchmark_filter='BM_RenderDemo|BM_RenderE1M1' 2>&1) || true
+echo "$render_out" | grep -E '^BM_|ERROR'
+if echo "$render_out" | grep -q 'ERROR OCCURRED' || ! echo "$render_out" | grep -q 'p95_ms='; then
+  echo "render benchmark: frame time over the tick, or no figures" >&2
+  exit 1
+fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"

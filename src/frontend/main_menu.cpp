@@ -7,6 +7,7 @@
 #include "frontend/message_panel.h"
 #include "frontend/options_panel.h"
 #include "frontend/save_menus.h"
+#include "frontend/tutorial_menu.h"
 #include "frontend/version_panel.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
@@ -35,23 +36,6 @@ int iHelpEntry = 0;
 
 namespace {
 constexpr int COLOUR_NORMAL = 221, COLOUR_GREYED = 16;
-
-// Pressed look, redraw, present, 4 ticks; released look, redraw, present and,
-// when asked, 4 ticks more.
-void flash_item(int menu, int id, bool second_wait) {
-  // Presenting redraws the cursor, which polls the mouse: the button that
-  // chose the item stays the one the handler sees.
-  const int button = iMouseButton;
-  for (int on = 1; on >= 0; --on) {
-    SetItemPressed(menu, id, on);
-    fRedrawPanels = 1;
-    RedrawPanels();
-    RefreshMenus();
-    present_frame();
-    if (on || second_wait) wait_ticks(4);
-  }
-  iMouseButton = button;
-}
 
 bool right_click() { return iMouseButton == 2; }
 bool game_in_progress() { return domain_screen().GameInProgress(); }
@@ -95,6 +79,23 @@ constexpr ButtonHelp kButtonHelp[9] = {{0, 0, 0},      {129, 130, 47}, {131, 132
                                        {137, 138, 27}, {139, 140, 26}, {141, 142, 25}, {143, 144, 24}};
 }  // namespace
 
+// Pressed look, redraw, present, 4 ticks; released look, redraw, present and,
+// when asked, 4 ticks more.
+void FlashMenuItem(int menu, int id, bool second_wait) {
+  // Presenting redraws the cursor, which polls the mouse: the button that
+  // chose the item stays the one the handler sees.
+  const int button = iMouseButton;
+  for (int on = 1; on >= 0; --on) {
+    SetItemPressed(menu, id, on);
+    fRedrawPanels = 1;
+    RedrawPanels();
+    RefreshMenus();
+    present_frame();
+    if (on || second_wait) wait_ticks(4);
+  }
+  iMouseButton = button;
+}
+
 intptr_t ShowMainPanel(intptr_t show, intptr_t) {
   const int want = show == 1 ? 1 : 0;
   if (want == fMainPanelShown || fMainPanelLocked) return 0;
@@ -126,7 +127,7 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
   if (data == 3) return LoadGameEntry(0, 0);
   if (data == 4) return SaveGameEntry(0, 0);
   const bool right = right_click();
-  flash_item(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
+  FlashMenuItem(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
   if (right) {
     // A right click shows the button's help and does nothing else.
     if (data >= 1 && data <= 8 && kButtonHelp[data].title) {
@@ -165,7 +166,7 @@ intptr_t PaintGameIcon(intptr_t, intptr_t) {
 }
 
 intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data) {
-  flash_item(MENU_HELP, static_cast<int>(id_word & 0xFFFF), false);
+  FlashMenuItem(MENU_HELP, static_cast<int>(id_word & 0xFFFF), false);
   iHelpEntry = static_cast<int>(data);
   if (iHelpEntry == 2) {
     ShowTextFile(2, 0);
@@ -182,7 +183,7 @@ intptr_t PaintHelpMenu(intptr_t, intptr_t) {
 }
 
 intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data) {
-  flash_item(MENU_DIALOG3, static_cast<int>(id_word & 0xFFFF), true);
+  FlashMenuItem(MENU_DIALOG3, static_cast<int>(id_word & 0xFFFF), true);
   CloseMenu(MENU_DIALOG3);
   RefreshMenus();
   if (data == 2 || data == 4) {
@@ -221,6 +222,7 @@ void InstallFrontEndHooks() {
 
 namespace dv {
 void reset_front_end_state() {
+  reset_tutorial_menu_state();
   fMainPanelShown = 0;
   fMainPanelLocked = 0;
   iHelpEntry = 0;

@@ -10,6 +10,10 @@ extern int fMainPanelLocked;
 // The help menu's last chosen entry (2, 3 or 4; 0 before any).
 extern int iHelpEntry;
 
+// An item's press flash: pressed look, redraw, present, 4 ticks; released
+// look, redraw, present and, when asked, 4 ticks more. The mouse button that
+// chose the item stays the one the handler sees.
+void FlashMenuItem(int menu, int id, bool second_wait);
 // show 1 opens the main menu, anything else closes it.
 intptr_t ShowMainPanel(intptr_t show, intptr_t unused);
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data);

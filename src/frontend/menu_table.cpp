@@ -7,6 +7,7 @@
 #include "frontend/message_panel.h"
 #include "frontend/save_menus.h"
 #include "frontend/options_panel.h"
+#include "frontend/tutorial_menu.h"
 #include "platform/app.h"
 #include "platform/resfile.h"
 #include "ui/popups.h"
@@ -637,6 +638,56 @@ std::vector<MenuItem> pristine_menu(int n) {
                            .tooltip = -1});
       break;
     }
+    case 46:  // tutorial menu
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_TEXT,
+                           .flags = CORNER,
+                           .text = 3361,
+                           .text_colour = 31,
+                           .alt_colour = 31,
+                           .x = 48,
+                           .y = 80,
+                           .width = 152,
+                           .height = 20,
+                           .tooltip = -1});
+      for (int i = 0; i < 6; ++i)
+        m.push_back(MenuItem{.id = 2 + i,
+                             .kind = ITEM_TEXT,
+                             .flags = CORNER,
+                             .text = 3362 + i,
+                             .text_colour = 173,
+                             .alt_colour = 31,
+                             .x = 48,
+                             .y = 114 + 20 * i,
+                             .width = 152,
+                             .height = 20,
+                             .key = "QTPABH"[i],
+                             .handler = TutorialMenuHandler,
+                             .data = i,
+                             .tooltip = -1});
+      m.push_back(blank(8));
+      m.push_back(MenuItem{.id = 9,
+                           .kind = ITEM_TEXT,
+                           .text = 27,
+                           .text_colour = 221,
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = 133,
+                           .y = 320,
+                           .width = 84,
+                           .height = 28,
+                           .key = 'C',
+                           .handler = FlashCloseHandler,
+                           .data = 46,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 10,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .key = VK_ESC,
+                           .handler = CloseMenuHandler,
+                           .data = 46,
+                           .tooltip = -1});
+      break;
     case 57:  // tutorial choice
       m.push_back(MenuItem{.id = 1,
                            .kind = ITEM_TEXT,
@@ -661,6 +712,7 @@ std::vector<MenuItem> pristine_menu(int n) {
                              .width = 152,
                              .height = 20,
                              .key = "BAE"[i],
+                             .handler = TutorialMenuHandler,
                              .data = 10 + i,
                              .tooltip = -1});
       m.push_back(MenuItem{.id = 9,

@@ -7,6 +7,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
+#include "frontend/tutorial_menu.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/safe_format.h"
@@ -149,6 +150,21 @@ class SaveMenusFrontEnd : public NullFrontEnd {
   void ShowLoadError(const char* line) override { show_load_error(line); }
   void CloseSaveScreen() override { close_screen(); }
   void SaveScreenLoaded() override { after_load(); }
+  // The new game's tutorial menu, the main panel's help and the adventure
+  // sites' counters kept with the options.
+  bool ShowTutorialMenu(int start) override {
+    ::ShowTutorialMenu(0, start);
+    return true;
+  }
+  void ShowHelpPanel(int title, int body, int topic) override { ShowMessagePanel(title, body, topic, nullptr, 0); }
+  void HideMainPanel() override { ShowMainPanel(0, 0); }
+  int AdventureFrequency() override { return GameOptions.cAdventureFrequency; }
+  int SiteUses(int site) override { return site >= 0 && site < SITE_USE_COUNT ? usSiteUses[site] : 0; }
+  void CountSiteUse(int site) override {
+    if (site < 0 || site >= SITE_USE_COUNT) return;
+    if (usSiteUses[site] < 0xFFFF) ++usSiteUses[site];
+    SaveGameOptions();
+  }
 } g_front_end;
 
 void update_buttons(int menu) {

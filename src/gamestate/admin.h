@@ -86,14 +86,6 @@ void DeleteAdminRegions();
 // 0..34, bit 2 holdings of 35..51.
 uint16_t RealmFilterAllMarks();
 
-// ---- calls into parts of the game built elsewhere (stand-ins) ----
-struct EndTurnSeams {
-  // A new adventure site may appear (a stand-in until the new-game code
-  // provides it).
-  void (*NewAdventureSite)() = nullptr;
-};
-EndTurnSeams& end_turn_seams();
-
 namespace dv {
 void reset_admin_state();
 void reset_admin_pictures();

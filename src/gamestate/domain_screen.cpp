@@ -1,4 +1,6 @@
 #include "gamestate/domain_screen.h"
+#include "gamestate/advisors.h"
+#include "gamestate/new_game.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -228,7 +230,7 @@ intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
   PressFlash();
   iPhaseAfterReport = DOMAIN_PHASE_RESUME;
   iDomainPhase = DOMAIN_PHASE_REPORT;
-  svc().OpenTurnReport(1);
+  OpenAdvisors(1);
   return 0;
 }
 
@@ -656,11 +658,8 @@ void DomainMapClick(int mx, int my, int button) {
   // 3. Realm choice.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
     const int owner = picked >= 1 && picked <= LAST_PROVINCE ? static_cast<int>(province[picked].owner()) : 0;
-    if (owner > 0 && owner < REALM_COUNT && realm[owner].selectable() && s.RealmPlayerId(owner) == -1) {
-      HomeRealm = static_cast<int8_t>(owner);
-      fRealmChosen = 1;
-      if (g_pictures.map) PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
-      fDomainRedraw = 1;
+    if (owner > 0 && owner < MATRIX_COLUMNS && realm[owner].selectable() && s.RealmPlayerId(owner) == -1) {
+      SelectRealmOnMap(owner);
       set_pending_sound(8010);
     } else {
       set_pending_sound(SOUND_NO_PROVINCE);
@@ -815,6 +814,10 @@ int approach(int speed, int want, int growth, int cap) {
 bool DomainViewStep() {
   // 9. The realm choice holds the view.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
+    // The game icon is hidden during the choice, so no menu draws the
+    // pointer again (which reads the mouse): it is drawn here.
+    hide_cursor();
+    show_cursor();
     iScrollTargetX = 950;
     iViewCentreX = 950;
     iViewCentreY = 0;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "gamestate/admin.h"
+#include "gamestate/advisors.h"
 #include "gamestate/arrival.h"
+#include "gamestate/new_game.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -61,10 +63,9 @@ void set_domain_services(DomainServices* services) { g_services = services ? ser
 // ---- default services ----
 
 void DomainServices::DoNPCAdmin() {
-  if (realm_actions().DoNPCAdmin()) return;
-  // Until the realm administration exists: no income or upkeep, and the
-  // realms act in the order of their numbers.
-  for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
+  // Without the realm subsystem nothing is administered and the order of the
+  // last turn stays.
+  realm_actions().DoNPCAdmin();
 }
 
 void DomainServices::RandomEventTurn() {
@@ -76,11 +77,7 @@ void DomainServices::DrawCastlePayments() { ::DrawCastlePayments(); }
 void DomainServices::UpdatingFortify() { ::UpdatingFortify(); }
 void DomainServices::EndOfDomainTurn() { ::EndOfDomainTurn(); }
 
-void DomainServices::OpenTurnReport(int) {
-  // Until the turn report exists: it closes at once.
-  iDomainPhase = iPhaseAfterReport;
-  fPanelRepaint = 1;
-}
+bool DomainServices::AdvisorsOpen() { return ::AdvisorsOpen(); }
 
 void DomainServices::PaintSidePanel(int phase) { PaintDomainSidePanel(phase); }
 void DomainServices::PaintAdministration() { PaintDomainSidePanel(iDomainPhase); }
@@ -152,23 +149,8 @@ bool DomainServices::CanEnterProvince(int realm_id, int owner, int p) {
 }
 
 int DomainServices::npc_move(int from) {
-  const int r = realm_actions().npc_move(from);
-  if (r >= 0) return r;
-  // Until the realm AI's mover exists: a stack moves one province along a
-  // link of an acceptable crossing cost, without pathfinding.
-  if (!LiveUnit(TargetUnit) || !ValidProvince(from) || TargetProvince < 1 || TargetProvince > LAST_PROVINCE) return 0;
-  const int head = TargetUnit;
-  const UnitRecord& u = units[head];
-  if (u.move_count() != 0) return 0;
-  if (CheckUnitMove(head, from, TargetProvince) != 0) return 0;
-  for (const ProvinceLink& l : province[from].links)
-    if (l.province == TargetProvince && l.kind < 10 && LinkCrossingCost[l.kind] <= 9) {
-      PublishMapField(MAP_UNIT, UF_DEST_PROVINCE, head, TargetProvince, 1);
-      PublishMapField(MAP_UNIT, UF_MOVE_COUNT, head, 1, 1);
-      fDomainRedraw = 1;
-      return 1;
-    }
-  return 0;
+  // Without the realm subsystem's mover no stack can be sent anywhere.
+  return realm_actions().npc_move(from) > 0 ? 1 : 0;
 }
 
 void DomainServices::IdleTick() {
@@ -322,8 +304,9 @@ void RecomputeActionEnabled() {
 
 int DomainScreenPaint() {
   DomainServices& s = domain_services();
-  // 1. No realm is played: only the panel's background.
-  if (HomeRealm <= 0 || ActingRegent == 0) {
+  // 1. No realm is played: only the panel's background. The realm choice
+  // paints without one: it picks the first realm itself.
+  if ((HomeRealm <= 0 || ActingRegent == 0) && iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
     draw_panel_background();
     return 0;
   }
@@ -331,7 +314,11 @@ int DomainScreenPaint() {
   s.DeletePanelRegions();
   fRedrawPanels = 1;
   // 3. Realm choice and site list.
-  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
+  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
+    PaintRealmChoice();
+    return 0;
+  }
+  if (iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
     s.PaintSidePanel(iDomainPhase);
     return 0;
   }
@@ -347,7 +334,7 @@ int DomainScreenPaint() {
     CompactEventQueue();
     // Noted before the report opens, so that a report closed at once finds it.
     iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
-    s.OpenTurnReport(0);
+    OpenAdvisors(0);
     return 0;
   }
   // 6.
@@ -406,6 +393,8 @@ void reset_domain_turn_state() {
   dv::reset_admin_pictures();
   dv::reset_province_rules_state();
   dv::reset_random_event_state();
+  dv::reset_new_game_state();
+  dv::reset_advisors_state();
   dv::reset_arrival_state();
   g_arrived_since_walk.clear();
 }

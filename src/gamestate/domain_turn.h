@@ -69,9 +69,6 @@ class DomainServices {
   virtual void UpdatingFortify();
   // The end of the turn; must leave phase 8.
   virtual void EndOfDomainTurn();
-  // Opens the turn report (kind 0) or the advisors; on closing it the phase
-  // becomes iPhaseAfterReport.
-  virtual void OpenTurnReport(int kind);
   // The side panel of the given phase (the administration, the action bar).
   virtual void PaintSidePanel(int phase);
   // The administration panel of phases 0 and 2..5.
@@ -107,7 +104,7 @@ class DomainServices {
   virtual void ShowMainPanel() {}
   // True while the main panel or the adventure-site choice covers the map.
   virtual bool MapCovered() { return false; }
-  virtual bool AdvisorsOpen() { return false; }
+  virtual bool AdvisorsOpen();
   virtual void ShowDefeatPanel() {}
   // The notice that a realm has fallen; waits until it is closed.
   virtual void ShowRealmFallenNotice(int realm) {}

@@ -6,6 +6,7 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/arrival.h"
+#include "gamestate/new_game.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -33,11 +34,6 @@ uint8_t ProvinceMarks[PROVINCE_COUNT];
 namespace {
 
 constexpr int CHAR_FAVOUR = 44;
-
-EndTurnSeams g_seams;
-
-// Stand-in until the new-game code provides the new adventure site.
-void no_new_site() {}
 
 int rnd(int n) { return (TurnRand() * n) >> 15; }
 
@@ -147,11 +143,6 @@ void relation_drift() {
 
 }  // namespace
 
-EndTurnSeams& end_turn_seams() {
-  if (!g_seams.NewAdventureSite) g_seams.NewAdventureSite = no_new_site;
-  return g_seams;
-}
-
 bool EndTurnAtPeace(int a, int b) {
   if (a < 0 || b < 0) return false;
   if (a >= REALM_COUNT || b >= MATRIX_COLUMNS) return a == b;
@@ -248,7 +239,7 @@ void EndOfDomainTurn() {
   relation_drift();
   // 11.
   service_timers();
-  if (!net_session().IsMultiPlayerGame() && rnd(100) < 25 && iTurn >= 2) end_turn_seams().NewAdventureSite();
+  if (!net_session().IsMultiPlayerGame() && rnd(100) < 25 && iTurn >= 2) NewAdventureSite();
   // 12.
   iTutorialStage = 0;
   iTutorialPage = 0;

@@ -64,13 +64,15 @@ int UnitTypeUpkeep(int icon) { return icon >= 0 && icon < UNIT_TYPE_COUNT ? Unit
 
 // ---- the yield of a province ----
 
-int ProvinceIncome(int p, int kind) {
+int ProvinceIncome(int p, int kind) { return ProvinceIncome(p, kind, HomeRealm); }
+
+int ProvinceIncome(int p, int kind, int reckoned) {
   prov_reg = prov_tax = prov_trade = prov_units = 0;
   prov_castle = prov_law = prov_temple = prov_guild = prov_source = -1;
   home_law_level = rival_law_level = -1;
   law_claims_in = law_claims_out = 0;
   if (p < 1 || p > LAST_PROVINCE) return -1;
-  const int R = HomeRealm;
+  const int R = reckoned;
   const ProvinceRecord& pr = province[p];
   const int level = static_cast<int>(pr.level());
   const int owner = static_cast<int>(pr.owner());

@@ -26,9 +26,11 @@ extern const int16_t UnitUpkeep[UNIT_TYPE_COUNT];
 // nothing).
 int UnitTypeUpkeep(int icon);
 
-// Reckons what the province yields to the realm in HomeRealm. Returns the
-// index of that realm's holding of the given kind in the province (the last
-// in chain order), or -1.
+// Reckons what the province yields to the realm. Returns the index of that
+// realm's holding of the given kind in the province (the last in chain
+// order), or -1.
+int ProvinceIncome(int province, int kind, int realm);
+// The same for the realm in HomeRealm (the player's panels).
 int ProvinceIncome(int province, int kind);
 // Draws every castle's payment for the coming turn (0 while a stack hostile
 // to its owner stands in its province).

@@ -1,8 +1,10 @@
 #include "gamestate/realm_map.h"
 
+#include "gamestate/advisors.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/new_game.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
@@ -34,10 +36,9 @@ class RealmMap : public DomainScreen {
   bool GameInProgress() override { return fGameInProgress != 0; }
   int GameType() override { return iGameType; }
   void RemoveMapRegions() override { DeleteDomainRegions(); }
-  // The new game's realm choice is not there yet.
-  intptr_t DomainNewGame() override { return 0; }
+  intptr_t DomainNewGame() override { return ::DomainNewGame(0); }
   void ResumeRoundClock() override { ::ResumeRoundClock(); }
-  void OpenEventDialog(int, int) override {}
+  void OpenEventDialog(int event, int advisor) override { ::OpenEventDialog(event, advisor); }
   void ShowDefeatPanelAndWait() override { domain_services().ShowDefeatPanel(); }
   void SetActingRegent(int regent) override { ActingRegent = regent; }
   void ClearJoinSelection() override { JoinPromptUnits[0] = JoinPromptUnits[1] = 0; }

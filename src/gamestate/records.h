@@ -240,6 +240,7 @@ extern uint8_t RealmReaction[REALM_COUNT][MATRIX_COLUMNS];
 extern uint8_t RealmStatus[REALM_COUNT][MATRIX_COLUMNS];
 extern uint8_t RealmPairMatrix[REALM_COUNT][REALM_COUNT];
 extern uint8_t RealmOrder[MATRIX_COLUMNS];
+constexpr uint8_t REALM_ORDER_FREE = 99;  // a slot of the realm order no realm took
 extern int32_t HandshakeSlots[HANDSHAKE_SLOTS];
 extern AdventureSite AdventureSiteTable[SITE_COUNT + 1];  // followed by one row of -1
 extern uint8_t RealmSceneFlags[REALM_COUNT];

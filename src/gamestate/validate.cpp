@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t REALM_ORDER_FREE = 99;  // a slot of the realm order no realm took
-
 bool fail(std::string* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool fail(std::string* why, const char* format, ...) {
   if (why) {

@@ -11,6 +11,7 @@
 
 #include "gamestate/multimap.h"
 #include "gamestate/world_map.h"
+#include "platform/services/realm.h"
 
 namespace {
 
@@ -745,6 +746,7 @@ bool g_world_loaded = false;
 void LoadInitialGame() {
   RestoreGameState(InitialGameImage());
   reset_start_words();
+  realm_actions().NewGameRecords();
   g_world_loaded = true;
 }
 

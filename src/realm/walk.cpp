@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/services/realm.h"
 #include "realm/actions.h"
+#include "realm/realm_ai.h"
 
 int32_t MovementPhaseFlag = 0;
 
@@ -61,24 +62,6 @@ int movement_phase() {
   return 0;
 }
 
-class RealmActions : public RealmService {
- public:
-  bool DoNPCAdmin() override { return false; }
-  int DoNPCAction() override { return RealmActionWalk(); }
-  int npc_move(int) override { return -1; }
-  int CanEnterProvince(int, int, int) override { return -1; }
-  void PushOthersAction(int, int, int, int, int) override {}
-  int OthersActionTopRealm() override { return -1; }
-  void EndOppositionWait() override { ::EndOppositionWait(); }
-  bool OpenActionMenu(int code) override {
-    ::OpenActionMenu(code);
-    return true;
-  }
-  void ForceEndActionTurn() override { ::ForceEndActionTurn(); }
-};
-
-RealmActions g_realm_actions;
-
 }  // namespace
 
 namespace {
@@ -127,7 +110,7 @@ int RealmActionWalk() {
   return walk_step();
 }
 
-void InstallRealmActions() { set_realm_actions(&g_realm_actions); }
+void InstallRealmActions() { set_realm_actions(&RealmAIService()); }
 
 namespace dv {
 void reset_realm_actions_state() {

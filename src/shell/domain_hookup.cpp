@@ -15,6 +15,8 @@
 #include "platform/services/front_end.h"
 #include "frontend/gameopt.h"
 #include "realm/actions.h"
+#include "platform/services/realm.h"
+#include "realm/realm_ai.h"
 #include "shell/app.h"
 
 namespace {
@@ -42,12 +44,14 @@ ShellDomainServices g_services;
 
 void InstallDomainScreen() {
   set_domain_services(&g_services);
+  // The realm subsystem: the computer realms' administration, the mover of
+  // every stack, the action phase and the home realm's domain actions.
+  InstallRealmActions();
   // The realm map answers the save screens (map up, game under way) and
   // re-enters the turn after a load; the rules of the domain turn read the
   // game options' difficulty from the front end (SaveMenuPanels).
   set_domain_screen(&RealmMapScreen());
-  // The home realm's domain actions; chances shown as the game options say.
-  InstallRealmActions();
+  // Chances of the domain actions shown as the game options say.
   ActionShowPercent = [] { return static_cast<int>(GameOptions.lShowPercent); };
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
   // Until field battles are played, battles on the realm map are resolved

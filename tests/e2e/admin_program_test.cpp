@@ -52,17 +52,19 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
   const int home = HomeRealm;
   ASSERT_GE(home, 1);
   const int treasury = realm[home].treasury;
+  const int regency = realm[home].regency;
   testkit::write_file(dir + "/script.txt",
                       "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
                       "60 click 220 170\n"            // the game
                       "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
                       "120 click 129 449\n"           // Collect
                       "200 click 129 449\n"           // End
-                      // The three action turns passed, each confirmed.
+                      // The three action turns passed, each confirmed with Esc.
                       "260 click 33 289\n270 key 0x1B\n271 keyup 0x1B\n"
-                      "560 click 33 289\n570 key 0x1B\n571 keyup 0x1B\n"
-                      "860 click 33 289\n870 key 0x1B\n871 keyup 0x1B\n"
-                      "1100 close\n");
+                      "360 click 33 289\n370 key 0x1B\n371 keyup 0x1B\n"
+                      "460 click 33 289\n470 key 0x1B\n471 keyup 0x1B\n"
+                      "560 click 320 452\n"  // the next turn's report read, its chamber left
+                      "640 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=110:admin.pcx,121:flash.pcx,124:flashed.pcx,"
@@ -99,12 +101,12 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
     }
   EXPECT_EQ(same_flash, 48 * 48);
   EXPECT_LT(same_after, 48 * 48 / 2);
-  // End settled the turn and the action turns were passed: the next turn's
-  // autosave holds the income.
+  // End settled the turn: the next turn's autosave holds the income.
   bytes = testkit::read_file(dir + "/SaveGame/current.sav");
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
   EXPECT_EQ(iTurn, turn + 1);
-  EXPECT_NE(static_cast<int>(realm[home].treasury), treasury);
+  // Taxes and costs can cancel out in gold; regency is collected every turn.
+  EXPECT_TRUE(static_cast<int>(realm[home].treasury) != treasury || static_cast<int>(realm[home].regency) != regency);
   testkit::run("rm -rf " + dir);
 }
 

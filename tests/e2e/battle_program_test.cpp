@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamestate/records.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "testkit/testkit.h"
@@ -30,20 +31,23 @@ Meeting set_up_meeting(const std::string& dir) {
     ADD_FAILURE() << why;
     return m;
   }
-  const int ox = 1100 - (640 - 144) / 2, oy = 1664 - 240;
-  auto in_view = [](int x, int y) { return x > 160 && x < 390 && y > 40 && y < 420; };
+  // The administration's panel (192 wide) at 1:1: the game is at rules
+  // level 1, so the administration waits for Collect and End.
+  lRulesLevelWord = 1;
+  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
+  auto in_view = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
   for (int u = 1; u < MAX_UNITS && !m.unit; ++u) {
     const UnitRecord& r = units[u];
     const int home = static_cast<int>(r.Realm());
     if (home < 1 || home >= MATRIX_COLUMNS || home == WILD_REALM || r.not_head() || r.province() == 0) continue;
     if (realm[home].regent() == 0) continue;
     const int p = static_cast<int>(r.province());
-    const int ux = 144 + province[p].x + 10 - ox, uy = province[p].y - 25 - oy - 13;
+    const int ux = 192 + province[p].x + 10 - ox, uy = province[p].y - 25 - oy - 13;
     if (!in_view(ux, uy)) continue;
     for (const ProvinceLink& l : province[p].links) {
       if (!l.province || l.kind >= 10 || LinkCrossingCost[l.kind] > 9) continue;
       const int q = l.province;
-      const int tx = 144 + province[q].x - ox, ty = province[q].y - oy;
+      const int tx = 192 + province[q].x - ox, ty = province[q].y - oy;
       if (!in_view(tx, ty)) continue;
       m = {u, 0, p, q, 0, ux, uy, tx, ty};
       HomeRealm = static_cast<int8_t>(home);
@@ -52,10 +56,12 @@ Meeting set_up_meeting(const std::string& dir) {
   }
   if (!m.unit) return m;
   const int home = HomeRealm;
-  // Peace with everyone, war with the enemy; nobody else stands in the
-  // neighbour.
+  // Peace with everyone (with goodwill enough to last the turns before the
+  // order, so that the neighbour's owner lets the stack in), war with the
+  // enemy; nobody else stands in the neighbour.
   for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmStatus[home][b] = 3;
   for (int a = 0; a < REALM_COUNT; ++a) RealmStatus[a][home] = 3;
+  for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmReaction[home][b] = RealmReaction[b][home] = 99;
   for (int r = 1; r < MATRIX_COLUMNS && !m.enemy_realm; ++r)
     if (r != home && r != WILD_REALM && realm[r].in_play()) m.enemy_realm = r;
   RealmStatus[home][m.enemy_realm] = 1;
@@ -92,18 +98,18 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   char line[160];
   std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
   script += line;
-  // The home realm's three action turns are passed (the icon, confirmed
-  // with Esc); whenever the battle comes: N lets it be resolved
-  // automatically, O closes the result.
-  script += "200 click 33 311\n204 key 0x1B\n205 keyup 0x1B\n"
-            "400 click 33 311\n404 key 0x1B\n405 keyup 0x1B\n"
-            "600 click 33 311\n604 key 0x1B\n605 keyup 0x1B\n";
-  for (int t = 130; t < 1100; t += 20) {
-    std::snprintf(line, sizeof line, "%d key 0x4E\n%d keyup 0x4E\n%d key 0x4F\n%d keyup 0x4F\n", t, t + 1, t + 10,
-                  t + 11);
-    script += line;
-  }
-  script += "1150 close\n";
+  // Collect and End; the home realm's first action turn passed (confirmed
+  // with Esc); the stacks meet in the movement phase after it: N lets the
+  // battle be resolved automatically, O closes the result; the other two
+  // action turns passed; Enter leaves the next turn's report.
+  script +=
+      "110 click 129 449\n190 click 129 449\n"
+      "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n"
+      "320 key 0x4E\n321 keyup 0x4E\n330 key 0x4F\n331 keyup 0x4F\n"
+      "400 click 33 289\n410 key 0x1B\n411 keyup 0x1B\n"
+      "500 click 33 289\n510 key 0x1B\n511 keyup 0x1B\n"
+      "600 key 0x0D\n601 keyup 0x0D\n"
+      "660 close\n";
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
   const int rc = testkit::run(
@@ -124,7 +130,7 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   const int head = LiveUnit(m.unit) ? StackHead(m.unit) : 0;
   const bool home_there = head && static_cast<int>(units[head].province()) == m.to;
   EXPECT_FALSE(enemy_there && home_there);
-  testkit::run("rm -rf " + dir);
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
 }
 
 }  // namespace

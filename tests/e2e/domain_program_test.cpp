@@ -9,6 +9,7 @@
 
 #include "gamestate/domain_screen.h"
 #include "gamestate/records.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "gamestate/world_map.h"
@@ -20,15 +21,9 @@ namespace {
 std::string fresh_demo() { return testkit::fresh_demo("dvdom"); }
 using testkit::frame_pixels;
 
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
-
-// Ticks of the two clicks: frames on which the narrow panel is in place
-// between the stand-in turns' administration steps.
+using testkit::differing;
+// Ticks of the two clicks, in the administration of the loaded turn (rules
+// level 1: the administration waits for the player's Collect and End).
 constexpr int kSelectTick = 100;
 constexpr int kMoveTick = 104;
 
@@ -39,7 +34,7 @@ struct Plan {
 };
 
 // Chooses, in the demo game, a stack that the first view of the loaded game
-// shows (narrow panel, 1:1) with a neighbour it may enter also in view, and
+// shows (the administration's panel, 1:1) with a neighbour it may enter also in view, and
 // makes its realm the home realm of the saved game.
 Plan plan_move(const std::string& dir) {
   Plan plan;
@@ -49,10 +44,10 @@ Plan plan_move(const std::string& dir) {
     ADD_FAILURE() << why;
     return plan;
   }
-  const int ox = 1100 - (640 - 144) / 2, oy = 1664 - 240;
-  auto sx = [&](int x) { return 144 + x - ox; };
+  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
+  auto sx = [&](int x) { return 192 + x - ox; };
   auto sy = [&](int y) { return y - oy; };
-  auto inside = [](int x, int y) { return x > 160 && x < 390 && y > 40 && y < 420; };
+  auto inside = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
   for (int u = 1; u < MAX_UNITS && !plan.unit; ++u) {
     const UnitRecord& r = units[u];
     const int realm_of = static_cast<int>(r.Realm());
@@ -68,11 +63,16 @@ Plan plan_move(const std::string& dir) {
       if (!inside(tx, ty)) continue;
       plan = {u, p, q, ux, uy, tx, ty};
       HomeRealm = static_cast<int8_t>(realm_of);
-      // Peace with everyone in the province, so that nothing holds it back.
-      for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmStatus[realm_of][b] = 3;
+      // Peace with everyone, both ways and with goodwill enough to last the
+      // turns before the order, so that nothing holds the stack back.
+      for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+        RealmStatus[realm_of][b] = RealmStatus[b][realm_of] = 3;
+        RealmReaction[realm_of][b] = RealmReaction[b][realm_of] = 99;
+      }
       break;
     }
   }
+  lRulesLevelWord = 1;
   std::vector<uint8_t> out;
   WriteSavedGame(out);
   testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
@@ -83,36 +83,30 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   const std::string dir = fresh_demo();
   const Plan plan = plan_move(dir);
   ASSERT_NE(plan.unit, 0) << "no stack of the demo game in the first view";
-  // The home realm's three action turns passed (the icon, confirmed with
-  // Esc); whenever its stack meets a battle, N lets it be resolved
-  // automatically and O closes the result.
-  std::string player = "300 click 33 311\n304 key 0x1B\n305 keyup 0x1B\n"
-                       "400 click 33 311\n404 key 0x1B\n405 keyup 0x1B\n"
-                       "500 click 33 311\n504 key 0x1B\n505 keyup 0x1B\n";
-  for (int t = 310; t < 1100; t += 30) {
-    char line[120];
-    std::snprintf(line, sizeof line, "%d key 0x4E\n%d keyup 0x4E\n%d key 0x4F\n%d keyup 0x4F\n", t, t + 1, t + 10,
-                  t + 11);
-    player += line;
-  }
-  char script[8000];
+  char script[900];
   std::snprintf(script, sizeof script,
-                "40 key 0x4C\n41 keyup 0x4C\n"    // L: the load screen
-                "60 click 220 170\n"              // the demo game
-                "70 key 0x0D\n71 keyup 0x0D\n"    // Enter: load
-                "%d click %d %d\n"                // the stack
-                "%d click %d %d\n"                // its move order
-                "140 key 0x27\n150 keyup 0x27\n"  // scroll right
-                "170 key 0x6D\n176 keyup 0x6D\n"  // zoom out
-                "%s"
-                "1150 close\n",
-                kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y, player.c_str());
+                "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+                "60 click 220 170\n"            // the demo game
+                "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+                "%d click %d %d\n"              // the stack
+                "%d click %d %d\n"              // its move order
+                "110 click 129 449\n"           // Collect
+                "190 click 129 449\n"           // End
+                // The three action turns passed, each confirmed with Esc.
+                "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n"
+                "350 click 33 289\n360 key 0x1B\n361 keyup 0x1B\n"
+                "450 click 33 289\n460 key 0x1B\n461 keyup 0x1B\n"
+                "550 click 320 452\n"             // the next turn's report read, its chamber left
+                "580 key 0x27\n590 keyup 0x27\n"  // scroll right
+                "610 key 0x6D\n616 keyup 0x6D\n"  // zoom out
+                "660 close\n",
+                kSelectTick, plan.unit_x, plan.unit_y, kMoveTick, plan.to_x, plan.to_y);
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
   const int rc = testkit::run("cd " + dir +
                                   " && DV_SCRIPT=script.txt DV_SEED=1 "
-                                  "DV_DUMP=30:start.pcx,50:load.pcx,100:loaded.pcx,139:before.pcx,160:scrolled.pcx,"
-                                  "200:zoomed.pcx timeout 60 " +
+                                  "DV_DUMP=30:start.pcx,50:load.pcx,100:loaded.pcx,579:before.pcx,600:scrolled.pcx,"
+                                  "640:zoomed.pcx timeout 60 " +
                                   testkit::bin("draventhal") + " --headless X",
                               &out);
   ASSERT_EQ(rc, 0) << out;
@@ -132,7 +126,7 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   // The order was taken: the stack left for its destination (and has
   // arrived by the last autosave) .
   std::vector<uint8_t> saved = testkit::read_file(dir + "/SaveGame/current.sav");
-  ASSERT_FALSE(saved.empty()) << dir;
+  ASSERT_FALSE(saved.empty());
   std::string why;
   ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
   const int head = StackHead(plan.unit);
@@ -140,7 +134,7 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
       static_cast<int>(units[head].province()) == plan.to || static_cast<int>(units[head].DestProvince()) == plan.to;
   EXPECT_TRUE(moved) << "unit " << plan.unit << " from " << plan.from << " to " << plan.to << " is in "
                      << units[head].province();
-  if (!HasFailure()) testkit::run("rm -rf " + dir);
+  testkit::run("rm -rf " + dir);
 }
 
 TEST(DomainProgram, DvplayPlaysFiveTurnsTheSameWayTwice) {

@@ -115,6 +115,13 @@ std::vector<uint8_t> picture_pixels(const std::string& file, int* width, int* he
   return out;
 }
 
+int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
+  return n;
+}
+
 std::vector<uint8_t> frame_pixels(const std::string& file) {
   int w = 0, h = 0;
   std::vector<uint8_t> px = picture_pixels(file, &w, &h);

@@ -36,6 +36,9 @@ std::vector<uint8_t> picture_pixels(const std::string& file, int* width = nullpt
 // The 640 x 480 pixels of a frame dumped by DV_DUMP; empty when the file is
 // missing or not such a frame.
 std::vector<uint8_t> frame_pixels(const std::string& file);
+// How many pixels of the rectangle [x0, x1) x [y0, y1) two such frames
+// differ in.
+int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1);
 
 // A fixture with its own empty installation folder as the current one, a
 // fresh headless backend, and fatal errors thrown as dv::FatalError.

@@ -9,6 +9,7 @@
 #include "dvdemo/res_archives.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
+#include "realm/ai_tables.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 
@@ -33,6 +34,7 @@ const char* arg_word(int kind) {
 DV_DEMO_STEP(120, "saved-game") {
   LoadInitialGame();
   ResetSavedTurnWords();
+  InitRealmAIRecords();  // the computer realms' records of a new game
   HomeRealm = 1;
   ActingRealm = 1;
   iTurn = 0;

@@ -1,13 +1,16 @@
 // dvplay: plays domain turns without a window. It runs the game's own start-up,
 // frame tick, phase machine and painters on the headless backend's virtual
 // clock, answers every waiting panel with its default, and prints a line per
-// finished turn. The same arguments give the same output and saved game on
+// finished turn. Without --load it plays a new game from the initial
+// conditions in the realm --realm names (11, the realm choice's first pick,
+// without it). The same arguments give the same output and saved game on
 // every run.
 //
 //   dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R]
 //          [--rules 0..2] [--difficulty 0..2] [--load FILE] [--save FILE]
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,9 @@
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
 #include "gamestate/admin.h"
+#include "gamestate/advisors.h"
+#include "gamestate/new_game.h"
+#include "gamestate/save_screens.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/domain_turn.h"
@@ -115,9 +121,11 @@ uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-// Answers every waiting panel with its default: the main panel and any other
-// open menu but the domain screen's own are closed.
+// Answers every waiting panel with its default: the advisors' chamber is
+// left, the main panel and any other open menu but the domain screen's own
+// are closed.
 void auto_respond() {
+  if (AdvisorsOpen()) AdvisorButton(11, 0);
   if (fMainPanelShown) ShowMainPanel(0, 0);
   for (int s = 0; s < MAX_OPEN_MENUS; ++s) {
     const int m = OpenMenuSlots[s];
@@ -207,36 +215,59 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dvplay: the game did not start\n");
     return 1;
   }
-  // The game to play.
-  const std::string from = o.load.empty() ? std::string("SaveGame/DEMO.SAV") : o.load;
-  FILE* f = std::fopen(from.c_str(), "rb");
-  std::vector<uint8_t> data;
-  if (f) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    std::fclose(f);
+  // The adventure sites' use counters that "gameopt.dat" keeps across games
+  // start afresh, so that a run does not depend on the runs before it.
+  std::fill(std::begin(usSiteUses), std::end(usSiteUses), uint16_t{0});
+  if (o.load.empty()) {
+    // A new game from the initial conditions, as the choice panel and the
+    // realm choice start it.
+    if (!RestartFromInitialConditions(0)) {
+      std::fprintf(stderr, "dvplay: cannot start a new game from %s\n", INITIAL_CONDITIONS_NAME);
+      return 1;
+    }
+    if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
+    if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
+    const int r = o.realm ? o.realm : 11;
+    const int ruler = 2 * r - 1;
+    if (!realm[r].in_play() || !ValidRegent(ruler) || regents[ruler].led_unit <= 0) {
+      std::fprintf(stderr, "dvplay: realm %d has no regent to play it\n", r);
+      return 1;
+    }
+    game_srand(o.seed);
+    SelectRealmOnMap(r);
+    iRegentCard = 1;
+    ChooseRealm();
+    if (o.observer) realm[HomeRealm].set_player_held(0);
+  } else {
+    FILE* f = std::fopen(o.load.c_str(), "rb");
+    std::vector<uint8_t> data;
+    if (f) {
+      uint8_t buf[65536];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+      std::fclose(f);
+    }
+    std::string why;
+    const SaveStatus st = f ? ReadSavedGame(data.data(), data.size(), &why) : SaveStatus::NotFound;
+    if (st != SaveStatus::Ok) {
+      std::fprintf(stderr, "dvplay: cannot load %s: %s%s%s\n", o.load.c_str(), SaveStatusName(st),
+                   why.empty() ? "" : ": ", why.c_str());
+      return 1;
+    }
+    RegroupStacks();
+    ActionTurn = 1;
+    ActingRealm = NO_ACTING_REALM;
+    if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
+    if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
+    if (o.realm) HomeRealm = static_cast<int8_t>(o.realm);
+    if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) HomeRealm = 1;
+    for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
+    if (!o.observer) realm[HomeRealm].set_player_held(1);
+    game_srand(o.seed);
+    // Into the domain turn, as a loaded game enters it.
+    EnterLoadedGame();
+    if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
   }
-  std::string why;
-  const SaveStatus st = f ? ReadSavedGame(data.data(), data.size(), &why) : SaveStatus::NotFound;
-  if (st != SaveStatus::Ok) {
-    std::fprintf(stderr, "dvplay: cannot load %s: %s%s%s\n", from.c_str(), SaveStatusName(st), why.empty() ? "" : ": ",
-                 why.c_str());
-    return 1;
-  }
-  RegroupStacks();
-  ActionTurn = 1;
-  ActingRealm = NO_ACTING_REALM;
-  if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
-  if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
-  if (o.realm) HomeRealm = static_cast<int8_t>(o.realm);
-  if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) HomeRealm = 1;
-  for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
-  if (!o.observer) realm[HomeRealm].set_player_held(1);
-  game_srand(o.seed);
-  // Into the domain turn, as a loaded game enters it.
-  EnterLoadedGame();
-  if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
 
   int finished = 0;
   int32_t last_turn = iTurn;

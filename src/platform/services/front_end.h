@@ -32,6 +32,20 @@ class FrontEndScreens {
   // The keep-playing screen once the home realm's score passed the victory
   // score; the game goes on afterwards.
   virtual void ShowKeepPlaying() = 0;
+  // ---- the new game ----
+  // The tutorial menu that offers the kinds of new game; false when there
+  // is none (the new game then goes to the realm choice at once).
+  virtual bool ShowTutorialMenu(int start) = 0;
+  // The main panel's right-click help (title, body and help topic).
+  virtual void ShowHelpPanel(int title, int body, int topic) = 0;
+  virtual void HideMainPanel() = 0;
+  // The leave-game panel of a network game.
+  virtual void OpenLeaveGamePanel() = 0;
+  // The adventure-frequency option (0..2) and the adventure-site use
+  // counters kept with the options across games.
+  virtual int AdventureFrequency() = 0;
+  virtual int SiteUses(int site) = 0;
+  virtual void CountSiteUse(int site) = 0;
 };
 
 class NullFrontEnd : public FrontEndScreens {
@@ -47,6 +61,13 @@ class NullFrontEnd : public FrontEndScreens {
   void SaveScreenLoaded() override {}
   void PlayCutScene(int) override {}
   void ShowKeepPlaying() override {}
+  bool ShowTutorialMenu(int) override { return false; }
+  void ShowHelpPanel(int, int, int) override {}
+  void HideMainPanel() override {}
+  void OpenLeaveGamePanel() override {}
+  int AdventureFrequency() override { return 0; }
+  int SiteUses(int) override { return 0; }
+  void CountSiteUse(int) override {}
 };
 
 FrontEndScreens& front_end();

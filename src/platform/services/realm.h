@@ -32,6 +32,8 @@ class RealmService {
   virtual bool OpenActionMenu(int code) = 0;
   // A timed action turn ran out: the home realm's action turn ends.
   virtual void ForceEndActionTurn() = 0;
+  // Puts the computer realms' records of a new game in place.
+  virtual void NewGameRecords() {}
 };
 
 class NullRealm : public RealmService {

@@ -1,0 +1,247 @@
+#include "frontend/tutorial_menu.h"
+
+#include <string>
+
+#include "frontend/main_menu.h"
+#include "frontend/message_panel.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/new_game.h"
+#include "gamestate/records.h"
+#include "gamestate/save_screens.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
+#include "gamestate/world.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/services/domain_screen.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+#include "ui/text.h"
+#include "ui/ui_hooks.h"
+
+int32_t iTutorialChoiceSet = 0;
+int32_t iTutorialStartValue = 0;
+
+// Rows of nine pages; consecutive text ids from column 0, the rest 21.
+// clang-format off
+#define P1(a) {a, 21, 21, 21, 21, 21, 21, 21, 21}
+#define P2(a) {a, a + 1, 21, 21, 21, 21, 21, 21, 21}
+#define P3(a) {a, a + 1, a + 2, 21, 21, 21, 21, 21, 21}
+#define P4(a) {a, a + 1, a + 2, a + 3, 21, 21, 21, 21, 21}
+#define P5(a) {a, a + 1, a + 2, a + 3, a + 4, 21, 21, 21, 21}
+#define P6(a) {a, a + 1, a + 2, a + 3, a + 4, a + 5, 21, 21, 21}
+#define P7(a) {a, a + 1, a + 2, a + 3, a + 4, a + 5, a + 6, 21, 21}
+#define P8(a) {a, a + 1, a + 2, a + 3, a + 4, a + 5, a + 6, a + 7, 21}
+#define P0 {21, 21, 21, 21, 21, 21, 21, 21, 21}
+const int16_t TutorialPages[TUTORIAL_PAGE_ROWS][TUTORIAL_PAGE_COLUMNS] = {
+    P0,       P0,       P8(4000), P3(4008), P7(4011), P4(4018),  // rows 0..5
+    P0,       P1(4022), P4(4023), P4(4027), P3(4031), P0,        // 6..11
+    P2(4034), P3(4036), P2(4039), P0,       P8(4041), P5(4049),  // 12..17
+    P7(4054), P6(4061), P3(4067), P8(4070), P2(4078), P0,        // 18..23
+    P0,       P0,       P6(4080), P8(4086), P3(4094), P3(4097),  // 24..29
+    P1(4100), P1(4101), P6(4102), P5(4108), P6(4113), P3(4119),  // 30..35
+    P1(4122), P0,       P0,       P0,       P0,       P0};       // 36..41
+// clang-format on
+#undef P0
+#undef P1
+#undef P2
+#undef P3
+#undef P4
+#undef P5
+#undef P6
+#undef P7
+#undef P8
+
+namespace {
+
+constexpr int COLOUR_TITLE = 168, COLOUR_HEADING = 31;
+constexpr int TUTORIAL_SITE_PICTURE = 54, TUTOR_SITE_PICTURE = 64;
+constexpr int MENU_SCENARIO_SETUP = 44, MENU_ADVENTURE_PREP = 45, MENU_BATTLE_SETUP = 58;
+
+const char* text(int id) {
+  const char* t = GetString(id);
+  return t && t[0] != '~' ? t : "";
+}
+
+void close_if_open(int menu) {
+  if (IsMenuOpen(menu)) CloseMenu(menu);
+}
+
+// The menus of the front door go; the game starts from a clean screen with
+// its hot keys bound again.
+void clear_front_door() {
+  close_if_open(MENU_TUTORIAL);
+  close_if_open(MENU_TUTORIAL_CHOICE);
+  ShowMainPanel(0, 0);
+  del_all_regions();
+  if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
+}
+
+// Takes the realm map down (when it is up) and brings it up again.
+void reenter_realm_map() {
+  DomainScreen& ds = domain_screen();
+  iGameType = 0;
+  if (ds.DomainMapUp()) ds.InitDomainTurn(0);
+  iDomainPhase = DOMAIN_PHASE_OUTSIDE;
+  ds.InitDomainTurn(0);
+}
+
+void set_site(int site, uint32_t stem, int realm_id, int picture) {
+  AdventureSite& s = AdventureSiteTable[site];
+  s.stem = stem;
+  s.realm = realm_id;
+  (void)picture;
+}
+
+void start_new_game_at_level(int level) {
+  SetTutorialAdventure();
+  iGameType = 0;
+  clear_front_door();
+  fTutorialGame = 0;
+  if (!RestartFromInitialConditions(iTutorialStartValue)) return;
+  reenter_realm_map();
+  EnterRealmChoice(1);
+  SetItemFlags(7, 0, MF_HIDDEN);
+  RulesLevelWord() = level | 0x100;
+  domain_screen().SetDomainRedraw();
+  iSelectedUnit = -1;
+}
+
+void start_tutorial_game(int level) {
+  const std::string path = TutorialGameFile(level);
+  FILE* f = dv::game_fopen(path, "rb");
+  if (!f) return;
+  iGameType = 1;
+  std::string why;
+  const SaveStatus st = ReadSavedGame(f, &why);
+  std::fclose(f);
+  if (st != SaveStatus::Ok) {
+    LogLineF("The tutorial game \"%s\" cannot be read: %s %s", path.c_str(), SaveStatusName(st), why.c_str());
+    iGameType = 0;
+    return;
+  }
+  clear_front_door();
+  RegroupStacks();
+  StartTutorialGame(level);
+  reenter_realm_map();
+  iDomainPhase = DOMAIN_PHASE_START_TURN;
+  RulesLevelWord() = level | 0x100;
+  domain_screen().SetDomainRedraw();
+}
+
+}  // namespace
+
+const char* TutorialGameFile(int level) {
+  static const char* const files[3] = {"tutorial.sav", "tutoradv.sav", "tutorexp.sav"};
+  return files[level < 0 || level > 2 ? 0 : level];
+}
+
+void StartTutorialGame(int level) {
+  fGameInProgress = 1;
+  fRealmChosen = 1;
+  ActionTurn = 1;
+  fTutorialGame = 1;
+  iTutorialStage = 1;
+  iTutorialPage = 0;
+  static const int turns[3] = {0, 3, 5};
+  iTurn = turns[level < 0 || level > 2 ? 0 : level];
+  ActingRealm = NO_ACTING_REALM;
+  if (HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS) ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 0;
+  set_site(0, NAME_TUTOR_STEM, 11, TUTOR_SITE_PICTURE);
+  AnnounceAdventureSite(0);
+  RefreshLeaderIcons();
+}
+
+void SetTutorialAdventure() { set_site(0, NAME_STEM_BASE, 2, TUTORIAL_SITE_PICTURE); }
+
+int HasTutorialPage(int row, int page) { return GetTutorialPageText(row, page) != TUTORIAL_NO_PAGE ? 1 : 0; }
+
+int GetTutorialPageText(int row, int page) {
+  if (row < 0 || row >= TUTORIAL_PAGE_ROWS || page < 0 || page >= TUTORIAL_PAGE_COLUMNS) return TUTORIAL_NO_PAGE;
+  return TutorialPages[row][page];
+}
+
+intptr_t ShowTutorialMenu(intptr_t, intptr_t start) {
+  iTutorialStartValue = static_cast<int32_t>(start);
+  close_if_open(43);
+  MenuDesc* d = menu_desc(MENU_TUTORIAL);
+  if (d && d->items && d->count > 0) d->items[0].handler = PaintTutorialMenu;
+  d = menu_desc(MENU_TUTORIAL_CHOICE);
+  if (d && d->items && d->count > 0) d->items[0].handler = PaintTutorialChoice;
+  OpenMenu(MENU_TUTORIAL);
+  return 0;
+}
+
+intptr_t PaintTutorialMenu(intptr_t, intptr_t) {
+  int x = 0, y = 0;
+  if (GetItemPos(MENU_TUTORIAL, 0, &x, &y) != 0) return -1;
+  SetFont(13);
+  PrintTextF(x + 15, y + 25, COLOUR_TITLE, "^N%s", text(3360));
+  return 0;
+}
+
+intptr_t PaintTutorialChoice(intptr_t, intptr_t) {
+  int x = 0, y = 0;
+  if (GetItemPos(MENU_TUTORIAL_CHOICE, 0, &x, &y) != 0) return -1;
+  const bool levels = iTutorialChoiceSet == 1;
+  SetFont(13);
+  PrintTextF(x + 15, y + 25, COLOUR_HEADING, "^N%s", text(levels ? 3369 : 3373));
+  for (int i = 0; i < 3; ++i) {
+    int ix = 0, iy = 0, colour = 0;
+    if (GetItemPos(MENU_TUTORIAL_CHOICE, 2 + i, &ix, &iy) != 0) continue;
+    if (IsItemPressed(MENU_TUTORIAL_CHOICE, 2 + i))
+      GetItemAltColour(MENU_TUTORIAL_CHOICE, 2 + i, &colour);
+    else
+      GetItemTextColour(MENU_TUTORIAL_CHOICE, 2 + i, &colour);
+    PrintTextF(ix + 4, iy + 4, colour, "^F02%s", text((levels ? 3370 : 3374) + i));
+  }
+  return 0;
+}
+
+intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data) {
+  const int menu = static_cast<int>(id_word >> 16), id = static_cast<int>(id_word & 0xFFFF);
+  FlashMenuItem(menu, id, true);
+  close_if_open(MENU_SCENARIO_SETUP);
+  close_if_open(MENU_ADVENTURE_PREP);
+  close_if_open(MENU_BATTLE_SETUP);
+  switch (data) {
+    case 0: ShowMessagePanel(3517, 3518, 0, nullptr, 0); break;
+    case 5: ShowMessagePanel(3520, 3523, 0, nullptr, 0); break;
+    case 1:
+    case 2:
+      iTutorialChoiceSet = static_cast<int32_t>(data - 1);
+      close_if_open(MENU_TUTORIAL);
+      OpenMenu(MENU_TUTORIAL_CHOICE);
+      break;
+    case 3:
+    case 4:
+      // The scenario modes come with their own screens; until then their
+      // entries only close the menu.
+      close_if_open(MENU_TUTORIAL);
+      break;
+    case 10:
+    case 11:
+    case 12:
+      if (iTutorialChoiceSet == 0)
+        start_tutorial_game(static_cast<int>(data - 10));
+      else
+        start_new_game_at_level(static_cast<int>(data - 10));
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+namespace dv {
+void reset_tutorial_menu_state() {
+  iTutorialChoiceSet = 0;
+  iTutorialStartValue = 0;
+}
+}  // namespace dv

@@ -1,0 +1,466 @@
+#include "gamestate/new_game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "gamestate/admin.h"
+#include "gamestate/advisors.h"
+#include "gamestate/domain_dice.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/events.h"
+#include "gamestate/multimap.h"
+#include "gamestate/random_events.h"
+#include "gamestate/records.h"
+#include "gamestate/save_screens.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
+#include "platform/services/net_session.h"
+#include "platform/services/sound.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/bitmap.h"
+#include "ui/draw.h"
+#include "ui/picture.h"
+#include "ui/regions.h"
+#include "ui/text.h"
+
+int32_t RealmPicked = 0;
+int32_t iRegentCard = 1;
+
+namespace {
+
+constexpr int CHOICE_PANEL_WIDTH = 216;
+constexpr int FIRST_PICK = 11;
+constexpr int COLOUR_TEXT = 128, COLOUR_GREYED = 16, COLOUR_BUTTON = 221;
+
+struct ChoicePictures {
+  bool loaded = false;
+  dv::Bitmap button, area1, area2;
+  // The card buttons: [card][button][pressed].
+  dv::Bitmap card_button[2][2][2];
+};
+ChoicePictures g_pics;
+// The realm whose cards were drawn last (their pictures belong to it).
+int g_card_realm = 0;
+bool g_first_paint = true;
+
+const char* text(int id) {
+  const char* t = GetString(id);
+  return t && t[0] != '~' ? t : "";
+}
+
+bool network_game() { return net_session().IsMultiPlayerGame(); }
+
+void load_choice_pictures() {
+  if (g_pics.loaded) return;
+  g_pics.loaded = true;
+  auto load = [](const char* n) { return dv::load_picture(n, true, false); };
+  g_pics.button = load("UI\\REGBTN1A.PCX");
+  g_pics.area1 = load("UI\\REGAREA1.PCX");
+  g_pics.area2 = load("UI\\REGAREA2.PCX");
+  // Card 0 is the upper card (buttons 3 and 4), card 1 the lower (5 and 6).
+  static const char* const names[2][2][2] = {
+      {{"UI\\REGBTN3A.PCX", "UI\\REGBTN3B.PCX"}, {"UI\\REGBTN4A.PCX", "UI\\REGBTN4B.PCX"}},
+      {{"UI\\REGBTN5A.PCX", "UI\\REGBTN5B.PCX"}, {"UI\\REGBTN6A.PCX", "UI\\REGBTN6B.PCX"}}};
+  for (int c = 0; c < 2; ++c)
+    for (int b = 0; b < 2; ++b)
+      for (int p = 0; p < 2; ++p) g_pics.card_button[c][b][p] = load(names[c][b][p]);
+}
+
+void blit_whole(int x, int y, const dv::Bitmap& b) {
+  if (b) BlitBitmap(x, y, b, 0, 0, b.width(), b.height());
+}
+
+void separator(int x, int y) { fill_rect(x, y, CHOICE_PANEL_WIDTH - 2 * x, 1, COLOUR_TEXT); }
+
+bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
+
+void set_site_state(int site, int state) { PublishMapField(MAP_SITE, SF_STATE, site, state, 0); }
+
+// Every site lying in the realm goes out of play.
+void retire_sites_of(int r) {
+  for (int s = 0; s < SITE_COUNT; ++s)
+    if (AdventureSiteTable[s].realm == r) set_site_state(s, -1);
+}
+
+// ---- the statistics column of the realm choice ----
+struct RealmStats {
+  int provinces = 0, income = 0, law = 0, guilds = 0, temples = 0, sources = 0, castles = 0, units = 0, friends = 0;
+};
+
+RealmStats realm_stats(int r) {
+  RealmStats s;
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const ProvinceRecord& pr = province[p];
+    const bool own = static_cast<int>(pr.owner()) == r;
+    if (own) {
+      ++s.provinces;
+      s.income += ProvinceTaxAverage(static_cast<int>(pr.level()), static_cast<int>(pr.TaxLevel()));
+    }
+    ForEachProvinceHolding(p, [&](int h) {
+      const HoldingRecord& hr = places[h];
+      if (static_cast<int>(hr.owner()) != r) return;
+      const int kind = static_cast<int>(hr.kind());
+      const int lvl = static_cast<int>(hr.level());
+      if (kind >= SYM_LAW && kind < SYM_TEMPLE) ++s.law;
+      if (kind >= SYM_GUILD && kind < SYM_SOURCE) {
+        ++s.guilds;
+        if (own) s.income += HoldingIncomeAverage(static_cast<int>(pr.level()), lvl);
+      }
+      if (kind >= SYM_TEMPLE && kind < SYM_GUILD) {
+        ++s.temples;
+        if (own) s.income += HoldingIncomeAverage(static_cast<int>(pr.level()), lvl);
+      }
+      if (kind >= SYM_SOURCE && kind < SYM_CASTLE) ++s.sources;
+      if (kind == SYM_CASTLE) ++s.castles;
+    });
+  }
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (static_cast<int>(units[u].Realm()) == r) ++s.units;
+  for (int a = 1; a < MATRIX_COLUMNS; ++a)
+    if (a != r && realm[a].in_play() && RelationLevel(a, r) > 2) ++s.friends;
+  return s;
+}
+
+// One regent card: frame, portrait, name, classes and attributes, and the
+// two buttons (statistics, choose).
+void paint_regent_card(int card, int regent, int x, int y) {
+  const RegentRecord& g = regents[regent];
+  const int r = HomeRealm;
+  blit_whole(x, y + 15, g_pics.area1);
+  char buf[160];
+  // The portrait, or the regent's map symbol when the installation has none.
+  const char* symbol = g.icon >= 0 && g.icon < MAP_SYMBOL_COUNT ? MapSymbolNames[g.icon] : nullptr;
+  dv::Bitmap portrait;
+  if (symbol && *symbol) {
+    std::snprintf(buf, sizeof buf, "UI\\PORTS_L\\LG%s.pcx", symbol);
+    portrait = dv::load_picture(buf, true, false);
+  }
+  if (portrait)
+    BlitBitmap(x + 4, y + 19, portrait, 0, 0, std::min(64, portrait.width()), std::min(84, portrait.height()));
+  else if (const BitmapHeader* b = SymbolBitmap(g.icon))
+    BlitBitmap(x + 4 + std::max(0, (64 - b->width) / 2), y + 19 + std::max(0, (84 - b->height) / 2), b, 0, 0,
+               std::min<int>(64, b->width), std::min<int>(84, b->height));
+  const int tx = x + 80;
+  SetFont(5);
+  PrintTextF(tx, y + 17, 60, "^F05^C060%s", UnitDisplayName(g.led_unit));
+  SetFont(2);
+  PrintTextF(tx, y + 34, COLOUR_TEXT, "^F02%s %s", text(2014), text(2060 + static_cast<int>(g.attribute1())));
+  const int c1 = static_cast<int>(g.class1()), c2 = static_cast<int>(g.class2());
+  if (c2 != 0)
+    PrintTextF(tx, y + 46, COLOUR_TEXT, "^F02%s/%s %s %d/%d", text(2040 + c1), text(2040 + c2), text(2016),
+               static_cast<int>(g.level1()), static_cast<int>(g.level2()));
+  else
+    PrintTextF(tx, y + 46, COLOUR_TEXT, "^F02%s %s %d", text(2040 + c1), text(2015), static_cast<int>(g.level1()));
+  PrintTextF(tx, y + 58, COLOUR_TEXT, "^F02%s %s, %s", text(2017), text(3789 + static_cast<int>(g.attribute2()) % 5),
+             text(3794 + static_cast<int>(g.attribute3()) % 7));
+  PrintTextF(tx, y + 70, COLOUR_TEXT, "^F02%s %d", text(2018), static_cast<int>(g.regency_cap()));
+  // The two buttons below the card.
+  const int by = y + 110;
+  const bool taken = network_game() && domain_services().RealmPlayerId(r) != -1;
+  for (int b = 0; b < 2; ++b) {
+    const int bx = x + 85 * b;
+    const dv::Bitmap& pic = g_pics.card_button[card == 1 ? 0 : 1][b][0];
+    blit_whole(bx, by, pic);
+    SetFont(2);
+    const int colour = b == 1 && taken ? COLOUR_GREYED : COLOUR_BUTTON;
+    PrintTextCentred(bx + 42, by + 14, text(b == 0 ? 202 : 203), colour);
+    add_region(bx, by, 84, 28, 0, RegentCardButton, card, b + 1, 0, -1);
+  }
+}
+
+void flash_card_button(int card, int button) {
+  const int y = (card == 1 ? 196 : 340) + 110;
+  const int x = 5 + 85 * (button - 1);
+  const dv::Bitmap& pressed = g_pics.card_button[card == 1 ? 0 : 1][button - 1][1];
+  const dv::Bitmap& normal = g_pics.card_button[card == 1 ? 0 : 1][button - 1][0];
+  for (const dv::Bitmap* b : {&pressed, &normal}) {
+    blit_whole(x, y, *b);
+    SetFont(2);
+    PrintTextCentred(x + 42, y + 14, text(button == 1 ? 202 : 203), COLOUR_BUTTON);
+    present_rect(0, x, y, 84, 28, 0);
+    wait_ticks(2);
+  }
+}
+
+bool read_initial_conditions() {
+  std::string why;
+  const SaveStatus st = LoadGameFromFile(INITIAL_CONDITIONS_NAME, &why);
+  if (st != SaveStatus::Ok) {
+    LogLineF("The initial conditions \"%s\" cannot be read: %s %s", INITIAL_CONDITIONS_NAME, SaveStatusName(st),
+             why.c_str());
+    return false;
+  }
+  return true;
+}
+
+void reset_turn_words() {
+  RealmOrderCursor = 0;
+  ActionTurn = 1;
+  AIRoundCounter = 1;
+  AIRound = 1;
+  ActionsDoneFlag = 0;
+  fStartActions = 0;
+  iSelectedUnit = -1;
+  iInfoUnit = iInfoHolding = iInfoProvince = 0;
+  TargetUnit = TargetProvince = 0;
+}
+
+// The answer of the question asked while a game runs.
+void new_game_answer(bool yes) {
+  if (!yes) return;
+  if (!front_end().ShowTutorialMenu(0)) RestartFromInitialConditions(0);
+}
+
+}  // namespace
+
+// ---- the new game ----
+
+intptr_t DomainNewGame(int start) {
+  DomainScreen& ds = domain_screen();
+  const bool allowed =
+      ds.DomainMapUp() || iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || iGameType == 2 || iGameType == 3;
+  if (!allowed) return 0;
+  if (iMouseButton == 2) {
+    front_end().ShowHelpPanel(131, 132, 31);
+    return 0;
+  }
+  if (fGameInProgress) {
+    front_end().AskSaveQuestion(127, new_game_answer);
+    return 0;
+  }
+  if (network_game()) {
+    if (start != 7777) front_end().OpenLeaveGamePanel();
+    return 0;
+  }
+  if (!front_end().ShowTutorialMenu(start)) RestartFromInitialConditions(start);
+  return 0;
+}
+
+bool RestartFromInitialConditions(int) {
+  if (!read_initial_conditions()) return false;
+  RegroupStacks();
+  iTurn = 0;
+  reset_turn_words();
+  EnterRealmChoice(0);
+  return true;
+}
+
+bool ReloadInitialConditions() {
+  if (!read_initial_conditions()) return false;
+  RegroupStacks();
+  iTurn = 0;
+  HomeRealm = 0;
+  RealmPicked = 0;
+  fGameInProgress = 0;
+  reset_turn_words();
+  domain_screen().RedrawRealmMap();
+  fDomainRedraw = 1;
+  return true;
+}
+
+void EnterRealmChoice(int keep) {
+  HomeRealm = 0;
+  RealmPicked = 0;
+  g_first_paint = true;
+  iRegentCard = 1;
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
+  domain_screen().RedrawRealmMap();
+  if (!keep) {
+    front_end().HideMainPanel();
+    ClearAllSiteMarks();
+  }
+  iPanelWidthTarget = CHOICE_PANEL_WIDTH;
+  iDomainPhase = DOMAIN_PHASE_REALM_CHOICE;
+  fDomainRedraw = fPanelRepaint = 1;
+  load_choice_pictures();
+}
+
+void SelectRealmOnMap(int r) {
+  if (r < 1 || r >= MATRIX_COLUMNS) return;
+  HomeRealm = static_cast<int8_t>(r);
+  RealmPicked = 1;
+  const DomainPictures& pics = domain_pictures();
+  if (pics.map) PaintProvinceMap(0, 0, 0, 0, pics.map.width(), pics.map.height());
+  fDomainRedraw = fPanelRepaint = 1;
+}
+
+void PaintRealmChoice() {
+  if (iPanelWidth != CHOICE_PANEL_WIDTH) {
+    iPanelWidthTarget = CHOICE_PANEL_WIDTH;
+    return;
+  }
+  load_choice_pictures();
+  if (g_first_paint || !home_valid()) {
+    g_first_paint = false;
+    SelectRealmOnMap(FIRST_PICK);
+  }
+  if (g_card_realm != HomeRealm) g_card_realm = HomeRealm;
+  const DomainPictures& pics = domain_pictures();
+  if (pics.panel_bk) BlitOpaque(0, 0, pics.panel_bk, 352 - iPanelWidth, 0, iPanelWidth, 480);
+  del_regions(RegentCardButton, -1);
+  const int r = HomeRealm;
+  std::string name = text(static_cast<int>(realm[r].name));
+  if (name.empty()) name = RealmNameText(r);
+  SetFont(8);
+  PrintTextF(10, 5, 60, "^N%s", name.c_str());
+  SetFont(2);
+  PrintText(10, 40, text(204), COLOUR_TEXT);
+  const RealmStats s = realm_stats(r);
+  PrintText(10, 52, text(205), COLOUR_TEXT);
+  PrintTextF(150, 52, COLOUR_TEXT, "%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d", s.provinces, s.income, s.law, s.guilds,
+             s.temples, s.sources, s.castles, s.units, s.friends);
+  separator(10, 195);
+  const int first = 2 * r - 1, second = 2 * r;
+  if (ValidRegent(first) && regents[first].led_unit > 0) paint_regent_card(1, first, 5, 196);
+  separator(10, 338);
+  if (ValidRegent(second) && regents[second].led_unit > 0) paint_regent_card(2, second, 5, 340);
+  present_rect(0, 0, 0, iPanelWidth, 480, 0);
+}
+
+intptr_t RegentCardButton(intptr_t card, intptr_t button) {
+  if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE || !home_valid()) return 0;
+  const int c = card == 2 ? 2 : 1;
+  const int regent = 2 * HomeRealm - 2 + c;
+  if (button == 1) {
+    flash_card_button(c, 1);
+    if (ValidRegent(regent)) domain_services().ShowStatCard(regents[regent].character_id, HomeRealm);
+    return 0;
+  }
+  if (button == 2) {
+    if (network_game() && domain_services().RealmPlayerId(HomeRealm) != -1) return 0;
+    flash_card_button(c, 2);
+    iRegentCard = c;
+    ChooseRealm();
+  }
+  return 0;
+}
+
+void ChooseRealm() {
+  sound().stop_all();
+  if (network_game()) {
+    // The network session claims the realm and waits for the others; until
+    // it exists a network game has no realm choice of its own.
+    sound().resume_music();
+    return;
+  }
+  ClearAllSiteMarks();
+  retire_sites_of(HomeRealm);
+  ConfirmRealmChoice();
+  sound().resume_music();
+}
+
+void ConfirmRealmChoice() {
+  if (!home_valid()) return;
+  // 1. The regent of the chosen card rules and acts.
+  const int regent = 2 * HomeRealm - 2 + (iRegentCard == 2 ? 2 : 1);
+  if (ValidRegent(regent) && regents[regent].led_unit > 0) {
+    realm[HomeRealm].set_regent(static_cast<uint32_t>(regent));
+    ActingRegent = regent;
+  } else {
+    ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
+  }
+  realm[HomeRealm].set_player_held(1);
+  // 2.
+  ReleaseRealmChoicePictures();
+  del_regions(RegentCardButton, -1);
+  // 4.
+  RefreshLeaderIcons();
+  RegroupStacks();
+  // 5.
+  reset_turn_words();
+  ActingRealm = NO_ACTING_REALM;
+  if (!network_game()) iTurn = 0;
+  // 6.
+  MarkHomeProvinces();
+  fGameInProgress = 1;
+  fRealmChosen = 1;
+  NewAdventureSite();
+  sound().resume_music();
+  sound().play_music(5);
+  CompactEventQueue();
+  PostDomainEvent(1, 0, 0, 0);
+  // 7. The first report; the administration of turn 0 follows.
+  fRefreshDomainScreen = 1;
+  iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
+  iDomainPhase = DOMAIN_PHASE_REPORT;
+  OpenAdvisors(0);
+}
+
+void ReleaseRealmChoicePictures() { g_pics = ChoicePictures{}; }
+
+// ---- adventure sites ----
+
+void ResetSitesForPlayers() {
+  ClearAllSiteMarks();
+  for (int s = 0; s < SITE_COUNT; ++s) {
+    const int r = AdventureSiteTable[s].realm;
+    if (r >= 1 && r < MATRIX_COLUMNS && net_session().IsNetworkRealm(r)) set_site_state(s, -1);
+  }
+}
+
+void MarkAllSitesAvailable() {
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (places[h].name != 0) places[h].set_available(1);
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 1;
+}
+
+void ClearAllSiteMarks() {
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (places[h].name != 0) places[h].set_available(0);
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 0;
+}
+
+void AnnounceAdventureSite(int site) {
+  if (site < 0 || site >= SITE_COUNT) return;
+  set_site_state(site, 1);
+}
+
+int AllowedSiteTier() {
+  switch (front_end().AdventureFrequency()) {
+    case 1: return iTurn / 5 + 1;
+    case 2: return iTurn / 2 + 1;
+    default: return iTurn / 10 + 1;
+  }
+}
+
+void NewAdventureSite() {
+  NewestAdventureSite = -1;
+  const int tier = AllowedSiteTier();
+  FrontEndScreens& fe = front_end();
+  auto eligible = [&](int s) { return AdventureSiteTable[s].state == 0 && AdventureSiteTable[s].tier <= tier; };
+  int least = -1, n = 0;
+  for (int s = 0; s < SITE_COUNT; ++s) {
+    if (!eligible(s)) continue;
+    const int uses = fe.SiteUses(s);
+    if (least < 0 || uses < least) least = uses, n = 0;
+    if (uses == least) ++n;
+  }
+  if (n == 0) return;
+  int pick = static_cast<int>((static_cast<int64_t>(TurnRand()) * n) >> 15);
+  for (int s = 0; s < SITE_COUNT; ++s) {
+    if (!eligible(s) || fe.SiteUses(s) != least) continue;
+    if (pick-- > 0) continue;
+    NewestAdventureSite = s;
+    set_site_state(s, 1);
+    fe.CountSiteUse(s);
+    return;
+  }
+}
+
+namespace dv {
+void reset_new_game_state() {
+  RealmPicked = 0;
+  iRegentCard = 1;
+  g_pics = ChoicePictures{};
+  g_card_realm = 0;
+  g_first_paint = true;
+}
+}  // namespace dv

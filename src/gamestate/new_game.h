@@ -1,0 +1,48 @@
+// A new game: the initial conditions ("rlmstart.dat") read back, the realm
+// choice on the realm map (domain phase 6) with its two regent cards, the
+// confirmation that starts turn 0, and the adventure sites' life in a game
+// (which sites are on offer and the draw of a new one each turn).
+#pragma once
+#include <cstdint>
+
+// ---- realm-choice state ----
+// A realm has been picked on the map during this choice.
+extern int32_t RealmPicked;
+// The chosen regent card (1 the ruler, 2 the second regent).
+extern int32_t iRegentCard;
+
+// The main panel's New game: the question first while a game is running,
+// then the tutorial menu (or, without one, the realm choice at once).
+intptr_t DomainNewGame(int start);
+// Reads the initial conditions and enters the realm choice, without the
+// question; false when the file cannot be read (nothing has changed then).
+bool RestartFromInitialConditions(int start);
+// The start of a network game: the initial conditions with nobody's realm.
+bool ReloadInitialConditions();
+void EnterRealmChoice(int keep);
+// The realm under the pointer during the choice becomes the home realm.
+void SelectRealmOnMap(int realm);
+// The side panel of phase 6.
+void PaintRealmChoice();
+// Region handler of the two buttons of a regent card (1 the statistics
+// card, 2 the choice).
+intptr_t RegentCardButton(intptr_t card, intptr_t button);
+void ChooseRealm();
+void ConfirmRealmChoice();
+// Releases the realm choice's pictures.
+void ReleaseRealmChoicePictures();
+
+// ---- adventure sites ----
+void ResetSitesForPlayers();
+void MarkAllSitesAvailable();
+void ClearAllSiteMarks();
+void AnnounceAdventureSite(int site);
+// Draws a site to offer by the turn and the site use counts (-1 in
+// NewestAdventureSite when none is eligible).
+void NewAdventureSite();
+// The tier a site may have at the current turn.
+int AllowedSiteTier();
+
+namespace dv {
+void reset_new_game_state();
+}

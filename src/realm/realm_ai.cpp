@@ -1,0 +1,46 @@
+#include "realm/realm_ai.h"
+
+#include "gamestate/domain_screen.h"
+#include "gamestate/records.h"
+#include "platform/services/realm.h"
+#include "realm/actions.h"
+#include "realm/administration.h"
+#include "realm/ai_tables.h"
+#include "realm/finders.h"
+#include "realm/moves.h"
+
+namespace {
+
+class RealmAI : public NullRealm {
+ public:
+  bool DoNPCAdmin() override {
+    ::DoNPCAdmin();
+    return true;
+  }
+  int npc_move(int from) override {
+    // The domain screen's move orders are the home realm's: its path is
+    // planned (and paid) as the home realm's, whoever acts at the moment.
+    const int8_t keep = ActingRealm;
+    if (LiveUnit(TargetUnit) && static_cast<int>(units[TargetUnit].Realm()) == HomeRealm) ActingRealm = HomeRealm;
+    const int moved = ::npc_move(from);
+    ActingRealm = keep;
+    return moved;
+  }
+  int CanEnterProvince(int r, int owner, int p) override { return ::CanEnterProvince(r, owner, p) ? 1 : 0; }
+  void NewGameRecords() override { InitRealmAIRecords(); }
+  // The action phase: the three walks with the player's action turns, the
+  // action menu, the forced end of a timed turn, the opposition wait.
+  int DoNPCAction() override { return RealmActionWalk(); }
+  void EndOppositionWait() override { ::EndOppositionWait(); }
+  bool OpenActionMenu(int code) override {
+    ::OpenActionMenu(code);
+    return true;
+  }
+  void ForceEndActionTurn() override { ::ForceEndActionTurn(); }
+};
+
+RealmAI g_realm_ai;
+
+}  // namespace
+
+RealmService& RealmAIService() { return g_realm_ai; }

@@ -1,0 +1,96 @@
+// A new game begun from the main panel with the player's own keys and
+// clicks: New game, the tutorial menu's "Play a realm", the advanced rules,
+// a realm picked on the map and chosen under its ruler's card, the first
+// turn report read in the advisors' chamber, and the administration of turn
+// 0 that follows it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gamestate/records.h"
+#include "gamestate/rules_level.h"
+#include "gamestate/savegame.h"
+#include "gamestate/world.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+using testkit::frame_pixels;
+
+using testkit::differing;
+// The realm choice shows the whole map beside its 216-wide panel at zoom
+// 1045, centred on x 950 at the top.
+constexpr int kPanel = 216, kZoom = 1045;
+int choice_x(int map_x) {
+  const int w = (640 - kPanel) * kZoom / 256;
+  return kPanel + (map_x - (950 - w / 2)) * 256 / kZoom;
+}
+int choice_y(int map_y) { return map_y * 256 / kZoom; }
+
+TEST(NewGameProgram, FromTheMainPanelThroughTheTutorialMenuToTheFirstReport) {
+  const std::string dir = testkit::fresh_demo("dvnew");
+  // A realm other than the first pick, with a province well inside the view.
+  LoadInitialGame();
+  int pick = 0, px = 0, py = 0;
+  for (int p = 1; p <= LAST_PROVINCE && !pick; ++p) {
+    const int r = static_cast<int>(province[p].owner());
+    if (r < 1 || r >= MATRIX_COLUMNS || r == 11 || !realm[r].selectable() || regents[2 * r - 1].led_unit <= 0) continue;
+    const int x = choice_x(province[p].x), y = choice_y(province[p].y);
+    if (x > 260 && x < 600 && y > 40 && y < 440) pick = r, px = x, py = y;
+  }
+  ASSERT_NE(pick, 0);
+  char script[800];
+  std::snprintf(script, sizeof script,
+                "40 key 0x4E\n41 keyup 0x4E\n"  // N: New game
+                "60 key 0x50\n61 keyup 0x50\n"  // P: play a realm
+                "80 key 0x41\n81 keyup 0x41\n"  // A: advanced rules
+                "130 click %d %d\n"             // a province of the realm
+                "160 click 132 320\n"           // Choose, under the ruler's card
+                "200 click 104 32\n"            // the consul's report
+                "240 click 320 240\n"           // back to the court
+                "260 click 320 452\n"           // Leave
+                "320 close\n",
+                px, py);
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=35:start.pcx,50:menu.pcx,70:choice.pcx,"
+                             "150:realms.pcx,190:court.pcx,230:report.pcx,250:back.pcx,300:admin.pcx timeout 60 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto start = frame_pixels(dir + "/start.pcx"), menu = frame_pixels(dir + "/menu.pcx"),
+             choice = frame_pixels(dir + "/choice.pcx"), realms = frame_pixels(dir + "/realms.pcx"),
+             court = frame_pixels(dir + "/court.pcx"), report = frame_pixels(dir + "/report.pcx"),
+             back = frame_pixels(dir + "/back.pcx"), admin = frame_pixels(dir + "/admin.pcx");
+  for (const auto* f : {&start, &menu, &choice, &realms, &court, &report, &back, &admin})
+    ASSERT_EQ(f->size(), 640u * 480u);
+  // The tutorial menu opened over the main panel, then the choice panel.
+  EXPECT_GT(differing(start, menu, 200, 75, 551, 446), 20000);
+  EXPECT_GT(differing(menu, choice, 202, 136, 438, 344), 10000);
+  // The realm choice: its panel on the left, the map beside it, the picked
+  // realm's provinces marked.
+  EXPECT_GT(differing(choice, realms, 0, 0, kPanel, 480), 30000);
+  // The chamber: the court's picture on the floor below the advisors.
+  const auto hall = frame_pixels(dir + "/UI/ADVISORS/ADVISORS.PCX");
+  ASSERT_EQ(hall.size(), 640u * 480u);
+  EXPECT_LT(differing(court, hall, 0, 310, 640, 415), 640 * 105 / 50);
+  // The consul's page over it, and the court again once it is closed.
+  EXPECT_GT(differing(court, report, 142, 50, 498, 422), 356 * 372 / 2);
+  EXPECT_LT(differing(court, back, 0, 0, 640, 480), 640 * 48);
+  // Leaving the court: the realm map with the administration's panel.
+  EXPECT_GT(differing(court, admin, 0, 0, 640, 480), 640 * 300);
+  // Turn 0 began in the chosen realm at the advanced rules: its autosave.
+  const auto saved = testkit::read_file(dir + "/SaveGame/current.sav");
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(HomeRealm, pick);
+  EXPECT_EQ(iTurn, 0);
+  EXPECT_EQ(lRulesLevelWord & 0xFF, 1);
+  EXPECT_EQ(realm[pick].player_held(), 1u);
+  EXPECT_EQ(static_cast<int>(realm[pick].regent()), 2 * pick - 1);
+  testkit::run("rm -rf " + dir);
+}
+
+}  // namespace

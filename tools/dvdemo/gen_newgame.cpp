@@ -1,0 +1,318 @@
+// What a new game shows: the tutorial menu's panel and texts, the realm
+// choice's cards and buttons, the advisors' chamber (three courts with their
+// animated advisors, written as FLC animations by the project's own writer),
+// the report pages with their arrows, the advisors' report files of every
+// realm and the advice on every adventure site, and the three prepared
+// tutorial games written by the game's own saved-game writer.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dvdemo/canvas.h"
+#include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
+#include "dvdemo/res_archives.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/world.h"
+#include "platform/flc_writer.h"
+
+namespace {
+
+using demo::Canvas;
+using demo::grey;
+using demo::ramp;
+
+constexpr uint8_t INK = 1;
+
+void write(demo::Writer& w, const std::string& name, const Canvas& c) { demo::write_canvas(w, name, c); }
+
+// A panel: a stone frame around a face of the ramp's colour.
+Canvas panel(int wd, int ht, int face_ramp, int face_step) {
+  Canvas c(wd, ht);
+  for (int y = 0; y < ht; ++y)
+    for (int x = 0; x < wd; ++x) c.set(x, y, ramp(face_ramp, face_step + (demo::vein(x, y) > 1)));
+  c.bevel(0, 0, wd, ht, ramp(demo::RAMP_STONE, 2), ramp(demo::RAMP_STONE, 20), 4);
+  return c;
+}
+
+// ---- the advisors' chamber ----
+
+// The court: a back wall of stone blocks, a floor, pillars and banners, in
+// the race's own tones.
+Canvas court(int race) {
+  static const int wall[3] = {demo::RAMP_STONE, demo::RAMP_GREEN, demo::RAMP_PARCHMENT};
+  Canvas c(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool joint = y % 24 == 0 || (x + (y / 24 % 2) * 20) % 40 == 0;
+      const int step = y < 300 ? 14 + (joint ? 5 : 0) : 18 + (y - 300) / 40;
+      c.set(x, y, ramp(y < 300 ? wall[race] : demo::RAMP_STONE, step));
+    }
+  for (int p = 0; p < 5; ++p) c.rect(10 + p * 150, 0, 30 + p * 150, 300, ramp(demo::RAMP_STONE, 8));
+  for (int b = 0; b < 4; ++b) {
+    const int x0 = 60 + b * 150;
+    c.rect(x0, 20, x0 + 60, 110, ramp(b % 2 ? demo::RAMP_RED : demo::RAMP_BLUE, 10));
+    c.rect(x0 + 24, 40, x0 + 36, 90, ramp(demo::RAMP_GOLD, 6));
+  }
+  // The bar along the bottom where the exit button sits.
+  c.rect(0, 420, 640, 480, ramp(demo::RAMP_STONE, 21));
+  return c;
+}
+
+// One advisor: a robed figure with a head, in its colour, whose arms and
+// head move a little from frame to frame.
+std::vector<uint8_t> advisor_frame(int wd, int ht, int robe_ramp, int frame) {
+  std::vector<uint8_t> p(static_cast<size_t>(wd) * ht, 0);
+  auto set = [&](int x, int y, uint8_t c) {
+    if (x >= 0 && y >= 0 && x < wd && y < ht) p[static_cast<size_t>(y) * wd + x] = c;
+  };
+  const int cx = wd / 2, head_y = 18 + (frame % 2);
+  for (int y = -12; y <= 12; ++y)
+    for (int x = -10; x <= 10; ++x)
+      if (x * x * 144 + y * y * 100 <= 14400) set(cx + x, head_y + y, ramp(demo::RAMP_PARCHMENT, 3));
+  set(cx - 4, head_y - 2, INK);
+  set(cx + 4, head_y - 2, INK);
+  for (int y = 32; y < ht; ++y) {
+    const int half = 12 + (y - 32) / 3;
+    for (int x = -half; x <= half; ++x) set(cx + x, y, ramp(robe_ramp, 8 + (x + half) * 8 / (2 * half + 1)));
+  }
+  const int lift = (frame * 7) % 12;
+  for (int i = 0; i < 20; ++i) {
+    set(cx - 14 - i / 2, 44 + i - lift / 2, ramp(robe_ramp, 4));
+    set(cx + 14 + i / 2, 44 + i - (lift % 5), ramp(robe_ramp, 4));
+  }
+  return p;
+}
+
+std::vector<uint8_t> advisor_movie(int robe_ramp, int seed) {
+  constexpr int W = 90, H = 150;
+  dv::FlcWriter flc(W, H, 100);
+  for (int k = 0; k < 6; ++k) flc.add_frame(advisor_frame(W, H, robe_ramp, k + seed));
+  return flc.finish();
+}
+
+std::vector<uint8_t> torch_movie() {
+  constexpr int W = 40, H = 80;
+  dv::FlcWriter flc(W, H, 60);
+  for (int k = 0; k < 4; ++k) {
+    std::vector<uint8_t> p(W * H, 0);
+    for (int y = 40; y < H; ++y)
+      for (int x = 17; x < 23; ++x) p[y * W + x] = ramp(demo::RAMP_PARCHMENT, 16);
+    for (int y = 0; y < 40; ++y) {
+      const int half = (40 - y) / 4 + ((y + k * 3) % 5 == 0 ? 2 : 0);
+      for (int x = 20 - half; x <= 20 + half; ++x)
+        p[y * W + x] = ramp(demo::RAMP_GOLD, std::clamp(4 + y / 3 + k, 0, 23));
+    }
+    flc.add_frame(p);
+  }
+  return flc.finish();
+}
+
+void chamber_pictures(demo::Writer& w) {
+  static const char* const backgrounds[3] = {"ADVISORS", "ADVISELF", "ADVISDWF"};
+  static const char* const races = "HED";
+  static const char* const roles[4] = {"CONSL", "GENRL", "WIZRD", "SPYMS"};
+  static const int robes[4] = {demo::RAMP_PURPLE, demo::RAMP_RED, demo::RAMP_BLUE, demo::RAMP_TEAL};
+  for (int r = 0; r < 3; ++r) {
+    write(w, std::string("UI/ADVISORS/") + backgrounds[r] + ".PCX", court(r));
+    for (int a = 0; a < 4; ++a)
+      w.file(std::string("UI/ADVISORS/") + races[r] + roles[a] + "01.FLC", advisor_movie(robes[a], r + a));
+  }
+  w.file("UI/ADVISORS/ELFTORCH.FLC", torch_movie());
+  // The event dialog's portraits: each court's consul, general, wizard and
+  // spymaster, head and shoulders.
+  for (int r = 0; r < 3; ++r)
+    for (int a = 0; a < 4; ++a) {
+      Canvas p(50, 50, ramp(demo::RAMP_STONE, 18));
+      const std::vector<uint8_t> figure = advisor_frame(50, 90, robes[a], 0);
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+          if (const uint8_t c = figure[static_cast<size_t>(y + 4) * 50 + x]) p.set(x, y, c);
+      p.bevel(0, 0, 50, 50, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_GOLD, 16), 1);
+      char name[32];
+      std::snprintf(name, sizeof name, "UI/%c%02d.PCX", "hed"[r], a + 1);
+      write(w, name, p);
+    }
+  // The buttons: normal, pressed and the exit.
+  // Dark faces, so that the light labels read on them.
+  auto scroll_button = [](int wd, bool pressed) {
+    Canvas b = panel(wd, 24, demo::RAMP_PARCHMENT, pressed ? 21 : 18);
+    b.bevel(0, 0, wd, 24, ramp(demo::RAMP_GOLD, pressed ? 16 : 4), ramp(demo::RAMP_GOLD, pressed ? 4 : 16), 2);
+    return b;
+  };
+  write(w, "UI/SCRLBTN4.PCX", scroll_button(128, false));
+  write(w, "UI/SCRLBTN0.PCX", scroll_button(128, true));
+  Canvas exit = scroll_button(104, false);
+  write(w, "UI/SCRLBTN5.PCX", exit);
+  // The report pages: dark parchment that the light texts stand out on.
+  write(w, "UI/REPORT1.PCX", panel(356, 372, demo::RAMP_PARCHMENT, 19));
+  write(w, "UI/REPORT2.PCX", panel(436, 468, demo::RAMP_PARCHMENT, 19));
+  // The grid's arrows in six colours.
+  static const char* const names[6] = {"MAR", "RED", "GRN", "BLU", "PRP", "ORG"};
+  static const uint8_t colours[6] = {ramp(demo::RAMP_PARCHMENT, 20), 120, 188, 64, 90, 142};
+  for (int k = 0; k < 6; ++k)
+    for (int dir = 0; dir < 2; ++dir) {
+      Canvas a(8, 8);
+      for (int y = 0; y < 8; ++y) {
+        const int row = dir == 0 ? y : 7 - y;
+        for (int x = 4 - row / 2; x <= 3 + row / 2; ++x) a.set(x, y, colours[k]);
+      }
+      write(w, std::string("UI/") + (dir == 0 ? "UP_" : "DN_") + names[k] + ".PCX", a);
+    }
+}
+
+// ---- the realm choice ----
+
+void realm_choice_pictures(demo::Writer& w) {
+  write(w, "UI/REGBTN1A.PCX", demo::marble_button(84, 28, false));
+  Canvas frame(72, 92, ramp(demo::RAMP_STONE, 20));
+  frame.bevel(0, 0, 72, 92, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_GOLD, 18), 3);
+  write(w, "UI/REGAREA1.PCX", frame);
+  write(w, "UI/REGAREA2.PCX", frame);
+  for (int b = 2; b <= 6; ++b) {
+    write(w, "UI/REGBTN" + std::to_string(b) + "A.PCX", demo::marble_button(84, 28, false));
+    write(w, "UI/REGBTN" + std::to_string(b) + "B.PCX", demo::marble_button(84, 28, true));
+  }
+  // The tutorial menu's panel.
+  write(w, "UI/HELPPNL1.PCX", panel(351, 371, demo::RAMP_MARBLE, 0));
+}
+
+// ---- texts ----
+
+void add_texts() {
+  using demo::add_text;
+  add_text(127, "A game is under way.\nLeave it and begin a new one?");
+  // The realm choice.
+  add_text(202, "Regent");
+  add_text(203, "Choose");
+  add_text(204, "Click a realm on the map.");
+  add_text(205, "Provinces\nIncome\nLaw holdings\nGuilds\nTemples\nSources\nCastles\nUnits\nFriends");
+  add_text(2014, "Bearing:");
+  add_text(2015, "level");
+  add_text(2016, "levels");
+  add_text(2017, "Nature:");
+  add_text(2018, "Regency cap");
+  static const char* const classes[8] = {"Commoner", "Fighter", "Paladin", "Ranger",
+                                         "Thief",    "Wizard",  "Priest",  "Bard"};
+  for (int c = 0; c < 8; ++c) add_text(2040 + c, classes[c]);
+  for (int c = 8; c < 16; ++c) add_text(2040 + c, "Adventurer");
+  static const char* const bearings[16] = {"proud",   "stern",   "gentle", "wary",   "bold", "cunning",
+                                           "pious",   "learned", "merry",  "grim",   "fair", "restless",
+                                           "patient", "fierce",  "calm",   "curious"};
+  for (int a = 0; a < 16; ++a) add_text(2060 + a, bearings[a]);
+  static const char* const natures[5] = {"lawful", "just", "neutral", "wilful", "chaotic"};
+  for (int a = 0; a < 5; ++a) add_text(3789 + a, natures[a]);
+  static const char* const tempers[7] = {"good", "kind", "fair", "even", "hard", "cruel", "wicked"};
+  for (int a = 0; a < 7; ++a) add_text(3794 + a, tempers[a]);
+  // The chamber and its pages.
+  static const char* const buttons[12] = {"Consul",    "General",   "Wizard",    "Spymaster", "Scores",    "Wars",
+                                          "Adventure", "Alliances", "Relations", "Armies",    "Provinces", "Leave"};
+  for (int b = 0; b < 12; ++b) add_text(3217 + b, buttons[b]);
+  add_text(3213, "The Consul reports");
+  add_text(3214, "The General reports");
+  add_text(3215, "The Wizard reports");
+  add_text(3216, "The Spymaster reports");
+  add_text(3229, "%s of the year %d");
+  add_text(3230, "Click to return.");
+  add_text(3231, "Relations between the realms");
+  add_text(3232, "A square: the standing of the row's realm toward the column's.");
+  add_text(3233, "Arrows: regard rising or falling since the last administration.");
+  add_text(3234, "Turn %d");
+  add_text(3235, "The strength of the realms: provinces held and the friendship of others.");
+  add_text(3236, "Realm");
+  add_text(3237, "Score");
+  add_text(3238, "Bars: own provinces, bound, allied and friendly realms, lands of note.");
+  add_text(3239, "The thin bar counts the realm's holdings.");
+  add_text(3241, "The armies of the realms, counted by their units.");
+  add_text(3242, "Units");
+  add_text(3243, "Click to return.");
+  static const char* const seasons[4] = {"Spring", "Summer", "Autumn", "Winter"};
+  for (int s = 0; s < 4; ++s) add_text(3750 + s, seasons[s]);
+  add_text(3757, "The wars that are fought across the land.");
+  add_text(3758, "at war with");
+  add_text(3759, "There is peace in the land.");
+  add_text(3760, "Click anywhere to return.");
+  add_text(3762, "The friends of each realm, by the strength of the bond.");
+  add_text(3764, "Provinces won and lost since the first report.");
+  add_text(3765, "Gained");
+  add_text(3766, "Lost");
+  add_text(3767, "none left");
+  add_text(3768, "No province has changed hands.");
+  // The tutorial menu and the choice panel.
+  add_text(3360, "A New Game");
+  add_text(3361, "What would you play?");
+  add_text(3362, "Quick start hints");
+  add_text(3363, "Tutorial games");
+  add_text(3364, "Play a realm");
+  add_text(3365, "Adventure scenarios");
+  add_text(3366, "Battle scenarios");
+  add_text(3367, "How to play");
+  add_text(3368, "Choose");
+  add_text(3369, "Rules");
+  add_text(3370, "Beginner");
+  add_text(3371, "Advanced");
+  add_text(3372, "Expert");
+  add_text(3373, "Tutorials");
+  add_text(3374, "First steps");
+  add_text(3375, "Ruling a realm");
+  add_text(3376, "War and diplomacy");
+  add_text(3517, "Quick start");
+  add_text(3518,
+           "Choose Play a realm, pick the rules, then click a realm on the map and press Choose under its regent.");
+  add_text(3520, "How to play");
+  add_text(3523, "Each turn your advisors report; then you collect taxes, pay your court and act three times.");
+  for (int id = 4000; id <= 4122; ++id) add_text(id, "Tutorial page " + std::to_string(id - 3999) + ".");
+}
+
+// The advisors' reports of every realm and the advice on every site.
+void report_files(demo::Writer& w) {
+  static const char* const what[4] = {
+      "The treasury is sound and the provinces pay their taxes. The people ask only for peace and fair rule.",
+      "The army stands ready in its garrisons. Our neighbours' hosts are watched from every border fort.",
+      "The sources of magic in our lands are quiet. I would build upon them before a rival does.",
+      "Whispers from the courts around us: every realm measures its friends, and some its enemies."};
+  for (int r = 1; r < REALM_COUNT; ++r) {
+    char stem[8];
+    std::snprintf(stem, sizeof stem, "rlm%02d", r);
+    for (int a = 0; a < 4; ++a)
+      w.text(std::string("TEXT/") + stem + ".rp" + std::to_string(a),
+             std::string("Of ") + RealmNameText(r) + ": " + what[a] + "\n");
+    w.text(std::string("TEXT/") + stem + ".txt",
+           std::string(RealmNameText(r)) + " is a realm of the old kingdom, proud of its long line of regents.\n");
+  }
+  for (int s = 0; s < SITE_COUNT; ++s) {
+    const char* stem = GameNameText(NAME_STEM_BASE + s);
+    if (!stem) continue;
+    w.text(std::string("TEXT/") + stem + ".adv",
+           std::string("Travellers speak of ") + PlaceNameText(PLACE_SITE_FIRST + s) +
+               ". A party of your bravest could win treasure there, if they return.\n");
+  }
+}
+
+// A prepared tutorial game: the initial world with the realm to play.
+std::vector<uint8_t> tutorial_game(int home, int turn) {
+  LoadInitialGame();
+  ResetSavedTurnWords();
+  HomeRealm = static_cast<int8_t>(home);
+  ActingRealm = static_cast<int8_t>(home);
+  realm[home].set_player_held(1);
+  iTurn = turn;
+  ActionTurn = 1;
+  std::vector<uint8_t> bytes;
+  WriteSavedGame(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+DV_DEMO_STEP(125, "new-game") {
+  chamber_pictures(w);
+  realm_choice_pictures(w);
+  add_texts();
+  report_files(w);
+  w.file("tutorial.sav", tutorial_game(11, 0));
+  w.file("tutoradv.sav", tutorial_game(6, 3));
+  w.file("tutorexp.sav", tutorial_game(1, 5));
+  LoadInitialGame();
+}
