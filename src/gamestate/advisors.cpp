@@ -105,10 +105,6 @@ std::string realm_name_upper(int r) {
 
 uint32_t advisor_delay() { return static_cast<uint32_t>(((((game_rand() * 200) >> 15) + 100) * 182) / 1000); }
 
-void blit_whole(int x, int y, const dv::Bitmap& b) {
-  if (b) BlitBitmap(x, y, b, 0, 0, b.width(), b.height());
-}
-
 void draw_background() {
   Chamber& c = chamber();
   if (c.background)

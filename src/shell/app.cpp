@@ -347,7 +347,6 @@ void StartTestBattleScene() {
 }
 
 void GameInit() {
-  const ShellSeams& s = shell_seams();
   InstallFrontEndHooks();
   if (!domain_screen_installed()) InstallDomainScreen();
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
@@ -442,7 +441,6 @@ int init_application(const char* command_line) {
 }
 
 void FrameTick() {
-  const ShellSeams& s = shell_seams();
   click_state();
   trace("MemAgeFrame");
   MemAgeFrame();

@@ -31,6 +31,7 @@
 namespace host {
 
 namespace {
+void remove_lock_file();
 
 double thread_cpu_ms() {
   timespec ts;
@@ -120,6 +121,8 @@ class SdlBackend final : public BackendBase {
     }
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
+    // A display that goes away ends the game at once (the lock file removed).
+    x11_exit_when_display_lost(remove_lock_file);
     if (!make_renderer()) {
       // No renderer: the window surface still shows the frame.
       if (use_surface_ || !SDL_GetWindowSurface(window_)) return false;
@@ -515,6 +518,13 @@ namespace {
 // One copy per user: an exclusive lock on a file in the runtime folder. The
 // holder removes the file when it lets go; whoever locks a file that was
 // removed meanwhile (it opened it just before) tries again on the new one.
+// The lock file's name while this process holds it, for the exit on a lost
+// display (which cannot run the destructors).
+char g_lock_path[512] = "";
+void remove_lock_file() {
+  if (g_lock_path[0]) ::unlink(g_lock_path);
+}
+
 bool SdlBackend::another_instance_running() {
   if (lock_fd_ >= 0) return false;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -533,6 +543,7 @@ bool SdlBackend::another_instance_running() {
         held.st_ino == named.st_ino) {
       lock_fd_ = fd;
       lock_path_ = path;
+      std::snprintf(g_lock_path, sizeof g_lock_path, "%s", path.c_str());
       return false;
     }
     close(fd);
@@ -542,6 +553,7 @@ bool SdlBackend::another_instance_running() {
 void SdlBackend::release_instance_lock() {
   if (lock_fd_ < 0) return;
   unlink(lock_path_.c_str());
+  g_lock_path[0] = 0;
   close(lock_fd_);
   lock_fd_ = -1;
 }

@@ -5,6 +5,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace host {
@@ -32,5 +35,26 @@ bool x11_without_window_manager(SDL_Window* window) {
   return false;
 #endif
 }
+
+#ifdef DV_HAVE_X11
+namespace {
+void (*g_before_exit)() = nullptr;
+int display_lost(Display*) {
+  static const char kText[] = "Draventhal: the connection to the display was lost.\n";
+  if (::write(2, kText, sizeof kText - 1) < 0) {}
+  if (g_before_exit) g_before_exit();
+  ::_exit(1);
+}
+}  // namespace
+
+void x11_exit_when_display_lost(void (*before_exit)()) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  g_before_exit = before_exit;
+  XSetIOErrorHandler(display_lost);
+}
+#else
+void x11_exit_when_display_lost(void (*)()) {}
+#endif
 
 }  // namespace host
