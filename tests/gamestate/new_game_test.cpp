@@ -83,7 +83,9 @@ class NewGame : public testkit::TempInstall {
 
 TEST_F(NewGame, ANewGameAfterPlayRestoresTheInitialStateExactly) {
   ASSERT_TRUE(WriteInitialConditions());
+  // Compared byte for byte: padding starts out equal too.
   GameStateImage initial;
+  std::memset(static_cast<void*>(&initial), 0, sizeof initial);
   CaptureGameState(initial);
   // Play changes a little of everything: treasuries, owners, levels, a unit
   // that marched and one that fell, a holding built in a free slot,
@@ -112,6 +114,7 @@ TEST_F(NewGame, ANewGameAfterPlayRestoresTheInitialStateExactly) {
 
   ASSERT_TRUE(RestartFromInitialConditions(0));
   GameStateImage after;
+  std::memset(static_cast<void*>(&after), 0, sizeof after);
   CaptureGameState(after);
   EXPECT_EQ(std::memcmp(&initial, &after, sizeof initial), 0);
   EXPECT_EQ(iTurn, 0);
