@@ -1,6 +1,10 @@
 // The realm map's repaint at the closest and the widest zoom with about 800
 // units and 1000 holdings, and the start-of-turn work with its autosave.
 #include <benchmark/benchmark.h>
+
+#include "bench_world.h"
+
+#include "bench_kit.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,10 +31,8 @@ bool g_ready = false;
 void setup() {
   if (g_ready) return;
   g_ready = true;
-  char tmpl[] = "/tmp/dvbench.XXXXXX";
-  const std::string dir = ::mkdtemp(tmpl);
-  const std::string cmd = std::string(DV_BENCH_BIN_DIR) + "/dvdemo " + dir + " >/dev/null";
-  if (std::system(cmd.c_str()) != 0) std::abort();
+  const std::string dir = benchkit::demo_install();
+  if (dir.empty()) std::abort();
   host::select_backend(true);
   dv::set_install_dir(dir);
   MemInit(4098, 3072, 14000, 0);
@@ -40,16 +42,7 @@ void setup() {
   HomeRealm = 1;
   ActingRegent = static_cast<int32_t>(realm[1].regent());
   // More units: copies of the existing heads, each a stack of its own.
-  int live = 0;
-  for (int u = 1; u < MAX_UNITS; ++u) live += units[u].Realm() != 0;
-  for (int u = 1, src = 1; u < 970 && live < 800; ++u) {
-    if (units[u].Realm() != 0) continue;
-    while (units[src].Realm() == 0 || units[src].not_head()) src = src % 969 + 1;
-    units[u] = units[src];
-    units[u].NextUnit = -1;
-    src = src % 969 + 1;
-    ++live;
-  }
+  benchkit::grow_units(800);
   // More holdings: villages placed beside existing ones, outside any chain.
   for (int h = 1, src = 1; h < HOLDING_COUNT; ++h) {
     if (places[h].owner() != 0) continue;

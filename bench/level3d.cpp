@@ -2,6 +2,8 @@
 // included), point location, and the shade and blend tables built from a
 // palette and read back from their files.
 #include <benchmark/benchmark.h>
+
+#include "bench_kit.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,14 +30,8 @@ struct Install {
   std::string dir;
   bool ok = false;
   Install() {
-    char exe[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string bin = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-    bin = bin.substr(0, bin.rfind('/'));
-    char tmpl[] = "/tmp/dvbench.XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
-    dir = tmpl;
-    if (std::system(("'" + bin + "/dvdemo' '" + dir + "' >/dev/null").c_str()) != 0) return;
+    dir = benchkit::demo_install();
+    if (dir.empty()) return;
     std::vector<uint8_t> pwad;
     if (!wad::extract_map_file("/usr/share/games/doom/freedoom1.wad", "E4M7", pwad)) return;
     if (!wad::write_file(dir + "/wads/big.wad", pwad)) return;

@@ -3,6 +3,8 @@
 // path across the map.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -30,16 +32,7 @@ void setup() {
   InitRealmAIRecords();
   HomeRealm = 0;
   iTurn = 12;
-  int live = 0;
-  for (int u = 1; u < MAX_UNITS; ++u) live += units[u].Realm() != 0;
-  for (int u = 1, src = 1; u < 970 && live < 800; ++u) {
-    if (units[u].Realm() != 0) continue;
-    while (units[src].Realm() == 0 || units[src].not_head()) src = src % 969 + 1;
-    units[u] = units[src];
-    units[u].NextUnit = -1;
-    src = src % 969 + 1;
-    ++live;
-  }
+  benchkit::grow_units(800);
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     realm[r].set_in_play(1);
     realm[r].set_player_held(0);
@@ -56,11 +49,13 @@ void BM_AdministrationOfEveryRealm(benchmark::State& state) {
     DoNPCAdmin();
   }
 }
-BENCHMARK(BM_AdministrationOfEveryRealm)->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", [](const std::vector<double>& v) {
-  std::vector<double> s(v);
-  std::sort(s.begin(), s.end());
-  return s[static_cast<size_t>(0.99 * static_cast<double>(s.size() - 1))];
-});
+BENCHMARK(BM_AdministrationOfEveryRealm)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("p99", [](const std::vector<double>& v) {
+      std::vector<double> s(v);
+      std::sort(s.begin(), s.end());
+      return s[static_cast<size_t>(0.99 * static_cast<double>(s.size() - 1))];
+    });
 
 void BM_MoverAcrossTheMap(benchmark::State& state) {
   setup();

@@ -9,6 +9,8 @@
 // single frames in milliseconds; a p95 of 55 ms or more (a frame longer than
 // one game tick) is reported as an error.
 #include <benchmark/benchmark.h>
+
+#include "bench_kit.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,14 +52,8 @@ struct Install {
   bool ok = false;
   std::vector<std::string> big;  // the largest loadable maps, "wad_map"
   Install() {
-    char exe[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string bin = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-    bin = bin.substr(0, bin.rfind('/'));
-    char tmpl[] = "/tmp/dvbench.XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
-    dir = tmpl;
-    if (std::system(("'" + bin + "/dvdemo' '" + dir + "' >/dev/null").c_str()) != 0) return;
+    dir = benchkit::demo_install();
+    if (dir.empty()) return;
     dv::set_install_dir(dir);
     host::select_backend(true);
     dv::set_fatal_throws(true);

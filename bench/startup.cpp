@@ -2,6 +2,8 @@
 // from exec to the end of its first frame (DV_TICKS=1), as a player's start
 // would be without the window. Reported as wall time per start.
 #include <benchmark/benchmark.h>
+
+#include "bench_kit.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,14 +17,8 @@ extern char** environ;
 namespace {
 
 std::string demo_dir() {
-  static std::string dir;
-  if (dir.empty()) {
-    char tmpl[] = "/tmp/dvstart.XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    const std::string cmd = std::string(DV_BENCH_BIN_DIR) + "/dvdemo " + dir + " >/dev/null";
-    if (std::system(cmd.c_str()) != 0) std::abort();
-    std::atexit([] { std::system(("rm -rf " + dir).c_str()); });
-  }
+  static const std::string dir = benchkit::demo_install();
+  if (dir.empty()) std::abort();
   return dir;
 }
 

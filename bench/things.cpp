@@ -2,6 +2,8 @@
 // (check_thing_blocking and one frame of move_viewer), and one frame of the
 // goblin's walk decoded and fetched (NextAnimFrame).
 #include <benchmark/benchmark.h>
+
+#include "bench_kit.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,14 +31,8 @@ struct Install {
   std::string dir;
   bool ok = false;
   Install() {
-    char exe[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string bin = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-    bin = bin.substr(0, bin.rfind('/'));
-    char tmpl[] = "/tmp/dvbench.XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
-    dir = tmpl;
-    if (std::system(("'" + bin + "/dvdemo' '" + dir + "' >/dev/null").c_str()) != 0) return;
+    dir = benchkit::demo_install();
+    if (dir.empty()) return;
     dv::set_install_dir(dir);
     host::select_backend(true);
     dv::set_fatal_throws(true);

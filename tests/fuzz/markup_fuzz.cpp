@@ -21,7 +21,12 @@ namespace {
 // Every font of the table as one small strip with glyphs 3 to 7 columns wide.
 void install_fonts() {
   char tmpl[] = "/tmp/dvfuzz.XXXXXX";
-  const std::string dir = ::mkdtemp(tmpl);
+  static std::string dir;
+  dir = ::mkdtemp(tmpl);
+  // The fonts' folder goes with the process.
+  std::atexit([] {
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {}
+  });
   ::mkdir((dir + "/fonts").c_str(), 0755);
   for (int n = 0; n < FONT_COUNT; ++n) {
     const int H = 6 + n;
