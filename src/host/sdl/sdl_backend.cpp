@@ -499,7 +499,6 @@ class SdlBackend final : public BackendBase {
   bool lost_ = false;
   uint32_t offset_ = 0;
   int lock_fd_ = -1;
-  std::string lock_path_;
 };
 
 }  // namespace
@@ -515,16 +514,16 @@ class SdlBackend final : public BackendBase {
 
 namespace host {
 namespace {
-// One copy per user: an exclusive lock on a file in the runtime folder. The
-// holder removes the file when it lets go; whoever locks a file that was
-// removed meanwhile (it opened it just before) tries again on the new one.
-// The lock file's name while this process holds it, for the exit on a lost
-// display (which cannot run the destructors).
+// The lock file's name while this process holds it (a plain array, so that
+// the exit on a lost display, which runs no destructors, can still use it).
 char g_lock_path[512] = "";
 void remove_lock_file() {
   if (g_lock_path[0]) ::unlink(g_lock_path);
 }
 
+// One copy per user: an exclusive lock on a file in the runtime folder. The
+// holder removes the file when it lets go; whoever locks a file that was
+// removed meanwhile (it opened it just before) tries again on the new one.
 bool SdlBackend::another_instance_running() {
   if (lock_fd_ >= 0) return false;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -537,13 +536,13 @@ bool SdlBackend::another_instance_running() {
       close(fd);
       return true;
     }
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
       lock_fd_ = fd;
-      lock_path_ = path;
-      std::snprintf(g_lock_path, sizeof g_lock_path, "%s", path.c_str());
+      // A name too long to keep is not removed at exit (never a cut one).
+      if (path.size() < sizeof g_lock_path) std::memcpy(g_lock_path, path.c_str(), path.size() + 1);
       return false;
     }
     close(fd);
@@ -552,7 +551,7 @@ bool SdlBackend::another_instance_running() {
 }
 void SdlBackend::release_instance_lock() {
   if (lock_fd_ < 0) return;
-  unlink(lock_path_.c_str());
+  remove_lock_file();
   g_lock_path[0] = 0;
   close(lock_fd_);
   lock_fd_ = -1;
