@@ -44,9 +44,6 @@ struct Install {
     load_palette("default");
     ok = true;
   }
-  ~Install() {
-    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-  }
 };
 Install& install() {
   static Install i;

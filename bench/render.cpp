@@ -90,9 +90,6 @@ struct Install {
     }
     ok = true;
   }
-  ~Install() {
-    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-  }
 };
 Install& install() {
   static Install i;

@@ -55,9 +55,6 @@ struct Install {
     }
     ok = thingPeak == MAX_THINGS;
   }
-  ~Install() {
-    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-  }
 };
 Install& install() {
   static Install i;
