@@ -154,8 +154,9 @@ void draw_viewer_marker() {
 
 void draw_quest_marker() {
   const int32_t quest = get_quest_thing_type();
-  const bool remembered_ok =
-      Automap.questThing >= 0 && mythings && Automap.questThing < MAX_THINGS && mythings[Automap.questThing].kind == quest;
+  // A remembered slot that has been freed since is no longer the item.
+  const bool remembered_ok = Automap.questThing >= 0 && mythings && Automap.questThing < MAX_THINGS &&
+                             mythings[Automap.questThing].linked() && mythings[Automap.questThing].kind == quest;
   if (!remembered_ok && !Automap.guardianShown) {
     Automap.questThing = -1;
     if (mythings)
