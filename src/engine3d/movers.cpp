@@ -313,6 +313,26 @@ void run_vertical_door(DoorRecord& d) {
   }
 }
 
+// One step of the mover's plane toward goal; false when it is there (the
+// plane keeps its last value, which may lie past the goal by less than a
+// step).
+bool step_plane(MoverRecord& r, int32_t& plane, int32_t goal, bool up) {
+  if (!(up ? r.height < goal : r.height > goal)) return false;
+  r.height += up ? r.speed : -r.speed;
+  plane = r.height;
+  return true;
+}
+
+// The count of a waiting mover; at its end the mover turns to `next` with
+// its loop sound again.
+void count_wait(MoverRecord& r, int32_t next, int32_t loop) {
+  r.wait = static_cast<int16_t>(r.wait - 1);
+  if (r.wait <= 0) {
+    r.state = next;
+    restart_loop(r, loop);
+  }
+}
+
 // ---- lifts ----
 
 void run_lift(MoverRecord& r, bool down_first) {
@@ -321,19 +341,13 @@ void run_lift(MoverRecord& r, bool down_first) {
   // The first leg goes toward target, the second back to returnHeight.
   const int32_t out_state = down_first ? 0 : 1, back_state = down_first ? 1 : 0;
   if (r.state == out_state) {
-    if (down_first ? r.height > r.target : r.height < r.target) {
-      r.height += down_first ? -r.speed : r.speed;
-      s.floor = r.height;
-    } else {
+    if (!step_plane(r, s.floor, r.target, !down_first)) {
       r.state = 2;
       r.wait = 90;
       pause_mover(r);
     }
   } else if (r.state == back_state) {
-    if (down_first ? r.height < r.returnHeight : r.height > r.returnHeight) {
-      r.height += down_first ? r.speed : -r.speed;
-      s.floor = r.height;
-    } else {
+    if (!step_plane(r, s.floor, r.returnHeight, down_first)) {
       pause_mover(r);
       if (!perpetual) {
         s.floor = r.returnHeight;
@@ -344,71 +358,50 @@ void run_lift(MoverRecord& r, bool down_first) {
         r.wait = 90;
       }
     }
-  } else if (r.state == 2 || r.state == 3) {
-    r.wait = static_cast<int16_t>(r.wait - 1);
-    if (r.wait <= 0) {
-      r.state = r.state == 2 ? back_state : out_state;
-      restart_loop(r, SND_LIFT_LOOP);
-    }
+  } else if (r.state == 2) {
+    count_wait(r, back_state, SND_LIFT_LOOP);
+  } else if (r.state == 3) {
+    count_wait(r, out_state, SND_LIFT_LOOP);
   }
   carry_things_with_floor(r.sector);
 }
 
 // ---- floors and ceilings ----
 
+// A floor or ceiling plane: to target (set exactly on arrival) and ended,
+// or, for a mover that returns, to target, 50 frames of waiting, and back
+// to returnHeight.
+void run_plane(MoverRecord& r, int32_t& plane, bool first_up, bool returns, int32_t loop) {
+  const int32_t out_state = first_up ? 1 : 0, back_state = first_up ? 0 : 1;
+  if (!returns || r.state == out_state) {
+    if (step_plane(r, plane, r.target, first_up)) return;
+    plane = r.target;
+    if (!returns) {
+      end_mover(r);
+      return;
+    }
+    r.state = 2;
+    r.wait = 50;
+    pause_mover(r);
+  } else if (r.state == 2) {
+    count_wait(r, back_state, loop);
+  } else if (!step_plane(r, plane, r.returnHeight, !first_up)) {
+    plane = r.returnHeight;
+    end_mover(r);
+  }
+}
+
 void run_floor(MoverRecord& r) {
   LevelSector& s = levelSectors[r.sector];
   switch (r.special) {
     case 38:
-    case 40:
-      if (r.height > r.target) {
-        r.height -= r.speed;
-        s.floor = r.height;
-      } else {
-        s.floor = r.target;
-        end_mover(r);
-      }
-      break;
+    case 40: run_plane(r, s.floor, false, false, SND_FLOOR_LOOP); break;
     case 41:
     case 42:
     case 56:
-    case 58:
-      if (r.height < r.target) {
-        r.height += r.speed;
-        s.floor = r.height;
-      } else {
-        s.floor = r.target;
-        end_mover(r);
-      }
-      break;
+    case 58: run_plane(r, s.floor, true, false, SND_FLOOR_LOOP); break;
     case 57:
-    case 59:
-      if (r.state == 1) {
-        if (r.height < r.target) {
-          r.height += r.speed;
-          s.floor = r.height;
-        } else {
-          s.floor = r.target;
-          r.state = 2;
-          r.wait = 50;
-          pause_mover(r);
-        }
-      } else if (r.state == 2) {
-        r.wait = static_cast<int16_t>(r.wait - 1);
-        if (r.wait <= 0) {
-          r.state = 0;
-          restart_loop(r, SND_FLOOR_LOOP);
-        }
-      } else {
-        if (r.height > r.returnHeight) {
-          r.height -= r.speed;
-          s.floor = r.height;
-        } else {
-          s.floor = r.returnHeight;
-          end_mover(r);
-        }
-      }
-      break;
+    case 59: run_plane(r, s.floor, true, true, SND_FLOOR_LOOP); break;
     default: return;
   }
   carry_things_with_floor(r.sector);
@@ -418,43 +411,9 @@ void run_ceiling(MoverRecord& r) {
   LevelSector& s = levelSectors[r.sector];
   switch (r.special) {
     case 6:
-    case 8:
-      if (r.height > r.target) {
-        r.height -= r.speed;
-        s.ceiling = r.height;
-      } else {
-        s.ceiling = r.target;
-        end_mover(r);
-      }
-      break;
+    case 8: run_plane(r, s.ceiling, false, false, SND_CEILING_LOOP); break;
     case 7:
-    case 9:
-      if (r.state == 0) {
-        if (r.height > r.target) {
-          r.height -= r.speed;
-          s.ceiling = r.height;
-        } else {
-          s.ceiling = r.target;
-          r.state = 2;
-          r.wait = 50;
-          pause_mover(r);
-        }
-      } else if (r.state == 2) {
-        r.wait = static_cast<int16_t>(r.wait - 1);
-        if (r.wait <= 0) {
-          r.state = 1;
-          restart_loop(r, SND_CEILING_LOOP);
-        }
-      } else {
-        if (r.height < r.returnHeight) {
-          r.height += r.speed;
-          s.ceiling = r.height;
-        } else {
-          s.ceiling = r.returnHeight;
-          end_mover(r);
-        }
-      }
-      break;
+    case 9: run_plane(r, s.ceiling, false, true, SND_CEILING_LOOP); break;
     default: break;
   }
 }
