@@ -33,8 +33,6 @@ MoverHooks& mover_hooks() {
 
 namespace {
 
-bool g_tasks_added = false;
-
 bool sector_ok(int32_t s) { return levelSectors && s >= 0 && s < numSectors; }
 bool line_ok(int32_t l) { return levelLinedefs && l >= 0 && l < numLinedefs; }
 bool sidedef_ok(int32_t sd) { return levelSidedefs && sd >= 0 && sd < numSidedefs; }
@@ -755,7 +753,12 @@ void operate_tagged_ceilings(int32_t line, int32_t tag, int32_t special) {
 
 // ---- tasks ----
 
-void run_doors(int32_t) {
+namespace {
+// Set by the frame tasks each time they run; read and cleared by the view
+// (movers_stepped_by_tasks), which steps the movers itself otherwise.
+bool g_task_stepped = false;
+
+void doors_step() {
   if (movers_held() || !level_loaded) return;
   for (auto& d : DoorMovers) {
     if (!d.active) continue;
@@ -766,7 +769,7 @@ void run_doors(int32_t) {
   }
 }
 
-void run_lifts(int32_t) {
+void lifts_step() {
   if (movers_held() || fCombatMode || !level_loaded) return;
   for (auto& r : LiftMovers) {
     if (!r.active || !record_usable(r)) continue;
@@ -784,23 +787,50 @@ void run_lifts(int32_t) {
   }
 }
 
-void run_floors(int32_t) {
+void floors_step() {
   if (movers_held() || fCombatMode || !level_loaded) return;
   for (auto& r : FloorMovers)
     if (r.active && record_usable(r)) run_floor(r);
 }
 
-void run_ceilings(int32_t) {
+void ceilings_step() {
   if (movers_held() || fCombatMode || !level_loaded) return;
   for (auto& r : CeilingMovers)
     if (r.active && record_usable(r)) run_ceiling(r);
 }
+}  // namespace
+
+void run_doors(int32_t) {
+  g_task_stepped = true;
+  doors_step();
+}
+
+void run_lifts(int32_t) {
+  g_task_stepped = true;
+  lifts_step();
+}
+
+void run_floors(int32_t) {
+  g_task_stepped = true;
+  floors_step();
+}
+
+void run_ceilings(int32_t) {
+  g_task_stepped = true;
+  ceilings_step();
+}
 
 void run_movers() {
-  run_doors(0);
-  run_lifts(0);
-  run_floors(0);
-  run_ceilings(0);
+  doors_step();
+  lifts_step();
+  floors_step();
+  ceilings_step();
+}
+
+bool movers_stepped_by_tasks() {
+  const bool stepped = g_task_stepped;
+  g_task_stepped = false;
+  return stepped;
 }
 
 void add_mover_tasks() {
@@ -809,7 +839,6 @@ void add_mover_tasks() {
   add_task(1, run_lifts, 0);
   add_task(1, run_floors, 0);
   add_task(1, run_ceilings, 0);
-  g_tasks_added = true;
 }
 
 void remove_mover_tasks() {
@@ -817,10 +846,7 @@ void remove_mover_tasks() {
   remove_task(run_lifts);
   remove_task(run_floors);
   remove_task(run_ceilings);
-  g_tasks_added = false;
 }
-
-bool mover_tasks_added() { return g_tasks_added; }
 
 void stop_mover_sounds() {
   for (auto& d : DoorMovers) {

@@ -9,8 +9,9 @@
 void ViewScenes::RenderView(int flags) {
   if (!level_loaded) return;
   // The movers step once a frame: through their frame tasks when the scene
-  // added them, else here, before the frame is drawn.
-  if (!mover_tasks_added()) run_movers();
+  // added them (they ran earlier in this frame), else here, before the
+  // frame is drawn.
+  if (!movers_stepped_by_tasks()) run_movers();
   render_view(flags);
 }
 

@@ -10,6 +10,7 @@
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
+#include "engine3d/view_service.h"
 #include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
@@ -501,6 +502,26 @@ TEST_F(Movers, UseKeyOpensTheDemoDoor) {
   EXPECT_EQ(got[25], 150);
   EXPECT_EQ(got.back(), 150);
   EXPECT_EQ(active_doors(), 0);
+}
+
+// The view steps the movers once a frame: itself, or not at all when the
+// frame tasks ran before it.
+TEST_F(Movers, TheViewStepsTheMoversOnceAFrame) {
+  ASSERT_EQ(enter(put_wad("demo1.wad", levelmaker::demo_level().pwad())), "");
+  init_things(-1);
+  place_viewer(470, 256, 64);
+  dv::render_shot(470, 256, 64);
+  const int32_t door = seg_side_sector(line_in_view, 1);
+  use_line_in_view(10000);
+  movers_stepped_by_tasks();
+  engine_view_scenes().RenderView(1);
+  EXPECT_EQ(levelSectors[door].ceiling, 6);
+  run_doors(0);
+  run_lifts(0);
+  engine_view_scenes().RenderView(1);
+  EXPECT_EQ(levelSectors[door].ceiling, 12);
+  engine_view_scenes().RenderView(1);
+  EXPECT_EQ(levelSectors[door].ceiling, 18);
 }
 
 }  // namespace
