@@ -430,6 +430,8 @@ int32_t cycle_automap(int32_t mode) {
     }
   } else {
     set_flag(AM_SHOWN, (mode & 1) != 0);
+    // A hidden map keeps no click region over the view.
+    if (!shown()) update_automap_region();
   }
   return before;
 }

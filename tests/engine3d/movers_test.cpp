@@ -504,6 +504,25 @@ TEST_F(Movers, UseKeyOpensTheDemoDoor) {
   EXPECT_EQ(active_doors(), 0);
 }
 
+// The use key on the demo level's lift switch (from the room south of it)
+// and on the carved words in the hall's south wall.
+TEST_F(Movers, UseKeyRunsTheDemoLiftAndReadsTheWall) {
+  ASSERT_EQ(enter(put_wad("demo1.wad", levelmaker::demo_level().pwad())), "");
+  init_things(-1);
+  place_viewer(650, 340, 0);
+  dv::render_shot(650, 340, 0);
+  ASSERT_GE(line_in_view, 0);
+  use_line_in_view(10000);
+  const int32_t lift = sector_at(650, 450);
+  ASSERT_EQ(sector_has_lift(lift), 1);
+  for (int i = 0; i < 48; ++i) run_movers();
+  EXPECT_EQ(levelSectors[lift].floor, 0);
+  place_viewer(256, 60, 128);
+  dv::render_shot(256, 60, 128);
+  use_line_in_view(10000);
+  EXPECT_EQ(g_body, GetString(TXT_LINE_MESSAGE_151));
+}
+
 // The view steps the movers once a frame: itself, or not at all when the
 // frame tasks ran before it.
 TEST_F(Movers, TheViewStepsTheMoversOnceAFrame) {
