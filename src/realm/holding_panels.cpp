@@ -290,15 +290,7 @@ void PaintCreateHoldingPanel(int x, int y, int height) {
     const int target = CreateHoldingTarget(p);
     int v = static_cast<int>(province[p].level());
     if (home_province(p)) v = -v;
-    PrintText(x + 160, y + 120, text(3580, "Chance"), 128);
-    char t[16];
-    RollTargetText(target, t, sizeof t);
-    PrintTextF(x + 226, y + 126, 128, "^F02^c%s", t);
-    if (ActingCharacterState != 1) {
-      PrintText(x + 270, y + 104, text(3673, "Add"), 128);
-      PrintText(x + 270, y + 112, text(3674, "regency"), 128);
-      DrawCounter(x + 265, y + 120, &ExtraAmount, 0, v + OppositionRegency + 9, 1);
-    }
+    chance_and_bid(x + 160, y + 120, target, v + OppositionRegency + 9);
     const int owner = owner_of(p);
     const RollParty party = {p, 0};
     if (ThrowPanelRoll(5, target, &party, 1, x + 230, y + 120, 1) == 1) {
@@ -567,15 +559,7 @@ void PaintClaimPanel(int x, int y, int height) {
     ActionRegencyCost = ExtraAmount + static_cast<int>(province[p].level());
     if (!rolls_started()) SelectionCount = check_costs();
     const int target = ClaimTarget();
-    PrintText(x + 160, y + 40, text(3580, "Chance"), 128);
-    char t[16];
-    RollTargetText(target, t, sizeof t);
-    PrintTextF(x + 226, y + 46, 128, "^F02^c%s", t);
-    if (ActingCharacterState != 1) {
-      PrintText(x + 270, y + 24, text(3673, "Add"), 128);
-      PrintText(x + 270, y + 32, text(3674, "regency"), 128);
-      DrawCounter(x + 265, y + 40, &ExtraAmount, 0, OppositionRegency + 9, 1);
-    }
+    chance_and_bid(x + 160, y + 40, target, OppositionRegency + 9);
     const RollParty party = {p, 0};
     if (ThrowPanelRoll(12, target, &party, 1, x + 223, y + 40, 1) == 1) ClaimSucceeded(p);
   } else if (!rolls_started()) {

@@ -56,6 +56,27 @@ bool rolls_started() { return RollToPerform != 99; }
 
 int check_costs() { return ProcessGoldAndRegency(CostsConfirmed ? 3 : 1); }
 
+int home_holding_of(int p, int kind) {
+  if (!real_province(p) || !home_valid()) return 0;
+  int found = 0;
+  MarkProvinceHoldings(p);
+  ForEachProvinceHolding(p, [&](int h) {
+    if (static_cast<int>(places[h].kind()) == kind && holding_owner(h) == HomeRealm) found = h;
+  });
+  return found;
+}
+
+void chance_and_bid(int x, int y, int target, int max_bid) {
+  PrintText(x, y, text(3580, "Chance"), 128);
+  char t[16];
+  RollTargetText(target, t, sizeof t);
+  PrintTextF(x + 66, y + 6, 128, "^F02^c%s", t);
+  if (ActingCharacterState == 1) return;
+  PrintText(x + 110, y - 16, text(3673, "Add"), 128);
+  PrintText(x + 110, y - 8, text(3674, "regency"), 128);
+  DrawCounter(x + 105, y, &ExtraAmount, 0, max_bid, 1);
+}
+
 // Whether the home realm holds a holding of any kind in the province.
 bool home_holds_in(int p) {
   bool found = false;
@@ -134,15 +155,7 @@ void SetHoldingLevel(int h, int level) {
 
 // ---- source links ----
 
-int HomeSourceIn(int p) {
-  if (!real_province(p) || !home_valid()) return 0;
-  int found = 0;
-  MarkProvinceHoldings(p);
-  ForEachProvinceHolding(p, [&](int h) {
-    if (static_cast<int>(places[h].kind()) == SYM_SOURCE && holding_owner(h) == HomeRealm) found = h;
-  });
-  return found;
-}
+int HomeSourceIn(int p) { return home_holding_of(p, SYM_SOURCE); }
 
 namespace {
 
@@ -356,12 +369,7 @@ void CountTradeRoutes(uint8_t counts[PROVINCE_COUNT]) {
 }
 
 int TradeGuildIn(int p) {
-  if (!real_province(p) || !home_valid()) return 0;
-  int guild = 0;
-  MarkProvinceHoldings(p);
-  ForEachProvinceHolding(p, [&](int h) {
-    if (static_cast<int>(places[h].kind()) == SYM_GUILD && holding_owner(h) == HomeRealm) guild = h;
-  });
+  const int guild = home_holding_of(p, SYM_GUILD);
   if (!guild || RoadNetworkReach(p, HomeRealm) != 1) return 0;
   return guild;
 }

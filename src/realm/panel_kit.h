@@ -25,6 +25,12 @@ bool rolls_started();
 // The cost check: silent once the costs were confirmed.
 int check_costs();
 bool home_holds_in(int p);
+// The home realm's holding of the kind in the province (the last in the
+// chain), 0 none.
+int home_holding_of(int p, int kind);
+// The roll's label and chance at (x, y) and, unless a chosen regent acts,
+// the regency bid's counter up to max_bid beside them.
+void chance_and_bid(int x, int y, int target, int max_bid);
 // A list row: a bevel button, the realm's shield (0: none) and the name,
 // with a region for the picker (null: none).
 void list_row(int x, int y, int w, int h, bool pressed, int realm_shield, int name_x, const char* name, int colour,
