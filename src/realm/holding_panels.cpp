@@ -321,7 +321,7 @@ int CastleOf(int p) {
 
 void PaintCastlePanel(int x, int y, int height) {
   begin_paint(true);
-  PrintText(x, y + 3, text(3559, "^F00Province"), 128);
+  PrintTextF(x, y + 3, 128, "^F00%s", text(3559, "Province"));
   static const char* const heads[6] = {"Castle", "level", "Raise", "to", "Build", "roll"};
   for (int i = 0; i < 3; ++i) {
     PrintText(x + 120 + 70 * i, y - 3, text(3678 + 2 * i, heads[2 * i]), 128);
@@ -421,7 +421,7 @@ bool contestable(int h) {
 void PaintContestHoldingPanel(int x, int y, int height) {
   begin_paint(true);
   CancelEnabled = !DoneEnabled;
-  PrintText(x, y + 3, text(3559, "^F00Province"), 128);
+  PrintTextF(x, y + 3, 128, "^F00%s", text(3559, "Province"));
   int listed = 0;
   for (int g = 0; g < 2; ++g)
     for (int p = 1; p <= LAST_PROVINCE; ++p) listed += contest_row(p, g);
@@ -542,7 +542,7 @@ void PaintClaimPanel(int x, int y, int height) {
     SelectionCount = 0;
     return;
   }
-  PrintText(x, y + 3, text(3644, "^F00Province"), 128);
+  PrintTextF(x, y + 3, 128, "^F00%s", text(3644, "Province"));
   int row = 0, ry = y + 19;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     const bool mine = p == ActionProvince && chosen;

@@ -196,8 +196,8 @@ bool LinkSource(int a, int b) {
 void PaintSourceLinkPanel(int x, int y, int height) {
   begin_paint(true);
   CancelEnabled = !DoneEnabled;
-  PrintText(x, y, text(3577, "^F00From"), 128);
-  PrintText(x + 145, y, text(3578, "^F00To"), 128);
+  PrintTextF(x, y, 128, "^F00%s", text(3577, "From"));
+  PrintTextF(x + 145, y, 128, "^F00%s", text(3578, "To"));
   int sources[PROVINCE_COUNT] = {};
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
@@ -297,8 +297,8 @@ int RoadCost(int a, int b) {
 
 void PaintRoadPanel(int x, int y, int height) {
   begin_paint(false);
-  PrintText(x, y, text(3577, "^F00From"), 128);
-  PrintText(x + 145, y, text(3578, "^F00To"), 128);
+  PrintTextF(x, y, 128, "^F00%s", text(3577, "From"));
+  PrintTextF(x + 145, y, 128, "^F00%s", text(3578, "To"));
   if (!rolls_started()) SelectionCount = 0;
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
@@ -389,8 +389,8 @@ int TradeRouteTarget(int guild_level) { return OppositionRegency + 10 - guild_le
 void PaintTradeRoutePanel(int x, int y, int height) {
   begin_paint(true);
   CancelEnabled = !DoneEnabled;
-  PrintText(x, y, text(3577, "^F00From"), 128);
-  PrintText(x + 145, y, text(3578, "^F00To"), 128);
+  PrintTextF(x, y, 128, "^F00%s", text(3577, "From"));
+  PrintTextF(x + 145, y, 128, "^F00%s", text(3578, "To"));
   if (!rolls_started()) SelectionCount = 0;
   uint8_t counts[PROVINCE_COUNT];
   CountTradeRoutes(counts);
@@ -509,7 +509,7 @@ int MusterGold() {
 
 void PaintMusterPanel(int x, int y, int height) {
   begin_paint(false);
-  PrintText(x, y, text(3559, "^F00Province"), 128);
+  PrintTextF(x, y, 128, "^F00%s", text(3559, "Province"));
   const bool has_character =
       ActingRegent >= 1 && ActingRegent <= SAVED_CHARACTERS && StoredCharacter(ActingRegent) != nullptr;
   if (!rolls_started()) SelectionCount = 0;
