@@ -45,6 +45,13 @@ const char* const KIND_FALLBACK[4] = {"Law", "Guild", "Temple", "Source"};
 
 const char* kind_name(int k) { return text(KIND_TEXT[k], KIND_FALLBACK[k]); }
 
+// The kind index of a holding kind key (source for any other key).
+int kind_index(int key) {
+  for (int k = 0; k < 4; ++k)
+    if (KIND_KEY[k] == key) return k;
+  return 3;
+}
+
 // The chance of a roll as a chosen regent sees it (no bid possible).
 void chance(int x, int y, int target) {
   char t[16];
@@ -463,9 +470,7 @@ void PaintContestHoldingPanel(int x, int y, int height) {
       if (++row < FirstRow[1]) continue;
       DrawBevelFrame(x + 145, hy, 170, 10, ActionUnit == h);
       add_region(x + 145, hy, 170, 10, 0, PickUnit, h, 0, 0, -1);
-      const int k = static_cast<int>(places[h].kind());
-      const int ki = k == SYM_LAW ? 0 : k == SYM_GUILD ? 1 : k == SYM_TEMPLE ? 2 : 3;
-      PrintTextF(x + 150, hy + 1, 128, "^F02%s", kind_name(ki));
+      PrintTextF(x + 150, hy + 1, 128, "^F02%s", kind_name(kind_index(static_cast<int>(places[h].kind()))));
       const int o = holding_owner(h);
       if (o >= FIRST_POWER) {
         PrintTextF(x + 205, hy + 1, 128, "^F01%s", DomainRealmName(o));
@@ -489,6 +494,8 @@ void PaintContestHoldingPanel(int x, int y, int height) {
       chance(x + 211, list_end + 20, target);
     else
       DrawCounter(x + 211, list_end + 20, &ExtraAmount, 0, std::max(1, base), -1);
+    // A chosen regent is judged by the class that suits the holding's kind.
+    ActionSelection = kind_index(static_cast<int>(places[h].kind()));
     const RollParty party = {0, h};
     if (ThrowPanelRoll(4, target, &party, 1, x + 220, list_end + 20, 1) == 1) ContestSucceeded(p, h);
   } else if (!rolls_started()) {
