@@ -153,6 +153,16 @@ void SetHoldingLevel(int h, int level) {
   PublishMapField(MAP_HOLDING, HF_SYMBOL, h, HoldingLevelSymbol(static_cast<int>(places[h].kind()), level), 1);
 }
 
+namespace {
+
+// Bytes 0..1 of the province's choices hold a holding of the home realm.
+void keep_holding_pick(int p, int h) {
+  ProvincePicks[p][0] = static_cast<uint8_t>(h & 0xFF);
+  ProvincePicks[p][1] = static_cast<uint8_t>(h >> 8);
+}
+
+}  // namespace
+
 // ---- source links ----
 
 int HomeSourceIn(int p) { return home_holding_of(p, SYM_SOURCE); }
@@ -202,8 +212,7 @@ void PaintSourceLinkPanel(int x, int y, int height) {
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     sources[p] = HomeSourceIn(p);
-    ProvincePicks[p][0] = static_cast<uint8_t>(sources[p] & 0xFF);
-    ProvincePicks[p][1] = static_cast<uint8_t>(sources[p] >> 8);
+    keep_holding_pick(p, sources[p]);
     listed += sources[p] != 0;
   }
   if (listed == 0) PrintText(x, y + 16, text(3579, "No sources"), 128);
@@ -374,8 +383,17 @@ int TradeGuildIn(int p) {
   return guild;
 }
 
+namespace {
+
+// A province opens one route for every three levels (rounded up).
+bool route_room(int p, const uint8_t counts[PROVINCE_COUNT]) {
+  return counts[p] < (static_cast<int>(province[p].level()) + 2) / 3;
+}
+
+}  // namespace
+
 bool TradeRouteStart(int p, const uint8_t counts[PROVINCE_COUNT]) {
-  return real_province(p) && TradeGuildIn(p) != 0 && counts[p] < (static_cast<int>(province[p].level()) + 2) / 3;
+  return real_province(p) && TradeGuildIn(p) != 0 && route_room(p, counts);
 }
 
 bool TradeRouteEnd(int guild, int first, int j) {
@@ -399,10 +417,9 @@ void PaintTradeRoutePanel(int x, int y, int height) {
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     guilds[p] = TradeGuildIn(p);
-    ProvincePicks[p][0] = static_cast<uint8_t>(guilds[p] & 0xFF);
-    ProvincePicks[p][1] = static_cast<uint8_t>(guilds[p] >> 8);
+    keep_holding_pick(p, guilds[p]);
     ProvincePicks[p][2] = counts[p];
-    starts[p] = guilds[p] && counts[p] < (static_cast<int>(province[p].level()) + 2) / 3;
+    starts[p] = guilds[p] && route_room(p, counts);
     listed += starts[p];
   }
   int row = 0, ry = y + 16;
