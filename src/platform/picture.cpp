@@ -1,11 +1,39 @@
 #include "platform/picture.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
 #include "platform/log.h"
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+size_t huge_extent(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+}  // namespace
+
+void* picture_alloc_large(size_t bytes) {
+  // Whole, aligned 2-MiB extents that the kernel may back with huge pages:
+  // a handful of faults instead of one for every 4-KiB page.
+  const size_t extent = huge_extent(bytes);
+  if (extent < bytes || extent > SIZE_MAX - kHugePage) return nullptr;
+  void* raw = ::mmap(nullptr, extent + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (aligned > start) ::munmap(raw, aligned - start);
+  const size_t tail = start + extent + kHugePage - (aligned + extent);
+  if (tail) ::munmap(reinterpret_cast<void*>(aligned + extent), tail);
+  void* p = reinterpret_cast<void*>(aligned);
+  ::madvise(p, extent, MADV_HUGEPAGE);  // a hint: without huge pages the memory is the same
+  return p;
+}
+
+void picture_free_large(void* p, size_t bytes) {
+  if (p) ::munmap(p, huge_extent(bytes));
+}
 
 BitmapHeader read_bitmap_header(const uint8_t* p) {
   BitmapHeader h;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,14 @@
 #include "platform/bitmap_header.h"
 
 constexpr size_t BITMAP_HEADER_SIZE = sizeof(BitmapHeader);
+
+// Large picture buffers (1 MiB and more) get memory of their own that the
+// kernel may back with huge pages: touching fresh memory costs a fault for
+// every 4-KiB page, over a thousand for the map picture, and on a virtual
+// machine each of them is dear. Null when there is no memory.
+void* picture_alloc_large(size_t bytes);
+void picture_free_large(void* p, size_t bytes);
+constexpr size_t PICTURE_LARGE_BYTES = size_t{1} << 20;
 
 // An allocator that leaves the bytes a vector grows by uninitialised: a
 // picture's decoder writes every byte, so clearing them first is wasted (and
@@ -31,6 +40,19 @@ struct UninitAllocator : std::allocator<T> {
   UninitAllocator() = default;
   template <typename U>
   UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n >= PICTURE_LARGE_BYTES / sizeof(T) && n <= SIZE_MAX / sizeof(T)) {
+      if (void* p = picture_alloc_large(n * sizeof(T))) return static_cast<T*>(p);
+      throw std::bad_alloc();
+    }
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (n >= PICTURE_LARGE_BYTES / sizeof(T))
+      picture_free_large(p, n * sizeof(T));
+    else
+      std::allocator<T>::deallocate(p, n);
+  }
   template <typename U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
