@@ -87,7 +87,16 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
         uint8_t v = in[i++];
         size_t run = b & 0x3F;
         if (run > total - o) run = total - o;
-        std::memset(dst + o, v, run);
+        if (run <= 16 && total - o >= 16) {
+          // Short runs (most of them) as two word stores: the bytes past
+          // the run are written over by what follows, and never past the
+          // picture's end.
+          const uint64_t word = v * 0x0101010101010101ull;
+          std::memcpy(dst + o, &word, 8);
+          std::memcpy(dst + o + 8, &word, 8);
+        } else {
+          std::memset(dst + o, v, run);
+        }
         o += run;
       } else {
         dst[o++] = b;
