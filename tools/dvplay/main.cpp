@@ -13,6 +13,8 @@
 // by the computer. --check: after every frame (each lets at most one realm
 // act) the game state, the realm order, the relation levels and the rule
 // that a realm acts once a walk are checked; the first fault stops the run.
+// --still: the computer realms keep still (a mode without actions that
+// neither a change nor a trigger leaves), for games that tests play on.
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +47,7 @@
 #include "gamestate/realm_map.h"
 #include "platform/random.h"
 #include "realm/actions.h"
+#include "realm/ai_tables.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 
@@ -56,6 +59,7 @@ struct Options {
   int turns = 5;
   bool observer = false;
   bool check = false;
+  bool still = false;
   int realm = 0;
   int rules = -1;
   int difficulty = -1;
@@ -94,6 +98,8 @@ Options parse(int argc, char** argv) {
       o.observer = true;
     else if (a == "--check")
       o.check = true;
+    else if (a == "--still")
+      o.still = true;
     else if (a == "--realm")
       o.realm = static_cast<int>(number(value(), 1, 34, "--realm"));
     else if (a == "--rules")
@@ -232,12 +238,7 @@ struct WalkWatch {
 bool check_realm_turn(WalkWatch& w, std::string* why) {
   ValidateOptions strict;
   strict.strict = true;
-  if (!ValidateGameState(why, strict)) {
-    if (getenv("DVPLAY_DEBUG"))
-      std::fprintf(stderr, "acting %d phase %d cursor %d last action %d\n", ActingRealm, iDomainPhase,
-                   RealmOrderCursor, ActingRealm >= 0 && ActingRealm < 35 ? RealmAIRecord[ActingRealm][1] : -1);
-    return false;
-  }
+  if (!ValidateGameState(why, strict)) return false;
   char buf[160];
   if (RealmOrder[0] != 0) {
     *why = "the realm order's slot 0 is not 0";
@@ -300,18 +301,6 @@ void report_turn(int turn) {
   for (int h = 1; h < HOLDING_COUNT; ++h)
     if (places[h].owner() != 0) ++holdings;
   for (int r = 1; r < REALM_COUNT; ++r) treasury += realm[r].treasury;
-  if (getenv("DVPLAY_DEBUG")) {
-    int m = 0;
-    for (int u = 1; u < MAX_UNITS; ++u) m += units[u].Realm() != 0 && units[u].DestProvince() != 0;
-    std::fprintf(stderr, "marching %d\n", m);
-    for (int u = 1; u < MAX_UNITS && m; ++u)
-      if (units[u].Realm() != 0 && units[u].DestProvince() != 0) {
-        std::fprintf(stderr, "unit %d realm %d prov %d dest %d count %d pic %d head %d\n", u, (int)units[u].Realm(),
-                     (int)units[u].province(), (int)units[u].DestProvince(), (int)units[u].move_count(),
-                     (int)units[u].picture, (int)!units[u].not_head());
-        break;
-      }
-  }
   std::vector<uint8_t> bytes;
   WriteSavedGame(bytes);
   std::printf("turn %d units %d holdings %d treasury %ld hash %016llx\n", turn, live_units, holdings, treasury,
@@ -399,6 +388,15 @@ int main(int argc, char** argv) {
     if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
   }
 
+  if (o.still)
+    for (int r = 0; r < MATRIX_COLUMNS; ++r) {
+      AIRecord rec = LoadAIRecord(r);
+      rec.mode = 99;
+      for (uint8_t& w : rec.candidateWeights) w = 0;
+      // Friendly and unfriendly at once: no trigger ever fires.
+      for (AITrigger& t : rec.triggers) t.condition = TRIG_ALY | TRIG_NUN;
+      StoreAIRecord(r, rec);
+    }
   int finished = 0;
   int32_t last_turn = iTurn;
   bool turn_advanced = false;
