@@ -572,6 +572,8 @@ void NPCRealmTurn(int r) {
     }
     count_pick = true;
     ++g_stats.picks;
+    // Other machines' messages are taken in between the picks.
+    if (network()) net_session().LookForMessages();
     const int action = ActionFromList(AIMode(r), d100());
     if (fVerbose) {
       const int t = TriggerTarget;
