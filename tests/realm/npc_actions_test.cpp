@@ -295,6 +295,25 @@ TEST_F(NPCActions, ForbiddenPicksCountAndForceAModeChangeAfter25AndTheTurnStaysB
   fTutorialGame = 0;
 }
 
+TEST_F(NPCActions, MustersActAgainUncountedUntilOneFailsAndThePassEndsTheTurn) {
+  AIRecord rec = LoadAIRecord(1);
+  rec.mode = AI_DEFEND;  // a roll of 41..45 draws the muster of type 4
+  rec.modeChangeChance = 0;
+  for (AITrigger& t : rec.triggers) t = {TRIG_ALY | TRIG_NUN, 13, 99};  // never fires
+  StoreAIRecord(1, rec);
+  realm[1].treasury = static_cast<uint16_t>(30 * UnitTypeCost[4]);  // three musters
+  Script::values = {pick(99, 100), pick(41, 100), pick(41, 100), pick(41, 100), pick(41, 100), pick(41, 100)};
+  Script::fill = pick(99, 100);  // then the pass
+  NPCRealmTurn(1);
+  int made = 0;
+  for (int u = 1; u < MAX_UNITS; ++u) made += units[u].Realm() == 1 && units[u].Icon() == 4;
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(LastNPCTurnStats().picks, 6);
+  EXPECT_EQ(LastNPCTurnStats().forced_mode_changes, 0);
+  EXPECT_EQ(LoadAIRecord(1).lastAction, AI_PASS);
+  EXPECT_EQ(AIMode(1), AI_DEFEND);
+}
+
 TEST_F(NPCActions, EachWalkLetsEveryRealmInPlayActOnceInOrderAndWaitsForThePlayer) {
   for (int r = 4; r <= 8; ++r) InPlay(r);
   realm[5].set_in_play(0);
