@@ -24,13 +24,17 @@ std::string dvplay(const std::string& dir, const SoakCase& c, const std::string&
          std::to_string(c.turns) + " --save " + save + " 2>&1";
 }
 
-TEST(SoakProgram, ComputerRealmsKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
+// Under the sanitizers every run is many times slower: fewer turns there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kTurnDivisor = 5;
+#else
+constexpr int kTurnDivisor = 1;
+#endif
+
+void soak(const SoakCase (&cases)[3]) {
   const std::string dir = testkit::fresh_demo("soak");
-  const SoakCase cases[] = {
-      {1, "--observer", 0, 0, 20}, {2, "--observer", 1, 1, 20}, {3, "--observer", 2, 2, 20},
-      {4, "--realm 5", 0, 2, 15},  {5, "--realm 11", 1, 0, 15}, {6, "--realm 20", 2, 1, 15},
-  };
-  for (const SoakCase& c : cases) {
+  for (SoakCase c : cases) {
+    c.turns /= kTurnDivisor;
     SCOPED_TRACE(testing::Message() << "seed " << c.seed << " " << c.mode << " rules " << c.rules << " difficulty "
                                     << c.difficulty);
     std::string out;
@@ -44,6 +48,17 @@ TEST(SoakProgram, ComputerRealmsKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
     }
   }
   testkit::run("rm -rf " + dir);
+}
+
+TEST(SoakProgram, ObservedRealmsKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
+  const SoakCase cases[] = {
+      {1, "--observer", 0, 0, 20}, {2, "--observer", 1, 1, 20}, {3, "--observer", 2, 2, 20}};
+  soak(cases);
+}
+
+TEST(SoakProgram, RealmsBesideAPlayedOneKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
+  const SoakCase cases[] = {{4, "--realm 5", 0, 2, 15}, {5, "--realm 11", 1, 0, 15}, {6, "--realm 20", 2, 1, 15}};
+  soak(cases);
 }
 
 }  // namespace
