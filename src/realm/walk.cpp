@@ -13,6 +13,7 @@
 #include "platform/services/realm.h"
 #include "realm/actions.h"
 #include "realm/npc_actions.h"
+#include "realm/option_panels.h"
 #include "realm/realm_ai.h"
 #include "gamestate/random_events.h"
 #include "platform/services/net_session.h"
@@ -215,7 +216,10 @@ int RealmActionWalk() {
   return walk_step();
 }
 
-void InstallRealmActions() { set_realm_actions(&RealmAIService()); }
+void InstallRealmActions() {
+  set_realm_actions(&RealmAIService());
+  RegisterOptionPanels();
+}
 
 namespace dv {
 void reset_realm_actions_state() {
