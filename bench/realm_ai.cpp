@@ -6,6 +6,7 @@
 #include "bench_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "gamestate/world.h"
+#include "gamestate/domain_turn.h"
+#include "realm/actions.h"
 #include "realm/administration.h"
 #include "realm/finders.h"
 #include "realm/ai_tables.h"
@@ -98,5 +101,86 @@ void BM_MoverAcrossTheMap(benchmark::State& state) {
   state.counters["distance"] = ProvinceDistance(from, to, 0, false);
 }
 BENCHMARK(BM_MoverAcrossTheMap)->Unit(benchmark::kMicrosecond);
+
+// The action phase from its start: the administration has drawn the order.
+void start_actions() {
+  RestoreGameState(g_world);
+  DoNPCAdmin();
+  RealmOrderCursor = 0;
+  AIRound = AIRoundCounter = 1;
+  ActionTurn = 1;
+  ActionsDoneFlag = 0;
+  MovementPhaseFlag = 0;
+  ActingRealm = NO_ACTING_REALM;
+}
+
+// Stacks on the march arrive at once, as the map view would bring them in
+// after their frames on the way.
+void arrive() {
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    UnitRecord& x = units[u];
+    if (x.Realm() == 0 || x.DestProvince() == 0) continue;
+    x.set_province(x.DestProvince());
+    x.set_DestProvince(0);
+    x.set_move_count(0);
+  }
+}
+
+// One call of the action round (one realm's turn, or a step of a movement
+// phase) in observer mode; the counters give the median and the 99th
+// percentile of single calls.
+void BM_DoNPCActionPerCall(benchmark::State& state) {
+  setup();
+  start_actions();
+  std::vector<double> times;
+  times.reserve(1 << 16);
+  for (auto _ : state) {
+    if (ActionsDoneFlag) {
+      state.PauseTiming();
+      start_actions();
+      state.ResumeTiming();
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    RealmActionWalk();
+    const auto t1 = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    state.PauseTiming();
+    arrive();
+    state.ResumeTiming();
+  }
+  std::sort(times.begin(), times.end());
+  if (!times.empty()) {
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["p99_us"] = times[static_cast<size_t>(0.99 * static_cast<double>(times.size() - 1))];
+    state.counters["max_us"] = times.back();
+  }
+}
+BENCHMARK(BM_DoNPCActionPerCall)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// A whole action phase of every computer realm: three walks with their
+// movement phases.
+void BM_WholeAIDomainTurn(benchmark::State& state) {
+  setup();
+  long calls = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    start_actions();
+    state.ResumeTiming();
+    while (!ActionsDoneFlag) {
+      RealmActionWalk();
+      arrive();
+      ++calls;
+    }
+  }
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WholeAIDomainTurn)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p99", [](const std::vector<double>& v) {
+      std::vector<double> s(v);
+      std::sort(s.begin(), s.end());
+      return s[static_cast<size_t>(0.99 * static_cast<double>(s.size() - 1))];
+    });
 
 }  // namespace

@@ -50,8 +50,6 @@ namespace {
 constexpr int MENU_DOMAIN = 7;
 DomainServices g_null_services;
 DomainServices* g_services = &g_null_services;
-// Stacks that reached their province since the last walk of the action phase.
-std::vector<int16_t> g_arrived_since_walk;
 
 int rules_level() { return RulesLevelWord() & 0xFF; }
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
@@ -107,7 +105,8 @@ int DomainServices::DoNPCAction() {
   const int r = realm_actions().DoNPCAction();
   if (r >= 0) return r;
   // Without the realm subsystem (tests of the turn alone): every realm,
-  // the home realm too, passes its three action turns, one walk per call.
+  // the home realm too, passes its three action turns, one walk per call;
+  // no stack marches.
   ActingRealm = NO_ACTING_REALM;
   fPanelRepaint = 1;
   if (ActionTurn < 4) ++ActionTurn;
@@ -117,28 +116,12 @@ int DomainServices::DoNPCAction() {
     ActionTurn = 4;
     ActionsDoneFlag = 1;
   }
-  // After the walk the stacks that arrived since the last one meet what
-  // stands in their provinces (a stand-in for the realm AI's movement phase,
-  // which looks at every stack).
-  std::vector<int16_t> arrived;
-  arrived.swap(g_arrived_since_walk);
-  for (int u : arrived) {
-    if (!LiveUnit(u)) continue;
-    const UnitRecord& x = units[u];
-    const int r = static_cast<int>(x.Realm());
-    if (r >= REALM_COUNT || x.not_head() || x.province() == 0 || x.DestProvince() != 0) continue;
-    if (!realm[r].in_play()) continue;
-    if (CheckUnitArrival(u, 0) & 1) return 1;
-  }
   return 0;
 }
 
 void DomainServices::ForceEndActionTurn() { realm_actions().ForceEndActionTurn(); }
 
 int DomainServices::CheckUnitArrival(int unit, int join_only) {
-  if (join_only && LiveUnit(unit) && g_arrived_since_walk.size() < MAX_UNITS &&
-      std::find(g_arrived_since_walk.begin(), g_arrived_since_walk.end(), unit) == g_arrived_since_walk.end())
-    g_arrived_since_walk.push_back(static_cast<int16_t>(unit));
   return ::CheckUnitArrival(unit, join_only);
 }
 void DomainServices::WithdrawLosingUnit(int send) { ::WithdrawLosingUnit(send); }
@@ -396,6 +379,5 @@ void reset_domain_turn_state() {
   dv::reset_new_game_state();
   dv::reset_advisors_state();
   dv::reset_arrival_state();
-  g_arrived_since_walk.clear();
 }
 }  // namespace dv

@@ -98,6 +98,7 @@ void scan_armies() {
 }
 
 void loyalty_for_home(bool events) {
+  if (HomeRealm < 1) return;  // no realm played: no province is the home realm's
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     const ProvinceRecord& pr = province[p];
     if (static_cast<int>(pr.owner()) == HomeRealm || static_cast<int>(pr.realm2()) == HomeRealm)

@@ -156,6 +156,8 @@ int PostDomainEvent(int kind, int a1, int a2, int v) {
 }
 
 void PostRealmEvent(int r, int kind, int a1, int a2, int v) {
+  // Realm 0 is nobody's: with no realm played (HomeRealm 0) nothing is told.
+  if (r < 1) return;
   if (r == HomeRealm) {
     PostDomainEvent(kind, a1, a2, v);
     return;
@@ -166,7 +168,7 @@ void PostRealmEvent(int r, int kind, int a1, int a2, int v) {
 }
 
 void PostEventIfHome(int r, int kind, int a1, int a2, int v) {
-  if (r == HomeRealm) PostDomainEvent(kind, a1, a2, v);
+  if (r >= 1 && r == HomeRealm) PostDomainEvent(kind, a1, a2, v);
 }
 
 void CompactEventQueue() {

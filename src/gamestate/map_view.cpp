@@ -329,7 +329,7 @@ int DomainMapRepaint() {
         if (count == 8) {
           const int o = static_cast<int>(province[dest].owner());
           if (RelationLevel(ur, o) == 1 && o != static_cast<int>(province[from].owner())) {
-            if (o == HomeRealm) {
+            if (home_valid() && o == HomeRealm) {
               PostDomainEvent(1085, ur, dest, 0);
             } else if (home_valid() && RelationLevel(o, HomeRealm) >= 3) {
               bool at_war = false;

@@ -279,11 +279,24 @@ int CreateHolding(int kind_index, int value1, int value2, int p, int owner, int 
   int h = HOLDING_COUNT;
   RequestPlacesIndex(&h, send);
   if (h < 1 || h >= HOLDING_COUNT) return 0;
-  if (pr.first_holding <= 0 || last == 0)
+  int own_next = 0;
+  if (pr.first_holding <= 0 || last == 0) {
     PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, h, send);
-  else
+  } else if (h < pr.first_holding) {
+    // Links count forward from the first holding, so a record below it
+    // cannot be reached from the chain's end: the new holding heads the
+    // chain and every link is counted from it.
+    const int old_first = pr.first_holding;
+    std::vector<int> chain;
+    ForEachProvinceHolding(p, [&](int x) { chain.push_back(x); });
+    for (int x : chain)
+      if (places[x].next > 0) PublishMapField(MAP_HOLDING, HF_NEXT, x, places[x].next + old_first - h, send);
+    PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, h, send);
+    own_next = old_first - h;
+  } else {
     PublishMapField(MAP_HOLDING, HF_NEXT, last, h - pr.first_holding, send);
-  SetMapField(MAP_HOLDING, HF_NEXT, h, 0);
+  }
+  SetMapField(MAP_HOLDING, HF_NEXT, h, own_next);
   // The first free place around the province's point; with every place
   // taken, the first one (symbols then overlap rather than go astray).
   int slot = 0;

@@ -12,45 +12,96 @@
 #include "platform/log.h"
 #include "platform/services/realm.h"
 #include "realm/actions.h"
+#include "realm/npc_actions.h"
 #include "realm/option_panels.h"
 #include "realm/realm_ai.h"
+#include "gamestate/random_events.h"
+#include "platform/services/net_session.h"
 
 int32_t MovementPhaseFlag = 0;
 
 namespace {
 
-// Unit scans of this movement phase that found a stack still on its way;
-// a scan in which no stack moved lets the walk go on, so that a stack whose
-// arrival nothing handles cannot hold the turn.
-int32_t g_stuck_scans = 0;
+// Scans of this movement phase in a row in which no marching stack got any
+// further. A stack that nothing moves on (no map view advances it, or its
+// way is blocked) holds the phase for so many scans only; it then waits for
+// the next movement phase and the walk goes on.
+constexpr int IDLE_SCANS_BOUND = 32;
+int32_t g_idle_scans = 0;
+uint64_t g_last_progress = 0;
+
+bool network() { return domain_services().IsMultiPlayerGame(); }
+bool is_home(int r) { return HomeRealm >= 1 && r == HomeRealm; }
+void sync(int point) { domain_services().Sync(point); }
+
+bool marching(int u) {
+  const UnitRecord& r = units[u];
+  const int owner = static_cast<int>(r.Realm());
+  if (r.not_head() || owner == 0 || r.province() == 0 || r.picture < 0) return false;
+  if (owner < REALM_COUNT && !realm[owner].in_play()) return false;
+  return true;
+}
+
+bool unit_on_the_march() {
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (marching(u) && units[u].DestProvince() != 0) return true;
+  return false;
+}
+
+// Where every marching stack stands on its way.
+uint64_t march_progress() {
+  uint64_t h = 1469598103934665603ull;
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    if (!marching(u) || units[u].DestProvince() == 0) continue;
+    h = (h ^ static_cast<uint64_t>(u)) * 1099511628211ull;
+    h = (h ^ units[u].w0) * 1099511628211ull;
+    h = (h ^ units[u].w1) * 1099511628211ull;
+  }
+  return h;
+}
 
 int movement_phase() {
   if (!MovementPhaseFlag) {
+    sync(4);
     MovementPhaseFlag = 1;
-    g_stuck_scans = 0;
+    g_idle_scans = 0;
+    g_last_progress = 0;
   }
+  if (network()) {
+    if (unit_on_the_march()) {
+      RealmOrderCursor = 34;
+      fDomainRedraw = 1;
+      return 0;
+    }
+    sync(1);
+  }
+  const uint64_t progress = march_progress();
+  if (progress != g_last_progress) {
+    g_last_progress = progress;
+    g_idle_scans = 0;
+  } else {
+    ++g_idle_scans;
+  }
+  const bool waiting_allowed = g_idle_scans <= IDLE_SCANS_BOUND;
   DomainServices& s = domain_services();
   for (int u = 1; u < MAX_UNITS; ++u) {
-    const UnitRecord& r = units[u];
-    const int owner = static_cast<int>(r.Realm());
-    if (r.not_head() || owner == 0 || r.province() == 0 || r.picture < 0) continue;
-    if (owner < MATRIX_COLUMNS && !realm[owner].in_play()) continue;
-    const uint32_t before = r.w0 ^ (r.w1 << 1);
+    if (!marching(u)) continue;
     const int bits = s.CheckUnitArrival(u, 0);
     if (bits & 1) {
       RealmOrderCursor = 34;
       MovementPhaseFlag = 0;
       return 1;
     }
-    const bool moved = (units[u].w0 ^ (units[u].w1 << 1)) != before;
-    if ((bits & 2) || (units[u].DestProvince() != 0 && moved && g_stuck_scans < 10000)) {
-      ++g_stuck_scans;
+    if ((bits & 2) || (units[u].DestProvince() != 0 && waiting_allowed)) {
+      if (bits & 2) g_idle_scans = 0;
       RealmOrderCursor = 34;
       fDomainRedraw = 1;
+      if (bits & 4) sync(4);
       return 0;
     }
   }
   MovementPhaseFlag = 0;
+  sync(2);
   ++AIRoundCounter;
   RealmOrderCursor = 0;
   if (AIRoundCounter >= 4) {
@@ -59,52 +110,106 @@ int movement_phase() {
     fPanelRepaint = 1;
     ActingRealm = NO_ACTING_REALM;
     AIRound = 1;
+    return 0;
+  }
+  if (network()) {
+    ActingRealm = 0;
+    fDomainRedraw = 1;
   }
   return 0;
 }
 
-}  // namespace
+void end_of_realm_turn(int r) {
+  if (network() && NPCPlayerInvolved) {
+    NPCPlayerInvolved = 0;
+    sync(9 + RealmOrderCursor);
+  }
+  if (fVerbose)
+    LogLineF("--------    %d end of %s turn (GB:%d R:%d)    --------", 43, RealmNameText(r),
+             static_cast<int>(realm[r].treasury), static_cast<int>(realm[r].regency));
+  fDomainRedraw = 1;
+}
 
-namespace {
+// The entry of a network walk: the local player acts first in each action
+// turn, then every machine meets and the master's treasuries are taken.
+// True when the walk may go on.
+bool network_entry() {
+  if (RealmOrderCursor != 0) return true;
+  if (ActionTurn == AIRound && ActionTurn < 4) {
+    if (!is_home(ActingRealm)) {
+      iPendingSound = 32366;
+      fDomainRedraw = 1;
+    }
+    ActingRealm = HomeRealm;
+    return false;
+  }
+  if (unit_on_the_march()) return false;
+  if (is_home(ActingRealm)) fDomainRedraw = 1;
+  ActingRealm = 0;
+  sync(3);
+  fDomainRedraw = 1;
+  CountUnitsAndPlaces();
+  if (fVerbose)
+    LogLineF(net_session().IsMultiPlayerMaster() ? "mapai DoNPCAction - Master send all treas and reg"
+                                      : "mapai DoNPCAction - non-master receive all treas and reg");
+  if (net_session().IsMultiPlayerMaster())
+    for (int r = 1; r < MATRIX_COLUMNS; ++r) {
+      PublishMapField(MAP_REALM, RF_REGENCY, r, realm[r].regency, 1);
+      PublishMapField(MAP_REALM, RF_TREASURY, r, realm[r].treasury, 1);
+    }
+  sync(6);
+  return true;
+}
+
 int walk_step() {
   if (ActionsDoneFlag) return 0;
-  if (!MovementPhaseFlag) {
+  ResetSourceLinkDepth();
+  if (MovementPhaseFlag) return movement_phase();
+  if (!network()) {
     // The player has not finished the action of this action turn.
-    if (ActingRealm == HomeRealm && ActionTurn == AIRound && ActionTurn < 4) return 0;
-    AIRound = ActionTurn;
-    while (true) {
-      ++RealmOrderCursor;
-      if (RealmOrderCursor >= 35) break;
-      const int r = RealmOrder[RealmOrderCursor];
-      ActingRealm = static_cast<int8_t>(r);
-      if (r < 1 || r > 34 || !realm[r].in_play()) continue;
-      if (fVerbose)
-        LogLineF("--------    %d #%d: start of %s turn (GB:%d R:%d)    --------", 34,
-                 static_cast<int>(RealmOrderCursor), RealmNameText(r), static_cast<int>(realm[r].treasury),
-                 static_cast<int>(realm[r].regency));
-      if (r == HomeRealm) {
-        // The player takes the action of this action turn.
-        iPendingSound = 32366;
-        fDomainRedraw = 1;
-        fPanelRepaint = 1;
-        return 0;
-      }
+    if (is_home(ActingRealm) && ActionTurn == AIRound && ActionTurn < 4) return 0;
+  } else if (!network_entry()) {
+    return 0;
+  }
+  AIRound = ActionTurn;
+  // Each pass takes the next slot, so the walk ends within the order's size.
+  while (true) {
+    ++RealmOrderCursor;
+    if (RealmOrderCursor >= MATRIX_COLUMNS) return movement_phase();
+    const int r = RealmOrder[RealmOrderCursor];
+    ActingRealm = static_cast<int8_t>(r);
+    if (r < 1 || r >= MATRIX_COLUMNS || !realm[r].in_play()) continue;
+    if (network() && (is_home(r) || realm[r].player_held())) continue;
+    if (fVerbose)
+      LogLineF("--------    %d #%d: start of %s turn (GB:%d R:%d)    --------", 34,
+               static_cast<int>(RealmOrderCursor), RealmNameText(r), static_cast<int>(realm[r].treasury),
+               static_cast<int>(realm[r].regency));
+    NextRandSeed("mapai", 3706);
+    if (is_home(r)) {
+      // The player takes the action of this action turn.
+      iPendingSound = 32366;
       fDomainRedraw = 1;
-      // stand-in: a computer-run realm (and another player's realm) passes
-      // its turn until the realm AI exists.
-      if (fVerbose)
-        LogLineF("--------    %d end of %s turn (GB:%d R:%d)    --------", 43, RealmNameText(r),
-                 static_cast<int>(realm[r].treasury), static_cast<int>(realm[r].regency));
+      fPanelRepaint = 1;
       return 0;
     }
+    if (realm[r].player_held()) {
+      // Another player's realm in a game on one machine: its turn is its
+      // player's, outside the walk.
+      fDomainRedraw = 1;
+      return 0;
+    }
+    NPCRealmTurn(r);
+    end_of_realm_turn(r);
+    return 0;
   }
-  return movement_phase();
 }
+
 }  // namespace
 
 int RealmActionWalk() {
   if (ActionsDoneFlag) return 0;
-  if (!MovementPhaseFlag && ActingRealm == HomeRealm && ActionTurn == AIRound && ActionTurn < 4) return 0;
+  if (!MovementPhaseFlag && HomeRealm >= 1 && ActingRealm == HomeRealm && ActionTurn == AIRound && ActionTurn < 4)
+    return 0;
   // Every step but the wait for the player asks for the next: the side
   // panel repaints, and with it the walk goes on.
   fPanelRepaint = 1;

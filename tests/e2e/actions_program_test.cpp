@@ -43,7 +43,9 @@ int castles(int p, int owner) {
 TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
   const std::string dir = testkit::fresh_demo("dvact");
   // The demo game one turn on, at rules level 2 (every action on the bar).
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
+  // The computer realms keep still, so that no news of theirs waits for the
+  // player between the scripted clicks.
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --still --turns 1 --rules 2 --save " + dir +
                          "/SaveGame/DEMO.SAV >/dev/null"),
             0);
   ASSERT_TRUE(load(dir + "/SaveGame/DEMO.SAV"));

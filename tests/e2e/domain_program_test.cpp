@@ -130,8 +130,8 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   std::string why;
   ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
   const int head = StackHead(plan.unit);
-  const bool moved =
-      static_cast<int>(units[head].province()) == plan.to || static_cast<int>(units[head].DestProvince()) == plan.to;
+  // The movement phase after the first walk let it march and arrive.
+  const bool moved = static_cast<int>(units[head].province()) == plan.to && units[head].DestProvince() == 0;
   EXPECT_TRUE(moved) << "unit " << plan.unit << " from " << plan.from << " to " << plan.to << " is in "
                      << units[head].province();
   testkit::run("rm -rf " + dir);

@@ -7,7 +7,14 @@
 // every run.
 //
 //   dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R]
-//          [--rules 0..2] [--difficulty 0..2] [--load FILE] [--save FILE]
+//          [--rules 0..2] [--difficulty 0..2] [--load FILE] [--save FILE] [--check]
+//
+// --observer: no realm is played (HomeRealm 0), every realm in play is run
+// by the computer. --check: after every frame (each lets at most one realm
+// act) the game state, the realm order, the relation levels and the rule
+// that a realm acts once a walk are checked; the first fault stops the run.
+// --still: the computer realms keep still (a mode without actions that
+// neither a change nor a trigger leaves), for games that tests play on.
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +35,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
@@ -39,6 +47,7 @@
 #include "gamestate/realm_map.h"
 #include "platform/random.h"
 #include "realm/actions.h"
+#include "realm/ai_tables.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 
@@ -49,6 +58,8 @@ struct Options {
   uint32_t seed = 1;
   int turns = 5;
   bool observer = false;
+  bool check = false;
+  bool still = false;
   int realm = 0;
   int rules = -1;
   int difficulty = -1;
@@ -85,6 +96,10 @@ Options parse(int argc, char** argv) {
       o.turns = static_cast<int>(number(value(), 0, 100000, "--turns"));
     else if (a == "--observer")
       o.observer = true;
+    else if (a == "--check")
+      o.check = true;
+    else if (a == "--still")
+      o.still = true;
     else if (a == "--realm")
       o.realm = static_cast<int>(number(value(), 1, 34, "--realm"));
     else if (a == "--rules")
@@ -175,6 +190,109 @@ void auto_pass() {
   PassAction(0, 0);
 }
 
+// Observer mode: no realm is played; every realm in play is the computer's.
+void observe() {
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
+  HomeRealm = 0;
+}
+
+// With no realm played the phase machine paints nothing and waits; an
+// observer runs its turn pieces in the machine's order instead: the start of
+// the turn with every realm's administration, the action phase's walks, the
+// end of the turn and its advance.
+void observer_step() {
+  if (!fDomainScreen || cntModalMenus != 0) return;
+  switch (iDomainPhase) {
+    case DOMAIN_PHASE_START_TURN:
+      StartOfDomainTurn();
+      ResetToAdministration();
+      break;
+    case DOMAIN_PHASE_RESUME: ResetToAdministration(); break;
+    case DOMAIN_PHASE_ADMIN:
+      iDomainPhase = DOMAIN_PHASE_MAP;
+      EnterActionPhase();
+      break;
+    case DOMAIN_PHASE_MAP:
+      if (ActionsDoneFlag)
+        domain_services().EndOfDomainTurn();
+      else
+        domain_services().DoNPCAction();
+      break;
+    case DOMAIN_PHASE_END_TURN:
+    case DOMAIN_PHASE_REPORT:
+      ++iTurn;
+      CompactEventQueue();
+      iDomainPhase = DOMAIN_PHASE_START_TURN;
+      break;
+    default: break;
+  }
+}
+
+// The rules every realm turn keeps; false (and why) at the first broken one.
+struct WalkWatch {
+  int32_t round = -1;
+  bool acted[MATRIX_COLUMNS] = {};
+  int last_acting = -1;
+};
+
+bool check_realm_turn(WalkWatch& w, std::string* why) {
+  ValidateOptions strict;
+  strict.strict = true;
+  if (!ValidateGameState(why, strict)) return false;
+  char buf[160];
+  if (RealmOrder[0] != 0) {
+    *why = "the realm order's slot 0 is not 0";
+    return false;
+  }
+  // The order is drawn by the administration at the start of a turn: in the
+  // action phase it holds every realm in play once (a realm that fell in
+  // this turn keeps its slot).
+  int seen[MATRIX_COLUMNS] = {};
+  for (int i = 1; i < MATRIX_COLUMNS && iDomainPhase == DOMAIN_PHASE_MAP; ++i) {
+    const int r = RealmOrder[i];
+    if (r == REALM_ORDER_FREE) continue;
+    if (r < 1 || r >= MATRIX_COLUMNS || seen[r]++) {
+      std::snprintf(buf, sizeof buf, "slot %d of the realm order holds %d", i, r);
+      *why = buf;
+      return false;
+    }
+  }
+  for (int r = 1; r < MATRIX_COLUMNS && iDomainPhase == DOMAIN_PHASE_MAP; ++r)
+    if (realm[r].in_play() && !seen[r]) {
+      std::snprintf(buf, sizeof buf, "realm %d in play is missing from the realm order", r);
+      *why = buf;
+      return false;
+    }
+  for (int a = 1; a < MATRIX_COLUMNS; ++a)
+    for (int b = 1; b < MATRIX_COLUMNS; ++b) {
+      const int level = RealmStatus[a][b] & 0x0F;
+      if (a != b && realm[a].in_play() && realm[b].in_play() && (level < 1 || level > 5)) {
+        std::snprintf(buf, sizeof buf, "relation of %d toward %d has level %d", a, b, level);
+        *why = buf;
+        return false;
+      }
+    }
+  // Each realm acts at most once in a walk.
+  const int32_t round = iTurn * 8 + AIRoundCounter;
+  if (round != w.round) {
+    w.round = round;
+    std::fill(std::begin(w.acted), std::end(w.acted), false);
+    w.last_acting = -1;
+  }
+  const int r = ActingRealm;
+  if (iDomainPhase == DOMAIN_PHASE_MAP && r >= 1 && r < MATRIX_COLUMNS && r != w.last_acting &&
+      RealmOrderCursor < MATRIX_COLUMNS && RealmOrderCursor > 0 && RealmOrder[RealmOrderCursor] == r) {
+    if (w.acted[r]) {
+      std::snprintf(buf, sizeof buf, "realm %d acted twice in walk %d", r, static_cast<int>(AIRoundCounter));
+      *why = buf;
+      return false;
+    }
+    w.acted[r] = true;
+  }
+  w.last_acting = r;
+  return true;
+}
+
 void report_turn(int turn) {
   int live_units = 0, holdings = 0;
   long treasury = 0;
@@ -237,7 +355,7 @@ int main(int argc, char** argv) {
     SelectRealmOnMap(r);
     iRegentCard = 1;
     ChooseRealm();
-    if (o.observer) realm[HomeRealm].set_player_held(0);
+    if (o.observer) observe();
   } else {
     FILE* f = std::fopen(o.load.c_str(), "rb");
     std::vector<uint8_t> data;
@@ -263,21 +381,38 @@ int main(int argc, char** argv) {
     if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) HomeRealm = 1;
     for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
     if (!o.observer) realm[HomeRealm].set_player_held(1);
+    if (o.observer) observe();
     game_srand(o.seed);
     // Into the domain turn, as a loaded game enters it.
     EnterLoadedGame();
     if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
   }
 
+  if (o.still)
+    for (int r = 0; r < MATRIX_COLUMNS; ++r) {
+      AIRecord rec = LoadAIRecord(r);
+      rec.mode = 99;
+      for (uint8_t& w : rec.candidateWeights) w = 0;
+      // Friendly and unfriendly at once: no trigger ever fires.
+      for (AITrigger& t : rec.triggers) t.condition = TRIG_ALY | TRIG_NUN;
+      StoreAIRecord(r, rec);
+    }
   int finished = 0;
   int32_t last_turn = iTurn;
   bool turn_advanced = false;
   long frames_this_turn = 0;
+  WalkWatch watch;
+  std::string why;
   while (finished < o.turns && !fQuitting) {
     FrameTick();
     auto_respond();
     auto_administer();
     auto_pass();
+    if (o.observer) observer_step();
+    if (o.check && !check_realm_turn(watch, &why)) {
+      std::fprintf(stderr, "dvplay: turn %d: %s\n", finished + 1, why.c_str());
+      return 1;
+    }
     if (iTurn != last_turn) {
       last_turn = iTurn;
       turn_advanced = true;

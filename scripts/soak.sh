@@ -1,0 +1,29 @@
+#!/bin/sh
+# The long soak of the computer realms: dvplay --check over more seeds and
+# turns than the test suite runs, in observer mode and with a played realm,
+# at every rules level and difficulty, each seed twice to compare the saved
+# games. Usage: scripts/soak.sh [BUILDDIR] [TURNS] [SEEDS]
+set -eu
+build=${1:-build}
+turns=${2:-50}
+seeds=${3:-8}
+dir=$(mktemp -d /tmp/soak.XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+"$build/bin/dvdemo" "$dir/game" >/dev/null
+seed=1
+while [ "$seed" -le "$seeds" ]; do
+  for mode in "--observer" "--realm $((seed % 34 + 1))"; do
+    for rules in 0 1 2; do
+      difficulty=$(( (seed + rules) % 3 ))
+      args="--check --seed $seed $mode --rules $rules --difficulty $difficulty --turns $turns"
+      # shellcheck disable=SC2086
+      "$build/bin/dvplay" "$dir/game" $args --save "$dir/a.sav" >"$dir/a.out"
+      # shellcheck disable=SC2086
+      "$build/bin/dvplay" "$dir/game" $args --save "$dir/b.sav" >"$dir/b.out"
+      cmp -s "$dir/a.sav" "$dir/b.sav" || { echo "soak: $args: saved games differ"; exit 1; }
+      cmp -s "$dir/a.out" "$dir/b.out" || { echo "soak: $args: runs differ"; exit 1; }
+      echo "soak: $args ok ($(tail -n 1 "$dir/a.out"))"
+    done
+  done
+  seed=$((seed + 1))
+done

@@ -1,0 +1,64 @@
+// The computer realms over many turns: dvplay with --check stops at the
+// first realm turn that breaks the game state (holding chains, stacks and
+// their limit, the realm order, relation levels, a realm acting twice in a
+// walk), in observer mode and with a played realm, at every rules level and
+// difficulty; and the same seed gives the same saved game byte for byte.
+// scripts/soak.sh runs the same for more seeds and turns.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+struct SoakCase {
+  int seed;
+  const char* mode;  // "--observer" or "--realm R"
+  int rules, difficulty, turns;
+};
+
+std::string dvplay(const std::string& dir, const SoakCase& c, const std::string& save) {
+  return testkit::bin("dvplay") + " " + dir + " --check --seed " + std::to_string(c.seed) + " " + c.mode +
+         " --rules " + std::to_string(c.rules) + " --difficulty " + std::to_string(c.difficulty) + " --turns " +
+         std::to_string(c.turns) + " --save " + save + " 2>&1";
+}
+
+// Under the sanitizers every run is many times slower: fewer turns there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kTurnDivisor = 5;
+#else
+constexpr int kTurnDivisor = 1;
+#endif
+
+void soak(const SoakCase (&cases)[3]) {
+  const std::string dir = testkit::fresh_demo("soak");
+  for (SoakCase c : cases) {
+    c.turns /= kTurnDivisor;
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << " " << c.mode << " rules " << c.rules << " difficulty "
+                                    << c.difficulty);
+    std::string out;
+    ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/a.sav"), &out), 0) << out;
+    EXPECT_NE(out.find("turn " + std::to_string(c.turns) + " units "), std::string::npos) << out;
+    if (c.seed % 3 == 1) {
+      std::string again;
+      ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/b.sav"), &again), 0) << again;
+      EXPECT_EQ(out, again);
+      EXPECT_EQ(testkit::read_file(dir + "/a.sav"), testkit::read_file(dir + "/b.sav"));
+    }
+  }
+  testkit::run("rm -rf " + dir);
+}
+
+TEST(SoakProgram, ObservedRealmsKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
+  const SoakCase cases[] = {
+      {1, "--observer", 0, 0, 20}, {2, "--observer", 1, 1, 20}, {3, "--observer", 2, 2, 20}};
+  soak(cases);
+}
+
+TEST(SoakProgram, RealmsBesideAPlayedOneKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
+  const SoakCase cases[] = {{4, "--realm 5", 0, 2, 15}, {5, "--realm 11", 1, 0, 15}, {6, "--realm 20", 2, 1, 15}};
+  soak(cases);
+}
+
+}  // namespace
