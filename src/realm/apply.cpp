@@ -19,6 +19,7 @@
 #include "platform/services/sound.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
+#include "realm/diplomacy.h"
 #include "ui/menu.h"
 
 namespace {
@@ -222,6 +223,7 @@ void ForceEndActionTurn() {
   ActionTurn = std::min(ActionTurn + 1, 4);
   LastActionTurn = static_cast<int16_t>(ActionTurn);
   if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
+  CloseOthersActionScreens();
   ActingCharacterState = 0;
   ActingRegent = ruling_regent();
   fDomainRedraw = 1;

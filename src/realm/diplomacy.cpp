@@ -31,6 +31,7 @@ int32_t BaseRegard = 0;
 int32_t DiplomacyState = 0;
 uint32_t DiplomaticProposal[3] = {};
 int32_t DiplomacySum = 0;
+int32_t HeldPower = 0, HeldPowerStatus = 0;
 
 namespace {
 
@@ -289,6 +290,7 @@ void bind_power(int t, int tribute) {
 
 void DiplomacySucceeded() {
   const int H = HomeRealm, t = ActionTarget;
+  HeldPower = 0;
   if (!home_valid() || t < 1 || t >= REALM_COUNT || t == H) return;
   const int c = ActionGoldCredit;
   const int cost = ActionGoldCost;
@@ -371,4 +373,9 @@ void DiplomacyFailed() {
              static_cast<int>(realm[H].treasury));
   publish_treasury(H);
   SyncRegencySpentInOpposition(ActionTarget);
+  // A power held for the bond while the talks ran goes back to where it
+  // stood: a failed talk binds nothing.
+  if (HeldPower >= FIRST_POWER && HeldPower < REALM_COUNT && HeldPower == ActionTarget)
+    PublishMapField(MAP_STATUS, HeldPower, H, HeldPowerStatus, 1);
+  HeldPower = 0;
 }

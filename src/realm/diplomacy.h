@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/regions.h"
+
 // ---- tables ----
 struct DiplomacyRowTexts {
   int32_t name;
@@ -24,6 +26,9 @@ extern int32_t DiplomacyState;  // 0 none, 1..3: relation row 0..2 chosen
 extern uint32_t DiplomaticProposal[3];
 // What the chosen terms are worth to the target (worked out on each paint).
 extern int32_t DiplomacySum;
+// A power held for the home realm while its bond is being talked over in a
+// network game (0 none), and its stand toward the home realm before.
+extern int32_t HeldPower, HeldPowerStatus;
 
 // ---- the proposal ----
 struct Proposal {
@@ -130,6 +135,9 @@ void PushOthersAction(int party, int code, int province, int holding, int value)
 // (the stack is full).
 bool PushNPCOffer(int proposer, const uint32_t words[3]);
 OpposedActionEntry* TopOthersAction();
+// Places the regency panel (menu 32) that the opposition screen and the
+// contest dialog share, with the paint routine of its frame.
+void LayoutRegencyPanel(RegionHandler paint);
 // The most the home realm's bid against an action may reach: 20 while the
 // bid is below the regency and value + bid below 20, else the bid itself.
 int OppositionBidLimit(int value, int bid, int regency);
@@ -143,6 +151,9 @@ intptr_t CloseOfferScreen(intptr_t, intptr_t);
 intptr_t CounterOffer(intptr_t, intptr_t);
 int NPCResult(int accept);
 intptr_t PaintCounterOffer(intptr_t menu_word, intptr_t realm);
+// A timed action turn ran out: an open offer is refused, a pending
+// opposition rolled, and their screens and the counter-offer notice closed.
+void CloseOthersActionScreens();
 // Opens the counter-offer notice (menu 4) for the realm.
 void OpenCounterOfferNotice(int realm);
 

@@ -199,6 +199,8 @@ bool hold_power(int t) {
   NetSession& n = net_session();
   n.LookForMessages();
   if (bound_elsewhere(t)) return false;
+  HeldPowerStatus = RealmStatus[t][HomeRealm];
+  HeldPower = t;
   PublishMapField(MAP_STATUS, t, HomeRealm, 5, 1);
   const uint32_t until = get_ticks() + 126;
   while (get_ticks() < until && !fQuitting) {

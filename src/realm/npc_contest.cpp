@@ -91,8 +91,7 @@ int player_contest(int action, int B) {
   ContestSpent = ContestCounterBids = 0;
   CancelEnabled = 1;
   DoneEnabled = 0;
-  SetItemHandler(MENU_OPPOSITION, 0, NPCContestPaint, 0, 0);
-  SetItemHandler(MENU_OPPOSITION, 4, nullptr, 0, 0);
+  LayoutRegencyPanel(NPCContestPaint);
   OpenValuePanel(MENU_OPPOSITION, OthersActionStack.top);
   DomainServices& s = domain_services();
   for (;;) {

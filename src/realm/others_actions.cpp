@@ -135,8 +135,7 @@ void open_offer_screen() {
 }
 
 void open_opposition_screen() {
-  SetItemHandler(MENU_OPPOSITION, 0, PaintOpposition, 0, 0);
-  SetItemHandler(MENU_OPPOSITION, 4, nullptr, 0, 0);
+  LayoutRegencyPanel(PaintOpposition);
   OpenValuePanel(MENU_OPPOSITION, OthersActionStack.top);
 }
 
@@ -187,6 +186,14 @@ bool push_valid(int acting, int code, int prov, int holding, int value) {
 }
 
 }  // namespace
+
+void LayoutRegencyPanel(RegionHandler paint) {
+  SetItemPos(MENU_OPPOSITION, 0, 142, 146);
+  SetItemSize(MENU_OPPOSITION, 0, 356, 188);
+  SetItemHandler(MENU_OPPOSITION, 0, paint, 0, 0);
+  // The panel's own buttons are regions its paint adds; no item answers.
+  for (int id = 1; id <= 4; ++id) SetItemHandler(MENU_OPPOSITION, id, nullptr, 0, 0);
+}
 
 OpposedActionEntry* TopOthersAction() {
   const int t = OthersActionStack.top;
@@ -605,6 +612,16 @@ intptr_t PaintCounterOffer(intptr_t, intptr_t r) {
   return 0;
 }
 
+void CloseOthersActionScreens() {
+  if (IsValuePanelOpen(MENU_OFFER) && TopOthersAction()) CloseOfferScreen(0, 0);
+  if (IsValuePanelOpen(MENU_OPPOSITION) && !ContestWaiting) {
+    if (const OpposedActionEntry* e = TopOthersAction(); e && e->code != 7 && e->result == 0) RollOthersAction(0, 0);
+    CloseOppositionScreen(0, 0);
+  }
+  if (IsMenuOpen(MENU_COUNTER_NOTICE) && GetItemHandler(MENU_COUNTER_NOTICE, 0) == PaintCounterOffer)
+    CloseMenu(MENU_COUNTER_NOTICE);
+}
+
 void OpenCounterOfferNotice(int r) {
   SetItemHandler(MENU_COUNTER_NOTICE, 0, PaintCounterOffer, r, 0);
   SetItemText(MENU_COUNTER_NOTICE, 1, -1, 0);
@@ -619,6 +636,7 @@ void reset_diplomacy_state() {
   CounterMade = 0;
   OppositionRollAllowed = OppositionCloseAllowed = 0;
   BaseRegard = DiplomacyState = DiplomacySum = 0;
+  HeldPower = HeldPowerStatus = 0;
   std::memset(DiplomaticProposal, 0, sizeof DiplomaticProposal);
   ContestSpent = ContestCounterBids = ContestBase = ContestWaiting = 0;
 }
