@@ -28,8 +28,8 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
     const char* text;
   } texts[] = {
       {3546, "%s moves to take the %s of %s."},
-      {3548, "Spend regency"},
-      {3549, "to raise the target"},
+      {3548, "Regency"},
+      {3549, "bid"},
       {3550, "They succeeded"},
       {3551, "They failed"},
       {3552, "Regency spent: %d"},
@@ -64,8 +64,8 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
       {3626, "Terms of the treaty"},
       {3627, "Amount"},
       {3628, "once"},
-      {3629, "a turn"},
-      {3630, "a turn"},
+      {3629, "per turn"},
+      {3630, "bars"},
       {3631, "What you ask"},
       {3632, "What you give"},
       {3633, "%s will not talk: regard %d%%, alignment %d%%."},
