@@ -4,7 +4,9 @@
 #include "realm/diplomacy.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "gamestate/charstore.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -16,7 +18,11 @@
 #include "platform/services/domain_screen.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
+#include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/picture.h"
+#include "ui/regions.h"
+#include "ui/text.h"
 
 const DiplomacyRowTexts DiplomacyRows[13] = {
     {3602, 3603}, {3604, 3605}, {3606, 3607}, {3608, 3609}, {3610, 3609}, {3611, 3612}, {3613, 3609},
@@ -69,14 +75,6 @@ void publish_treasury(int r) {
   if (r >= 1 && r < REALM_COUNT) PublishMapField(MAP_REALM, RF_TREASURY, r, realm[r].treasury, 1);
 }
 
-int holding_province(int h) {
-  for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    bool found = false;
-    ForEachProvinceHolding(p, [&](int x) { found = found || x == h; });
-    if (found) return p;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -119,7 +117,7 @@ bool ProposalValid(const Proposal& p, int target) {
   };
   auto holding_of = [](int h, int owner) {
     return h == 0 || (h >= 1 && h < HOLDING_COUNT && places[h].kind() != 0 &&
-                      static_cast<int>(places[h].owner()) == owner && holding_province(h) != 0);
+                      static_cast<int>(places[h].owner()) == owner && FindHoldingProvince(h) != 0);
   };
   if (p.proposer < 1 || p.proposer >= REALM_COUNT || p.proposer == target)
     fault = "proposer";
@@ -194,7 +192,7 @@ int StackValue(int p, int r) {
 
 void HandOverHolding(int h, int new_owner, int send) {
   if (h < 1 || h >= HOLDING_COUNT || places[h].kind() == 0 || new_owner < 1 || new_owner >= REALM_COUNT) return;
-  const int p = holding_province(h);
+  const int p = FindHoldingProvince(h);
   const int kind = static_cast<int>(places[h].kind());
   int kept = 0;
   if (p)
@@ -217,7 +215,7 @@ void HandOverHolding(int h, int new_owner, int send) {
 void ExchangeHoldings(int a, int b, int send) {
   if (a < 1 || a >= HOLDING_COUNT || b < 1 || b >= HOLDING_COUNT || a == b) return;
   const int oa = static_cast<int>(places[a].owner()), ob = static_cast<int>(places[b].owner());
-  if (places[a].kind() == places[b].kind() && holding_province(a) == holding_province(b)) {
+  if (places[a].kind() == places[b].kind() && FindHoldingProvince(a) == FindHoldingProvince(b)) {
     PublishMapField(MAP_HOLDING, HF_OWNER, a, ob, send);
     PublishMapField(MAP_HOLDING, HF_OWNER, b, oa, send);
     return;
@@ -240,6 +238,39 @@ void HandOverProvince(int p, int new_owner, int send) {
     });
   }
   PublishMapField(MAP_PROVINCE, PF_OWNER, p, new_owner, send);
+}
+
+// ---- small lookups ----
+
+std::string RegentNameOf(int r) {
+  if (r < 0 || r >= REALM_COUNT) return "";
+  const int g = static_cast<int>(realm[r].regent());
+  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
+  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
+  const char* n = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
+  return std::string(n, strnlen(n, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
+}
+
+int HoldingKindText(int kind) {
+  static const int ids[6] = {3555, 3556, 3557, 3558, 3559, 3561};
+  for (int i = 0; i < 6; ++i)
+    if (HoldingKindSymbol[i] == kind) return ids[i];
+  return 21;
+}
+
+const char* ProvinceNameText(int p) {
+  const char* n = p >= 1 && p <= LAST_PROVINCE ? GameNameText(province[p].name) : nullptr;
+  return n ? n : "";
+}
+
+void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler) {
+  {
+    const dv::Bitmap pic = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
+    if (pic) BlitSprite(x, y, pic, 0, 0, pic.width(), pic.height());
+  }
+  PrintTextF(x + 34, y + 14, lit ? 31 : 16, "^F02^c%s", DomainText(label, ""));
+  del_regions(handler, 0);
+  if (lit) add_region(x, y, 68, 28, 0, handler, 0, 0, 0, -1);
 }
 
 // ---- effects ----

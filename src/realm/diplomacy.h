@@ -6,6 +6,7 @@
 // realms' contested actions run against their defender.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ui/regions.h"
 
@@ -90,8 +91,20 @@ void ExchangeHoldings(int a, int b, int send);
 // character-led stack only its troops), then the province's owner.
 void HandOverProvince(int province, int new_owner, int send);
 
+// ---- small lookups the talk screens share ----
+// The name of the realm's regent ("" without one).
+std::string RegentNameOf(int realm);
+// The name text of a holding kind (3555.. by kind; 21 for another).
+int HoldingKindText(int kind);
+const char* ProvinceNameText(int province);
+// A button of the regency panels: "UI\REGBTN2A.PCX" with its label, lit
+// (colour 31, with a 68 x 28 region calling the handler) or dark (16).
+void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler);
+
 // ---- the panel and its effects ----
 void PaintDiplomacy(int x, int y, int height);
+// Whether the panel's list offers the realm as a target of the home realm.
+bool DiplomacyTargetListed(int realm);
 // The terms of the chosen rows carried out (a roll result of 1), or the
 // refund of a failed talk (2).
 void DiplomacySucceeded();

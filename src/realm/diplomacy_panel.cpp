@@ -34,28 +34,13 @@ bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 bool chosen(int row) { return ProvincePicks[row][3] != 0; }
 bool net_game() { return net_session().IsMultiPlayerGame(); }
 
-std::string regent_name_of(int r) {
-  if (r < 0 || r >= REALM_COUNT) return "";
-  const int g = static_cast<int>(realm[r].regent());
-  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
-  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
-  const char* n = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
-  return std::string(n, strnlen(n, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
-}
 
-const char* province_name(int p) {
-  const char* n = p >= 1 && p <= LAST_PROVINCE ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
 
-int kind_text(int kind) {
-  static const int ids[6] = {3555, 3556, 3557, 3558, 3559, 3561};
-  for (int i = 0; i < 6; ++i)
-    if (HoldingKindSymbol[i] == kind) return ids[i];
-  return 21;
-}
 
-bool listed(int r) {
+}  // namespace
+
+bool DiplomacyTargetListed(int r) {
+  if (r < 1 || r >= REALM_COUNT || HomeRealm < 1) return false;
   const int H = HomeRealm;
   if (r == H || !realm[r].in_play() || realm[r].regent() == 0) return false;
   if (r == 3 || r == 15 || r == 17 || r == 19 || r == 23 || r == 24 || r == 29) return false;
@@ -65,6 +50,8 @@ bool listed(int r) {
       if (RelationLevel(r, o) == 5) return false;
   return true;
 }
+
+namespace {
 
 void paint_realm_list(int x, int y, int height) {
   ActionGoldCost = ActionRegencyCost = 0;
@@ -77,7 +64,7 @@ void paint_realm_list(int x, int y, int height) {
   SetFont(2);
   int column = 0, ry = y + 4;
   for (int r = 1; r < REALM_COUNT; ++r) {
-    if (!listed(r)) continue;
+    if (!DiplomacyTargetListed(r)) continue;
     if (column == 0 && (ry - y > 266 || r >= FIRST_POWER)) {
       column = 1;
       ry = y + 4;
@@ -135,7 +122,7 @@ void paint_choice_list(int x, int y, int height, int row) {
     const int p = list[static_cast<size_t>(i - 1)];
     DrawRealmShield(x + 12, ry, static_cast<int>(province[p].owner()));
     static const int loyalty_colour[4] = {112, 142, 184, 60};
-    PrintText(x + 30, ry + 1, province_name(p), loyalty_colour[province[p].loyalty() & 3]);
+    PrintText(x + 30, ry + 1, ProvinceNameText(p), loyalty_colour[province[p].loyalty() & 3]);
     if (row == 4 || row == 7) {
       const int worth = row == 4 ? 2 * StackValue(p, t) + 10 * static_cast<int>(province[p].level()) + 40
                                  : StackValue(p, H) + 20 + 5 * static_cast<int>(province[p].level());
@@ -150,7 +137,7 @@ void paint_choice_list(int x, int y, int height, int row) {
         if (std::find(std::begin(HoldingKindSymbol), std::end(HoldingKindSymbol), k) == std::end(HoldingKindSymbol))
           return;
         DrawRealmShield(x + 30, ry, owner);
-        PrintTextF(x + 48, ry + 1, 128, "%s %d", text(kind_text(k), ""), static_cast<int>(places[h].level()));
+        PrintTextF(x + 48, ry + 1, 128, "%s %d", text(HoldingKindText(k), ""), static_cast<int>(places[h].level()));
         add_region(x + 28, ry - 1, 260, 11, 0, PickFormValue, h, row - 2, 0, -1);
         ry += 12;
       });
@@ -325,7 +312,7 @@ void PaintDiplomacy(int x, int y, int height) {
   DrawRealmShield(x + 10, y + 1, t);
   PrintText(x + 28, y + 3, RealmNameText(t), 125);
   add_region(x + 8, y, 290, 14, 0, PickTarget, t, 0, 0, -1);
-  const std::string regent = regent_name_of(t);
+  const std::string regent = RegentNameOf(t);
   if (!regent.empty()) PrintTextArgs(x + 150, y + 3, 128, text(3625, "%s"), {regent});
   y += 18;
   settle_relation_rows();
@@ -380,10 +367,10 @@ void PaintDiplomacy(int x, int y, int height) {
         continue;
       }
       if (j == 5 || j == 8)
-        PrintTextF(x + 30, ry + 7, 60, "^F02^l300%s - %s %d", province_name(p),
-                   text(kind_text(static_cast<int>(places[h].kind())), ""), static_cast<int>(places[h].level()));
+        PrintTextF(x + 30, ry + 7, 60, "^F02^l300%s - %s %d", ProvinceNameText(p),
+                   text(HoldingKindText(static_cast<int>(places[h].kind())), ""), static_cast<int>(places[h].level()));
       else
-        PrintTextF(x + 30, ry + 7, 60, "^F02^l300%s", province_name(p));
+        PrintTextF(x + 30, ry + 7, 60, "^F02^l300%s", ProvinceNameText(p));
     } else {
       PrintText(x + 150, ry, text(DiplomacyRows[j].second, ""), 128);
     }

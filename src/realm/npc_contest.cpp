@@ -40,20 +40,7 @@ void play(int id) { domain_services().PlaySound(id, 0, -2); }
 int rnd(int n) { return (TurnRand() * n) >> 15; }
 bool net_game() { return net_session().IsMultiPlayerGame(); }
 
-int holding_province(int h) {
-  if (h < 1 || h >= HOLDING_COUNT) return 0;
-  for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    bool found = false;
-    ForEachProvinceHolding(p, [&](int x) { found = found || x == h; });
-    if (found) return p;
-  }
-  return 0;
-}
 
-const char* province_name(int p) {
-  const char* n = p >= 1 && p <= LAST_PROVINCE ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
 
 // The acting realm's counter-bid after the player's bid, by action.
 int counter_bid(int action, int value) {
@@ -197,14 +184,14 @@ intptr_t NPCContestPaint(intptr_t, intptr_t) {
   const int hold = e->holding;
   const bool removes = e->code >= 15 && e->code <= 18 && hold >= 1 && hold < HOLDING_COUNT &&
                        (places[hold].level() == 0 || places[hold].contested());
-  const int prov = e->province ? e->province : holding_province(hold);
+  const int prov = e->province ? e->province : FindHoldingProvince(hold);
   if (removes) {
     static const int kinds[4] = {3555, 3556, 3557, 3558};
     PrintTextArgs(x0 + 25, y0 + 20, 128, text(3546, "%s %s %s"),
-                  {RealmNameText(e->acting_realm), text(kinds[e->code - 15], ""), province_name(prov)});
+                  {RealmNameText(e->acting_realm), text(kinds[e->code - 15], ""), ProvinceNameText(prov)});
   } else {
     PrintTextArgs(x0 + 25, y0 + 20, 128, text(3717, "%s %s %s"),
-                  {RealmNameText(e->acting_realm), text(NPCActionTextId(e->code), ""), province_name(prov)});
+                  {RealmNameText(e->acting_realm), text(NPCActionTextId(e->code), ""), ProvinceNameText(prov)});
   }
   PrintText(x0 + 25, y0 + 50, text(3580, ""), 128);
   const int shown = e->value + e->bid;
@@ -230,17 +217,8 @@ intptr_t NPCContestPaint(intptr_t, intptr_t) {
   PrintTextArgs(x0 + 25, y0 + h - 80, 128, text(3552, "%d"), {e->bid + ContestSpent});
   PrintText(x0 + 25, y0 + h - 65, text(3553, ""), 128);
   SetFont(6);
-  auto button = [&](int bx, bool lit, int label, RegionHandler handler) {
-    {
-      const dv::Bitmap pic = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
-      if (pic) BlitSprite(x0 + bx, y0 + h - 32, pic, 0, 0, pic.width(), pic.height());
-    }
-    PrintTextF(x0 + bx + 34, y0 + h - 18, lit ? 31 : 16, "^F02^c%s", text(label, ""));
-    del_regions(handler, 0);
-    if (lit) add_region(x0 + bx, y0 + h - 32, 68, 28, 0, handler, 0, 0, 0, -1);
-  };
-  button(143, CancelEnabled != 0, 244, NPCContestBid);
-  button(238, DoneEnabled != 0, 246, DoneNPCAction);
+  DrawRegencyButton(x0 + 143, y0 + h - 32, CancelEnabled != 0, 244, NPCContestBid);
+  DrawRegencyButton(x0 + 238, y0 + h - 32, DoneEnabled != 0, 246, DoneNPCAction);
   return 0;
 }
 

@@ -43,36 +43,9 @@ bool net_game() { return net_session().IsMultiPlayerGame(); }
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 int rnd(int n) { return (TurnRand() * n) >> 15; }
 
-const char* province_name(int p) {
-  const char* n = p >= 1 && p <= LAST_PROVINCE ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
 
-std::string regent_name_of(int r) {
-  if (r < 0 || r >= REALM_COUNT) return "";
-  const int g = static_cast<int>(realm[r].regent());
-  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
-  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
-  const char* n = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
-  return std::string(n, strnlen(n, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
-}
 
-int kind_text(int kind) {
-  static const int ids[6] = {3555, 3556, 3557, 3558, 3559, 3561};
-  for (int i = 0; i < 6; ++i)
-    if (HoldingKindSymbol[i] == kind) return ids[i];
-  return 21;
-}
 
-int holding_province(int h) {
-  if (h < 1 || h >= HOLDING_COUNT) return 0;
-  for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    bool found = false;
-    ForEachProvinceHolding(p, [&](int x) { found = found || x == h; });
-    if (found) return p;
-  }
-  return 0;
-}
 
 bool player_held(int r) { return r >= 0 && r < REALM_COUNT && realm[r].player_held(); }
 
@@ -153,7 +126,7 @@ void settle_target(OpposedActionEntry& e) {
   e.province = 0;
   if (e.holding >= 1 && e.holding < HOLDING_COUNT) {
     e.target_realm = static_cast<int32_t>(places[e.holding].owner());
-    e.province = holding_province(e.holding);
+    e.province = FindHoldingProvince(e.holding);
   }
 }
 
@@ -171,7 +144,7 @@ bool push_valid(int acting, int code, int prov, int holding, int value) {
     fault = "action code";
   } else if (prov < 0 || prov > LAST_PROVINCE) {
     fault = "province";
-  } else if (holding < 0 || holding >= HOLDING_COUNT || (prov == 0 && (holding == 0 || !holding_province(holding)))) {
+  } else if (holding < 0 || holding >= HOLDING_COUNT || (prov == 0 && (holding == 0 || !FindHoldingProvince(holding)))) {
     fault = "holding";
   } else if (value < 1 || value > 21) {
     fault = "target";
@@ -271,13 +244,13 @@ intptr_t PaintOpposition(intptr_t, intptr_t) {
                         (places[h].level() == 0 || places[h].contested());
   if (removing)
     PrintTextArgs(x, y, 128, text(3546, "%s %s %s"),
-                  {RealmNameText(e->acting_realm), text(kind_text(kind), ""), province_name(e->province)});
+                  {RealmNameText(e->acting_realm), text(HoldingKindText(kind), ""), ProvinceNameText(e->province)});
   else {
     static const int by_code[19] = {21, 21, 3709, 3710, 3711, 3712, 21, 21, 21, 3713,
                                     3714, 21, 4556, 21, 21, 21, 21, 3715, 3716};
     const int t = e->code >= 0 && e->code <= 18 ? by_code[e->code] : 21;
     PrintTextArgs(x, y, 128, text(3717, "%s %s %s"),
-                  {RealmNameText(e->acting_realm), text(t, ""), province_name(e->province)});
+                  {RealmNameText(e->acting_realm), text(t, ""), ProvinceNameText(e->province)});
   }
   const int vy = y + 45;
   PrintText(x, vy, text(3580, ""), 128);
@@ -307,15 +280,8 @@ intptr_t PaintOpposition(intptr_t, intptr_t) {
   PrintText(x, bottom - 80, text(3686, ""), 128);
   PrintText(x, bottom - 65, text(3718, ""), 128);
   SetFont(3);
-  const dv::Bitmap btn = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
-  auto button = [&](int bx, bool allowed, int label, RegionHandler handler) {
-    if (btn) BlitSprite(bx, bottom - 32, btn, 0, 0, btn.width(), btn.height());
-    PrintTextF(bx + 34, bottom - 18, allowed ? 31 : 16, "^F02^c%s", text(label, ""));
-    del_regions(handler, 0);
-    if (allowed) add_region(bx, bottom - 32, 68, 28, 0, handler, 0, 0, 0, -1);
-  };
-  button(x + 138, OppositionRollAllowed != 0, 244, RollOthersAction);
-  button(x + 218, OppositionCloseAllowed != 0, 246, CloseOppositionScreen);
+  DrawRegencyButton(x + 138, bottom - 32, OppositionRollAllowed != 0, 244, RollOthersAction);
+  DrawRegencyButton(x + 218, bottom - 32, OppositionCloseAllowed != 0, 246, CloseOppositionScreen);
   return 0;
 }
 
@@ -362,7 +328,7 @@ intptr_t PaintOffer(intptr_t, intptr_t) {
   DrawBevelFrame(x, y, 300, 14, 0);
   DrawRealmShield(x + 2, y + 1, P);
   PrintText(x + 20, y + 3, RealmNameText(P), 125);
-  const std::string regent = regent_name_of(P);
+  const std::string regent = RegentNameOf(P);
   if (!regent.empty()) PrintTextArgs(x + 160, y + 3, 128, text(3720, "%s"), {regent});
   y += 18;
   fill_rect(x, y, 300, 9, 219);
@@ -377,20 +343,20 @@ intptr_t PaintOffer(intptr_t, intptr_t) {
   };
   auto holding_line = [&](int h) {
     if (h < 1 || h >= HOLDING_COUNT) return;
-    PrintTextF(x + 30, y + 7, 60, "^F02^l300%s - %s %d", province_name(holding_province(h)),
-               text(kind_text(static_cast<int>(places[h].kind())), ""), static_cast<int>(places[h].level()));
+    PrintTextF(x + 30, y + 7, 60, "^F02^l300%s - %s %d", ProvinceNameText(FindHoldingProvince(h)),
+               text(HoldingKindText(static_cast<int>(places[h].kind())), ""), static_cast<int>(places[h].level()));
   };
   for (int j = 0; j < 3; ++j, y += 13) row(j, p.state == j + 1);
   row(3, p.gold_asked != 0), amount(p.gold_asked), y += 13;
   fill_rect(x, y, 300, 9, 219), PrintText(x + 4, y + 1, text(3631, ""), 128), y += 11;
   row(4, p.province_asked != 0);
-  if (p.province_asked) PrintTextF(x + 30, y + 7, 60, "^F02^l300%s", province_name(p.province_asked));
+  if (p.province_asked) PrintTextF(x + 30, y + 7, 60, "^F02^l300%s", ProvinceNameText(p.province_asked));
   y += 13;
   row(5, p.holding_asked != 0), holding_line(p.holding_asked), y += 13;
   row(6, p.tribute_asked != 0), amount(p.tribute_asked), y += 13;
   fill_rect(x, y, 300, 9, 219), PrintText(x + 4, y + 1, text(3632, ""), 128), y += 11;
   row(7, p.province_offered != 0);
-  if (p.province_offered) PrintTextF(x + 30, y + 7, 60, "^F02^l300%s", province_name(p.province_offered));
+  if (p.province_offered) PrintTextF(x + 30, y + 7, 60, "^F02^l300%s", ProvinceNameText(p.province_offered));
   y += 13;
   row(8, p.holding_offered != 0), holding_line(p.holding_offered), y += 13;
   row(9, p.tribute_offered != 0), amount(p.tribute_offered), y += 13;
@@ -605,7 +571,7 @@ int NPCResult(int accept) {
 intptr_t PaintCounterOffer(intptr_t, intptr_t r) {
   int fx = 0, fy = 0;
   if (GetItemPos(MENU_COUNTER_NOTICE, 0, &fx, &fy) != 0) return 0;
-  const std::string regent = regent_name_of(static_cast<int>(r));
+  const std::string regent = RegentNameOf(static_cast<int>(r));
   const std::string who = regent.empty() ? std::string(RealmNameText(static_cast<int>(r))) : regent;
   SetFont(2);
   PrintTextArgs(fx + 40, fy + 50, 128, text(3724, "%s"), {who});

@@ -10,16 +10,10 @@
 
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
+#include "realm/diplomacy.h"
 #include "testkit/testkit.h"
 
 namespace {
-
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
 
 bool load(const std::string& file) {
   const std::vector<uint8_t> bytes = testkit::read_file(file);
@@ -27,17 +21,6 @@ bool load(const std::string& file) {
   const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
   EXPECT_TRUE(ok) << file << ": " << why;
   return ok;
-}
-
-// Whether the talk panel lists the realm (what a player sees in its list).
-bool listed(int r, int home) {
-  if (r == home || !realm[r].in_play() || realm[r].regent() == 0) return false;
-  if (r == 3 || r == 15 || r == 17 || r == 19 || r == 23 || r == 24 || r == 29) return false;
-  if (r == 26 && home != 33 && home != 28) return false;
-  if (r >= FIRST_POWER)
-    for (int o = 1; o < MATRIX_COLUMNS; ++o)
-      if (RelationLevel(r, o) == 5) return false;
-  return true;
 }
 
 }  // namespace
@@ -54,7 +37,7 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   // talks to open (the alignments move the regard by at most 30).
   int row = 0, target = 0;
   for (int r = 1; r < FIRST_POWER && !target; ++r) {
-    if (!listed(r, home)) continue;
+    if (!DiplomacyTargetListed(r)) continue;
     if (RealmReaction[r][home] >= 45 && RelationLevel(r, home) != 1 && RelationLevel(home, r) != 1)
       target = r;
     else
@@ -99,9 +82,9 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   for (const auto* f : {&bar, &list, &talk, &gift}) ASSERT_EQ(f->size(), 640u * 480u);
   // The menu opened with the realm list; choosing the realm shows the rows;
   // choosing the gift changes the rows and shows the roll.
-  EXPECT_GT(differing(bar, list, 20, 100, 360, 420), 20000);
-  EXPECT_GT(differing(list, talk, 30, 120, 340, 400), 1000);
-  EXPECT_GT(differing(talk, gift, 30, 150, 340, 420), 100);
+  EXPECT_GT(testkit::differing(bar, list, 20, 100, 360, 420), 20000);
+  EXPECT_GT(testkit::differing(list, talk, 30, 120, 340, 400), 1000);
+  EXPECT_GT(testkit::differing(talk, gift, 30, 150, 340, 420), 100);
   // The talk was rolled: success or failure is in the log.
   const std::vector<uint8_t> log = testkit::read_file(dir + "/rand.log");
   const std::string text(log.begin(), log.end());
