@@ -273,6 +273,13 @@ void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler)
   if (lit) add_region(x, y, 68, 28, 0, handler, 0, 0, 0, -1);
 }
 
+void DrawRegencyTarget(int x, int y, int target) {
+  if (ActionShowPercent())
+    PrintTextF(x, y, 128, "^F02^c%d%c", 105 - 5 * target, '%');
+  else
+    PrintTextF(x, y, 128, "^F02^c%d", target);
+}
+
 // ---- effects ----
 
 namespace {

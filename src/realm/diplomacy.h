@@ -100,6 +100,9 @@ const char* ProvinceNameText(int province);
 // A button of the regency panels: "UI\REGBTN2A.PCX" with its label, lit
 // (colour 31, with a 68 x 28 region calling the handler) or dark (16).
 void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler);
+// The target value of a regency panel at (x, y): the number, or the chance
+// in percent when chances are shown so.
+void DrawRegencyTarget(int x, int y, int target);
 
 // ---- the panel and its effects ----
 void PaintDiplomacy(int x, int y, int height);
@@ -133,6 +136,9 @@ struct OthersActionStackT {
   int32_t top;                                      // 0 empty
 };
 extern OthersActionStackT OthersActionStack;
+// A freshly decided roll of the entry (1 or 2) is sounded and marked shown
+// (3 or 4); true once the outcome is shown.
+bool ShowEntryOutcome(OpposedActionEntry& e);
 extern int32_t CounterMade;
 extern int32_t OppositionRollAllowed, OppositionCloseAllowed;
 

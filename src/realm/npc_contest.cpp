@@ -195,21 +195,11 @@ intptr_t NPCContestPaint(intptr_t, intptr_t) {
   }
   PrintText(x0 + 25, y0 + 50, text(3580, ""), 128);
   const int shown = e->value + e->bid;
-  if (ActionShowPercent())
-    PrintTextF(x0 + 91, y0 + 56, 128, "^F02^c%d%c", 105 - shown * 5, '%');
-  else
-    PrintTextF(x0 + 91, y0 + 56, 128, "^F02^c%d", shown);
+  DrawRegencyTarget(x0 + 91, y0 + 56, shown);
   PrintText(x0 + 130, y0 + 50, text(3548, ""), 128);
   PrintText(x0 + 130, y0 + 58, text(3549, ""), 128);
   if (e->result == 0) DrawCounter(x0 + 220, y0 + 50, &e->bid, 0, shown < 20 ? 20 : e->bid, 1);
-  if (e->result == 1) {
-    play(32355);
-    e->result = 3;
-  } else if (e->result == 2) {
-    play(32356);
-    e->result = 4;
-  }
-  if (e->result == 3 || e->result == 4) {
+  if (ShowEntryOutcome(*e)) {
     CancelEnabled = 0;
     DoneEnabled = 1;
     PrintText(x0 + 150, y0 + 70, text(e->result == 3 ? 3550 : 3551, ""), 125);

@@ -173,6 +173,17 @@ OpposedActionEntry* TopOthersAction() {
   return t >= 1 && t <= OTHERS_STACK_SIZE ? &OthersActionStack.entry[t] : nullptr;
 }
 
+bool ShowEntryOutcome(OpposedActionEntry& e) {
+  if (e.result == 1) {
+    play(32355);
+    e.result = 3;
+  } else if (e.result == 2) {
+    play(32356);
+    e.result = 4;
+  }
+  return e.result == 3 || e.result == 4;
+}
+
 int OppositionBidLimit(int value, int bid, int regency) {
   return bid < regency && value + bid < 20 ? 20 : std::max(0, bid);
 }
@@ -255,23 +266,13 @@ intptr_t PaintOpposition(intptr_t, intptr_t) {
   const int vy = y + 45;
   PrintText(x, vy, text(3580, ""), 128);
   const int shown = e->value + e->bid;
-  if (ActionShowPercent())
-    PrintTextF(x + 71, vy + 6, 128, "^F02^c%d%c", 105 - 5 * shown, '%');
-  else
-    PrintTextF(x + 71, vy + 6, 128, "^F02^c%d", shown);
+  DrawRegencyTarget(x + 71, vy + 6, shown);
   PrintText(x + 110, vy, text(3548, ""), 128);
   PrintText(x + 110, vy + 8, text(3549, ""), 128);
   const int regency = home_valid() ? realm[HomeRealm].regency : 0;
   if (e->result == 0) DrawCounter(x + 200, vy, &e->bid, 0, OppositionBidLimit(e->value, e->bid, regency), 1);
   ActionRegencyCost = e->bid;
-  if (e->result == 1) {
-    play(32355);
-    e->result = 3;
-  } else if (e->result == 2) {
-    play(32356);
-    e->result = 4;
-  }
-  if (e->result == 3 || e->result == 4) {
+  if (ShowEntryOutcome(*e)) {
     OppositionRollAllowed = 0;
     OppositionCloseAllowed = 1;
     PrintText(x + 130, vy + 20, text(e->result == 3 ? 3550 : 3551, ""), 125);
