@@ -589,4 +589,29 @@ TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesTheGold) {
   EXPECT_EQ(realm[1].regency, 8);
 }
 
+TEST_F(Diplomacy, ATimedTurnsEndRefusesTheOfferAndAFailedBondTalkFreesThePower) {
+  Row(1);
+  Proposal p;
+  p.proposer = 2;
+  p.state = 1;
+  p.gold_offered = 3;
+  realm[1].treasury = 100;
+  ASSERT_TRUE(PushNPCOffer(2, Offer(p)));
+  ForceEndActionTurn();
+  EXPECT_EQ(OthersActionStack.top, 0);
+  EXPECT_FALSE(IsValuePanelOpen(MENU_OFFER));
+  EXPECT_EQ(realm[1].treasury, 100);  // refused: nothing carried out
+  // A power held for the bond during the talks stands as before when the
+  // talk fails.
+  RealmStatus[40][1] = 3;
+  HeldPower = 40;
+  HeldPowerStatus = 3;
+  RealmStatus[40][1] = 5;
+  ActionTarget = 40;
+  ActionGoldCost = 1;
+  DiplomacyFailed();
+  EXPECT_EQ(RealmStatus[40][1], 3);
+  EXPECT_EQ(HeldPower, 0);
+}
+
 }  // namespace
