@@ -58,6 +58,15 @@ int counter_bid(int action, int value) {
   return amount > 0 ? TakeNPCRegency(A, amount, 1) : 0;
 }
 
+// Waits in the modal pass until a button of the dialog ends the wait. Where
+// the pass does not wait for the clock (no screen to answer on), the wait
+// gives up after a million passes as if nothing had been bid.
+void wait_for_player(DomainServices& s) {
+  ContestWaiting = 1;
+  for (int n = 0; ContestWaiting && !fQuitting && n < 1000000; ++n) s.IdleTick();
+  ContestWaiting = 0;
+}
+
 // The player's dialog; the result 1 when the acting realm wins.
 int player_contest(int action, int B) {
   const int A = ActingRealm, H = HomeRealm;
@@ -83,8 +92,7 @@ int player_contest(int action, int B) {
   DomainServices& s = domain_services();
   for (;;) {
     e.bid = 0;
-    ContestWaiting = 1;
-    while (ContestWaiting && !fQuitting) s.IdleTick();
+    wait_for_player(s);
     const int bid = e.bid;
     ContestSpent += bid;
     e.value = ContestSpent + B - ContestCounterBids;
@@ -100,9 +108,10 @@ int player_contest(int action, int B) {
   e.bid = 0;
   const int d20 = rnd(20) + 1;
   e.result = d20 < e.value ? 2 : 1;
-  ContestWaiting = 1;
-  while (ContestWaiting && !fQuitting) s.IdleTick();
-  if (fQuitting && IsValuePanelOpen(MENU_OPPOSITION)) DoneNPCAction(0, 0);
+  wait_for_player(s);
+  // Left without Done (the program quits, or nobody answers): the bids
+  // made are charged and the dialog closes all the same.
+  if (IsValuePanelOpen(MENU_OPPOSITION) && GetItemHandler(MENU_OPPOSITION, 0) == NPCContestPaint) DoneNPCAction(0, 0);
   if (net_game()) s.Sync(8);
   PublishMapField(MAP_REALM, RF_REGENCY, H, realm[H].regency, 1);
   PublishMapField(MAP_REALM, RF_REGENCY, A, realm[A].regency, 1);
