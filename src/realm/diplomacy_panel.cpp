@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gamestate/admin.h"
 #include "gamestate/advisors.h"
