@@ -365,13 +365,13 @@ TEST_F(Diplomacy, RemotePushesAreCheckedAndANinthIsAnsweredAtOnce) {
   // entry stays as it was.
   for (int i = 0; i < 8; ++i) PushOthersAction(77, 2, 2, 0, 10 + i);
   EXPECT_EQ(OthersActionStack.top, 8);
-  EXPECT_EQ(OthersActionStack.entry[8].value, 17);
-  EXPECT_EQ(OthersActionStack.entry[8].acting_realm, 3);
-  EXPECT_EQ(OthersActionStack.entry[8].target_realm, 1);
+  EXPECT_EQ(static_cast<int>(OthersActionStack.entry[8].value), 17);
+  EXPECT_EQ(static_cast<int>(OthersActionStack.entry[8].acting_realm), 3);
+  EXPECT_EQ(static_cast<int>(OthersActionStack.entry[8].target_realm), 1);
   wire.sent.clear();
   PushOthersAction(77, 4, 3, 0, 5);
   EXPECT_EQ(OthersActionStack.top, 8);
-  EXPECT_EQ(OthersActionStack.entry[8].value, 17);
+  EXPECT_EQ(static_cast<int>(OthersActionStack.entry[8].value), 17);
   ASSERT_EQ(wire.sent.size(), 1u);
   EXPECT_EQ(wire.sent[0].kind, 4);
   EXPECT_EQ(wire.sent[0].v1, 0);
@@ -414,7 +414,7 @@ struct Dialog : DomainServices {
       NPCContestBid(0, 0);
       return;
     }
-    results.push_back(e->result);
+    results.push_back(static_cast<int>(e->result));
     DoneNPCAction(0, 0);
   }
 };
@@ -532,7 +532,7 @@ TEST_F(Diplomacy, DealingsRerollInANetworkGameAndOffersReachTheHomeRealm) {
   const NPCOutcome o = NPCDiplomacyAction(30);
   EXPECT_EQ(o.kind, NPCOutcome::End);
   ASSERT_EQ(OthersActionStack.top, 1);
-  EXPECT_EQ(OthersActionStack.entry[1].code, 7);
+  EXPECT_EQ(static_cast<int>(OthersActionStack.entry[1].code), 7);
   const uint32_t w[3] = {static_cast<uint32_t>(OthersActionStack.entry[1].province),
                          static_cast<uint32_t>(OthersActionStack.entry[1].holding),
                          static_cast<uint32_t>(OthersActionStack.entry[1].value)};
