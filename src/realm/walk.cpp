@@ -13,6 +13,7 @@
 #include "platform/services/realm.h"
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
+#include "realm/option_panels.h"
 #include "realm/realm_ai.h"
 
 int32_t MovementPhaseFlag = 0;
@@ -113,6 +114,7 @@ int RealmActionWalk() {
 
 void InstallRealmActions() {
   set_realm_actions(&RealmAIService());
+  RegisterOptionPanels();
   InstallDiplomacyPanel();
 }
 
