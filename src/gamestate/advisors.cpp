@@ -438,8 +438,13 @@ int CourtRace(int r) {
 }
 
 int RelationColour(int a, int b) {
+  if (a < 0 || a >= REALM_COUNT || b < 0 || b >= REALM_COUNT) return 0;
   if (a == b) return RelationNameColour[5];
-  return RelationNameColour[std::clamp(RelationLevel(a, b), 0, 5)];
+  // War either way shows first, then a low regard of b for a, then b's
+  // stand toward a.
+  if (RelationLevel(a, b) == 1 || RelationLevel(b, a) == 1) return 120;
+  if (a < MATRIX_COLUMNS && RealmReaction[b][a] < 25) return 142;
+  return RelationNameColour[std::clamp(RelationLevel(b, a), 0, 5)];
 }
 
 void RankRealms(const int16_t values[35], RankEntry out[RANKING_PLACES]) {

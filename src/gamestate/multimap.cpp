@@ -534,7 +534,11 @@ void RequestOpposition(int kind, int prov, int holding, int value) {
   HandshakeSlots[HS_OPPOSITION] = value;
 }
 
-int SpendNPCRegency(int r, int amount, int) {
+int SpendNPCRegency(int r, int amount, int send) {
+  const int spent = realm_actions().SpendNPCRegency(r, amount, send);
+  if (spent >= 0) return spent;
+  // Without the realm subsystem the realm gives what it has, up to the
+  // amount.
   if (r < 0 || r >= REALM_COUNT || amount <= 0) return 0;
   const int taken = std::min<int>(amount, realm[r].regency);
   realm[r].regency = static_cast<uint16_t>(realm[r].regency - taken);

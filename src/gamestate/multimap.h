@@ -176,9 +176,8 @@ void AnswerOpposedAction(int kind, int unused1, int unused2, int value);
 void RequestOpposition(int kind, int province, int holding, int value);
 int32_t WaitOpposedAnswer(int kind);
 int32_t OpposeAction(int kind, int province, int holding, int value, int unused1 = 0, int unused2 = 0);
-// Regency a computer realm spends in opposition; returns what was taken.
-// Until the regency contest is built a computer realm gives what it has, up
-// to the amount.
+// Regency a computer realm spends in opposition; returns what was taken
+// (the realm subsystem's SpendNPCRegency, through RealmService).
 int SpendNPCRegency(int realm, int amount, int send);
 bool IsPlayerRealm(int r);
 void DispatchRealmRequest();

@@ -19,6 +19,7 @@
 #include "platform/services/sound.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
+#include "realm/diplomacy.h"
 #include "ui/menu.h"
 
 namespace {
@@ -216,9 +217,13 @@ intptr_t CancelAction(intptr_t, intptr_t) {
 
 void ForceEndActionTurn() {
   if (ActionCode == 13) ++MusterRefresh;
+  // A talk whose roll was thrown is paid as Done would have paid it.
+  if (ActionCode == 7 && IsMenuOpen(MENU_ACTION) && (fRollResult[0] == 1 || fRollResult[0] == 2))
+    ProcessGoldAndRegency(2);
   ActionTurn = std::min(ActionTurn + 1, 4);
   LastActionTurn = static_cast<int16_t>(ActionTurn);
   if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
+  CloseOthersActionScreens();
   ActingCharacterState = 0;
   ActingRegent = ruling_regent();
   fDomainRedraw = 1;

@@ -60,16 +60,6 @@ void set_last(int action) { SetAILastAction(A(), action); }
 
 bool pays(int gold, int regency) { return CanAfford(gold, regency, 0, A()); }
 
-// TriggerTarget when it names another map realm, otherwise FindEnemyRealm.
-bool enemy_realm(int action) {
-  const int t = TriggerTarget;
-  if (t != 0 && t != A() && t < MATRIX_COLUMNS) {
-    TargetRealm = static_cast<uint8_t>(t);
-    return true;
-  }
-  return FindEnemyRealm(A(), action);
-}
-
 // The regency contest over TargetHolding (or TargetProvince); the publish
 // flag of its outcome goes to *publish.
 bool contest(int action, int* publish) {
@@ -90,7 +80,7 @@ NPCOutcome march(int action, int failed) {
 }
 
 NPCOutcome move_toward_enemy(int action) {
-  if (!enemy_realm(action)) return reroll(4860);
+  if (!NPCEnemyRealm(action)) return reroll(4860);
   if (!FindUnit(A(), action)) return reroll(4861);
   if (!FindProvince(action)) return reroll(4862);
   return march(action, 4865);
@@ -115,7 +105,7 @@ NPCOutcome move_against_enemy(int action) {
 NPCOutcome agitate() {
   if (A() == WILD_REALM) return reroll(3885);
   if (!pays(1, 1)) return reroll(3886);
-  if (!enemy_realm(12)) return reroll(3891);
+  if (!NPCEnemyRealm(12)) return reroll(3891);
   if (!FindProvince(12)) return reroll(3898);
   set_last(12);
   TargetHolding = 0;
@@ -422,7 +412,7 @@ NPCOutcome declare_war(int action) {
 NPCOutcome destroy_unit() {
   if (A() == WILD_REALM) return reroll(4668);
   if (!CanAfford(1, 0, 0, A())) return reroll(4669);
-  if (!enemy_realm(31)) return reroll(4673);
+  if (!NPCEnemyRealm(31)) return reroll(4673);
   if (TargetRealm == ANY_REALM) return reroll(4674);
   if (!FindUnit(TargetRealm, 31)) return reroll(4675);
   set_last(31);
@@ -473,6 +463,15 @@ NPCOutcome no_effect_28() {
 }
 
 }  // namespace
+
+bool NPCEnemyRealm(int action) {
+  const int t = TriggerTarget;
+  if (t != 0 && t != ActingRealm && t < MATRIX_COLUMNS) {
+    TargetRealm = static_cast<uint8_t>(t);
+    return true;
+  }
+  return FindEnemyRealm(ActingRealm, action);
+}
 
 NPCOutcome NPCAction(int action) {
   if (action < 0 || action > AI_PASS) return reroll(5366);

@@ -8,6 +8,10 @@
 
 #include "realm/npc_outcome.h"
 
+// The enemy realm of an action: TriggerTarget when it names another map
+// realm (TargetRealm becomes it), otherwise FindEnemyRealm's choice.
+bool NPCEnemyRealm(int action);
+
 // Carries out action 0..81 (anything else rerolls) for ActingRealm.
 NPCOutcome NPCAction(int action);
 

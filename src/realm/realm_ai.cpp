@@ -6,6 +6,7 @@
 #include "realm/actions.h"
 #include "realm/administration.h"
 #include "realm/ai_tables.h"
+#include "realm/diplomacy.h"
 #include "realm/finders.h"
 #include "realm/moves.h"
 
@@ -37,6 +38,13 @@ class RealmAI : public NullRealm {
     return true;
   }
   void ForceEndActionTurn() override { ::ForceEndActionTurn(); }
+  // Other players' actions and offers against the home realm, and the
+  // computer realms' regency.
+  void PushOthersAction(int sender, int kind, int v1, int v2, int v3) override {
+    ::PushOthersAction(sender, kind, v1, v2, v3);
+  }
+  int OthersActionTopRealm() override { return ::OthersActionTopRealm(); }
+  int SpendNPCRegency(int r, int amount, int send) override { return TakeNPCRegency(r, amount, send); }
 };
 
 RealmAI g_realm_ai;

@@ -48,6 +48,7 @@
 #include "platform/random.h"
 #include "realm/actions.h"
 #include "realm/ai_tables.h"
+#include "realm/diplomacy.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 
@@ -141,6 +142,8 @@ uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
 // are closed.
 void auto_respond() {
   if (AdvisorsOpen()) AdvisorButton(11, 0);
+  // Offers of other realms are refused.
+  while (IsValuePanelOpen(MENU_OFFER) && TopOthersAction()) CloseOfferScreen(0, 0);
   if (fMainPanelShown) ShowMainPanel(0, 0);
   for (int s = 0; s < MAX_OPEN_MENUS; ++s) {
     const int m = OpenMenuSlots[s];

@@ -34,6 +34,11 @@ class RealmService {
   virtual void ForceEndActionTurn() = 0;
   // Puts the computer realms' records of a new game in place.
   virtual void NewGameRecords() {}
+  // A computer realm spends regency (in opposition to an action, in a
+  // contest): what was taken, at most what the realm has; published with
+  // the send flag. -1 when there is no realm subsystem (the game state then
+  // takes what the realm has, up to the amount, itself).
+  virtual int SpendNPCRegency(int realm, int amount, int send) = 0;
 };
 
 class NullRealm : public RealmService {
@@ -47,6 +52,7 @@ class NullRealm : public RealmService {
   void EndOppositionWait() override {}
   bool OpenActionMenu(int) override { return false; }
   void ForceEndActionTurn() override {}
+  int SpendNPCRegency(int, int, int) override { return -1; }
 };
 
 RealmService& realm_actions();

@@ -1,0 +1,99 @@
+// Diplomacy through the whole program, as a player takes it: a demo game at
+// rules level 2 is loaded, the administration ended, and in the first
+// action turn the diplomacy icon of the action bar opens the talk panel; a
+// realm is chosen from its list, a gift of gold is offered, Act throws the
+// die and Done confirms; the other two action turns pass. The verbose log
+// tells how the talk went, and the next turn comes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "realm/diplomacy.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+bool load(const std::string& file) {
+  const std::vector<uint8_t> bytes = testkit::read_file(file);
+  std::string why;
+  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
+  EXPECT_TRUE(ok) << file << ": " << why;
+  return ok;
+}
+
+}  // namespace
+
+TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
+  const std::string dir = testkit::fresh_demo("dvdiplo");
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
+                         "/SaveGame/DEMO.SAV >/dev/null"),
+            0);
+  ASSERT_TRUE(load(dir + "/SaveGame/DEMO.SAV"));
+  const int turn = iTurn, home = HomeRealm;
+  ASSERT_GE(home, 1);
+  // The first listed realm that regards the home realm well enough for the
+  // talks to open (the alignments move the regard by at most 30).
+  int row = 0, target = 0;
+  for (int r = 1; r < FIRST_POWER && !target; ++r) {
+    if (!DiplomacyTargetListed(r)) continue;
+    if (RealmReaction[r][home] >= 45 && RelationLevel(r, home) != 1 && RelationLevel(home, r) != 1)
+      target = r;
+    else
+      ++row;
+  }
+  ASSERT_NE(target, 0) << "no realm of the demo regards the home realm well enough";
+  ASSERT_LT(row, 19) << "the realm stands in the list's first column";
+  const int pick_y = 135 + 14 * row;
+  testkit::write_file(dir + "/dvsetup.cfg", "[LOGCOMMENT]\n[INSTALL_TYPE]\n2\n");
+  char script[1200];
+  std::snprintf(script, sizeof script,
+                "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+                "60 click 220 170\n"            // the game
+                "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+                "120 click 129 449\n"           // Collect
+                "200 click 129 449\n"           // End
+                // Action turn 1: diplomacy, the realm, a gift of two bars.
+                "260 click 33 225\n"
+                "270 click 100 %d\n"
+                "280 click 55 312\n"
+                "290 click 311 307\n300 click 311 307\n"
+                "320 click 193 444\n"  // Act: the die
+                "440 click 293 444\n"  // Done
+                // Action turns 2 and 3: pass, confirmed.
+                "560 click 33 317\n570 key 0x1B\n571 keyup 0x1B\n"
+                "700 click 33 317\n710 key 0x1B\n711 keyup 0x1B\n"
+                "800 click 320 452\n"  // the next turn's report read
+                "950 close\n",
+                pick_y);
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 "
+                             "DV_DUMP=255:bar.pcx,265:list.pcx,275:talk.pcx,310:gift.pcx "
+                             "timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto bar = testkit::frame_pixels(dir + "/bar.pcx"), list = testkit::frame_pixels(dir + "/list.pcx"),
+             talk = testkit::frame_pixels(dir + "/talk.pcx"), gift = testkit::frame_pixels(dir + "/gift.pcx");
+  for (const auto* f : {&bar, &list, &talk, &gift}) ASSERT_EQ(f->size(), 640u * 480u);
+  // The menu opened with the realm list; choosing the realm shows the rows;
+  // choosing the gift changes the rows and shows the roll.
+  EXPECT_GT(testkit::differing(bar, list, 20, 100, 360, 420), 20000);
+  EXPECT_GT(testkit::differing(list, talk, 30, 120, 340, 400), 1000);
+  EXPECT_GT(testkit::differing(talk, gift, 30, 150, 340, 420), 100);
+  // The talk was rolled: success or failure is in the log.
+  const std::vector<uint8_t> log = testkit::read_file(dir + "/rand.log");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("PaintDiplomacy - "), std::string::npos) << "no talk in the log";
+  // The next turn came.
+  ASSERT_TRUE(load(dir + "/SaveGame/current.sav"));
+  EXPECT_EQ(iTurn, turn + 1);
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}

@@ -1,0 +1,99 @@
+// The talks between realms: the texts of the diplomacy panel's rows and
+// sums, of the offer and opposition screens and of the regency contest, and
+// the contest dialog's frame and its bid and done button.
+#include "dvdemo/canvas.h"
+#include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
+
+namespace {
+
+demo::Canvas dialog_frame(int w, int h) {
+  demo::Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) c.set(x, y, demo::ramp(demo::RAMP_MARBLE, 23 - demo::vein(x, y)));
+  c.bevel(0, 0, w, h, demo::ramp(demo::RAMP_GOLD, 4), demo::ramp(demo::RAMP_GOLD, 20), 3);
+  return c;
+}
+
+}  // namespace
+
+DV_DEMO_STEP(121, "diplomacy-pictures") {
+  demo::write_canvas(w, "UI/INFODLOG.PCX", dialog_frame(356, 188));
+  demo::write_canvas(w, "UI/REGBTN2A.PCX", demo::marble_button(68, 28, false));
+}
+
+DV_DEMO_STEP(31, "diplomacy-texts") {
+  static const struct {
+    int id;
+    const char* text;
+  } texts[] = {
+      {3546, "%s moves to take the %s of %s."},
+      {3548, "Regency"},
+      {3549, "bid"},
+      {3550, "They succeeded"},
+      {3551, "They failed"},
+      {3552, "Regency spent: %d"},
+      {3553, "Bid, then press Done."},
+      {3580, "Their target"},
+      {3581, "Roll needed: %s"},
+      {3582, "Gold cost: %d"},
+      {3602, "Peace"},
+      {3603, "End the hostilities"},
+      {3604, "Alliance"},
+      {3605, "Stand together"},
+      {3606, "Vassalage"},
+      {3607, "Swear fealty"},
+      {3608, "Gold asked"},
+      {3609, "Bars"},
+      {3610, "Province asked"},
+      {3611, "Holding asked"},
+      {3612, "Choose a holding"},
+      {3613, "Tribute asked"},
+      {3614, "Province offered"},
+      {3615, "Holding offered"},
+      {3616, "Choose a holding"},
+      {3617, "Tribute offered"},
+      {3618, "Gold offered"},
+      {3619, "Fealty tribute"},
+      {3620, "Terms"},
+      {3621, "Choose the realm to talk to."},
+      {3622, "The figure is its regard"},
+      {3623, "for your realm."},
+      {3624, "Red: at war."},
+      {3625, "Regent: %s"},
+      {3626, "Terms of the treaty"},
+      {3627, "Amount"},
+      {3628, "once"},
+      {3629, "per turn"},
+      {3630, "bars"},
+      {3631, "What you ask"},
+      {3632, "What you give"},
+      {3633, "%s will not talk: regard %d%%, alignment %d%%."},
+      {3634, "%s: regard %d%%, alignment %d%%, offered %d%%, asked %d%%, in all %d%%."},
+      {3635, "%s %d%%"},
+      {3636, "They will talk at a regard of"},
+      {3637, "These terms need a regard of"},
+      {3638, "Roll this number or more on a d20."},
+      {3639, "The talks cost one bar besides."},
+      {3686, "Spend regency to make"},
+      {3709, "stir the people"},
+      {3710, "lay a road"},
+      {3711, "contest a holding"},
+      {3712, "found a holding"},
+      {3713, "bind the sources"},
+      {3714, "raise a castle"},
+      {3715, "rule"},
+      {3716, "open a trade"},
+      {3717, "%s moves to %s in %s."},
+      {3718, "their roll harder."},
+      {3719, "An offer"},
+      {3720, "Regent: %s"},
+      {3721, "%d bars"},
+      {3723, "%s awaits the answer of %s."},
+      {3724, "%s asks for better terms."},
+      {4300, "Court: a roll %d easier"},
+      {4301, "Court: a roll %d harder"},
+      {4556, "annex"},
+  };
+  for (const auto& t : texts) demo::add_text(t.id, t.text);
+}
