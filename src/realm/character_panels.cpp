@@ -88,7 +88,7 @@ const char* province_name(int p) {
 
 std::string regent_name(int g) {
   std::string n = RegentName(g);
-  return n.empty() ? text(3926, "Regent") : n;
+  return n.empty() ? "Regent " + std::to_string(g) : n;
 }
 
 const char* class_name(int code) { return text(kClassNameText[code & 7], ""); }
