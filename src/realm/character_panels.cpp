@@ -62,7 +62,7 @@ constexpr int kStageSounds[9][2] = {{25, 10001}, {38, 10011}, {45, 10005}, {58, 
 constexpr int STAGE_DIE_TICKS = 150;
 constexpr int STAGE_LATE_TICKS = 180;
 // The keys of the confirmation's two buttons.
-constexpr int VK_C = 67, VK_O = 79;
+constexpr int VK_C = 67, VK_O = 79, VK_ESCAPE = 0x1B;
 
 // The kill target and the victim's province, fixed when the first die
 // succeeded.
@@ -583,6 +583,8 @@ intptr_t PaintPassConfirm(intptr_t, intptr_t) {
     add_region(bx, by, 88, 20, i == 1 ? VK_C : VK_O, i == 1 ? ClosePassScreen : PassAction, 0, 0, 0, -1);
     PrintTextF(cx, y + h - 14, 31, "^F02^c%s", text(i == 1 ? 27 : 25, i == 1 ? "Cancel" : "OK"));
   }
+  // Escape has always confirmed the pass; it still does.
+  add_region(x, y, 0, 0, VK_ESCAPE, PassAction, 0, 0, 0, -1);
   return 0;
 }
 

@@ -678,15 +678,23 @@ TEST_F(RealmPanels, ThePassConfirmationHasCancelOnCAndPassOnO) {
   for (bool pass : {false, true}) {
     OpenActionMenu(11);
     DrawMenus();
+    DrawMenus();
     const Region* no = region_of(ClosePassScreen);
-    const Region* yes = region_of(PassAction);
+    const Region* yes = nullptr;
+    int escape = 0;
+    for (const Region& r : Regions)
+      if (r.state != REGION_FREE && r.handler == PassAction) {
+        if (r.key == 0x1B) ++escape;
+        else yes = &r;
+      }
+    EXPECT_EQ(escape, 1) << "Escape passes too";
     ASSERT_NE(no, nullptr);
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(no->key, 'C');
     EXPECT_EQ(yes->key, 'O');
     EXPECT_LT(no->x, yes->x);
     EXPECT_EQ(no->width, 88);
-    EXPECT_EQ(count_regions(ClosePassScreen, 0) + count_regions(PassAction, 0), 2) << "one region each";
+    EXPECT_EQ(count_regions(ClosePassScreen, 0) + count_regions(PassAction, 0), 3) << "repaints add none";
     const int before = ActionTurn;
     (pass ? yes : no)->handler(0, 0);
     EXPECT_EQ(IsMenuOpen(MENU_PASS), 0);
