@@ -386,10 +386,13 @@ void PaintDeclareWarPanel(int x, int y, int height) {
   del_regions(PageStep, 0);
   ActionGoldCost = ActionRegencyCost = 0;
   PrintText(x, y + height - 48, text(3663, "War costs the realm the regard of its friends."), 128);
+  // 15 rows a column, fewer when the menu is too short for them above
+  // the closing text.
+  const int per_column = std::clamp((height - 48 - 12) / 18 + 1, 1, 15);
   int i = 0;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     if (!WarTargetOffered(r)) continue;
-    const int cx = x + 160 * (i / 15), ry = y + 18 * (i % 15);
+    const int cx = x + 160 * (i / per_column), ry = y + 18 * (i % per_column);
     realm_row(cx, ry, 145, 12, ActionTarget == r, r, RelationColour(r, HomeRealm));
     add_region(cx, ry, 145, 12, 0, PickTarget, r, 0, 0, -1);
     ++i;
@@ -503,6 +506,9 @@ void PaintRecruitPanel(int x, int y, int height) {
   }
   PrintText(x, y, text(3689, "Candidate"), 128);
   PrintText(x + 155, y, text(3690, "Classes"), 128);
+  // The candidate chosen this paint (ActionSelection's 99 "none" is also a
+  // regent index that may be on offer).
+  int chosen_regent = 0;
   if (BuildRecruitCandidates()) {
     int i = 0;
     for (uint8_t g : RecruitCandidates)
@@ -515,7 +521,7 @@ void PaintRecruitPanel(int x, int y, int height) {
       if (!g || g > LAST_REGENT) continue;
       const int ry = y + 20 + 20 * i++;
       const bool chosen = ActionTarget != 0 && ActionTarget == regents[g].character_id;
-      if (chosen) ActionSelection = g;
+      if (chosen) ActionSelection = chosen_regent = g;
       DrawBevelFrame(x, ry, 145, 12, chosen ? 1 : 0);
       add_region(x, ry, 145, 12, 0, PickTarget, regents[g].character_id, 0, 0, -1);
       PrintText(x + 12, ry + 2, regent_name(g).c_str(), 128);
@@ -524,12 +530,11 @@ void PaintRecruitPanel(int x, int y, int height) {
   }
   CandidatesShown = 0;
   for (uint8_t g : RecruitCandidates) CandidatesShown |= g != 0;
-  if (ActionSelection >= 69 && ActionSelection <= LAST_REGENT) ActionGoldCost = higher_level(ActionSelection);
+  if (chosen_regent) ActionGoldCost = higher_level(chosen_regent);
   PrintTextArgs(x, y + height - 60, 128, text(3585, "Gold: %d"), {ActionGoldCost});
   PrintText(x, y + height - 45, text(3691, ""), 128);
   MusterRefresh = 1;
-  const bool chosen = ActionSelection >= 69 && ActionSelection <= LAST_REGENT;
-  DoneEnabled = chosen && ProcessGoldAndRegency(CostsConfirmed ? 3 : 1) ? 1 : 0;
+  DoneEnabled = chosen_regent && ProcessGoldAndRegency(CostsConfirmed ? 3 : 1) ? 1 : 0;
   if (IsMenuOpen(14) || IsMenuOpen(15)) RemovePickerRegions();
 }
 

@@ -637,6 +637,9 @@ TEST_F(RealmPanels, TheRecruitPanelOffersOnlyWhileTheLimitAllows) {
   ActionMenuPanel(0, 13);
   ActionMenuPanel(0, 13);
   const Region* row = region_of(PickTarget);
+  EXPECT_EQ(ActionSelection, 99) << "nobody is chosen before a click";
+  EXPECT_EQ(ActionGoldCost, 0);
+  EXPECT_EQ(DoneEnabled, 0);
   if (CandidatesShown) {
     ASSERT_NE(row, nullptr);
     PickTarget(row->data1, 0);
