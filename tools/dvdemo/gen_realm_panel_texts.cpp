@@ -13,6 +13,14 @@ DV_DEMO_STEP(29, "realm-panel-texts") {
     const char* text;
   };
   static const T texts[] = {
+      // class names
+      {709, "Priest"},
+      {710, "Fighter"},
+      {711, "Ranger"},
+      {713, "Thief"},
+      {714, "Magician"},
+      {715, "Paladin"},
+      {716, "Wizard"},
       // shared rows, costs and bids
       {3548, "Spend"},
       {3549, "regency"},
