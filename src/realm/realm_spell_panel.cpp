@@ -347,6 +347,21 @@ void power_lines(const RealmSpellCaster& c, int p, int x, int y) {
     PrintTextArgs(x + 210, y, 128, "^F00%s: ^F02%d", {text(4304, "Shield"), static_cast<int>(province[p].ward_realm())});
 }
 
+// The loyalty a province would reach and its raise and lower toggles on
+// the choice byte (2 raise, 3 lower).
+void loyalty_choice(int x, int y, int q, uint8_t& choice) {
+  const int loyalty = static_cast<int>(province[q].loyalty());
+  const int l = loyalty + (choice == 2 ? 1 : choice == 3 ? -1 : 0);
+  PrintTextF(x + 150, y, 128, "^F01^B%s", text(3567 + std::clamp(l, 0, 3), "Loyalty"));
+  for (int value : {2, 3}) {
+    if (value == 2 ? loyalty >= 3 : loyalty <= 0) continue;
+    const int bx = x + (value == 2 ? 200 : 250);
+    DrawBevelFrame(bx, y, 25, 8, choice == value);
+    add_region(bx, y, 25, 8, 0, ToggleByte, reinterpret_cast<intptr_t>(&choice), value, 0, -1);
+    PrintText(bx + 13, y, text(value == 2 ? 4317 : 4318, value == 2 ? "+" : "-"), 128);
+  }
+}
+
 // The rows of the chosen province's neighbours with their choice regions.
 void neighbour_rows(int x, int y, int level, bool any_level, bool loyalty) {
   int nb[7] = {};
@@ -363,21 +378,7 @@ void neighbour_rows(int x, int y, int level, bool any_level, bool loyalty) {
     DrawRealmShield(x + 2, ry, owner_of(q));
     PrintText(x + 16, ry + 2, province_name(q), name_colour(q));
     if (province[q].spell2() != 0) PrintTextF(x + 115, ry + 2, 128, "D%d", static_cast<int>(province[q].ward_realm()));
-    if (loyalty && TargetFlags[i]) {
-      uint8_t& choice = ProvincePicks[i][0];
-      const int l = static_cast<int>(province[q].loyalty()) + (choice == 2 ? 1 : choice == 3 ? -1 : 0);
-      PrintTextF(x + 150, ry + 2, 128, "^F01^B%s", text(3567 + std::clamp(l, 0, 3), "Loyalty"));
-      if (province[q].loyalty() < 3) {
-        DrawBevelFrame(x + 200, ry + 2, 25, 8, choice == 2);
-        add_region(x + 200, ry + 2, 25, 8, 0, ToggleByte, reinterpret_cast<intptr_t>(&choice), 2, 0, -1);
-        PrintText(x + 213, ry + 2, text(4317, "+"), 128);
-      }
-      if (province[q].loyalty() > 0) {
-        DrawBevelFrame(x + 250, ry + 2, 25, 8, choice == 3);
-        add_region(x + 250, ry + 2, 25, 8, 0, ToggleByte, reinterpret_cast<intptr_t>(&choice), 3, 0, -1);
-        PrintText(x + 263, ry + 2, text(4318, "-"), 128);
-      }
-    }
+    if (loyalty && TargetFlags[i]) loyalty_choice(x, ry + 2, q, ProvincePicks[i][0]);
   }
 }
 
@@ -405,21 +406,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       else
         PrintText(x, sy, "^F00 SELECT ADDITIONAL PROVINCES", 128);
       neighbour_rows(x, sy + 14, L, row == 194, row == 194);
-      if (row == 194) {
-        uint8_t& choice = ProvincePicks[7][0];
-        const int l = static_cast<int>(province[p].loyalty()) + (choice == 2 ? 1 : choice == 3 ? -1 : 0);
-        PrintTextF(x + 150, y + 49, 128, "^F01^B%s", text(3567 + std::clamp(l, 0, 3), "Loyalty"));
-        if (province[p].loyalty() < 3) {
-          DrawBevelFrame(x + 200, y + 49, 25, 8, choice == 2);
-          add_region(x + 200, y + 49, 25, 8, 0, ToggleByte, reinterpret_cast<intptr_t>(&choice), 2, 0, -1);
-          PrintText(x + 213, y + 49, text(4317, "+"), 128);
-        }
-        if (province[p].loyalty() > 0) {
-          DrawBevelFrame(x + 250, y + 49, 25, 8, choice == 3);
-          add_region(x + 250, y + 49, 25, 8, 0, ToggleByte, reinterpret_cast<intptr_t>(&choice), 3, 0, -1);
-          PrintText(x + 263, y + 49, text(4318, "-"), 128);
-        }
-      }
+      if (row == 194) loyalty_choice(x, y + 49, p, ProvincePicks[7][0]);
       allowance_texts(x, y, height, 4315, 4316, SpellTargetAllowance(row, L) - TargetFlagCount);
       break;
     }
