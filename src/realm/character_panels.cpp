@@ -136,9 +136,9 @@ void roll_row(int x, int y, int target, int bid_limit) {
   RollTargetText(std::clamp(target, 1, 21), shown, sizeof shown);
   PrintTextF(x + 66, y + 6, 128, "^F02^c%s", shown);
   if (ActingCharacterState != 1) {
-    PrintText(x + 100, y - 8, text(3548, "Bid"), 128);
-    PrintText(x + 100, y, text(3549, "regency"), 128);
-    DrawCounter(x + 130, y, &ExtraAmount, 0, bid_limit + 1, -1);
+    PrintText(x, y + 16, text(3548, "Bid"), 128);
+    PrintText(x, y + 24, text(3549, "regency"), 128);
+    DrawCounter(x + 50, y + 18, &ExtraAmount, 0, bid_limit + 1, -1);
   }
 }
 
