@@ -291,15 +291,18 @@ void EndTurnButton() {
   AdminButtonLit[0] = 1;
   fStartActions = 1;
   TakeRegardSnapshot();
+  // The tax reveal's layer goes first, so that the switches below reach the
+  // layer of the fixed regions (the panel buttons over the action bar's
+  // last rows would answer its clicks otherwise).
+  if (!fRevealLayerFree) {
+    pop_region_layer();
+    fRevealLayerFree = 1;
+  }
   enable_regions(REGION_ADMIN, 0);
   enable_regions(REGION_ACTION_BAR, 1);
   enable_regions(REGION_COLLECT, 0);
   enable_regions(REGION_END, 0);
   enable_regions(REGION_PANEL3, 0);
-  if (!fRevealLayerFree) {
-    pop_region_layer();
-    fRevealLayerFree = 1;
-  }
   redraw();
   if (s.IsMultiPlayerGame()) s.Sync(0);
 }
