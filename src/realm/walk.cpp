@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/services/realm.h"
 #include "realm/actions.h"
+#include "realm/option_panels.h"
 #include "realm/realm_panels.h"
 #include "realm/realm_ai.h"
 
@@ -113,6 +114,7 @@ int RealmActionWalk() {
 
 void InstallRealmActions() {
   set_realm_actions(&RealmAIService());
+  RegisterOptionPanels();
   InstallRealmPanels();
 }
 
