@@ -23,6 +23,7 @@
 #include "platform/random.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
+#include "realm/panel_kit.h"
 #include "realm/realm_panels.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -69,7 +70,9 @@ constexpr int VK_C = 67, VK_O = 79, VK_ESCAPE = 0x1B;
 int32_t g_kill_target = 0;
 int32_t g_victim_province = 0;
 
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
+using panels::province_name;
+using panels::text;
+
 void play(int id) { domain_services().PlaySound(id, 0, -2); }
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 bool valid_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
@@ -79,11 +82,6 @@ int ruling_regent() { return home_valid() ? static_cast<int>(realm[HomeRealm].re
 const SavedCharacter* character(int g) { return g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr; }
 int char_byte(const SavedCharacter* c, int offset) {
   return c ? static_cast<int>(static_cast<int8_t>(c->record[static_cast<size_t>(offset)])) : 0;
-}
-
-const char* province_name(int p) {
-  const char* n = valid_province(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
 }
 
 std::string regent_name(int g) {

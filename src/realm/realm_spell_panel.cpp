@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "realm/actions.h"
 #include "realm/finders.h"
+#include "realm/panel_kit.h"
 #include "realm/realm_panels.h"
 #include "ui/draw.h"
 #include "ui/regions.h"
@@ -32,21 +33,19 @@ const uint8_t RealmSpellSummonType[4] = {20, 22, 23, 26};
 
 namespace {
 
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
+using panels::home_holding_of;
+using panels::owner_of;
+using panels::province_name;
+using panels::text;
+
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 bool valid_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
 int level_of(int p) { return valid_province(p) ? static_cast<int>(province[p].level()) : 0; }
-int owner_of(int p) { return valid_province(p) ? static_cast<int>(province[p].owner()) : 0; }
 bool in_play(int r) { return r >= 1 && r < REALM_COUNT && realm[r].in_play(); }
 
 int char_byte(int regent, int offset) {
   const SavedCharacter* c = regent >= 1 && regent < REGENT_COUNT ? StoredCharacter(regent) : nullptr;
   return c ? static_cast<int>(static_cast<int8_t>(c->record[static_cast<size_t>(offset)])) : 0;
-}
-
-const char* province_name(int p) {
-  const char* n = valid_province(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
 }
 
 int name_colour(int p) { return owner_of(p) == HomeRealm ? LoyaltyColour[province[p].loyalty() & 3] : 128; }
@@ -79,20 +78,9 @@ int flagged_count() {
   return n;
 }
 
-// The home realm's holding of the kind in p (the last of the chain); 0 none.
-int home_holding(int p, int kind) {
-  int found = 0;
-  if (!valid_province(p)) return 0;
-  MarkProvinceHoldings(p);
-  ForEachProvinceHolding(p, [&](int h) {
-    if (static_cast<int>(places[h].kind()) == kind && static_cast<int>(places[h].owner()) == HomeRealm) found = h;
-  });
-  return found;
-}
-
 // The home temple's level in p; -1 without one.
 int home_temple_level(int p) {
-  const int h = home_holding(p, SYM_TEMPLE);
+  const int h = home_holding_of(p, SYM_TEMPLE);
   return h ? static_cast<int>(places[h].level()) : -1;
 }
 
@@ -123,7 +111,7 @@ RealmSpellCaster FindRealmSpellCaster() {
 int CasterHoldingKind(const RealmSpellCaster& c) { return c.cls == 4 ? SYM_TEMPLE : SYM_SOURCE; }
 
 int CasterHolding(const RealmSpellCaster& c, int p) {
-  return c.regent ? home_holding(p, CasterHoldingKind(c)) : 0;
+  return c.regent ? home_holding_of(p, CasterHoldingKind(c)) : 0;
 }
 
 int CasterPower(const RealmSpellCaster& c, int p) {
@@ -549,7 +537,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       int shown = 0;
       for (int q = 1; q <= LAST_PROVINCE && shown < 10; ++q) {
         if (q == p) continue;
-        if (!home_holding(q, SYM_SOURCE)) continue;
+        if (!home_holding_of(q, SYM_SOURCE)) continue;
         const int steps = ProvinceDistance(p, q, 0, true);
         if (steps >= PickCounter) continue;
         const int ry = y + 48 + 18 * shown++;
