@@ -51,13 +51,6 @@ constexpr int MENU_QUESTION = 5;
 
 int rnd(int n) { return (TurnRand() * n) >> 15; }
 
-// The regent's name: the custom name of the character record.
-std::string RegentName(int g) {
-  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
-  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
-  const char* name = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
-  return std::string(name, strnlen(name, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
-}
 
 int rules_level() { return RulesLevelWord() & 0xFF; }
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
@@ -298,15 +291,18 @@ void EndTurnButton() {
   AdminButtonLit[0] = 1;
   fStartActions = 1;
   TakeRegardSnapshot();
+  // The tax reveal's layer goes first, so that the switches below reach the
+  // layer of the fixed regions (the panel buttons over the action bar's
+  // last rows would answer its clicks otherwise).
+  if (!fRevealLayerFree) {
+    pop_region_layer();
+    fRevealLayerFree = 1;
+  }
   enable_regions(REGION_ADMIN, 0);
   enable_regions(REGION_ACTION_BAR, 1);
   enable_regions(REGION_COLLECT, 0);
   enable_regions(REGION_END, 0);
   enable_regions(REGION_PANEL3, 0);
-  if (!fRevealLayerFree) {
-    pop_region_layer();
-    fRevealLayerFree = 1;
-  }
   redraw();
   if (s.IsMultiPlayerGame()) s.Sync(0);
 }
@@ -522,6 +518,13 @@ const char* UnitDisplayName(int unit) {
   if (!t || t[0] == '~') t = MapSymbolNames[icon];
   std::snprintf(out, 30, "%s", t ? t : "");
   return out;
+}
+
+std::string RegentName(int g) {
+  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
+  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
+  const char* name = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
+  return std::string(name, strnlen(name, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
 }
 
 namespace dv {

@@ -5,6 +5,7 @@
 // debt panel, and the end of the domain turn.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ui/regions.h"
 
@@ -63,6 +64,8 @@ void CallInTribute();
 // The unit's name on the panels (at most 29 characters; two buffers in turn).
 const char* UnitDisplayName(int unit);
 void DrawRealmShield(int x, int y, int realm);
+// The regent's name: the custom name of its character record ("" none).
+std::string RegentName(int regent);
 void PaintActionHeader(int code);
 
 // Region handlers of the panel.

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/strtable.h"
 #include "realm/actions.h"
+#include "realm/realm_panels.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
@@ -118,9 +119,10 @@ void OpenActionMenu(int code) {
   if (code == 11) {
     SetItemPos(MENU_PASS, 0, 145, 210);
     SetItemSize(MENU_PASS, 0, 356, 70);
-    SetItemHandler(MENU_PASS, 0, PaintPassScreen, 0, 0);
-    layout_item(MENU_PASS, 1, 24, 24, 305, 127, 0, ClosePassScreen);
-    layout_item(MENU_PASS, PASS_BUTTON, 161, 151, 48, 15, VK_ESCAPE, PassAction);
+    SetItemHandler(MENU_PASS, 0, PaintPassConfirm, 0, 0);
+    // The paint puts its own two buttons in place of these items.
+    layout_item(MENU_PASS, 1, 0, 0, 0, 0, 0, ClosePassScreen);
+    layout_item(MENU_PASS, PASS_BUTTON, 0, 0, 0, 0, 0, PassAction);
     if (!IsMenuOpen(MENU_PASS)) OpenMenu(MENU_PASS);
     return;
   }
@@ -211,18 +213,6 @@ void CloseActionMenu() {
   fPanelRepaint = 1;
   if (IsMenuOpen(MENU_ACTION)) CloseMenu(MENU_ACTION);
   DrawMenus();
-}
-
-intptr_t PaintPassScreen(intptr_t, intptr_t) {
-  int x = 0, y = 0, w = 0, h = 0;
-  if (GetItemPos(MENU_PASS, 0, &x, &y) != 0 || GetItemSize(MENU_PASS, 0, &w, &h) != 0) return 0;
-  PrintTextF(x + w / 2, y + 18, 60, "^F11^c%s", text(DomainActionTable[11].NameText, "Take no action"));
-  int bx = 0, by = 0, bw = 0, bh = 0;
-  if (GetItemPos(MENU_PASS, PASS_BUTTON, &bx, &by) == 0 && GetItemSize(MENU_PASS, PASS_BUTTON, &bw, &bh) == 0) {
-    DrawBevelFrame(bx, by, bw, bh, 0);
-    PrintTextF(bx + bw / 2, by + bh / 2 + 1, 31, "^F02^c%s", text(248, "Yes"));
-  }
-  return 0;
 }
 
 intptr_t ClosePassScreen(intptr_t, intptr_t) {

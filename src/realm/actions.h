@@ -123,7 +123,6 @@ constexpr int MENU_PASS = 55;
 // Lays out menu 1 (or for code 11 menu 55) and opens it.
 void OpenActionMenu(int code);
 intptr_t ActionMenuPanel(intptr_t menu_word, intptr_t code);
-intptr_t PaintPassScreen(intptr_t, intptr_t);
 void ResetActionTurnState();
 void CloseActionMenu();
 intptr_t ClosePassScreen(intptr_t, intptr_t);

@@ -15,6 +15,7 @@
 #include "realm/diplomacy.h"
 #include "realm/npc_actions.h"
 #include "realm/option_panels.h"
+#include "realm/realm_panels.h"
 #include "realm/realm_ai.h"
 #include "gamestate/random_events.h"
 #include "platform/services/net_session.h"
@@ -221,6 +222,7 @@ void InstallRealmActions() {
   set_realm_actions(&RealmAIService());
   RegisterOptionPanels();
   InstallDiplomacyPanel();
+  InstallRealmPanels();
 }
 
 namespace dv {
@@ -253,5 +255,6 @@ void reset_realm_actions_state() {
   LinkedHoldingFound = 0;
   ActionShowPercent = [] { return 0; };
   ReleaseRollPicture();
+  reset_realm_panels_state();
 }
 }  // namespace dv

@@ -75,27 +75,30 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
                       // Action turn 2: a castle of one level in the first home province.
                       "560 click 81 271\n570 click 243 145\n580 click 193 444\n590 click 293 444\n"
                       // Action turn 3: pass, confirmed.
-                      "860 click 33 317\n870 key 0x1B\n871 keyup 0x1B\n"
+                      "860 click 33 317\n870 key 0x4F\n871 keyup 0x4F\n"
                       "950 click 320 452\n"  // the next turn's report read, its chamber left
                       "1100 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 "
-                             "DV_DUMP=250:bar.pcx,275:war.pcx,285:acted.pcx,575:castle.pcx,865:pass.pcx,1000:next.pcx "
+                             "DV_DUMP=250:bar.pcx,265:open.pcx,275:war.pcx,285:acted.pcx,575:castle.pcx,865:pass.pcx,1000:next.pcx "
                              "timeout 120 " +
                              testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;
+  const auto open = testkit::frame_pixels(dir + "/open.pcx");
+  ASSERT_EQ(open.size(), 640u * 480u);
   const auto bar = testkit::frame_pixels(dir + "/bar.pcx"), war = testkit::frame_pixels(dir + "/war.pcx"),
              acted = testkit::frame_pixels(dir + "/acted.pcx"), castle = testkit::frame_pixels(dir + "/castle.pcx"),
              pass = testkit::frame_pixels(dir + "/pass.pcx"), next = testkit::frame_pixels(dir + "/next.pcx");
   for (const auto* f : {&bar, &war, &acted, &castle, &pass, &next}) ASSERT_EQ(f->size(), 640u * 480u);
-  // The action menu opened over the map with its list; Act lit Done and
-  // darkened itself; the castle list is another; the pass confirmation
-  // opened in the third action turn.
+  // The action menu opened over the map with its list; choosing a realm
+  // lit Done (a declaration has no roll to act on); the castle list is
+  // another; the pass confirmation opened in the third action turn.
   EXPECT_GT(differing(bar, war, 20, 100, 360, 420), 20000);
-  EXPECT_GT(differing(war, acted, 140, 430, 350, 460), 50);
+  EXPECT_GT(differing(open, war, 243, 430, 343, 458), 50);
+  EXPECT_EQ(differing(war, acted, 143, 430, 243, 458), 0) << "Act stays dark";
   EXPECT_GT(differing(war, castle, 40, 125, 340, 400), 1000);
   EXPECT_GT(differing(bar, pass, 150, 215, 480, 275), 3000);
   // The next turn came: its autosave holds the war and the castle.

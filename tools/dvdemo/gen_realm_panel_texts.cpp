@@ -1,0 +1,112 @@
+// The texts and the button of the panels that aim at realms, units and
+// characters: realm spells, investigation and assassination, war, recruits,
+// the acting regent and the confirmation of taking no action.
+#include <string>
+
+#include "dvdemo/canvas.h"
+#include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
+
+DV_DEMO_STEP(29, "realm-panel-texts") {
+  struct T {
+    int id;
+    const char* text;
+  };
+  static const T texts[] = {
+      // class names
+      {709, "Priest"},
+      {710, "Fighter"},
+      {711, "Ranger"},
+      {713, "Thief"},
+      {714, "Magician"},
+      {715, "Paladin"},
+      {716, "Wizard"},
+      // shared rows, costs and bids
+      {3640, "REALM"},
+      {3642, "Gold %d  Muster %d  Regency %d"},
+      {3643, "PROVINCE"},
+      {3645, "DESTINATION"},
+      {3646, "MISSION"},
+      {3648, "Investigate"},
+      {3649, "Assassinate"},
+      {3650, "UNITS"},
+      {3651, "VICTIM"},
+      {3652, "The assassin must first get close:"},
+      {3653, "Closing in"},
+      {3654, "Margin of the"},
+      {3655, "="},
+      {3656, "first strike (odd)"},
+      {3657, "first strike (even)"},
+      {3658, "Defence of"},
+      {3659, "Needed to kill"},
+      {3661, "Spies learn what armies stand there."},
+      {3662, "Choose the realm to spy on."},
+      {3663, "War turns the realm's friends against it."},
+      {3688, "The realm cannot keep another leader."},
+      {3689, "CANDIDATE"},
+      {3690, "CLASSES"},
+      {3691, "The recruit leads a new unit."},
+      {3692, "Take no action this turn?"},
+      {3694, "The realm holds no source for its wizard."},
+      {3695, "The realm holds no source for its magician."},
+      {3696, "The realm holds no temple for its priest."},
+      {3697, "SELECT ADDITIONAL PROVINCES"},
+      {3698, "Further targets"},
+      {3699, "%d more may be chosen"},
+      {3700, "%d more may be chosen"},
+      {3701, "Strength %d"},
+      {3702, "Regency"},
+      {3703, "Gold: %d"},
+      {3704, "Regency: %d"},
+      {3705, "REGENT"},
+      {3706, "The chosen regent takes the next action."},
+      // realm spells
+      {4302, "Power"},
+      {4303, "Temple"},
+      {4304, "Shield"},
+      {4305, "%s is shielded (%d)."},
+      {4306, "SPELL"},
+      {4307, "Power"},
+      {4308, "Temple"},
+      {4309, "Needs a stronger %s"},
+      {4310, "in this province"},
+      {4311, "Gold bars"},
+      {4312, "Costs %d regency"},
+      {4313, "Regency turned to gold."},
+      {4314, "SELECT ADDITIONAL PROVINCES"},
+      {4315, "Further targets"},
+      {4316, "%d more may be chosen"},
+      {4317, "Up"},
+      {4318, "Down"},
+      {4319, "A creature answers the call."},
+      {4320, "UNITS"},
+      {4321, "%d more may be chosen"},
+      {4322, "Castle"},
+      {4323, "%d hidden units revealed"},
+      {4324, "They stay seen until they move."},
+      {4325, "Act to scry the lands around."},
+      {4326, "Tower"},
+      {4327, "No tower stands here."},
+      {4328, "Build"},
+      {4329, "SUMMONINGS"},
+      {4355, "Alchemy"},
+      {4356, "Blight the Land"},
+      {4357, "Sway the People"},
+      {4358, "Warding Sign"},
+      {4359, "Call a Beast"},
+      {4360, "Death Plague"},
+      {4361, "Crumble Walls"},
+      {4362, "Scrying"},
+      {4363, "Raise a Tower"},
+      {4365, "Summon Host"},
+      {4366, "Mass Transport"},
+      {4367, "Ward"},
+      {4368, "Bless the Land"},
+      {4369, "Battle Fury"},
+      {4370, "Curse the Land"},
+      {4371, "Honest Dealing"},
+      {4372, "Unused"},
+  };
+  for (const T& t : texts) demo::add_text(t.id, t.text);
+  demo::write_canvas(w, "UI/RELMBTNA.PCX", demo::marble_button(88, 20, false));
+}
