@@ -262,7 +262,6 @@ void add_texts() {
            "Choose Play a realm, pick the rules, then click a realm on the map and press Choose under its regent.");
   add_text(3520, "How to play");
   add_text(3523, "Each turn your advisors report; then you collect taxes, pay your court and act three times.");
-  for (int id = 4000; id <= 4122; ++id) add_text(id, "Tutorial page " + std::to_string(id - 3999) + ".");
 }
 
 // The advisors' reports of every realm and the advice on every site.
