@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
 #include "gamestate/domain_screen.h"
@@ -17,6 +18,8 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/services/adventures.h"
+#include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -107,6 +110,45 @@ void start_tutorial_game(int level) {
   domain_screen().SetDomainRedraw();
 }
 
+// The adventure- (3) or battle-scenario (4) set-up: the initial conditions
+// in the scenario mode, its screen and its hints. Without the screen the
+// player is told so and the game stays as it was.
+void start_scenario_setup(int which) {
+  const bool adventure = which == 3;
+  if (!(adventure ? adventures().ScenariosAvailable() : battles().ScenariosAvailable())) {
+    ShowMessagePanel(adventure ? 3365 : 3366, adventure ? 2031 : 2032, 0, nullptr, 0);
+    return;
+  }
+  DomainScreen& ds = domain_screen();
+  std::string why;
+  if (LoadGameFromFile(INITIAL_CONDITIONS_NAME, &why) != SaveStatus::Ok) {
+    LogLineF("The initial conditions cannot be read for the scenarios: %s", why.c_str());
+    return;
+  }
+  SetTutorialAdventure();
+  iGameType = adventure ? 2 : 3;
+  if (adventure) adventures().ClearScenarioSelection();
+  close_if_open(MENU_TUTORIAL);
+  ShowMainPanel(0, 0);
+  ResetMenus();
+  ResetPanels();
+  ResetValuePanels();
+  del_all_regions();
+  if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
+  fTutorialGame = 0;
+  if (adventure) {
+    adventures().OpenAdventureScenarios();
+    ShowAdventureSetupHints();
+    return;
+  }
+  battles().BattleScenarioScreen();
+  DrawMenus();
+  ShowBattleSetupHints();
+  ds.SetDomainRedraw();
+  RedrawPanels();
+  DrawMenus();
+}
+
 }  // namespace
 
 const char* TutorialGameFile(int level) {
@@ -176,8 +218,8 @@ intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data) {
   close_if_open(MENU_ADVENTURE_PREP);
   close_if_open(MENU_BATTLE_SETUP);
   switch (data) {
-    case 0: ShowMessagePanel(3517, 3518, 0, nullptr, 0); break;
-    case 5: ShowMessagePanel(3520, 3523, 0, nullptr, 0); break;
+    case 0: ShowTutorialHintsQ(); break;
+    case 5: ShowTutorialHintsH(); break;
     case 1:
     case 2:
       iTutorialChoiceSet = static_cast<int32_t>(data - 1);
@@ -185,11 +227,7 @@ intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data) {
       OpenMenu(MENU_TUTORIAL_CHOICE);
       break;
     case 3:
-    case 4:
-      // The scenario modes come with their own screens; until then their
-      // entries only close the menu.
-      close_if_open(MENU_TUTORIAL);
-      break;
+    case 4: start_scenario_setup(static_cast<int>(data)); break;
     case 10:
     case 11:
     case 12:
