@@ -229,9 +229,19 @@ void PressFlash() {
 
 intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
   PressFlash();
+  // In the first two turns the advisors greet the new ruler again and
+  // speak of the site drawn for the game's start. The greeting is queued
+  // once the chamber has compacted the queue: queued before, the chamber's
+  // own compaction would drop it unseen.
+  const bool greet = iTurn < 2;
+  if (greet) {
+    CompactEventQueue();
+    RestoreNewestAdventureSite();
+  }
   iPhaseAfterReport = DOMAIN_PHASE_RESUME;
   iDomainPhase = DOMAIN_PHASE_REPORT;
   OpenAdvisors(1);
+  if (greet) PostDomainEvent(1, 0, 0, 0);
   return 0;
 }
 

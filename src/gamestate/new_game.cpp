@@ -53,6 +53,9 @@ ChoicePictures g_pics;
 // The realm whose cards were drawn last (their pictures belong to it).
 int g_card_realm = 0;
 bool g_first_paint = true;
+// The site the last draw of this game offered, kept apart from the header's
+// word.
+int32_t g_drawn_site = -1;
 
 const char* text(int id) {
   const char* t = GetString(id);
@@ -280,6 +283,7 @@ bool ReloadInitialConditions() {
 }
 
 void EnterRealmChoice(int keep) {
+  g_drawn_site = -1;
   HomeRealm = 0;
   RealmPicked = 0;
   g_first_paint = true;
@@ -549,6 +553,11 @@ int AllowedSiteTier() {
   }
 }
 
+void RestoreNewestAdventureSite() {
+  const int s = g_drawn_site;
+  if (s >= 0 && s < SITE_COUNT && AdventureSiteTable[s].state == 1) NewestAdventureSite = s;
+}
+
 void NewAdventureSite() {
   NewestAdventureSite = -1;
   const int tier = AllowedSiteTier();
@@ -567,6 +576,7 @@ void NewAdventureSite() {
     if (!eligible(s) || fe.SiteUses(s) != least) continue;
     if (pick-- > 0) continue;
     NewestAdventureSite = s;
+    g_drawn_site = s;
     set_site_state(s, 1);
     fe.CountSiteUse(s);
     return;
@@ -581,5 +591,6 @@ void reset_new_game_state() {
   g_card_realm = 0;
   g_first_paint = true;
   give_back_description_items();
+  g_drawn_site = -1;
 }
 }  // namespace dv

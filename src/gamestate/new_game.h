@@ -49,6 +49,9 @@ void AnnounceAdventureSite(int site);
 // Draws a site to offer by the turn and the site use counts (-1 in
 // NewestAdventureSite when none is eligible).
 void NewAdventureSite();
+// The newest site becomes again the one the last draw offered, while that
+// one is still on offer.
+void RestoreNewestAdventureSite();
 // The tier a site may have at the current turn.
 int AllowedSiteTier();
 
