@@ -16,6 +16,7 @@
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/savegame.h"
+#include "gamestate/site_screen.h"
 #include "gamestate/units.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -592,5 +593,6 @@ void reset_new_game_state() {
   g_first_paint = true;
   give_back_description_items();
   g_drawn_site = -1;
+  reset_site_screen_state();
 }
 }  // namespace dv

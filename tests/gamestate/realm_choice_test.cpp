@@ -11,6 +11,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/new_game.h"
+#include "gamestate/site_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/world.h"
 #include "platform/display.h"
@@ -104,5 +105,23 @@ TEST_F(RealmChoice, TheDescriptionBorrowsMenu32AndGivesItBack) {
     EXPECT_EQ(d->items[i].x, before[i].x) << i;
     EXPECT_EQ(d->items[i].key, before[i].key) << i;
     EXPECT_EQ(d->items[i].data, before[i].data) << i;
+  }
+}
+
+TEST_F(RealmChoice, TheScoutsListClosesOnEitherItemAndEndsItsWait) {
+  const int head = regents[21].led_unit;
+  ASSERT_GT(head, 0);
+  for (int id : {1, 2}) {
+    ShowPartyScouts(head);
+    ASSERT_TRUE(IsMenuOpen(MENU_PARTY_SCOUTS)) << id;
+    EXPECT_EQ(fBattleSelectWait, 1);
+    std::memset(BackBuffer, 0, sizeof BackBuffer);
+    PaintPartyClassList(0, 0);
+    CloseBattleSelect((MENU_PARTY_SCOUTS << 16) | id, MENU_PARTY_SCOUTS);
+    // (closing: its zoom may still run out on the next frames)
+    EXPECT_TRUE(!IsMenuOpen(MENU_PARTY_SCOUTS) || MenuClosingMark(MENU_PARTY_SCOUTS)) << id;
+    ResetMenus();
+    EXPECT_EQ(fBattleSelectWait, 0);
+    EXPECT_EQ(iBattleSelectWait2, 0);
   }
 }

@@ -9,6 +9,10 @@ class AdventureService {
   virtual ~AdventureService() = default;
   // The adventure of a site (0..25) starts.
   virtual void StartAdventure(int site) = 0;
+  // Whether a party can set off on an adventure.
+  virtual bool AdventuresAvailable() { return false; }
+  // The site selection screen that covers the realm map's site list.
+  virtual void OpenAdventureSiteSelect() {}
   // A party sets off from the realm map to the site holding (its scene is
   // the holding's name) in the site's realm at its tier; the party head
   // leads it. False when adventures cannot be played: the caller then keeps
