@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_fixture.h"
 #include "frontend/menu_table.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -24,20 +25,13 @@
 
 namespace {
 
-class RealmChoice : public testkit::TempInstall {
+class RealmChoice : public DemoInstall {
  protected:
   void SetUp() override {
-    TempInstall::SetUp();
-    reset_services();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
+    DemoInstall::SetUp();
     dv::reset_new_game_state();
-    MemInit(4098, 3072, 14000, 0);
-    install_picture_type();
-    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
     RestoreMenuTable();
     SetMenuTable(MenuTable, MENU_TABLE_SIZE);
-    LoadInitialGame();
     del_all_regions();
     EnterRealmChoice(1);
     iPanelWidth = iPanelWidthTarget = 216;
@@ -46,10 +40,7 @@ class RealmChoice : public testkit::TempInstall {
     dv::reset_new_game_state();
     ResetMenus();
     del_all_regions();
-    MemShutdown();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
-    TempInstall::TearDown();
+    DemoInstall::TearDown();
   }
 };
 

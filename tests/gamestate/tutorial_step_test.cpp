@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "demo_fixture.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
@@ -21,17 +22,10 @@
 
 namespace {
 
-class TutorialStep : public testkit::TempInstall {
+class TutorialStep : public DemoInstall {
  protected:
   void SetUp() override {
-    TempInstall::SetUp();
-    reset_services();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
-    MemInit(4098, 3072, 14000, 0);
-    install_picture_type();
-    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
-    LoadInitialGame();
+    DemoInstall::SetUp();
     del_all_regions();
     fTutorialGame = 1;
     iTurn = 0;
@@ -40,10 +34,7 @@ class TutorialStep : public testkit::TempInstall {
   }
   void TearDown() override {
     del_all_regions();
-    MemShutdown();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
-    TempInstall::TearDown();
+    DemoInstall::TearDown();
   }
   // The key of the page button's region; 0 when there is none.
   static int ButtonKey() {
