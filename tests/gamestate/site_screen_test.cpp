@@ -107,7 +107,7 @@ TEST_F(SiteScreen, TheActingRegentAlwaysGoesAndAPartyHasFourAtMost) {
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_SITE_LIST);
   EXPECT_EQ(SiteScreenMode, SITE_PARTY);
   ASSERT_GE(count_candidates(), 5);
-  EXPECT_EQ(PartyCandidates[0], regents[ActingRegent].led_unit);
+  EXPECT_EQ(int{PartyCandidates[0]}, int{regents[ActingRegent].led_unit});
   EXPECT_EQ(PartyChosen[0], 1);
   // The acting regent cannot be left behind.
   TogglePartyMember(0, 0);
@@ -124,8 +124,8 @@ TEST_F(SiteScreen, TheActingRegentAlwaysGoesAndAPartyHasFourAtMost) {
 TEST_F(SiteScreen, WhileAnotherRegentActsTheRulerStaysHome) {
   ActingRegent = 2 * home_;
   EnterAdventureSiteList();
-  EXPECT_EQ(PartyCandidates[0], regents[2 * home_].led_unit);
-  EXPECT_EQ(PartyCandidates[1], regents[realm[home_].regent()].led_unit);
+  EXPECT_EQ(int{PartyCandidates[0]}, int{regents[2 * home_].led_unit});
+  EXPECT_EQ(int{PartyCandidates[1]}, int{regents[realm[home_].regent()].led_unit});
   TogglePartyMember(1, 0);
   EXPECT_EQ(PartyChosen[1], 0);
 }
@@ -170,8 +170,8 @@ TEST_F(SiteScreen, WithoutAdventuresTheGoKeepsThePartyAndSaysWhy) {
   ASSERT_EQ(notices_.shown.size(), 1u);
   EXPECT_NE(notices_.shown[0].find("cannot begin"), std::string::npos) << "[" << notices_.shown[0] << "]";
   for (int u = 1; u < MAX_UNITS; ++u) {
-    EXPECT_EQ(units[u].w0, before[u].w0) << u;
-    EXPECT_EQ(units[u].NextUnit, before[u].NextUnit) << u;
+    EXPECT_EQ(uint32_t{units[u].w0}, uint32_t{before[u].w0}) << u;
+    EXPECT_EQ(int{units[u].NextUnit}, int{before[u].NextUnit}) << u;
   }
 }
 
@@ -194,13 +194,13 @@ TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
   const auto& l = launches.launched[0];
   EXPECT_EQ(l.head, a);
   EXPECT_EQ(l.holding, holding);
-  EXPECT_EQ(l.site_realm, AdventureSiteTable[site].realm);
-  EXPECT_EQ(l.tier, AdventureSiteTable[site].tier);
+  EXPECT_EQ(l.site_realm, int{AdventureSiteTable[site].realm});
+  EXPECT_EQ(l.tier, int{AdventureSiteTable[site].tier});
   EXPECT_EQ(l.party_realm, home_);
   // The chain in list order, off the map, the head remembering its province.
-  EXPECT_EQ(units[a].NextUnit, b);
-  EXPECT_EQ(units[b].NextUnit, c);
-  EXPECT_EQ(units[c].NextUnit, -1);
+  EXPECT_EQ(int{units[a].NextUnit}, b);
+  EXPECT_EQ(int{units[b].NextUnit}, c);
+  EXPECT_EQ(int{units[c].NextUnit}, -1);
   EXPECT_EQ(units[a].not_head(), 0u);
   EXPECT_EQ(units[b].not_head(), 1u);
   for (int u : {a, b, c}) EXPECT_EQ(units[u].province(), 0u) << u;

@@ -110,8 +110,8 @@ TEST_F(TutorialStep, TheLastPageEndsTheTutorialAndTheGameGoesOnFree) {
   EXPECT_EQ(fRealmChosen, 1);
   for (int32_t lit : AdminButtonLit) EXPECT_EQ(lit, 1);
   for (int32_t on : ActionEnabled) EXPECT_EQ(on, 1);
-  EXPECT_EQ(AdventureSiteTable[0].stem, static_cast<uint32_t>(NAME_STEM_BASE));
-  EXPECT_EQ(AdventureSiteTable[0].realm, 2);
+  EXPECT_EQ(uint32_t{AdventureSiteTable[0].stem}, static_cast<uint32_t>(NAME_STEM_BASE));
+  EXPECT_EQ(int{AdventureSiteTable[0].realm}, 2);
   // The box was the last the tutorial showed.
   EXPECT_EQ(Show(0), 0);
 }
