@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine3d/geometry.h"
+#include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/textures.h"
 #include "platform/bytes.h"
@@ -485,6 +486,9 @@ void enter_level(const char* name, int32_t selector) {
 }
 
 void free_level() {
+  // The movers end first, while their marker things still exist.
+  stop_mover_sounds();
+  remove_mover_tasks();
   level_loaded = 0;
   remove_task(advance_light_clock_task);
   free_textures();

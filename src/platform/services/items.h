@@ -36,6 +36,12 @@ class ItemService {
   // (false when the row is not held or the character's rule refuses).
   virtual void ForgetSpells(int character_id) {}
   virtual bool MemorizeSpell(int character_id, int row) { return false; }
+  // Whether the adventure party carries a thing of the kind (the keys and
+  // gems of locked doors); without items it carries nothing.
+  virtual bool PartyHasKey(int kind) { return false; }
+  // The thing slot of the first present quest guardian, -1 none (the
+  // automap's quest marker when the quest item is gone).
+  virtual int FindQuestGuardian() { return -1; }
 };
 
 class NullItems : public ItemService {

@@ -35,6 +35,11 @@ class SoundService {
   virtual void options_changed() = 0;
   // Whether the game CD is unavailable (the CD audio service answers it).
   virtual bool no_cd() = 0;
+  // The 3D view's looping sounds: a sound that follows a thing (or, for a
+  // negative code, plays at a fixed loudness) until removed; its slot, or
+  // -1 when none is free. Without sound there are no slots.
+  virtual int32_t add_positional(int32_t id, int32_t thing_or_code) { return -1; }
+  virtual void remove_positional(int32_t slot) {}
 };
 
 // No sound: nothing plays, the music counts as playing (so no track is ever
