@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
 #include "gamestate/domain_screen.h"
@@ -9,6 +10,7 @@
 #include "gamestate/new_game.h"
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
+#include "gamestate/tutorial_pages.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "gamestate/world.h"
@@ -16,6 +18,8 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/services/adventures.h"
+#include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -28,40 +32,11 @@
 int32_t iTutorialChoiceSet = 0;
 int32_t iTutorialStartValue = 0;
 
-// Rows of nine pages; consecutive text ids from column 0, the rest 21.
-// clang-format off
-#define P1(a) {a, 21, 21, 21, 21, 21, 21, 21, 21}
-#define P2(a) {a, a + 1, 21, 21, 21, 21, 21, 21, 21}
-#define P3(a) {a, a + 1, a + 2, 21, 21, 21, 21, 21, 21}
-#define P4(a) {a, a + 1, a + 2, a + 3, 21, 21, 21, 21, 21}
-#define P5(a) {a, a + 1, a + 2, a + 3, a + 4, 21, 21, 21, 21}
-#define P6(a) {a, a + 1, a + 2, a + 3, a + 4, a + 5, 21, 21, 21}
-#define P7(a) {a, a + 1, a + 2, a + 3, a + 4, a + 5, a + 6, 21, 21}
-#define P8(a) {a, a + 1, a + 2, a + 3, a + 4, a + 5, a + 6, a + 7, 21}
-#define P0 {21, 21, 21, 21, 21, 21, 21, 21, 21}
-const int16_t TutorialPages[TUTORIAL_PAGE_ROWS][TUTORIAL_PAGE_COLUMNS] = {
-    P0,       P0,       P8(4000), P3(4008), P7(4011), P4(4018),  // rows 0..5
-    P0,       P1(4022), P4(4023), P4(4027), P3(4031), P0,        // 6..11
-    P2(4034), P3(4036), P2(4039), P0,       P8(4041), P5(4049),  // 12..17
-    P7(4054), P6(4061), P3(4067), P8(4070), P2(4078), P0,        // 18..23
-    P0,       P0,       P6(4080), P8(4086), P3(4094), P3(4097),  // 24..29
-    P1(4100), P1(4101), P6(4102), P5(4108), P6(4113), P3(4119),  // 30..35
-    P1(4122), P0,       P0,       P0,       P0,       P0};       // 36..41
-// clang-format on
-#undef P0
-#undef P1
-#undef P2
-#undef P3
-#undef P4
-#undef P5
-#undef P6
-#undef P7
-#undef P8
 
 namespace {
 
 constexpr int COLOUR_TITLE = 168, COLOUR_HEADING = 31;
-constexpr int TUTORIAL_SITE_PICTURE = 54, TUTOR_SITE_PICTURE = 64;
+constexpr int TUTOR_SITE_PICTURE = 64;
 constexpr int MENU_SCENARIO_SETUP = 44, MENU_ADVENTURE_PREP = 45, MENU_BATTLE_SETUP = 58;
 
 const char* text(int id) {
@@ -135,6 +110,45 @@ void start_tutorial_game(int level) {
   domain_screen().SetDomainRedraw();
 }
 
+// The adventure- (3) or battle-scenario (4) set-up: the initial conditions
+// in the scenario mode, its screen and its hints. Without the screen the
+// player is told so and the game stays as it was.
+void start_scenario_setup(int which) {
+  const bool adventure = which == 3;
+  if (!(adventure ? adventures().ScenariosAvailable() : battles().ScenariosAvailable())) {
+    ShowMessagePanel(adventure ? 3365 : 3366, adventure ? 2031 : 2032, 0, nullptr, 0);
+    return;
+  }
+  DomainScreen& ds = domain_screen();
+  std::string why;
+  if (LoadGameFromFile(INITIAL_CONDITIONS_NAME, &why) != SaveStatus::Ok) {
+    LogLineF("The initial conditions cannot be read for the scenarios: %s", why.c_str());
+    return;
+  }
+  SetTutorialAdventure();
+  iGameType = adventure ? 2 : 3;
+  if (adventure) adventures().ClearScenarioSelection();
+  close_if_open(MENU_TUTORIAL);
+  ShowMainPanel(0, 0);
+  ResetMenus();
+  ResetPanels();
+  ResetValuePanels();
+  del_all_regions();
+  if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
+  fTutorialGame = 0;
+  if (adventure) {
+    adventures().OpenAdventureScenarios();
+    ShowAdventureSetupHints();
+    return;
+  }
+  battles().BattleScenarioScreen();
+  DrawMenus();
+  ShowBattleSetupHints();
+  ds.SetDomainRedraw();
+  RedrawPanels();
+  DrawMenus();
+}
+
 }  // namespace
 
 const char* TutorialGameFile(int level) {
@@ -159,14 +173,6 @@ void StartTutorialGame(int level) {
   RefreshLeaderIcons();
 }
 
-void SetTutorialAdventure() { set_site(0, NAME_STEM_BASE, 2, TUTORIAL_SITE_PICTURE); }
-
-int HasTutorialPage(int row, int page) { return GetTutorialPageText(row, page) != TUTORIAL_NO_PAGE ? 1 : 0; }
-
-int GetTutorialPageText(int row, int page) {
-  if (row < 0 || row >= TUTORIAL_PAGE_ROWS || page < 0 || page >= TUTORIAL_PAGE_COLUMNS) return TUTORIAL_NO_PAGE;
-  return TutorialPages[row][page];
-}
 
 intptr_t ShowTutorialMenu(intptr_t, intptr_t start) {
   iTutorialStartValue = static_cast<int32_t>(start);
@@ -212,8 +218,8 @@ intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data) {
   close_if_open(MENU_ADVENTURE_PREP);
   close_if_open(MENU_BATTLE_SETUP);
   switch (data) {
-    case 0: ShowMessagePanel(3517, 3518, 0, nullptr, 0); break;
-    case 5: ShowMessagePanel(3520, 3523, 0, nullptr, 0); break;
+    case 0: ShowTutorialHintsQ(); break;
+    case 5: ShowTutorialHintsH(); break;
     case 1:
     case 2:
       iTutorialChoiceSet = static_cast<int32_t>(data - 1);
@@ -221,11 +227,7 @@ intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data) {
       OpenMenu(MENU_TUTORIAL_CHOICE);
       break;
     case 3:
-    case 4:
-      // The scenario modes come with their own screens; until then their
-      // entries only close the menu.
-      close_if_open(MENU_TUTORIAL);
-      break;
+    case 4: start_scenario_setup(static_cast<int>(data)); break;
     case 10:
     case 11:
     case 12:

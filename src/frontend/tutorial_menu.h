@@ -6,27 +6,21 @@
 #pragma once
 #include <cstdint>
 
+#include "gamestate/tutorial_pages.h"
+
 constexpr int MENU_TUTORIAL = 46;
 constexpr int MENU_TUTORIAL_CHOICE = 57;
-constexpr int TUTORIAL_PAGE_ROWS = 42;
-constexpr int TUTORIAL_PAGE_COLUMNS = 9;
-constexpr int TUTORIAL_NO_PAGE = 21;
 
 // The choice set of menu 57: 0 the tutorial games, 1 a new game at a rules
 // level.
 extern int32_t iTutorialChoiceSet;
 // The start value handed over by the new-game screen.
 extern int32_t iTutorialStartValue;
-extern const int16_t TutorialPages[TUTORIAL_PAGE_ROWS][TUTORIAL_PAGE_COLUMNS];
 
 intptr_t ShowTutorialMenu(intptr_t data, intptr_t start);
 intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data);
 intptr_t PaintTutorialMenu(intptr_t, intptr_t);
 intptr_t PaintTutorialChoice(intptr_t, intptr_t);
-// Makes adventure site 0 the first tutorial adventure.
-void SetTutorialAdventure();
-int HasTutorialPage(int row, int page);
-int GetTutorialPageText(int row, int page);
 // The tutorial games' files by choice (0 beginner, 1 advanced, 2 expert).
 const char* TutorialGameFile(int level);
 // The turn state a tutorial game starts with (level 0..2), after its file

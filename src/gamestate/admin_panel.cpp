@@ -145,13 +145,7 @@ bool row_shown(int list, int row, int page) {
 int row_y(int list, int row, int top) { return top + (row - ListTopRow[list]) * ROW_H; }
 
 // A name squeezed by the horizontal scale when it is wider than the room.
-void fitted_name(int x, int y, int colour, const char* name, int room) {
-  char probe[64];
-  std::snprintf(probe, sizeof probe, "^F02%s", name);
-  const int w = TextWidth(probe);
-  const int scale = w > room && w > 0 ? std::max(1, room * 100 / w) : 100;
-  PrintTextF(x, y, colour, "^X%03d^F02%s", std::min(scale, 999), name);
-}
+void fitted_name(int x, int y, int colour, const char* name, int room) { PrintFittedText(x, y, colour, 2, name, room); }
 
 void row_shield(int x, int y, int p) {
   const ProvinceRecord& pr = province[p];

@@ -787,19 +787,26 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
   GetItemPos(MENU_BATTLE_CHOICE, 0, &fx, &fy);
   GetItemSize(MENU_BATTLE_CHOICE, 0, &fw, &fh);
   const int cx = fx + fw / 2;
+  // The headings: light on the panel's dark face, one font height apart
+  // (a fixed step let font 4's lines run into each other).
+  constexpr int HEADING = 128;
   SetFont(4);
+  const int step = std::max(20, font_height() + 4);
   int y = fy + 25;
-  PrintTextCentred(cx, y, text_or(2174, "Armies meet"), 31);
-  y += 20;
-  PrintTextCentred(cx, y, text_or(2175, "Will you lead the battle?"), 31);
-  y += 20;
+  // A heading centred when it fits, else wrapped inside the frame.
+  auto heading = [&](const std::string& line) {
+    if (TextWidth(line.c_str()) <= fw - 20) {
+      PrintTextCentred(cx, y, line.c_str(), HEADING);
+      y += step;
+    } else {
+      y += std::max(step, PrintTextArgs(fx + 10, y - step / 2, HEADING, "^W%03d%s", {fw - 20, line.c_str()}));
+    }
+  };
+  heading(text_or(2174, "Armies meet"));
+  heading(text_or(2175, "Will you lead the battle?"));
   const int enemy = BattleArmies.enemy, home = BattleArmies.home;
-  const std::string where =
-      dv::SafeFormat(text_or(2176, "%s in %s"), {realm_label(unit_realm(enemy)), province_label(unit_province(home))});
-  if (TextWidth(where.c_str()) <= fw - 20)
-    PrintTextCentred(cx, y, where.c_str(), 31);
-  else
-    PrintTextArgs(fx + 10, y, 31, "^W%03d%s", {fw - 20, where.c_str()});
+  heading(dv::SafeFormat(text_or(2176, "%s in %s"),
+                         {realm_label(unit_realm(enemy)), province_label(unit_province(home))}));
   // Item positions read back as screen positions while the menu is open.
   int ix = 0, iy = 0, iw = 0, ih = 0;
   GetItemPos(MENU_BATTLE_CHOICE, 1, &ix, &iy);
@@ -814,7 +821,7 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
     int row = 0;
     ForEachStackUnit(head, [&](int v) {
       if (row >= limit) return;
-      PrintTextArgs(x, iy + 20 + 12 * row, 31, "%s", {UnitDisplayName(v)});
+      PrintFittedText(x, iy + 20 + 12 * row, HEADING, 2, UnitDisplayName(v), iw / 2 - 12);
       ++row;
     });
   }

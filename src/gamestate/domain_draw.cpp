@@ -145,6 +145,15 @@ void DomainStatusLine(int kind, int colour, int b, int d) {
   show_cursor();
 }
 
+void PrintFittedText(int x, int y, int colour, int font, const char* text, int room) {
+  if (!text) text = "";
+  char probe[512];
+  std::snprintf(probe, sizeof probe, "^F%02d%s", font, text);
+  const int w = TextWidth(probe);
+  const int scale = w > room && w > 0 ? std::max(1, room * 100 / w) : 100;
+  PrintTextF(x, y, colour, "^X%03d^F%02d%s", std::min(scale, 999), font, text);
+}
+
 // ---- fallen realms ----
 
 intptr_t PaintRealmFallenPanel(intptr_t, intptr_t) { return 0; }

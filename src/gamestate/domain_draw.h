@@ -17,6 +17,10 @@ void RecentreRealmBanner(int realm);
 void RemoveFallenRealms(int a, int b, int send);
 // Lowers every pixel of the rectangle by 3 palette steps (never below 0).
 void DarkenRect(int x, int y, int w, int h);
+// Draws a line of text in a font, squeezed by the horizontal scale ("^X")
+// when it is wider than the room; the text is drawn as it stands, never used
+// as a format.
+void PrintFittedText(int x, int y, int colour, int font, const char* text, int room);
 void ShowPictureText(const char* picture, int centred, int text_id);
 void ShowPictureTextF(const char* picture, int centred, const char* text);
 void PaintProvinceMap(int x, int y, int left, int top, int width, int height);

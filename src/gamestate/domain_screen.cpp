@@ -15,6 +15,7 @@
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
+#include "gamestate/tutorial_pages.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "platform/app.h"
@@ -228,9 +229,19 @@ void PressFlash() {
 
 intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
   PressFlash();
+  // In the first two turns the advisors greet the new ruler again and
+  // speak of the site drawn for the game's start. The greeting is queued
+  // once the chamber has compacted the queue: queued before, the chamber's
+  // own compaction would drop it unseen.
+  const bool greet = iTurn < 2;
+  if (greet) {
+    CompactEventQueue();
+    RestoreNewestAdventureSite();
+  }
   iPhaseAfterReport = DOMAIN_PHASE_RESUME;
   iDomainPhase = DOMAIN_PHASE_REPORT;
   OpenAdvisors(1);
+  if (greet) PostDomainEvent(1, 0, 0, 0);
   return 0;
 }
 
@@ -588,8 +599,40 @@ intptr_t NextTutorialPage(intptr_t, intptr_t) {
 void ShowTutorialStep(int force) {
   if (!fTutorialGame || (iTutorialStage >= 5 && !force)) return;
   del_regions(NextTutorialPage, -1);
-  // The tutorial texts belong to the tutorial games; without them there is
-  // no page to show.
+  const int row = iTutorialStage + iTurn * 5;
+  if (!HasTutorialPage(row, iTutorialPage)) return;
+  const char* page = GetString(GetTutorialPageText(row, iTutorialPage));
+  if (!page || !*page || page[0] == '~') return;
+  // The page's own mark-up draws its marble box and reports its kind by its
+  // last picture code.
+  iLastPictureCode = -1;
+  TextBoxRect = {0, 0, 0, 0};
+  SetFont(21);
+  PrintTextArgs(0, 0, 128, page);
+  const int kind = iLastPictureCode;
+  const TextRect box = TextBoxRect;
+  if (kind == TUTORIAL_BOX_MORE || kind == TUTORIAL_BOX_DONE) {
+    constexpr int BW = 52, BH = 16;
+    const int bx = box.x + box.w / 2 - BW / 2;
+    const int by = box.y + box.h - 20 - BH / 2;
+    if (const dv::Bitmap button = dv::load_picture("UI\\MARBBTNA.PCX", false, false))
+      BlitBitmap(bx, by, button, 0, 0, std::min(BW, button.width()), std::min(BH, button.height()));
+    SetFont(2);
+    const char* label = GetString(kind == TUTORIAL_BOX_MORE ? 3960 : 3961);
+    if (label && label[0] != '~') PrintTextCentred(bx + BW / 2, by + BH / 2, label, 120);
+    add_region(bx, by, BW, BH, kind == TUTORIAL_BOX_MORE ? 'M' : 'D', NextTutorialPage, 0, 0, 0, -1);
+  } else if (kind == TUTORIAL_BOX_END) {
+    EndTutorial();
+  }
+  if (box.w > 0 && box.h > 0) present_rect(0, box.x, box.y, box.w, box.h, 0);
+}
+
+void EndTutorial() {
+  fTutorialGame = 0;
+  fRealmChosen = 1;
+  for (int32_t& lit : AdminButtonLit) lit = 1;
+  for (int32_t& on : ActionEnabled) on = 1;
+  SetTutorialAdventure();
 }
 
 void UpdateDomainStatusLine() {

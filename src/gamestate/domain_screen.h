@@ -126,7 +126,11 @@ void UpdateRoundClockBar();
 bool ActionWindowRanOut(uint32_t now);
 intptr_t SelectStackMember(intptr_t unit, intptr_t unused);
 intptr_t NextTutorialPage(intptr_t, intptr_t);
+// The page of the tutorial's current step over the realm map (or over the
+// advisors' chamber with force set), with its next-page button.
 void ShowTutorialStep(int force);
+// The tutorial is over: the game goes on as a free one in the same realm.
+void EndTutorial();
 void UpdateDomainStatusLine();
 // Units of a realm in a province (stack heads and their members).
 int UnitsHere(int province, int realm);

@@ -1,4 +1,5 @@
 #include "gamestate/domain_turn.h"
+#include "gamestate/site_screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -302,7 +303,7 @@ int DomainScreenPaint() {
     return 0;
   }
   if (iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
-    s.PaintSidePanel(iDomainPhase);
+    PaintAdventureScreen();
     return 0;
   }
   // 4. The three walks are over: the end of the turn.

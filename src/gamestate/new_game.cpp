@@ -16,6 +16,7 @@
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/savegame.h"
+#include "gamestate/site_screen.h"
 #include "gamestate/units.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -26,7 +27,10 @@
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/bitmap.h"
+#include "platform/app.h"
+#include "platform/display.h"
 #include "ui/draw.h"
+#include "ui/menu.h"
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
@@ -50,6 +54,9 @@ ChoicePictures g_pics;
 // The realm whose cards were drawn last (their pictures belong to it).
 int g_card_realm = 0;
 bool g_first_paint = true;
+// The site the last draw of this game offered, kept apart from the header's
+// word.
+int32_t g_drawn_site = -1;
 
 const char* text(int id) {
   const char* t = GetString(id);
@@ -135,6 +142,8 @@ void paint_regent_card(int card, int regent, int x, int y) {
   const RegentRecord& g = regents[regent];
   const int r = HomeRealm;
   blit_whole(x, y + 15, g_pics.area1);
+  // The portrait's frame opens the realm's description.
+  add_region(x, y + 15, 72, 92, 0, RegentCardButton, card, 3, 0, 2013);
   char buf[160];
   // The portrait, or the regent's map symbol when the installation has none.
   const char* symbol = g.icon >= 0 && g.icon < MAP_SYMBOL_COUNT ? MapSymbolNames[g.icon] : nullptr;
@@ -149,19 +158,27 @@ void paint_regent_card(int card, int regent, int x, int y) {
     BlitBitmap(x + 4 + std::max(0, (64 - b->width) / 2), y + 19 + std::max(0, (84 - b->height) / 2), b, 0, 0,
                std::min<int>(64, b->width), std::min<int>(84, b->height));
   const int tx = x + 80;
+  // Each line is squeezed into the room beside the portrait.
+  // (a squeezed line draws a little wider than it measures)
+  const int room = CHOICE_PANEL_WIDTH - tx - 8;
+  char line[256];
   SetFont(5);
-  PrintTextF(tx, y + 17, 60, "^F05^C060%s", UnitDisplayName(g.led_unit));
+  PrintFittedText(tx, y + 17, 60, 5, UnitDisplayName(g.led_unit), room);
   SetFont(2);
-  PrintTextF(tx, y + 34, COLOUR_TEXT, "^F02%s %s", text(2014), text(2060 + static_cast<int>(g.attribute1())));
+  std::snprintf(line, sizeof line, "%s %s", text(2014), text(2060 + static_cast<int>(g.attribute1())));
+  PrintFittedText(tx, y + 34, COLOUR_TEXT, 2, line, room);
   const int c1 = static_cast<int>(g.class1()), c2 = static_cast<int>(g.class2());
   if (c2 != 0)
-    PrintTextF(tx, y + 46, COLOUR_TEXT, "^F02%s/%s %s %d/%d", text(2040 + c1), text(2040 + c2), text(2016),
-               static_cast<int>(g.level1()), static_cast<int>(g.level2()));
+    std::snprintf(line, sizeof line, "%s/%s %s %d/%d", text(2040 + c1), text(2040 + c2), text(2016),
+                  static_cast<int>(g.level1()), static_cast<int>(g.level2()));
   else
-    PrintTextF(tx, y + 46, COLOUR_TEXT, "^F02%s %s %d", text(2040 + c1), text(2015), static_cast<int>(g.level1()));
-  PrintTextF(tx, y + 58, COLOUR_TEXT, "^F02%s %s, %s", text(2017), text(3789 + static_cast<int>(g.attribute2()) % 5),
-             text(3794 + static_cast<int>(g.attribute3()) % 7));
-  PrintTextF(tx, y + 70, COLOUR_TEXT, "^F02%s %d", text(2018), static_cast<int>(g.regency_cap()));
+    std::snprintf(line, sizeof line, "%s %s %d", text(2040 + c1), text(2015), static_cast<int>(g.level1()));
+  PrintFittedText(tx, y + 46, COLOUR_TEXT, 2, line, room);
+  std::snprintf(line, sizeof line, "%s %s, %s", text(2017), text(3789 + static_cast<int>(g.attribute2()) % 5),
+                text(3794 + static_cast<int>(g.attribute3()) % 7));
+  PrintFittedText(tx, y + 58, COLOUR_TEXT, 2, line, room);
+  std::snprintf(line, sizeof line, "%s %d", text(2018), static_cast<int>(g.regency_cap()));
+  PrintFittedText(tx, y + 70, COLOUR_TEXT, 2, line, room);
   // The two buttons below the card.
   const int by = y + 110;
   const bool taken = network_game() && domain_services().RealmPlayerId(r) != -1;
@@ -267,6 +284,7 @@ bool ReloadInitialConditions() {
 }
 
 void EnterRealmChoice(int keep) {
+  g_drawn_site = -1;
   HomeRealm = 0;
   RealmPicked = 0;
   g_first_paint = true;
@@ -325,10 +343,115 @@ void PaintRealmChoice() {
   present_rect(0, 0, 0, iPanelWidth, 480, 0);
 }
 
+// ---- the realm description (menu 32) ----
+
+namespace {
+
+constexpr int DESCRIPTION_ITEMS = 3;
+constexpr int DESCRIPTION_W = 356, DESCRIPTION_H = 372;
+constexpr int VK_ESCAPE = 0x1B;
+
+// Menu 32 serves other panels too: its items are borrowed while the
+// description is open and given back when it closes.
+struct DescriptionPanel {
+  bool open = false;
+  MenuItem saved[DESCRIPTION_ITEMS] = {};
+  int saved_count = 0;
+  char text[REPORT_TEXT_SIZE] = {};
+};
+DescriptionPanel g_description;
+
+void give_back_description_items() {
+  if (!g_description.open) return;
+  MenuDesc* d = menu_desc(MENU_REALM_DESCRIPTION);
+  if (d && d->items)
+    for (int i = 0; i < g_description.saved_count && i < d->count; ++i) d->items[i] = g_description.saved[i];
+  g_description.open = false;
+}
+
+}  // namespace
+
+bool RealmDescriptionOpen() { return g_description.open && IsMenuOpen(MENU_REALM_DESCRIPTION); }
+
+bool OpenRealmDescription(int r) {
+  MenuDesc* d = menu_desc(MENU_REALM_DESCRIPTION);
+  if (!d || !d->items || d->count < DESCRIPTION_ITEMS || g_description.open) return false;
+  const char* stem = RealmTextStem(r);
+  char name[96];
+  std::snprintf(name, sizeof name, "%stext\\%s.txt", szDataPrefix, stem ? stem : "");
+  ReadTextIntoBuffer(name, g_description.text, sizeof g_description.text);
+  g_description.saved_count = DESCRIPTION_ITEMS;
+  for (int i = 0; i < DESCRIPTION_ITEMS; ++i) g_description.saved[i] = d->items[i];
+  g_description.open = true;
+  MenuItem* it = d->items;
+  // The frame over the map, beside the choice's panel.
+  it[0].x = CHOICE_PANEL_WIDTH + (640 - CHOICE_PANEL_WIDTH - DESCRIPTION_W) / 2;
+  it[0].y = (480 - DESCRIPTION_H) / 2;
+  it[0].width = DESCRIPTION_W;
+  it[0].height = DESCRIPTION_H;
+  it[0].handler = PaintRealmDescription;
+  it[0].data = r;
+  // The done button, and Escape.
+  it[1] = MenuItem{.id = 1,
+                   .kind = ITEM_PICTURE,
+                   .text = 2019,
+                   .text_colour = COLOUR_BUTTON,
+                   .picture = "UI\\REGBTN2A.PCX",
+                   .alt_colour = 31,
+                   .alt_picture = "UI\\REGBTN2B.PCX",
+                   .x = (DESCRIPTION_W - 84) / 2,
+                   .y = DESCRIPTION_H - 44,
+                   .width = 84,
+                   .height = 28,
+                   .key = 'D',
+                   .handler = CloseRealmDescription,
+                   .data = MENU_REALM_DESCRIPTION,
+                   .tooltip = -1};
+  it[2] = MenuItem{.id = 2, .kind = ITEM_TEXT, .text = -1, .key = VK_ESCAPE, .handler = CloseRealmDescription,
+                   .data = MENU_REALM_DESCRIPTION, .tooltip = -1};
+  if (OpenMenu(MENU_REALM_DESCRIPTION) < 0) {
+    give_back_description_items();
+    return false;
+  }
+  return true;
+}
+
+intptr_t PaintRealmDescription(intptr_t, intptr_t) {
+  if (!g_description.open) return 0;
+  int x = 0, y = 0;
+  if (GetItemPos(MENU_REALM_DESCRIPTION, 0, &x, &y) != 0) return -1;
+  SetFont(2);
+  // The file is data: its "%" signs are drawn as they stand.
+  const std::string body = std::string("^F02^W316") + g_description.text;
+  PrintTextArgs(x + 20, y + 18, COLOUR_TEXT, body.c_str());
+  return 0;
+}
+
+intptr_t CloseRealmDescription(intptr_t id_word, intptr_t) {
+  const int id = static_cast<int>(id_word & 0xFFFF);
+  if (g_description.open && id == 1) {
+    for (int on = 1; on >= 0; --on) {
+      SetItemPressed(MENU_REALM_DESCRIPTION, 1, on);
+      RefreshMenus();
+      present_frame();
+      wait_ticks(4);
+    }
+  }
+  if (IsMenuOpen(MENU_REALM_DESCRIPTION)) CloseMenu(MENU_REALM_DESCRIPTION);
+  give_back_description_items();
+  RefreshMenus();
+  fDomainRedraw = fPanelRepaint = 1;
+  return 0;
+}
+
 intptr_t RegentCardButton(intptr_t card, intptr_t button) {
   if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE || !home_valid()) return 0;
   const int c = card == 2 ? 2 : 1;
   const int regent = 2 * HomeRealm - 2 + c;
+  if (button == 3) {
+    OpenRealmDescription(HomeRealm);
+    return 0;
+  }
   if (button == 1) {
     flash_card_button(c, 1);
     if (ValidRegent(regent)) domain_services().ShowStatCard(regents[regent].character_id, HomeRealm);
@@ -431,6 +554,11 @@ int AllowedSiteTier() {
   }
 }
 
+void RestoreNewestAdventureSite() {
+  const int s = g_drawn_site;
+  if (s >= 0 && s < SITE_COUNT && AdventureSiteTable[s].state == 1) NewestAdventureSite = s;
+}
+
 void NewAdventureSite() {
   NewestAdventureSite = -1;
   const int tier = AllowedSiteTier();
@@ -449,6 +577,7 @@ void NewAdventureSite() {
     if (!eligible(s) || fe.SiteUses(s) != least) continue;
     if (pick-- > 0) continue;
     NewestAdventureSite = s;
+    g_drawn_site = s;
     set_site_state(s, 1);
     fe.CountSiteUse(s);
     return;
@@ -462,5 +591,8 @@ void reset_new_game_state() {
   g_pics = ChoicePictures{};
   g_card_realm = 0;
   g_first_paint = true;
+  give_back_description_items();
+  g_drawn_site = -1;
+  reset_site_screen_state();
 }
 }  // namespace dv

@@ -24,9 +24,18 @@ void EnterRealmChoice(int keep);
 void SelectRealmOnMap(int realm);
 // The side panel of phase 6.
 void PaintRealmChoice();
-// Region handler of the two buttons of a regent card (1 the statistics
-// card, 2 the choice).
+// Region handler of a regent card: 1 the statistics card, 2 the choice, 3
+// (the portrait) the realm's description.
 intptr_t RegentCardButton(intptr_t card, intptr_t button);
+
+// ---- the realm description (menu 32) ----
+constexpr int MENU_REALM_DESCRIPTION = 32;
+// Opens the realm's description text over the map; false when the panel is
+// in use or cannot open. Menu 32's items are given back when it closes.
+bool OpenRealmDescription(int realm);
+bool RealmDescriptionOpen();
+intptr_t PaintRealmDescription(intptr_t, intptr_t);
+intptr_t CloseRealmDescription(intptr_t id_word, intptr_t);
 void ChooseRealm();
 void ConfirmRealmChoice();
 // Releases the realm choice's pictures.
@@ -40,6 +49,9 @@ void AnnounceAdventureSite(int site);
 // Draws a site to offer by the turn and the site use counts (-1 in
 // NewestAdventureSite when none is eligible).
 void NewAdventureSite();
+// The newest site becomes again the one the last draw offered, while that
+// one is still on offer.
+void RestoreNewestAdventureSite();
 // The tier a site may have at the current turn.
 int AllowedSiteTier();
 

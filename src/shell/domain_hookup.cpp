@@ -17,6 +17,8 @@
 #include "realm/actions.h"
 #include "platform/services/realm.h"
 #include "realm/realm_ai.h"
+#include "platform/services/adventures.h"
+#include "platform/services/battles.h"
 #include "shell/app.h"
 
 namespace {
@@ -29,6 +31,11 @@ class ShellDomainServices : public DomainServices {
   void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
   bool MapCovered() override { return fMainPanelShown != 0; }
   void IdleTick() override { ::IdleTick(); }
+  // The scenario modes' screens belong to the adventures and the battles.
+  void OpenScenarioScreen(int game_type) override {
+    if (game_type == 2) adventures().OpenAdventureScenarios();
+    if (game_type == 3) battles().BattleScenarioScreen();
+  }
   void ShowNotice(const char* text) override {
     ShowMessagePanelText("", text, -1, nullptr, 0);
     auto open = [] {

@@ -94,3 +94,41 @@ TEST(NewGameProgram, FromTheMainPanelThroughTheTutorialMenuToTheFirstReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NewGameProgram, ARegentCardsPortraitOpensTheRealmsDescription) {
+  const std::string dir = testkit::fresh_demo("dvdesc");
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4E\n41 keyup 0x4E\n"  // N: New game
+                      "60 key 0x50\n61 keyup 0x50\n"  // P: play a realm
+                      "80 key 0x41\n81 keyup 0x41\n"  // A: advanced rules
+                      "130 click 40 250\n"            // the ruler's portrait
+                      "170 key 0x44\n171 keyup 0x44\n"  // D: done
+                      "220 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=120:choice.pcx,160:text.pcx,200:closed.pcx "
+                             "timeout 60 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto choice = testkit::frame_pixels(dir + "/choice.pcx"), text = testkit::frame_pixels(dir + "/text.pcx"),
+             closed = testkit::frame_pixels(dir + "/closed.pcx");
+  for (const auto* f : {&choice, &text, &closed}) ASSERT_EQ(f->size(), 640u * 480u);
+  // The description's panel over the map beside the choice's panel, its
+  // text on the panel's face; Done takes it away again.
+  const int x0 = 250, y0 = 54, x1 = 606, y1 = 426;
+  EXPECT_GT(testkit::differing(choice, text, x0, y0, x1, y1), 356 * 372 / 2);
+  const auto face = testkit::picture_pixels(dir + "/UI/INFODLOG.PCX");
+  ASSERT_EQ(face.size(), 356u * 372u);
+  int ink = 0;
+  for (int y = y0 + 18; y < y0 + 40; ++y)
+    for (int x = x0 + 20; x < x0 + 300; ++x) ink += text[y * 640 + x] != face[(y - y0) * 356 + (x - x0)];
+  EXPECT_GT(ink, 200);
+  EXPECT_LT(testkit::differing(choice, closed, 0, 0, 640, 480), 640 * 480 / 20);
+  testkit::run("rm -rf " + dir);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/tutorial_menu.h"
@@ -15,8 +16,13 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/input.h"
+#include "platform/picture.h"
+#include "platform/services/adventures.h"
+#include "platform/services/battles.h"
+#include "platform/services/services.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/text.h"
 #include "ui/menu_fixture.h"
 
 namespace {
@@ -35,6 +41,8 @@ class Tutorial : public menutest::UiInstall {
     iMouseButton = 0;
   }
   void TearDown() override {
+    reset_services();
+    dv::reset_hint_panel_state();
     dv::reset_domain_turn_state();
     UiInstall::TearDown();
   }
@@ -109,6 +117,101 @@ TEST_F(Tutorial, ThePageTableAnswersOnlyInsideItsBounds) {
     EXPECT_EQ(GetTutorialPageText(c.row, c.page), c.text) << c.row << "," << c.page;
     EXPECT_EQ(HasTutorialPage(c.row, c.page), c.text != 21 ? 1 : 0) << c.row << "," << c.page;
   }
+}
+
+// Scenario set-ups that have their screens.
+struct Scenarios : NullAdventures {
+  int opened = 0, cleared = 0;
+  bool ScenariosAvailable() override { return true; }
+  void ClearScenarioSelection() override { ++cleared; }
+  void OpenAdventureScenarios() override { ++opened; }
+};
+struct BattleScenarios : NullBattles {
+  int opened = 0;
+  bool ScenariosAvailable() override { return true; }
+  void BattleScenarioScreen() override { ++opened; }
+};
+
+TEST_F(Tutorial, TheHintsStepThroughTheirSeriesWithTheButtonTheTextAsksFor) {
+  // The hints' mark-up needs the demo's fonts, loaded as the game loads them.
+  testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + dir_ + "/'");
+  dv::set_picture_loader(nullptr);
+  install_picture_type();
+  dv::reset_text_state();
+  SetFont(2);
+  ASSERT_EQ(current_font(), 2);
+  put_texts({{3517, "^g00,190,120,260,240^F02First hint.^g05"},
+             {3518, "^g00,190,120,260,240^F02Last hint.^g06"},
+             {3960, "More"},
+             {3961, "Done"}});
+  // Q: the quick-start series of two.
+  ShowTutorialMenu(0, 0);
+  TutorialMenuHandler((MENU_TUTORIAL << 16) | 2, 0);
+  ASSERT_TRUE(IsMenuOpen(MENU_HINT_PANEL));
+  EXPECT_EQ(iHintText, 3517);
+  PaintHintPanel(0, 0);
+  MenuItem* button = find_item(MENU_HINT_PANEL, 1);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->key, 'M');
+  EXPECT_EQ(button->handler, NextHint);
+  NextHint(0, 0);
+  ASSERT_TRUE(IsMenuOpen(MENU_HINT_PANEL));
+  PaintHintPanel(0, 0);
+  EXPECT_EQ(find_item(MENU_HINT_PANEL, 1)->key, 'D');
+  // The last press closes the panel.
+  NextHint(0, 0);
+  EXPECT_FALSE(IsMenuOpen(MENU_HINT_PANEL));
+}
+
+TEST_F(Tutorial, AScenarioSetUpWithoutItsScreenSaysSoAndKeepsTheGame) {
+  ASSERT_TRUE(WriteInitialConditions());
+  HomeRealm = 7;
+  iTurn = 4;
+  ShowTutorialMenu(0, 0);
+  for (int data : {3, 4}) {
+    TutorialMenuHandler((MENU_TUTORIAL << 16) | (2 + data), data);
+    EXPECT_EQ(iGameType, 0) << data;
+    EXPECT_EQ(HomeRealm, 7) << data;
+    EXPECT_EQ(iTurn, 4) << data;
+    EXPECT_TRUE(IsMenuOpen(MENU_MESSAGE_LARGE) || IsMenuOpen(MENU_MESSAGE_MEDIUM) || IsMenuOpen(MENU_MESSAGE_SMALL))
+        << data;
+    EXPECT_TRUE(IsMenuOpen(MENU_TUTORIAL)) << data;
+  }
+}
+
+TEST_F(Tutorial, TheScenarioSetUpsStartFromTheInitialConditionsWithTheirHintsOnce) {
+  ASSERT_TRUE(WriteInitialConditions());
+  Scenarios adventures;
+  BattleScenarios battles;
+  set_adventures(&adventures);
+  set_battles(&battles);
+  HomeRealm = 7;
+  iTurn = 4;
+  fTutorialGame = 1;
+  ShowTutorialMenu(0, 0);
+  TutorialMenuHandler((MENU_TUTORIAL << 16) | 5, 3);
+  EXPECT_EQ(iGameType, 2);
+  EXPECT_EQ(iTurn, 0);
+  EXPECT_EQ(fTutorialGame, 0);
+  EXPECT_EQ(adventures.cleared, 1);
+  EXPECT_EQ(adventures.opened, 1);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].realm), 2);
+  EXPECT_FALSE(IsMenuOpen(MENU_TUTORIAL));
+  EXPECT_TRUE(IsMenuOpen(MENU_HINT_PANEL));
+  EXPECT_EQ(iHintText, 3528);
+  // The battle set-up: its screen and its own hints.
+  ResetMenus();
+  ShowTutorialMenu(0, 0);
+  TutorialMenuHandler((MENU_TUTORIAL << 16) | 6, 4);
+  EXPECT_EQ(iGameType, 3);
+  EXPECT_EQ(battles.opened, 1);
+  EXPECT_EQ(iHintText, 3532);
+  // A second adventure set-up in the same run shows no hints.
+  ResetMenus();
+  ShowTutorialMenu(0, 0);
+  TutorialMenuHandler((MENU_TUTORIAL << 16) | 5, 3);
+  EXPECT_EQ(adventures.opened, 2);
+  EXPECT_FALSE(IsMenuOpen(MENU_HINT_PANEL));
 }
 
 }  // namespace

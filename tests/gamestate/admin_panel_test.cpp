@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "demo_fixture.h"
 #include "gamestate/admin.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -25,17 +26,10 @@
 
 namespace {
 
-class AdminPanel : public testkit::TempInstall {
+class AdminPanel : public DemoInstall {
  protected:
   void SetUp() override {
-    TempInstall::SetUp();
-    reset_services();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
-    MemInit(4098, 3072, 14000, 0);
-    install_picture_type();
-    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
-    LoadInitialGame();
+    DemoInstall::SetUp();
     ResetSavedTurnWords();
     ClearEventQueue();
     lRulesLevelWord = 1;
@@ -48,11 +42,8 @@ class AdminPanel : public testkit::TempInstall {
   }
   void TearDown() override {
     if (fDomainScreen) InitDomainTurn();
-    MemShutdown();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
     lRulesLevelWord = 0;
-    TempInstall::TearDown();
+    DemoInstall::TearDown();
   }
   // Paints the panel in a mode at its full width.
   void Paint(int mode) {

@@ -284,3 +284,35 @@ TEST_F(NewGame, ATextFileReadIntoAFixedBufferIsAlwaysTerminated) {
 }
 
 }  // namespace
+
+TEST_F(NewGame, TheAdvisorsMidTurnGreetAgainOnlyInTheFirstTwoTurns) {
+  ASSERT_TRUE(WriteInitialConditions());
+  ASSERT_TRUE(RestartFromInitialConditions(0));
+  SelectRealmOnMap(11);
+  ChooseRealm();
+  const int drawn = NewestAdventureSite;
+  ASSERT_GE(drawn, 0);
+  CloseReportPage(0, 0);
+  for (int turn : {0, 1, 2}) {
+    ClearEventQueue();
+    iTurn = turn;
+    NewestAdventureSite = -1;  // the word was lost meanwhile (a load, a failed draw)
+    OpenAdvisorsMidTurn(0, 0);
+    EXPECT_EQ(iPhaseAfterReport, DOMAIN_PHASE_RESUME) << turn;
+    EXPECT_TRUE(AdvisorsOpen()) << turn;
+    if (turn < 2) {
+      ASSERT_EQ(DomainEventQueue.count, 1) << "turn " << turn;
+      EXPECT_EQ(DomainEventQueue.entries[0].kind(), 1u) << turn;
+      EXPECT_EQ(NewestAdventureSite, drawn) << turn;
+    } else {
+      EXPECT_EQ(DomainEventQueue.count, 0);
+      EXPECT_EQ(NewestAdventureSite, -1);
+    }
+  }
+  // A site no longer on offer is not brought back.
+  AdventureSiteTable[drawn].state = -1;
+  iTurn = 0;
+  NewestAdventureSite = -1;
+  OpenAdvisorsMidTurn(0, 0);
+  EXPECT_EQ(NewestAdventureSite, -1);
+}

@@ -10,7 +10,7 @@ DV_DEMO_STEP(110, "battle-texts") {
   } kTexts[] = {
       {24, "No"},
       {2174, "Armies meet!"},
-      {2175, "Will you lead your troops in the field?"},
+      {2175, "Will you lead them in the field?"},
       {2176, "The army of %s stands against you in %s."},
       {2177, "%s"},
       {2271, "Retreat"},

@@ -76,6 +76,7 @@ DV_DEMO_STEP(120, "menu-pictures") {
   write(w, "UI/HELP_SM.PCX", frame(356, 112, true));
   write(w, "UI/HELP_MD.PCX", frame(356, 188, true));
   write(w, "UI/HELP_LG.PCX", frame(356, 372, true));
+  write(w, "UI/INFODLOG.PCX", frame(356, 372, true));
   write(w, "UI/DIALPNL1.PCX", frame(236, 208, false));
   write(w, "UI/INFOBOX.PCX", frame(319, 41, true));
   write(w, "UI/L&S_PANL.PCX", frame(356, 372, false));

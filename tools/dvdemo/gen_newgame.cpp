@@ -201,9 +201,9 @@ void add_texts() {
                                            "pious",   "learned", "merry",  "grim",   "fair", "restless",
                                            "patient", "fierce",  "calm",   "curious"};
   for (int a = 0; a < 16; ++a) add_text(2060 + a, bearings[a]);
-  static const char* const natures[5] = {"lawful", "just", "neutral", "wilful", "chaotic"};
+  static const char* const natures[5] = {"lawful", "just", "even", "wilful", "wild"};
   for (int a = 0; a < 5; ++a) add_text(3789 + a, natures[a]);
-  static const char* const tempers[7] = {"good", "kind", "fair", "even", "hard", "cruel", "wicked"};
+  static const char* const tempers[7] = {"good", "kind", "fair", "calm", "hard", "cruel", "grim"};
   for (int a = 0; a < 7; ++a) add_text(3794 + a, tempers[a]);
   // The chamber and its pages.
   static const char* const buttons[12] = {"Consul",    "General",   "Wizard",    "Spymaster", "Scores",    "Wars",
@@ -262,7 +262,6 @@ void add_texts() {
            "Choose Play a realm, pick the rules, then click a realm on the map and press Choose under its regent.");
   add_text(3520, "How to play");
   add_text(3523, "Each turn your advisors report; then you collect taxes, pay your court and act three times.");
-  for (int id = 4000; id <= 4122; ++id) add_text(id, "Tutorial page " + std::to_string(id - 3999) + ".");
 }
 
 // The advisors' reports of every realm and the advice on every site.

@@ -15,6 +15,11 @@ class BattleService {
   // Column 0..8 of a unit type's row of the battle unit-type table (types
   // 0..92); 0 outside the table or without one.
   virtual int UnitTypeColumn(int type, int column) { return 0; }
+  // Whether the battle-scenario set-up has a screen to open; without one the
+  // tutorial menu says so and the game on the realm map stays as it was.
+  virtual bool ScenariosAvailable() { return false; }
+  // Opens the battle-scenario set-up screen (when it is not open).
+  virtual void BattleScenarioScreen() {}
 };
 
 class NullBattles : public BattleService {

@@ -1,0 +1,118 @@
+// The realm choice's panel on the demo installation: every selectable
+// realm's statistics and regent cards stay inside the panel, and the realm
+// description borrows menu 32 and gives its items back when it closes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demo_fixture.h"
+#include "frontend/menu_table.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/new_game.h"
+#include "gamestate/site_screen.h"
+#include "gamestate/records.h"
+#include "gamestate/world.h"
+#include "platform/display.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
+#include "platform/services/services.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+#include "ui/regions.h"
+
+namespace {
+
+class RealmChoice : public DemoInstall {
+ protected:
+  void SetUp() override {
+    DemoInstall::SetUp();
+    dv::reset_new_game_state();
+    RestoreMenuTable();
+    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+    del_all_regions();
+    EnterRealmChoice(1);
+    iPanelWidth = iPanelWidthTarget = 216;
+  }
+  void TearDown() override {
+    dv::reset_new_game_state();
+    ResetMenus();
+    del_all_regions();
+    DemoInstall::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(RealmChoice, EveryRealmsPanelStaysInsideItsWidth) {
+  int painted = 0;
+  PaintRealmChoice();  // the first paint picks realm 11
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) {
+    if (!realm[r].selectable()) continue;
+    SelectRealmOnMap(r);
+    std::memset(BackBuffer, 251, sizeof BackBuffer);
+    PaintRealmChoice();
+    ASSERT_EQ(HomeRealm, r);
+    int outside = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 216; x < 640; ++x) outside += BackBuffer[y * 640 + x] != 251;
+    EXPECT_EQ(outside, 0) << "realm " << r;
+    ++painted;
+  }
+  EXPECT_GT(painted, 5);
+}
+
+TEST_F(RealmChoice, TheDescriptionBorrowsMenu32AndGivesItBack) {
+  SelectRealmOnMap(11);
+  PaintRealmChoice();
+  MenuDesc* d = menu_desc(MENU_REALM_DESCRIPTION);
+  ASSERT_NE(d, nullptr);
+  ASSERT_GE(d->count, 3);
+  // Another panel's layout of the menu, as it stood before.
+  std::vector<MenuItem> before(d->items, d->items + d->count);
+  RegentCardButton(1, 3);
+  ASSERT_TRUE(RealmDescriptionOpen());
+  EXPECT_EQ(d->items[0].handler, PaintRealmDescription);
+  // The realm's own description, and a second opening is refused while
+  // this one is up.
+  EXPECT_FALSE(OpenRealmDescription(11));
+  int done_key = 0;
+  for (const Region& r : Regions)
+    if (r.state != REGION_FREE && r.handler == CloseRealmDescription && r.key == 'D') done_key = r.key;
+  EXPECT_EQ(done_key, 'D');
+  std::memset(BackBuffer, 0, sizeof BackBuffer);
+  PaintRealmDescription(0, 0);
+  int ink = 0;
+  for (uint8_t p : BackBuffer) ink += p != 0;
+  EXPECT_GT(ink, 100);
+  // Escape closes it; the items are the other panel's again.
+  CloseRealmDescription((MENU_REALM_DESCRIPTION << 16) | 2, MENU_REALM_DESCRIPTION);
+  EXPECT_FALSE(RealmDescriptionOpen());
+  EXPECT_FALSE(IsMenuOpen(MENU_REALM_DESCRIPTION));
+  for (int i = 0; i < d->count; ++i) {
+    EXPECT_EQ(d->items[i].handler, before[i].handler) << i;
+    EXPECT_EQ(d->items[i].x, before[i].x) << i;
+    EXPECT_EQ(d->items[i].key, before[i].key) << i;
+    EXPECT_EQ(d->items[i].data, before[i].data) << i;
+  }
+}
+
+TEST_F(RealmChoice, TheScoutsListClosesOnEitherItemAndEndsItsWait) {
+  const int head = regents[21].led_unit;
+  ASSERT_GT(head, 0);
+  for (int id : {1, 2}) {
+    ShowPartyScouts(head);
+    ASSERT_TRUE(IsMenuOpen(MENU_PARTY_SCOUTS)) << id;
+    EXPECT_EQ(fBattleSelectWait, 1);
+    std::memset(BackBuffer, 0, sizeof BackBuffer);
+    PaintPartyClassList(0, 0);
+    CloseBattleSelect((MENU_PARTY_SCOUTS << 16) | id, MENU_PARTY_SCOUTS);
+    // (closing: its zoom may still run out on the next frames)
+    EXPECT_TRUE(!IsMenuOpen(MENU_PARTY_SCOUTS) || MenuClosingMark(MENU_PARTY_SCOUTS)) << id;
+    ResetMenus();
+    EXPECT_EQ(fBattleSelectWait, 0);
+    EXPECT_EQ(iBattleSelectWait2, 0);
+  }
+}

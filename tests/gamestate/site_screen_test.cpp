@@ -1,0 +1,209 @@
+// The realm map's adventure-site screen: who may join the party and how
+// many, which sites are listed, and setting off — with adventures (the party
+// leaves the map chained behind its head) and without them (nothing changes
+// and the player is told).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/new_game.h"
+#include "gamestate/records.h"
+#include "gamestate/site_screen.h"
+#include "gamestate/units.h"
+#include "gamestate/world.h"
+#include "platform/input.h"
+#include "platform/services/adventures.h"
+#include "platform/services/services.h"
+#include "testkit/testkit.h"
+#include "ui/regions.h"
+#include "platform/mem.h"
+#include "platform/strtable.h"
+
+namespace {
+
+struct Notices : DomainServices {
+  std::vector<std::string> shown;
+  void ShowNotice(const char* text) override { shown.emplace_back(text ? text : ""); }
+  void SetDomainPanelMode(int, int) override {}
+};
+
+struct Launches : NullAdventures {
+  struct Launch {
+    int head, site_realm, tier, party_realm, holding;
+  };
+  std::vector<Launch> launched;
+  bool AdventuresAvailable() override { return true; }
+  bool LaunchPartyAdventure(int head, int site_realm, int tier, int party_realm, int holding) override {
+    launched.push_back({head, site_realm, tier, party_realm, holding});
+    return true;
+  }
+};
+
+class SiteScreen : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    copy_from_demo({"strdat.dat", "graphics/default.col", "graphics/DAGGER.pcx"});
+    reset_services();
+    dv::reset_string_table();
+    MemInit(4098, 3072, 14000, 0);
+    dv::reset_domain_turn_state();
+    dv::reset_domain_screen_state();
+    dv::reset_new_game_state();
+    LoadInitialGame();
+    del_all_regions();
+    set_domain_services(&notices_);
+    iMouseButton = 1;
+    // Realm 11, both regents leading units, and three single units led by
+    // characters given to it.
+    home_ = 11;
+    ASSERT_TRUE(LiveUnit(regents[21].led_unit));
+    ASSERT_TRUE(LiveUnit(regents[22].led_unit));
+    int leaders = 0;
+    for (int u = 1; u < MAX_UNITS && leaders < 3; ++u)
+      if (static_cast<int>(units[u].Realm()) != home_ && units[u].Realm() != 0 && units[u].province() != 0 &&
+          !units[u].not_head() && units[u].NextUnit == -1) {
+        units[u].set_Realm(static_cast<uint32_t>(home_));
+        units[u].figure = static_cast<int16_t>(2000 + u);
+        ++leaders;
+      }
+    ASSERT_EQ(leaders, 3);
+    ASSERT_NE(home_, 0);
+    HomeRealm = static_cast<int8_t>(home_);
+    ActingRegent = static_cast<int32_t>(realm[home_].regent());
+  }
+  void TearDown() override {
+    set_domain_services(nullptr);
+    reset_services();
+    del_all_regions();
+    dv::reset_new_game_state();
+    dv::reset_domain_turn_state();
+    dv::reset_domain_screen_state();
+    MemShutdown();
+    dv::reset_string_table();
+    TempInstall::TearDown();
+  }
+  static int count_candidates() {
+    int n = 0;
+    while (n < PARTY_CANDIDATES && PartyCandidates[n] > 0) ++n;
+    return n;
+  }
+  static int regions_of(RegionHandler h) {
+    int n = 0;
+    for (const Region& r : Regions) n += r.state != REGION_FREE && r.handler == h;
+    return n;
+  }
+  int home_ = 0;
+  Notices notices_;
+};
+
+}  // namespace
+
+TEST_F(SiteScreen, TheActingRegentAlwaysGoesAndAPartyHasFourAtMost) {
+  EnterAdventureSiteList();
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_SITE_LIST);
+  EXPECT_EQ(SiteScreenMode, SITE_PARTY);
+  ASSERT_GE(count_candidates(), 5);
+  EXPECT_EQ(int{PartyCandidates[0]}, int{regents[ActingRegent].led_unit});
+  EXPECT_EQ(PartyChosen[0], 1);
+  // The acting regent cannot be left behind.
+  TogglePartyMember(0, 0);
+  EXPECT_EQ(PartyChosen[0], 1);
+  for (int row = 1; row <= 4; ++row) TogglePartyMember(row, 0);
+  EXPECT_EQ(nPartyChosen, 4);
+  EXPECT_EQ(PartyChosen[4], 0);  // a fifth is refused
+  TogglePartyMember(2, 0);
+  EXPECT_EQ(PartyChosen[2], 0);
+  TogglePartyMember(4, 0);
+  EXPECT_EQ(PartyChosen[4], 1);
+}
+
+TEST_F(SiteScreen, WhileAnotherRegentActsTheRulerStaysHome) {
+  ActingRegent = 2 * home_;
+  EnterAdventureSiteList();
+  EXPECT_EQ(int{PartyCandidates[0]}, int{regents[2 * home_].led_unit});
+  EXPECT_EQ(int{PartyCandidates[1]}, int{regents[realm[home_].regent()].led_unit});
+  TogglePartyMember(1, 0);
+  EXPECT_EQ(PartyChosen[1], 0);
+}
+
+TEST_F(SiteScreen, TheListShowsOfferedSitesWhoseHoldingIsMarkedAvailable) {
+  EnterAdventureSiteList();
+  AdventureScreenButton(1, 0);
+  ASSERT_EQ(SiteScreenMode, SITE_LIST);
+  iPanelWidth = iPanelWidthTarget = 192;
+  ClearAllSiteMarks();
+  PaintAdventureScreen();
+  EXPECT_EQ(regions_of(ChooseAdventureSite), 0);
+  MarkAllSitesAvailable();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s < 3 ? 1 : -1;
+  PaintAdventureScreen();
+  EXPECT_EQ(regions_of(ChooseAdventureSite), 3);
+  // A right click shows the description, a left click counts down to go.
+  int holding = 0;
+  for (int h = 1; h < HOLDING_COUNT && !holding; ++h)
+    if (SiteOfHolding(h) == 1) holding = h;
+  ASSERT_NE(holding, 0);
+  iMouseButton = 2;
+  ChooseAdventureSite(holding, 0);
+  EXPECT_EQ(SiteScreenMode, SITE_DESCRIPTION);
+  iMouseButton = 1;
+  ChooseAdventureSite(holding, 0);
+  EXPECT_EQ(SiteScreenMode, SITE_COUNTDOWN);
+  EXPECT_EQ(iSiteHolding, holding);
+}
+
+TEST_F(SiteScreen, WithoutAdventuresTheGoKeepsThePartyAndSaysWhy) {
+  EnterAdventureSiteList();
+  TogglePartyMember(1, 0);
+  const std::vector<UnitRecord> before(units, units + MAX_UNITS);
+  const int turn = ActionTurn;
+  int holding = 0;
+  for (int h = 1; h < HOLDING_COUNT && !holding; ++h)
+    if (SiteOfHolding(h) >= 0) holding = h;
+  AdventureScreenButton(3, holding);
+  EXPECT_EQ(ActionTurn, turn);
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
+  ASSERT_EQ(notices_.shown.size(), 1u);
+  EXPECT_NE(notices_.shown[0].find("cannot begin"), std::string::npos) << "[" << notices_.shown[0] << "]";
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    EXPECT_EQ(uint32_t{units[u].w0}, uint32_t{before[u].w0}) << u;
+    EXPECT_EQ(int{units[u].NextUnit}, int{before[u].NextUnit}) << u;
+  }
+}
+
+TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
+  Launches launches;
+  set_adventures(&launches);
+  EnterAdventureSiteList();
+  TogglePartyMember(2, 0);
+  TogglePartyMember(1, 0);
+  const int a = PartyCandidates[0], b = PartyCandidates[1], c = PartyCandidates[2];
+  const int from = static_cast<int>(units[StackHead(a)].province());
+  int holding = 0, site = -1;
+  for (int h = 1; h < HOLDING_COUNT && !holding; ++h)
+    if ((site = SiteOfHolding(h)) >= 0) holding = h;
+  ASSERT_NE(holding, 0);
+  const int turn = ActionTurn;
+  AdventureScreenButton(3, holding);
+  EXPECT_EQ(ActionTurn, turn + 1);
+  ASSERT_EQ(launches.launched.size(), 1u);
+  const auto& l = launches.launched[0];
+  EXPECT_EQ(l.head, a);
+  EXPECT_EQ(l.holding, holding);
+  EXPECT_EQ(l.site_realm, int{AdventureSiteTable[site].realm});
+  EXPECT_EQ(l.tier, int{AdventureSiteTable[site].tier});
+  EXPECT_EQ(l.party_realm, home_);
+  // The chain in list order, off the map, the head remembering its province.
+  EXPECT_EQ(int{units[a].NextUnit}, b);
+  EXPECT_EQ(int{units[b].NextUnit}, c);
+  EXPECT_EQ(int{units[c].NextUnit}, -1);
+  EXPECT_EQ(units[a].not_head(), 0u);
+  EXPECT_EQ(units[b].not_head(), 1u);
+  for (int u : {a, b, c}) EXPECT_EQ(units[u].province(), 0u) << u;
+  EXPECT_EQ(static_cast<int>(units[a].DestProvince()), from);
+  EXPECT_EQ(units[b].DestProvince(), units[a].DestProvince());
+}
