@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine3d/geometry.h"
+#include "engine3d/movers.h"
+#include "engine3d/things.h"
+#include "engine3d/viewer.h"
 #include "engine3d/render.h"
 #include "engine3d/textures.h"
 #include "platform/bytes.h"
@@ -476,7 +479,12 @@ void load_level(const char* name, int32_t selector) {
   // the level before names nothing in this one.
   alloc_span_buffers();
   line_in_view = -1;
+  // The thing table and the viewer's start need the level's tables in
+  // place: a player start by kind (-1..-4), or the first line tagged with
+  // the selector.
   level_loaded = 1;
+  init_things(selector);
+  start_on_line(selector);
 }
 
 void enter_level(const char* name, int32_t selector) {
@@ -486,7 +494,13 @@ void enter_level(const char* name, int32_t selector) {
 
 void free_level() {
   level_loaded = 0;
+  remove_task(run_doors);
+  remove_task(run_floors);
+  remove_task(run_ceilings);
+  remove_task(run_lifts);
   remove_task(advance_light_clock_task);
+  stop_mover_sounds();
+  free_all_things();
   free_textures();
   if (dv::mem_ready()) {
     MemReleaseClass(MEM_CLASS2);

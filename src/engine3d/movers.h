@@ -15,6 +15,14 @@ void operate_tagged_floors(int32_t line, int32_t tag, int32_t special);
 // The use key on a door line (by its seg) and on a message line.
 void use_door_line(int32_t seg, int32_t special);
 void show_line_message(int32_t special);
+// The per-frame tasks of the four kinds of mover (interval 1, added when a
+// level is entered for play, removed by free_level), and the end of every
+// running mover with its sound.
+void run_doors(int32_t user);
+void run_lifts(int32_t user);
+void run_floors(int32_t user);
+void run_ceilings(int32_t user);
+void stop_mover_sounds();
 
 namespace dv {
 struct MoverCall {

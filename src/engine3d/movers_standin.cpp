@@ -22,3 +22,8 @@ void operate_tagged_floors(int32_t line, int32_t tag, int32_t special) {
 }
 void use_door_line(int32_t seg, int32_t special) { dv::mover_calls().push_back({'U', seg, 0, special}); }
 void show_line_message(int32_t special) { dv::mover_calls().push_back({'M', 0, 0, special}); }
+void run_doors(int32_t) {}
+void run_lifts(int32_t) {}
+void run_floors(int32_t) {}
+void run_ceilings(int32_t) {}
+void stop_mover_sounds() {}

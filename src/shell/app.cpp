@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine3d/level.h"
 #include "engine3d/thing_anim.h"
+#include "engine3d/viewer.h"
 #include "engine3d/view_service.h"
 #include "platform/dice.h"
 #include "platform/display.h"
@@ -182,6 +184,21 @@ intptr_t hk_forward(intptr_t which, intptr_t data) {
 }
 
 void EmptyStartupHook() {}
+
+// The test hook DV_VIEWER: the viewer's place in the level at the end of the
+// run, "x y z facing sector" in map units, or "none" without a level.
+void write_viewer_place() {
+  const std::string& file = host::hooks().viewer_file;
+  if (file.empty()) return;
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return;
+  const MovingBody& b = viewer.body;
+  if (level_loaded)
+    std::fprintf(f, "%d %d %d %d %d\n", b.x >> 8, b.y >> 8, b.z, b.facing, b.sector);
+  else
+    std::fprintf(f, "none\n");
+  std::fclose(f);
+}
 }  // namespace
 
 namespace dv {
@@ -522,6 +539,7 @@ int WinMain(const char* command_line) {
       host::backend().idle();
     pump_messages();
   }
+  write_viewer_place();
   release_display();
   sound().stop_all();
   sound().close_music();

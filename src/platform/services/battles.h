@@ -15,6 +15,19 @@ class BattleService {
   // Column 0..8 of a unit type's row of the battle unit-type table (types
   // 0..92); 0 outside the table or without one.
   virtual int UnitTypeColumn(int type, int column) { return 0; }
+  // What the 3D scenes ask of the field battle. Without it no battle is
+  // active, the battle scene's start, frame and end do nothing, and the
+  // battlefield prompt picks variant '0'.
+  virtual bool BattleActive() { return false; }
+  virtual void BattleSceneStart() {}
+  virtual void BattleSceneEnd() {}
+  virtual void BattleFrame() {}
+  virtual void MakeBattleUnits(int first_unit) {}
+  // The player's choice of battlefield for a terrain letter: '0'..'3'.
+  virtual int BattleChoicePrompt(char terrain) { return '0'; }
+  // The 3 x 5 blocked cells of the battle grid.
+  virtual void ClearBattleExceptions() {}
+  virtual void SetBattleException(int row, int column, int value) {}
 };
 
 class NullBattles : public BattleService {

@@ -1,0 +1,94 @@
+// The command line's level option: "W wads\demo.wad" starts in the demo
+// level's first-person view, and the player walks it with the movement
+// keys from a script. The viewer's place at the end (DV_VIEWER) and frames
+// dumped on the way are checked.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+// Arrow keys: up 0x26 forward, right 0x27 turn right, left 0x25 turn left.
+const char kScript[] =
+    // North through the hall.
+    "10 key 0x26\n30 keyup 0x26\n"
+    // A quarter turn to the right, then east.
+    "40 key 0x27\n46 keyup 0x27\n"
+    "60 key 0x26\n75 keyup 0x26\n";
+
+struct Place {
+  int x = 0, y = 0, z = 0, facing = 0, sector = -1;
+  bool read = false;
+};
+
+Place read_place(const std::string& file) {
+  Place p;
+  FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return p;
+  p.read = std::fscanf(f, "%d %d %d %d %d", &p.x, &p.y, &p.z, &p.facing, &p.sector) == 5;
+  std::fclose(f);
+  return p;
+}
+
+class LevelWalk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = testkit::fresh_demo("dvlevelwalk");
+    testkit::write_file(dir_ + "/script.txt", std::string(kScript));
+  }
+  static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
+  // Runs the program in the level for `ticks` with the script (or none).
+  static int run(int ticks, bool scripted, const std::string& dumps, std::string* out) {
+    testkit::run("rm -f " + dir_ + "/viewer.txt");
+    std::string env = "DV_SEED=1 DV_TICKS=" + std::to_string(ticks) + " DV_VIEWER=viewer.txt";
+    if (scripted) env += " DV_SCRIPT=script.txt";
+    if (!dumps.empty()) env += " DV_DUMP=" + dumps;
+    return testkit::run("cd " + dir_ + " && " + env + " timeout 120 " + testkit::bin("draventhal") +
+                            " --headless 'W wads\\demo.wad'",
+                        out);
+  }
+  static std::string dir_;
+};
+std::string LevelWalk::dir_;
+
+TEST_F(LevelWalk, StartsOnThePlayerStartInTheFirstPersonView) {
+  std::string out;
+  ASSERT_EQ(run(12, false, "10:start.pcx", &out), 0) << out;
+  const Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read) << testkit::read_text(dir_ + "/viewer.txt");
+  EXPECT_EQ(p.x, 256);
+  EXPECT_EQ(p.y, 128);
+  const std::vector<uint8_t> start = testkit::frame_pixels(dir_ + "/start.pcx");
+  ASSERT_EQ(start.size(), 640u * 480u);
+  // The view fills the screen: many colours, not a cleared back buffer.
+  std::vector<int> seen(256, 0);
+  for (uint8_t c : start) seen[c] = 1;
+  int colours = 0;
+  for (int s : seen) colours += s;
+  EXPECT_GT(colours, 20);
+}
+
+TEST_F(LevelWalk, ArrowKeysWalkAndTurnTheViewer) {
+  std::string out;
+  ASSERT_EQ(run(90, true, "8:a.pcx,35:b.pcx,85:c.pcx", &out), 0) << out;
+  const Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  // North first, then turned toward the east and on that way: still in the
+  // hall, but well away from the start on both axes.
+  EXPECT_GT(p.y, 250);
+  EXPECT_GT(p.x, 300);
+  EXPECT_LT(p.x, 512);
+  EXPECT_GT(p.facing, 20);
+  EXPECT_LT(p.facing, 110);
+  const auto a = testkit::frame_pixels(dir_ + "/a.pcx"), b = testkit::frame_pixels(dir_ + "/b.pcx"),
+             c = testkit::frame_pixels(dir_ + "/c.pcx");
+  ASSERT_EQ(a.size(), 640u * 480u);
+  ASSERT_EQ(b.size(), a.size());
+  ASSERT_EQ(c.size(), a.size());
+  EXPECT_GT(testkit::differing(a, b, 0, 0, 640, 480), 10000);
+  EXPECT_GT(testkit::differing(b, c, 0, 0, 640, 480), 10000);
+}
+
+}  // namespace
