@@ -4,6 +4,7 @@
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/scene.h"
+#include "engine3d/shade.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/view_window.h"
@@ -60,6 +61,8 @@ void ViewScenes::SetViewMargins(int left, int right, int top, int bottom) {
 }
 
 void ViewScenes::ResizeView(int width, int height) { resize_view(width, height); }
+
+void ViewScenes::InitShadeTable(const char* palette) { init_shade_table(palette); }
 
 ViewScenes& engine_view_scenes() {
   static ViewScenes s;

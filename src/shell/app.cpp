@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine3d/level.h"
+#include "engine3d/textures.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/viewer.h"
 #include "engine3d/view_service.h"
@@ -317,6 +318,8 @@ void RegisterGameResTypes() {
   // The thing kinds' animation indexes ("IDA") belong to the 3D engine.
   dv::game_res_loaders().ida = load_anim_index;
   dv::game_res_loaders().ida_unload = unload_anim_index;
+  // The wall and flat textures ("ANT") too.
+  dv::game_res_loaders().ant = load_ant_resource;
   const dv::GameResLoaders& l = dv::game_res_loaders();
   RegisterResExtention("AVD", l.avd ? l.avd : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
                        ResNumberHash);

@@ -13,10 +13,10 @@ namespace {
 // Arrow keys: up 0x26 forward, right 0x27 turn right, left 0x25 turn left.
 const char kScript[] =
     // North through the hall.
-    "10 key 0x26\n30 keyup 0x26\n"
-    // A quarter turn to the right, then east.
-    "40 key 0x27\n46 keyup 0x27\n"
-    "60 key 0x26\n75 keyup 0x26\n";
+    "10 key 0x26\n18 keyup 0x26\n"
+    // About a quarter turn to the right, then east.
+    "40 key 0x27\n50 keyup 0x27\n"
+    "60 key 0x26\n64 keyup 0x26\n";
 
 struct Place {
   int x = 0, y = 0, z = 0, facing = 0, sector = -1;
@@ -77,11 +77,13 @@ TEST_F(LevelWalk, ArrowKeysWalkAndTurnTheViewer) {
   ASSERT_TRUE(p.read);
   // North first, then turned toward the east and on that way: still in the
   // hall, but well away from the start on both axes.
-  EXPECT_GT(p.y, 250);
-  EXPECT_GT(p.x, 300);
-  EXPECT_LT(p.x, 512);
-  EXPECT_GT(p.facing, 20);
-  EXPECT_LT(p.facing, 110);
+  EXPECT_GT(p.y, 300);
+  EXPECT_LT(p.y, 500);
+  EXPECT_GT(p.x, 330);
+  EXPECT_LT(p.x, 480);
+  EXPECT_GT(p.facing, 40);
+  EXPECT_LT(p.facing, 90);
+  EXPECT_EQ(p.sector, 0);
   const auto a = testkit::frame_pixels(dir_ + "/a.pcx"), b = testkit::frame_pixels(dir_ + "/b.pcx"),
              c = testkit::frame_pixels(dir_ + "/c.pcx");
   ASSERT_EQ(a.size(), 640u * 480u);
