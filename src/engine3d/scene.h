@@ -132,6 +132,9 @@ void scene_view_update();
 void scene_ambient_switch();
 // Adds the per-frame tasks of the sector movers and the light clock.
 void add_level_tasks();
+// The shade and blend tables of the default palette, built (or read) once
+// before the first level is drawn.
+void ensure_view_tables();
 
 // The scene file.
 void reset_scene(SCENE* scene);

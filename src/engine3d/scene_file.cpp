@@ -210,25 +210,40 @@ int section_avatars(SCENE* s, FILE* f) {
   return r;
 }
 
-int section_places(SCENE* s, FILE* f) {
+// A list section: the count line, the block (a new one each time, or with
+// reuse the old one while the count fits it), then the entry lines, each
+// entry set to its empty form and then parsed; a line that does not give
+// all its fields leaves its entry empty.
+template <typename T, typename Parse>
+int read_list(SceneList& list, FILE* f, bool reuse, const T& empty, Parse parse) {
   char line[80];
   int r = read_line(f, line, 79);
   if (r < 0) return r;
   const int32_t count = parse_count(line);
-  free_list_block(s->places);
+  if (!reuse) free_list_block(list);
   if (count <= 0) return r;
-  s->places.handle = alloc_entries(count, sizeof(ScenePlace));
-  if (s->places.handle < 0) return SECTION_FAILED;
-  s->places.count = static_cast<int16_t>(count);
-  auto* e = static_cast<ScenePlace*>(MemDeref(s->places.handle));
-  for (int32_t i = 0; i < count; ++i) e[i] = {-1, 0, -1, -1, {0}};
+  if (reuse) {
+    if (!reuse_or_alloc(list, count, sizeof(T))) return SECTION_FAILED;
+  } else {
+    list.handle = alloc_entries(count, sizeof(T));
+    if (list.handle < 0) return SECTION_FAILED;
+    list.count = static_cast<int16_t>(count);
+  }
+  T* e = static_cast<T*>(MemDeref(list.handle));
+  for (int32_t i = 0; i < count; ++i) e[i] = empty;
   for (int32_t i = 0; i < count; ++i) {
     r = read_line(f, line, 79);
     if (r < 0) return r;
+    parse(line, e[i]);
+  }
+  return r;
+}
+
+int section_places(SCENE* s, FILE* f) {
+  return read_list(s->places, f, false, ScenePlace{-1, 0, -1, -1, {0}}, [](const char* line, ScenePlace& p) {
     long x = 0, y = 0, kind = 0;
     char name[9] = {0};
-    if (std::sscanf(line, "%ld %ld %ld %8s", &x, &y, &kind, name) != 4) continue;
-    ScenePlace& p = e[i];
+    if (std::sscanf(line, "%ld %ld %ld %8s", &x, &y, &kind, name) != 4) return;
     p.kind = static_cast<int16_t>(kind);
     p.altKind = static_cast<int16_t>(thing_type_alias(static_cast<int32_t>(kind)));
     p.farKind = p.altKind != -1 ? static_cast<int16_t>(resolve_thing_type(p.altKind)) : -1;
@@ -240,73 +255,36 @@ int section_places(SCENE* s, FILE* f) {
         p.thing = slot;
       }
     }
-  }
-  return r;
+  });
+}
+
+// "%ld %s": a number and a name of at most 8 characters.
+template <typename T>
+void parse_number_name(const char* line, T& e, int32_t T::*number) {
+  long v = 0;
+  char name[9] = {0};
+  if (std::sscanf(line, "%ld %8s", &v, name) != 2) return;
+  e.*number = static_cast<int32_t>(v);
+  copy_name(e.name, sizeof e.name, name);
 }
 
 int section_sectors(SCENE* s, FILE* f) {
-  char line[80];
-  int r = read_line(f, line, 79);
-  if (r < 0) return r;
-  const int32_t count = parse_count(line);
-  free_list_block(s->sectors);
-  if (count <= 0) return r;
-  s->sectors.handle = alloc_entries(count, sizeof(SceneSector));
-  if (s->sectors.handle < 0) return SECTION_FAILED;
-  s->sectors.count = static_cast<int16_t>(count);
-  auto* e = static_cast<SceneSector*>(MemDeref(s->sectors.handle));
-  for (int32_t i = 0; i < count; ++i) e[i] = {-1, {0}};
-  for (int32_t i = 0; i < count; ++i) {
-    r = read_line(f, line, 79);
-    if (r < 0) return r;
-    long v = 0;
-    char name[9] = {0};
-    if (std::sscanf(line, "%ld %8s", &v, name) != 2) continue;
-    e[i].value = static_cast<int32_t>(v);
-    copy_name(e[i].name, sizeof e[i].name, name);
-  }
-  return r;
+  return read_list(s->sectors, f, false, SceneSector{-1, {0}},
+                   [](const char* line, SceneSector& e) { parse_number_name(line, e, &SceneSector::value); });
 }
 
 int section_exits(SCENE* s, FILE* f) {
-  char line[80];
-  int r = read_line(f, line, 79);
-  if (r < 0) return r;
-  const int32_t count = parse_count(line);
-  if (count <= 0) return r;
-  if (!reuse_or_alloc(s->exits, count, sizeof(SceneExit))) return SECTION_FAILED;
-  auto* e = static_cast<SceneExit*>(MemDeref(s->exits.handle));
-  for (int32_t i = 0; i < count; ++i) {
-    r = read_line(f, line, 79);
-    if (r < 0) return r;
-    e[i] = {-1, {0}};
-    long tag = 0;
-    char name[9] = {0};
-    if (std::sscanf(line, "%ld %8s", &tag, name) != 2) continue;
-    e[i].tag = static_cast<int32_t>(tag);
-    copy_name(e[i].name, sizeof e[i].name, name);
-  }
-  return r;
+  return read_list(s->exits, f, true, SceneExit{-1, {0}},
+                   [](const char* line, SceneExit& e) { parse_number_name(line, e, &SceneExit::tag); });
 }
 
 int section_notes(SCENE* s, FILE* f) {
-  char line[80];
-  int r = read_line(f, line, 79);
-  if (r < 0) return r;
-  const int32_t count = parse_count(line);
-  if (count <= 0) return r;
-  if (!reuse_or_alloc(s->notes, count, sizeof(SceneNote))) return SECTION_FAILED;
-  auto* e = static_cast<SceneNote*>(MemDeref(s->notes.handle));
-  for (int32_t i = 0; i < count; ++i) {
-    r = read_line(f, line, 79);
-    if (r < 0) return r;
-    e[i] = {255, NO_TEXT};
+  return read_list(s->notes, f, true, SceneNote{255, NO_TEXT}, [](const char* line, SceneNote& e) {
     long key = 0, text = 0;
-    if (std::sscanf(line, "%ld %ld", &key, &text) != 2) continue;
-    e[i].key = static_cast<uint8_t>(key);
-    e[i].text = static_cast<int32_t>(text);
-  }
-  return r;
+    if (std::sscanf(line, "%ld %ld", &key, &text) != 2) return;
+    e.key = static_cast<uint8_t>(key);
+    e.text = static_cast<int32_t>(text);
+  });
 }
 
 int section_keys(SCENE* s, FILE* f) {

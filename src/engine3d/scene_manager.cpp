@@ -10,6 +10,7 @@
 #include "engine3d/level.h"
 #include "engine3d/movers.h"
 #include "engine3d/scene.h"
+#include "engine3d/shade.h"
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
 #include "platform/app.h"
@@ -171,7 +172,10 @@ void RunSceneManager() {
     return;
   }
   if (current_scene()) return;
-  if (!level_loaded) fatal_error("ERROR: scnmgr No Wad loaded.\n");
+  // The realm map is a screen of its own here, not a scene: frames without
+  // a scene or a level (the start screen, the realm map taken down for a
+  // moment) have no view to move.
+  if (!level_loaded) return;
   // The bare level view.
   move_viewer(read_move_keys());
   scene_view_update();
@@ -221,6 +225,13 @@ void scene_ambient_switch() {
   ambientSoundSwitch = on;
 }
 
+void ensure_view_tables() {
+  static bool built = false;
+  if (built) return;
+  init_shade_table("default");
+  built = true;
+}
+
 void add_level_tasks() {
   add_task(1, run_doors, 0);
   add_task(1, run_floors, 0);
@@ -264,6 +275,7 @@ int32_t StartScene(const char* name, int32_t selector) {
     s->kind = SCENE_BATTLE;
   }
   net_session().LookForMessages();
+  ensure_view_tables();
   if (SceneRequest.loadingPanel) {
     front_end().SetLoadingProgress(0);
     OpenMenu(MENU_LOADING);

@@ -39,6 +39,7 @@ void ViewScenes::InstallAutomapOverlay() { install_scene_automap_overlay(); }
 // the movers and the light clock running every frame, and the view live so
 // that the frame tick draws it.
 void ViewScenes::EnterStartLevel(const char* level) {
+  ensure_view_tables();
   enter_level(level, -1);
   add_level_tasks();
   fViewLive = 1;
@@ -61,8 +62,6 @@ void ViewScenes::SetViewMargins(int left, int right, int top, int bottom) {
 }
 
 void ViewScenes::ResizeView(int width, int height) { resize_view(width, height); }
-
-void ViewScenes::InitShadeTable(const char* palette) { init_shade_table(palette); }
 
 ViewScenes& engine_view_scenes() {
   static ViewScenes s;

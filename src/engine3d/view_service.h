@@ -22,7 +22,6 @@ class ViewScenes : public NullScenes {
   void GetViewMargins(int* left, int* right, int* top, int* bottom) override;
   void SetViewMargins(int left, int right, int top, int bottom) override;
   void ResizeView(int width, int height) override;
-  void InitShadeTable(const char* palette) override;
 };
 
 // The one instance the shell installs.

@@ -9,6 +9,7 @@
 #include "engine3d/textures.h"
 #include "engine3d/view_window.h"
 #include "platform/app.h"
+#include "platform/input.h"
 #include "platform/services/services.h"
 #include "platform/timers.h"
 #include "things_fixture.h"
@@ -416,13 +417,14 @@ TEST_F(Scenes, AHandlerThatEndsTheSceneStopsTheStart) {
   EXPECT_EQ(level_loaded, 0);
 }
 
-TEST_F(Scenes, NoSceneAndNoLevelIsFatal) {
-  try {
-    RunSceneManager();
-    FAIL() << "no fatal error";
-  } catch (const dv::FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("ERROR: scnmgr No Wad loaded."), std::string::npos);
-  }
+TEST_F(Scenes, NoSceneAndNoLevelMoveNothing) {
+  place_viewer(10, 20, 0);
+  KeyTable[0x26] = 0xC0;
+  RunSceneManager();
+  KeyTable[0x26] = 0;
+  EXPECT_EQ(viewer_x(), 10);
+  EXPECT_EQ(viewer_y(), 20);
+  EXPECT_EQ(current_scene(), nullptr);
 }
 
 TEST_F(Scenes, BareLevelViewWalksAndTurnsTheViewer) {
