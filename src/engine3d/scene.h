@@ -77,6 +77,12 @@ struct SceneHotKey {
   char keyName[15];
 };
 
+// The hot key of a block (null for a bad handle). The pool's blocks are
+// aligned to 4 bytes, the hot key (which holds a handler) to 8: its block
+// is allocated with room to align it.
+SceneHotKey* scene_hot_key(MemHandle handle);
+MemHandle alloc_scene_hot_key();
+
 enum SceneKind : uint8_t { SCENE_BATTLE = 0, SCENE_COMBAT = 1, SCENE_EXPLORE = 2 };
 enum ScenePhase : uint8_t {
   PHASE_ENTER = 0,

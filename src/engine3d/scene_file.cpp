@@ -258,24 +258,33 @@ int section_places(SCENE* s, FILE* f) {
   });
 }
 
-// "%ld %s": a number and a name of at most 8 characters.
-template <typename T>
-void parse_number_name(const char* line, T& e, int32_t T::*number) {
+// "%ld %s": a number and a name of at most 8 characters (the entries are
+// packed: their fields are assigned by name, never through a pointer).
+bool parse_number_name(const char* line, int32_t* number, char name[9]) {
   long v = 0;
-  char name[9] = {0};
-  if (std::sscanf(line, "%ld %8s", &v, name) != 2) return;
-  e.*number = static_cast<int32_t>(v);
-  copy_name(e.name, sizeof e.name, name);
+  if (std::sscanf(line, "%ld %8s", &v, name) != 2) return false;
+  *number = static_cast<int32_t>(v);
+  return true;
 }
 
 int section_sectors(SCENE* s, FILE* f) {
-  return read_list(s->sectors, f, false, SceneSector{-1, {0}},
-                   [](const char* line, SceneSector& e) { parse_number_name(line, e, &SceneSector::value); });
+  return read_list(s->sectors, f, false, SceneSector{-1, {0}}, [](const char* line, SceneSector& e) {
+    int32_t v = 0;
+    char name[9] = {0};
+    if (!parse_number_name(line, &v, name)) return;
+    e.value = v;
+    copy_name(e.name, sizeof e.name, name);
+  });
 }
 
 int section_exits(SCENE* s, FILE* f) {
-  return read_list(s->exits, f, true, SceneExit{-1, {0}},
-                   [](const char* line, SceneExit& e) { parse_number_name(line, e, &SceneExit::tag); });
+  return read_list(s->exits, f, true, SceneExit{-1, {0}}, [](const char* line, SceneExit& e) {
+    int32_t v = 0;
+    char name[9] = {0};
+    if (!parse_number_name(line, &v, name)) return;
+    e.tag = v;
+    copy_name(e.name, sizeof e.name, name);
+  });
 }
 
 int section_notes(SCENE* s, FILE* f) {
@@ -312,13 +321,11 @@ int section_keys(SCENE* s, FILE* f) {
     r = read_line(f, line, 79);
     if (r < 0) return r;
     if (arr[i] < 0) {
-      const MemHandle h = MemAlloc(sizeof(SceneHotKey));
+      const MemHandle h = alloc_scene_hot_key();
       if (h < 0) return SECTION_FAILED;
-      MemSetAttr(h, MEM_LOCKED, MEM_LOCKED);
-      std::memset(MemDeref(h), 0, sizeof(SceneHotKey));
       arr[i] = h;
     }
-    auto* hk = static_cast<SceneHotKey*>(MemDeref(arr[i]));
+    SceneHotKey* hk = scene_hot_key(arr[i]);
     if (!hk) return SECTION_FAILED;
     // A hot key bound by an earlier scene gives its key back first.
     if (hk->keyCode) rebind_key(hk->keyCode, hk->saved.handler, hk->saved.data1, 0, nullptr);
@@ -419,6 +426,21 @@ int section_number(FILE* f, int max_chars, long* value, bool* got) {
 }  // namespace
 
 int32_t NextAvatarId() { return g_next_avatar_id++; }
+
+SceneHotKey* scene_hot_key(MemHandle handle) {
+  void* p = handle >= 0 ? MemDeref(handle) : nullptr;
+  if (!p) return nullptr;
+  const uintptr_t at = (reinterpret_cast<uintptr_t>(p) + alignof(SceneHotKey) - 1) & ~(alignof(SceneHotKey) - 1);
+  return reinterpret_cast<SceneHotKey*>(at);
+}
+
+MemHandle alloc_scene_hot_key() {
+  const MemHandle h = MemAlloc(static_cast<int32_t>(sizeof(SceneHotKey) + alignof(SceneHotKey)));
+  if (h < 0) return -1;
+  MemSetAttr(h, MEM_LOCKED, MEM_LOCKED);
+  *scene_hot_key(h) = SceneHotKey{};
+  return h;
+}
 
 void link_scene_panorama(MemHandle panorama) {
   const char* names = panorama >= 0 ? static_cast<const char*>(MemDeref(panorama)) : nullptr;
@@ -584,10 +606,10 @@ void clear_scene_keys(SCENE* s) {
   auto* arr = list_entries<int16_t>(s->keys);
   if (!arr) return;
   for (int i = 0; i < s->keys.count; ++i) {
-    auto* hk = arr[i] >= 0 ? static_cast<SceneHotKey*>(MemDeref(arr[i])) : nullptr;
+    SceneHotKey* hk = scene_hot_key(arr[i]);
     if (!hk) continue;
     if (hk->keyCode) rebind_key(hk->keyCode, hk->saved.handler, hk->saved.data1, 0, nullptr);
-    std::memset(hk, 0, sizeof *hk);
+    *hk = SceneHotKey{};
   }
 }
 

@@ -83,7 +83,7 @@ intptr_t behind_view_key(intptr_t, intptr_t) {
 // The hot key of a handle, with its pending press taken; null for -1.
 SceneHotKey* take_hot_key(intptr_t handle) {
   if (handle < 0) return nullptr;
-  auto* hk = static_cast<SceneHotKey*>(MemDeref(static_cast<MemHandle>(handle)));
+  SceneHotKey* hk = scene_hot_key(static_cast<MemHandle>(handle));
   if (hk && hk->keyCode) get_key_press(hk->keyCode);
   return hk;
 }
@@ -320,7 +320,7 @@ void PhaseExploreRun(SCENE* s) {
 void ToggleBehindView() { SceneViewMode = SceneViewMode == 0 ? 3 : 0; }
 
 void ParseSceneKey(SceneHotKey* hk, const char* line, MemHandle handle) {
-  std::memset(hk, 0, sizeof *hk);
+  *hk = SceneHotKey{};
   char key[80] = {0};
   int used = 0;
   if (std::sscanf(line, "%79s%n", key, &used) != 1) return;

@@ -73,11 +73,12 @@ class Scenes : public ThingsFixture {
     ASSERT_EQ(testkit::run("cp '" + testkit::demo_dir() + "/scenes/'*.scn '" + dir_ + "/scenes/'"), 0);
   }
   void TearDown() override {
+    // The tests' recorders are gone by now.
+    reset_services();
     if (current_scene()) EndScene();
     dv::reset_scenes();
     free_level();
     clear_tasks();
-    reset_services();
     ThingsFixture::TearDown();
   }
   void scene_file(const std::string& name, const std::string& text) { testkit::write_file(path("scenes/" + name), text); }
@@ -237,9 +238,9 @@ TEST_F(Scenes, ListsTriplinesNotesAndBattleCells) {
   // count stays 5; a malformed line stays empty.
   ASSERT_EQ(s->exits.count, 5);
   const auto* e = static_cast<const SceneExit*>(MemDeref(s->exits.handle));
-  EXPECT_EQ(e[0].tag, 7);
+  EXPECT_EQ(+e[0].tag, 7);
   EXPECT_STREQ(e[1].name, "yyy");
-  for (int i = 2; i < 5; ++i) EXPECT_EQ(e[i].tag, -1) << i;
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(+e[i].tag, -1) << i;
   EXPECT_EQ(s->openingDialog, 3412);
   // Two triplines with the same special: one text each, then none.
   EXPECT_EQ(scene_tripline_lookup(s, 205), 3506);
@@ -282,14 +283,14 @@ TEST_F(Scenes, HostileListCountsAndLongLinesStayInTheirBuffers) {
   EXPECT_EQ(s->exits.count, SCENE_LIST_MAX);
   const auto* e = static_cast<const SceneExit*>(MemDeref(s->exits.handle));
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e[0].tag, 5);
+  EXPECT_EQ(+e[0].tag, 5);
   EXPECT_EQ(std::string(e[0].name), std::string(8, 'n'));
   const auto* sec = static_cast<const SceneSector*>(MemDeref(s->sectors.handle));
   ASSERT_NE(sec, nullptr);
   EXPECT_EQ(std::string(sec[0].name), std::string(8, 's'));
   const auto* keys = static_cast<const int16_t*>(MemDeref(s->keys.handle));
   ASSERT_NE(keys, nullptr);
-  const auto* hk = static_cast<const SceneHotKey*>(MemDeref(keys[0]));
+  const SceneHotKey* hk = scene_hot_key(keys[0]);
   ASSERT_NE(hk, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(hk->values)), std::string(23, 'k'));
   EXPECT_EQ(s->notes.count, 0);
@@ -311,7 +312,7 @@ TEST_F(Scenes, PlacesLoadTheirSceneBySideOfApproach) {
   SCENE* s = read("demo1");
   const auto* p = static_cast<const ScenePlace*>(MemDeref(s->places.handle));
   ASSERT_NE(p, nullptr);
-  ASSERT_GE(p[0].thing, 0);
+  ASSERT_GE(+p[0].thing, 0);
   EXPECT_STREQ(p[0].name, "demo2");
   struct Case {
     int facing, selector;
