@@ -267,24 +267,26 @@ bool parse_number_name(const char* line, int32_t* number, char name[9]) {
   return true;
 }
 
-int section_sectors(SCENE* s, FILE* f) {
-  return read_list(s->sectors, f, false, SceneSector{-1, {0}}, [](const char* line, SceneSector& e) {
+// An entry parser of "%ld %s" lines: the number goes where set puts it.
+template <typename T, typename Set>
+auto number_name_parser(Set set) {
+  return [set](const char* line, T& e) {
     int32_t v = 0;
     char name[9] = {0};
     if (!parse_number_name(line, &v, name)) return;
-    e.value = v;
+    set(e, v);
     copy_name(e.name, sizeof e.name, name);
-  });
+  };
+}
+
+int section_sectors(SCENE* s, FILE* f) {
+  return read_list(s->sectors, f, false, SceneSector{-1, {0}},
+                   number_name_parser<SceneSector>([](SceneSector& e, int32_t v) { e.value = v; }));
 }
 
 int section_exits(SCENE* s, FILE* f) {
-  return read_list(s->exits, f, true, SceneExit{-1, {0}}, [](const char* line, SceneExit& e) {
-    int32_t v = 0;
-    char name[9] = {0};
-    if (!parse_number_name(line, &v, name)) return;
-    e.tag = v;
-    copy_name(e.name, sizeof e.name, name);
-  });
+  return read_list(s->exits, f, true, SceneExit{-1, {0}},
+                   number_name_parser<SceneExit>([](SceneExit& e, int32_t v) { e.tag = v; }));
 }
 
 int section_notes(SCENE* s, FILE* f) {
@@ -334,58 +336,50 @@ int section_keys(SCENE* s, FILE* f) {
   return r;
 }
 
-int section_map(FILE* f) {
-  char line[40];
-  int r = read_line(f, line, 39);
+// A section of a count line and that many lines of at most max_chars
+// characters, each handed to fn.
+template <typename Fn>
+int read_counted_lines(FILE* f, int max_chars, Fn fn) {
+  char line[128];
+  int r = read_line(f, line, max_chars);
   if (r < 0) return r;
   const int32_t count = parse_count(line);
   for (int32_t i = 0; i < count; ++i) {
-    r = read_line(f, line, 39);
+    r = read_line(f, line, max_chars);
     if (r < 0) return r;
+    fn(line);
+  }
+  return r;
+}
+
+int section_map(FILE* f) {
+  return read_counted_lines(f, 39, [](const char* line) {
     char word[40] = {0}, value[40] = {0};
-    if (std::sscanf(line, "%39s %39s", word, value) != 2) continue;
+    if (std::sscanf(line, "%39s %39s", word, value) != 2) return;
     const bool shown = scene_automap_shown && scene_automap_shown();
     if (!std::strcmp(word, "ZoomFactor")) {
       if (shown && scene_zoom_automap) scene_zoom_automap(std::atol(value) > 0 ? -1 : 1);
-    } else if (!std::strcmp(word, "MapState")) {
-      if (scene_cycle_automap) {
-        if (!std::strcmp(value, "On")) scene_cycle_automap(1);
-        if (!std::strcmp(value, "Off")) scene_cycle_automap(0);
-      }
+    } else if (!std::strcmp(word, "MapState") && scene_cycle_automap) {
+      if (!std::strcmp(value, "On")) scene_cycle_automap(1);
+      if (!std::strcmp(value, "Off")) scene_cycle_automap(0);
     }
-  }
-  return r;
+  });
 }
 
+// "Accelleration" is recognised and has no effect, as every line here.
 int section_camera(FILE* f) {
-  char line[40];
-  int r = read_line(f, line, 39);
-  if (r < 0) return r;
-  const int32_t count = parse_count(line);
-  for (int32_t i = 0; i < count; ++i) {
-    r = read_line(f, line, 39);
-    if (r < 0) return r;
-    // "Accelleration" is recognised and has no effect, as every line here.
-  }
-  return r;
+  return read_counted_lines(f, 39, [](const char*) {});
 }
 
 int section_btl_exceptions(FILE* f) {
-  char line[128];
-  int r = read_line(f, line, 127);
-  if (r < 0) return r;
-  const int32_t count = parse_count(line);
   battles().ClearBattleExceptions();
-  for (int32_t i = 0; i < count; ++i) {
-    r = read_line(f, line, 127);
-    if (r < 0) return r;
+  return read_counted_lines(f, 127, [](const char* line) {
     int a = 0, b = 0, c = 0;
     // Lines that do not name a cell of the 3 x 5 grid are ignored.
-    if (std::sscanf(line, "%d %d %d", &a, &b, &c) != 3) continue;
-    if (a < 0 || a > 2 || b < 0 || b > 4) continue;
+    if (std::sscanf(line, "%d %d %d", &a, &b, &c) != 3) return;
+    if (a < 0 || a > 2 || b < 0 || b > 4) return;
     battles().SetBattleException(a, b, c);
-  }
-  return r;
+  });
 }
 
 int section_triplines(SCENE* s, FILE* f) {
