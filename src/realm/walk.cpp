@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/services/realm.h"
 #include "realm/actions.h"
+#include "realm/option_panels.h"
 #include "realm/realm_ai.h"
 
 int32_t MovementPhaseFlag = 0;
@@ -110,7 +111,10 @@ int RealmActionWalk() {
   return walk_step();
 }
 
-void InstallRealmActions() { set_realm_actions(&RealmAIService()); }
+void InstallRealmActions() {
+  set_realm_actions(&RealmAIService());
+  RegisterOptionPanels();
+}
 
 namespace dv {
 void reset_realm_actions_state() {

@@ -70,8 +70,8 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
                       // Action turn 1: declare war on the first realm of the list.
                       "260 click 81 179\n270 click 100 135\n280 click 193 444\n290 click 293 444\n"
                       "420 click 320 208\n"  // OK: the declaration's event
-                      // Action turn 2: a castle in the first home province.
-                      "560 click 81 271\n570 click 100 135\n580 click 193 444\n590 click 293 444\n"
+                      // Action turn 2: a castle of one level in the first home province.
+                      "560 click 81 271\n570 click 243 145\n580 click 193 444\n590 click 293 444\n"
                       // Action turn 3: pass, confirmed.
                       "860 click 33 317\n870 key 0x1B\n871 keyup 0x1B\n"
                       "950 click 320 452\n"  // the next turn's report read, its chamber left
