@@ -493,13 +493,11 @@ void enter_level(const char* name, int32_t selector) {
 }
 
 void free_level() {
-  level_loaded = 0;
-  remove_task(run_doors);
-  remove_task(run_floors);
-  remove_task(run_ceilings);
-  remove_task(run_lifts);
-  remove_task(advance_light_clock_task);
+  // The movers end first, while their marker things still exist.
   stop_mover_sounds();
+  remove_mover_tasks();
+  level_loaded = 0;
+  remove_task(advance_light_clock_task);
   free_all_things();
   free_textures();
   if (dv::mem_ready()) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/automap.h"
 #include "engine3d/collision.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
@@ -649,7 +650,16 @@ void render_view(int32_t suppress_automap) {
   draw_planes();
   draw_masked_columns();
   service_timers();
-  (void)suppress_automap;
+  if (!suppress_automap && automap_shown()) {
+    // The map's window over the view's lower right quarter (full screen,
+    // draw_automap takes the whole view area instead).
+    const int32_t div = fFullRes ? 1 : 2;
+    const int32_t left = viewWindow.left / div, top = viewWindow.top / div;
+    const int32_t W = viewWindow.screenWidth - left - viewWindow.right / div;
+    const int32_t H = viewWindow.screenHeight - top - viewWindow.bottom / div;
+    const int32_t d = fFullRes ? 12 : 6, s = fFullRes ? 4 : 2;
+    draw_automap(W + left - W / 2 - d, H + top - H / 2 - d, W / 2 + s, H / 2 + s);
+  }
 }
 
 // ---- the use key ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/automap.h"
 #include "engine3d/level.h"
 #include "engine3d/scene.h"
 #include "engine3d/textures.h"
@@ -27,12 +28,17 @@
 int16_t sceneMusic = 0;
 int16_t ambientSoundSet = 0;
 int32_t ambientSoundSwitch = 0;
-void (*automap_mark_thing)(int32_t thing, int32_t colour) = nullptr;
-void (*scene_cycle_automap)(int32_t value) = nullptr;
-void (*scene_zoom_automap)(int32_t step) = nullptr;
-int32_t (*scene_automap_shown)() = nullptr;
+void (*automap_mark_thing)(int32_t thing, int32_t colour) = [](int32_t thing, int32_t colour) {
+  draw_map_avatar(thing, -1, colour, 1);
+};
+void (*scene_cycle_automap)(int32_t value) = [](int32_t value) { cycle_automap(value); };
+void (*scene_zoom_automap)(int32_t step) = zoom_automap;
+int32_t (*scene_automap_shown)() = []() -> int32_t { return automap_shown(); };
 void (*automap_overlay)() = nullptr;
-void install_scene_automap_overlay() { automap_overlay = scene_automap_overlay; }
+void install_scene_automap_overlay() {
+  automap_overlay = scene_automap_overlay;
+  set_automap_overlay_callback(scene_automap_overlay);
+}
 
 namespace {
 

@@ -92,7 +92,6 @@ char choose_battlefield(char terrain) {
 
 SceneRequestRecord SceneRequest = fresh_request();
 MemHandle hScene = -1;
-int32_t fSceneHold = 0;
 uint8_t SceneViewMode = 0;
 
 ScenePhaseHandler ScenePhaseTable[3][6] = {
@@ -233,10 +232,7 @@ void ensure_view_tables() {
 }
 
 void add_level_tasks() {
-  add_task(1, run_doors, 0);
-  add_task(1, run_floors, 0);
-  add_task(1, run_ceilings, 0);
-  add_task(1, run_lifts, 0);
+  add_mover_tasks();
   add_task(1, advance_light_clock_task, 0);
 }
 

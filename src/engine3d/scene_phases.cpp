@@ -30,7 +30,6 @@
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 
-int32_t fCombatMode = 0;
 int32_t gameClock = 0;
 int32_t frameCounter = 0;
 

@@ -1,5 +1,6 @@
 #include "engine3d/view_service.h"
 
+#include "engine3d/automap.h"
 #include "engine3d/level.h"
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
@@ -13,7 +14,12 @@
 void ViewScenes::RunSceneManager() { ::RunSceneManager(); }
 
 void ViewScenes::RenderView(int flags) {
-  if (level_loaded) render_view(flags);
+  if (!level_loaded) return;
+  // The movers step once a frame: through their frame tasks when the scene
+  // added them (they ran earlier in this frame), else here, before the
+  // frame is drawn.
+  if (!movers_stepped_by_tasks()) run_movers();
+  render_view(flags);
 }
 
 void ViewScenes::DispatchViewPick() { dispatch_view_pick(); }
@@ -47,6 +53,12 @@ void ViewScenes::EnterStartLevel(const char* level) {
 
 // The hot key passes the greatest squared distance (10000: 100 map units).
 void ViewScenes::UseLineInView(int reach) { use_line_in_view(reach); }
+
+void ViewScenes::CycleAutomap(int value) { cycle_automap(value); }
+
+void ViewScenes::ZoomAutomap(int step) { zoom_automap(step); }
+
+void ViewScenes::ResolutionChanged(int full) { automap_resolution_changed(full); }
 
 void ViewScenes::GetViewMargins(int* left, int* right, int* top, int* bottom) {
   int32_t l, r, t, b;

@@ -19,6 +19,9 @@ class ViewScenes : public NullScenes {
   void InstallAutomapOverlay() override;
   void EnterStartLevel(const char* level) override;
   void UseLineInView(int reach) override;
+  void CycleAutomap(int value) override;
+  void ZoomAutomap(int step) override;
+  void ResolutionChanged(int full) override;
   void GetViewMargins(int* left, int* right, int* top, int* bottom) override;
   void SetViewMargins(int left, int right, int top, int bottom) override;
   void ResizeView(int width, int height) override;

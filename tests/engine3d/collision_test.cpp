@@ -135,27 +135,39 @@ TEST_F(Collision, MonsterLinesAndSpecial52) {
 }
 
 TEST_F(Collision, TheViewerFiresTheSpecialsItCrosses) {
+  // Room B carries the line's tag; its floor lies where the lift can go.
   const struct {
     int16_t special;
     char what;
-  } movers[] = {{4, 'D'},  {5, 'D'},  {6, 'C'},  {7, 'C'},  {10, 'L'}, {12, 'L'},
-                {15, 'L'}, {16, 'L'}, {38, 'F'}, {41, 'F'}, {56, 'F'}, {57, 'F'}};
+    int16_t floor_b;
+  } movers[] = {{4, 'D', 0},   {5, 'D', 0},   {6, 'C', 0},  {7, 'C', 0},  {10, 'L', 16}, {12, 'L', -16},
+                {15, 'L', 16}, {16, 'L', -16}, {38, 'F', 0}, {41, 'F', 0}, {56, 'F', 0},  {57, 'F', 0}};
+  auto started = [](char what, int16_t special) {
+    if (what == 'D') {
+      for (const auto& d : DoorMovers)
+        if (d.active && d.sector == 1 && d.special == special) return true;
+      return false;
+    }
+    const MoverRecord* pool = what == 'L' ? LiftMovers : what == 'F' ? FloorMovers : CeilingMovers;
+    for (int i = 0; i < MOVER_POOL_SIZE; ++i)
+      if (pool[i].active && pool[i].sector == 1 && pool[i].special == special) return true;
+    return false;
+  };
   for (const auto& m : movers) {
     SCOPED_TRACE(m.special);
     Rooms r;
     r.between.special = m.special;
     r.between.tag = 9;
+    r.b.sector.tag = 9;
+    r.b.sector.floor = m.floor_b;
     load(r);
-    dv::mover_calls().clear();
+    stop_mover_sounds();
     EXPECT_EQ(walk(250, 128, 12, 0, MOVE_MODE_SPECIALS), MOVE_FREE);
-    ASSERT_EQ(dv::mover_calls().size(), 1u);
-    EXPECT_EQ(dv::mover_calls()[0].what, m.what);
-    EXPECT_EQ(dv::mover_calls()[0].tag, 9);
-    EXPECT_EQ(dv::mover_calls()[0].special, m.special);
+    EXPECT_TRUE(started(m.what, m.special));
     // Without mode bit 0 nothing fires.
-    dv::mover_calls().clear();
+    stop_mover_sounds();
     walk(250, 128, 12, 0, 0);
-    EXPECT_TRUE(dv::mover_calls().empty());
+    EXPECT_FALSE(started(m.what, m.special));
   }
   // The exit line: from its front 13 with the exit tag, from behind 0.
   Rooms r;

@@ -1,8 +1,9 @@
 // The freedoom WADs as a corpus of real levels made by others: freedoom1's
 // E1M1 loads straight from the WAD, every map of both WADs goes through
 // "dvwad extract", the loadable ones load with the counts their lump sizes
-// give, the four beyond the limits fail with their texts, and BSP point
-// location agrees with a polygon test on seeded random points.
+// give, the four beyond the limits fail with their texts, BSP point
+// location agrees with a polygon test on seeded random points, and E1M1's
+// doors open to their heights.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "engine3d/geometry.h"
+#include "engine3d/movers.h"
 #include "level_fixture.h"
 #include "polygon.h"
 
@@ -170,3 +172,35 @@ TEST_F(Freedoom, PointLocationAgreesWithAPolygonTest) {
 }
 
 }  // namespace
+
+// Every door of freedoom1's E1M1 (special 1) used from its front: a closed
+// door rises to its front sector's ceiling less 10 and ends, an open one
+// closes to its floor; no other sector's heights change.
+TEST_F(Freedoom, E1M1DoorsOpenToTheirFrontCeilings) {
+  ASSERT_EQ(testkit::run("ln -s '" + std::string(kWadDir) + "/freedoom1.wad' '" + dir_ + "/wads/freedoom1.wad'"), 0);
+  ASSERT_EQ(enter("wads\\freedoom1.wad"), "");
+  dv::reset_movers();
+  int doors = 0;
+  for (int32_t seg = 0; seg < numSegs; ++seg) {
+    const LevelLinedef& l = levelLinedefs[levelSegs[seg].linedef];
+    if (l.special != 1 || levelSegs[seg].side != 0 || l.left < 0) continue;
+    const int32_t door = levelSidedefs[l.left].sector, front = levelSidedefs[l.right].sector;
+    if (door == front) continue;
+    SCOPED_TRACE(seg);
+    std::vector<LevelSector> before(levelSectors, levelSectors + numSectors);
+    const bool closed = levelSectors[door].ceiling - levelSectors[door].floor < 10;
+    use_door_line(seg, 1);
+    int frames = 0;
+    while (std::any_of(std::begin(DoorMovers), std::end(DoorMovers), [](const DoorRecord& d) { return d.active; }) &&
+           frames < 1000) {
+      run_doors(0);
+      ++frames;
+    }
+    EXPECT_LT(frames, 1000);
+    EXPECT_EQ(levelSectors[door].ceiling, closed ? before[front].ceiling - 10 : before[door].floor);
+    for (int32_t s = 0; s < numSectors; ++s)
+      if (s != door) EXPECT_EQ(levelSectors[s].ceiling, before[s].ceiling) << s;
+    ++doors;
+  }
+  EXPECT_GT(doors, 3);
+}

@@ -10,6 +10,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
+#include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
 #include "engine3d/shade.h"
@@ -249,19 +250,18 @@ TEST_F(Render, UseLineInViewReach) {
   ASSERT_NO_FATAL_FAILURE(enter_demo());
   shot(256, 250, 192);
   ASSERT_GE(line_in_view, 0);
-  for (int32_t d : {100, 101}) {
-    dv::mover_calls().clear();
+  // The switch opens the door of tag 8 (sector 7 of the demo level).
+  auto door_started = [] {
+    for (const auto& d : DoorMovers)
+      if (d.active && levelSectors[d.sector].tag == 8) return true;
+    return false;
+  };
+  for (int32_t d : {101, 100}) {
     viewer.body.x = d << 8;  // the switch line lies on x = 0
     viewer.body.y = 250 << 8;
     use_line_in_view(10000);
-    EXPECT_EQ(dv::mover_calls().size(), d == 100 ? 1u : 0u) << d;
+    EXPECT_EQ(door_started(), d == 100) << d;
   }
-  EXPECT_EQ(dv::mover_calls().empty(), true);
-  viewer.body.x = 50 << 8;
-  use_line_in_view(10000);
-  ASSERT_EQ(dv::mover_calls().size(), 1u);
-  EXPECT_EQ(dv::mover_calls()[0].what, 'D');
-  EXPECT_EQ(dv::mover_calls()[0].tag, 8);
 }
 
 TEST_F(Render, DarkestRowIsColourOne) {

@@ -19,7 +19,7 @@ class ThingsFixture : public LevelFixture {
     LevelFixture::SetUp();
     dv::reset_things();
     dv::reset_viewer();
-    dv::mover_calls().clear();
+    dv::reset_movers();
     fBattleActive = 0;
     install_ida_resource_type();
     register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);

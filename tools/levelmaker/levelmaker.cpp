@@ -472,6 +472,8 @@ RawLevel demo_level() {
   const int tagged = sector(0, 0, "F_DNGC01", "C_WOD011", 160, 0, 8, "DUNGC101", 1);
   m.rect(tagged, 128, 512, 256, 528);
   m.line(0, 200, 0, 300, {29, 8, 0, "BRIKCSW1", "", ""});
+  // Carved words on the hall's south wall, read with the use key (151).
+  m.line(200, 0, 312, 0, {151, 0, 0, "", "", ""});
   // The closet behind it, and a grate window between hall and closet.
   const int closet = sector(0, 128, "F_DNGC01", "C_WOD011", 128, 0, 0, "DUNGC101");
   m.rect(closet, 0, 528, 512, 768);

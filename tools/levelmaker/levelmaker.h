@@ -109,8 +109,8 @@ class Maker {
 
 // The demo installation's level: every kind of door, a lift with a ledge, a
 // switch, a key door, a swinging door, a sky yard over grass with a pool, a
-// flickering room, a teleport, an exit line, a trip line and a see-through
-// grate.
+// flickering room, a teleport, an exit line, a trip line, a message line and
+// a see-through grate.
 RawLevel demo_level();
 
 }  // namespace levelmaker

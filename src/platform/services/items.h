@@ -40,6 +40,12 @@ class ItemService {
   // picked in an exploring scene may be an item to pick up.
   virtual void EndAllTimedEffects() {}
   virtual void PickUpItem(int button, int thing, int kind) {}
+  // Whether the adventure party carries a thing of the kind (the keys and
+  // gems of locked doors); without items it carries nothing.
+  virtual bool PartyHasKey(int kind) { return false; }
+  // The thing slot of the first present quest guardian, -1 none (the
+  // automap's quest marker when the quest item is gone).
+  virtual int FindQuestGuardian() { return -1; }
 };
 
 class NullItems : public ItemService {

@@ -44,6 +44,11 @@ class SoundService {
   virtual void set_sound_radii(int near, int far) {}
   virtual void clear_positional() {}
   virtual void set_ambient(int set, int on) {}
+  // The 3D view's looping sounds: a sound that follows a thing (or, for a
+  // negative code, plays at a fixed loudness) until removed; its slot, or
+  // -1 when none is free. Without sound there are no slots.
+  virtual int32_t add_positional(int32_t id, int32_t thing_or_code) { return -1; }
+  virtual void remove_positional(int32_t slot) {}
 };
 
 // No sound: nothing plays, the music counts as playing (so no track is ever
