@@ -18,6 +18,15 @@ const char kScript[] =
     "40 key 0x27\n50 keyup 0x27\n"
     "60 key 0x26\n64 keyup 0x26\n";
 
+// To the hall's east door, the use key (space), and on east through it
+// once it has risen.
+const char kDoorScript[] =
+    "10 key 0x26\n14 keyup 0x26\n"
+    "30 key 0x27\n40 keyup 0x27\n"
+    "50 key 0x26\n57 keyup 0x26\n"
+    "62 key 0x20\n63 keyup 0x20\n"
+    "95 key 0x26\n110 keyup 0x26\n";
+
 struct Place {
   int x = 0, y = 0, z = 0, facing = 0, sector = -1;
   bool read = false;
@@ -37,13 +46,14 @@ class LevelWalk : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = testkit::fresh_demo("dvlevelwalk");
     testkit::write_file(dir_ + "/script.txt", std::string(kScript));
+    testkit::write_file(dir_ + "/door.txt", std::string(kDoorScript));
   }
   static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
   // Runs the program in the level for `ticks` with the script (or none).
-  static int run(int ticks, bool scripted, const std::string& dumps, std::string* out) {
+  static int run(int ticks, const char* script, const std::string& dumps, std::string* out) {
     testkit::run("rm -f " + dir_ + "/viewer.txt");
     std::string env = "DV_SEED=1 DV_TICKS=" + std::to_string(ticks) + " DV_VIEWER=viewer.txt";
-    if (scripted) env += " DV_SCRIPT=script.txt";
+    if (script) env += std::string(" DV_SCRIPT=") + script;
     if (!dumps.empty()) env += " DV_DUMP=" + dumps;
     return testkit::run("cd " + dir_ + " && " + env + " timeout 120 " + testkit::bin("draventhal") +
                             " --headless 'W wads\\demo.wad'",
@@ -55,7 +65,7 @@ std::string LevelWalk::dir_;
 
 TEST_F(LevelWalk, StartsOnThePlayerStartInTheFirstPersonView) {
   std::string out;
-  ASSERT_EQ(run(12, false, "10:start.pcx", &out), 0) << out;
+  ASSERT_EQ(run(12, nullptr, "10:start.pcx", &out), 0) << out;
   const Place p = read_place(dir_ + "/viewer.txt");
   ASSERT_TRUE(p.read) << testkit::read_text(dir_ + "/viewer.txt");
   EXPECT_EQ(p.x, 256);
@@ -72,7 +82,7 @@ TEST_F(LevelWalk, StartsOnThePlayerStartInTheFirstPersonView) {
 
 TEST_F(LevelWalk, ArrowKeysWalkAndTurnTheViewer) {
   std::string out;
-  ASSERT_EQ(run(90, true, "8:a.pcx,35:b.pcx,85:c.pcx", &out), 0) << out;
+  ASSERT_EQ(run(90, "script.txt", "8:a.pcx,35:b.pcx,85:c.pcx", &out), 0) << out;
   const Place p = read_place(dir_ + "/viewer.txt");
   ASSERT_TRUE(p.read);
   // North first, then turned toward the east and on that way: still in the
@@ -91,6 +101,23 @@ TEST_F(LevelWalk, ArrowKeysWalkAndTurnTheViewer) {
   ASSERT_EQ(c.size(), a.size());
   EXPECT_GT(testkit::differing(a, b, 0, 0, 640, 480), 10000);
   EXPECT_GT(testkit::differing(b, c, 0, 0, 640, 480), 10000);
+}
+
+TEST_F(LevelWalk, TheUseKeyOpensTheDoorAndThePlayerWalksThrough) {
+  std::string out;
+  ASSERT_EQ(run(130, "door.txt", "60:shut.pcx,90:open.pcx", &out), 0) << out;
+  const Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  // Past the door (x 512 to 528) in the east room.
+  EXPECT_GT(p.x, 600);
+  EXPECT_GT(p.y, 192);
+  EXPECT_LT(p.y, 400);
+  EXPECT_NE(p.sector, 0);
+  const auto shut = testkit::frame_pixels(dir_ + "/shut.pcx"), open = testkit::frame_pixels(dir_ + "/open.pcx");
+  ASSERT_EQ(shut.size(), 640u * 480u);
+  ASSERT_EQ(open.size(), shut.size());
+  // The risen door shows the room behind it.
+  EXPECT_GT(testkit::differing(shut, open, 0, 0, 640, 480), 10000);
 }
 
 }  // namespace
