@@ -1,6 +1,7 @@
 // Start-up of the game on the demo installation: the whole program, headless,
 // from exec to the end of its first frame (DV_TICKS=1), as a player's start
-// would be without the window. Reported as wall time per start.
+// would be without the window. Reported as wall time per start, with the
+// median and the 95th percentile of single starts (median_ms, p95_ms).
 #include <benchmark/benchmark.h>
 
 #include "bench_kit.h"
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +23,13 @@ std::string demo_dir() {
   static const std::string dir = benchkit::demo_install();
   if (dir.empty()) std::abort();
   return dir;
+}
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5));
+  return v[i];
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -39,7 +49,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", 1, 0);
+  std::vector<double> ms;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
       state.SkipWithError("cannot start the game");
@@ -51,8 +63,11 @@ void BM_StartToFirstFrame(benchmark::State& state) {
       state.SkipWithError("the game did not end cleanly");
       break;
     }
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   posix_spawn_file_actions_destroy(&fa);
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 

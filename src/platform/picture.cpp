@@ -1,11 +1,39 @@
 #include "platform/picture.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
 #include "platform/log.h"
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+size_t huge_extent(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+}  // namespace
+
+void* picture_alloc_large(size_t bytes) {
+  // Whole, aligned 2-MiB extents that the kernel may back with huge pages:
+  // a handful of faults instead of one for every 4-KiB page.
+  const size_t extent = huge_extent(bytes);
+  if (extent < bytes || extent > SIZE_MAX - kHugePage) return nullptr;
+  void* raw = ::mmap(nullptr, extent + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (aligned > start) ::munmap(raw, aligned - start);
+  const size_t tail = start + extent + kHugePage - (aligned + extent);
+  if (tail) ::munmap(reinterpret_cast<void*>(aligned + extent), tail);
+  void* p = reinterpret_cast<void*>(aligned);
+  ::madvise(p, extent, MADV_HUGEPAGE);  // a hint: without huge pages the memory is the same
+  return p;
+}
+
+void picture_free_large(void* p, size_t bytes) {
+  if (p) ::munmap(p, huge_extent(bytes));
+}
 
 BitmapHeader read_bitmap_header(const uint8_t* p) {
   BitmapHeader h;
@@ -59,7 +87,16 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
         uint8_t v = in[i++];
         size_t run = b & 0x3F;
         if (run > total - o) run = total - o;
-        std::memset(dst + o, v, run);
+        if (run <= 16 && total - o >= 16) {
+          // Short runs (most of them) as two word stores: the bytes past
+          // the run are written over by what follows, and never past the
+          // picture's end.
+          const uint64_t word = v * 0x0101010101010101ull;
+          std::memcpy(dst + o, &word, 8);
+          std::memcpy(dst + o + 8, &word, 8);
+        } else {
+          std::memset(dst + o, v, run);
+        }
         o += run;
       } else {
         dst[o++] = b;
@@ -137,13 +174,17 @@ void transpose_bitmap(std::vector<uint8_t>& bmp) {
   write_bitmap_header(bmp.data(), h);
 }
 
-void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const PictureScaling& scaling) {
-  if (bmp.size() < BITMAP_HEADER_SIZE) return;
-  BitmapHeader h = read_bitmap_header(bmp.data());
-  if (h.width <= 0) return;
+namespace {
+
+// Sets kind and marker and shrinks in place; the bitmap's new size in bytes
+// (its size unchanged when there is nothing to do).
+size_t finish_bitmap_bytes(uint8_t* bmp, size_t size, bool plain, bool columns, const PictureScaling& scaling) {
+  if (size < BITMAP_HEADER_SIZE) return size;
+  BitmapHeader h = read_bitmap_header(bmp);
+  if (h.width <= 0) return size;
   size_t w = static_cast<size_t>(h.width), ht = h.height;
-  if (bmp.size() < BITMAP_HEADER_SIZE + w * ht) return;
-  uint8_t* px = bmp.data() + BITMAP_HEADER_SIZE;
+  if (size < BITMAP_HEADER_SIZE + w * ht) return size;
+  uint8_t* px = bmp + BITMAP_HEADER_SIZE;
 
   int16_t kind = KIND_NATURAL, marker = 0;
   if (!plain && w * ht > 0) {
@@ -179,18 +220,27 @@ void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const Pi
     kind = static_cast<int16_t>(kind / factor);
     // The anchor moves with the pixels.
     marker = static_cast<int16_t>(marker / factor);
-    bmp.resize(BITMAP_HEADER_SIZE + w * ht);
+    size = BITMAP_HEADER_SIZE + w * ht;
   }
-  write_bitmap_header(bmp.data(), {static_cast<int16_t>(w), static_cast<uint16_t>(ht), kind, marker, BITMAP_TAG});
+  write_bitmap_header(bmp, {static_cast<int16_t>(w), static_cast<uint16_t>(ht), kind, marker, BITMAP_TAG});
+  return size;
 }
 
-int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
-                  std::vector<uint8_t>& out) {
+template <typename Bytes>
+void finish_bitmap_in(Bytes& bmp, bool plain, bool columns, const PictureScaling& scaling) {
+  bmp.resize(finish_bitmap_bytes(bmp.data(), bmp.size(), plain, columns, scaling));
+}
+
+template <typename Bytes>
+int pcx_to_bitmap_in(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
+                     Bytes& out) {
   PcxInfo info;
   int r = pcx_read_header(file, info);
   if (r != PICTURE_OK) return r;
   const size_t decoded = static_cast<size_t>(info.bytes_per_line) * info.height;
-  out.assign(BITMAP_HEADER_SIZE + decoded, 0);
+  // The decoder writes every byte, the pad columns included.
+  out.clear();
+  out.resize(BITMAP_HEADER_SIZE + decoded);
   r = pcx_decode(file.subspan(PCX_HEADER_SIZE), info, columns, out.data() + BITMAP_HEADER_SIZE);
   if (r != PICTURE_OK) {
     out.clear();
@@ -207,8 +257,26 @@ int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const
   h.kind = KIND_NATURAL;
   h.tag = BITMAP_TAG;
   write_bitmap_header(out.data(), h);
-  finish_bitmap(out, plain, columns, scaling);
+  finish_bitmap_in(out, plain, columns, scaling);
   return PICTURE_OK;
+}
+
+}  // namespace
+
+void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const PictureScaling& scaling) {
+  finish_bitmap_in(bmp, plain, columns, scaling);
+}
+void finish_bitmap(PictureBytes& bmp, bool plain, bool columns, const PictureScaling& scaling) {
+  finish_bitmap_in(bmp, plain, columns, scaling);
+}
+
+int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
+                  std::vector<uint8_t>& out) {
+  return pcx_to_bitmap_in(file, plain, columns, scaling, out);
+}
+int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
+                  PictureBytes& out) {
+  return pcx_to_bitmap_in(file, plain, columns, scaling, out);
 }
 
 int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_flags, bool plain, bool columns,

@@ -9,12 +9,61 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap_header.h"
 
 constexpr size_t BITMAP_HEADER_SIZE = sizeof(BitmapHeader);
+
+// Large picture buffers (1 MiB and more) get memory of their own that the
+// kernel may back with huge pages: touching fresh memory costs a fault for
+// every 4-KiB page, over a thousand for the map picture, and on a virtual
+// machine each of them is dear. Null when there is no memory.
+void* picture_alloc_large(size_t bytes);
+void picture_free_large(void* p, size_t bytes);
+constexpr size_t PICTURE_LARGE_BYTES = size_t{1} << 20;
+
+// An allocator that leaves the bytes a vector grows by uninitialised: a
+// picture's decoder writes every byte, so clearing them first is wasted (and
+// for the large map picture costs as much as the decoding).
+template <typename T>
+struct UninitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <typename U>
+  UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n >= PICTURE_LARGE_BYTES / sizeof(T) && n <= SIZE_MAX / sizeof(T)) {
+      if (void* p = picture_alloc_large(n * sizeof(T))) return static_cast<T*>(p);
+      throw std::bad_alloc();
+    }
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (n >= PICTURE_LARGE_BYTES / sizeof(T))
+      picture_free_large(p, n * sizeof(T));
+    else
+      std::allocator<T>::deallocate(p, n);
+  }
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+// A bitmap's bytes (header and pixels) as the picture loaders fill them.
+using PictureBytes = std::vector<uint8_t, UninitAllocator<uint8_t>>;
 
 BitmapHeader read_bitmap_header(const uint8_t* p);
 void write_bitmap_header(uint8_t* p, const BitmapHeader& h);
@@ -76,14 +125,18 @@ PictureScaling current_picture_scaling();
 // switches and its kind ask for it. bmp holds header and pixels and is
 // shrunk in place.
 void finish_bitmap(std::vector<uint8_t>& bmp, bool plain, bool columns, const PictureScaling& scaling);
+void finish_bitmap(PictureBytes& bmp, bool plain, bool columns, const PictureScaling& scaling);
 
 // Swaps rows and columns of a bitmap: element (row y, column x) goes to
 // x * height + y; width and height change places.
 void transpose_bitmap(std::vector<uint8_t>& bmp);
 
-// A whole PCX file image to a finished bitmap.
+// A whole PCX file image to a finished bitmap. The pixels are decoded
+// straight into out.
 int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
                   std::vector<uint8_t>& out);
+int pcx_to_bitmap(std::span<const uint8_t> file, bool plain, bool columns, const PictureScaling& scaling,
+                  PictureBytes& out);
 
 // Bitmap flags of an archive entry's record.
 enum : uint8_t { BMF_NATIVE = 0x01, BMF_COLUMNS = 0x02 };
@@ -104,3 +157,11 @@ int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_fla
 int16_t LoadPcxFile(const char* name, int plain, int high_locked, int columns, int slot);
 // Makes LoadPcxFile the loader of "PCX" resources (once, at start).
 void install_picture_type();
+
+// A loose picture file of the installation that the resource table holds
+// nothing of, decoded by LoadPcxFile's rules straight into out: no block of
+// the pool, no copy, nothing cleared first. False (out empty) when the table
+// holds the name (loaded, an archive entry, or a load that failed), when
+// "PCX" has another loader, or when the file is missing or damaged: the
+// caller then asks GetResource, which loads it or records the failure.
+bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes& out);

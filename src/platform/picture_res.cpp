@@ -1,7 +1,11 @@
 // The resource type "PCX": pictures are decoded into blocks of the memory
 // pool, an archive entry on its first MemDeref, a loose file at once.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/filecache.h"
@@ -13,7 +17,7 @@ namespace {
 
 // A finished bitmap into a new block: taken from the top of the pool and
 // left locked when asked, else from the bottom and unlocked.
-MemHandle to_block(const std::vector<uint8_t>& bmp, int high_locked) {
+MemHandle to_block(std::span<const uint8_t> bmp, int high_locked) {
   const auto size = static_cast<int32_t>(bmp.size());
   MemHandle m = high_locked ? MemAllocHigh(size) : MemAlloc(size);
   if (m < 0) return -1;
@@ -28,19 +32,51 @@ MemHandle to_block(const std::vector<uint8_t>& bmp, int high_locked) {
   return m;
 }
 
-bool read_whole(FILE* f, std::vector<uint8_t>& out) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return false;
-  long n = std::ftell(f);
-  if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
-  out.resize(static_cast<size_t>(n));
-  return n == 0 || std::fread(out.data(), 1, out.size(), f) == out.size();
-}
+// The whole file behind a stream, from its start: a large one mapped (its
+// pages come straight from the file cache, read ahead in one go), a small
+// one read.
+class FileImage {
+ public:
+  explicit FileImage(FILE* f) {
+    struct stat st;
+    const int fd = ::fileno(f);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < 0) return;
+    size_ = static_cast<size_t>(st.st_size);
+    if (size_ >= kMapFrom) {
+      void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        map_ = p;
+        ok_ = true;
+        return;
+      }
+    }
+    copy_.resize(size_);
+    ok_ = std::fseek(f, 0, SEEK_SET) == 0 && (size_ == 0 || std::fread(copy_.data(), 1, size_, f) == size_);
+  }
+  ~FileImage() {
+    if (map_) ::munmap(map_, size_);
+  }
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+
+  bool ok() const { return ok_; }
+  std::span<const uint8_t> bytes() const {
+    return {map_ ? static_cast<const uint8_t*>(map_) : copy_.data(), ok_ ? size_ : 0};
+  }
+
+ private:
+  static constexpr size_t kMapFrom = 64 * 1024;
+  void* map_ = nullptr;
+  size_t size_ = 0;
+  PictureBytes copy_;
+  bool ok_ = false;
+};
 
 }  // namespace
 
 MemHandle LoadPcxFile(const char* name, int plain, int high_locked, int columns, int slot) {
   dv::PoolLock lock(dv::pool_mutex());
-  std::vector<uint8_t> bmp;
+  PictureBytes bmp;
   if (slot >= 0) {
     ResHeader header{};
     MemHandle stored = ReadStoredResource(&header, slot, 0);
@@ -50,21 +86,46 @@ MemHandle LoadPcxFile(const char* name, int plain, int high_locked, int columns,
     const int32_t have = MemSize(stored);
     size_t size = header.full_size;
     if (have >= 0 && size > static_cast<size_t>(have)) size = static_cast<size_t>(have);
+    std::vector<uint8_t> out;
     int r = data ? picture_resource_to_bitmap({data, size}, header.bitmap_flags, plain != 0, columns != 0,
-                                              current_picture_scaling(), bmp)
+                                              current_picture_scaling(), out)
                  : PICTURE_BAD;
     MemFree(stored);
     if (r != PICTURE_OK) return -1;
+    return to_block(out, high_locked);
   } else {
     FILE* f = CachedFopen(name, "rb");
     if (!f) return -2;
-    std::vector<uint8_t> file;
-    bool ok = read_whole(f, file);
+    int r = PICTURE_BAD;
+    {
+      FileImage file(f);
+      if (file.ok()) r = pcx_to_bitmap(file.bytes(), plain != 0, columns != 0, current_picture_scaling(), bmp);
+    }
     CachedFclose(f);
-    if (!ok) return -1;
-    if (pcx_to_bitmap(file, plain != 0, columns != 0, current_picture_scaling(), bmp) != PICTURE_OK) return -1;
+    if (r != PICTURE_OK) return -1;
   }
   return to_block(bmp, high_locked);
 }
 
 void install_picture_type() { dv::set_picture_loader(LoadPcxFile); }
+
+bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes& out) {
+  out.clear();
+  if (!name || dv::picture_loader(name) != LoadPcxFile) return false;
+  FILE* f = nullptr;
+  {
+    dv::PoolLock lock(dv::pool_mutex());
+    int slot = -1, archive = -1;
+    if (FindResSlot(name, FindResExtension(name), &slot, &archive, 1) != 1 || archive >= 0) return false;
+    f = CachedFopen(name, "rb");
+  }
+  if (!f) return false;
+  int r = PICTURE_BAD;
+  {
+    FileImage file(f);
+    if (file.ok()) r = pcx_to_bitmap(file.bytes(), plain, columns, current_picture_scaling(), out);
+  }
+  CachedFclose(f);
+  if (r != PICTURE_OK) out.clear();
+  return r == PICTURE_OK;
+}

@@ -274,6 +274,14 @@ void set_picture_loader(ResLoadFn load, ResUnloadFn unload) {
   g_picture_unload = unload ? unload : ResUnloadDefault;
 }
 
+ResLoadFn picture_loader(const char* name) {
+  PoolLock lock(pool_mutex());
+  const int type = name ? FindResExtension(name) : -1;
+  if (type <= 0) return nullptr;
+  const ResLoadFn load = load_of(type);
+  return load == LoadPictureHook ? g_picture_load : load;
+}
+
 GameResLoaders& game_res_loaders() {
   static GameResLoaders loaders;
   return loaders;

@@ -97,6 +97,11 @@ namespace dv {
 // resources load nothing (-1). It is kept across registry resets.
 void set_picture_loader(ResLoadFn load, ResUnloadFn unload = ResUnloadDefault);
 
+// The function that loads the resource of that name (by its extension) now:
+// the picture loader for "PCX" unless the type was registered again; null
+// for a name no type loads.
+ResLoadFn picture_loader(const char* name);
+
 // Loaders of the types the game registers at start ("AVD", "IDA", "ANT"),
 // filled in by the modules that own them; unset ones load nothing.
 struct GameResLoaders {

@@ -32,7 +32,7 @@ Bitmap::Bitmap(int width, int height) {
   h->tag = BITMAP_TAG;
 }
 
-Bitmap Bitmap::from_bytes(std::vector<uint8_t> bytes) {
+Bitmap Bitmap::from_bytes(PictureBytes bytes) {
   Bitmap b;
   if (bytes.size() < sizeof(BitmapHeader)) return b;
   BitmapHeader h;

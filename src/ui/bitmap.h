@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bitmap_header.h"
+#include "platform/picture.h"
 
 // Colours 247..255 in a scanned row are marker colours that name a kind.
 constexpr int MARKER_FIRST_COLOUR = 247;
@@ -39,7 +40,7 @@ class Bitmap {
   Bitmap(int width, int height);
   // Takes bytes that already hold a header and its pixels; an empty bitmap
   // when they are too short for what the header says.
-  static Bitmap from_bytes(std::vector<uint8_t> bytes);
+  static Bitmap from_bytes(PictureBytes bytes);
 
   bool empty() const { return bytes_.empty(); }
   explicit operator bool() const { return !empty(); }
@@ -51,7 +52,7 @@ class Bitmap {
   const uint8_t* pixels() const { return empty() ? nullptr : bytes_.data() + sizeof(BitmapHeader); }
   int width() const { return empty() ? 0 : header()->width; }
   int height() const { return empty() ? 0 : header()->height; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const PictureBytes& bytes() const { return bytes_; }
   // Releases the memory (the picture is no longer needed).
   void reset() {
     bytes_.clear();
@@ -59,7 +60,7 @@ class Bitmap {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  PictureBytes bytes_;
 };
 
 // The largest bitmap side accepted.

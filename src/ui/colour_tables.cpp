@@ -1,54 +1,59 @@
 #include "ui/colour_tables.h"
 
+#include <array>
 #include <cstddef>
-#include <vector>
 
 namespace {
 
-const std::vector<uint8_t>& formula_shade() {
-  static const std::vector<uint8_t> table = [] {
-    std::vector<uint8_t> t(static_cast<size_t>(SHADE_ROWS) * 256);
-    for (int r = 0; r < SHADE_ROWS; ++r) {
-      int light = r;
-      int group = -1;
-      if (r >= REMAP_FIRST_ROW) {
-        group = (r - REMAP_FIRST_ROW) / REMAP_GROUP_ROWS;
-        light = (r - REMAP_FIRST_ROW) % REMAP_GROUP_ROWS;
-      }
-      for (int p = 0; p < 256; ++p) {
-        int v = p;
-        if (p >= 248 || p == 0) {
-          t[static_cast<size_t>(r) * 256 + p] = static_cast<uint8_t>(p);
-          continue;
-        }
-        if (group >= 0 && v >= 56 && v <= 103) v = 56 + (v - 56 + 24 * group) % 48;
-        v = v * (67 - light) / 67;
-        if (v < 1) v = 1;
-        t[static_cast<size_t>(r) * 256 + p] = static_cast<uint8_t>(v);
-      }
+// The formula tables are worked out by the compiler: read-only data of the
+// program, nothing computed or written before main.
+using ShadeArray = std::array<uint8_t, static_cast<size_t>(SHADE_ROWS) * 256>;
+using BlendArray = std::array<uint8_t, 65536>;
+
+constexpr ShadeArray make_formula_shade() {
+  ShadeArray t{};
+  for (int r = 0; r < SHADE_ROWS; ++r) {
+    int light = r;
+    int group = -1;
+    if (r >= REMAP_FIRST_ROW) {
+      group = (r - REMAP_FIRST_ROW) / REMAP_GROUP_ROWS;
+      light = (r - REMAP_FIRST_ROW) % REMAP_GROUP_ROWS;
     }
-    return t;
-  }();
-  return table;
+    for (int p = 0; p < 256; ++p) {
+      int v = p;
+      if (p >= 248 || p == 0) {
+        t[static_cast<size_t>(r) * 256 + p] = static_cast<uint8_t>(p);
+        continue;
+      }
+      if (group >= 0 && v >= 56 && v <= 103) v = 56 + (v - 56 + 24 * group) % 48;
+      v = v * (67 - light) / 67;
+      if (v < 1) v = 1;
+      t[static_cast<size_t>(r) * 256 + p] = static_cast<uint8_t>(v);
+    }
+  }
+  return t;
 }
 
-const std::vector<uint8_t>& formula_blend() {
-  static const std::vector<uint8_t> table = [] {
-    std::vector<uint8_t> t(65536);
-    for (int a = 0; a < 256; ++a)
-      for (int b = 0; b < 256; ++b) t[(a << 8) | b] = static_cast<uint8_t>((3 * a + 2 * b) / 5);
-    return t;
-  }();
-  return table;
+constexpr BlendArray make_formula_blend() {
+  BlendArray t{};
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) t[(a << 8) | b] = static_cast<uint8_t>((3 * a + 2 * b) / 5);
+  return t;
 }
+
+constexpr ShadeArray kFormulaShade = make_formula_shade();
+constexpr BlendArray kFormulaBlend = make_formula_blend();
+
+const ShadeArray& formula_shade() { return kFormulaShade; }
+const BlendArray& formula_blend() { return kFormulaBlend; }
 
 int remap_row = 0;
 bool remap_on = false;
 
 }  // namespace
 
-const uint8_t* ShadeTable = formula_shade().data();
-const uint8_t* const FormulaBlendTable = formula_blend().data();
+const uint8_t* ShadeTable = kFormulaShade.data();
+const uint8_t* const FormulaBlendTable = kFormulaBlend.data();
 
 void use_formula_colour_tables() {
   ShadeTable = formula_shade().data();

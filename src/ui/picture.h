@@ -1,7 +1,9 @@
 // Pictures by name for the drawing and text code: fonts, boxes, pointers and
 // heads. A picture comes through the resource table (an archive entry or a
 // loose file of the installation) and is copied out, so that the pool may
-// move or purge the resource afterwards.
+// move or purge the resource afterwards; a loose file the table holds
+// nothing of is decoded straight into the bitmap instead, without a block
+// of the pool.
 #pragma once
 #include <string_view>
 

@@ -12,7 +12,6 @@
 // presents took at exit.
 #include "host/sdl/sdl_backend.h"
 
-#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,6 +26,8 @@
 #include "host/scale.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_x11.h"
+// Last: it gives SDL's names to the table of the library opened at run time.
+#include "host/sdl/sdl_api.h"
 
 namespace host {
 
@@ -73,6 +74,7 @@ class SdlBackend final : public BackendBase {
   const char* name() const override { return "sdl"; }
 
   bool init() {
+    if (!load_sdl_api()) return false;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0) {

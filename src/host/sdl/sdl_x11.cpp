@@ -2,13 +2,11 @@
 #include "host/sdl/sdl_x11.h"
 
 #ifdef DV_HAVE_X11
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstring>
 #endif
+#include "host/sdl/sdl_api.h"
 
 namespace host {
 
@@ -16,7 +14,7 @@ bool x11_without_window_manager(SDL_Window* window) {
 #ifdef DV_HAVE_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!window || !g_sdl_api.x11 || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   Display* d = info.info.x11.display;
   // A window manager of the usual kind names its check window on the root.
   const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
@@ -49,7 +47,7 @@ int display_lost(Display*) {
 
 void x11_exit_when_display_lost(void (*before_exit)()) {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  if (!driver || std::strcmp(driver, "x11") != 0 || !g_sdl_api.x11) return;
   g_before_exit = before_exit;
   XSetIOErrorHandler(display_lost);
 }
