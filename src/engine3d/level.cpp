@@ -9,6 +9,8 @@
 
 #include "engine3d/geometry.h"
 #include "engine3d/movers.h"
+#include "engine3d/things.h"
+#include "engine3d/viewer.h"
 #include "engine3d/render.h"
 #include "engine3d/textures.h"
 #include "platform/bytes.h"
@@ -477,7 +479,12 @@ void load_level(const char* name, int32_t selector) {
   // the level before names nothing in this one.
   alloc_span_buffers();
   line_in_view = -1;
+  // The thing table and the viewer's start need the level's tables in
+  // place: a player start by kind (-1..-4), or the first line tagged with
+  // the selector.
   level_loaded = 1;
+  init_things(selector);
+  start_on_line(selector);
 }
 
 void enter_level(const char* name, int32_t selector) {
@@ -491,6 +498,7 @@ void free_level() {
   remove_mover_tasks();
   level_loaded = 0;
   remove_task(advance_light_clock_task);
+  free_all_things();
   free_textures();
   if (dv::mem_ready()) {
     MemReleaseClass(MEM_CLASS2);

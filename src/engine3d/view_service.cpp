@@ -4,7 +4,14 @@
 #include "engine3d/level.h"
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
+#include "engine3d/scene.h"
+#include "engine3d/shade.h"
+#include "engine3d/thing_kinds.h"
+#include "engine3d/things.h"
 #include "engine3d/view_window.h"
+#include "platform/app.h"
+
+void ViewScenes::RunSceneManager() { ::RunSceneManager(); }
 
 void ViewScenes::RenderView(int flags) {
   if (!level_loaded) return;
@@ -17,14 +24,39 @@ void ViewScenes::RenderView(int flags) {
 
 void ViewScenes::DispatchViewPick() { dispatch_view_pick(); }
 
+int ViewScenes::QueueSceneLoad(const char* scene, int player_start, int fade) {
+  ::QueueSceneLoad(scene, player_start, fade);
+  return 0;
+}
+
+void ViewScenes::StopMoverSounds() { stop_mover_sounds(); }
+
+void ViewScenes::RegisterThingKinds() { register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS); }
+
+void ViewScenes::SetPlaceholderThingTypes(const int32_t* markers, int value, int kind_a, int kind_b) {
+  set_placeholder_thing_types(markers, value, kind_a, kind_b);
+}
+
+void ViewScenes::SetQuestThingType(int kind) { set_quest_thing_type(kind); }
+
+void ViewScenes::InstallAutomapOverlay() { install_scene_automap_overlay(); }
+
+// The level of the command line: entered on its first player start, with
+// the movers and the light clock running every frame, and the view live so
+// that the frame tick draws it.
+void ViewScenes::EnterStartLevel(const char* level) {
+  ensure_view_tables();
+  enter_level(level, -1);
+  add_level_tasks();
+  fViewLive = 1;
+}
+
 // The hot key passes the greatest squared distance (10000: 100 map units).
 void ViewScenes::UseLineInView(int reach) { use_line_in_view(reach); }
 
 void ViewScenes::CycleAutomap(int value) { cycle_automap(value); }
 
 void ViewScenes::ZoomAutomap(int step) { zoom_automap(step); }
-
-void ViewScenes::StopMoverSounds() { stop_mover_sounds(); }
 
 void ViewScenes::ResolutionChanged(int full) { automap_resolution_changed(full); }
 

@@ -62,6 +62,7 @@ void load_hooks_from_env() {
       if (!parse_script(ss.str(), g_hooks.script, err)) std::fprintf(stderr, "DV_SCRIPT: %s\n", err.c_str());
     }
   }
+  if (const char* s = std::getenv("DV_VIEWER")) g_hooks.viewer_file = s;
   if (const char* s = std::getenv("DV_DUMP")) {
     if (!parse_dumps(s, g_hooks.dumps)) std::fprintf(stderr, "DV_DUMP: expected TICK:file[,TICK:file...]: %s\n", s);
   }

@@ -134,6 +134,8 @@ struct TestHooks {
     std::string file;
   };
   std::vector<Dump> dumps;
+  // DV_VIEWER: where the end of the run writes the 3D viewer's place.
+  std::string viewer_file;
 };
 TestHooks& hooks();
 // Parses the script format ("TICK key VK", "TICK click X Y", ...). Returns

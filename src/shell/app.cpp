@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine3d/level.h"
+#include "engine3d/textures.h"
 #include "engine3d/thing_anim.h"
+#include "engine3d/viewer.h"
 #include "engine3d/view_service.h"
 #include "platform/dice.h"
 #include "platform/display.h"
@@ -182,6 +185,21 @@ intptr_t hk_forward(intptr_t which, intptr_t data) {
 }
 
 void EmptyStartupHook() {}
+
+// The test hook DV_VIEWER: the viewer's place in the level at the end of the
+// run, "x y z facing sector" in map units, or "none" without a level.
+void write_viewer_place() {
+  const std::string& file = host::hooks().viewer_file;
+  if (file.empty()) return;
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return;
+  const MovingBody& b = viewer.body;
+  if (level_loaded)
+    std::fprintf(f, "%d %d %d %d %d\n", b.x >> 8, b.y >> 8, b.z, b.facing, b.sector);
+  else
+    std::fprintf(f, "none\n");
+  std::fclose(f);
+}
 }  // namespace
 
 namespace dv {
@@ -300,6 +318,8 @@ void RegisterGameResTypes() {
   // The thing kinds' animation indexes ("IDA") belong to the 3D engine.
   dv::game_res_loaders().ida = load_anim_index;
   dv::game_res_loaders().ida_unload = unload_anim_index;
+  // The wall and flat textures ("ANT") too.
+  dv::game_res_loaders().ant = load_ant_resource;
   const dv::GameResLoaders& l = dv::game_res_loaders();
   RegisterResExtention("AVD", l.avd ? l.avd : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
                        ResNumberHash);
@@ -522,6 +542,7 @@ int WinMain(const char* command_line) {
       host::backend().idle();
     pump_messages();
   }
+  write_viewer_place();
   release_display();
   sound().stop_all();
   sound().close_music();

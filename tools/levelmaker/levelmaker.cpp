@@ -505,7 +505,7 @@ RawLevel demo_level() {
   m.line(256, 900, 320, 900, {97, 16, 0, "", "", ""});
   const int exit = sector(0, 128, "F_SLABE1", "C_WOD011", 255, 0, 0, "BRIKC101");
   m.rect(exit, 320, 900, 384, 960);
-  m.line(320, 900, 384, 900, {11, 0, 0, "", "", ""});
+  m.line(320, 900, 384, 900, {11, 5, 0, "", "", ""});
   // The four player starts in the hall, and the teleport's landing spot.
   m.thing(256, 128, 90, 1);
   m.thing(192, 128, 90, 2);

@@ -3,6 +3,7 @@
 // adventure starts and there is no adventure-scenario screen; the callers
 // tell the player so and the party stays on the realm map.
 #pragma once
+#include <cstdint>
 
 class AdventureService {
  public:
@@ -26,6 +27,36 @@ class AdventureService {
   virtual void ClearScenarioSelection() {}
   // Opens the adventure-scenario set-up screen (when it is not open).
   virtual void OpenAdventureScenarios() {}
+  // What the 3D scenes ask of the adventure code and its characters. Without
+  // adventures no character loads, no party forms, every combat record is
+  // made (so an exploring scene runs) and the party counts as present.
+  // A character by id for an avatar: its handle, or -1 when it cannot load.
+  virtual int LoadStats(int32_t character_id, int avatar) { return -1; }
+  virtual void FillSpellSlots(int character) {}
+  // The home regent's character while he leads a unit (-1 none), its current
+  // hit points and its avatar (-1 none).
+  virtual int HomeRegentCharacter() { return -1; }
+  virtual int CurrentHitPoints(int character) { return 1; }
+  virtual int CharacterAvatar(int character) { return -1; }
+  virtual void EndAdventure(int flag) {}
+  // The adventure's combat record and combat mode.
+  virtual int CreateCombatRecord() { return 1; }
+  virtual void FreeCombatRecord() {}
+  virtual void BeginCombatPhase() {}
+  virtual void EndCombatPhase() {}
+  virtual void CombatPhaseFrame() {}
+  virtual void HoldCombatTimers() {}
+  virtual void EnterCombatIfHostiles() {}
+  virtual void PartyExploreFrame() {}
+  // The party's trail behind the viewer.
+  virtual void CreatePartyTrail() {}
+  virtual void FreePartyTrail() {}
+  virtual void StepPartyTrail() {}
+  virtual void SettlePartyUnits(int first_unit) {}
+  virtual bool AnyPartyMemberActive() { return true; }
+  // The exploring scene's keys: 0 grow view, 1 shrink view, 2 combat toggle,
+  // 3 leave the adventure, 4 leader's statistics, 5 leader's inventory.
+  virtual void AdventureKey(int which) {}
 };
 
 class NullAdventures : public AdventureService {

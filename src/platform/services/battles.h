@@ -20,6 +20,19 @@ class BattleService {
   virtual bool ScenariosAvailable() { return false; }
   // Opens the battle-scenario set-up screen (when it is not open).
   virtual void BattleScenarioScreen() {}
+  // What the 3D scenes ask of the field battle. Without it no battle is
+  // active, the battle scene's start, frame and end do nothing, and the
+  // battlefield prompt picks variant '0'.
+  virtual bool BattleActive() { return false; }
+  virtual void BattleSceneStart() {}
+  virtual void BattleSceneEnd() {}
+  virtual void BattleFrame() {}
+  virtual void MakeBattleUnits(int first_unit) {}
+  // The player's choice of battlefield for a terrain letter: '0'..'3'.
+  virtual int BattleChoicePrompt(char terrain) { return '0'; }
+  // The 3 x 5 blocked cells of the battle grid.
+  virtual void ClearBattleExceptions() {}
+  virtual void SetBattleException(int row, int column, int value) {}
 };
 
 class NullBattles : public BattleService {

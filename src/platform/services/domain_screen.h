@@ -54,6 +54,16 @@ class DomainScreen {
   virtual void GameLoaded() = 0;
   // A load sets the six panel switches and eighteen action-bar switches.
   virtual void ResetDomainSwitches() = 0;
+  // What the 3D scenes ask of the realm map's records. Without a game every
+  // unit is alone in its stack, of realm 0, without a character.
+  virtual void SetBattleWinnerStack(int stack) {}
+  virtual int UnitRealm(int unit) { return 0; }
+  virtual int NextUnitInStack(int unit) { return -1; }
+  virtual int UnitCharacterId(int unit) { return 0; }
+  virtual void SetUnitAvatar(int unit, int avatar) {}
+  virtual int UnitAvatar(int unit) { return -1; }
+  // A picture with a string-table text over it, presented.
+  virtual void ShowPictureText(const char* picture, int text) {}
 };
 
 class NullDomainScreen : public DomainScreen {

@@ -46,6 +46,8 @@ class FrontEndScreens {
   virtual int AdventureFrequency() = 0;
   virtual int SiteUses(int site) = 0;
   virtual void CountSiteUse(int site) = 0;
+  // The percentage the loading panel shows at its next draw.
+  virtual void SetLoadingProgress(int percent) {}
 };
 
 class NullFrontEnd : public FrontEndScreens {

@@ -36,6 +36,10 @@ class ItemService {
   // (false when the row is not held or the character's rule refuses).
   virtual void ForgetSpells(int character_id) {}
   virtual bool MemorizeSpell(int character_id, int row) { return false; }
+  // The 3D scenes: every timed effect ends when a scene is unloaded; a thing
+  // picked in an exploring scene may be an item to pick up.
+  virtual void EndAllTimedEffects() {}
+  virtual void PickUpItem(int button, int thing, int kind) {}
   // Whether the adventure party carries a thing of the kind (the keys and
   // gems of locked doors); without items it carries nothing.
   virtual bool PartyHasKey(int kind) { return false; }

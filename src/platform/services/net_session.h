@@ -56,6 +56,10 @@ class NetSession {
   // A seed point: every machine re-seeds the run-time random numbers from
   // the next shared seed (source and line name the point in the log).
   virtual void NextRandSeed(const char* source, int line) = 0;
+  // A numbered sync point of all players: begun and waited for.
+  virtual void Sync(int point) {}
+  // Whether the players asked to end the adventure; the request is taken.
+  virtual bool TakeEndAdventureRequest() { return false; }
 };
 
 class NullNetSession : public NetSession {

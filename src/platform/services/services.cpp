@@ -12,6 +12,7 @@
 #include "platform/services/front_end.h"
 #include "platform/services/battles.h"
 #include "platform/services/adventures.h"
+#include "platform/services/actors.h"
 #include "platform/seams.h"
 
 namespace {
@@ -24,6 +25,7 @@ dv::ServiceSlot<ItemService, NullItems> g_items;
 dv::ServiceSlot<FrontEndScreens, NullFrontEnd> g_front_end;
 dv::ServiceSlot<BattleService, NullBattles> g_battles;
 dv::ServiceSlot<AdventureService, NullAdventures> g_adventures;
+dv::ServiceSlot<ActorService, NullActors> g_actors;
 }  // namespace
 
 void NullSound::wait_ticks(int ticks) { ::wait_ticks(ticks); }
@@ -49,6 +51,8 @@ BattleService& battles() { return g_battles.get(); }
 BattleService* set_battles(BattleService* impl) { return g_battles.install(impl); }
 AdventureService& adventures() { return g_adventures.get(); }
 AdventureService* set_adventures(AdventureService* impl) { return g_adventures.install(impl); }
+ActorService& actors() { return g_actors.get(); }
+ActorService* set_actors(ActorService* impl) { return g_actors.install(impl); }
 
 void NullBattles::StartTestBattle(int home_army, int enemy_army) {
   BattleArmies = {static_cast<int16_t>(home_army), static_cast<int16_t>(enemy_army), 0, 1};
@@ -65,4 +69,5 @@ void reset_services() {
   set_front_end(nullptr);
   set_battles(nullptr);
   set_adventures(nullptr);
+  set_actors(nullptr);
 }

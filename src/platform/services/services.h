@@ -1,6 +1,7 @@
 // Every subsystem's interface, for the shell that installs them and the
 // tests that record through them.
 #pragma once
+#include "platform/services/actors.h"
 #include "platform/services/adventures.h"
 #include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"

@@ -35,6 +35,15 @@ class SoundService {
   virtual void options_changed() = 0;
   // Whether the game CD is unavailable (the CD audio service answers it).
   virtual bool no_cd() = 0;
+  // The 3D scenes: music held off while a scene loads (play_music then does
+  // nothing until resume_music), the music a scene prepares, the two radii
+  // of positional loudness, the positional slots all freed, and the ambient
+  // sounds (the set and whether they play).
+  virtual void suspend_music() {}
+  virtual void prepare_scene_music(int track) {}
+  virtual void set_sound_radii(int near, int far) {}
+  virtual void clear_positional() {}
+  virtual void set_ambient(int set, int on) {}
   // The 3D view's looping sounds: a sound that follows a thing (or, for a
   // negative code, plays at a fixed loudness) until removed; its slot, or
   // -1 when none is free. Without sound there are no slots.

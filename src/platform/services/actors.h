@@ -1,0 +1,60 @@
+// The actors (the avatars of a scene and their behaviours) as the 3D scene
+// engine calls them. NullActors is the game without them: no avatar record
+// can be had, so every avatar a scene asks for is skipped and the scene runs
+// with its level alone.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// What a new avatar is made of. origin: 0 a scene file's [Avatars] line,
+// 1 a unit of a requested stack, 2 a level monster (its thing becomes the
+// body).
+struct AvatarSpec {
+  int32_t id = 0;        // character id
+  int32_t avatarId = 0;  // the avatar's own id
+  int32_t x = 0, y = 0, height = 0, facing = 0;
+  int32_t behaviour = 0;
+  int32_t side = 0;   // realm
+  int32_t remap = 0;  // remap group
+  int16_t unit = -1;
+  int16_t thing = -1;
+  uint8_t origin = 0;
+};
+
+// Results of CreateAvatar besides a handle.
+constexpr int AVATAR_NO_RECORD = -1;     // no record could be allocated: the entry is skipped
+constexpr int AVATAR_NO_CHARACTER = -2;  // the character could not be loaded: the record was freed
+
+class ActorService {
+ public:
+  virtual ~ActorService() = default;
+  // A new avatar: record, character, body thing, behaviour and its
+  // initialisation, side; a handle, or one of the two results above.
+  virtual int CreateAvatar(const AvatarSpec&) { return AVATAR_NO_RECORD; }
+  // The two values of a type-2 or type-3 avatar's extra line.
+  virtual void SetAvatarValues(int avatar, int32_t a, int32_t b) {}
+  // A type-1 avatar's patrol path from the scene file; the last line result
+  // (-1 at the end of the file).
+  virtual int ReadPatrolPath(int avatar, FILE* stream) { return 0; }
+  virtual void RunAvatarThink(int avatar, int code) {}
+  virtual void DestroyAvatar(int avatar) {}
+  // One frame of every avatar of the table (800 handles, -1 free).
+  virtual void TickSceneAvatars(const int16_t* table, int count) {}
+  // The avatar's state byte (-1 without an avatar), its saved state, its
+  // body thing (-1 none) and whether it still acts.
+  virtual int AvatarState(int avatar) { return -1; }
+  virtual int AvatarSavedState(int avatar) { return -1; }
+  virtual int AvatarBodyThing(int avatar) { return -1; }
+  virtual bool AvatarActive(int avatar) { return false; }
+  // A pick of the avatar's body with button 1 or 2 (its pick handlers).
+  virtual void PickAvatar(int avatar, int button) {}
+  // The avatar becomes a party member (behaviour type 4 and its set-up);
+  // leader: the party's first.
+  virtual void JoinParty(int avatar, bool leader) {}
+};
+
+class NullActors : public ActorService {};
+
+ActorService& actors();
+// Installs the actors (nullptr: NullActors); returns the one before.
+ActorService* set_actors(ActorService* impl);

@@ -1,0 +1,123 @@
+// The command line's level option: "W wads\demo.wad" starts in the demo
+// level's first-person view, and the player walks it with the movement
+// keys from a script. The viewer's place at the end (DV_VIEWER) and frames
+// dumped on the way are checked.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+// Arrow keys: up 0x26 forward, right 0x27 turn right, left 0x25 turn left.
+const char kScript[] =
+    // North through the hall.
+    "10 key 0x26\n18 keyup 0x26\n"
+    // About a quarter turn to the right, then east.
+    "40 key 0x27\n50 keyup 0x27\n"
+    "60 key 0x26\n64 keyup 0x26\n";
+
+// To the hall's east door, the use key (space), and on east through it
+// once it has risen.
+const char kDoorScript[] =
+    "10 key 0x26\n14 keyup 0x26\n"
+    "30 key 0x27\n40 keyup 0x27\n"
+    "50 key 0x26\n57 keyup 0x26\n"
+    "62 key 0x20\n63 keyup 0x20\n"
+    "95 key 0x26\n110 keyup 0x26\n";
+
+struct Place {
+  int x = 0, y = 0, z = 0, facing = 0, sector = -1;
+  bool read = false;
+};
+
+Place read_place(const std::string& file) {
+  Place p;
+  FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return p;
+  p.read = std::fscanf(f, "%d %d %d %d %d", &p.x, &p.y, &p.z, &p.facing, &p.sector) == 5;
+  std::fclose(f);
+  return p;
+}
+
+class LevelWalk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = testkit::fresh_demo("dvlevelwalk");
+    testkit::write_file(dir_ + "/script.txt", std::string(kScript));
+    testkit::write_file(dir_ + "/door.txt", std::string(kDoorScript));
+  }
+  static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
+  // Runs the program in the level for `ticks` with the script (or none).
+  static int run(int ticks, const char* script, const std::string& dumps, std::string* out) {
+    testkit::run("rm -f " + dir_ + "/viewer.txt");
+    std::string env = "DV_SEED=1 DV_TICKS=" + std::to_string(ticks) + " DV_VIEWER=viewer.txt";
+    if (script) env += std::string(" DV_SCRIPT=") + script;
+    if (!dumps.empty()) env += " DV_DUMP=" + dumps;
+    return testkit::run("cd " + dir_ + " && " + env + " timeout 120 " + testkit::bin("draventhal") +
+                            " --headless 'W wads\\demo.wad'",
+                        out);
+  }
+  static std::string dir_;
+};
+std::string LevelWalk::dir_;
+
+TEST_F(LevelWalk, StartsOnThePlayerStartInTheFirstPersonView) {
+  std::string out;
+  ASSERT_EQ(run(12, nullptr, "10:start.pcx", &out), 0) << out;
+  const Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read) << testkit::read_text(dir_ + "/viewer.txt");
+  EXPECT_EQ(p.x, 256);
+  EXPECT_EQ(p.y, 128);
+  const std::vector<uint8_t> start = testkit::frame_pixels(dir_ + "/start.pcx");
+  ASSERT_EQ(start.size(), 640u * 480u);
+  // The view fills the screen: many colours, not a cleared back buffer.
+  std::vector<int> seen(256, 0);
+  for (uint8_t c : start) seen[c] = 1;
+  int colours = 0;
+  for (int s : seen) colours += s;
+  EXPECT_GT(colours, 20);
+}
+
+TEST_F(LevelWalk, ArrowKeysWalkAndTurnTheViewer) {
+  std::string out;
+  ASSERT_EQ(run(90, "script.txt", "8:a.pcx,35:b.pcx,85:c.pcx", &out), 0) << out;
+  const Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  // North first, then turned toward the east and on that way: still in the
+  // hall, but well away from the start on both axes.
+  EXPECT_GT(p.y, 300);
+  EXPECT_LT(p.y, 500);
+  EXPECT_GT(p.x, 330);
+  EXPECT_LT(p.x, 480);
+  EXPECT_GT(p.facing, 40);
+  EXPECT_LT(p.facing, 90);
+  EXPECT_EQ(p.sector, 0);
+  const auto a = testkit::frame_pixels(dir_ + "/a.pcx"), b = testkit::frame_pixels(dir_ + "/b.pcx"),
+             c = testkit::frame_pixels(dir_ + "/c.pcx");
+  ASSERT_EQ(a.size(), 640u * 480u);
+  ASSERT_EQ(b.size(), a.size());
+  ASSERT_EQ(c.size(), a.size());
+  EXPECT_GT(testkit::differing(a, b, 0, 0, 640, 480), 10000);
+  EXPECT_GT(testkit::differing(b, c, 0, 0, 640, 480), 10000);
+}
+
+TEST_F(LevelWalk, TheUseKeyOpensTheDoorAndThePlayerWalksThrough) {
+  std::string out;
+  ASSERT_EQ(run(130, "door.txt", "60:shut.pcx,90:open.pcx", &out), 0) << out;
+  const Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  // Past the door (x 512 to 528) in the east room.
+  EXPECT_GT(p.x, 600);
+  EXPECT_GT(p.y, 192);
+  EXPECT_LT(p.y, 400);
+  EXPECT_NE(p.sector, 0);
+  const auto shut = testkit::frame_pixels(dir_ + "/shut.pcx"), open = testkit::frame_pixels(dir_ + "/open.pcx");
+  ASSERT_EQ(shut.size(), 640u * 480u);
+  ASSERT_EQ(open.size(), shut.size());
+  // The risen door shows the room behind it.
+  EXPECT_GT(testkit::differing(shut, open, 0, 0, 640, 480), 10000);
+}
+
+}  // namespace

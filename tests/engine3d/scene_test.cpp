@@ -1,0 +1,536 @@
+// Level entry and exit, the scene file, the scene manager, the phases and
+// the scene hot keys, in-process over the demo level.
+#include <string>
+#include <vector>
+
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
+#include "engine3d/scene.h"
+#include "engine3d/textures.h"
+#include "engine3d/view_window.h"
+#include "platform/app.h"
+#include "platform/input.h"
+#include "platform/services/services.h"
+#include "platform/timers.h"
+#include "things_fixture.h"
+#include "ui/regions.h"
+
+namespace {
+
+// Records the avatars a scene asks for and hands out handles from 100.
+struct ActorRecorder : NullActors {
+  std::vector<AvatarSpec> made;
+  std::vector<int> destroyed;
+  int CreateAvatar(const AvatarSpec& s) override {
+    made.push_back(s);
+    return 100 + static_cast<int>(made.size()) - 1;
+  }
+  void DestroyAvatar(int a) override { destroyed.push_back(a); }
+};
+
+struct BattleRecorder : NullBattles {
+  std::vector<std::vector<int>> cells;
+  int cleared = 0;
+  void ClearBattleExceptions() override { ++cleared; }
+  void SetBattleException(int r, int c, int v) override { cells.push_back({r, c, v}); }
+};
+
+struct DomainRecorder : NullDomainScreen {
+  int init_turns = 0;
+  bool DomainMapUp() override { return false; }
+  // Each stack's realm is its unit's number.
+  int UnitRealm(int unit) override { return unit; }
+  void InitDomainTurn(int) override { ++init_turns; }
+};
+
+struct NetRecorder : NullNetSession {
+  int digit = 'x';
+  bool IsMultiPlayerGame() override { return true; }
+  bool IsNetworkRealm(int realm) override { return realm == 2; }
+  int AskMapField(int32_t, int32_t, int32_t) override { return digit; }
+  void Sync(int) override {}
+};
+
+struct NoCombatRecord : NullAdventures {
+  int CreateCombatRecord() override { return 0; }
+};
+
+void no_task(int32_t) {}
+
+class Scenes : public ThingsFixture {
+ protected:
+  void SetUp() override {
+    ThingsFixture::SetUp();
+    dv::reset_scenes();
+    dv::reset_view_window();
+    clear_tasks();
+    del_all_regions();
+    set_domain_screen(&domain_);
+    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat"});
+    SceneRequest.kind = SCENE_EXPLORE;
+    ASSERT_EQ(testkit::run("cp '" + testkit::demo_dir() + "/wads/demo.wad' '" + dir_ + "/wads/'"), 0);
+    ASSERT_EQ(testkit::run("mkdir -p '" + dir_ + "/scenes'"), 0);
+    ASSERT_EQ(testkit::run("cp '" + testkit::demo_dir() + "/scenes/'*.scn '" + dir_ + "/scenes/'"), 0);
+  }
+  void TearDown() override {
+    // The tests' recorders are gone by now.
+    reset_services();
+    if (current_scene()) EndScene();
+    dv::reset_scenes();
+    free_level();
+    clear_tasks();
+    ThingsFixture::TearDown();
+  }
+  void scene_file(const std::string& name, const std::string& text) { testkit::write_file(path("scenes/" + name), text); }
+  // A scene of its own, read into a fresh SCENE the way the manager does.
+  SCENE* read(const std::string& name, int32_t selector = -1) {
+    SCENE* s = fresh();
+    load_scene_file(s, name.c_str(), selector);
+    return s;
+  }
+  SCENE* fresh() {
+    if (!current_scene()) {
+      hScene = MemAllocHigh(sizeof(SCENE));
+      MemSetAttr(hScene, MEM_LOCKED, MEM_LOCKED);
+      reset_scene(current_scene());
+      current_scene()->kind = SCENE_EXPLORE;
+    }
+    return current_scene();
+  }
+  int viewer_x() const { return viewer.body.x >> 8; }
+  int viewer_y() const { return viewer.body.y >> 8; }
+  DomainRecorder domain_;
+};
+
+// ---- level entry and exit ----
+
+TEST_F(Scenes, EnterLevelStartsOnThePlayerStartOrTaggedLine) {
+  struct Case {
+    int32_t selector;
+    int x, y;
+  } cases[] = {
+      {-1, 256, 128},
+      {-2, 192, 128},
+      {-3, 320, 128},
+      {-4, 256, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    place_viewer(1, 1, 0);
+    enter_level("wads\\demo.wad", c.selector);
+    EXPECT_EQ(level_loaded, 1);
+    EXPECT_EQ(viewer_x(), c.x);
+    EXPECT_EQ(viewer_y(), c.y);
+  }
+  // Three lines carry tag 6 (the lift's): the viewer starts on the middle
+  // of the first of them in LINEDEFS order.
+  enter_level("wads\\demo.wad", 6);
+  int32_t first = -1, count = 0;
+  for (int32_t i = 0; i < numLinedefs; ++i)
+    if (levelLinedefs[i].tag == 6) {
+      if (first < 0) first = i;
+      ++count;
+    }
+  ASSERT_EQ(count, 3);
+  const LevelVertex& a = levelVertexes[levelLinedefs[first].v1];
+  const LevelVertex& b = levelVertexes[levelLinedefs[first].v2];
+  EXPECT_EQ(viewer_x(), a.x / 2 + b.x / 2);
+  EXPECT_EQ(viewer_y(), a.y / 2 + b.y / 2);
+  // Facing the start's angle: 90 degrees in the file.
+  enter_level("wads\\demo.wad", -2);
+  EXPECT_EQ(viewer.body.facing, ((62 - 90 * 182 / 256) % 256 + 256) % 256);
+}
+
+TEST_F(Scenes, SelectorsWithoutAStartKeepTheViewerWhereItWas) {
+  put_wad("two.wad", two_rooms().pwad());
+  for (int32_t selector : {-3, 0, -5}) {
+    SCOPED_TRACE(selector);
+    place_viewer(100, 300, 7);
+    enter_level("wads\\two.wad", selector);
+    EXPECT_EQ(viewer_x(), 100);
+    EXPECT_EQ(viewer_y(), 300);
+  }
+}
+
+TEST_F(Scenes, FreeLevelTwiceIsHarmlessAndLeavesNoTasks) {
+  free_level();
+  enter_level("wads\\demo.wad", -1);
+  add_level_tasks();
+  ASSERT_NE(mythings, nullptr);
+  free_level();
+  free_level();
+  EXPECT_EQ(level_loaded, 0);
+  EXPECT_EQ(mythings, nullptr);
+  EXPECT_EQ(numLinedefs, 0);
+  // Every one of the 50 task slots is free again: a 51st would be fatal.
+  for (int i = 0; i < MAX_TASKS; ++i) EXPECT_NO_THROW(add_task(1, no_task, i));
+  EXPECT_THROW(add_task(1, no_task, 99), dv::FatalError);
+}
+
+// ---- the scene file ----
+
+TEST_F(Scenes, DemoSceneReadsEverySection) {
+  ActorRecorder actors;
+  set_actors(&actors);
+  BattleRecorder battles;
+  set_battles(&battles);
+  SceneRequest.sceneRealm = 9;
+  SCENE* s = read("demo1");
+  EXPECT_EQ(s->versionMajor, 1);
+  EXPECT_EQ(s->versionMinor, 2);
+  EXPECT_EQ(level_loaded, 1);
+  EXPECT_STREQ(wad_path, "wads\\demo.wad");
+  EXPECT_STREQ(s->paletteName, "default");
+  EXPECT_STREQ(s->demoName, "demo1");
+  EXPECT_STREQ(s->sceneName, "demo1");
+  EXPECT_EQ(s->phase, PHASE_ENTER);
+  EXPECT_EQ(s->openingDialog, 3412);
+  EXPECT_EQ(sceneMusic, 3);
+  EXPECT_EQ(ambientSoundSet, 2);
+  EXPECT_EQ(ambientSoundSwitch, 1);
+  EXPECT_EQ(get_quest_thing_type(), 359);
+  // Avatars: six numbers take the scene realm as side, seven the seventh;
+  // the type-2 avatar's extra line is its own.
+  // The level's own monsters (the goblin and the scout, kinds 15 and 16)
+  // come with [Wad], before the file's avatars.
+  ASSERT_EQ(actors.made.size(), 4u);
+  EXPECT_EQ(actors.made[0].origin, 2);
+  EXPECT_EQ(actors.made[0].id, 15);
+  EXPECT_EQ(actors.made[1].id, 16);
+  EXPECT_EQ(actors.made[1].remap, 9);
+  EXPECT_EQ(actors.made[2].origin, 0);
+  EXPECT_EQ(actors.made[2].id, 574);
+  EXPECT_EQ(actors.made[2].side, 9);
+  EXPECT_EQ(actors.made[2].behaviour, 13);
+  EXPECT_EQ(actors.made[3].side, 5);
+  EXPECT_EQ(actors.made[3].x, 300);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->AvatarTable[i], 100 + i);
+  EXPECT_EQ(s->AvatarTable[4], -1);
+  // Notes, triplines, exits and the blocked cell.
+  EXPECT_EQ(scene_note_text(s, 1), 2740);
+  EXPECT_EQ(scene_note_text(s, 2), 2741);
+  EXPECT_EQ(scene_note_text(s, 3), NO_TEXT);
+  EXPECT_EQ(scene_tripline_lookup(s, 201), 3506);
+  EXPECT_EQ(scene_tripline_lookup(s, 201), NO_TEXT);
+  ASSERT_NE(scene_exit_lookup(s, 5), nullptr);
+  EXPECT_STREQ(scene_exit_lookup(s, 5), "demo2");
+  EXPECT_EQ(scene_exit_lookup(s, 6), nullptr);
+  EXPECT_EQ(battles.cleared, 1);
+  EXPECT_EQ(battles.cells, (std::vector<std::vector<int>>{{1, 3, 1}}));
+  EXPECT_EQ(s->sectors.count, 2);
+  EXPECT_EQ(s->keys.count, 4);
+}
+
+TEST_F(Scenes, ListsTriplinesNotesAndBattleCells) {
+  BattleRecorder battles;
+  set_battles(&battles);
+  scene_file("five.scn",
+             "[Wad]\ndemo.wad\n[Exit]\n5\n1 aaa\n2 bbb\n3 ccc\n4 ddd\n5 eee\n"
+             "[BtlExceptions]\n5\n1 3 1\n3 0 1\n0 5 1\n-1 2 1\n2 4\n");
+  scene_file("three.scn",
+             "[Wad]\ndemo.wad\n[Exit]\n3\n7 xxx\n8 yyy\nnot an exit\n[OpeningDialog]\n12\n"
+             "[DialogTriplines]\n2\n205 5\n205 6\n[Notes]\n1\n2 40\n");
+  SCENE* s = read("five");
+  EXPECT_EQ(battles.cells, (std::vector<std::vector<int>>{{1, 3, 1}}));
+  clear_scene_exits(s);
+  read("three");
+  // Three entries after five: slots 0 to 2 refilled, 3 and 4 empty, the
+  // count stays 5; a malformed line stays empty.
+  ASSERT_EQ(s->exits.count, 5);
+  const auto* e = static_cast<const SceneExit*>(MemDeref(s->exits.handle));
+  EXPECT_EQ(+e[0].tag, 7);
+  EXPECT_STREQ(e[1].name, "yyy");
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(+e[i].tag, -1) << i;
+  EXPECT_EQ(s->openingDialog, 3412);
+  // Two triplines with the same special: one text each, then none.
+  EXPECT_EQ(scene_tripline_lookup(s, 205), 3506);
+  EXPECT_EQ(scene_tripline_lookup(s, 205), 3507);
+  EXPECT_EQ(scene_tripline_lookup(s, 205), NO_TEXT);
+  EXPECT_EQ(scene_note_text(s, 2), 2740);
+}
+
+TEST_F(Scenes, MissingWadIsFatalOnlyAfterTheWholeFile) {
+  scene_file("nowad.scn", "[Version]\n3.4\n[OpeningDialog]\n7\n[Music]\n9\n");
+  SCENE* s = fresh();
+  try {
+    read_scene_file(s, "nowad", -1);
+    FAIL() << "no fatal error";
+  } catch (const dv::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("SCENE::mfReadSceneFile Missing wad data from scenes\\nowad.scn"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(s->versionMajor, 3);
+  EXPECT_EQ(s->openingDialog, 3407);
+  EXPECT_EQ(sceneMusic, 9);
+  try {
+    read_scene_file(s, "absent", -1);
+    FAIL() << "no fatal error";
+  } catch (const dv::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("Unable to open scene file scenes\\absent.scn"), std::string::npos);
+  }
+}
+
+TEST_F(Scenes, HostileListCountsAndLongLinesStayInTheirBuffers) {
+  // A count far beyond any list, lines longer than their buffers, names
+  // longer than 8 characters.
+  std::string text = "[Wad]\ndemo.wad\n[Sectors]\n2\n1 " + std::string(200, 's') + "\n[Notes]\n-4\n";
+  text += "[Version]\n" + std::string(500, '9') + "\n[Keys]\n1\nKEY_F5 LoadScene " + std::string(100, 'k') + "\n";
+  // The last list asks for more entries than any list holds.
+  text += "[Exit]\n99999999999\n5 " + std::string(300, 'n') + "\n";
+  scene_file("hostile.scn", text);
+  SCENE* s = read("hostile");
+  EXPECT_EQ(s->exits.count, SCENE_LIST_MAX);
+  const auto* e = static_cast<const SceneExit*>(MemDeref(s->exits.handle));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(+e[0].tag, 5);
+  EXPECT_EQ(std::string(e[0].name), std::string(8, 'n'));
+  const auto* sec = static_cast<const SceneSector*>(MemDeref(s->sectors.handle));
+  ASSERT_NE(sec, nullptr);
+  EXPECT_EQ(std::string(sec[0].name), std::string(8, 's'));
+  const auto* keys = static_cast<const int16_t*>(MemDeref(s->keys.handle));
+  ASSERT_NE(keys, nullptr);
+  const SceneHotKey* hk = scene_hot_key(keys[0]);
+  ASSERT_NE(hk, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hk->values)), std::string(23, 'k'));
+  EXPECT_EQ(s->notes.count, 0);
+}
+
+TEST_F(Scenes, PanoramaNamesKeepWhatTheBlockHeld) {
+  scene_file("pano.scn",
+             "[Panorama]\nBACK01A\nBACK01A\nBACK01A\nBACK01X\n[Panorama]\nBACK01Z\nBACK01Z\nBACK01Z\n[Wad]\ndemo.wad\n");
+  SCENE* s = read("pano");
+  const char* names = static_cast<const char*>(MemDeref(s->panorama));
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(names, "BACK01Z");
+  EXPECT_STREQ(names + 9 * 2, "BACK01Z");
+  EXPECT_STREQ(names + 9 * 3, "BACK01X");
+  EXPECT_STREQ(names + 9 * 4, "");
+}
+
+TEST_F(Scenes, PlacesLoadTheirSceneBySideOfApproach) {
+  SCENE* s = read("demo1");
+  const auto* p = static_cast<const ScenePlace*>(MemDeref(s->places.handle));
+  ASSERT_NE(p, nullptr);
+  ASSERT_GE(+p[0].thing, 0);
+  EXPECT_STREQ(p[0].name, "demo2");
+  struct Case {
+    int facing, selector;
+  } cases[] = {{0, -3}, {31, -3}, {225, -3}, {32, -4}, {95, -4}, {96, -1}, {100, -1}, {159, -1}, {160, -2}, {224, -2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    SceneRequest.loadPending = 0;
+    viewer.body.facing = c.facing;
+    scene_pick_callback(1, p[0].thing, PICK_THING);
+    EXPECT_EQ(SceneRequest.loadPending, 1);
+    EXPECT_STREQ(SceneRequest.name, "demo2");
+    EXPECT_EQ(SceneRequest.selector, c.selector);
+    EXPECT_EQ(iSceneFade, 1);
+  }
+}
+
+// ---- the scene manager ----
+
+TEST_F(Scenes, TheLastRequestOfAFrameStartsOnTheNextFrame) {
+  QueueSceneLoad("demo2", -1, 0);
+  QueueSceneLoad("demo1", -2, 0);
+  EXPECT_EQ(current_scene(), nullptr);
+  RunSceneManager();
+  SCENE* s = current_scene();
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->sceneName, "demo1");
+  EXPECT_EQ(s->phase, PHASE_RUN);
+  EXPECT_EQ(SceneRequest.loadPending, 0);
+  EXPECT_EQ(viewer_x(), 192);
+  EXPECT_EQ(fViewLive, 1);
+  // The exploring scene's first run showed its opening dialog once.
+  EXPECT_EQ(s->openingDialog, NO_TEXT);
+  EXPECT_GE(frameCounter, 2);
+}
+
+TEST_F(Scenes, AnExitLineStartsItsSceneInTheSameFrame) {
+  QueueSceneLoad("demo1", -1, 0);
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  viewer.exitTag = 5;
+  viewer.exitAngle = 0;
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_STREQ(current_scene()->sceneName, "demo2");
+  EXPECT_EQ(viewer.exitTag, 0);
+  // On the new level's line of that tag: the exit pad's line.
+  EXPECT_EQ(viewer_x(), 352);
+  EXPECT_EQ(viewer_y(), 900);
+  // An exit tag the scene has no entry for is dropped.
+  viewer.exitTag = 77;
+  RunSceneManager();
+  EXPECT_STREQ(current_scene()->sceneName, "demo2");
+  EXPECT_EQ(viewer.exitTag, 0);
+}
+
+TEST_F(Scenes, SceneNamesAreCutToEight) {
+  ASSERT_EQ(testkit::run("cp '" + path("scenes/demo2.scn") + "' '" + path("scenes/longname.scn") + "'"), 0);
+  QueueSceneLoad("longnamesXYZ", -1, 0);
+  EXPECT_STREQ(SceneRequest.name, "longnamesXYZ");
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_STREQ(current_scene()->sceneName, "longname");
+}
+
+TEST_F(Scenes, BattleScenesTakeTheirVariantDigit) {
+  scene_file("batlw2.scn", "[Wad]\ndemo.wad\n");
+  scene_file("batlw0.scn", "[Wad]\ndemo.wad\n");
+  SceneRequest.firstStack = 1;
+  SceneRequest.secondStack = 2;
+  SceneRequest.variant = 2;
+  SceneRequest.kind = SCENE_EXPLORE;
+  QueueSceneLoad("batlw", -1, 0);
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_STREQ(current_scene()->sceneName, "batlw2");
+  EXPECT_EQ(current_scene()->kind, SCENE_BATTLE);
+  // A peer's digit outside '0'..'3' becomes '0' before it names a file.
+  NetRecorder net;
+  set_net_session(&net);
+  SceneRequest.variant = -1;
+  SceneRequest.sceneRealm = 1;
+  QueueSceneLoad("batlw", -1, 0);
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_STREQ(current_scene()->sceneName, "batlw0");
+  // Without its second stack a battle fails, and the realm map comes back.
+  const int turns = domain_.init_turns;
+  SceneRequest.secondStack = -1;
+  QueueSceneLoad("batlw", -1, 0);
+  RunSceneManager();
+  EXPECT_EQ(current_scene(), nullptr);
+  EXPECT_EQ(domain_.init_turns, turns + 1);
+  EXPECT_EQ(level_loaded, 0);
+}
+
+TEST_F(Scenes, AHandlerThatEndsTheSceneStopsTheStart) {
+  NoCombatRecord adventures;
+  set_adventures(&adventures);
+  QueueSceneLoad("demo1", -1, 0);
+  RunSceneManager();
+  EXPECT_EQ(current_scene(), nullptr);
+  EXPECT_EQ(domain_.init_turns, 1);
+  EXPECT_EQ(level_loaded, 0);
+}
+
+TEST_F(Scenes, NoSceneAndNoLevelMoveNothing) {
+  place_viewer(10, 20, 0);
+  KeyTable[0x26] = 0xC0;
+  RunSceneManager();
+  KeyTable[0x26] = 0;
+  EXPECT_EQ(viewer_x(), 10);
+  EXPECT_EQ(viewer_y(), 20);
+  EXPECT_EQ(current_scene(), nullptr);
+}
+
+TEST_F(Scenes, BareLevelViewWalksAndTurnsTheViewer) {
+  enter_level("wads\\demo.wad", -1);
+  ASSERT_EQ(viewer_x(), 256);
+  // Facing +x (angle 64): forward walks east.
+  viewer.body.facing = 64;
+  for (int i = 0; i < 20; ++i) {
+    move_viewer(MV_FORWARD);
+    scene_view_update();
+  }
+  EXPECT_GT(viewer_x(), 300);
+  EXPECT_NEAR(viewer_y(), 128, 2);
+  EXPECT_EQ(camView.x >> 8, viewer_x());
+  EXPECT_EQ(camView.z, viewer.body.z + viewer.body.height - 4);
+  const int32_t facing = viewer.body.facing;
+  for (int i = 0; i < 5; ++i) move_viewer(MV_TURN_RIGHT);
+  EXPECT_NE(viewer.body.facing, facing);
+  // The behind view sits back from the viewer; toggled again, the eye.
+  ToggleBehindView();
+  scene_view_update();
+  EXPECT_NE(camView.x >> 8, viewer_x());
+  SceneViewMode = 2;
+  ToggleBehindView();
+  EXPECT_EQ(SceneViewMode, 0);
+}
+
+// ---- hot keys ----
+
+TEST_F(Scenes, HotKeyLinesBindTheirKeys) {
+  struct Case {
+    const char* line;
+    int32_t code;
+  } cases[] = {
+      {"KEY_F5 SetCamera 100 200 40 64 0 0", 0x74},
+      {"KEY_F10 AttachPlayer", 0x79},
+      {"KEY_F25 AttachPlayer", 0x71},
+      {"KEY_F15 AttachPlayer", 0},
+      {"KEY_7 LoadScene demo2", 0x37},
+      {"KEY_ESCAPE LoadScene demo2", 0x1B},
+      {"KEY_A AttachPlayer", 0},
+      {"KEY_F6 MoveCamera 1 2 3 4 5", 0},
+      {"KEY_F6 LoadScene", 0},
+      {"KEY_F6", 0},
+      {"KEY_F6 Dance", 0},
+      {"F6 AttachPlayer", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SceneHotKey hk;
+    ParseSceneKey(&hk, c.line, 5);
+    EXPECT_EQ(hk.keyCode, c.code);
+  }
+  SceneHotKey hk;
+  ParseSceneKey(&hk, "KEY_F5 SetCamera 100 200 40 64 0 0", 5);
+  EXPECT_STREQ(hk.keyName, "KEY_F5");
+  EXPECT_STREQ(hk.command, "SetCamera");
+  EXPECT_EQ(hk.values[3], 64);
+  EXPECT_EQ(hk.values[5], 0);
+}
+
+// The handler bound to a key in the current layer, called as the region
+// system calls it when the key is pressed.
+bool press(int key) {
+  for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i)
+    if (Regions[i].state != REGION_FREE && Regions[i].key == key && Regions[i].handler) {
+      Regions[i].handler(Regions[i].data1, Regions[i].data2);
+      return true;
+    }
+  return false;
+}
+
+intptr_t global_escape(intptr_t, intptr_t) { return 0; }
+
+TEST_F(Scenes, CameraHotKeysMoveTheCameraAndLoadSceneTakesEscapeUntilLeft) {
+  bind_key(0x1B, global_escape, 1, 0);
+  SCENE* s = read("demo1");
+  ASSERT_EQ(s->keys.count, 4);
+  ASSERT_TRUE(press(0x74));  // F5: SetCamera 256 128 60 64 0
+  EXPECT_EQ(SceneViewMode, 1);
+  EXPECT_EQ(camView.x >> 8, 256);
+  EXPECT_EQ(camView.y >> 8, 128);
+  EXPECT_EQ(camView.z, 60);
+  EXPECT_EQ(camView.angle, 64);
+  ASSERT_TRUE(press(0x75));  // F6: an eased travel toward 700, 200
+  EXPECT_EQ(camView.mode, CAMERA_GLIDE);
+  ASSERT_TRUE(press(0x76));  // F7: back to the eye view
+  EXPECT_EQ(SceneViewMode, 0);
+  ASSERT_TRUE(press('9'));
+  EXPECT_STREQ(SceneRequest.name, "demo2");
+  EXPECT_EQ(iSceneFade, 1);
+  // The second scene's Escape loads the first, in place of the global key.
+  clear_scene_keys(s);
+  EXPECT_FALSE(press('9'));
+  read("demo2");
+  SceneRequest.loadPending = 0;
+  ASSERT_TRUE(press(0x1B));
+  EXPECT_EQ(SceneRequest.loadPending, 1);
+  EXPECT_STREQ(SceneRequest.name, "demo1");
+  clear_scene_keys(s);
+  RegionBinding b;
+  unbind_key(0x1B, &b);
+  EXPECT_EQ(b.handler, global_escape);
+  EXPECT_EQ(b.data1, 1);
+}
+
+}  // namespace
