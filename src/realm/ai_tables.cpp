@@ -292,3 +292,14 @@ void InitRealmAIRecords() {
     StoreAIRecord(r, rec);
   }
 }
+
+void KeepComputerRealmsStill() {
+  for (int r = 0; r < MATRIX_COLUMNS; ++r) {
+    AIRecord rec = LoadAIRecord(r);
+    rec.mode = 99;
+    for (uint8_t& w : rec.candidateWeights) w = 0;
+    // Friendly and unfriendly at once: no trigger ever fires.
+    for (AITrigger& t : rec.triggers) t.condition = TRIG_ALY | TRIG_NUN;
+    StoreAIRecord(r, rec);
+  }
+}

@@ -93,3 +93,8 @@ int NPCActionTextId(int action);
 
 // Writes the records a new game starts from into every realm's slot.
 void InitRealmAIRecords();
+
+// Every realm's record set to keep still: a mode without actions that
+// neither a change nor a trigger leaves (for games that tests and tools play
+// on fixed ticks, where no offer, contest or news may open a dialog).
+void KeepComputerRealmsStill();

@@ -12,6 +12,7 @@
 #include "gamestate/savegame.h"
 #include "platform/picture.h"
 #include "testkit/testkit.h"
+#include "realm/ai_tables.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int panel_share(const std::vector<uint8_t>& f, const std::vector<bool>& colours,
 TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
   const std::string dir = fresh_demo();
   // The demo game, one turn on, at rules level 1.
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 1 --save " + dir +
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 1 --still --save " + dir +
                          "/SaveGame/DEMO.SAV >/dev/null"),
             0);
   std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
@@ -131,7 +132,7 @@ TEST(AdminProgram, DvplayPlaysTenTurnsAtRulesLevelsOneAndTwo) {
 
 TEST(AdminProgram, EndInDebtOpensTheDebtPanelAndTributeIsCalledIn) {
   const std::string dir = fresh_demo();
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 1 --save " + dir +
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 1 --still --save " + dir +
                          "/SaveGame/DEMO.SAV >/dev/null"),
             0);
   std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
@@ -146,6 +147,7 @@ TEST(AdminProgram, EndInDebtOpensTheDebtPanelAndTributeIsCalledIn) {
   for (int u = 1; u < MAX_UNITS; ++u)
     if (static_cast<int>(units[u].Realm()) == home) units[u].set_upkeep_gold(0);
   bytes.clear();
+  KeepComputerRealmsStill();
   WriteSavedGame(bytes);
   testkit::write_file(dir + "/SaveGame/DEMO.SAV", bytes);
   testkit::write_file(dir + "/script.txt",

@@ -12,6 +12,7 @@
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "testkit/testkit.h"
+#include "realm/ai_tables.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ Meeting set_up_meeting(const std::string& dir) {
   e.NextUnit = -1;
   e.picture = -1;
   std::vector<uint8_t> out;
+  KeepComputerRealmsStill();
   WriteSavedGame(out);
   testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
   // The verbose log records the battle.

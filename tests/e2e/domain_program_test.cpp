@@ -15,6 +15,7 @@
 #include "gamestate/world_map.h"
 #include "platform/picture.h"
 #include "testkit/testkit.h"
+#include "realm/ai_tables.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ Plan plan_move(const std::string& dir) {
   }
   lRulesLevelWord = 1;
   std::vector<uint8_t> out;
+  KeepComputerRealmsStill();
   WriteSavedGame(out);
   testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
   return plan;

@@ -27,6 +27,20 @@ const char kDoorScript[] =
     "62 key 0x20\n63 keyup 0x20\n"
     "95 key 0x26\n110 keyup 0x26\n";
 
+// Through the east door, back to the lift's foot facing north, the use key
+// (the lift sinks), onto it, up with it, and on north onto the ledge.
+const char kLiftScript[] =
+    "10 key 0x26\n14 keyup 0x26\n"
+    "30 key 0x27\n40 keyup 0x27\n"
+    "50 key 0x26\n57 keyup 0x26\n"
+    "62 key 0x20\n63 keyup 0x20\n"
+    "95 key 0x26\n100 keyup 0x26\n"
+    "115 key 0x25\n125 keyup 0x25\n"
+    "130 key 0x26\n134 keyup 0x26\n"
+    "140 key 0x20\n141 keyup 0x20\n"
+    "200 key 0x26\n203 keyup 0x26\n"
+    "360 key 0x26\n365 keyup 0x26\n";
+
 struct Place {
   int x = 0, y = 0, z = 0, facing = 0, sector = -1;
   bool read = false;
@@ -47,6 +61,7 @@ class LevelWalk : public ::testing::Test {
     dir_ = testkit::fresh_demo("dvlevelwalk");
     testkit::write_file(dir_ + "/script.txt", std::string(kScript));
     testkit::write_file(dir_ + "/door.txt", std::string(kDoorScript));
+    testkit::write_file(dir_ + "/lift.txt", std::string(kLiftScript));
   }
   static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
   // Runs the program in the level for `ticks` with the script (or none).
@@ -118,6 +133,39 @@ TEST_F(LevelWalk, TheUseKeyOpensTheDoorAndThePlayerWalksThrough) {
   ASSERT_EQ(open.size(), shut.size());
   // The risen door shows the room behind it.
   EXPECT_GT(testkit::differing(shut, open, 0, 0, 640, 480), 10000);
+}
+
+TEST_F(LevelWalk, TheLiftSinksCarriesThePlayerUpAndTheLedgeIsReached) {
+  std::string out;
+  // Standing on the sunk lift, then carried up, then on the ledge.
+  ASSERT_EQ(run(240, "lift.txt", "150:front.pcx,199:sunk.pcx", &out), 0) << out;
+  Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  EXPECT_GT(p.y, 400);
+  EXPECT_LT(p.y, 512);
+  EXPECT_EQ(p.z, 0);
+  const auto front = testkit::frame_pixels(dir_ + "/front.pcx"), sunk = testkit::frame_pixels(dir_ + "/sunk.pcx");
+  ASSERT_EQ(front.size(), 640u * 480u);
+  ASSERT_EQ(sunk.size(), front.size());
+  // The sunk lift opens the view onto the ledge's corridor.
+  EXPECT_GT(testkit::differing(front, sunk, 0, 0, 640, 480), 10000);
+
+  ASSERT_EQ(run(360, "lift.txt", "", &out), 0) << out;
+  p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  EXPECT_GT(p.y, 400);
+  EXPECT_LT(p.y, 512);
+  EXPECT_EQ(p.z, 96);
+
+  ASSERT_EQ(run(400, "lift.txt", "", &out), 0) << out;
+  p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  // The ledge: x 600 to 700, y 512 to 640, its floor at 96.
+  EXPECT_GE(p.x, 600);
+  EXPECT_LE(p.x, 700);
+  EXPECT_GT(p.y, 512);
+  EXPECT_LT(p.y, 640);
+  EXPECT_EQ(p.z, 96);
 }
 
 }  // namespace

@@ -1,24 +1,12 @@
 // The talks between realms: the texts of the diplomacy panel's rows and
 // sums, of the offer and opposition screens and of the regency contest, and
-// the contest dialog's frame and its bid and done button.
+// the contest dialog's bid and done button (its frame, "UI\\INFODLOG.PCX",
+// is menu 32's, written with the other menu pictures).
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
 
-namespace {
-
-demo::Canvas dialog_frame(int w, int h) {
-  demo::Canvas c(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) c.set(x, y, demo::ramp(demo::RAMP_MARBLE, 23 - demo::vein(x, y)));
-  c.bevel(0, 0, w, h, demo::ramp(demo::RAMP_GOLD, 4), demo::ramp(demo::RAMP_GOLD, 20), 3);
-  return c;
-}
-
-}  // namespace
-
 DV_DEMO_STEP(121, "diplomacy-pictures") {
-  demo::write_canvas(w, "UI/INFODLOG.PCX", dialog_frame(356, 188));
   demo::write_canvas(w, "UI/REGBTN2A.PCX", demo::marble_button(68, 28, false));
 }
 

@@ -391,15 +391,7 @@ int main(int argc, char** argv) {
     if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
   }
 
-  if (o.still)
-    for (int r = 0; r < MATRIX_COLUMNS; ++r) {
-      AIRecord rec = LoadAIRecord(r);
-      rec.mode = 99;
-      for (uint8_t& w : rec.candidateWeights) w = 0;
-      // Friendly and unfriendly at once: no trigger ever fires.
-      for (AITrigger& t : rec.triggers) t.condition = TRIG_ALY | TRIG_NUN;
-      StoreAIRecord(r, rec);
-    }
+  if (o.still) KeepComputerRealmsStill();
   int finished = 0;
   int32_t last_turn = iTurn;
   bool turn_advanced = false;
