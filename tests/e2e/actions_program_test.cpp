@@ -14,21 +14,6 @@
 
 namespace {
 
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
-
-bool load(const std::string& file) {
-  const std::vector<uint8_t> bytes = testkit::read_file(file);
-  std::string why;
-  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
-  EXPECT_TRUE(ok) << file << ": " << why;
-  return ok;
-}
-
 // Castles of the realm in the province.
 int castles(int p, int owner) {
   int n = 0;
@@ -48,7 +33,7 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
   ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --still --turns 1 --rules 2 --save " + dir +
                          "/SaveGame/DEMO.SAV >/dev/null"),
             0);
-  ASSERT_TRUE(load(dir + "/SaveGame/DEMO.SAV"));
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/DEMO.SAV"));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   // The first rows of the two lists: the first other realm in play, the
@@ -96,13 +81,13 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
   // The action menu opened over the map with its list; choosing a realm
   // lit Done (a declaration has no roll to act on); the castle list is
   // another; the pass confirmation opened in the third action turn.
-  EXPECT_GT(differing(bar, war, 20, 100, 360, 420), 20000);
-  EXPECT_GT(differing(open, war, 243, 430, 343, 458), 50);
-  EXPECT_EQ(differing(war, acted, 143, 430, 243, 458), 0) << "Act stays dark";
-  EXPECT_GT(differing(war, castle, 40, 125, 340, 400), 1000);
-  EXPECT_GT(differing(bar, pass, 150, 215, 480, 275), 3000);
+  EXPECT_GT(testkit::differing(bar, war, 20, 100, 360, 420), 20000);
+  EXPECT_GT(testkit::differing(open, war, 243, 430, 343, 458), 50);
+  EXPECT_EQ(testkit::differing(war, acted, 143, 430, 243, 458), 0) << "Act stays dark";
+  EXPECT_GT(testkit::differing(war, castle, 40, 125, 340, 400), 1000);
+  EXPECT_GT(testkit::differing(bar, pass, 150, 215, 480, 275), 3000);
   // The next turn came: its autosave holds the war and the castle.
-  ASSERT_TRUE(load(dir + "/SaveGame/current.sav"));
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);
   EXPECT_EQ(fPlayerNeverDelaredWar, 0);
   EXPECT_LE(RelationLevel(home, target), 1) << "the home realm is at war with realm " << target;

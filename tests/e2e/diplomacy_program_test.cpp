@@ -15,14 +15,6 @@
 
 namespace {
 
-bool load(const std::string& file) {
-  const std::vector<uint8_t> bytes = testkit::read_file(file);
-  std::string why;
-  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
-  EXPECT_TRUE(ok) << file << ": " << why;
-  return ok;
-}
-
 }  // namespace
 
 TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
@@ -30,7 +22,7 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
                          "/SaveGame/DEMO.SAV >/dev/null"),
             0);
-  ASSERT_TRUE(load(dir + "/SaveGame/DEMO.SAV"));
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/DEMO.SAV"));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   // The first listed realm that regards the home realm well enough for the
@@ -90,7 +82,7 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   const std::string text(log.begin(), log.end());
   EXPECT_NE(text.find("PaintDiplomacy - "), std::string::npos) << "no talk in the log";
   // The next turn came.
-  ASSERT_TRUE(load(dir + "/SaveGame/current.sav"));
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);
   if (!HasFailure())
     testkit::run("rm -rf " + dir);

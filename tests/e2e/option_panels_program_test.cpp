@@ -15,14 +15,6 @@
 
 namespace {
 
-bool load(const std::string& file) {
-  const std::vector<uint8_t> bytes = testkit::read_file(file);
-  std::string why;
-  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
-  EXPECT_TRUE(ok) << file << ": " << why;
-  return ok;
-}
-
 int link_kind(int a, int b) {
   for (const ProvinceLink& l : province[a].links)
     if (l.province == b) return l.kind;
@@ -36,7 +28,7 @@ TEST(OptionPanelsProgram, ARoadLaidFromTheActionBarIsInTheNextAutosave) {
   ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
                          "/SaveGame/DEMO.SAV >/dev/null"),
             0);
-  ASSERT_TRUE(load(dir + "/SaveGame/DEMO.SAV"));
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/DEMO.SAV"));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   // The first row of each list: the first home province, then the first
@@ -78,7 +70,7 @@ TEST(OptionPanelsProgram, ARoadLaidFromTheActionBarIsInTheNextAutosave) {
   ASSERT_EQ(chosen.size(), 640u * 480u);
   // Choosing the two provinces pressed their rows and put up the cost.
   EXPECT_GT(testkit::differing(panel, chosen, 39, 140, 370, 420), 200);
-  ASSERT_TRUE(load(dir + "/SaveGame/current.sav"));
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);
   EXPECT_EQ(link_kind(from, to), 9);
   EXPECT_EQ(link_kind(to, from), 9);

@@ -17,21 +17,6 @@
 
 namespace {
 
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a[y * 640 + x] != b[y * 640 + x];
-  return n;
-}
-
-bool load(const std::string& file) {
-  const std::vector<uint8_t> bytes = testkit::read_file(file);
-  std::string why;
-  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
-  EXPECT_TRUE(ok) << file << ": " << why;
-  return ok;
-}
-
 }  // namespace
 
 TEST(RecruitProgram, TheFirstCandidateOnOfferLeadsANewUnit) {
@@ -39,7 +24,7 @@ TEST(RecruitProgram, TheFirstCandidateOnOfferLeadsANewUnit) {
   ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
                          "/SaveGame/DEMO.SAV >/dev/null"),
             0);
-  ASSERT_TRUE(load(dir + "/SaveGame/DEMO.SAV"));
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/DEMO.SAV"));
   const int home = HomeRealm;
   ASSERT_GE(home, 1);
   const int ruler = static_cast<int>(realm[home].regent());
@@ -91,9 +76,9 @@ TEST(RecruitProgram, TheFirstCandidateOnOfferLeadsANewUnit) {
   for (const auto* f : {&bar, &offer, &chosen}) ASSERT_EQ(f->size(), 640u * 480u);
   // The panel opened over the map with the candidates; the chosen row is
   // pressed.
-  EXPECT_GT(differing(bar, offer, 20, 100, 360, 420), 20000);
-  EXPECT_GT(differing(offer, chosen, 39, 148, 184, 160), 100);
-  ASSERT_TRUE(load(dir + "/SaveGame/current.sav"));
+  EXPECT_GT(testkit::differing(bar, offer, 20, 100, 360, 420), 20000);
+  EXPECT_GT(testkit::differing(offer, chosen, 39, 148, 184, 160), 100);
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);
   int leaders = 0;
   for (int g : offered) {

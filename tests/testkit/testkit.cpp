@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gamestate/savegame.h"
 #include "shell/app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -129,4 +130,14 @@ std::vector<uint8_t> frame_pixels(const std::string& file) {
   return px;
 }
 
+}  // namespace testkit
+
+namespace testkit {
+bool load_saved_game(const std::string& file) {
+  const std::vector<uint8_t> bytes = read_file(file);
+  std::string why;
+  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
+  EXPECT_TRUE(ok) << file << ": " << why;
+  return ok;
+}
 }  // namespace testkit

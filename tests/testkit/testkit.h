@@ -55,3 +55,9 @@ class TempInstall : public ::testing::Test {
 };
 
 }  // namespace testkit
+
+namespace testkit {
+// Reads a saved game into the game state; a failure is a test failure (with
+// the reader's reason) and false.
+bool load_saved_game(const std::string& file);
+}  // namespace testkit

@@ -77,7 +77,7 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
       {3719, "An offer"},
       {3720, "Regent: %s"},
       {3721, "%d bars"},
-      {3723, "%s awaits the answer of %s."},
+      {3723, "Sent by %s, sealed by %s."},
       {3724, "%s asks for better terms."},
       {4300, "Court: a roll %d easier"},
       {4301, "Court: a roll %d harder"},
