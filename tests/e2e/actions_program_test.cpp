@@ -30,10 +30,7 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
   // The demo game one turn on, at rules level 2 (every action on the bar).
   // The computer realms keep still, so that no news of theirs waits for the
   // player between the scripted clicks.
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --still --turns 1 --rules 2 --save " + dir +
-                         "/SaveGame/DEMO.SAV >/dev/null"),
-            0);
-  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/DEMO.SAV"));
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   // The first rows of the two lists: the first other realm in play, the

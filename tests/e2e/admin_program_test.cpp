@@ -43,12 +43,9 @@ int panel_share(const std::vector<uint8_t>& f, const std::vector<bool>& colours,
 TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
   const std::string dir = fresh_demo();
   // The demo game, one turn on, at rules level 1.
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 1 --still --save " + dir +
-                         "/SaveGame/DEMO.SAV >/dev/null"),
-            0);
-  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 1, true));
+  std::vector<uint8_t> bytes;
   std::string why;
-  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
   const int turn = iTurn;
   const int home = HomeRealm;
   ASSERT_GE(home, 1);
@@ -132,12 +129,8 @@ TEST(AdminProgram, DvplayPlaysTenTurnsAtRulesLevelsOneAndTwo) {
 
 TEST(AdminProgram, EndInDebtOpensTheDebtPanelAndTributeIsCalledIn) {
   const std::string dir = fresh_demo();
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 1 --still --save " + dir +
-                         "/SaveGame/DEMO.SAV >/dev/null"),
-            0);
-  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
-  std::string why;
-  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 1, true));
+  std::vector<uint8_t> bytes;
   const int home = HomeRealm;
   // An empty treasury, a debt of tribute that the costs cannot carry, and
   // an army nobody pays for (the Tribute button needs an empty payroll).

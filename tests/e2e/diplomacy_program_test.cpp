@@ -19,10 +19,7 @@ namespace {
 
 TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   const std::string dir = testkit::fresh_demo("dvdiplo");
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
-                         "/SaveGame/DEMO.SAV >/dev/null"),
-            0);
-  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/DEMO.SAV"));
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, false));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   // The first listed realm that regards the home realm well enough for the

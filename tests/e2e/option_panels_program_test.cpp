@@ -25,10 +25,7 @@ int link_kind(int a, int b) {
 
 TEST(OptionPanelsProgram, ARoadLaidFromTheActionBarIsInTheNextAutosave) {
   const std::string dir = testkit::fresh_demo("dvroad");
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --save " + dir +
-                         "/SaveGame/DEMO.SAV >/dev/null"),
-            0);
-  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/DEMO.SAV"));
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, false));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   // The first row of each list: the first home province, then the first

@@ -61,3 +61,10 @@ namespace testkit {
 // the reader's reason) and false.
 bool load_saved_game(const std::string& file);
 }  // namespace testkit
+
+namespace testkit {
+// The demo game of the installation in dir played one turn on by dvplay at
+// that rules level (the computer realms kept still when asked), saved as
+// "SaveGame/DEMO.SAV" there and read into the game state.
+bool demo_game_one_turn_on(const std::string& dir, int rules, bool still);
+}  // namespace testkit
