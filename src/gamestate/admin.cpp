@@ -274,8 +274,8 @@ void EndTurnButton() {
   contest_and_pillage();
   spend_large_treasury();
   if (rules_level() >= 1) {
-    realm[HomeRealm].treasury = static_cast<uint16_t>(std::clamp<int32_t>(AdminTreasury, 0, 65535));
-    realm[HomeRealm].regency = static_cast<uint16_t>(AdminRegency >= 0 && AdminRegency <= 32767 ? AdminRegency : 0);
+    SetRealmTreasury(HomeRealm, AdminTreasury);
+    SetRealmRegency(HomeRealm, AdminRegency);
   }
   PublishMapField(MAP_REALM, RF_TREASURY, HomeRealm, realm[HomeRealm].treasury, 1);
   PublishMapField(MAP_REALM, RF_REGENCY, HomeRealm, realm[HomeRealm].regency, 1);

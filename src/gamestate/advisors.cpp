@@ -638,7 +638,7 @@ intptr_t AdvisorButton(intptr_t button, intptr_t) {
   CloseMenu(MENU_ADVISORS);
   draw_background();
   // 2.
-  char name[64];
+  char name[512];
   const char* stem = RealmTextStem(HomeRealm);
   switch (b) {
     case 0:

@@ -93,6 +93,19 @@ void AddActionIconRegions() {
 
 // ---- status line ----
 
+namespace {
+
+// The status bar: no picture of its own is shipped, so the bar is a flat
+// one in the colour its remap number names (0 gives the plain grey 9), the
+// right-hand `right` pixels in the second colour.
+void draw_status_bar(int colour, int right = 0, int right_colour = 0) {
+  right = std::clamp(right, 0, 216);
+  fill_rect(422, 409, 216 - right, 21, colour > 0 ? colour : 9);
+  if (right > 0) fill_rect(422 + 216 - right, 409, right, 21, right_colour > 0 ? right_colour : 9);
+}
+
+}  // namespace
+
 void DomainStatusLine(int kind, int colour, int b, int d) {
   if ((kind == 3 || kind == 5) && d <= 0) return;
   const uint32_t now = get_ticks();
@@ -108,17 +121,10 @@ void DomainStatusLine(int kind, int colour, int b, int d) {
     d = StatusLine.d;
   }
   hide_cursor();
-  const dv::Bitmap& bar = domain_pictures().icons;
-  if (tRoundStart != 0 && iActionTimeLimit != 3) {
-    const int m = std::clamp<int>(iRoundBar, 0, 216);
-    SetColourRemap(18);
-    if (bar) BlitBitmap(422, 409, bar, 0, 0, 216 - m, 21);
-    SetColourRemap(3);
-    if (bar && m > 0) BlitBitmap(422 + 216 - m, 409, bar, 216 - m, 0, m, 21);
-    ClearColourRemap();
-  } else {
-    fill_rect(422, 409, 216, 21, colour > 0 ? colour : 9);
-  }
+  if (tRoundStart != 0 && iActionTimeLimit != 3)
+    draw_status_bar(18, iRoundBar, 3);
+  else
+    draw_status_bar(colour);
   char text[300] = "";
   switch (kind) {
     case 1: std::snprintf(text, sizeof text, "%s %s", b ? realm_name(b) : "", text_or(b ? 3903 : 38, "waiting")); break;
@@ -143,6 +149,15 @@ void DomainStatusLine(int kind, int colour, int b, int d) {
   if (TextWidth(text) > 178) SetFont(21);
   PrintTextF(530, 420, 31, "^c%s", text);
   show_cursor();
+}
+
+void DomainStatusText(const char* text, int remap) {
+  hide_cursor();
+  draw_status_bar(remap);
+  SetFont(2);
+  PrintTextF(530, 420, 31, "%s", text ? text : "");
+  show_cursor();
+  present_rect(0, 422, 409, 216, 21, 0);
 }
 
 void PrintFittedText(int x, int y, int colour, int font, const char* text, int room) {

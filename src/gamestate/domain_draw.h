@@ -12,6 +12,11 @@ void AddActionIconRegions();
 // The handler of the action bar's icons (data: the action code).
 intptr_t ChooseDomainAction(intptr_t code, intptr_t);
 void DomainStatusLine(int kind, int colour, int b, int d);
+// A message of the action round in the status bar: the bar in the colour
+// its remap number names, the text centred over it in font 2, and the bar
+// presented at once. The text is drawn as it stands (mark-up included),
+// never used as a format.
+void DomainStatusText(const char* text, int remap);
 intptr_t PaintRealmFallenPanel(intptr_t, intptr_t realm);
 void RecentreRealmBanner(int realm);
 void RemoveFallenRealms(int a, int b, int send);

@@ -419,8 +419,22 @@ int owner_of_target(int prov, int holding) {
 
 }  // namespace
 
+namespace {
+MapFieldWatch g_field_watch = nullptr;
+}
+
+void SetMapFieldWatch(MapFieldWatch watch) { g_field_watch = watch; }
+
+namespace {
+int32_t narrow(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
+void SetRealmTreasury(int r, int64_t value) { SetMapField(MAP_REALM, RF_TREASURY, r, narrow(value)); }
+void SetRealmRegency(int r, int64_t value) { SetMapField(MAP_REALM, RF_REGENCY, r, narrow(value)); }
+
 void SetMapField(int32_t table, int32_t field, int32_t index, int32_t value) {
   if (!in_table(table, field, index)) return;
+  if (g_field_watch) g_field_watch(table, field, index, value);
   switch (table) {
     case MAP_REALM: set_realm_field(field, index, value); break;
     case MAP_REGENT: set_regent_field(field, index, value); break;
@@ -541,7 +555,7 @@ int SpendNPCRegency(int r, int amount, int send) {
   // amount.
   if (r < 0 || r >= REALM_COUNT || amount <= 0) return 0;
   const int taken = std::min<int>(amount, realm[r].regency);
-  realm[r].regency = static_cast<uint16_t>(realm[r].regency - taken);
+  SetRealmRegency(r, realm[r].regency - taken);
   return taken;
 }
 

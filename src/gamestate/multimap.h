@@ -159,6 +159,15 @@ extern int32_t LastOppositionTarget;
 
 // Writes one field (indexes out of range and unknown fields do nothing).
 void SetMapField(int32_t table, int32_t field, int32_t index, int32_t value);
+// A watcher told of every write SetMapField takes, with the value as given,
+// before it is stored; nullptr for none. Used by the game-state checks.
+using MapFieldWatch = void (*)(int32_t table, int32_t field, int32_t index, int32_t value);
+void SetMapFieldWatch(MapFieldWatch watch);
+// Local writes (no message) of a realm's gold and regency as worked out in
+// wide arithmetic; the field writer clamps them (gold to 0..65535, regency
+// outside 0..32767 to 0).
+void SetRealmTreasury(int r, int64_t value);
+void SetRealmRegency(int r, int64_t value);
 // Reads one field; BAD_MAP_FIELD for a table, field or index it does not know.
 int32_t GetMapField(int32_t table, int32_t field, int32_t index);
 // SetMapField, then in a network game with send set the map-field message to

@@ -41,7 +41,7 @@ void add_treasury(int r, int amount, bool publish) {
   if (publish)
     PublishMapField(MAP_REALM, RF_TREASURY, r, v, 0);
   else
-    realm[r].treasury = static_cast<uint16_t>(v);
+    SetRealmTreasury(r, v);
 }
 
 bool home_owns(int p) { return HomeRealm >= 1 && static_cast<int>(province[p].owner()) == HomeRealm; }
@@ -305,7 +305,7 @@ void RandomEventTurn() {
       const int m = static_cast<int8_t>(c->record[CHAR_TREASURY_MOD]);
       AdminTreasury = static_cast<int32_t>(static_cast<int64_t>(AdminTreasury) * (100 + m) / 100);
       const int64_t t = static_cast<int64_t>(realm[HomeRealm].treasury) * (100 + m) / 100;
-      realm[HomeRealm].treasury = static_cast<uint16_t>(std::clamp<int64_t>(t, 0, 65535));
+      SetRealmTreasury(HomeRealm, t);
     }
   }
 }

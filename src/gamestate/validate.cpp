@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
 
@@ -165,4 +166,71 @@ bool check_sites(std::string* why) {
 bool ValidateGameState(std::string* why, const ValidateOptions& options) {
   return check_realms(why) && check_regents(why) && check_units(why, options.strict) && check_holdings(why) &&
          check_provinces(why, options.strict) && check_sites(why);
+}
+
+// ---- clamped fields ----
+
+namespace {
+
+struct Shadow {
+  int64_t treasury[REALM_COUNT];
+  int64_t regency[REALM_COUNT];
+  int64_t court[REALM_COUNT];
+};
+Shadow g_shadow;
+bool g_watching = false;
+
+void remember(int32_t table, int32_t field, int32_t index, int32_t value) {
+  if (table != MAP_REALM || index < 0 || index >= REALM_COUNT) return;
+  if (field == RF_TREASURY) g_shadow.treasury[index] = value;
+  if (field == RF_REGENCY) g_shadow.regency[index] = value;
+  if (field == RF_COURT) g_shadow.court[index] = value;
+}
+
+// What the writer must store for a value given: gold saturates at both ends,
+// regency outside 0..32767 is lost entirely, the court saturates at 0..7.
+int64_t stored_treasury(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
+int64_t stored_regency(int64_t v) { return v < 0 || v > 32767 ? 0 : v; }
+int64_t stored_court(int64_t v) { return v < 0 ? 0 : v > 7 ? 7 : v; }
+
+}  // namespace
+
+void ClampedFieldWatch::Start() {
+  for (int r = 0; r < REALM_COUNT; ++r) {
+    g_shadow.treasury[r] = realm[r].treasury;
+    g_shadow.regency[r] = realm[r].regency;
+    g_shadow.court[r] = realm[r].court();
+  }
+  g_watching = true;
+  SetMapFieldWatch(remember);
+}
+
+void ClampedFieldWatch::Stop() {
+  if (!g_watching) return;
+  g_watching = false;
+  SetMapFieldWatch(nullptr);
+}
+
+bool ClampedFieldWatch::Check(std::string* why) const {
+  if (!g_watching) return true;
+  struct Field {
+    const char* name;
+    const int64_t* given;
+    int64_t (*clamp)(int64_t);
+    int64_t (*stored)(const RealmRecord&);
+  };
+  static const Field fields[] = {
+      {"treasury", g_shadow.treasury, stored_treasury, [](const RealmRecord& r) -> int64_t { return r.treasury; }},
+      {"regency", g_shadow.regency, stored_regency, [](const RealmRecord& r) -> int64_t { return r.regency; }},
+      {"court", g_shadow.court, stored_court, [](const RealmRecord& r) -> int64_t { return r.court(); }},
+  };
+  for (int r = 0; r < REALM_COUNT; ++r)
+    for (const Field& f : fields) {
+      const int64_t want = f.clamp(f.given[r]);
+      const int64_t have = f.stored(realm[r]);
+      if (have == want) continue;
+      return fail(why, "realm %d's %s is %lld, but the last value written was %lld (stored as %lld)", r, f.name,
+                  static_cast<long long>(have), static_cast<long long>(f.given[r]), static_cast<long long>(want));
+    }
+  return true;
 }

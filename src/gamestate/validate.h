@@ -16,3 +16,21 @@ struct ValidateOptions {
 // from exactly one head and no holding lies in two province chains. On
 // failure, why (when given) names the first fault found.
 bool ValidateGameState(std::string* why, const ValidateOptions& options = {});
+
+// Watches the fields whose writer clamps the value it is given: each realm's
+// treasury, regency and court. From Start on, every write through
+// SetMapField is remembered exactly as given; Check then finds any such field
+// whose stored value is not the writer's clamp of the last value given, that
+// is a change that went round the writer, or a writer that clamped wrongly.
+// One watch at a time (it takes the field writer's watcher slot).
+class ClampedFieldWatch {
+ public:
+  ClampedFieldWatch() = default;
+  ClampedFieldWatch(const ClampedFieldWatch&) = delete;
+  ClampedFieldWatch& operator=(const ClampedFieldWatch&) = delete;
+  ~ClampedFieldWatch() { Stop(); }
+  // Takes the stored values as the first values given.
+  void Start();
+  void Stop();
+  bool Check(std::string* why) const;
+};

@@ -106,8 +106,8 @@ int ProcessGoldAndRegency(int mode) {
     ActionGoldCredit = 0;
   }
   treasury -= static_cast<int64_t>(ActionGoldCost) * 10;
-  r.regency = static_cast<uint16_t>(std::clamp<int64_t>(regency, 0, 65535));
-  r.treasury = static_cast<uint16_t>(std::clamp<int64_t>(treasury, 0, 65535));
+  SetRealmRegency(HomeRealm, regency);
+  SetRealmTreasury(HomeRealm, treasury);
   if (fVerbose)
     LogLineF("ProcessGoldAndRegency - HomeRealm:%s  regency:%04d", RealmNameText(HomeRealm),
              static_cast<int>(r.regency));

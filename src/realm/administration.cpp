@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamestate/multimap.h"
 #include "gamestate/admin.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -17,7 +18,6 @@
 namespace {
 
 int rnd(int n) { return (TurnRand() * n) >> 15; }
-uint16_t clamp_treasury(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 65535)); }
 
 bool keeps_no_payroll(int r) { return r == 17 || r == 19 || r == 23 || r == 24 || r == 26 || r == 29; }
 
@@ -40,8 +40,8 @@ void settle(int r) {
   if (!rr.player_held()) {
     const int difficulty = front_end().GameDifficulty();
     const int per_turn = difficulty <= 0 ? 5 : difficulty == 1 ? 10 : 15;
-    rr.treasury = clamp_treasury(rr.treasury + per_turn * std::max(0, static_cast<int>(iTurn)));
-    if (rnd(5) == 0) rr.treasury = clamp_treasury(rr.treasury + 500);
+    SetRealmTreasury(r, int64_t{rr.treasury} + per_turn * std::max(0, static_cast<int>(iTurn)));
+    if (rnd(5) == 0) SetRealmTreasury(r, int64_t{rr.treasury} + 500);
   }
 
   // 2. The provinces.
@@ -120,8 +120,8 @@ void settle(int r) {
   // 9.
   if (r == WILD_REALM || r == 15) R = 0;
   // 10.
-  rr.regency = static_cast<uint16_t>(R >= 0 && R <= 32767 ? R : 0);
-  rr.treasury = clamp_treasury(t);
+  SetRealmRegency(r, R);
+  SetRealmTreasury(r, t);
   rr.MusterAllowance = static_cast<uint8_t>(std::clamp<int32_t>(T0, 0, 255));
   if (fVerbose)
     LogLineF("DoNPCAdmin %d - %s  regency:%04d  treasury:%06d", 4, name, static_cast<int>(rr.regency),

@@ -69,7 +69,6 @@ int get(const uint32_t words[3], Field f) { return static_cast<int>(gsbits::get(
 
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 
-int clamp_treasury(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 65535)); }
 
 void publish_treasury(int r) {
   if (r >= 1 && r < REALM_COUNT) PublishMapField(MAP_REALM, RF_TREASURY, r, realm[r].treasury, 1);
@@ -336,8 +335,8 @@ void DiplomacySucceeded() {
   // gold cost stays as it is); the asked gold comes in now.
   ActionGoldCredit = 0;
   SyncRegencySpentInOpposition(t);
-  realm[H].treasury = static_cast<uint16_t>(clamp_treasury(int64_t{realm[H].treasury} + 10 * c));
-  realm[t].treasury = static_cast<uint16_t>(clamp_treasury(int64_t{realm[t].treasury} + 10 * (cost - 1 - c)));
+  SetRealmTreasury(H, int64_t{realm[H].treasury} + 10 * int64_t{c});
+  SetRealmTreasury(t, int64_t{realm[t].treasury} + 10 * (int64_t{cost} - 1 - c));
   if (fVerbose)
     LogLineF("PaintDiplomacy - HomeRealm:%s  newtreasury: %04d\nTargetRealm:%s  newtreasury: %04d", RealmNameText(H),
              static_cast<int>(realm[H].treasury), RealmNameText(t), static_cast<int>(realm[t].treasury));
@@ -405,7 +404,7 @@ void DiplomacySucceeded() {
 void DiplomacyFailed() {
   const int H = HomeRealm;
   if (!home_valid()) return;
-  realm[H].treasury = static_cast<uint16_t>(clamp_treasury(int64_t{realm[H].treasury} + 10 * (ActionGoldCost - 1)));
+  SetRealmTreasury(H, int64_t{realm[H].treasury} + 10 * (int64_t{ActionGoldCost} - 1));
   if (fVerbose)
     LogLineF("PaintDiplomacy - failed HomeRealm:%s  newtreasury: %04d\n", RealmNameText(H),
              static_cast<int>(realm[H].treasury));

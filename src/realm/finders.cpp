@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gamestate/multimap.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/province_rules.h"
@@ -757,8 +758,9 @@ bool CanAfford(int gold, int regency, int allowance, int r) {
 void PayForIt(int r, int gold, int regency, int allowance) {
   if (!ValidRealm(r)) return;
   RealmRecord& x = realm[r];
-  x.treasury = static_cast<uint16_t>(std::clamp(static_cast<int>(x.treasury) - 10 * gold, 0, 65535));
-  x.regency = static_cast<uint16_t>(std::max(0, static_cast<int>(x.regency) - regency));
+  // Written here only, not published.
+  SetRealmTreasury(r, int64_t{x.treasury} - 10 * int64_t{gold});
+  SetRealmRegency(r, std::max<int64_t>(0, int64_t{x.regency} - regency));
   if (fVerbose)
     LogLineF("   PayForIt %d - %s  GB spent:%d  GB now (x10):%d   Reg spent:%d  Reg now:%d", 20, RealmNameText(r), gold,
              static_cast<int>(x.treasury), regency, static_cast<int>(x.regency));

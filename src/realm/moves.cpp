@@ -143,7 +143,7 @@ int npc_move_step(int a) {
       return failed();
     }
     record_leg(unit, best_link, best);
-    realm[A].treasury = static_cast<uint16_t>(std::clamp(static_cast<int>(realm[A].treasury) - price, 0, 65535));
+    SetRealmTreasury(A, int64_t{realm[A].treasury} - price);
     if (player) PublishMapField(MAP_REALM, RF_TREASURY, A, realm[A].treasury, 1);
     if (best == TargetProvince) return 1;
     MoveStepBound = static_cast<int32_t>(std::min<int64_t>(best_w, INT32_MAX));

@@ -14,6 +14,9 @@
 #include "gamestate/rules_level.h"
 #include "gamestate/units.h"
 #include "platform/log.h"
+#include "platform/safe_format.h"
+#include "platform/timers.h"
+#include "ui/text.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
@@ -571,7 +574,9 @@ void NPCRealmTurn(int r) {
     }
     count_pick = true;
     ++g_stats.picks;
-    // Other machines' messages are taken in between the picks.
+    // The tick timers run and other machines' messages are taken in
+    // between the picks.
+    service_timers();
     if (network()) net_session().LookForMessages();
     const int action = ActionFromList(AIMode(r), d100());
     if (fVerbose) {
@@ -583,6 +588,13 @@ void NPCRealmTurn(int r) {
         LogLineF("DoNPCAction %d - %s  doing action:%s", 37, RealmNameText(r), DomainText(NPCActionTextId(action), ""));
     }
     if (fTutorialGame && iTurn <= 7) break;
+    if (action >= AI_ACTION_COUNT) {
+      // No list holds such a number; it is shown and picked again.
+      const std::string shown = dv::SafeFormat(DomainText(3554, "%s: no action %d"), {RealmNameText(r), action});
+      PrintTextF(320, 240, 31, "%s", shown.c_str());
+      if (fVerbose) LogLineF("DoNPCAction - Reroll  line:%06d", 5366);
+      continue;
+    }
     if (!NPCActionAllowed(level, action)) {
       if (fVerbose) LogLineF("DoNPCAction - Reroll  line:%06d", 3877);
       continue;

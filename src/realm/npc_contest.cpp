@@ -128,8 +128,7 @@ int TakeNPCRegency(int r, int amount, int send) {
   if (r < 0 || r >= REALM_COUNT || amount <= 0) return 0;
   RealmRecord& x = realm[r];
   const int taken = std::min<int>(amount, x.regency);
-  x.regency = static_cast<uint16_t>(x.regency - taken);
-  PublishMapField(MAP_REALM, RF_REGENCY, r, x.regency, send);
+  PublishMapField(MAP_REALM, RF_REGENCY, r, x.regency - taken, send);
   if (fVerbose)
     LogLineF("   SpendNPCRegency - %d %s spent:%d now:%d", 7, RealmNameText(r), amount, static_cast<int>(x.regency));
   return taken;
@@ -236,7 +235,7 @@ intptr_t DoneNPCAction(intptr_t, intptr_t) {
   ContestWaiting = 0;
   if (HomeRealm >= 1 && HomeRealm < REALM_COUNT) {
     RealmRecord& r = realm[HomeRealm];
-    r.regency = static_cast<uint16_t>(std::max(0, static_cast<int>(r.regency) - ContestSpent));
+    SetRealmRegency(HomeRealm, std::max(0, static_cast<int>(r.regency) - ContestSpent));
     if (fVerbose)
       LogLineF("   DoneNPCAction - %d %s   Reg spent:%d   Reg now:%d", 8, RealmNameText(HomeRealm), ContestSpent,
                static_cast<int>(r.regency));

@@ -51,7 +51,7 @@ bool player_held(int r) { return r >= 0 && r < REALM_COUNT && realm[r].player_he
 
 void treasury_add(int r, int64_t by) {
   if (r < 1 || r >= REALM_COUNT) return;
-  realm[r].treasury = static_cast<uint16_t>(std::clamp<int64_t>(int64_t{realm[r].treasury} + by, 0, 65535));
+  SetRealmTreasury(r, int64_t{realm[r].treasury} + by);
   PublishMapField(MAP_REALM, RF_TREASURY, r, realm[r].treasury, 1);
 }
 
@@ -561,7 +561,7 @@ int NPCResult(int accept) {
   treasury_add(H, 10 * p.gold_offered);
   treasury_add(H, -10 * p.gold_asked);
   RealmRecord& pr = realm[P];
-  pr.regency = static_cast<uint16_t>(std::max(0, static_cast<int>(pr.regency) - p.regency));
+  SetRealmRegency(P, std::max(0, static_cast<int>(pr.regency) - p.regency));
   if (fVerbose) LogLineF("NPCResult - Realm:%s  regency:%04d", RealmNameText(P), static_cast<int>(pr.regency));
   PublishMapField(MAP_REALM, RF_REGENCY, P, pr.regency, 1);
   treasury_add(P, -10 * p.gold_offered);

@@ -5,11 +5,13 @@
 // realm subsystem's service for the game state lives here too.
 #include <cstring>
 
+#include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "platform/log.h"
+#include "platform/timers.h"
 #include "platform/services/realm.h"
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
@@ -50,6 +52,8 @@ bool unit_on_the_march() {
   return false;
 }
 
+void show_troops_on_the_march(int remap) { DomainStatusText("^cTroops are on the march.", remap); }
+
 // Where every marching stack stands on its way.
 uint64_t march_progress() {
   uint64_t h = 1469598103934665603ull;
@@ -73,6 +77,7 @@ int movement_phase() {
     if (unit_on_the_march()) {
       RealmOrderCursor = 34;
       fDomainRedraw = 1;
+      show_troops_on_the_march(0);
       return 0;
     }
     sync(1);
@@ -86,8 +91,12 @@ int movement_phase() {
   }
   const bool waiting_allowed = g_idle_scans <= IDLE_SCANS_BOUND;
   DomainServices& s = domain_services();
+  bool shown = false;
   for (int u = 1; u < MAX_UNITS; ++u) {
     if (!marching(u)) continue;
+    // The same line for every stack: drawn and presented once a scan.
+    if (!shown) show_troops_on_the_march(3);
+    shown = true;
     const int bits = s.CheckUnitArrival(u, 0);
     if (bits & 1) {
       RealmOrderCursor = 34;
@@ -141,11 +150,18 @@ bool network_entry() {
     if (!is_home(ActingRealm)) {
       iPendingSound = 32366;
       fDomainRedraw = 1;
+      // The status line's clock of the player's action starts.
+      tRoundPause = 0;
+      tRoundStart = static_cast<int32_t>(get_ticks());
     }
     ActingRealm = HomeRealm;
     return false;
   }
-  if (unit_on_the_march()) return false;
+  tRoundStart = tRoundPause = 0;
+  if (unit_on_the_march()) {
+    show_troops_on_the_march(9);
+    return false;
+  }
   if (is_home(ActingRealm)) fDomainRedraw = 1;
   ActingRealm = 0;
   sync(3);

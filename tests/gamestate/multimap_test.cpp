@@ -395,3 +395,30 @@ TEST_F(GameState, OppositionRequestsGoToTheDefendingPlayer) {
   AnswerOpposedAction(4, 0, 0, 6);
   EXPECT_EQ(RecordingNet::requests.back(), (std::vector<int32_t>{4, 6, 0, 0, 0, target}));
 }
+
+// The soak's watch of the clamped realm fields: writes through the field
+// writer, however far out of range, keep it content; a change made round the
+// writer is named.
+TEST_F(GameState, ClampedFieldWatchFindsChangesMadeRoundTheWriter) {
+  ClampedFieldWatch watch;
+  watch.Start();
+  std::string why;
+  const struct {
+    int32_t field;
+    int64_t given;
+    int stored;
+  } writes[] = {{RF_TREASURY, 70000, 65535}, {RF_TREASURY, -40, 0},  {RF_REGENCY, 40000, 0},
+                {RF_REGENCY, -3, 0},         {RF_REGENCY, 321, 321}, {RF_COURT, 9, 7}};
+  for (const auto& w : writes) {
+    if (w.field == RF_TREASURY) SetRealmTreasury(6, w.given);
+    if (w.field == RF_REGENCY) SetRealmRegency(6, w.given);
+    if (w.field == RF_COURT) SetMapField(MAP_REALM, RF_COURT, 6, static_cast<int32_t>(w.given));
+    EXPECT_EQ(GetMapField(MAP_REALM, w.field, 6), w.stored) << w.given;
+    EXPECT_TRUE(watch.Check(&why)) << why;
+  }
+  realm[9].treasury = static_cast<uint16_t>(realm[9].treasury + 10);
+  EXPECT_FALSE(watch.Check(&why));
+  EXPECT_NE(why.find("realm 9's treasury"), std::string::npos) << why;
+  watch.Stop();
+  EXPECT_TRUE(watch.Check(&why));
+}

@@ -451,7 +451,9 @@ TEST_F(RealmPanels, TheAssassinsSecondDieFallsOnTheClock) {
     for (int s : rec.played)
       if (s != 8070) heard.push_back({static_cast<int>(get_ticks() - start), s});
     if (AssassinDie && die_at < 0) die_at = static_cast<int>(get_ticks() - start);
-    if (!AssassinDie) EXPECT_EQ(DoneEnabled, 0) << "tick " << t;
+    if (!AssassinDie) {
+      EXPECT_EQ(DoneEnabled, 0) << "tick " << t;
+    }
   }
   const std::vector<std::pair<int, int>> stage = {{26, 10001}, {39, 10011}, {46, 10005}, {59, 10012}, {66, 10008},
                                                   {71, 10114}, {76, 10135}, {91, 9080},  {121, 32357}};

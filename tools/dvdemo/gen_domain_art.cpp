@@ -202,6 +202,7 @@ DV_DEMO_STEP(26, "domain-texts") {
   demo::add_text(3904, "Your action");
   demo::add_text(3906, "acts");
   demo::add_text(3907, "Armies on the move");
+  demo::add_text(3554, "%s picked action %d, which no list holds");
   demo::add_text(3909, "Battle!");
   demo::add_text(3910, "has arrived");
   const char* const tips[] = {"Realm filter",

@@ -11,8 +11,10 @@
 //
 // --observer: no realm is played (HomeRealm 0), every realm in play is run
 // by the computer. --check: after every frame (each lets at most one realm
-// act) the game state, the realm order, the relation levels and the rule
-// that a realm acts once a walk are checked; the first fault stops the run.
+// act) the game state, the realm order, the relation levels, the rule that a
+// realm acts once a walk, and that each realm's treasury, regency and court
+// hold the writer's clamp of the last value written to them are checked; the
+// first fault stops the run.
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
 #include <unistd.h>
@@ -39,6 +41,7 @@
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
+#include "gamestate/multimap.h"
 #include "gamestate/validate.h"
 #include "host/host.h"
 #include "platform/app.h"
@@ -167,7 +170,7 @@ void auto_administer() {
           units[u].set_upkeep_gold(0);
           units[u].set_upkeep_regency(0);
         }
-      realm[HomeRealm].set_court(0);
+      SetMapField(MAP_REALM, RF_COURT, HomeRealm, 0);
       for (int p = 1; p <= LAST_PROVINCE; ++p) {
         province[p].set_upkeep_mark(0);
         if (static_cast<int>(province[p].realm2()) == HomeRealm) province[p].set_realm2(0);
@@ -397,6 +400,8 @@ int main(int argc, char** argv) {
   bool turn_advanced = false;
   long frames_this_turn = 0;
   WalkWatch watch;
+  ClampedFieldWatch clamped;
+  if (o.check) clamped.Start();
   std::string why;
   while (finished < o.turns && !fQuitting) {
     FrameTick();
@@ -404,7 +409,7 @@ int main(int argc, char** argv) {
     auto_administer();
     auto_pass();
     if (o.observer) observer_step();
-    if (o.check && !check_realm_turn(watch, &why)) {
+    if (o.check && !(check_realm_turn(watch, &why) && clamped.Check(&why))) {
       std::fprintf(stderr, "dvplay: turn %d: %s\n", finished + 1, why.c_str());
       return 1;
     }
