@@ -1,7 +1,8 @@
 // The computer realms over many turns: dvplay with --check stops at the
 // first realm turn that breaks the game state (holding chains, stacks and
 // their limit, the realm order, relation levels, a realm acting twice in a
-// walk), in observer mode and with a played realm, at every rules level and
+// walk, a realm's treasury, regency or court changed round the field
+// writer), in observer mode and with a played realm, at every rules level and
 // difficulty; and the same seed gives the same saved game byte for byte.
 // scripts/soak.sh runs the same for more seeds and turns.
 #include <gtest/gtest.h>
