@@ -144,8 +144,8 @@ DV_DEMO_STEP(25, "domain-art") {
   demo::Canvas info(240, 90, DARK);
   info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
   write(w, "UI/DINF3_BK.PCX", info);
-  demo::Canvas choose(176, 70, DARK);
-  choose.bevel(0, 0, 176, 70, GOLD, BROWN, 3);
+  demo::Canvas choose(356, 70, DARK);
+  choose.bevel(0, 0, 356, 70, GOLD, BROWN, 3);
   write(w, "UI/RELMSLCT.PCX", choose);
   // Action bars: one sheet a level, icons of 48 x 46 in two columns.
   const char* const bars[] = {"UI/DACT3_IC.PCX", "UI/DACT4_IC.PCX", "UI/DACT5_IC.PCX", "UI/DACT6_IC.PCX",
