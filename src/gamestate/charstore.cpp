@@ -14,10 +14,8 @@ void CommitCharacters(const CharacterPart& in) {
   g_loaded = true;
 }
 
-bool AddItemToRegent(int regent, int row, int count) {
-  SavedCharacter* c = StoredCharacter(regent);
-  if (!c) return false;
-  for (InventoryItem& it : c->inventory) {
+bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int count) {
+  for (InventoryItem& it : inventory) {
     if (it.row == row) {
       const int n = (it.count < 0 ? -it.count : it.count) + count;
       const int16_t v = static_cast<int16_t>(n > 32767 ? 32767 : n);
@@ -25,9 +23,14 @@ bool AddItemToRegent(int regent, int row, int count) {
       return true;
     }
   }
-  if (c->inventory.size() >= static_cast<size_t>(INVENTORY_COUNT_MAX)) return false;
-  c->inventory.push_back({static_cast<int16_t>(row), static_cast<int16_t>(count)});
+  if (inventory.size() >= static_cast<size_t>(INVENTORY_COUNT_MAX)) return false;
+  inventory.push_back({static_cast<int16_t>(row), static_cast<int16_t>(count)});
   return true;
+}
+
+bool AddItemToRegent(int regent, int row, int count) {
+  SavedCharacter* c = StoredCharacter(regent);
+  return c && AddItemToInventory(c->inventory, row, count);
 }
 
 void InitCharacterStore() {

@@ -1,8 +1,9 @@
-// The character part of the saved game: the 116 character records of the
-// regents (173 bytes each) and their inventories, kept in a small store
-// here. What only the items subsystem knows (reloading the characters from
-// their own files, whether an inventory item is one it accepts) is asked
-// through ItemService (platform/services).
+// The character table: the 116 character records of the regents (173 bytes
+// each, row n for regents[] row n) and their inventories, kept in a small
+// store here and written as the character part of the saved game. Loading
+// the characters from their own files belongs to the adventures
+// (AdventureService); whether an inventory item is one the items accept is
+// asked through ItemService (platform/services).
 #pragma once
 #include <algorithm>
 #include <array>
@@ -45,6 +46,9 @@ void CommitCharacters(const CharacterPart& in);
 // Adds count units of the catalogue row to the inventory of the regent's
 // character; false when the character is not loaded or its inventory full.
 bool AddItemToRegent(int regent, int row, int count);
+// The same for any inventory: stacks onto the row's record (keeping it worn)
+// or appends one; false when the inventory is full.
+bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int count);
 
 // ---- the store ----
 // Puts 116 empty records with empty inventories in place and marks the

@@ -44,6 +44,7 @@
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
+#include "platform/services/adventures.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
 #include "platform/services/battles.h"
@@ -423,7 +424,7 @@ void GameInit() {
     if (g.led_unit > 0 && g.led_unit < MAX_UNITS && g.icon != 0) units[g.led_unit].figure = g.character_id;
   }
   // 16.
-  items().InitCharacters();
+  adventures().InitCharacters();
   clear_keys();
   sound().resume_music();
   // 17. The first screen.

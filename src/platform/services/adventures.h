@@ -27,6 +27,12 @@ class AdventureService {
   virtual void ClearScenarioSelection() {}
   // Opens the adventure-scenario set-up screen (when it is not open).
   virtual void OpenAdventureScenarios() {}
+  // The characters of the regents: at start-up (GameInit) they are loaded
+  // from their character files, and so are they when a saved game without
+  // a character part is loaded. Without adventures the game state's
+  // character store is kept as it is.
+  virtual void InitCharacters() {}
+  virtual void LoadCharactersFromFiles() {}
   // What the 3D scenes ask of the adventure code and its characters. Without
   // adventures no character loads, no party forms, every combat record is
   // made (so an exploring scene runs) and the party counts as present.
@@ -67,3 +73,5 @@ class NullAdventures : public AdventureService {
 AdventureService& adventures();
 // Installs the adventures (nullptr: NullAdventures); returns the one before.
 AdventureService* set_adventures(AdventureService* impl);
+// Whether adventures (or a stand-in for them) are installed.
+bool adventures_installed();

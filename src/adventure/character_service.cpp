@@ -1,0 +1,12 @@
+#include "adventure/character_service.h"
+
+#include "adventure/characters.h"
+
+void CharacterAdventures::InitCharacters() { ::InitCharacters(); }
+void CharacterAdventures::LoadCharactersFromFiles() { ::InitCharacters(); }
+int CharacterAdventures::LoadStats(int32_t character_id, int avatar) { return ::LoadStats(character_id, avatar); }
+
+CharacterAdventures& character_adventures() {
+  static CharacterAdventures a;
+  return a;
+}
