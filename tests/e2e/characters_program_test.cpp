@@ -12,12 +12,8 @@
 
 TEST(CharactersProgram, RealmSpellsAndMusterReadTheRulersCharacter) {
   const std::string dir = testkit::fresh_demo("dvchars");
-  const std::string save = dir + "/SaveGame/DEMO.SAV";
-  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir +
-                         " --turns 1 --rules 2 --still --realm 19 --save " + save + " >/dev/null"),
-            0);
   // A new game carries the characters: the saved game holds its character part.
-  ASSERT_TRUE(testkit::load_saved_game(save));
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true, 19));
   ASSERT_TRUE(CharactersLoaded());
   ASSERT_EQ(HomeRealm, 19);
 
