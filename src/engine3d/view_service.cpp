@@ -13,6 +13,8 @@
 
 void ViewScenes::RunSceneManager() { ::RunSceneManager(); }
 
+void ViewScenes::InitShadeTable(const char* palette) { init_shade_table(palette); }
+
 void ViewScenes::RenderView(int flags) {
   if (!level_loaded) return;
   // The movers step once a frame: through their frame tasks when the scene

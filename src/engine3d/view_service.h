@@ -9,6 +9,7 @@
 class ViewScenes : public NullScenes {
  public:
   void RunSceneManager() override;
+  void InitShadeTable(const char* palette) override;
   void RenderView(int flags) override;
   void DispatchViewPick() override;
   int QueueSceneLoad(const char* scene, int player_start, int fade) override;

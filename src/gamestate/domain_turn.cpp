@@ -20,6 +20,7 @@
 #include "gamestate/save_screens.h"
 #include "platform/services/net_session.h"
 #include "platform/services/realm.h"
+#include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 #include "platform/display.h"
 #include "platform/log.h"
@@ -145,7 +146,12 @@ void DomainServices::IdleTick() {
 
 int DomainServices::PlaySound(int id, int range, int volume) { return sound().play(id, range, volume); }
 
-void DomainServices::LoadDomainPalette() { load_palette("nova_l"); }
+void DomainServices::LoadDomainPalette() {
+  load_palette("nova_l");
+  // Shading and colour remaps of the realm map's screens follow this
+  // palette's own colours.
+  scenes().InitShadeTable("nova_l");
+}
 
 bool DomainServices::IsMultiPlayerGame() { return net_session().IsMultiPlayerGame(); }
 

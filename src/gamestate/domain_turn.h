@@ -111,6 +111,8 @@ class DomainServices {
   // A notice with a blank title; waits until it is closed.
   virtual void ShowNotice(const char* text) {}
   virtual void ShowUnitWarCard(int unit) {}
+  // The card of a unit type (0..92) in a realm's colours.
+  virtual void ShowUnitTypeCard(int type, int realm) {}
   virtual void ShowStatCard(int character, int realm) {}
   virtual void TakeRegardSnapshot() {}
   virtual void JoinOnlineService() {}

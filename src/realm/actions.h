@@ -105,7 +105,7 @@ intptr_t CounterDown(intptr_t byte, intptr_t);
 intptr_t PickCountUp(intptr_t, intptr_t);
 intptr_t PickCountDown(intptr_t, intptr_t);
 intptr_t ToggleByte(intptr_t byte, intptr_t value);
-intptr_t ShowUnitPortrait(intptr_t unit, intptr_t);
+intptr_t ShowUnitPortrait(intptr_t type, intptr_t realm);
 // Deletes every picker region of the current layer.
 void RemovePickerRegions();
 

@@ -559,6 +559,8 @@ void PaintMusterPanel(int x, int y, int height) {
       any = any || count != 0;
       if (++row < FirstRow[1]) continue;
       PrintText(x + 150, ry + 1, text(3866 + t, "unit"), 128);
+      // The type's name opens its card.
+      add_region(x + 150, ry, 120, 16, 0, ShowUnitPortrait, t, HomeRealm, 0, -1);
       DrawCounter(x + 270, ry + 2, &ProvincePicks[t][1], 0, MusterLimit(p, t, count, total), 1);
       ry += 16;
       if (DrawPageButtons(&FirstRow[1], offered, 13, row, x + 145, ry)) break;

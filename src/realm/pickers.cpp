@@ -250,8 +250,8 @@ intptr_t ToggleByte(intptr_t byte, intptr_t value) {
   return 0;
 }
 
-intptr_t ShowUnitPortrait(intptr_t unit, intptr_t) {
-  if (LiveUnit(static_cast<int>(unit))) domain_services().ShowUnitWarCard(static_cast<int>(unit));
+intptr_t ShowUnitPortrait(intptr_t type, intptr_t realm) {
+  domain_services().ShowUnitTypeCard(static_cast<int>(type), static_cast<int>(realm));
   return 0;
 }
 

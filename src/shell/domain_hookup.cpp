@@ -6,6 +6,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/save_menus.h"
+#include "frontend/war_card.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
@@ -31,6 +32,8 @@ class ShellDomainServices : public DomainServices {
   // No online service exists yet: the front door stays the main panel.
   void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
   bool MapCovered() override { return fMainPanelShown != 0; }
+  void ShowUnitWarCard(int unit) override { ::ShowUnitWarCard(unit); }
+  void ShowUnitTypeCard(int type, int realm) override { ShowUnitTypeWarCard(type, realm); }
   void IdleTick() override { ::IdleTick(); }
   // The scenario modes' screens belong to the adventures and the battles.
   void OpenScenarioScreen(int game_type) override {

@@ -6,6 +6,12 @@
 
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
+#include "frontend/war_card.h"
+#include "platform/picture.h"
+#include "ui/text.h"
+#include "battle/unit_types.h"
+#include "gamestate/records.h"
+#include "platform/services/battles.h"
 #include "shell/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -248,6 +254,66 @@ TEST_F(GameMenus, LoadingProgressIsClamped) {
   EXPECT_EQ(OpenMenu(MENU_LOADING) >= 0, true);
   EXPECT_EQ(cntModalMenus, 0) << "the loading panel is non-modal";
   DrawMenus();
+}
+
+// The war card of a unit type: its name, its six values through their
+// format texts and its description drawn over the card; Escape closes it
+// and gives the screen back. A unit's card is that of its own type and
+// realm; a type outside the table opens nothing.
+TEST_F(GameMenus, WarCardShowsAUnitTypeAndClosesWithEscape) {
+  // The card's picture and the fonts as the demo installs them.
+  testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + testkit::demo_dir() + "/UI' '" + dir_ + "/'");
+  dv::set_picture_loader(nullptr);
+  install_picture_type();
+  dv::reset_text_state();
+  // The game loads its fonts at start; here the card's are loaded first.
+  for (int font : {3, 4}) SetFont(font);
+  ASSERT_EQ(current_font(), 4);
+  put_texts({{3869, "Bowmen"}, {2182, "March %d"}, {2183, "Defence %d"}, {2184, "Melee %d"},
+             {2185, "Morale %d"}, {2186, "Charge %d"}, {2187, "Missile %d"}, {2242, "Archers of the hills."}});
+  set_battles(&table_battles());
+  pattern();
+  const std::vector<uint8_t> before(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
+  ShowUnitTypeWarCard(3, 7);
+  ASSERT_TRUE(IsMenuOpen(MENU_WAR_CARD));
+  EXPECT_EQ(WarCardType(), 3);
+  EXPECT_EQ(WarCardRealm(), 7);
+  frames(30);
+  DrawMenus();
+  int x = 0, y = 0;
+  GetItemPos(MENU_WAR_CARD, 0, &x, &y);
+  // Something is written on each line the card fills: the name, the three
+  // lines of values (both columns) and the description.
+  const uint8_t blank = BackBuffer[(y + 150) * SCREEN_W + x + 300];
+  auto inked = [&](int left, int top, int w, int h) {
+    int n = 0;
+    for (int yy = top; yy < top + h; ++yy)
+      for (int xx = left; xx < left + w; ++xx) n += BackBuffer[yy * SCREEN_W + xx] != blank;
+    return n;
+  };
+  EXPECT_GT(inked(x + 10, y + 10, 120, 20), 0) << "name";
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_GT(inked(x + 12, y + 35 + 16 * row, 100, 12), 0) << "left value " << row;
+    EXPECT_GT(inked(x + 118, y + 35 + 16 * row, 100, 12), 0) << "right value " << row;
+  }
+  EXPECT_GT(inked(x + 12, y + 100, 200, 12), 0) << "description";
+  key(0x1B);
+  EXPECT_FALSE(IsMenuOpen(MENU_WAR_CARD));
+  EXPECT_EQ(WarCardType(), 0);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), BackBuffer)) << "the screen behind the card is back";
+
+  units[12] = UnitRecord{};
+  units[12].set_Icon(8);
+  units[12].set_Realm(21);
+  ShowUnitWarCard(12);
+  EXPECT_TRUE(IsMenuOpen(MENU_WAR_CARD));
+  EXPECT_EQ(WarCardType(), 8);
+  EXPECT_EQ(WarCardRealm(), 21);
+  CloseWarCard(0, 0);
+  ShowUnitTypeWarCard(93, 1);
+  EXPECT_FALSE(IsMenuOpen(MENU_WAR_CARD));
+  units[12] = UnitRecord{};
+  set_battles(nullptr);
 }
 
 }  // namespace

@@ -108,12 +108,12 @@ TEST_F(Moves, RoadsAreLaidBothWaysAndADeadEndLaysNone) {
   for (int p = 1; p < 4; ++p)
     for (int q : {p + 1}) {
       for (const ProvinceLink& l : province[p].links)
-        if (l.province == q) EXPECT_EQ(l.kind, 9) << p << "-" << q;
+        if (l.province == q) { EXPECT_EQ(l.kind, 9) << p << "-" << q; }
       for (const ProvinceLink& l : province[q].links)
-        if (l.province == p) EXPECT_EQ(l.kind, 9) << q << "-" << p;
+        if (l.province == p) { EXPECT_EQ(l.kind, 9) << q << "-" << p; }
     }
   for (const ProvinceLink& l : province[4].links)
-    if (l.province == 5) EXPECT_EQ(l.kind, 0);
+    if (l.province == 5) { EXPECT_EQ(l.kind, 0); }
   // No way to the goal (an impassable link): nothing changes, and the greedy
   // walk, which would turn back and forth, ends.
   for (ProvinceLink& l : province[5].links)
@@ -121,7 +121,7 @@ TEST_F(Moves, RoadsAreLaidBothWaysAndADeadEndLaysNone) {
   TargetProvince = 6;
   EXPECT_EQ(BuildRoad(4), 0);
   for (const ProvinceLink& l : province[4].links)
-    if (l.province == 5) EXPECT_EQ(l.kind, 0);
+    if (l.province == 5) { EXPECT_EQ(l.kind, 0); }
 }
 
 TEST_F(Moves, TheRoadNetworkJoinsTerrainsThroughUsableProvinces) {

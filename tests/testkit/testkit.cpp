@@ -78,7 +78,7 @@ void TempInstall::copy_from_demo(const std::vector<std::string>& names) {
     auto data = read_file(demo_dir() + "/" + n);
     ASSERT_FALSE(data.empty()) << "demo file missing: " << n;
     auto slash = n.rfind('/');
-    if (slash != std::string::npos) ASSERT_EQ(run("mkdir -p '" + dir_ + "/" + n.substr(0, slash) + "'"), 0);
+    if (slash != std::string::npos) { ASSERT_EQ(run("mkdir -p '" + dir_ + "/" + n.substr(0, slash) + "'"), 0); }
     write_file(dir_ + "/" + n, data);
   }
 }

@@ -144,9 +144,13 @@ DV_DEMO_STEP(25, "domain-art") {
   demo::Canvas info(240, 90, DARK);
   info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
   write(w, "UI/DINF3_BK.PCX", info);
-  demo::Canvas choose(176, 70, DARK);
-  choose.bevel(0, 0, 176, 70, GOLD, BROWN, 3);
+  demo::Canvas choose(356, 70, DARK);
+  choose.bevel(0, 0, 356, 70, GOLD, BROWN, 3);
   write(w, "UI/RELMSLCT.PCX", choose);
+  // The war card of a unit type: a parchment face for dark text.
+  demo::Canvas card(320, 192, demo::ramp(demo::RAMP_PARCHMENT, 1));
+  card.bevel(0, 0, 320, 192, GOLD, BROWN, 4);
+  write(w, "UI/WARCARD.PCX", card);
   // Action bars: one sheet a level, icons of 48 x 46 in two columns.
   const char* const bars[] = {"UI/DACT3_IC.PCX", "UI/DACT4_IC.PCX", "UI/DACT5_IC.PCX", "UI/DACT6_IC.PCX",
                               "UI/DACTN_IC.PCX", "UI/DACT2_IC.PCX", "UI/DDACT_IC.PCX"};
@@ -202,6 +206,27 @@ DV_DEMO_STEP(26, "domain-texts") {
   demo::add_text(3904, "Your action");
   demo::add_text(3906, "acts");
   demo::add_text(3907, "Armies on the move");
+  // The war card: its six values and the unit types' descriptions.
+  demo::add_text(2182, "March: %d");
+  demo::add_text(2183, "Defence: %d");
+  demo::add_text(2184, "Melee: %d");
+  demo::add_text(2185, "Morale: %d");
+  demo::add_text(2186, "Charge: %d");
+  demo::add_text(2187, "Missile: %d");
+  const char* const descriptions[12] = {
+      "Foot soldiers who hold a line and little more.",
+      "Wild irregulars who strike and scatter.",
+      "Archers who wear down a foe before the lines meet.",
+      "Hired foot, steady while the pay holds.",
+      "Trained infantry in good armour, the core of an army.",
+      "Pikemen: a wall of points that horsemen dread.",
+      "Elven troops, quick and sure in the woods.",
+      "Creatures of the air that fall on the weak.",
+      "Mounted troops, fast on the march and hard in the charge.",
+      "A leader and companions who fight beside the troops.",
+      "Creatures of the dark, called up by magic.",
+      "Beasts of legend that few armies can face."};
+  for (int i = 0; i < 12; ++i) demo::add_text(2240 + i, descriptions[i]);
   demo::add_text(3554, "%s picked action %d, which no list holds");
   demo::add_text(3909, "Battle!");
   demo::add_text(3910, "has arrived");

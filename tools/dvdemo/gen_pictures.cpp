@@ -17,6 +17,7 @@
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
 #include "dvdemo/palette.h"
+#include "engine3d/shade.h"
 #include "host/host.h"
 #include "platform/picture.h"
 
@@ -167,4 +168,19 @@ DV_DEMO_STEP(12, "pictures") {
     for (int x = 0; x < 40; ++x) cols[BITMAP_HEADER_SIZE + x * 30 + y] = c.px[y * 40 + x];
   add("DEMONAT.PCX", rows, BMF_NATIVE, Pack::Lzss);
   add("DEMOCOL.PCX", cols, BMF_NATIVE | BMF_COLUMNS, Pack::Stored);
+}
+
+// The shade and blend tables of the palettes the 2D screens use, built as
+// the game builds them, so that no first start has to.
+DV_DEMO_STEP(12, "shade-tables") {
+  const demo::Palette base = demo::game_palette();
+  Rgb8 pal[256];
+  for (int i = 0; i < 256; ++i) pal[i] = {base[i].r, base[i].g, base[i].b};
+  std::vector<uint8_t> shade(SHADE_TABLE_BYTES), blend(BLEND_TABLE_BYTES);
+  dv::build_shade_table(pal, shade.data());
+  dv::build_blend_table(pal, blend.data());
+  for (const char* name : {"default", "nova_l"}) {
+    w.file(std::string("graphics/") + name + ".shd", shade);
+    w.file(std::string("graphics/") + name + ".ant", blend);
+  }
 }

@@ -38,6 +38,9 @@ class AdventureService {
   // made (so an exploring scene runs) and the party counts as present.
   // A character by id for an avatar: its handle, or -1 when it cannot load.
   virtual int LoadStats(int32_t character_id, int avatar) { return -1; }
+  // The thing kind that shows a character (a character id, or a troop's
+  // figure naming a character file); 0 when none is known.
+  virtual int CharacterThingType(int32_t character_id) { return 0; }
   virtual void FillSpellSlots(int character) {}
   // The home regent's character while he leads a unit (-1 none), its current
   // hit points and its avatar (-1 none).
