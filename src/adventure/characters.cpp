@@ -230,6 +230,21 @@ bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt) {
   return true;
 }
 
+MemHandle LoadAvdResourceBlock(const char* name, int value, int, int, int) {
+  CharacterRecord r;
+  if (!name || !LoadAvdResource(name, r)) return -1;
+  const MemHandle h = MemAlloc(CHARACTER_RECORD_SIZE);
+  if (h < 0) return -1;
+  auto* p = static_cast<uint8_t*>(MemDeref(h));
+  if (!p) return -1;
+  r.handle = h;
+  r.avatar = static_cast<int16_t>(value);
+  CharacterBytes bytes{};
+  EncodeCharacter(r, bytes);
+  std::memcpy(p, bytes.data(), bytes.size());
+  return h;
+}
+
 int InventoryRowClass(int row) {
   if (row >= 133 && row <= 191) return 2;
   if (row >= 192 && row <= 209) return 3;

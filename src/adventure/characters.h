@@ -9,6 +9,7 @@
 
 #include "adventure/character_record.h"
 #include "gamestate/charstore.h"
+#include "platform/mem.h"
 
 // The values after the attacks line of an AVA file (the three small regent
 // values); -1 where the file holds none.
@@ -25,6 +26,10 @@ bool ReadAvaFile(CharacterRecord& r, FILE* stream, AvaOptional* opt = nullptr);
 // A character file by name ("scenes\id<n>.avd"): the binary record, else the
 // AVA text of the same stem. False when neither opens.
 bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt = nullptr);
+// The loader of the resource type "AVD": the character of the name in a new
+// 173-byte block of the memory pool (its avatar word the value), -1 when no
+// character file opens.
+MemHandle LoadAvdResourceBlock(const char* name, int value, int high_locked, int columns, int slot);
 
 // Handles of characters: 1..116 are the regents' table rows; a character
 // loaded for anything else gets a handle of its own until released.

@@ -45,6 +45,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
 #include "platform/services/adventures.h"
+#include "adventure/characters.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
 #include "platform/services/battles.h"
@@ -321,6 +322,8 @@ void RegisterGameResTypes() {
   dv::game_res_loaders().ida_unload = unload_anim_index;
   // The wall and flat textures ("ANT") too.
   dv::game_res_loaders().ant = load_ant_resource;
+  // The character files ("AVD", with their text twins) belong to the adventures.
+  dv::game_res_loaders().avd = LoadAvdResourceBlock;
   const dv::GameResLoaders& l = dv::game_res_loaders();
   RegisterResExtention("AVD", l.avd ? l.avd : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
                        ResNumberHash);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/log.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
 
@@ -171,6 +174,9 @@ TEST(CharacterRules, LevelsAndSpellSlots) {
   EXPECT_EQ(SpellLevelOf(49), 3);
   EXPECT_EQ(SpellLevelOf(50), 4);
   EXPECT_EQ(SpellLevelOf(36), 9);
+  EXPECT_EQ(ClassNameText(3), 709);
+  EXPECT_EQ(ClassNameText(5), 712);
+  EXPECT_EQ(ClassNameText(255), 21);
 }
 
 class CharacterFiles : public testkit::TempInstall {
@@ -349,4 +355,23 @@ TEST_F(DemoCharacters, SavedGameWithoutCharactersReloadsThemFromFiles) {
   ASSERT_EQ(ReadSavedGame(with_part.data(), with_part.size(), &why), SaveStatus::Ok) << why;
   ASSERT_TRUE(CharactersLoaded());
   EXPECT_EQ(StoredCharacter(ruler)->inventory.back().row, 12);
+}
+
+TEST_F(CharacterFiles, TheAvdResourceTypeLoadsCharacterFiles) {
+  MemInit(4098, 3072, 14000, 0);
+  RegisterResExtention("AVD", LoadAvdResourceBlock, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
+                       ResNumberHash);
+  file("scenes/id77.ava", full_ava("Ogre"));
+  const MemHandle h = GetResource("scenes\\id77.avd", 3);
+  ASSERT_GE(h, 0);
+  ASSERT_GE(MemSize(h), CHARACTER_RECORD_SIZE);
+  CharacterBytes b{};
+  std::memcpy(b.data(), MemDeref(h), b.size());
+  const CharacterRecord r = DecodeCharacter(b);
+  EXPECT_EQ(std::string(r.name.data()), "Ogre");
+  EXPECT_EQ(r.avatar, 3);
+  MemRelease(h);
+  EXPECT_LT(GetResource("scenes\\id78.avd", -1), 0);  // no file of either form
+  dv::reset_res_registry();
+  MemShutdown();
 }

@@ -33,6 +33,9 @@ class AdventureService {
   // character store is kept as it is.
   virtual void InitCharacters() {}
   virtual void LoadCharactersFromFiles() {}
+  // The string-table text of a character class's name (from the character
+  // rules); without them every class reads as text 21.
+  virtual int ClassNameTextId(int class_number) { return 21; }
   // What the 3D scenes ask of the adventure code and its characters. Without
   // adventures no character loads, no party forms, every combat record is
   // made (so an exploring scene runs) and the party counts as present.

@@ -15,9 +15,6 @@ class ItemService {
   // Whether an inventory item read from a saved game (row 1..263) is one
   // the items accept; the reader skips an item refused here.
   virtual bool ValidInventoryItem(int row, int count) = 0;
-  // The string-table text of a character class's name (from the character
-  // rules); without them every class reads as text 21.
-  virtual int ClassNameTextId(int class_number) = 0;
   // The item catalogue as the realm score reads it: a row's thing kind and
   // class byte (0 for an unknown row), and whether items of a thing kind
   // count towards the score (bit 1 of the kind's fourth flag byte).
@@ -47,7 +44,6 @@ class NullItems : public ItemService {
   void ApplyRemoteAddItem(int, int, int) override {}
   void ApplyRemoteRemoveItem(int, int) override {}
   bool ValidInventoryItem(int, int) override { return true; }
-  int ClassNameTextId(int) override { return 21; }
 };
 
 ItemService& items();
