@@ -320,9 +320,12 @@ TEST_F(DemoCharacters, StartUpLoadsEveryRegentAgreeingWithItsRow) {
   ASSERT_TRUE(CharactersLoaded());
   for (int g = 1; g <= LAST_REGENT; ++g) {
     SCOPED_TRACE(g);
-    EXPECT_EQ(regents[g].w0, before[g].w0);
-    EXPECT_EQ(regents[g].w1, before[g].w1);
-    EXPECT_EQ(regents[g].icon, before[g].icon);
+    // (copied out: the rows are packed)
+    const uint32_t w0 = regents[g].w0, w1 = regents[g].w1, was0 = before[g].w0, was1 = before[g].w1;
+    const int icon = regents[g].icon, was_icon = before[g].icon;
+    EXPECT_EQ(w0, was0);
+    EXPECT_EQ(w1, was1);
+    EXPECT_EQ(icon, was_icon);
     const CharacterRecord r = DecodeCharacter(StoredCharacter(g)->record);
     EXPECT_GE(r.abilities[5], 1);
     EXPECT_LE(r.abilities[5], 25);
