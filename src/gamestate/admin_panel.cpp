@@ -16,6 +16,7 @@
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "gamestate/charstore.h"
+#include "platform/safe_format.h"
 #include "platform/log.h"
 #include "platform/strtable.h"
 #include "ui/bitmap.h"
@@ -754,12 +755,17 @@ void PaintActionHeader(int code) {
   const int sy = l0 ? 97 : 58;
   static const int round_colour[5] = {0, 184, 60, 112, 90};
   const int rc = round_colour[std::clamp<int>(ActionTurn, 0, 4)];
+  // The line ends at the panel's edge: a longer text is squeezed to fit.
+  const int room = std::max(20, static_cast<int>(iPanelWidth) - 55 - 4);
+  auto line = [&](int colour, int id, std::initializer_list<dv::FormatArg> args) {
+    fitted_name(55, sy, colour, dv::SafeFormat(text(id), args).c_str(), room);
+  };
   if (code == 3 || code == 14 || code == 15)
-    say(55, sy, 90, 1813);
+    line(90, 1813, {});
   else if (code == -1)
-    say(55, sy, rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
+    line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
   else
-    say(55, sy, rc, 1815, {text(3769 + std::clamp<int>(ActionTurn, 0, 4))});
+    line(rc, 1815, {text(3769 + std::clamp<int>(ActionTurn, 0, 4))});
 }
 
 void PaintDomainSidePanel(int phase) {

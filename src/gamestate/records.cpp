@@ -170,20 +170,32 @@ bool UnlinkProvinceHolding(int p, int h, int send) {
   ForEachProvinceHolding(p, [&](int x) { chain.push_back(x); });
   const auto at = std::find(chain.begin(), chain.end(), h);
   if (at == chain.end()) return false;
-  const int first = province[p].first_holding;
-  if (at == chain.begin()) {
-    // The head moves on; the links of the others are relative to it.
-    const int shift = places[h].next;
-    if (shift <= 0) {
-      PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, 0, send);
-      return true;
-    }
-    for (auto it = chain.begin() + 1; it != chain.end(); ++it)
-      if (places[*it].next > 0) PublishMapField(MAP_HOLDING, HF_NEXT, *it, places[*it].next - shift, send);
-    PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, first + shift, send);
-  } else {
+  if (at != chain.begin()) {
     PublishMapField(MAP_HOLDING, HF_NEXT, *(at - 1), places[h].next, send);
+    return true;
   }
+  // The head leaves.
+  const int end_mark = places[chain.back()].next;
+  chain.erase(chain.begin());
+  if (chain.empty()) {
+    PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, 0, send);
+    return true;
+  }
+  // Links count forward from the head, so the head must be the lowest
+  // record of the chain: a member below the next one would otherwise get a
+  // link of 0 or less, which ends the chain before it. The lowest member
+  // leads; the others keep their order.
+  const auto lowest = std::min_element(chain.begin(), chain.end());
+  const int head = *lowest;
+  if (lowest != chain.begin()) {
+    chain.erase(lowest);
+    chain.insert(chain.begin(), head);
+  }
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const int link = i + 1 < chain.size() ? chain[i + 1] - head : end_mark;
+    if (places[chain[i]].next != link) PublishMapField(MAP_HOLDING, HF_NEXT, chain[i], link, send);
+  }
+  PublishMapField(MAP_PROVINCE, PF_FIRST_HOLDING, p, head, send);
   return true;
 }
 

@@ -299,8 +299,9 @@ int RegentRealm(int regent);
 template <class F>
 int ForEachProvinceHolding(int p, F&& visit);
 // Takes holding h out of province p's chain (published with send): removing
-// the first holding moves the head on by its link and shortens every other
-// link by as much; removing a later one gives its link to its predecessor.
+// a later one gives its link to its predecessor; removing the first makes
+// the lowest remaining record the head (links count forward from it), the
+// others following in their order, every link counted from the new head.
 // The holding record itself is left as it is. False when h is not in the
 // chain.
 bool UnlinkProvinceHolding(int p, int h, int send);

@@ -1,6 +1,7 @@
 #include "realm/npc_actions.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gamestate/domain_draw.h"

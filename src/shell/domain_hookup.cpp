@@ -6,6 +6,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/save_menus.h"
+#include "frontend/stat_card.h"
 #include "frontend/war_card.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -33,6 +34,10 @@ class ShellDomainServices : public DomainServices {
   void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
   bool MapCovered() override { return fMainPanelShown != 0; }
   void ShowUnitWarCard(int unit) override { ::ShowUnitWarCard(unit); }
+  void ShowStatCard(int character, int realm) override {
+    SetStatCardRealm(realm);
+    ::ShowStatCard(character);
+  }
   void ShowUnitTypeCard(int type, int realm) override { ShowUnitTypeWarCard(type, realm); }
   void IdleTick() override { ::IdleTick(); }
   // The scenario modes' screens belong to the adventures and the battles.

@@ -160,7 +160,9 @@ TEST_F(FrontEnd, RightClickOnEveryMainPanelButtonShowsItsHelpOnly) {
     EXPECT_TRUE(help_panel_open()) << c.data;
     EXPECT_NE(std::string(szMessageTitle).find("Title " + std::to_string(c.title)), std::string::npos)
         << c.data << ": " << szMessageTitle;
-    if (c.must_stay_closed >= 0) EXPECT_FALSE(IsMenuOpen(c.must_stay_closed)) << c.data;
+    if (c.must_stay_closed >= 0) {
+      EXPECT_FALSE(IsMenuOpen(c.must_stay_closed)) << c.data;
+    }
     EXPECT_TRUE(fMainPanelShown) << c.data;
     close_help_panel();
   }

@@ -306,6 +306,17 @@ TEST_F(GameState, HoldingChainsAreRelativeToTheirHead) {
   province[p].first_holding = 500;
   places[500].next = 0;
   EXPECT_EQ(chain(), std::vector<int>{500});
+  // When the head leaves and a later member lies below the next one, the
+  // lowest member heads the chain and none is lost (the soak once lost 616
+  // of the chain 128, 700, 616).
+  province[p].first_holding = 128;
+  places[128].next = 700 - 128;
+  places[700].next = 616 - 128;
+  places[616].next = 0;
+  ASSERT_EQ(chain(), (std::vector<int>{128, 700, 616}));
+  EXPECT_TRUE(UnlinkProvinceHolding(p, 128, 0));
+  EXPECT_EQ(chain(), (std::vector<int>{616, 700}));
+  EXPECT_EQ(province[p].first_holding, 616);
 }
 
 TEST_F(GameState, SmallQueries) {

@@ -411,6 +411,12 @@ int main(int argc, char** argv) {
     if (o.observer) observer_step();
     if (o.check && !(check_realm_turn(watch, &why) && clamped.Check(&why))) {
       std::fprintf(stderr, "dvplay: turn %d: %s\n", finished + 1, why.c_str());
+      // Where the walk stood: the realm acting and what it did last.
+      const int r = ActingRealm;
+      if (r >= 1 && r < MATRIX_COLUMNS)
+        std::fprintf(stderr, "dvplay: realm %d acting, its last action %d (walk %d, slot %d)\n", r,
+                     static_cast<int>(LoadAIRecord(r).lastAction), static_cast<int>(AIRoundCounter),
+                     static_cast<int>(RealmOrderCursor));
       return 1;
     }
     if (iTurn != last_turn) {

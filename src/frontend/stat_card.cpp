@@ -1,0 +1,404 @@
+#include "frontend/stat_card.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine3d/thing_anim.h"
+#include "engine3d/thing_kinds.h"
+#include "frontend/gameopt.h"
+#include "frontend/message_panel.h"
+#include "gamestate/charstore.h"
+#include "gamestate/records.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/services/adventures.h"
+#include "platform/services/domain_screen.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/colour_tables.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int LABEL_COLOUR = 173;
+constexpr int VALUE_COLOUR = 31;
+
+// The character record's fields as the card reads them.
+constexpr int OFF_THING_TYPE = 3, OFF_ABILITIES = 5, OFF_ALIGNMENT = 14, OFF_ADJUST = 15, OFF_OVERRIDE = 62;
+constexpr int OFF_HIT_POINTS = 72, OFF_ARMOUR_CLASS = 74, OFF_ARMOUR_TYPE = 75, OFF_WEAPON_TYPE = 76;
+constexpr int OFF_FULL_HIT_POINTS = 79, OFF_THAC0 = 81, OFF_CLASSES = 95, OFF_GOLD = 110, OFF_NAME = 114;
+
+int g_realm = 0;
+int g_character = 0;
+int g_menu = MENU_STAT_CARD;
+std::array<uint8_t, CHARACTER_RECORD_BYTES> g_record{};
+int g_regent_row = 0;
+MemHandle g_anim = -1;
+int g_sequence = 0;
+
+intptr_t row_help(intptr_t, intptr_t body);
+intptr_t portrait_action(intptr_t, intptr_t);
+
+int8_t s8(const uint8_t* r, int off) { return static_cast<int8_t>(r[off]); }
+int16_t s16(const uint8_t* r, int off) { return static_cast<int16_t>(r[off] | (r[off + 1] << 8)); }
+int32_t s32(const uint8_t* r, int off) {
+  return static_cast<int32_t>(static_cast<uint32_t>(r[off]) | (static_cast<uint32_t>(r[off + 1]) << 8) |
+                              (static_cast<uint32_t>(r[off + 2]) << 16) | (static_cast<uint32_t>(r[off + 3]) << 24));
+}
+int adjust(const uint8_t* r, int slot) { return s8(r, OFF_ADJUST + slot); }
+int override_slot(const uint8_t* r, int slot) { return s8(r, OFF_OVERRIDE + slot); }
+
+const char* text_of(int id) {
+  const char* t = GetString(id);
+  return t && t[0] != '~' ? t : "";
+}
+
+// A class entry: its class (255 none) and effective level.
+bool class_in_use(const uint8_t* r, int k) { return s8(r, OFF_CLASSES + 6 * k) >= 0; }
+int class_of(const uint8_t* r, int k) { return r[OFF_CLASSES + 6 * k]; }
+int effective_level(const uint8_t* r, int k) {
+  const int cls = class_of(r, k);
+  if (cls == 255) return 0;
+  int level = s8(r, OFF_CLASSES + 6 * k + 1);
+  if (override_slot(r, 8) != 0) level = override_slot(r, 8);
+  if (level == 0) return 0;
+  level += adjust(r, 15);
+  if (cls <= 2)
+    level += adjust(r, 16);
+  else if (cls == 4 || cls == 5)
+    level += adjust(r, 17);
+  else if (cls == 3)
+    level += adjust(r, 18);
+  else if (cls == 6 || cls == 7)
+    level += adjust(r, 19);
+  return std::clamp(level, 1, 20);
+}
+int class_name_text(int cls) {
+  static const int names[8] = {710, 711, 715, 709, 716, 712, 713, 714};
+  return cls >= 0 && cls < 8 ? names[cls] : 21;
+}
+
+// Ability k (strength, dexterity, constitution, intelligence, wisdom,
+// charisma) with its adjustment and override.
+int effective_ability(const uint8_t* r, int k) {
+  int v = s8(r, OFF_ABILITIES + k);
+  if (v != 0) v = std::clamp(v + adjust(r, k), 1, k == 0 ? 30 : 25);
+  const int o = override_slot(r, k);
+  if (o != 0 && (o < 11) != (v < o)) v = o;
+  return v;
+}
+
+int armour_class(const uint8_t* r) {
+  int a = s8(r, OFF_ARMOUR_CLASS);
+  const int o = override_slot(r, 7);
+  if (o != 0 && o < a) a = o;
+  static const int dex_adjust[26] = {0, 5, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0,
+                                     0, -1, -2, -3, -4, -4, -4, -5, -5, -5, -6, -6};
+  a += dex_adjust[std::clamp(effective_ability(r, 1), 0, 25)] + adjust(r, 7);
+  return std::clamp(a, -10, 10);
+}
+
+void release_portrait() {
+  if (g_anim >= 0) free_anim_object(g_anim);
+  g_anim = -1;
+  g_sequence = 0;
+}
+
+// The record of a character id: a regent's from the character table, any
+// other from its character file.
+bool fetch_record(int id) {
+  g_regent_row = 0;
+  if (CharactersLoaded())
+    for (int row = 1; row <= SAVED_CHARACTERS; ++row)
+      if (regents[row].character_id == id) {
+        if (const SavedCharacter* c = StoredCharacter(row)) {
+          std::memcpy(g_record.data(), c->record.data(), CHARACTER_RECORD_BYTES);
+          g_regent_row = row;
+          return true;
+        }
+      }
+  const int h = adventures().LoadStats(id, -1);
+  if (h < 0) return false;
+  const void* p = MemDeref(static_cast<MemHandle>(h));
+  if (!p || MemSize(static_cast<MemHandle>(h)) < CHARACTER_RECORD_BYTES) return false;
+  std::memcpy(g_record.data(), p, CHARACTER_RECORD_BYTES);
+  return true;
+}
+
+void layout(int menu) {
+  auto item = [&](int id, int x, int y, int w, int h, int text, int key, RegionHandler handler, intptr_t data) {
+    SetItemPos(menu, id, x, y);
+    SetItemSize(menu, id, w, h);
+    if (text >= 0) SetItemText(menu, id, text, LABEL_COLOUR);
+    SetItemHandler(menu, id, handler, data, key);
+  };
+  SetItemHandler(menu, 0, PaintStatCard, 0, 0);
+  item(1, 42, 21, 223, 32, -1, 0, nullptr, 0);
+  item(2, 52, 400, 84, 28, 255, 0, nullptr, 0);
+  item(3, 188, 400, 84, 28, -1, 'I', nullptr, 0);
+  item(4, 272, 400, 84, 28, 256, 'D', CloseStatCard, 0);
+  item(5, 184, 81, 158, 10, -1, 0, nullptr, 0);
+  static const int labels[15] = {257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 269, 270, 272, 273};
+  static const int rows_y[15] = {112, 128, 144, 159, 200, 216, 232, 248, 264, 280, 296, 328, 344, 360, 376};
+  const bool percent = GameOptions.lShowPercent != 0;
+  for (int i = 0; i < 15; ++i) {
+    int label = labels[i];
+    if (percent && label == 267) label = 268;
+    if (percent && label == 270) label = 271;
+    // The rows of menu 14 answer a right click with their help.
+    const bool help = menu == MENU_STAT_CARD;
+    item(6 + i, 184, rows_y[i], 158, 10, label, 0, help ? row_help : nullptr, help ? 1701 + i : 0);
+  }
+  item(21, 16, 108, 152, 204, -1, 0, portrait_action, 0);
+  item(22, 20, 329, 134, 20, -1, 0, nullptr, 0);
+  item(23, 0, 0, 0, 0, -1, VK_ESCAPE, CloseStatCard, 0);
+  SetItemPicture(menu, 2, "UI\\STSBTNAA.PCX");
+  SetItemAltPicture(menu, 2, "UI\\STSBTNAB.PCX");
+  SetItemPicture(menu, 3, "UI\\STSBTNIA.PCX");
+  SetItemAltPicture(menu, 3, "UI\\STSBTNIB.PCX");
+  SetItemPicture(menu, 4, "UI\\STSBTNXA.PCX");
+  SetItemAltPicture(menu, 4, "UI\\STSBTNXB.PCX");
+}
+
+intptr_t row_help(intptr_t, intptr_t body) {
+  // Only a right click asks a row for its help.
+  if (iMouseButton != 2 || body < 1701 || body > 1715) return 0;
+  static const int topics[15] = {46, 45, 43, 44, 240, 242, 241, 243, 244, 245, 142, 141, 161, 162, 162};
+  ShowMessagePanelText(text_of(1700), text_of(static_cast<int>(body)), topics[body - 1701], nullptr, 0);
+  return 0;
+}
+
+intptr_t portrait_action(intptr_t, intptr_t) {
+  // The portrait plays its action once, unless it is already playing it.
+  if (g_anim < 0 || g_sequence != 0) return 0;
+  const int kind = s16(g_record.data(), OFF_THING_TYPE);
+  release_anim_sequence(g_anim, 0);
+  g_sequence = 10;
+  if (load_flc_sequence(g_anim, kind, g_sequence, 0) < 0) {
+    g_sequence = 0;
+    load_flc_sequence(g_anim, kind, 0, 0);
+  }
+  return 0;
+}
+
+void start_portrait() {
+  release_portrait();
+  const int kind = s16(g_record.data(), OFF_THING_TYPE);
+  if (kind <= 0 || kind >= TTYPE_ROWS) return;
+  // The kind's idle sequence, seen from the front.
+  const MemHandle a = new_anim_object(ANIM_FLC, kind);
+  if (a < 0) return;
+  g_anim = a;
+  if (load_flc_sequence(a, kind, 0, 0) < 0) release_portrait();
+}
+
+}  // namespace
+
+void SetStatCardRealm(int realm) { g_realm = realm; }
+int StatCardCharacter() { return g_character; }
+
+const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
+  static char out[96];
+  out[0] = 0;
+  if ((regent_row == 33 || regent_row == 51 || regent_row == 57) && item != 6 && item != 8 && item != 9) {
+    std::snprintf(out, sizeof out, "^F02unknown");
+    return out;
+  }
+  const bool percent = GameOptions.lShowPercent != 0;
+  const bool first = class_in_use(r, 0), second = class_in_use(r, 1);
+  switch (item) {
+    case 6:
+      if (second)
+        std::snprintf(out, sizeof out, "^F02%s/%s", text_of(class_name_text(class_of(r, 0))),
+                      text_of(class_name_text(class_of(r, 1))));
+      else if (first)
+        std::snprintf(out, sizeof out, "^F02%s", text_of(class_name_text(class_of(r, 0))));
+      else
+        std::snprintf(out, sizeof out, "^F02Monster");
+      break;
+    case 7:
+      if (second)
+        std::snprintf(out, sizeof out, "^F02%d/%d", effective_level(r, 0), effective_level(r, 1));
+      else if (first)
+        std::snprintf(out, sizeof out, "^F02%d", effective_level(r, 0));
+      break;
+    case 8:
+      if (regent_row >= 1 && regent_row < REGENT_ROWS) {
+        const RegentRecord& g = regents[regent_row];
+        const int derivation = static_cast<int>(g.attribute3());
+        const int text = derivation <= 6 ? 3794 + derivation : 21;
+        std::snprintf(out, sizeof out, "^F02%d/%s", static_cast<int>(g.regency_cap()) + 5 * adjust(r, 28),
+                      text_of(text));
+      } else {
+        std::snprintf(out, sizeof out, "^F02N/A");
+      }
+      break;
+    case 9: {
+      const int a = r[OFF_ALIGNMENT];
+      std::snprintf(out, sizeof out, "^F02%s", text_of(a == 10 ? 428 : a < 10 ? 400 + a : 21));
+      break;
+    }
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
+      // Strength, intelligence, dexterity, wisdom, constitution, charisma.
+      static const int order[6] = {0, 3, 1, 4, 2, 5};
+      const int k = order[item - 10];
+      const int v = effective_ability(r, k);
+      if (v < 1) {
+        std::snprintf(out, sizeof out, "^F02N/A");
+      } else if (k == 0 && v >= 19) {
+        if (percent) {
+          std::snprintf(out, sizeof out, "^F02%s", text_of(255 + v));
+        } else if (v <= 23) {
+          static const int hundredths[5] = {35, 65, 85, 96, 0};
+          std::snprintf(out, sizeof out, "^F0218/%02d", hundredths[v - 19]);
+        } else {
+          std::snprintf(out, sizeof out, "^F02%d", v - 5);
+        }
+      } else {
+        std::snprintf(out, sizeof out, "^F02%d", v);
+      }
+      break;
+    }
+    case 16: {
+      const int thac0 = s8(r, OFF_THAC0);
+      if (percent)
+        std::snprintf(out, sizeof out, "^F02%d%%", 100 - thac0 * 5);
+      else
+        std::snprintf(out, sizeof out, "^F02%d", thac0);
+      break;
+    }
+    case 17: {
+      int64_t xp = 0;
+      for (int k = 0; k < 2; ++k)
+        if (class_in_use(r, k)) xp += s32(r, OFF_CLASSES + 6 * k + 2);
+      std::snprintf(out, sizeof out, "^F02%lld", static_cast<long long>(xp));
+      break;
+    }
+    case 18: {
+      const int a = armour_class(r);
+      if (percent)
+        std::snprintf(out, sizeof out, "^F02%d%%", 50 - a * 5);
+      else
+        std::snprintf(out, sizeof out, "^F02%d", a);
+      break;
+    }
+    case 19: std::snprintf(out, sizeof out, "^F02%d", s16(r, OFF_FULL_HIT_POINTS)); break;
+    case 20: {
+      const int hp = s16(r, OFF_HIT_POINTS);
+      int v = hp + adjust(r, 6);
+      if (hp != 0 && v < 0) v = 1;
+      std::snprintf(out, sizeof out, "^F02%d", v);
+      break;
+    }
+    default: break;
+  }
+  return out;
+}
+
+bool ShowStatCard(int id) {
+  if (id == 0 || !fetch_record(id < 0 ? -id : id)) return false;
+  g_character = id;
+  g_menu = id < 0 && domain_screen().DomainMapUp() ? MENU_STAT_CARD_OTHER : MENU_STAT_CARD;
+  layout(g_menu);
+  start_portrait();
+  if (!IsMenuOpen(g_menu)) OpenMenu(g_menu);
+  return true;
+}
+
+intptr_t PaintStatCard(intptr_t, intptr_t) {
+  if (g_character == 0) return 0;
+  const uint32_t began = get_ticks();
+  const uint8_t* r = g_record.data();
+  const int menu = g_menu;
+  int fx = 0, fy = 0;
+  GetItemPos(menu, 0, &fx, &fy);
+  auto at = [&](int id, int& x, int& y) {
+    GetItemPos(menu, id, &x, &y);
+    x += fx;
+    y += fy;
+  };
+  int x = 0, y = 0;
+  at(1, x, y);
+  PrintTextF(x, y, VALUE_COLOUR, "^F02%s", text_of(240));
+  for (int item = 6; item <= 20; ++item) {
+    at(item, x, y);
+    PrintTextF(x + 162, y, VALUE_COLOUR, "^r%s", StatCardRowText(r, g_regent_row, item));
+  }
+  // The name, or the name of the thing kind that shows the character.
+  char name[40] = {};
+  std::memcpy(name, r + OFF_NAME, 31);
+  const char* shown = name;
+  const int kind = s16(r, OFF_THING_TYPE);
+  if (!name[0] && kind > 0 && kind < TTYPE_ROWS && TTypes) {
+    const uint8_t* t = TTypes[kind].nameText;
+    shown = text_of(static_cast<int>(t[0] | (t[1] << 8) | (t[2] << 16) | (static_cast<uint32_t>(t[3]) << 24)));
+  }
+  int w = 0, h = 0;
+  at(5, x, y);
+  GetItemSize(menu, 5, &w, &h);
+  PrintTextF(x + w / 2, y, VALUE_COLOUR, "^F06^c%s", shown);
+  at(22, x, y);
+  const int armour = r[OFF_ARMOUR_TYPE], weapon = r[OFF_WEAPON_TYPE];
+  PrintTextF(x, y, LABEL_COLOUR, "^F02Armor: ");
+  PrintTextF(x, y + 12, VALUE_COLOUR, "^F02       %s", text_of(armour < 18 ? 410 + armour : 21));
+  PrintTextF(x, y + 24, LABEL_COLOUR, "^F02Weapon: ");
+  PrintTextF(x, y + 36, VALUE_COLOUR, "^F02       %s", text_of(weapon >= 1 && weapon <= 26 ? 849 + weapon : 21));
+  PrintTextF(x, y + 48, LABEL_COLOUR, "^F02Gold: ");
+  PrintTextF(x, y + 60, VALUE_COLOUR, "^F02^l100%d", static_cast<int>(s32(r, OFF_GOLD)));
+  at(3, x, y);
+  PrintTextF(x + 6, y + 8, menu == MENU_STAT_CARD ? 221 : 16, "^F02%s", text_of(242));
+  // The portrait: the next frame of the character's animation, standing on
+  // the portrait area's bottom edge, in the card realm's colours.
+  if (g_anim >= 0) {
+    uint8_t mode = g_sequence == 0 ? PLAY_LOOPED : PLAY_ONCE;
+    const MemHandle frame = NextAnimFrame(g_anim, g_sequence, 0, &mode, -1);
+    if (g_sequence != 0 && (mode & PLAY_STARTED) == 0) {
+      // The action has played: back to the idle sequence.
+      release_anim_sequence(g_anim, g_sequence);
+      g_sequence = 0;
+      load_flc_sequence(g_anim, kind, 0, 0);
+    }
+    if (frame >= 0) {
+      at(21, x, y);
+      SetColourRemap(g_realm % 35);
+      BlitScaledXY(x + 76, y, frame, 0, 0, 152, -204, g_regent_row == 33 ? 512 / 3 : 512 / 4);
+      ClearColourRemap();
+    }
+  }
+  // The paint paces the portrait: it takes at least two ticks.
+  const uint32_t spent = get_ticks() - began;
+  if (spent < 2) wait_ticks(static_cast<int32_t>(2 - spent));
+  return 0;
+}
+
+intptr_t CloseStatCard(intptr_t, intptr_t) {
+  release_portrait();
+  const int menu = g_menu;
+  g_character = 0;
+  CloseMenu(menu);
+  DrawMenus();
+  domain_screen().SetDomainRedraw();
+  return 0;
+}
+
+namespace dv {
+void reset_stat_card_state() {
+  release_portrait();
+  g_character = 0;
+  g_realm = 0;
+  g_regent_row = 0;
+  g_record.fill(0);
+}
+}  // namespace dv
