@@ -18,8 +18,13 @@ constexpr int AVA_LINE = 127;   // at most 126 characters of a line
 constexpr int CLASS_LINE = 81;  // class lines: at most 80
 constexpr int INV_PIECE = 120;  // initial inventories: pieces of at most 119
 
-std::map<int, SavedCharacter> g_temporary;
-int g_next_handle = TEMP_CHARACTER_HANDLE_FIRST;
+// The inventories of the characters loaded into blocks of their own.
+std::map<int, std::vector<InventoryItem>> g_temporary;
+
+int table_row(int handle) {
+  const int row = handle - CHARACTER_TABLE_HANDLE;
+  return row >= 1 && row <= LAST_REGENT ? row : 0;
+}
 
 // One AVA line; false (and the message traced) when the file has no more.
 bool ava_line(FILE* f, char* buf, const char* missing) {
@@ -294,40 +299,61 @@ int LoadStats(int32_t id, int avatar) {
         r.avatar = static_cast<int16_t>(avatar);
         EncodeCharacter(r, c->record);
       }
-      return g;
+      return CHARACTER_TABLE_HANDLE + g;
     }
     DebugTrace("LoadStats: tID=%d seems to be the ID of a PC/NPC, but doesn't match any I know of.\n",
                static_cast<int>(id));
   }
-  const int handle = g_next_handle;
-  SavedCharacter c;
-  if (!load_from_files(id, c, handle, nullptr)) return -1;
-  if (avatar != -1) {
-    CharacterRecord r = DecodeCharacter(c.record);
-    r.avatar = static_cast<int16_t>(avatar);
-    EncodeCharacter(r, c.record);
+  const MemHandle h = MemAlloc(CHARACTER_RECORD_SIZE);
+  if (h < 0) {
+    DebugTrace("LoadStats: no memory for the character of id %d.\n", static_cast<int>(id));
+    return -1;
   }
-  g_next_handle = g_next_handle >= 30000 ? TEMP_CHARACTER_HANDLE_FIRST : g_next_handle + 1;
-  g_temporary[handle] = std::move(c);
-  return handle;
+  SavedCharacter c;
+  auto* block = static_cast<uint8_t*>(MemDeref(h));
+  if (!block || !load_from_files(id, c, h, nullptr)) {
+    MemFree(h);
+    return -1;
+  }
+  CharacterRecord r = DecodeCharacter(c.record);
+  r.avatar = static_cast<int16_t>(avatar);
+  EncodeCharacter(r, c.record);
+  std::memcpy(block, c.record.data(), CHARACTER_RECORD_SIZE);
+  g_temporary[h] = std::move(c.inventory);
+  return h;
 }
 
-SavedCharacter* CharacterByHandle(int handle) {
-  if (handle >= 1 && handle <= LAST_REGENT) return StoredCharacter(handle);
+uint8_t* CharacterRecordBytes(int handle) {
+  if (const int row = table_row(handle)) {
+    SavedCharacter* c = StoredCharacter(row);
+    return c ? c->record.data() : nullptr;
+  }
+  if (g_temporary.find(handle) == g_temporary.end()) return nullptr;
+  return static_cast<uint8_t*>(MemDeref(static_cast<MemHandle>(handle)));
+}
+
+std::vector<InventoryItem>* CharacterInventory(int handle) {
+  if (const int row = table_row(handle)) {
+    SavedCharacter* c = StoredCharacter(row);
+    return c ? &c->inventory : nullptr;
+  }
   auto it = g_temporary.find(handle);
   return it == g_temporary.end() ? nullptr : &it->second;
 }
 
 void ReleaseCharacter(int handle) {
-  if (handle >= 1 && handle <= LAST_REGENT) {
-    if (SavedCharacter* c = StoredCharacter(handle)) {
+  if (const int row = table_row(handle)) {
+    if (SavedCharacter* c = StoredCharacter(row)) {
       CharacterRecord r = DecodeCharacter(c->record);
       r.avatar = -1;
       EncodeCharacter(r, c->record);
     }
     return;
   }
-  g_temporary.erase(handle);
+  auto it = g_temporary.find(handle);
+  if (it == g_temporary.end()) return;
+  g_temporary.erase(it);
+  MemFree(static_cast<MemHandle>(handle));
 }
 
 bool LoadAllAvaCharacters() {
@@ -339,13 +365,13 @@ bool LoadAllAvaCharacters() {
     c = SavedCharacter{};
     AvaOptional opt;
     const int id = regents[g].character_id;
-    if (!load_from_files(id, c, g, &opt)) {
+    if (!load_from_files(id, c, CHARACTER_TABLE_HANDLE + g, &opt)) {
       if (!first_missing) first_missing = id;
       continue;
     }
     ++loaded;
     copy_into_regent(regents[g], DecodeCharacter(c.record), opt);
-    DebugTrace("Loaded id%d.ava, with handle %d, for character %d\n", id, g, g);
+    DebugTrace("Loaded id%d.ava, with handle %d, for character %d\n", id, CHARACTER_TABLE_HANDLE + g, g);
   }
   if (loaded == 0) {
     // An installation without character files: the game goes on without
@@ -364,6 +390,5 @@ bool LoadAllAvaCharacters() {
 
 void InitCharacters() {
   if (CharactersLoaded()) ClearCharacterStore();
-  g_temporary.clear();
   LoadAllAvaCharacters();
 }

@@ -31,17 +31,24 @@ bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt = 
 // character file opens.
 MemHandle LoadAvdResourceBlock(const char* name, int value, int high_locked, int columns, int slot);
 
-// Handles of characters: 1..116 are the regents' table rows; a character
-// loaded for anything else gets a handle of its own until released.
-constexpr int TEMP_CHARACTER_HANDLE_FIRST = 1000;
-// The character of an id (Algorithms of the character table): a regent's
-// id while the characters are loaded gives the table's row; otherwise the
-// character file (ids 1001..2999 fall back to "scenes\id1999.avd"). -1 when
-// no file loads.
+// Handles of characters: a regent's character while the characters are
+// loaded is CHARACTER_TABLE_HANDLE + its regents[] row (the character
+// table's own record, no copy); any other character is a memory-pool block
+// holding its 173-byte record, kept until released. The table's handles lie
+// above every pool block and resource slot, so that dereferencing one as a
+// pool handle finds nothing.
+constexpr int CHARACTER_TABLE_HANDLE = 0x7F00;
+// The character of an id: a regent's id while the characters are loaded
+// gives the table's handle; otherwise the character file (ids 1001..2999
+// fall back to "scenes\id1999.avd") in a new block whose avatar word is
+// avatar. -1 when no file loads (or the pool has no room).
 int LoadStats(int32_t id, int avatar);
-// The record and inventory behind a handle (null for an unknown handle).
-SavedCharacter* CharacterByHandle(int handle);
-// Gives back a character that LoadStats loaded on its own (table rows stay).
+// The record bytes and the inventory behind a handle (null for an unknown
+// handle).
+uint8_t* CharacterRecordBytes(int handle);
+std::vector<InventoryItem>* CharacterInventory(int handle);
+// Gives back a character: the avatar word of a table record is cleared, a
+// block that LoadStats made is freed with its inventory.
 void ReleaseCharacter(int handle);
 
 // The initial inventory "scenes\id<n>.inv" added to the inventory, then the

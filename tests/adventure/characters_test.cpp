@@ -187,8 +187,10 @@ class CharacterFiles : public testkit::TempInstall {
     ClearCharacterStore();
     LoadInitialGame();
     std::filesystem::create_directories(path("scenes"));
+    MemInit(4098, 3072, 14000, 0);
   }
   void TearDown() override {
+    MemShutdown();
     ClearCharacterStore();
     reset_services();
     TempInstall::TearDown();
@@ -245,8 +247,11 @@ TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
   file("scenes/id78.avd", "short");  // a cut-short binary: its text twin is read
   file("scenes/id78.ava", full_ava("Twin"));
   auto name_of_handle = [](int h) {
-    const SavedCharacter* c = CharacterByHandle(h);
-    return c ? std::string(DecodeCharacter(c->record).name.data()) : std::string("<none>");
+    const uint8_t* p = CharacterRecordBytes(h);
+    if (!p) return std::string("<none>");
+    CharacterBytes b{};
+    std::memcpy(b.data(), p, b.size());
+    return std::string(DecodeCharacter(b).name.data());
   };
   const int ogre = LoadStats(77, -1);
   EXPECT_EQ(name_of_handle(ogre), "Ogre");
@@ -254,14 +259,21 @@ TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
   EXPECT_EQ(LoadStats(79, -1), -1);                  // no file, no fallback outside 1001..2999
   EXPECT_EQ(LoadStats(1000, -1), -1);                // 1000 itself does not fall back
   EXPECT_EQ(name_of_handle(LoadStats(1500, -1)), "Default");
+  // A loaded character is a block of the pool, as any caller may read it.
+  ASSERT_NE(MemDeref(static_cast<MemHandle>(ogre)), nullptr);
+  EXPECT_EQ(MemDeref(static_cast<MemHandle>(ogre)), CharacterRecordBytes(ogre));
   ReleaseCharacter(ogre);
-  EXPECT_EQ(CharacterByHandle(ogre), nullptr);
+  EXPECT_EQ(CharacterRecordBytes(ogre), nullptr);
 
-  // While the table is loaded a regent's id gives its row, not a copy.
+  // While the table is loaded a regent's id gives the table's record, not a
+  // copy; as a pool handle it finds nothing.
   InitCharacterStore();
   const int g = 5;
-  EXPECT_EQ(LoadStats(regents[g].character_id, -1), g);
-  EXPECT_EQ(CharacterByHandle(g), StoredCharacter(g));
+  const int h = LoadStats(regents[g].character_id, -1);
+  EXPECT_EQ(h, CHARACTER_TABLE_HANDLE + g);
+  EXPECT_EQ(CharacterRecordBytes(h), StoredCharacter(g)->record.data());
+  EXPECT_EQ(CharacterInventory(h), &StoredCharacter(g)->inventory);
+  EXPECT_EQ(MemDeref(static_cast<MemHandle>(h)), nullptr);
   // An id of a player character that no regent has: the files again.
   EXPECT_EQ(name_of_handle(LoadStats(2500, -1)), "Default");
 }
@@ -273,9 +285,9 @@ TEST_F(CharacterFiles, BinaryRecordIsReadWhole) {
   EncodeCharacter(r, b);
   testkit::write_file(path("scenes/id90.avd"), std::vector<uint8_t>(b.begin(), b.end()));
   const int h = LoadStats(90, 7);
-  const SavedCharacter* c = CharacterByHandle(h);
-  ASSERT_NE(c, nullptr);
-  const CharacterRecord got = DecodeCharacter(c->record);
+  ASSERT_NE(CharacterRecordBytes(h), nullptr);
+  std::memcpy(b.data(), CharacterRecordBytes(h), b.size());
+  const CharacterRecord got = DecodeCharacter(b);
   EXPECT_EQ(std::string(got.name.data()), "Binary");
   EXPECT_EQ(got.adjust[3], 0);
   EXPECT_EQ(got.avatar, 7);
@@ -332,7 +344,7 @@ TEST_F(DemoCharacters, StartUpLoadsEveryRegentAgreeingWithItsRow) {
     EXPECT_GE(r.alignment, 1);
     EXPECT_LE(r.alignment, 9);
     EXPECT_EQ(r.attacks, 1);
-    EXPECT_EQ(r.handle, g);
+    EXPECT_EQ(r.handle, CHARACTER_TABLE_HANDLE + g);
   }
   // Realm 19's ruler, a wizard, knows his realm spells from his inventory.
   const int ruler = static_cast<int>(realm[19].regent());
@@ -361,7 +373,6 @@ TEST_F(DemoCharacters, SavedGameWithoutCharactersReloadsThemFromFiles) {
 }
 
 TEST_F(CharacterFiles, TheAvdResourceTypeLoadsCharacterFiles) {
-  MemInit(4098, 3072, 14000, 0);
   RegisterResExtention("AVD", LoadAvdResourceBlock, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
                        ResNumberHash);
   file("scenes/id77.ava", full_ava("Ogre"));
@@ -376,5 +387,4 @@ TEST_F(CharacterFiles, TheAvdResourceTypeLoadsCharacterFiles) {
   MemRelease(h);
   EXPECT_LT(GetResource("scenes\\id78.avd", -1), 0);  // no file of either form
   dv::reset_res_registry();
-  MemShutdown();
 }

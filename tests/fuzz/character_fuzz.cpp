@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("scenes\\id77.inv", data, size);
   for (int id : {77, 78}) {
     const int h = LoadStats(id, -1);
-    if (const SavedCharacter* c = CharacterByHandle(h)) {
-      const CharacterRecord r = DecodeCharacter(c->record);
+    if (const uint8_t* p = CharacterRecordBytes(h)) {
+      CharacterBytes b{};
+      std::memcpy(b.data(), p, b.size());
+      const CharacterRecord r = DecodeCharacter(b);
       if (std::strlen(r.name.data()) >= CHARACTER_NAME_SIZE) __builtin_trap();
-      for (const InventoryItem& it : c->inventory)
+      for (const InventoryItem& it : *CharacterInventory(h))
         if (it.row < 1 || it.row > ITEM_ROW_LAST) __builtin_trap();
     }
     ReleaseCharacter(h);

@@ -40,6 +40,10 @@ class AdventureService {
   // adventures no character loads, no party forms, every combat record is
   // made (so an exploring scene runs) and the party counts as present.
   // A character by id for an avatar: its handle, or -1 when it cannot load.
+  // A character loaded from its files is a memory-pool block holding its
+  // 173-byte record (MemDeref reads it); a regent's character while the
+  // characters are loaded is the character table's (StoredCharacter), whose
+  // handle no pool block has.
   virtual int LoadStats(int32_t character_id, int avatar) { return -1; }
   // The thing kind that shows a character (a character id, or a troop's
   // figure naming a character file); 0 when none is known.
