@@ -55,3 +55,27 @@ TEST(CharactersProgram, RealmSpellsAndMusterReadTheRulersCharacter) {
   else
     std::printf("kept %s\n", dir.c_str());
 }
+
+// The game's first start writes the initial conditions from the state at
+// start, the characters loaded from their files included.
+TEST(CharactersProgram, TheFirstStartWritesTheInitialConditionsWithTheCharacters) {
+  const std::string dir = testkit::fresh_demo("dvfirst");
+  ASSERT_EQ(std::remove((dir + "/rlmstart.dat").c_str()), 0);
+  testkit::write_file(dir + "/script.txt", "300 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") +
+                             " --headless X",
+                         &out),
+            0)
+      << out;
+  ClearCharacterStore();
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/rlmstart.dat"));
+  ASSERT_TRUE(CharactersLoaded());  // from the file's own character part
+  const int ruler = static_cast<int>(realm[19].regent());
+  ASSERT_NE(StoredCharacter(ruler), nullptr);
+  EXPECT_FALSE(StoredCharacter(ruler)->inventory.empty());
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
