@@ -151,20 +151,9 @@ void SetCharacterName(CharacterRecord& r, const char* name) {
 }
 
 int EffectiveLevel(const CharacterRecord& r, int entry) {
-  if (entry < 0 || entry >= CHARACTER_CLASSES) return 0;
-  const ClassEntry& e = r.classes[entry];
-  int level = e.cls == NO_CLASS ? 0 : e.level;
-  if (r.override_[8] != 0) level = r.override_[8];
-  if (level == 0) return 0;
-  level += r.adjust[15];
-  switch (e.cls) {
-    case 0: case 1: case 2: level += r.adjust[16]; break;
-    case 4: case 5: level += r.adjust[17]; break;
-    case 3: level += r.adjust[18]; break;
-    case 6: case 7: level += r.adjust[19]; break;
-    default: break;
-  }
-  return std::clamp(level, 1, 20);
+  CharacterBytes b{};
+  EncodeCharacter(r, b);
+  return CharacterEffectiveLevel(b.data(), entry);
 }
 
 int RegentClassCode(int cls) {

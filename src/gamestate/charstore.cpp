@@ -33,6 +33,26 @@ bool AddItemToRegent(int regent, int row, int count) {
   return c && AddItemToInventory(c->inventory, row, count);
 }
 
+int CharacterEffectiveLevel(const uint8_t* r, int entry) {
+  if (!r || entry < 0 || entry > 1) return 0;
+  constexpr int ADJUST = 15, OVERRIDE = 62, CLASSES = 95;
+  const int cls = r[CLASSES + 6 * entry];
+  int level = cls == 255 ? 0 : static_cast<int8_t>(r[CLASSES + 6 * entry + 1]);
+  if (const int o = static_cast<int8_t>(r[OVERRIDE + 8]); o != 0) level = o;
+  if (level == 0) return 0;
+  auto adjust = [&](int slot) { return static_cast<int>(static_cast<int8_t>(r[ADJUST + slot])); };
+  level += adjust(15);
+  if (cls <= 2)
+    level += adjust(16);
+  else if (cls == 4 || cls == 5)
+    level += adjust(17);
+  else if (cls == 3)
+    level += adjust(18);
+  else if (cls == 6 || cls == 7)
+    level += adjust(19);
+  return std::clamp(level, 1, 20);
+}
+
 void InitCharacterStore() {
   for (SavedCharacter& c : g_store) {
     c.record.fill(0);

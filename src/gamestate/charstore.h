@@ -50,6 +50,13 @@ bool AddItemToRegent(int regent, int row, int count);
 // or appends one; false when the inventory is full.
 bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int count);
 
+// A class entry's (0 or 1) level of a character record with its adjustments:
+// override slot 8 replaces the level, adjust slot 15 and the slot of the
+// class's group (16 warrior 0-2, 17 wizard 4-5, 18 priest 3, 19 rogue 6-7)
+// are added, clamped to 1..20. A level of 0 gives 0, and so does an entry
+// without a class (255) unless override slot 8 gives it a level.
+int CharacterEffectiveLevel(const uint8_t* record, int entry);
+
 // ---- the store ----
 // Puts 116 empty records with empty inventories in place and marks the
 // characters loaded.

@@ -177,6 +177,22 @@ TEST(CharacterRules, LevelsAndSpellSlots) {
   EXPECT_EQ(ClassNameText(3), 709);
   EXPECT_EQ(ClassNameText(5), 712);
   EXPECT_EQ(ClassNameText(255), 21);
+  // Effective levels: the general and the group's adjustments, the override,
+  // clamped to 1..20; no class gives 0.
+  CharacterRecord r;
+  ClearCharacterRecord(r);
+  r.classes[0] = {3, 5, 0};
+  r.classes[1] = {6, 4, 0};
+  r.adjust[15] = 2;
+  r.adjust[18] = -9;
+  EXPECT_EQ(EffectiveLevel(r, 0), 1);
+  EXPECT_EQ(EffectiveLevel(r, 1), 6);
+  r.override_[8] = 19;
+  EXPECT_EQ(EffectiveLevel(r, 1), 20);
+  r.classes[1].cls = NO_CLASS;  // without a class only the override gives a level
+  EXPECT_EQ(EffectiveLevel(r, 1), 20);
+  r.override_[8] = 0;
+  EXPECT_EQ(EffectiveLevel(r, 1), 0);
 }
 
 class CharacterFiles : public testkit::TempInstall {
