@@ -9,6 +9,7 @@ class CharacterAdventures : public NullAdventures {
   void InitCharacters() override;
   void LoadCharactersFromFiles() override;
   int LoadStats(int32_t character_id, int avatar) override;
+  void ReleaseCharacter(int handle) override;
   int ClassNameTextId(int class_number) override;
 };
 

@@ -111,9 +111,10 @@ bool fetch_record(int id) {
   const int h = adventures().LoadStats(id, -1);
   if (h < 0) return false;
   const void* p = MemDeref(static_cast<MemHandle>(h));
-  if (!p || MemSize(static_cast<MemHandle>(h)) < CHARACTER_RECORD_BYTES) return false;
-  std::memcpy(g_record.data(), p, CHARACTER_RECORD_BYTES);
-  return true;
+  const bool ok = p && MemSize(static_cast<MemHandle>(h)) >= CHARACTER_RECORD_BYTES;
+  if (ok) std::memcpy(g_record.data(), p, CHARACTER_RECORD_BYTES);
+  adventures().ReleaseCharacter(h);  // the card keeps its own copy
+  return ok;
 }
 
 void layout(int menu) {

@@ -278,7 +278,7 @@ TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
   // A loaded character is a block of the pool, as any caller may read it.
   ASSERT_NE(MemDeref(static_cast<MemHandle>(ogre)), nullptr);
   EXPECT_EQ(MemDeref(static_cast<MemHandle>(ogre)), CharacterRecordBytes(ogre));
-  ReleaseCharacter(ogre);
+  character_adventures().ReleaseCharacter(ogre);  // as the statistics card gives it back
   EXPECT_EQ(CharacterRecordBytes(ogre), nullptr);
 
   // While the table is loaded a regent's id gives the table's record, not a

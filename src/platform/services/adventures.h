@@ -45,6 +45,9 @@ class AdventureService {
   // characters are loaded is the character table's (StoredCharacter), whose
   // handle no pool block has.
   virtual int LoadStats(int32_t character_id, int avatar) { return -1; }
+  // Gives back a character that LoadStats handed out (a block of its own is
+  // freed; a table character stays).
+  virtual void ReleaseCharacter(int handle) {}
   // The thing kind that shows a character (a character id, or a troop's
   // figure naming a character file); 0 when none is known.
   virtual int CharacterThingType(int32_t character_id) { return 0; }
