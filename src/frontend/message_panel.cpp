@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "frontend/menu_table.h"
-#include "platform/services/items.h"
+#include "platform/services/adventures.h"
 #include "platform/input.h"
 #include "ui/menu.h"
 #include "platform/display.h"
@@ -155,5 +155,5 @@ void SetLoadingProgress(int percent) { iLoadingProgress = percent < 0 ? 0 : perc
 
 const char* GetClassNameText(int class_number) {
   if (class_number == -1) return GetString(21);
-  return GetString(items().ClassNameTextId(class_number));
+  return GetString(adventures().ClassNameTextId(class_number));
 }

@@ -27,6 +27,6 @@ intptr_t MessageTopicHandler(intptr_t id_word, intptr_t topic);
 intptr_t PaintLoadingPanel(intptr_t id_word, intptr_t type);
 void SetLoadingProgress(int percent);
 
-// The name of a character class (ItemService::ClassNameTextId); -1 gives
+// The name of a character class (AdventureService::ClassNameTextId); -1 gives
 // text 21.
 const char* GetClassNameText(int class_number);

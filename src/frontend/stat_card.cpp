@@ -63,23 +63,7 @@ const char* text_of(int id) {
 // A class entry: its class (255 none) and effective level.
 bool class_in_use(const uint8_t* r, int k) { return s8(r, OFF_CLASSES + 6 * k) >= 0; }
 int class_of(const uint8_t* r, int k) { return r[OFF_CLASSES + 6 * k]; }
-int effective_level(const uint8_t* r, int k) {
-  const int cls = class_of(r, k);
-  if (cls == 255) return 0;
-  int level = s8(r, OFF_CLASSES + 6 * k + 1);
-  if (override_slot(r, 8) != 0) level = override_slot(r, 8);
-  if (level == 0) return 0;
-  level += adjust(r, 15);
-  if (cls <= 2)
-    level += adjust(r, 16);
-  else if (cls == 4 || cls == 5)
-    level += adjust(r, 17);
-  else if (cls == 3)
-    level += adjust(r, 18);
-  else if (cls == 6 || cls == 7)
-    level += adjust(r, 19);
-  return std::clamp(level, 1, 20);
-}
+int effective_level(const uint8_t* r, int k) { return CharacterEffectiveLevel(r, k); }
 int class_name_text(int cls) {
   static const int names[8] = {710, 711, 715, 709, 716, 712, 713, 714};
   return cls >= 0 && cls < 8 ? names[cls] : 21;
@@ -127,9 +111,10 @@ bool fetch_record(int id) {
   const int h = adventures().LoadStats(id, -1);
   if (h < 0) return false;
   const void* p = MemDeref(static_cast<MemHandle>(h));
-  if (!p || MemSize(static_cast<MemHandle>(h)) < CHARACTER_RECORD_BYTES) return false;
-  std::memcpy(g_record.data(), p, CHARACTER_RECORD_BYTES);
-  return true;
+  const bool ok = p && MemSize(static_cast<MemHandle>(h)) >= CHARACTER_RECORD_BYTES;
+  if (ok) std::memcpy(g_record.data(), p, CHARACTER_RECORD_BYTES);
+  adventures().ReleaseCharacter(h);  // the card keeps its own copy
+  return ok;
 }
 
 void layout(int menu) {

@@ -14,10 +14,8 @@ void CommitCharacters(const CharacterPart& in) {
   g_loaded = true;
 }
 
-bool AddItemToRegent(int regent, int row, int count) {
-  SavedCharacter* c = StoredCharacter(regent);
-  if (!c) return false;
-  for (InventoryItem& it : c->inventory) {
+bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int count) {
+  for (InventoryItem& it : inventory) {
     if (it.row == row) {
       const int n = (it.count < 0 ? -it.count : it.count) + count;
       const int16_t v = static_cast<int16_t>(n > 32767 ? 32767 : n);
@@ -25,9 +23,34 @@ bool AddItemToRegent(int regent, int row, int count) {
       return true;
     }
   }
-  if (c->inventory.size() >= static_cast<size_t>(INVENTORY_COUNT_MAX)) return false;
-  c->inventory.push_back({static_cast<int16_t>(row), static_cast<int16_t>(count)});
+  if (inventory.size() >= static_cast<size_t>(INVENTORY_COUNT_MAX)) return false;
+  inventory.push_back({static_cast<int16_t>(row), static_cast<int16_t>(count)});
   return true;
+}
+
+bool AddItemToRegent(int regent, int row, int count) {
+  SavedCharacter* c = StoredCharacter(regent);
+  return c && AddItemToInventory(c->inventory, row, count);
+}
+
+int CharacterEffectiveLevel(const uint8_t* r, int entry) {
+  if (!r || entry < 0 || entry > 1) return 0;
+  constexpr int ADJUST = 15, OVERRIDE = 62, CLASSES = 95;
+  const int cls = r[CLASSES + 6 * entry];
+  int level = cls == 255 ? 0 : static_cast<int8_t>(r[CLASSES + 6 * entry + 1]);
+  if (const int o = static_cast<int8_t>(r[OVERRIDE + 8]); o != 0) level = o;
+  if (level == 0) return 0;
+  auto adjust = [&](int slot) { return static_cast<int>(static_cast<int8_t>(r[ADJUST + slot])); };
+  level += adjust(15);
+  if (cls <= 2)
+    level += adjust(16);
+  else if (cls == 4 || cls == 5)
+    level += adjust(17);
+  else if (cls == 3)
+    level += adjust(18);
+  else if (cls == 6 || cls == 7)
+    level += adjust(19);
+  return std::clamp(level, 1, 20);
 }
 
 void InitCharacterStore() {

@@ -1,8 +1,9 @@
-// The character part of the saved game: the 116 character records of the
-// regents (173 bytes each) and their inventories, kept in a small store
-// here. What only the items subsystem knows (reloading the characters from
-// their own files, whether an inventory item is one it accepts) is asked
-// through ItemService (platform/services).
+// The character table: the 116 character records of the regents (173 bytes
+// each, row n for regents[] row n) and their inventories, kept in a small
+// store here and written as the character part of the saved game. Loading
+// the characters from their own files belongs to the adventures
+// (AdventureService); whether an inventory item is one the items accept is
+// asked through ItemService (platform/services).
 #pragma once
 #include <algorithm>
 #include <array>
@@ -45,6 +46,16 @@ void CommitCharacters(const CharacterPart& in);
 // Adds count units of the catalogue row to the inventory of the regent's
 // character; false when the character is not loaded or its inventory full.
 bool AddItemToRegent(int regent, int row, int count);
+// The same for any inventory: stacks onto the row's record (keeping it worn)
+// or appends one; false when the inventory is full.
+bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int count);
+
+// A class entry's (0 or 1) level of a character record with its adjustments:
+// override slot 8 replaces the level, adjust slot 15 and the slot of the
+// class's group (16 warrior 0-2, 17 wizard 4-5, 18 priest 3, 19 rogue 6-7)
+// are added, clamped to 1..20. A level of 0 gives 0, and so does an entry
+// without a class (255) unless override slot 8 gives it a level.
+int CharacterEffectiveLevel(const uint8_t* record, int entry);
 
 // ---- the store ----
 // Puts 116 empty records with empty inventories in place and marks the

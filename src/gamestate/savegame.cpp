@@ -13,6 +13,7 @@
 #include "platform/timers.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/adventures.h"
 #include "platform/services/items.h"
 
 int32_t iGameType = 0;
@@ -488,7 +489,7 @@ void commit(const Staged& s) {
   if (s.has_characters)
     CommitCharacters(s.characters);
   else
-    items().LoadCharactersFromFiles();
+    adventures().LoadCharactersFromFiles();
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {
     realm[HomeRealm].set_player_held(1);

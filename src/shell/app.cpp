@@ -44,6 +44,8 @@
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
+#include "platform/services/adventures.h"
+#include "adventure/characters.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
 #include "platform/services/battles.h"
@@ -320,6 +322,8 @@ void RegisterGameResTypes() {
   dv::game_res_loaders().ida_unload = unload_anim_index;
   // The wall and flat textures ("ANT") too.
   dv::game_res_loaders().ant = load_ant_resource;
+  // The character files ("AVD", with their text twins) belong to the adventures.
+  dv::game_res_loaders().avd = LoadAvdResourceBlock;
   const dv::GameResLoaders& l = dv::game_res_loaders();
   RegisterResExtention("AVD", l.avd ? l.avd : ResLoadNone, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
                        ResNumberHash);
@@ -423,7 +427,7 @@ void GameInit() {
     if (g.led_unit > 0 && g.led_unit < MAX_UNITS && g.icon != 0) units[g.led_unit].figure = g.character_id;
   }
   // 16.
-  items().InitCharacters();
+  adventures().InitCharacters();
   clear_keys();
   sound().resume_music();
   // 17. The first screen.

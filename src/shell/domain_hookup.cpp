@@ -1,5 +1,6 @@
 #include "shell/domain_hookup.h"
 
+#include "adventure/character_service.h"
 #include "battle/unit_types.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
@@ -72,4 +73,6 @@ void InstallDomainScreen() {
   // Until field battles are played, battles on the realm map are resolved
   // automatically with the unit-type table.
   set_battles(&table_battles());
+  // The regents' characters come from their character files.
+  if (!adventures_installed()) set_adventures(&character_adventures());
 }

@@ -143,10 +143,11 @@ bool load_saved_game(const std::string& file) {
 }  // namespace testkit
 
 namespace testkit {
-bool demo_game_one_turn_on(const std::string& dir, int rules, bool still) {
+bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int realm) {
   const std::string save = dir + "/SaveGame/DEMO.SAV";
   const int rc = run(bin("dvplay") + " " + dir + " --turns 1 --rules " + std::to_string(rules) +
-                     (still ? " --still" : "") + " --save " + save + " >/dev/null");
+                     (still ? " --still" : "") + (realm > 0 ? " --realm " + std::to_string(realm) : "") +
+                     " --save " + save + " >/dev/null");
   EXPECT_EQ(rc, 0) << "dvplay could not play the demo game on";
   return rc == 0 && load_saved_game(save);
 }

@@ -65,6 +65,7 @@ bool load_saved_game(const std::string& file);
 namespace testkit {
 // The demo game of the installation in dir played one turn on by dvplay at
 // that rules level (the computer realms kept still when asked), saved as
-// "SaveGame/DEMO.SAV" there and read into the game state.
-bool demo_game_one_turn_on(const std::string& dir, int rules, bool still);
+// "SaveGame/DEMO.SAV" there and read into the game state; realm (1..) plays
+// that realm as the home realm instead of the demo's own.
+bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int realm = 0);
 }  // namespace testkit

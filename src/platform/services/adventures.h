@@ -27,11 +27,27 @@ class AdventureService {
   virtual void ClearScenarioSelection() {}
   // Opens the adventure-scenario set-up screen (when it is not open).
   virtual void OpenAdventureScenarios() {}
+  // The characters of the regents: at start-up (GameInit) they are loaded
+  // from their character files, and so are they when a saved game without
+  // a character part is loaded. Without adventures the game state's
+  // character store is kept as it is.
+  virtual void InitCharacters() {}
+  virtual void LoadCharactersFromFiles() {}
+  // The string-table text of a character class's name (from the character
+  // rules); without them every class reads as text 21.
+  virtual int ClassNameTextId(int class_number) { return 21; }
   // What the 3D scenes ask of the adventure code and its characters. Without
   // adventures no character loads, no party forms, every combat record is
   // made (so an exploring scene runs) and the party counts as present.
   // A character by id for an avatar: its handle, or -1 when it cannot load.
+  // A character loaded from its files is a memory-pool block holding its
+  // 173-byte record (MemDeref reads it); a regent's character while the
+  // characters are loaded is the character table's (StoredCharacter), whose
+  // handle no pool block has.
   virtual int LoadStats(int32_t character_id, int avatar) { return -1; }
+  // Gives back a character that LoadStats handed out (a block of its own is
+  // freed; a table character stays).
+  virtual void ReleaseCharacter(int handle) {}
   // The thing kind that shows a character (a character id, or a troop's
   // figure naming a character file); 0 when none is known.
   virtual int CharacterThingType(int32_t character_id) { return 0; }
@@ -70,3 +86,5 @@ class NullAdventures : public AdventureService {
 AdventureService& adventures();
 // Installs the adventures (nullptr: NullAdventures); returns the one before.
 AdventureService* set_adventures(AdventureService* impl);
+// Whether adventures (or a stand-in for them) are installed.
+bool adventures_installed();

@@ -1,8 +1,6 @@
-// Items and characters as the rest of the game calls them. NullItems is the
-// game without them: no timed effects, no characters, items moved by another
-// machine ignored, the game state's character store kept as it is when a
-// saved game without characters is loaded, and every inventory item read
-// from a saved game accepted.
+// Items as the rest of the game calls them. NullItems is the game without
+// them: no timed effects, items moved by another machine ignored, and every
+// inventory item read from a saved game accepted.
 #pragma once
 #include <cstdint>
 
@@ -11,20 +9,12 @@ class ItemService {
   virtual ~ItemService() = default;
   // The frame task of timed item effects (its user word).
   virtual void TickTimedEffects(int32_t user) = 0;
-  // Start-up: the characters (GameInit).
-  virtual void InitCharacters() = 0;
   // Items moved by another machine (realm requests 0x1000 and 0x1001).
   virtual void ApplyRemoteAddItem(int v1, int v2, int v3) = 0;
   virtual void ApplyRemoteRemoveItem(int v1, int v2) = 0;
-  // A saved game without a character part: every character is loaded from
-  // its character file instead.
-  virtual void LoadCharactersFromFiles() = 0;
   // Whether an inventory item read from a saved game (row 1..263) is one
   // the items accept; the reader skips an item refused here.
   virtual bool ValidInventoryItem(int row, int count) = 0;
-  // The string-table text of a character class's name (from the character
-  // rules); without them every class reads as text 21.
-  virtual int ClassNameTextId(int class_number) = 0;
   // The item catalogue as the realm score reads it: a row's thing kind and
   // class byte (0 for an unknown row), and whether items of a thing kind
   // count towards the score (bit 1 of the kind's fourth flag byte).
@@ -51,12 +41,9 @@ class ItemService {
 class NullItems : public ItemService {
  public:
   void TickTimedEffects(int32_t) override {}
-  void InitCharacters() override {}
   void ApplyRemoteAddItem(int, int, int) override {}
   void ApplyRemoteRemoveItem(int, int) override {}
-  void LoadCharactersFromFiles() override {}
   bool ValidInventoryItem(int, int) override { return true; }
-  int ClassNameTextId(int) override { return 21; }
 };
 
 ItemService& items();

@@ -51,6 +51,7 @@ BattleService& battles() { return g_battles.get(); }
 BattleService* set_battles(BattleService* impl) { return g_battles.install(impl); }
 AdventureService& adventures() { return g_adventures.get(); }
 AdventureService* set_adventures(AdventureService* impl) { return g_adventures.install(impl); }
+bool adventures_installed() { return g_adventures.installed(); }
 ActorService& actors() { return g_actors.get(); }
 ActorService* set_actors(ActorService* impl) { return g_actors.install(impl); }
 

@@ -1,0 +1,394 @@
+#include "adventure/characters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "adventure/character_rules.h"
+#include "gamestate/records.h"
+#include "platform/filecache.h"
+#include "platform/log.h"
+
+namespace {
+
+constexpr int AVA_LINE = 127;   // at most 126 characters of a line
+constexpr int CLASS_LINE = 81;  // class lines: at most 80
+constexpr int INV_PIECE = 120;  // initial inventories: pieces of at most 119
+
+// The inventories of the characters loaded into blocks of their own.
+std::map<int, std::vector<InventoryItem>> g_temporary;
+
+int table_row(int handle) {
+  const int row = handle - CHARACTER_TABLE_HANDLE;
+  return row >= 1 && row <= LAST_REGENT ? row : 0;
+}
+
+// One AVA line; false (and the message traced) when the file has no more.
+bool ava_line(FILE* f, char* buf, const char* missing) {
+  if (ReadNonBlankLine(f, buf, AVA_LINE) >= 0) return true;
+  if (missing) DebugTrace("%s", missing);
+  return false;
+}
+
+// A number of a line, the value unchanged when the line does not convert.
+long number_of(const char* line, long value) {
+  long v = 0;
+  return std::sscanf(line, "%ld", &v) == 1 ? v : value;
+}
+
+DiceRecord dice(long c, long s, long b) {
+  return {static_cast<int8_t>(c), static_cast<int8_t>(s), static_cast<int8_t>(b)};
+}
+
+// The hit points, armour class and THAC0 that an AVA file leaves open.
+void complete_record(CharacterRecord& r) {
+  const ClassEntry& a = r.classes[0];
+  const ClassEntry& b = r.classes[1];
+  if (r.hitPoints == 0) {
+    if (r.hitDice.count != 0) {
+      r.hitPoints = DiceRoll(r.hitDice);
+    } else if (a.cls != NO_CLASS) {
+      int hp = DiceRoll(LevelHitDice(a.cls, a.level));
+      if (b.cls != NO_CLASS) hp = (hp + DiceRoll(LevelHitDice(b.cls, b.level))) / 2;
+      r.hitPoints = static_cast<int16_t>(hp);
+    }
+  }
+  if (r.fullHitPoints == 0) r.fullHitPoints = r.hitPoints;
+  if (r.armourType != 0) r.armourClass = static_cast<int8_t>(ArmourClassOfType(r.armourType));
+  if (r.thac0 == 0) {
+    int t = 20;
+    if (a.cls != NO_CLASS) {
+      t = LevelThac0(a.cls, a.level);
+      if (b.cls != NO_CLASS) t = std::min(t, LevelThac0(b.cls, b.level));
+    }
+    r.thac0 = static_cast<int8_t>(t);
+  }
+}
+
+std::string id_name(int32_t id, const char* ext) {
+  char name[48];
+  std::snprintf(name, sizeof name, "scenes\\id%ld.%s", static_cast<long>(id), ext);
+  return name;
+}
+
+// A character from its files: the record with cleared slots, its initial
+// inventory and grants. False when no file loads.
+bool load_from_files(int32_t id, SavedCharacter& out, int handle, AvaOptional* opt) {
+  CharacterRecord r;
+  std::string name = id_name(id, "avd");
+  if (!LoadAvdResource(name.c_str(), r, opt)) {
+    if (!(id > 1000 && id < 3000)) return false;
+    DebugTrace("Failed to load %s; trying default...\n", name.c_str());
+    name = id_name(1999, "avd");
+    if (!LoadAvdResource(name.c_str(), r, opt)) return false;
+  }
+  r.handle = static_cast<int16_t>(handle);
+  r.inventory.fill(0);
+  ClearCharacterSlots(r);
+  if ((id == 130 || id == 143) && r.adjust[11] == 0) r.adjust[11] = 95;
+  out.inventory.clear();
+  LoadInitialInventory(out.inventory, r, id);
+  r.avatar = -1;
+  EncodeCharacter(r, out.record);
+  return true;
+}
+
+bool keeps_regent_row(int id) { return id == 1049 || id == 1054 || id == 1055 || id == 1056 || id == 1999; }
+
+// Race, classes, portrait and small values of a loaded character into its
+// regent row.
+void copy_into_regent(RegentRecord& g, const CharacterRecord& r, const AvaOptional& opt) {
+  if (!keeps_regent_row(g.character_id)) {
+    if (r.race != NO_RACE) g.set_attribute1(r.race & 0xFu);
+    for (int k = 0; k < CHARACTER_CLASSES; ++k) {
+      if (r.classes[k].cls == NO_CLASS) continue;
+      const auto code = static_cast<uint32_t>(RegentClassCode(r.classes[k].cls));
+      const auto level = static_cast<uint32_t>(EffectiveLevel(r, k)) & 0x3Fu;
+      if (k == 0) {
+        g.set_class1(code);
+        g.set_level1(level);
+      } else {
+        g.set_class2(code);
+        g.set_level2(level);
+      }
+    }
+    const int icon = PortraitByThingType(r.ThingType);
+    if (icon != 0 && icon != g.icon && g.icon >= 30 && g.icon <= 59) g.icon = static_cast<int16_t>(icon);
+  }
+  if (opt.value[2] >= 0) {
+    g.set_attribute2(static_cast<uint32_t>(opt.value[0]) & 7u);
+    g.set_attribute3(static_cast<uint32_t>(opt.value[1]) & 7u);
+    g.set_regency_cap(static_cast<uint32_t>(opt.value[2]) & 0xFFu);
+  }
+}
+
+}  // namespace
+
+void ReadClassEntries(ClassEntry* first, FILE* stream) {
+  char line[CLASS_LINE];
+  for (int k = 0; k < CHARACTER_CLASSES; ++k) {
+    if (ReadNonBlankLine(stream, line, CLASS_LINE) < 0) return;
+    long cls = 0, exp = 0;
+    short level = 0;
+    const int n = std::sscanf(line, "%ld %hd %ld", &cls, &level, &exp);
+    ClassEntry& e = first[k];
+    if (n >= 2) e.level = static_cast<int8_t>(level);
+    if (n == 3) {
+      e.cls = static_cast<uint8_t>(cls);
+      e.experience = static_cast<int32_t>(exp);
+      if (e.cls != NO_CLASS && e.cls < CLASS_COUNT && e.experience == 0)
+        e.experience = ExperienceThreshold(e.cls, e.level) + 1;
+    } else {
+      e.cls = NO_CLASS;
+    }
+  }
+}
+
+bool ReadAvaFile(CharacterRecord& r, FILE* f, AvaOptional* opt) {
+  char line[AVA_LINE];
+  if (!ava_line(f, line, "WARNING: No File version in AVA file.\n")) return false;
+  if (!ava_line(f, line, "WARNING: No ThingType Id in AVA file.\n")) {
+    r.ThingType = 0;
+    return false;
+  }
+  r.ThingType = static_cast<int16_t>(number_of(line, r.ThingType));
+  if (!ava_line(f, line, "WARNING: Missing  AVA Version number.\n")) return false;
+  r.avaVersion = static_cast<uint8_t>(number_of(line, r.avaVersion));
+  for (int i = 0; i < ABILITY_COUNT; ++i) {
+    if (!ava_line(f, line, "WARNING: Missing AVA Ability info.\n")) return false;
+    r.abilities[i] = static_cast<int8_t>(number_of(line, r.abilities[i]));
+  }
+  if (!ava_line(f, line, "WARNING: Missing AVA player race info.\n")) return false;
+  r.race = static_cast<uint8_t>(number_of(line, r.race));
+  if (!ava_line(f, line, "WARNING: Missing player name.\n")) return false;
+  SetCharacterName(r, std::strcmp(line, "''") == 0 || std::strcmp(line, "\"\"") == 0 ? "" : line);
+  if (!ava_line(f, line, "WARNING: Missing player title.\n")) return false;
+  r.title = static_cast<uint8_t>(number_of(line, r.title));
+  if (!ava_line(f, line, "WARNING: Missing player Name.\n")) return false;
+  r.nameText = static_cast<uint8_t>(number_of(line, r.nameText));
+  if (!ava_line(f, line, "WARNING: Missing player alignment data.\n")) return false;
+  r.alignment = static_cast<uint8_t>(number_of(line, r.alignment));
+  if (!ava_line(f, line, "WARNING: Missing player hit point data in AVA file.\n")) return false;
+  r.hitPoints = static_cast<int16_t>(number_of(line, r.hitPoints));
+  if (!ava_line(f, line, "WARNING: Missing Armor Class information in AVA file.\n")) return false;
+  r.armourClass = static_cast<int8_t>(number_of(line, r.armourClass));
+  if (!ava_line(f, line, "WARNING: Missing Armor type information in AVA file.\n")) return false;
+  r.armourType = static_cast<uint8_t>(number_of(line, r.armourType));
+  if (!ava_line(f, line, "WARNING: Missing Weapon type information in AVA file.\n")) return false;
+  r.weaponType = static_cast<uint8_t>(number_of(line, r.weaponType));
+  if (!ava_line(f, line, "WARNING: Missing Morale data in AVA file.\n")) return false;
+  r.morale = static_cast<int16_t>(number_of(line, r.morale));
+  if (!ava_line(f, line, "WARNING: Missing Full HitPt data in AVA file.\n")) return false;
+  r.fullHitPoints = static_cast<int16_t>(number_of(line, r.fullHitPoints));
+  if (!ava_line(f, line, "WARNING: Missing Thac0 data in AVA file.\n")) return false;
+  r.thac0 = static_cast<int8_t>(number_of(line, r.thac0));
+  if (!ava_line(f, line, "WARNING: Missing Damage Dice data in AVA file.\n")) return false;
+  {
+    long v[6] = {0, 0, 0, 0, 0, 0};
+    const int n = std::sscanf(line, "(%ld %ld %ld) (%ld %ld %ld)", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    if (n >= 3) r.damageDice[0] = dice(v[0], v[1], v[2]);
+    if (n == 6) r.damageDice[1] = dice(v[3], v[4], v[5]);
+  }
+  if (!ava_line(f, line, "WARNING: Missing Hit Dice data in AVA file.\n")) return false;
+  {
+    long v[3] = {0, 0, 0};
+    if (std::sscanf(line, "(%ld %ld %ld)", &v[0], &v[1], &v[2]) == 3) r.hitDice = dice(v[0], v[1], v[2]);
+  }
+  if (!ava_line(f, line, "WARNING: Missing Experience Pts data in AVA file.\n")) return false;
+  r.experienceValue = static_cast<int32_t>(number_of(line, r.experienceValue));
+  ReadClassEntries(r.classes.data(), f);
+  if (!ava_line(f, line, "Warning: Missing number of Attacks in AVA file.\n")) return false;
+  r.attacks = static_cast<uint8_t>(number_of(line, r.attacks));
+  for (int i = 0; i < 3; ++i) {
+    if (!ava_line(f, line, nullptr)) break;
+    if (opt) opt->value[i] = static_cast<int32_t>(number_of(line, opt->value[i]));
+  }
+  complete_record(r);
+  return true;
+}
+
+bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt) {
+  ClearCharacterRecord(out);
+  if (FILE* f = CachedFopen(name, "rb")) {
+    CharacterBytes bytes{};
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    CachedFclose(f);
+    if (n == bytes.size()) {
+      out = DecodeCharacter(bytes);
+      return true;
+    }
+    DebugTrace("WARNING! %s is cut short (%zu of %d bytes).\n", name, n, CHARACTER_RECORD_SIZE);
+    LogLineF("The character file \"%s\" is cut short; its text form is read instead.", name);
+  }
+  std::string text = name;
+  if (!text.empty()) text.back() = 'A';
+  FILE* f = CachedFopen(text.c_str(), "r");
+  if (!f) {
+    DebugTrace("WARNING! Unable to open file %s.\n", text.c_str());
+    return false;
+  }
+  ReadAvaFile(out, f, opt);
+  CachedFclose(f);
+  return true;
+}
+
+MemHandle LoadAvdResourceBlock(const char* name, int value, int, int, int) {
+  CharacterRecord r;
+  if (!name || !LoadAvdResource(name, r)) return -1;
+  const MemHandle h = MemAlloc(CHARACTER_RECORD_SIZE);
+  if (h < 0) return -1;
+  auto* p = static_cast<uint8_t*>(MemDeref(h));
+  if (!p) return -1;
+  r.handle = h;
+  r.avatar = static_cast<int16_t>(value);
+  CharacterBytes bytes{};
+  EncodeCharacter(r, bytes);
+  std::memcpy(p, bytes.data(), bytes.size());
+  return h;
+}
+
+int InventoryRowClass(int row) {
+  if (row >= 133 && row <= 191) return 2;
+  if (row >= 192 && row <= 209) return 3;
+  return 1;
+}
+
+void LoadInitialInventory(std::vector<InventoryItem>& inventory, const CharacterRecord& r, int32_t id) {
+  const std::string name = id_name(id, "inv");
+  if (FILE* f = CachedFopen(name.c_str(), "r")) {
+    char piece[INV_PIECE];
+    while (std::fgets(piece, sizeof piece, f)) {
+      const char* p = piece;
+      while (*p && !std::isdigit(static_cast<unsigned char>(*p)) && !(p[0] == '/' && p[1] == '/')) ++p;
+      if (!std::isdigit(static_cast<unsigned char>(*p))) continue;
+      int number = 0;
+      if (std::sscanf(p, "%d", &number) != 1) continue;
+      const int row = static_cast<int16_t>(number & 0xFFFF);
+      if (row < 1 || row > ITEM_ROW_LAST) continue;
+      const int cls = InventoryRowClass(row);
+      AddItemToInventory(inventory, row, cls >= 2 && cls <= 4 ? 0 : 1);
+    }
+    CachedFclose(f);
+  }
+  GrantLevelSpells(inventory, r);
+}
+
+void GrantLevelSpells(std::vector<InventoryItem>& inventory, const CharacterRecord& r) {
+  for (const ClassEntry& e : r.classes) {
+    if (e.cls == NO_CLASS) continue;
+    int L = 0;
+    while (L < 7 && SpellSlotsFor(SPELL_PRIEST, L + 1, e.cls, e.level) > 0) ++L;
+    if (L == 0) continue;
+    for (int spell = 37; spell <= 58; ++spell)
+      if (SpellLevelOf(spell) <= L) AddItemToInventory(inventory, 133 + spell, 0);
+    for (int row : {209, 204, 205, 206, 207}) AddItemToInventory(inventory, row, 0);
+    if (L > 2) AddItemToInventory(inventory, 208, 0);
+  }
+}
+
+int LoadStats(int32_t id, int avatar) {
+  if (CharactersLoaded() && id >= 1000 && id < 3000) {
+    for (int g = 1; g <= LAST_REGENT; ++g) {
+      if (regents[g].character_id != id) continue;
+      if (avatar != -1) {
+        SavedCharacter* c = StoredCharacter(g);
+        CharacterRecord r = DecodeCharacter(c->record);
+        r.avatar = static_cast<int16_t>(avatar);
+        EncodeCharacter(r, c->record);
+      }
+      return CHARACTER_TABLE_HANDLE + g;
+    }
+    DebugTrace("LoadStats: tID=%d seems to be the ID of a PC/NPC, but doesn't match any I know of.\n",
+               static_cast<int>(id));
+  }
+  const MemHandle h = MemAlloc(CHARACTER_RECORD_SIZE);
+  if (h < 0) {
+    DebugTrace("LoadStats: no memory for the character of id %d.\n", static_cast<int>(id));
+    return -1;
+  }
+  SavedCharacter c;
+  auto* block = static_cast<uint8_t*>(MemDeref(h));
+  if (!block || !load_from_files(id, c, h, nullptr)) {
+    MemFree(h);
+    return -1;
+  }
+  CharacterRecord r = DecodeCharacter(c.record);
+  r.avatar = static_cast<int16_t>(avatar);
+  EncodeCharacter(r, c.record);
+  std::memcpy(block, c.record.data(), CHARACTER_RECORD_SIZE);
+  g_temporary[h] = std::move(c.inventory);
+  return h;
+}
+
+uint8_t* CharacterRecordBytes(int handle) {
+  if (const int row = table_row(handle)) {
+    SavedCharacter* c = StoredCharacter(row);
+    return c ? c->record.data() : nullptr;
+  }
+  if (g_temporary.find(handle) == g_temporary.end()) return nullptr;
+  return static_cast<uint8_t*>(MemDeref(static_cast<MemHandle>(handle)));
+}
+
+std::vector<InventoryItem>* CharacterInventory(int handle) {
+  if (const int row = table_row(handle)) {
+    SavedCharacter* c = StoredCharacter(row);
+    return c ? &c->inventory : nullptr;
+  }
+  auto it = g_temporary.find(handle);
+  return it == g_temporary.end() ? nullptr : &it->second;
+}
+
+void ReleaseCharacter(int handle) {
+  if (const int row = table_row(handle)) {
+    if (SavedCharacter* c = StoredCharacter(row)) {
+      CharacterRecord r = DecodeCharacter(c->record);
+      r.avatar = -1;
+      EncodeCharacter(r, c->record);
+    }
+    return;
+  }
+  auto it = g_temporary.find(handle);
+  if (it == g_temporary.end()) return;
+  g_temporary.erase(it);
+  MemFree(static_cast<MemHandle>(handle));
+}
+
+bool LoadAllAvaCharacters() {
+  DebugTrace("loading stats from AVA files.\n");
+  static CharacterPart part;
+  int loaded = 0, first_missing = 0;
+  for (int g = 1; g <= LAST_REGENT; ++g) {
+    SavedCharacter& c = part[static_cast<size_t>(g - 1)];
+    c = SavedCharacter{};
+    AvaOptional opt;
+    const int id = regents[g].character_id;
+    if (!load_from_files(id, c, CHARACTER_TABLE_HANDLE + g, &opt)) {
+      if (!first_missing) first_missing = id;
+      continue;
+    }
+    ++loaded;
+    copy_into_regent(regents[g], DecodeCharacter(c.record), opt);
+    DebugTrace("Loaded id%d.ava, with handle %d, for character %d\n", id, CHARACTER_TABLE_HANDLE + g, g);
+  }
+  if (loaded == 0) {
+    // An installation without character files: the game goes on without
+    // characters, as a saved game without its character part would.
+    LogLineF("No character files: \"%s\" and \"scenes\\id1999.ava\" do not open; the regents have no characters.",
+             id_name(first_missing, "ava").c_str());
+    ClearCharacterStore();
+    return false;
+  }
+  if (first_missing)
+    fatal_error("Can't load stats from AVA files! (the character of id %d and \"scenes\\id1999.ava\" are missing)",
+                first_missing);
+  CommitCharacters(part);
+  return true;
+}
+
+void InitCharacters() {
+  if (CharactersLoaded()) ClearCharacterStore();
+  LoadAllAvaCharacters();
+}

@@ -1,0 +1,68 @@
+// The characters: the two character file forms (the binary record "AVD" and
+// its text twin "AVA"), loading a character by id, the regents' character
+// table filled at start from the character files, and the initial
+// inventories with the spells that class levels grant.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "adventure/character_record.h"
+#include "gamestate/charstore.h"
+#include "platform/mem.h"
+
+// The values after the attacks line of an AVA file (the three small regent
+// values); -1 where the file holds none.
+struct AvaOptional {
+  int32_t value[3] = {-1, -1, -1};
+};
+
+// Reads the two class lines of an AVA file into the two entries.
+void ReadClassEntries(ClassEntry* first, FILE* stream);
+// Fills a cleared record from an AVA text file; the optional values go to
+// opt when given. False when the file ended early (a line was missing: the
+// fields after it keep their cleared values and no completion is done).
+bool ReadAvaFile(CharacterRecord& r, FILE* stream, AvaOptional* opt = nullptr);
+// A character file by name ("scenes\id<n>.avd"): the binary record, else the
+// AVA text of the same stem. False when neither opens.
+bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt = nullptr);
+// The loader of the resource type "AVD": the character of the name in a new
+// 173-byte block of the memory pool (its avatar word the value), -1 when no
+// character file opens.
+MemHandle LoadAvdResourceBlock(const char* name, int value, int high_locked, int columns, int slot);
+
+// Handles of characters: a regent's character while the characters are
+// loaded is CHARACTER_TABLE_HANDLE + its regents[] row (the character
+// table's own record, no copy); any other character is a memory-pool block
+// holding its 173-byte record, kept until released. The table's handles lie
+// above every pool block and resource slot, so that dereferencing one as a
+// pool handle finds nothing.
+constexpr int CHARACTER_TABLE_HANDLE = 0x7F00;
+// The character of an id: a regent's id while the characters are loaded
+// gives the table's handle; otherwise the character file (ids 1001..2999
+// fall back to "scenes\id1999.avd") in a new block whose avatar word is
+// avatar. -1 when no file loads (or the pool has no room).
+int LoadStats(int32_t id, int avatar);
+// The record bytes and the inventory behind a handle (null for an unknown
+// handle).
+uint8_t* CharacterRecordBytes(int handle);
+std::vector<InventoryItem>* CharacterInventory(int handle);
+// Gives back a character: the avatar word of a table record is cleared, a
+// block that LoadStats made is freed with its inventory.
+void ReleaseCharacter(int handle);
+
+// The initial inventory "scenes\id<n>.inv" added to the inventory, then the
+// level grants.
+void LoadInitialInventory(std::vector<InventoryItem>& inventory, const CharacterRecord& r, int32_t id);
+// The priest spells and realm spells that the record's class levels grant.
+void GrantLevelSpells(std::vector<InventoryItem>& inventory, const CharacterRecord& r);
+// The catalogue class of a row as the inventories count it: spells 2, realm
+// spells 3, anything else 1.
+int InventoryRowClass(int row);
+
+// Fills the character table of the regents from their character files and
+// copies race, classes, icon and the small values into the regent rows.
+// False (with a clear message) when no regent's character could be read.
+bool LoadAllAvaCharacters();
+// Start-up and a saved game without characters: the table from the files.
+void InitCharacters();

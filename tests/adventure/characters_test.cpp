@@ -1,0 +1,406 @@
+// The characters: the AVA text reader, loading by id, the initial
+// inventories with the level grants, and the regents' characters loaded at
+// start-up and for a saved game without its character part.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "adventure/character_rules.h"
+#include "adventure/character_service.h"
+#include "adventure/characters.h"
+#include "gamestate/charstore.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/world.h"
+#include "platform/log.h"
+#include "platform/mem.h"
+#include "platform/resfile.h"
+#include "platform/services/services.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+// A full AVA file: a level-5 priest with a level-4 wizard second class.
+std::string full_ava(const std::string& name = "Brother Ado", const std::string& class1 = "3 5 0",
+                     bool attacks = true) {
+  std::string s =
+      "# a comment line\n"
+      "1\n"
+      "87\n"
+      "2\n"
+      "14\n12\n13\n10\n17\n15\n"
+      "0\n" +
+      name +
+      "\n"
+      "3\n4\n7\n"
+      "0\n"      // hit points: rolled
+      "6\n"      // armour class
+      "5\n"      // armour type 5: class 2
+      "4\n"      // weapon
+      "12\n"     // morale
+      "0\n"      // full hit points
+      "0\n"      // THAC0
+      "(1 6 0) (0 0 0)\n"
+      "(0 0 0)\n"
+      "250\n" +
+      class1 + "\n4 4 0\n";
+  if (attacks) s += "2\n1\n2\n33\n";
+  return s;
+}
+
+CharacterRecord read_ava(const std::string& text, AvaOptional* opt = nullptr, bool* complete = nullptr) {
+  FILE* f = tmpfile();
+  std::fputs(text.c_str(), f);
+  std::rewind(f);
+  CharacterRecord r;
+  ClearCharacterRecord(r);
+  const bool ok = ReadAvaFile(r, f, opt);
+  if (complete) *complete = ok;
+  std::fclose(f);
+  return r;
+}
+
+std::string name_of(const CharacterRecord& r) { return std::string(r.name.data()); }
+
+}  // namespace
+
+TEST(AvaFile, ReadsEveryFieldAndCompletesTheRecord) {
+  AvaOptional opt;
+  bool complete = false;
+  const CharacterRecord r = read_ava(full_ava(), &opt, &complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(r.ThingType, 87);
+  EXPECT_EQ(r.avaVersion, 2);
+  EXPECT_EQ(r.abilities[0], 14);
+  EXPECT_EQ(r.abilities[5], 15);
+  EXPECT_EQ(r.race, 0);
+  EXPECT_EQ(name_of(r), "Brother Ado");
+  EXPECT_EQ(r.alignment, 7);
+  EXPECT_EQ(r.weaponType, 4);
+  EXPECT_EQ(r.morale, 12);
+  EXPECT_EQ(r.damageDice[0].count, 1);
+  EXPECT_EQ(r.damageDice[0].sides, 6);
+  EXPECT_EQ(r.experienceValue, 250);
+  EXPECT_EQ(r.classes[0].cls, 3);
+  EXPECT_EQ(r.classes[0].level, 5);
+  EXPECT_EQ(r.classes[0].experience, 13000 + 1);  // a threshold of 0 becomes the level's
+  EXPECT_EQ(r.classes[1].cls, 4);
+  EXPECT_EQ(r.attacks, 2);
+  EXPECT_EQ(opt.value[0], 1);
+  EXPECT_EQ(opt.value[1], 2);
+  EXPECT_EQ(opt.value[2], 33);
+  // Completion: the average of a 5d8 and a 4d4 roll, the armour type's
+  // class, the better THAC0 of the two classes (priest 5: 18, wizard 4: 19).
+  EXPECT_GE(r.hitPoints, (5 + 4) / 2);
+  EXPECT_LE(r.hitPoints, (40 + 16) / 2);
+  EXPECT_EQ(r.fullHitPoints, r.hitPoints);
+  EXPECT_EQ(r.armourClass, 2);
+  EXPECT_EQ(r.thac0, 18);
+}
+
+TEST(AvaFile, ShortAndOddFiles) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool complete;
+    std::string name;
+    int class1;
+    int hit_points;
+    int thac0;
+    int attacks;
+  };
+  const std::string full = full_ava();
+  const size_t cut_at_name = full.find("Brother");
+  const Case cases[] = {
+      {"a missing line stops the reading", full.substr(0, cut_at_name), false, "", 255, 0, 0, 1},
+      {"two double quotes: an empty name", full_ava("\"\""), true, "", 3, -1, 18, 2},
+      {"two single quotes: an empty name", full_ava("''"), true, "", 3, -1, 18, 2},
+      {"a long name keeps 31 characters", full_ava(std::string(40, 'n')), true, std::string(31, 'n'), 3, -1, 18, 2},
+      {"a class line that does not convert", full_ava("Ado", "priest 5"), true, "Ado", 255, 0, 20, 2},
+      {"no attacks line: no completion", full_ava("Ado", "3 5 0", false), false, "Ado", 3, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool complete = true;
+    const CharacterRecord r = read_ava(c.text, nullptr, &complete);
+    EXPECT_EQ(complete, c.complete);
+    EXPECT_EQ(name_of(r), c.name);
+    EXPECT_EQ(r.classes[0].cls, c.class1);
+    if (c.hit_points >= 0) {
+      EXPECT_EQ(r.hitPoints, c.hit_points);
+    } else {
+      EXPECT_GT(r.hitPoints, 0);
+    }
+    EXPECT_EQ(r.thac0, c.thac0);
+    EXPECT_EQ(r.attacks, c.attacks);
+  }
+}
+
+TEST(CharacterRecordBytes, RoundTripAndDefaults) {
+  CharacterRecord r;
+  ClearCharacterRecord(r);
+  CharacterBytes b{};
+  EncodeCharacter(r, b);
+  EXPECT_EQ(b[charrec::RACE], 255);
+  EXPECT_EQ(b[charrec::ARMOUR_CLASS], 10);
+  EXPECT_EQ(b[charrec::CLASSES], 255);
+  EXPECT_EQ(b[charrec::CLASSES + 6], 255);
+  EXPECT_EQ(b[charrec::AVATAR], 0xFF);
+  EXPECT_EQ(b[charrec::ATTACKS], 1);
+  r = read_ava(full_ava());
+  r.adjust[28] = -3;
+  r.gold = 123456;
+  EncodeCharacter(r, b);
+  EXPECT_EQ(static_cast<int8_t>(b[43]), -3);  // adjust slot 28 at offset 43
+  CharacterBytes again{};
+  EncodeCharacter(DecodeCharacter(b), again);
+  EXPECT_EQ(again, b);
+}
+
+TEST(CharacterRules, LevelsAndSpellSlots) {
+  EXPECT_EQ(LevelThac0(0, 5), 16);
+  EXPECT_EQ(LevelThac0(3, 7), 16);
+  EXPECT_EQ(LevelThac0(6, 20), 11);
+  EXPECT_EQ(LevelHitDice(0, 12).bonus, 9);
+  EXPECT_EQ(ExperienceThreshold(4, 6), 40000);
+  EXPECT_EQ(SpellSlotsFor(SPELL_PRIEST, 1, 3, 5), 3);
+  EXPECT_EQ(SpellSlotsFor(SPELL_PRIEST, 1, 2, 20), 3);  // rangers count as level 16
+  EXPECT_EQ(SpellSlotsFor(SPELL_PRIEST, 1, 1, 8), 0);
+  EXPECT_EQ(SpellSlotsFor(SPELL_WIZARD, 9, 4, 20), 2);
+  EXPECT_EQ(SpellSlotsFor(SPELL_WIZARD, 1, 7, 1), 0);
+  EXPECT_EQ(SpellLevelOf(49), 3);
+  EXPECT_EQ(SpellLevelOf(50), 4);
+  EXPECT_EQ(SpellLevelOf(36), 9);
+  EXPECT_EQ(ClassNameText(3), 709);
+  EXPECT_EQ(ClassNameText(5), 712);
+  EXPECT_EQ(ClassNameText(255), 21);
+  // Effective levels: the general and the group's adjustments, the override,
+  // clamped to 1..20; no class gives 0.
+  CharacterRecord r;
+  ClearCharacterRecord(r);
+  r.classes[0] = {3, 5, 0};
+  r.classes[1] = {6, 4, 0};
+  r.adjust[15] = 2;
+  r.adjust[18] = -9;
+  EXPECT_EQ(EffectiveLevel(r, 0), 1);
+  EXPECT_EQ(EffectiveLevel(r, 1), 6);
+  r.override_[8] = 19;
+  EXPECT_EQ(EffectiveLevel(r, 1), 20);
+  r.classes[1].cls = NO_CLASS;  // without a class only the override gives a level
+  EXPECT_EQ(EffectiveLevel(r, 1), 20);
+  r.override_[8] = 0;
+  EXPECT_EQ(EffectiveLevel(r, 1), 0);
+}
+
+class CharacterFiles : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    reset_services();
+    ClearCharacterStore();
+    LoadInitialGame();
+    std::filesystem::create_directories(path("scenes"));
+    MemInit(4098, 3072, 14000, 0);
+  }
+  void TearDown() override {
+    MemShutdown();
+    ClearCharacterStore();
+    reset_services();
+    TempInstall::TearDown();
+  }
+  void file(const std::string& name, const std::string& text) { testkit::write_file(path(name), text); }
+};
+
+TEST_F(CharacterFiles, InitialInventoryLines) {
+  file("scenes/id500.inv",
+       "// a comment: 12\n"
+       "5 // five\n"
+       "word // 7\n"
+       "300\n"
+       "0\n"
+       "  170 a spell, known\n"
+       "item 12\n"
+       "12\n");
+  CharacterRecord r;
+  ClearCharacterRecord(r);
+  std::vector<InventoryItem> inv;
+  LoadInitialInventory(inv, r, 500);
+  ASSERT_EQ(inv.size(), 3u);
+  EXPECT_EQ(inv[0].row, 5);
+  EXPECT_EQ(inv[0].count, 1);
+  EXPECT_EQ(inv[1].row, 170);
+  EXPECT_EQ(inv[1].count, 0);
+  EXPECT_EQ(inv[2].row, 12);
+  EXPECT_EQ(inv[2].count, 2);
+}
+
+TEST_F(CharacterFiles, LevelGrantsOfAPriest) {
+  CharacterRecord r;
+  ClearCharacterRecord(r);
+  r.classes[0] = {3, 5, 0};  // priest spells up to level 3
+  r.classes[1] = {4, 9, 0};  // a wizard class grants nothing
+  std::vector<InventoryItem> inv;
+  LoadInitialInventory(inv, r, 501);  // no file: the grants only
+  std::vector<int> rows;
+  for (const InventoryItem& it : inv) {
+    rows.push_back(it.row);
+    EXPECT_EQ(it.count, 0);
+  }
+  std::vector<int> want;
+  for (int s = 37; s <= 49; ++s) want.push_back(133 + s);
+  for (int row : {209, 204, 205, 206, 207, 208}) want.push_back(row);
+  EXPECT_EQ(rows, want);
+  GrantLevelSpells(inv, r);
+  EXPECT_EQ(inv.size(), want.size());  // granting again adds nothing
+}
+
+TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
+  file("scenes/id1999.ava", full_ava("Default"));
+  file("scenes/id77.ava", full_ava("Ogre"));
+  file("scenes/id78.avd", "short");  // a cut-short binary: its text twin is read
+  file("scenes/id78.ava", full_ava("Twin"));
+  auto name_of_handle = [](int h) {
+    const uint8_t* p = CharacterRecordBytes(h);
+    if (!p) return std::string("<none>");
+    CharacterBytes b{};
+    std::memcpy(b.data(), p, b.size());
+    return std::string(DecodeCharacter(b).name.data());
+  };
+  const int ogre = LoadStats(77, -1);
+  EXPECT_EQ(name_of_handle(ogre), "Ogre");
+  EXPECT_EQ(name_of_handle(LoadStats(78, -1)), "Twin");
+  EXPECT_EQ(LoadStats(79, -1), -1);                  // no file, no fallback outside 1001..2999
+  EXPECT_EQ(LoadStats(1000, -1), -1);                // 1000 itself does not fall back
+  EXPECT_EQ(name_of_handle(LoadStats(1500, -1)), "Default");
+  // A loaded character is a block of the pool, as any caller may read it.
+  ASSERT_NE(MemDeref(static_cast<MemHandle>(ogre)), nullptr);
+  EXPECT_EQ(MemDeref(static_cast<MemHandle>(ogre)), CharacterRecordBytes(ogre));
+  character_adventures().ReleaseCharacter(ogre);  // as the statistics card gives it back
+  EXPECT_EQ(CharacterRecordBytes(ogre), nullptr);
+
+  // While the table is loaded a regent's id gives the table's record, not a
+  // copy; as a pool handle it finds nothing.
+  InitCharacterStore();
+  const int g = 5;
+  const int h = LoadStats(regents[g].character_id, -1);
+  EXPECT_EQ(h, CHARACTER_TABLE_HANDLE + g);
+  EXPECT_EQ(CharacterRecordBytes(h), StoredCharacter(g)->record.data());
+  EXPECT_EQ(CharacterInventory(h), &StoredCharacter(g)->inventory);
+  EXPECT_EQ(MemDeref(static_cast<MemHandle>(h)), nullptr);
+  // An id of a player character that no regent has: the files again.
+  EXPECT_EQ(name_of_handle(LoadStats(2500, -1)), "Default");
+}
+
+TEST_F(CharacterFiles, BinaryRecordIsReadWhole) {
+  CharacterRecord r = read_ava(full_ava("Binary"));
+  r.adjust[3] = 9;  // cleared on load
+  CharacterBytes b{};
+  EncodeCharacter(r, b);
+  testkit::write_file(path("scenes/id90.avd"), std::vector<uint8_t>(b.begin(), b.end()));
+  const int h = LoadStats(90, 7);
+  ASSERT_NE(CharacterRecordBytes(h), nullptr);
+  std::memcpy(b.data(), CharacterRecordBytes(h), b.size());
+  const CharacterRecord got = DecodeCharacter(b);
+  EXPECT_EQ(std::string(got.name.data()), "Binary");
+  EXPECT_EQ(got.adjust[3], 0);
+  EXPECT_EQ(got.avatar, 7);
+  EXPECT_EQ(got.handle, h);
+  ReleaseCharacter(h);
+}
+
+TEST_F(CharacterFiles, NoCharacterFilesLeavesTheGameWithoutCharacters) {
+  InitCharacters();
+  EXPECT_FALSE(CharactersLoaded());
+}
+
+TEST_F(CharacterFiles, SomeRegentsWithoutFilesIsFatal) {
+  file("scenes/id1001.ava", full_ava());
+  EXPECT_THROW(InitCharacters(), dv::FatalError);
+  EXPECT_FALSE(CharactersLoaded());
+}
+
+class DemoCharacters : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    reset_services();
+    ClearCharacterStore();
+    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
+    LoadInitialGame();
+  }
+  void TearDown() override {
+    ClearCharacterStore();
+    reset_services();
+    TempInstall::TearDown();
+  }
+};
+
+TEST_F(DemoCharacters, StartUpLoadsEveryRegentAgreeingWithItsRow) {
+  RegentRecord before[REGENT_ROWS];
+  std::copy(std::begin(regents), std::end(regents), before);
+  // Rows changed since: the character files put them back.
+  regents[3].set_level1(1);
+  regents[4].set_attribute1(9);
+  character_adventures().InitCharacters();
+  ASSERT_TRUE(CharactersLoaded());
+  for (int g = 1; g <= LAST_REGENT; ++g) {
+    SCOPED_TRACE(g);
+    // (copied out: the rows are packed)
+    const uint32_t w0 = regents[g].w0, w1 = regents[g].w1, was0 = before[g].w0, was1 = before[g].w1;
+    const int icon = regents[g].icon, was_icon = before[g].icon;
+    EXPECT_EQ(w0, was0);
+    EXPECT_EQ(w1, was1);
+    EXPECT_EQ(icon, was_icon);
+    const CharacterRecord r = DecodeCharacter(StoredCharacter(g)->record);
+    EXPECT_GE(r.abilities[5], 1);
+    EXPECT_LE(r.abilities[5], 25);
+    EXPECT_GE(r.alignment, 1);
+    EXPECT_LE(r.alignment, 9);
+    EXPECT_EQ(r.attacks, 1);
+    EXPECT_EQ(r.handle, CHARACTER_TABLE_HANDLE + g);
+  }
+  // Realm 19's ruler, a wizard, knows his realm spells from his inventory.
+  const int ruler = static_cast<int>(realm[19].regent());
+  int spells = 0;
+  for (const InventoryItem& it : StoredCharacter(ruler)->inventory) spells += it.row >= 192 && it.row <= 209;
+  EXPECT_EQ(spells, 8);
+}
+
+TEST_F(DemoCharacters, SavedGameWithoutCharactersReloadsThemFromFiles) {
+  std::vector<uint8_t> bytes;
+  WriteSavedGame(bytes);  // no characters loaded: no character part
+  set_adventures(&character_adventures());
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  ASSERT_TRUE(CharactersLoaded());
+  const int ruler = static_cast<int>(realm[19].regent());
+  EXPECT_FALSE(StoredCharacter(ruler)->inventory.empty());
+  // Written again, the part comes back as it was.
+  StoredCharacter(ruler)->inventory.push_back({12, 1});
+  std::vector<uint8_t> with_part;
+  WriteSavedGame(with_part);
+  ClearCharacterStore();
+  ASSERT_EQ(ReadSavedGame(with_part.data(), with_part.size(), &why), SaveStatus::Ok) << why;
+  ASSERT_TRUE(CharactersLoaded());
+  EXPECT_EQ(StoredCharacter(ruler)->inventory.back().row, 12);
+}
+
+TEST_F(CharacterFiles, TheAvdResourceTypeLoadsCharacterFiles) {
+  RegisterResExtention("AVD", LoadAvdResourceBlock, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
+                       ResNumberHash);
+  file("scenes/id77.ava", full_ava("Ogre"));
+  const MemHandle h = GetResource("scenes\\id77.avd", 3);
+  ASSERT_GE(h, 0);
+  ASSERT_GE(MemSize(h), CHARACTER_RECORD_SIZE);
+  CharacterBytes b{};
+  std::memcpy(b.data(), MemDeref(h), b.size());
+  const CharacterRecord r = DecodeCharacter(b);
+  EXPECT_EQ(std::string(r.name.data()), "Ogre");
+  EXPECT_EQ(r.avatar, 3);
+  MemRelease(h);
+  EXPECT_LT(GetResource("scenes\\id78.avd", -1), 0);  // no file of either form
+  dv::reset_res_registry();
+}

@@ -1,0 +1,81 @@
+// The regents' characters as the player meets them: the demo game played a
+// turn on by dvplay (realm 19, whose ruler is a level-6 wizard holding four
+// sources) is loaded from the load screen; after the administration the
+// realm-spell action lists the realm, its source provinces and the ruler's
+// realm spells, and the muster action lists the home provinces.
+#include <cstdio>
+#include <string>
+
+#include "gamestate/charstore.h"
+#include "gamestate/records.h"
+#include "testkit/testkit.h"
+
+TEST(CharactersProgram, RealmSpellsAndMusterReadTheRulersCharacter) {
+  const std::string dir = testkit::fresh_demo("dvchars");
+  // A new game carries the characters: the saved game holds its character part.
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true, 19));
+  ASSERT_TRUE(CharactersLoaded());
+  ASSERT_EQ(HomeRealm, 19);
+
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+                      "60 click 220 170\n"            // the game
+                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+                      "120 click 129 449\n"           // Collect
+                      "200 click 129 449\n"           // End
+                      "260 click 81 409\n"            // the realm-spell action
+                      "300 click 60 148\n"            // the realm
+                      "340 click 60 180\n"            // its first source province
+                      "400 key 0x1B\n401 keyup 0x1B\n"
+                      "460 click 33 409\n"  // the muster action
+                      "560 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 "
+                             "DV_DUMP=290:realms.pcx,330:provinces.pcx,370:spells.pcx,500:muster.pcx "
+                             "timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto realms = testkit::frame_pixels(dir + "/realms.pcx");
+  const auto provinces = testkit::frame_pixels(dir + "/provinces.pcx");
+  const auto spells = testkit::frame_pixels(dir + "/spells.pcx");
+  const auto muster = testkit::frame_pixels(dir + "/muster.pcx");
+  for (const auto* f : {&realms, &provinces, &spells, &muster}) ASSERT_EQ(f->size(), 640u * 480u);
+  // The realm's row led to the four source provinces, a province to the
+  // eight spells of the ruler's inventory.
+  EXPECT_GT(testkit::differing(realms, provinces, 39, 160, 250, 245), 400);
+  EXPECT_GT(testkit::differing(provinces, spells, 39, 205, 190, 335), 800);
+  // The muster panel lists the five home provinces where the spell panel
+  // had nothing below its realm row.
+  EXPECT_GT(testkit::differing(realms, muster, 39, 160, 175, 220), 400);
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+// The game's first start writes the initial conditions from the state at
+// start, the characters loaded from their files included.
+TEST(CharactersProgram, TheFirstStartWritesTheInitialConditionsWithTheCharacters) {
+  const std::string dir = testkit::fresh_demo("dvfirst");
+  ASSERT_EQ(std::remove((dir + "/rlmstart.dat").c_str()), 0);
+  testkit::write_file(dir + "/script.txt", "300 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") +
+                             " --headless X",
+                         &out),
+            0)
+      << out;
+  ClearCharacterStore();
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/rlmstart.dat"));
+  ASSERT_TRUE(CharactersLoaded());  // from the file's own character part
+  const int ruler = static_cast<int>(realm[19].regent());
+  ASSERT_NE(StoredCharacter(ruler), nullptr);
+  EXPECT_FALSE(StoredCharacter(ruler)->inventory.empty());
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
