@@ -23,7 +23,7 @@ struct Row {
 
 // Creatures and people (15-149). Speeds in map units a frame; sound class
 // names the set of cries the avatars use; texts are the kind names of the
-// string table (3000 + kind).
+// string table (7000 + kind).
 constexpr uint8_t PB = KB_PERSON_OR_BEAST;
 constexpr uint8_t HU = KB_HUMAN_FIGURE | KB_PERSON_OR_BEAST;
 constexpr uint8_t UD = KB_UNDEAD;
@@ -31,52 +31,52 @@ constexpr uint8_t FLY = KA_FLYING;
 
 const Row kRows[] = {
     // Demo figures: an FLC creature and a PCX-sequence figure.
-    {15, "GOBLIN", -1, 0, PB, 0x02, FLC, 6, 12, 3, 3015},
-    {16, "SCOUT", -1, 0, HU, 0x04, PCX, 7, 14, 1, 3016},
-    {17, "ORC", 629, 0, PB, 0x02, FLC, 6, 12, 3, 3017},
-    {18, "TROLL", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 3018},
-    {19, "OGRE", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 3019},
-    {20, "GNOLL", 630, 0, PB, 0x02, FLC, 6, 12, 3, 3020},
-    {21, "KOBOLD", -1, 0, PB, 0x02, FLC, 6, 13, 3, 3021},
-    {22, "SKELTN", -1, 0, PB | UD, 0x08, FLC, 5, 9, 5, 3022},
-    {23, "ZOMBIE", -1, 0, PB | UD, 0x08, FLC, 3, 5, 5, 3023},
-    {24, "GHOUL", -1, 0, PB | UD, 0x08, FLC, 6, 11, 5, 3024},
-    {25, "SPECTR", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 3025},
-    {26, "KNIGHT", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3026},
-    {27, "WRAITH", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 3027},
-    {28, "DOG", -1, 0, PB, 0x10, FLC, 9, 18, 7, 3028},
-    {29, "HLHND", -1, 0, PB, 0x10, FLC, 9, 18, 7, 3029},
-    {30, "HARPY", -1, FLY, PB, 0x20, FLC, 8, 16, 8, 3030},
-    {31, "WYVERN", -1, FLY, PB, 0x20, FLC | KD_LARGE, 8, 16, 9, 3031},
-    {32, "GARGYL", -1, FLY, PB, 0x20, FLC, 7, 14, 10, 3032},
-    {33, "SPIDER", -1, 0, PB, 0x10, FLC, 7, 14, 11, 3033},
-    {34, "GSPIDR", -1, 0, PB, 0x10, FLC | KD_LARGE, 7, 14, 11, 3034},
-    {35, "RAT", -1, 0, PB, 0x10, FLC, 8, 16, 12, 3035},
-    {36, "BAT", -1, FLY, PB, 0x20, FLC, 9, 18, 12, 3036},
-    {37, "WOLF", -1, 0, PB, 0x10, FLC, 9, 18, 7, 3037},
-    {38, "BEAR", -1, 0, PB, 0x10, FLC | KD_LARGE, 6, 12, 4, 3038},
-    {39, "LIZMAN", -1, 0, HU, 0x02, FLC, 6, 12, 3, 3039},
-    {40, "SOLDR1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3040},
-    {41, "SOLDR2", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3041},
-    {42, "ARCHER", 642, 0, HU, 0x04, FLC, 7, 14, 1, 3042},
-    {43, "PIKEMN", 643, 0, HU, 0x04, FLC, 7, 14, 1, 3043},
-    {44, "CAVLRY", 645, 0, HU, 0x04, FLC | KD_LARGE, 10, 20, 2, 3044},
-    {45, "SCOUT2", -1, 0, HU, 0x04, FLC, 8, 16, 1, 3045},
-    {46, "MILITA", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3046},
-    {47, "ELFWAR", 646, 0, HU, 0x04, FLC, 8, 16, 1, 3047},
-    {48, "DWARF", 647, 0, HU, 0x04, FLC, 6, 12, 1, 3048},
-    {49, "MERC", 641, 0, HU, 0x04, FLC, 7, 14, 1, 3049},
-    {50, "LORD1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3050},
-    {51, "LORD2", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3051},
-    {52, "LORD3", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3052},
-    {53, "LADY1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3053},
-    {54, "LIEUT1", 649, 0, HU, 0x04, FLC, 7, 14, 1, 3054},
-    {55, "LIEUT2", 649, 0, HU, 0x04, FLC, 7, 14, 1, 3055},
-    {56, "GUARD", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3056},
-    {57, "WIZARD", 650, 0, HU, 0x04, FLC, 7, 14, 1, 3057},
-    {58, "PRIEST", 651, 0, HU, 0x04, FLC, 7, 14, 1, 3058},
-    {59, "THIEF", 652, 0, HU, 0x04, FLC, 8, 16, 1, 3059},
-    {60, "BARD", 653, 0, HU, 0x04, FLC, 7, 14, 1, 3060},
+    {15, "GOBLIN", -1, 0, PB, 0x02, FLC, 6, 12, 3, 7015},
+    {16, "SCOUT", -1, 0, HU, 0x04, PCX, 7, 14, 1, 7016},
+    {17, "ORC", 629, 0, PB, 0x02, FLC, 6, 12, 3, 7017},
+    {18, "TROLL", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 7018},
+    {19, "OGRE", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 7019},
+    {20, "GNOLL", 630, 0, PB, 0x02, FLC, 6, 12, 3, 7020},
+    {21, "KOBOLD", -1, 0, PB, 0x02, FLC, 6, 13, 3, 7021},
+    {22, "SKELTN", -1, 0, PB | UD, 0x08, FLC, 5, 9, 5, 7022},
+    {23, "ZOMBIE", -1, 0, PB | UD, 0x08, FLC, 3, 5, 5, 7023},
+    {24, "GHOUL", -1, 0, PB | UD, 0x08, FLC, 6, 11, 5, 7024},
+    {25, "SPECTR", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 7025},
+    {26, "KNIGHT", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7026},
+    {27, "WRAITH", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 7027},
+    {28, "DOG", -1, 0, PB, 0x10, FLC, 9, 18, 7, 7028},
+    {29, "HLHND", -1, 0, PB, 0x10, FLC, 9, 18, 7, 7029},
+    {30, "HARPY", -1, FLY, PB, 0x20, FLC, 8, 16, 8, 7030},
+    {31, "WYVERN", -1, FLY, PB, 0x20, FLC | KD_LARGE, 8, 16, 9, 7031},
+    {32, "GARGYL", -1, FLY, PB, 0x20, FLC, 7, 14, 10, 7032},
+    {33, "SPIDER", -1, 0, PB, 0x10, FLC, 7, 14, 11, 7033},
+    {34, "GSPIDR", -1, 0, PB, 0x10, FLC | KD_LARGE, 7, 14, 11, 7034},
+    {35, "RAT", -1, 0, PB, 0x10, FLC, 8, 16, 12, 7035},
+    {36, "BAT", -1, FLY, PB, 0x20, FLC, 9, 18, 12, 7036},
+    {37, "WOLF", -1, 0, PB, 0x10, FLC, 9, 18, 7, 7037},
+    {38, "BEAR", -1, 0, PB, 0x10, FLC | KD_LARGE, 6, 12, 4, 7038},
+    {39, "LIZMAN", -1, 0, HU, 0x02, FLC, 6, 12, 3, 7039},
+    {40, "SOLDR1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7040},
+    {41, "SOLDR2", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7041},
+    {42, "ARCHER", 642, 0, HU, 0x04, FLC, 7, 14, 1, 7042},
+    {43, "PIKEMN", 643, 0, HU, 0x04, FLC, 7, 14, 1, 7043},
+    {44, "CAVLRY", 645, 0, HU, 0x04, FLC | KD_LARGE, 10, 20, 2, 7044},
+    {45, "SCOUT2", -1, 0, HU, 0x04, FLC, 8, 16, 1, 7045},
+    {46, "MILITA", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7046},
+    {47, "ELFWAR", 646, 0, HU, 0x04, FLC, 8, 16, 1, 7047},
+    {48, "DWARF", 647, 0, HU, 0x04, FLC, 6, 12, 1, 7048},
+    {49, "MERC", 641, 0, HU, 0x04, FLC, 7, 14, 1, 7049},
+    {50, "LORD1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7050},
+    {51, "LORD2", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7051},
+    {52, "LORD3", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7052},
+    {53, "LADY1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7053},
+    {54, "LIEUT1", 649, 0, HU, 0x04, FLC, 7, 14, 1, 7054},
+    {55, "LIEUT2", 649, 0, HU, 0x04, FLC, 7, 14, 1, 7055},
+    {56, "GUARD", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7056},
+    {57, "WIZARD", 650, 0, HU, 0x04, FLC, 7, 14, 1, 7057},
+    {58, "PRIEST", 651, 0, HU, 0x04, FLC, 7, 14, 1, 7058},
+    {59, "THIEF", 652, 0, HU, 0x04, FLC, 8, 16, 1, 7059},
+    {60, "BARD", 653, 0, HU, 0x04, FLC, 7, 14, 1, 7060},
     // Characters of the party (61-149 follow the same pattern).
 };
 
@@ -195,20 +195,20 @@ std::array<ThingKindRecord, TTYPE_ROWS> build() {
   for (const PersonRange& p : kPeople)
     for (int k = p.first; k <= p.last; ++k) {
       std::snprintf(name, sizeof name, "%s%03d", p.prefix, k);
-      put_row(t[k], name, p.alias, 0, p.b, 0x04, FLC, 7, 14, 1, 3000 + k);
+      put_row(t[k], name, p.alias, 0, p.b, 0x04, FLC, 7, 14, 1, 7000 + k);
     }
   // Further scenery 167-179, 183-198, 215-285, 287-405 and 411-445: still
   // pictures of plain objects.
   for (int k = 167; k <= 445; ++k) {
     if (t[k].name[0] != '-') continue;
     std::snprintf(name, sizeof name, "OBJ%03d", k);
-    put_row(t[k], name, -1, KA_SCENERY, 0, 0, STILL, 0, 0, 0, 3000 + k);
+    put_row(t[k], name, -1, KA_SCENERY, 0, 0, STILL, 0, 0, 0, 7000 + k);
   }
   for (const Row& r : kObjects) put(t, r);
   // Spell effects among the unused rows.
   for (int k : {501, 509, 511, 515, 517, 520}) {
     std::snprintf(name, sizeof name, "SPL%03d", k);
-    put_row(t[k], name, -1, KA_NOT_SOLID | KA_FLYING, KB_PLASM, 0, FLC, 0, 0, 0, 3000 + k);
+    put_row(t[k], name, -1, KA_NOT_SOLID | KA_FLYING, KB_PLASM, 0, FLC, 0, 0, 0, 7000 + k);
   }
   // Battle figures 551-558 (557 and 558 are horses) and figure variants
   // 561-582.
@@ -216,11 +216,11 @@ std::array<ThingKindRecord, TTYPE_ROWS> build() {
     if (k == 559 || k == 560) continue;
     std::snprintf(name, sizeof name, "BFG%03d", k);
     const uint8_t b = (k == 557 || k == 558) ? PB : HU;
-    put_row(t[k], name, -1, 0, b, 0x04, FLC, 7, 14, 1, 3000 + k);
+    put_row(t[k], name, -1, 0, b, 0x04, FLC, 7, 14, 1, 7000 + k);
   }
   for (int k = 628; k <= 667; ++k) {
     std::snprintf(name, sizeof name, "FIG%03d", k);
-    put_row(t[k], name, -1, 0, HU, 0x04, FLC, 7, 14, 1, 3000 + k);
+    put_row(t[k], name, -1, 0, HU, 0x04, FLC, 7, 14, 1, 7000 + k);
   }
   for (const Row& r : kFigures) put(t, r);
   // Duplicates of item rows (668-689) for the item catalogue.

@@ -11,6 +11,8 @@
 #include "frontend/gameopt.h"
 #include "frontend/message_panel.h"
 #include "gamestate/charstore.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -140,6 +142,9 @@ void layout(int menu) {
     // The rows of menu 14 answer a right click with their help.
     const bool help = menu == MENU_STAT_CARD;
     item(6 + i, 184, rows_y[i], 158, 10, label, 0, help ? row_help : nullptr, help ? 1701 + i : 0);
+    // Labels on the left in font 2; the values end at the row's right.
+    ClearItemFlags(menu, 6 + i, 0x7F000000u);
+    SetItemFlags(menu, 6 + i, MF_TEXT_CORNER | MF_FONT2);
   }
   item(21, 16, 108, 152, 204, -1, 0, portrait_action, 0);
   item(22, 20, 329, 134, 20, -1, 0, nullptr, 0);
@@ -307,19 +312,19 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
   const uint32_t began = get_ticks();
   const uint8_t* r = g_record.data();
   const int menu = g_menu;
-  int fx = 0, fy = 0;
-  GetItemPos(menu, 0, &fx, &fy);
-  auto at = [&](int id, int& x, int& y) {
-    GetItemPos(menu, id, &x, &y);
-    x += fx;
-    y += fy;
-  };
+  // Item positions on the screen.
+  auto at = [&](int id, int& x, int& y) { GetItemPos(menu, id, &x, &y); };
   int x = 0, y = 0;
   at(1, x, y);
-  PrintTextF(x, y, VALUE_COLOUR, "^F02%s", text_of(240));
+  // The realm choice offers the character; elsewhere it is only shown.
+  const int title = iDomainPhase == DOMAIN_PHASE_REALM_CHOICE ? 239 : 240;
+  int tw = 0, th = 0;
+  GetItemSize(menu, 1, &tw, &th);
+  PrintTextF(x + tw / 2, y + th / 2, VALUE_COLOUR, "^F02^c%s", text_of(title));
   for (int item = 6; item <= 20; ++item) {
     at(item, x, y);
-    PrintTextF(x + 162, y, VALUE_COLOUR, "^r%s", StatCardRowText(r, g_regent_row, item));
+    SetFont(2);
+    PrintTextF(x, y, VALUE_COLOUR, "^l162%s", StatCardRowText(r, g_regent_row, item));
   }
   // The name, or the name of the thing kind that shows the character.
   char name[40] = {};

@@ -558,7 +558,8 @@ void PaintMusterPanel(int x, int y, int height) {
       if (!MusterTypeOffered(p, t, total - count, item)) continue;
       any = any || count != 0;
       if (++row < FirstRow[1]) continue;
-      PrintText(x + 150, ry + 1, text(3866 + t, "unit"), 128);
+      // The name fits between the list and its counter.
+      PrintFittedText(x + 150, ry + 1, 128, 2, text(3866 + t, "unit"), 112);
       // The type's name opens its card.
       add_region(x + 150, ry, 120, 16, 0, ShowUnitPortrait, t, HomeRealm, 0, -1);
       DrawCounter(x + 270, ry + 2, &ProvincePicks[t][1], 0, MusterLimit(p, t, count, total), 1);

@@ -291,6 +291,8 @@ namespace {
 void list_row(int x, int y, int w, int h, bool pressed, int shield_realm, int name_x, const char* name, int colour) {
   DrawBevelFrame(x, y, w, h, pressed ? 1 : 0);
   if (shield_realm > 0) DrawRealmShield(x + 2, y, shield_realm);
+  // Every row in the same font, whatever the line before it left set.
+  SetFont(2);
   PrintText(name_x, y + 2, name, colour);
 }
 

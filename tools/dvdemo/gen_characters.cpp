@@ -30,7 +30,18 @@ struct Ava {
   int abilities[6] = {10, 10, 10, 10, 10, 10};
   int class1 = 1, level1 = 1, class2 = 0, level2 = 0;
   int small[3] = {-1, -1, -1};
+  std::string name;  // empty: no name of its own
 };
+
+// A regent's personal name, made of two syllables chosen by the row.
+std::string regent_name(int g) {
+  static const char* const first[24] = {"Al",  "Bran", "Cor", "Dar", "El",  "Fen", "Gar", "Hal",
+                                        "Is",  "Jor",  "Kel", "Lor", "Mor", "Nor", "Os",  "Per",
+                                        "Quen", "Ros", "Sev", "Tor", "Ul",  "Val", "Wen", "Yor"};
+  static const char* const last[10] = {"ric", "wen", "dan", "mir", "ias", "ora", "eth", "win", "mond", "ald"};
+  const uint32_t h = static_cast<uint32_t>(g) * 2654435761u;
+  return std::string(first[(h >> 8) % 24]) + last[(h >> 16) % 10];
+}
 
 std::string ava_text(const Ava& a, const std::string& remark) {
   std::string s = "# " + remark + "\n";
@@ -38,7 +49,7 @@ std::string ava_text(const Ava& a, const std::string& remark) {
   const char* names[6] = {"strength", "dexterity", "constitution", "intelligence", "wisdom", "charisma"};
   for (int i = 0; i < 6; ++i) s += std::to_string(a.abilities[i]) + "    " + names[i] + "\n";
   s += std::to_string(a.race) + "\n";
-  s += "\"\"\n";  // no name of its own
+  s += a.name.empty() ? "\"\"\n" : a.name + "\n";
   s += "0\n0\n" + std::to_string(a.alignment) + "\n";
   s += std::to_string(a.hit_points) + "\n5\n0\n" + std::to_string(a.weapon) + "\n10\n";
   s += std::to_string(a.hit_points) + "\n0\n(0 0 0) (0 0 0)\n(0 0 0)\n" + std::to_string(a.value) + "\n";
@@ -93,6 +104,7 @@ DV_DEMO_STEP(119, "characters") {
     a.small[0] = static_cast<int>(row.attribute2());
     a.small[1] = static_cast<int>(row.attribute3());
     a.small[2] = static_cast<int>(row.regency_cap());
+    a.name = regent_name(g);
     w.text("scenes/id" + std::to_string(row.character_id) + ".ava",
            ava_text(a, "The character of regent " + std::to_string(g)));
   }

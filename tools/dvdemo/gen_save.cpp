@@ -93,5 +93,13 @@ DV_DEMO_STEP(121, "save-texts") {
   for (int i = 0; i < 5; ++i) demo::add_text(path_ids[i], paths[i]);
   demo::add_text(3754, "succeeded");
   demo::add_text(3755, "failed");
-  for (int t = 1; t <= 29; ++t) demo::add_text(3867 + t - 1, std::string("troops of type ") + MapSymbolNames[t]);
+  // The unit types' names.
+  static const char* const type_names[29] = {
+      "Infantry",        "Elite infantry",  "Archers",         "Irregulars",      "Pikemen",
+      "Mercenary foot",  "Mercenary guard", "Knights",         "Cavalry",         "Hired foot",
+      "Longbowmen",      "Mercenary pikes", "Hired pikes",     "Light horse",     "Elf infantry",
+      "Elf archers",     "Heavy knights",   "Dwarf infantry",  "Dwarf crossbows", "Goblin infantry",
+      "Goblin archers",  "Wolf riders",     "Levies",          "Militia",         "Harpies",
+      "Skeletons",       "Giant spiders",   "Hellhounds",      "Wyverns"};
+  for (int t = 1; t <= 29; ++t) demo::add_text(3867 + t - 1, type_names[t - 1]);
 }

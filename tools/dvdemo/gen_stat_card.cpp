@@ -22,7 +22,7 @@ DV_DEMO_STEP(62, "stat-card") {
     demo::write_canvas(w, std::string("UI/STSBTN") + b + "A.PCX", demo::marble_button(84, 28, false));
     demo::write_canvas(w, std::string("UI/STSBTN") + b + "B.PCX", demo::marble_button(84, 28, true));
   }
-  const char* const labels[] = {"Class",        "Level",   "Bloodline", "Alignment",  "Strength",  "Intelligence",
+  const char* const labels[] = {"Class",        "Level",   "Bloodline", "Ethos",      "Strength",  "Intelligence",
                                 "Dexterity",    "Wisdom",  "Constitution", "Charisma", "THAC0",     "To hit",
                                 "Experience",   "Armor class", "Defence", "Max hit points", "Hit points"};
   for (int i = 0; i < 17; ++i) demo::add_text(257 + i, labels[i]);
