@@ -45,28 +45,21 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
   const int castles_before = castles(castle_p, home);
   ASSERT_EQ(fPlayerNeverDelaredWar != 0, true) << "the demo's realm has never declared war";
 
-  testkit::write_file(dir + "/script.txt",
-                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
-                      "60 click 220 170\n"            // the game
-                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
-                      "120 click 129 449\n"           // Collect
-                      "200 click 129 449\n"           // End
-                      // Action turn 1: declare war on the first realm of the list.
-                      "260 click 81 179\n270 click 100 135\n280 click 193 444\n290 click 293 444\n"
-                      "420 click 320 208\n"  // OK: the declaration's event
-                      // Action turn 2: a castle of one level in the first home province.
-                      "560 click 81 271\n570 click 243 145\n580 click 193 444\n590 click 293 444\n"
-                      // Action turn 3: pass, confirmed.
-                      "860 click 33 317\n870 key 0x4F\n871 keyup 0x4F\n"
-                      "950 click 320 452\n"  // the next turn's report read, its chamber left
-                      "1100 close\n");
+  const std::string script =
+      testkit::kLoadCollectEnd + std::string(
+                                     // Action turn 1: declare war on the first realm of the list.
+                                     "260 click 81 179\n270 click 100 135\n280 click 193 444\n290 click 293 444\n"
+                                     "420 click 320 208\n"  // OK: the declaration's event
+                                     // Action turn 2: a castle of one level in the first home province.
+                                     "560 click 81 271\n570 click 243 145\n580 click 193 444\n590 click 293 444\n"
+                                     // Action turn 3: pass, confirmed.
+                                     "860 click 33 317\n870 key 0x4F\n871 keyup 0x4F\n"
+                                     "950 click 320 452\n"  // the next turn's report read, its chamber left
+                                     "1100 close\n");
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 "
-                             "DV_DUMP=250:bar.pcx,265:open.pcx,275:war.pcx,285:acted.pcx,575:castle.pcx,865:pass.pcx,1000:next.pcx "
-                             "timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
-                         &out),
+  ASSERT_EQ(testkit::play_script(
+                dir, script,
+                "250:bar.pcx,265:open.pcx,275:war.pcx,285:acted.pcx,575:castle.pcx,865:pass.pcx,1000:next.pcx", &out),
             0)
       << out;
   const auto open = testkit::frame_pixels(dir + "/open.pcx");

@@ -51,24 +51,17 @@ TEST(AdminProgram, CollectThenEndSettlesTheTurnInTheWindow) {
   ASSERT_GE(home, 1);
   const int treasury = realm[home].treasury;
   const int regency = realm[home].regency;
-  testkit::write_file(dir + "/script.txt",
-                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
-                      "60 click 220 170\n"            // the game
-                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
-                      "120 click 129 449\n"           // Collect
-                      "200 click 129 449\n"           // End
-                      // The three action turns passed, each confirmed with Esc.
-                      "260 click 33 289\n270 key 0x1B\n271 keyup 0x1B\n"
-                      "360 click 33 289\n370 key 0x1B\n371 keyup 0x1B\n"
-                      "460 click 33 289\n470 key 0x1B\n471 keyup 0x1B\n"
-                      "560 click 320 452\n"  // the next turn's report read, its chamber left
-                      "640 close\n");
+  const std::string script =
+      testkit::kLoadCollectEnd + std::string(
+                                     // The three action turns passed, each confirmed with Esc.
+                                     "260 click 33 289\n270 key 0x1B\n271 keyup 0x1B\n"
+                                     "360 click 33 289\n370 key 0x1B\n371 keyup 0x1B\n"
+                                     "460 click 33 289\n470 key 0x1B\n471 keyup 0x1B\n"
+                                     "560 click 320 452\n"  // the next turn's report read, its chamber left
+                                     "640 close\n");
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=110:admin.pcx,121:flash.pcx,124:flashed.pcx,"
-                             "190:collected.pcx,260:after.pcx timeout 60 " +
-                             testkit::bin("draventhal") + " --headless X",
-                         &out),
+  ASSERT_EQ(testkit::play_script(dir, script,
+                                 "110:admin.pcx,121:flash.pcx,124:flashed.pcx,190:collected.pcx,260:after.pcx", &out),
             0)
       << out;
   const auto admin = frame_pixels(dir + "/admin.pcx"), collected = frame_pixels(dir + "/collected.pcx"),

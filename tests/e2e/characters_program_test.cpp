@@ -17,25 +17,15 @@ TEST(CharactersProgram, RealmSpellsAndMusterReadTheRulersCharacter) {
   ASSERT_TRUE(CharactersLoaded());
   ASSERT_EQ(HomeRealm, 19);
 
-  testkit::write_file(dir + "/script.txt",
-                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
-                      "60 click 220 170\n"            // the game
-                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
-                      "120 click 129 449\n"           // Collect
-                      "200 click 129 449\n"           // End
-                      "260 click 81 409\n"            // the realm-spell action
-                      "300 click 60 148\n"            // the realm
-                      "340 click 60 180\n"            // its first source province
-                      "400 key 0x1B\n401 keyup 0x1B\n"
-                      "460 click 33 409\n"  // the muster action
-                      "560 close\n");
+  const std::string script = testkit::kLoadCollectEnd + std::string(
+                                                            "260 click 81 409\n"  // the realm-spell action
+                                                            "300 click 60 148\n"  // the realm
+                                                            "340 click 60 180\n"  // its first source province
+                                                            "400 key 0x1B\n401 keyup 0x1B\n"
+                                                            "460 click 33 409\n"  // the muster action
+                                                            "560 close\n");
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 "
-                             "DV_DUMP=290:realms.pcx,330:provinces.pcx,370:spells.pcx,500:muster.pcx "
-                             "timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
-                         &out),
+  ASSERT_EQ(testkit::play_script(dir, script, "290:realms.pcx,330:provinces.pcx,370:spells.pcx,500:muster.pcx", &out),
             0)
       << out;
   const auto realms = testkit::frame_pixels(dir + "/realms.pcx");
@@ -63,10 +53,10 @@ TEST(CharactersProgram, TheFirstStartWritesTheInitialConditionsWithTheCharacters
   ASSERT_EQ(std::remove((dir + "/rlmstart.dat").c_str()), 0);
   testkit::write_file(dir + "/script.txt", "300 close\n");
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") +
-                             " --headless X",
-                         &out),
-            0)
+  ASSERT_EQ(
+      testkit::run("cd " + dir + " && DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") + " --headless X",
+                   &out),
+      0)
       << out;
   ClearCharacterStore();
   ASSERT_TRUE(testkit::load_saved_game(dir + "/rlmstart.dat"));

@@ -39,29 +39,19 @@ TEST(OptionPanelsProgram, ARoadLaidFromTheActionBarIsInTheNextAutosave) {
   ASSERT_NE(to, 0) << "the demo's first home province has a neighbour without a road";
   ASSERT_NE(link_kind(from, to), 9);
 
-  testkit::write_file(dir + "/script.txt",
-                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
-                      "60 click 220 170\n"            // the game
-                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
-                      "120 click 129 449\n"           // Collect
-                      "200 click 129 449\n"           // End
-                      // Action turn 1: the road panel, both provinces, Build, Done.
-                      "260 click 33 133\n270 click 100 148\n275 click 250 148\n"
-                      "280 click 193 444\n290 click 293 444\n"
-                      // A road takes no action turn: all three are passed, confirmed.
-                      "560 click 33 317\n570 key 0x1B\n571 keyup 0x1B\n"
-                      "860 click 33 317\n870 key 0x1B\n871 keyup 0x1B\n"
-                      "1160 click 33 317\n1170 key 0x1B\n1171 keyup 0x1B\n"
-                      "1250 click 320 452\n"  // the next turn's report read, its chamber left
-                      "1400 close\n");
+  const std::string script =
+      testkit::kLoadCollectEnd + std::string(
+                                     // Action turn 1: the road panel, both provinces, Build, Done.
+                                     "260 click 33 133\n270 click 100 148\n275 click 250 148\n"
+                                     "280 click 193 444\n290 click 293 444\n"
+                                     // A road takes no action turn: all three are passed, confirmed.
+                                     "560 click 33 317\n570 key 0x1B\n571 keyup 0x1B\n"
+                                     "860 click 33 317\n870 key 0x1B\n871 keyup 0x1B\n"
+                                     "1160 click 33 317\n1170 key 0x1B\n1171 keyup 0x1B\n"
+                                     "1250 click 320 452\n"  // the next turn's report read, its chamber left
+                                     "1400 close\n");
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=265:panel.pcx,278:chosen.pcx,1300:next.pcx "
-                             "timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
-                         &out),
-            0)
-      << out;
+  ASSERT_EQ(testkit::play_script(dir, script, "265:panel.pcx,278:chosen.pcx,1300:next.pcx", &out), 0) << out;
   const auto panel = testkit::frame_pixels(dir + "/panel.pcx"), chosen = testkit::frame_pixels(dir + "/chosen.pcx");
   ASSERT_EQ(panel.size(), 640u * 480u);
   ASSERT_EQ(chosen.size(), 640u * 480u);

@@ -15,10 +15,6 @@
 #include "gamestate/units.h"
 #include "testkit/testkit.h"
 
-namespace {
-
-}  // namespace
-
 TEST(RecruitProgram, TheFirstCandidateOnOfferLeadsANewUnit) {
   const std::string dir = testkit::fresh_demo("dvrecruit");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, false));
@@ -46,28 +42,17 @@ TEST(RecruitProgram, TheFirstCandidateOnOfferLeadsANewUnit) {
   }
   const int turn = iTurn;
 
-  testkit::write_file(dir + "/script.txt",
-                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
-                      "60 click 220 170\n"            // the game
-                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
-                      "120 click 129 449\n"           // Collect
-                      "200 click 129 449\n"           // End
-                      // Action turn 1: the recruit icon, the first candidate, Done.
-                      "260 click 33 363\n270 click 100 153\n280 click 293 444\n"
-                      // Action turns 2 and 3: passes.
-                      "560 click 33 317\n570 key 0x4F\n571 keyup 0x4F\n"
-                      "860 click 33 317\n870 key 0x4F\n871 keyup 0x4F\n"
-                      "950 click 320 452\n"  // the next turn's report read, its chamber left
-                      "1100 close\n");
+  const std::string script =
+      testkit::kLoadCollectEnd + std::string(
+                                     // Action turn 1: the recruit icon, the first candidate, Done.
+                                     "260 click 33 363\n270 click 100 153\n280 click 293 444\n"
+                                     // Action turns 2 and 3: passes.
+                                     "560 click 33 317\n570 key 0x4F\n571 keyup 0x4F\n"
+                                     "860 click 33 317\n870 key 0x4F\n871 keyup 0x4F\n"
+                                     "950 click 320 452\n"  // the next turn's report read, its chamber left
+                                     "1100 close\n");
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 "
-                             "DV_DUMP=250:bar.pcx,265:offer.pcx,275:chosen.pcx "
-                             "timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
-                         &out),
-            0)
-      << out;
+  ASSERT_EQ(testkit::play_script(dir, script, "250:bar.pcx,265:offer.pcx,275:chosen.pcx", &out), 0) << out;
   const auto bar = testkit::frame_pixels(dir + "/bar.pcx"), offer = testkit::frame_pixels(dir + "/offer.pcx"),
              chosen = testkit::frame_pixels(dir + "/chosen.pcx");
   for (const auto* f : {&bar, &offer, &chosen}) ASSERT_EQ(f->size(), 640u * 480u);

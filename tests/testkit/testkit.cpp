@@ -78,7 +78,9 @@ void TempInstall::copy_from_demo(const std::vector<std::string>& names) {
     auto data = read_file(demo_dir() + "/" + n);
     ASSERT_FALSE(data.empty()) << "demo file missing: " << n;
     auto slash = n.rfind('/');
-    if (slash != std::string::npos) { ASSERT_EQ(run("mkdir -p '" + dir_ + "/" + n.substr(0, slash) + "'"), 0); }
+    if (slash != std::string::npos) {
+      ASSERT_EQ(run("mkdir -p '" + dir_ + "/" + n.substr(0, slash) + "'"), 0);
+    }
     write_file(dir_ + "/" + n, data);
   }
 }
@@ -145,10 +147,24 @@ bool load_saved_game(const std::string& file) {
 namespace testkit {
 bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int realm) {
   const std::string save = dir + "/SaveGame/DEMO.SAV";
-  const int rc = run(bin("dvplay") + " " + dir + " --turns 1 --rules " + std::to_string(rules) +
-                     (still ? " --still" : "") + (realm > 0 ? " --realm " + std::to_string(realm) : "") +
-                     " --save " + save + " >/dev/null");
+  const int rc =
+      run(bin("dvplay") + " " + dir + " --turns 1 --rules " + std::to_string(rules) + (still ? " --still" : "") +
+          (realm > 0 ? " --realm " + std::to_string(realm) : "") + " --save " + save + " >/dev/null");
   EXPECT_EQ(rc, 0) << "dvplay could not play the demo game on";
   return rc == 0 && load_saved_game(save);
+}
+
+const char* const kLoadCollectEnd =
+    "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+    "60 click 220 170\n"            // the game
+    "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+    "120 click 129 449\n"           // Collect
+    "200 click 129 449\n";          // End
+
+int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out) {
+  write_file(dir + "/script.txt", script);
+  return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
+                 "timeout 120 " + bin("draventhal") + " --headless X",
+             out);
 }
 }  // namespace testkit

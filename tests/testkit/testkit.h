@@ -68,4 +68,11 @@ namespace testkit {
 // "SaveGame/DEMO.SAV" there and read into the game state; realm (1..) plays
 // that realm as the home realm instead of the demo's own.
 bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int realm = 0);
+// The start of a script that loads the saved demo game from the load screen
+// and takes its administration through Collect and End (done by tick 200).
+extern const char* const kLoadCollectEnd;
+// Plays the game headless in dir on a script (written as dir/script.txt)
+// with DV_SEED=1, dumping the frames "TICK:file,..."; the exit status, the
+// output in out.
+int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out);
 }  // namespace testkit
