@@ -29,47 +29,14 @@
 #include "platform/timers.h"
 #include "realm/actions.h"
 #include "testkit/testkit.h"
+#include "action_fixture.h"
 #include "ui/menu.h"
 #include "ui/text.h"
 
 namespace {
 
-struct Sounds : DomainServices {
-  std::vector<int> played;
-  int PlaySound(int id, int, int) override {
-    played.push_back(id);
-    return 1;
-  }
-  void PaintSidePanel(int) override {}
-};
-
-class Actions : public testkit::TempInstall {
+class Actions : public ActionMenuInstall {
  protected:
-  void SetUp() override {
-    TempInstall::SetUp();
-    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat", "UI/DROLL_F.PCX"});
-    reset_services();
-    dv::reset_domain_turn_state();
-    dv::reset_realm_actions_state();
-    LoadInitialGame();
-    ResetSavedTurnWords();
-    ClearEventQueue();
-    set_domain_services(&rec);
-    HomeRealm = 1;
-    ActingRegent = static_cast<int32_t>(realm[1].regent());
-    // No character takes further actions unless a test says so.
-    for (int c = 1; c <= SAVED_CHARACTERS; ++c)
-      if (SavedCharacter* sc = StoredCharacter(c)) sc->record[47] = sc->record[48] = sc->record[49] = 0;
-    cntModalMenus = 0;
-    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
-  }
-  void TearDown() override {
-    set_domain_services(nullptr);
-    dv::reset_realm_actions_state();
-    dv::reset_domain_turn_state();
-    cntModalMenus = 0;
-    TempInstall::TearDown();
-  }
   // The die the next roll throws.
   static int NextDie() {
     const uint32_t s = game_rand_state();
@@ -83,7 +50,6 @@ class Actions : public testkit::TempInstall {
     ResetActionTurnState();
     RollToPerform = OppositionRoll = 0;
   }
-  Sounds rec;
 };
 
 TEST_F(Actions, PaymentChecksGoldNetOfCreditAndRegencyAndPaysOnlyInModeTwo) {

@@ -29,50 +29,21 @@
 #include "realm/finders.h"
 #include "realm/realm_panels.h"
 #include "testkit/testkit.h"
+#include "action_fixture.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
 
 namespace {
 
-struct Sounds : DomainServices {
-  std::vector<int> played;
-  int PlaySound(int id, int, int) override {
-    played.push_back(id);
-    return 1;
-  }
-  void PaintSidePanel(int) override {}
-};
-
-class RealmPanels : public testkit::TempInstall {
+class RealmPanels : public ActionMenuInstall {
  protected:
   void SetUp() override {
-    TempInstall::SetUp();
-    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat", "UI/DROLL_F.PCX"});
-    reset_services();
-    dv::reset_domain_turn_state();
-    dv::reset_realm_actions_state();
-    LoadInitialGame();
+    ActionMenuInstall::SetUp();
     if (!CharacterStoreLoaded()) InitCharacterStore();
-    ResetSavedTurnWords();
-    ClearEventQueue();
-    set_domain_services(&rec);
-    HomeRealm = 1;
     ruler = static_cast<int>(realm[1].regent());
-    ActingRegent = ruler;
-    for (int c = 1; c <= SAVED_CHARACTERS; ++c)
-      if (SavedCharacter* sc = StoredCharacter(c)) sc->record[47] = sc->record[48] = sc->record[49] = 0;
-    cntModalMenus = 0;
-    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
     InstallRealmPanels();
     realm[1].treasury = 5000;
     realm[1].regency = 500;
-  }
-  void TearDown() override {
-    set_domain_services(nullptr);
-    dv::reset_realm_actions_state();
-    dv::reset_domain_turn_state();
-    cntModalMenus = 0;
-    TempInstall::TearDown();
   }
   static void ticks(int n) { host::headless()->advance_ms(55 * n); }
   // The first province of the realm.
@@ -104,7 +75,6 @@ class RealmPanels : public testkit::TempInstall {
     ResetActionTurnState();
     CostsConfirmed = 1;
   }
-  Sounds rec;
   int ruler = 0;
 };
 
