@@ -11,9 +11,11 @@
 #include "frontend/gameopt.h"
 #include "frontend/message_panel.h"
 #include "gamestate/charstore.h"
+#include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
+#include "platform/bytes.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/mem.h"
@@ -49,18 +51,12 @@ intptr_t row_help(intptr_t, intptr_t body);
 intptr_t portrait_action(intptr_t, intptr_t);
 
 int8_t s8(const uint8_t* r, int off) { return static_cast<int8_t>(r[off]); }
-int16_t s16(const uint8_t* r, int off) { return static_cast<int16_t>(r[off] | (r[off + 1] << 8)); }
-int32_t s32(const uint8_t* r, int off) {
-  return static_cast<int32_t>(static_cast<uint32_t>(r[off]) | (static_cast<uint32_t>(r[off + 1]) << 8) |
-                              (static_cast<uint32_t>(r[off + 2]) << 16) | (static_cast<uint32_t>(r[off + 3]) << 24));
-}
+int16_t s16(const uint8_t* r, int off) { return static_cast<int16_t>(dv::get_le16(r + off)); }
+int32_t s32(const uint8_t* r, int off) { return static_cast<int32_t>(dv::get_le32(r + off)); }
 int adjust(const uint8_t* r, int slot) { return s8(r, OFF_ADJUST + slot); }
 int override_slot(const uint8_t* r, int slot) { return s8(r, OFF_OVERRIDE + slot); }
 
-const char* text_of(int id) {
-  const char* t = GetString(id);
-  return t && t[0] != '~' ? t : "";
-}
+const char* text_of(int id) { return DomainText(id, ""); }
 
 // A class entry: its class (255 none) and effective level.
 bool class_in_use(const uint8_t* r, int k) { return s8(r, OFF_CLASSES + 6 * k) >= 0; }
@@ -331,10 +327,7 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
   std::memcpy(name, r + OFF_NAME, 31);
   const char* shown = name;
   const int kind = s16(r, OFF_THING_TYPE);
-  if (!name[0] && kind > 0 && kind < TTYPE_ROWS && TTypes) {
-    const uint8_t* t = TTypes[kind].nameText;
-    shown = text_of(static_cast<int>(t[0] | (t[1] << 8) | (t[2] << 16) | (static_cast<uint32_t>(t[3]) << 24)));
-  }
+  if (!name[0] && kind > 0 && kind < TTYPE_ROWS && TTypes) shown = text_of(kind_row_text(TTypes[kind]));
   int w = 0, h = 0;
   at(5, x, y);
   GetItemSize(menu, 5, &w, &h);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine3d/thing_kinds.h"
+#include "gamestate/domain_draw.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/display.h"
@@ -29,10 +30,7 @@ int g_type = 0;
 int g_realm = 0;
 dv::Bitmap g_portrait;
 
-const char* text_of(int id) {
-  const char* t = GetString(id);
-  return t && t[0] != '~' ? t : "";
-}
+const char* text_of(int id) { return DomainText(id, ""); }
 
 // The portrait of the thing kind that shows a figure (a character id or a
 // troop's figure): "UI\PORTS_W\wd<stem>.PCX"; none when the figure has no
