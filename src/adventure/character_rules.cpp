@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/log.h"
+
 namespace {
 
 // Counts for spell levels 1, 2, ... by caster level 1..20.
@@ -41,10 +43,134 @@ constexpr int32_t kExperience[5][19] = {
      1540000, 1760000, 1980000, 2200000},
 };
 
-constexpr int8_t kArmourClass[18] = {10, 4, 6, 6, 4, 2, 1, 4, 5, 6, 3, 7, 6, 4, 8, 8, 7, 5};
 constexpr int kClassNames[8] = {710, 711, 715, 709, 716, 712, 713, 714};
 
+constexpr DiceRecord dice(int c, int s, int b) {
+  return {static_cast<int8_t>(c), static_cast<int8_t>(s), static_cast<int8_t>(b)};
+}
+
 }  // namespace
+
+const SaveGroupRow SavingThrowTable[4] = {
+    {2, 17,
+     {{14, 13, 11, 10, 8, 7, 5, 4, 3},
+      {16, 15, 13, 12, 10, 9, 7, 6, 5},
+      {15, 14, 12, 11, 9, 8, 6, 5, 4},
+      {17, 16, 13, 12, 9, 8, 5, 4, 4},
+      {17, 16, 14, 13, 11, 10, 8, 7, 6}}},
+    {3, 19,
+     {{10, 9, 7, 6, 5, 4, 2},
+      {14, 13, 11, 10, 9, 8, 6},
+      {13, 12, 10, 9, 8, 7, 5},
+      {16, 15, 13, 12, 11, 10, 8},
+      {15, 14, 12, 11, 10, 9, 7}}},
+    {4, 21,
+     {{13, 12, 11, 10, 9, 8},
+      {14, 12, 10, 8, 6, 4},
+      {12, 11, 10, 9, 8, 7},
+      {16, 15, 14, 13, 12, 11},
+      {15, 13, 11, 9, 7, 5}}},
+    {5, 21,
+     {{14, 13, 11, 10, 8},
+      {11, 9, 7, 5, 3},
+      {13, 11, 9, 7, 5},
+      {15, 13, 11, 9, 7},
+      {12, 10, 8, 6, 4}}},
+};
+
+const StrengthRow StrengthTable[31] = {
+    {0, 0},  {-5, -4}, {-3, -2}, {-3, -1}, {-2, -1}, {-2, -1}, {-1, 0}, {-1, 0}, {0, 0},  {0, 0},  {0, 0},
+    {0, 0},  {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 1},   {1, 1},  {1, 2},  {1, 3},  {2, 3},  {2, 4},
+    {2, 5},  {3, 6},   {3, 7},   {3, 8},   {4, 9},   {4, 10},  {5, 11}, {6, 12}, {7, 14},
+};
+
+const ConstitutionRow ConstitutionTable[26] = {
+    {0, 0}, {-3, 0}, {-2, 0}, {-2, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+    {0, 0}, {0, 0},  {1, 0},  {2, 0},  {2, 3},  {2, 4},  {2, 5},  {2, 5}, {2, 6}, {2, 6}, {2, 6}, {2, 7}, {2, 7},
+};
+
+const uint8_t WisdomSpellTable[26][7] = {
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+    {1},                   // 13
+    {2},                   // 14
+    {2, 1},                // 15
+    {2, 2},                // 16
+    {2, 2, 1},             // 17
+    {2, 2, 1, 1},          // 18
+    {3, 2, 2, 1},          // 19
+    {3, 3, 2, 2},          // 20
+    {3, 3, 3, 2, 1},       // 21
+    {3, 3, 3, 3, 2},       // 22
+    {4, 3, 3, 3, 2, 1},    // 23
+    {4, 3, 3, 3, 3, 2},    // 24
+    {4, 3, 3, 3, 3, 3, 1}  // 25
+};
+
+const ArmourRow ArmourTable[ARMOUR_ROWS] = {
+    {410, 10}, {411, 4}, {412, 6}, {413, 6}, {414, 4}, {415, 2}, {416, 1}, {417, 4}, {418, 5},
+    {419, 6},  {420, 3}, {421, 7}, {422, 6}, {423, 4}, {424, 8}, {425, 8}, {426, 7}, {427, 5},
+};
+
+const WeaponRow WeaponTable[WEAPON_ROWS] = {
+    {21, 0, 0, dice(0, 0, 0), dice(0, 0, 0)},   {850, 2, 1, dice(2, 4, 0), dice(2, 8, 0)},
+    {851, 2, 2, dice(1, 6, 1), dice(1, 8, 1)},  {852, 3, 2, dice(1, 8, 1), dice(1, 10, 1)},
+    {853, 2, 1, dice(1, 6, 0), dice(1, 8, 0)},  {854, 1, 2, dice(1, 4, 0), dice(1, 3, 0)},
+    {855, 2, 2, dice(1, 6, 1), dice(1, 8, 1)},  {856, 2, 1, dice(1, 6, 1), dice(1, 8, 1)},
+    {857, 2, 4, dice(1, 6, 0), dice(1, 4, 0)},  {858, 2, 4, dice(1, 6, 1), dice(1, 6, 0)},
+    {859, 2, 4, dice(2, 4, 0), dice(1, 6, 1)},  {860, 2, 1, dice(2, 4, 0), dice(1, 6, 1)},
+    {861, 1, 1, dice(1, 6, 0), dice(1, 8, 0)},  {862, 1, 1, dice(1, 4, 0), dice(1, 3, 0)},
+    {863, 2, 2, dice(1, 6, 1), dice(2, 6, 0)},  {864, 1, 1, dice(1, 8, 0), dice(1, 8, 0)},
+    {865, 3, 1, dice(1, 10, 0), dice(2, 6, 0)}, {866, 2, 4, dice(1, 6, 1), dice(1, 4, 1)},
+    {867, 3, 4, dice(2, 4, 0), dice(1, 6, 1)},  {868, 1, 2, dice(1, 6, 0), dice(1, 6, 0)},
+    {869, 2, 2, dice(1, 6, 0), dice(1, 8, 0)},  {870, 3, 2, dice(1, 6, 1), dice(2, 6, 0)},
+    {871, 3, 1, dice(1, 10, 0), dice(3, 6, 0)}, {872, 2, 4, dice(1, 4, 1), dice(1, 4, 1)},
+    {873, 2, 1, dice(2, 4, 0), dice(2, 8, 0)},  {874, 2, 4, dice(1, 6, 1), dice(1, 4, 1)},
+    {875, 3, 4, dice(1, 6, 0), dice(1, 6, 0)},
+};
+
+int TableClass(int cls) {
+  if (cls >= 0 && cls < 8) return cls;
+  if (cls != 255) DebugTrace("Character class %d is out of range; read as no class.\n", cls);
+  return 255;
+}
+
+int TableLevel(int level) {
+  if (level >= 0 && level <= 20) return level;
+  DebugTrace("Character level %d is out of range; read as %d.\n", level, std::clamp(level, 0, 20));
+  return std::clamp(level, 0, 20);
+}
+
+ClassRow ClassTable(int cls) { return {ClassNameText(cls), GroupOfClass(cls)}; }
+
+int SaveGroupOfClass(int cls) {
+  switch (cls) {
+    case 3: return 1;
+    case 4: case 5: return 3;
+    case 6: case 7: return 2;
+    default: return 0;  // classes 0-2, and any value above 7
+  }
+}
+
+int SavingThrowTarget(int group, int level, int save_type) {
+  if (save_type < 0 || save_type >= SAVE_TYPES) return 25;
+  const SaveGroupRow& g = SavingThrowTable[group >= 0 && group < 4 ? group : 0];
+  const int L = std::min(level, static_cast<int>(g.levelCap));
+  int bracket = 0;
+  for (int m = 1; m + g.levelsPerBracket < L && bracket < SAVE_BRACKETS - 1; m += g.levelsPerBracket) ++bracket;
+  return g.target[save_type][bracket];
+}
+
+const ArmourRow& ArmourTableRow(int type) {
+  if (type >= 0 && type < ARMOUR_ROWS) return ArmourTable[type];
+  DebugTrace("Armour type %d is out of range; read as no armour.\n", type);
+  return ArmourTable[0];
+}
+
+const WeaponRow& WeaponTableRow(int type) {
+  if (type >= 0 && type < WEAPON_ROWS) return WeaponTable[type];
+  DebugTrace("Weapon type %d is out of range; read as no weapon.\n", type);
+  return WeaponTable[0];
+}
 
 ClassGroup GroupOfClass(int cls) {
   switch (cls) {
@@ -90,7 +216,7 @@ int32_t ExperienceThreshold(int cls, int level) {
   return kExperience[kRowOfClass[cls]][L - 2];
 }
 
-int ArmourClassOfType(int type) { return type >= 0 && type < 18 ? kArmourClass[type] : 10; }
+int ArmourClassOfType(int type) { return ArmourTableRow(type).armourClass; }
 
 int ClassNameText(int cls) { return cls >= 0 && cls < 8 ? kClassNames[cls] : 21; }
 

@@ -9,6 +9,7 @@
 
 #include "adventure/character_rules.h"
 #include "gamestate/records.h"
+#include "platform/bytes.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
 
@@ -321,6 +322,20 @@ int LoadStats(int32_t id, int avatar) {
   std::memcpy(block, c.record.data(), CHARACTER_RECORD_SIZE);
   g_temporary[h] = std::move(c.inventory);
   return h;
+}
+
+int GetCharacterThingType(int32_t id) {
+  if (CharactersLoaded() && id >= 1000 && id < 3000) {
+    for (int g = 1; g <= LAST_REGENT; ++g)
+      if (regents[g].character_id == id) {
+        const SavedCharacter* c = StoredCharacter(g);
+        return c ? static_cast<int16_t>(dv::get_le16(c->record.data() + charrec::THING_TYPE)) : 0;
+      }
+    return 0;
+  }
+  CharacterRecord r;
+  if (!LoadAvdResource(id_name(id, "avd").c_str(), r)) return 0;
+  return r.ThingType;
 }
 
 uint8_t* CharacterRecordBytes(int handle) {

@@ -47,6 +47,11 @@ int LoadStats(int32_t id, int avatar);
 // handle).
 uint8_t* CharacterRecordBytes(int handle);
 std::vector<InventoryItem>* CharacterInventory(int handle);
+// The thing kind that shows a character: a regent's character from the
+// table while the characters are loaded (0 for an id 1000..2999 that no
+// regent has then); any other id from its character file (0 when none
+// opens).
+int GetCharacterThingType(int32_t id);
 // Gives back a character: the avatar word of a table record is cleared, a
 // block that LoadStats made is freed with its inventory.
 void ReleaseCharacter(int handle);

@@ -35,8 +35,8 @@ constexpr int LABEL_COLOUR = 173;
 constexpr int VALUE_COLOUR = 31;
 
 // The character record's fields as the card reads them.
-constexpr int OFF_THING_TYPE = 3, OFF_ABILITIES = 5, OFF_ALIGNMENT = 14, OFF_ADJUST = 15, OFF_OVERRIDE = 62;
-constexpr int OFF_HIT_POINTS = 72, OFF_ARMOUR_CLASS = 74, OFF_ARMOUR_TYPE = 75, OFF_WEAPON_TYPE = 76;
+constexpr int OFF_THING_TYPE = 3, OFF_ALIGNMENT = 14, OFF_ADJUST = 15;
+constexpr int OFF_ARMOUR_TYPE = 75, OFF_WEAPON_TYPE = 76;
 constexpr int OFF_FULL_HIT_POINTS = 79, OFF_THAC0 = 81, OFF_CLASSES = 95, OFF_GOLD = 110, OFF_NAME = 114;
 
 int g_realm = 0;
@@ -54,7 +54,6 @@ int8_t s8(const uint8_t* r, int off) { return static_cast<int8_t>(r[off]); }
 int16_t s16(const uint8_t* r, int off) { return static_cast<int16_t>(dv::get_le16(r + off)); }
 int32_t s32(const uint8_t* r, int off) { return static_cast<int32_t>(dv::get_le32(r + off)); }
 int adjust(const uint8_t* r, int slot) { return s8(r, OFF_ADJUST + slot); }
-int override_slot(const uint8_t* r, int slot) { return s8(r, OFF_OVERRIDE + slot); }
 
 const char* text_of(int id) { return DomainText(id, ""); }
 
@@ -67,25 +66,7 @@ int class_name_text(int cls) {
   return cls >= 0 && cls < 8 ? names[cls] : 21;
 }
 
-// Ability k (strength, dexterity, constitution, intelligence, wisdom,
-// charisma) with its adjustment and override.
-int effective_ability(const uint8_t* r, int k) {
-  int v = s8(r, OFF_ABILITIES + k);
-  if (v != 0) v = std::clamp(v + adjust(r, k), 1, k == 0 ? 30 : 25);
-  const int o = override_slot(r, k);
-  if (o != 0 && (o < 11) != (v < o)) v = o;
-  return v;
-}
-
-int armour_class(const uint8_t* r) {
-  int a = s8(r, OFF_ARMOUR_CLASS);
-  const int o = override_slot(r, 7);
-  if (o != 0 && o < a) a = o;
-  static const int dex_adjust[26] = {0, 5, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0,
-                                     0, -1, -2, -3, -4, -4, -4, -5, -5, -5, -6, -6};
-  a += dex_adjust[std::clamp(effective_ability(r, 1), 0, 25)] + adjust(r, 7);
-  return std::clamp(a, -10, 10);
-}
+int effective_ability(const uint8_t* r, int k) { return CharacterEffectiveAbility(r, k); }
 
 void release_portrait() {
   if (g_anim >= 0) free_anim_object(g_anim);
@@ -273,7 +254,7 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
       break;
     }
     case 18: {
-      const int a = armour_class(r);
+      const int a = CharacterEffectiveArmourClass(r);
       if (percent)
         std::snprintf(out, sizeof out, "^F02%d%%", 50 - a * 5);
       else
@@ -281,13 +262,7 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
       break;
     }
     case 19: std::snprintf(out, sizeof out, "^F02%d", s16(r, OFF_FULL_HIT_POINTS)); break;
-    case 20: {
-      const int hp = s16(r, OFF_HIT_POINTS);
-      int v = hp + adjust(r, 6);
-      if (hp != 0 && v < 0) v = 1;
-      std::snprintf(out, sizeof out, "^F02%d", v);
-      break;
-    }
+    case 20: std::snprintf(out, sizeof out, "^F02%d", CharacterEffectiveHitPoints(r)); break;
     default: break;
   }
   return out;

@@ -53,6 +53,46 @@ int CharacterEffectiveLevel(const uint8_t* r, int entry) {
   return std::clamp(level, 1, 20);
 }
 
+namespace {
+constexpr int OFF_ABILITIES = 5, OFF_ADJUST = 15, OFF_OVERRIDE = 62, OFF_HIT_POINTS = 72, OFF_ARMOUR_CLASS = 74;
+int s8_at(const uint8_t* r, int off) { return static_cast<int8_t>(r[off]); }
+}  // namespace
+
+void ClearCharacterRecordSlots(uint8_t* r) {
+  if (r) std::fill(r + OFF_ADJUST, r + OFF_HIT_POINTS, uint8_t{0});
+}
+
+int DexterityArmourAdjust(int dexterity) {
+  static constexpr int8_t kDexterity[26] = {0, 5, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0,
+                                            0, -1, -2, -3, -4, -4, -4, -5, -5, -5, -6, -6};
+  return dexterity >= 0 && dexterity <= 25 ? kDexterity[dexterity] : 0;
+}
+
+int CharacterEffectiveAbility(const uint8_t* r, int k) {
+  if (!r || k < 0 || k > 5) return 0;
+  int v = s8_at(r, OFF_ABILITIES + k);
+  if (v != 0) v = std::clamp(v + s8_at(r, OFF_ADJUST + k), 1, k == 0 ? 30 : 25);
+  const int o = s8_at(r, OFF_OVERRIDE + k);
+  if (o != 0 && (o > 10) == (v < o)) v = o;
+  return v;
+}
+
+int CharacterEffectiveHitPoints(const uint8_t* r) {
+  if (!r) return 0;
+  const int hp = static_cast<int16_t>(r[OFF_HIT_POINTS] | (r[OFF_HIT_POINTS + 1] << 8));
+  const int v = hp + s8_at(r, OFF_ADJUST + 6);
+  return hp > 0 && v <= 0 ? 1 : v;
+}
+
+int CharacterEffectiveArmourClass(const uint8_t* r) {
+  if (!r) return 10;
+  int a = s8_at(r, OFF_ARMOUR_CLASS);
+  const int o = s8_at(r, OFF_OVERRIDE + 7);
+  if (o != 0 && o < a) a = o;
+  a += s8_at(r, OFF_ADJUST + 7) + DexterityArmourAdjust(CharacterEffectiveAbility(r, 1));
+  return std::clamp(a, -10, 10);
+}
+
 void InitCharacterStore() {
   for (SavedCharacter& c : g_store) {
     c.record.fill(0);

@@ -56,6 +56,24 @@ bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int coun
 // are added, clamped to 1..20. A level of 0 gives 0, and so does an entry
 // without a class (255) unless override slot 8 gives it a level.
 int CharacterEffectiveLevel(const uint8_t* record, int entry);
+// Clears the adjustment and override slots of a record's bytes (bytes 15
+// to 71).
+void ClearCharacterRecordSlots(uint8_t* record);
+// The other values of a character that item effects change, read from the
+// record's bytes (the one copy every screen and rule uses):
+// Ability k (0 strength 1..30, 1 dexterity, 2 constitution, 3 intelligence,
+// 4 wisdom, 5 charisma 1..25) with its adjustment slot (an ability of 0
+// stays 0) and its override slot: an override above 10 wins when the value
+// is below it, one of 10 or less when the value is not below it.
+int CharacterEffectiveAbility(const uint8_t* record, int k);
+// Hit points with adjust slot 6; the adjustment never takes hit points above
+// 0 down to 0 or less (1 then). A character at 0 or less is dead.
+int CharacterEffectiveHitPoints(const uint8_t* record);
+// Armour class: override slot 7 when set and lower, plus adjust slot 7,
+// plus the dexterity's armour-class adjustment, limited to -10..10.
+int CharacterEffectiveArmourClass(const uint8_t* record);
+// The armour-class adjustment of a dexterity 0..25 (0 outside).
+int DexterityArmourAdjust(int dexterity);
 
 // ---- the store ----
 // Puts 116 empty records with empty inventories in place and marks the

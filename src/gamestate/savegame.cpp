@@ -486,9 +486,19 @@ void commit(const Staged& s) {
   if (!net_session().IsMultiPlayerGame()) lRulesLevelWord = h.rules;
   std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
   refresh_pictures();
-  if (s.has_characters)
-    CommitCharacters(s.characters);
-  else
+  if (s.has_characters) {
+    // The records' adjustment and override slots are the worn items'
+    // effects: when an items service applies those again as it reads the
+    // inventories, the slots start from zero; without one the bytes stay
+    // as they were saved, or the effects would be lost.
+    if (items_installed()) {
+      CharacterPart part = s.characters;
+      for (SavedCharacter& c : part) ClearCharacterRecordSlots(c.record.data());
+      CommitCharacters(part);
+    } else {
+      CommitCharacters(s.characters);
+    }
+  } else
     adventures().LoadCharactersFromFiles();
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {

@@ -5,6 +5,19 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/dice.h"
+
+// A row of the weapon table as the actors read it: the name text, the two
+// columns of the attack rules (column 1 picks the target armour's
+// adjustment) and the damage against small-and-medium and large targets.
+struct WeaponTableEntry {
+  int32_t nameText = 21;
+  uint8_t column0 = 0;
+  uint8_t column1 = 0;
+  DiceRecord smallMedium{0, 0, 0};
+  DiceRecord large{0, 0, 0};
+};
+
 class AdventureService {
  public:
   virtual ~AdventureService() = default;
@@ -51,12 +64,42 @@ class AdventureService {
   // The thing kind that shows a character (a character id, or a troop's
   // figure naming a character file); 0 when none is known.
   virtual int CharacterThingType(int32_t character_id) { return 0; }
+  // Raises the counts of the character's spell items until every spell
+  // level's slots are full.
   virtual void FillSpellSlots(int character) {}
-  // The home regent's character while he leads a unit (-1 none), its current
-  // hit points and its avatar (-1 none).
+  // The home regent's character while he leads a unit (-1 none), a
+  // character's current hit points (its adjustment included; 0 or less is
+  // dead) and its avatar (-1 none).
   virtual int HomeRegentCharacter() { return -1; }
   virtual int CurrentHitPoints(int character) { return 1; }
   virtual int CharacterAvatar(int character) { return -1; }
+  // The character rules, by character handle (as LoadStats gives; -1 none).
+  // Without adventures a save fails, no damage is dealt, no experience is
+  // gained and nobody holds a spell.
+  // 1 when a save of the type (0..4) with the modifier succeeds.
+  virtual int SavingThrow(int character, int save_type, int modifier) { return 0; }
+  // One melee hit: the damage, already taken from the target's hit points
+  // (a kill gives the attacker the target's experience value).
+  virtual int RollMeleeDamage(int attacker, int target, int target_kind) { return 0; }
+  // The least and most damage of one melee hit, for display.
+  virtual void MeleeDamageRange(int attacker, int target, int target_kind, int* minimum, int* maximum) {
+    if (minimum) *minimum = 0;
+    if (maximum) *maximum = 0;
+  }
+  // Damage of a source thing kind (magic resistance and wards): the damage
+  // dealt, already taken from the target's hit points.
+  virtual int ApplyTypedDamage(int attacker, int target, int source_kind, int32_t damage) { return 0; }
+  virtual void GainExperience(int character, int32_t points, bool allow_level) {}
+  // The class entry (0, 1) that casts first-level spells of a kind (0
+  // priest-type, 1 wizard-type), -1 none.
+  virtual int CasterClassIndex(int character, int kind) { return -1; }
+  // Spells of a kind and level the character may hold, the ones it holds,
+  // and whether one more use of a spell row fits.
+  virtual int SpellSlots(int character, int kind, int spell_level) { return 0; }
+  virtual int CountMemorizedSpells(int character, int kind, int spell_level) { return 0; }
+  virtual bool CanMemorizeSpell(int character, int row) { return false; }
+  // A weapon type's row (a type outside the table reads as row 0).
+  virtual WeaponTableEntry WeaponTable(int weapon_type) { return {}; }
   virtual void EndAdventure(int flag) {}
   // The adventure's combat record and combat mode.
   virtual int CreateCombatRecord() { return 1; }

@@ -49,3 +49,7 @@ class NullItems : public ItemService {
 ItemService& items();
 // Installs the items subsystem (nullptr: NullItems); returns the one before.
 ItemService* set_items(ItemService* impl);
+// Whether items (or a stand-in for them) are installed: only then are the
+// worn items' effects on a character applied again when a saved game's
+// inventories are read.
+bool items_installed();

@@ -44,6 +44,7 @@ RealmService& realm_actions() { return g_realm.get(); }
 RealmService* set_realm_actions(RealmService* impl) { return g_realm.install(impl); }
 ItemService& items() { return g_items.get(); }
 ItemService* set_items(ItemService* impl) { return g_items.install(impl); }
+bool items_installed() { return g_items.installed(); }
 FrontEndScreens& front_end() { return g_front_end.get(); }
 FrontEndScreens* set_front_end(FrontEndScreens* impl) { return g_front_end.install(impl); }
 bool front_end_installed() { return g_front_end.installed(); }
