@@ -1,11 +1,20 @@
 // The regents' character files "scenes\id<n>.ava" (one per regent row of the
 // demo world, agreeing with the row: race, classes and levels, portrait and
-// small values), the default character "scenes\id1999.ava", and the initial
-// inventories "scenes\id<n>.inv" of the rulers that cast realm spells.
+// small values; the elven regents follow two classes), the default character
+// "scenes\id1999.ava", and the initial inventories "scenes\id<n>.inv" of the
+// rulers that cast realm spells. Realm 11's ruler stands a few hundred
+// points short of his next level. Besides them: the monsters of the
+// adventure sites (level monsters load by their thing kind), and the
+// character of the infantry's figure with its portrait for the war card,
+// "UI\PORTS_W\wdSOLDR1.PCX".
 #include <string>
 
 #include "adventure/character_record.h"
+#include "adventure/character_rules.h"
+#include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
+#include "dvdemo/res_archives.h"
 #include "gamestate/records.h"
 #include "gamestate/world.h"
 
@@ -19,16 +28,17 @@ uint32_t mix(uint32_t a, uint32_t b) {
   return h;
 }
 
-std::string class_line(int code, int level) {
+std::string class_line(int code, int level, int experience = 0) {
   const int cls = ClassOfRegentCode(code);
   if (code == 0 || cls == NO_CLASS) return "255 0 0\n";
-  return std::to_string(cls) + " " + std::to_string(level) + " 0\n";
+  return std::to_string(cls) + " " + std::to_string(level) + " " + std::to_string(experience) + "\n";
 }
 
 struct Ava {
   int thing = 0, race = 0, alignment = 5, hit_points = 8, weapon = 4, value = 100;
   int abilities[6] = {10, 10, 10, 10, 10, 10};
   int class1 = 1, level1 = 1, class2 = 0, level2 = 0;
+  int experience1 = 0;  // 0: the level's threshold
   int small[3] = {-1, -1, -1};
   std::string name;  // empty: no name of its own
 };
@@ -53,7 +63,7 @@ std::string ava_text(const Ava& a, const std::string& remark) {
   s += "0\n0\n" + std::to_string(a.alignment) + "\n";
   s += std::to_string(a.hit_points) + "\n5\n0\n" + std::to_string(a.weapon) + "\n10\n";
   s += std::to_string(a.hit_points) + "\n0\n(0 0 0) (0 0 0)\n(0 0 0)\n" + std::to_string(a.value) + "\n";
-  s += class_line(a.class1, a.level1);
+  s += class_line(a.class1, a.level1, a.experience1);
   s += class_line(a.class2, a.level2);
   s += "1\n";
   if (a.small[2] >= 0)
@@ -73,6 +83,94 @@ int casting_code(const RegentRecord& g) {
   if (first == 4 || first == 5 || first == 7) return first;
   const int second = static_cast<int>(g.class2());
   return second == 4 || second == 5 || second == 7 ? second : 0;
+}
+
+// Realm 11's ruler: his next adventure's experience will raise his level.
+constexpr int kNearLevelRegent = 21;
+
+// A monster of the adventure sites: its own damage terms (or "(0 0 0) (0 0 0)"
+// to fight with its weapon), hit dice rolled for its hit points, and the
+// experience value its slayer gains.
+struct Monster {
+  int id;
+  const char* what;
+  int armour_class, armour_type, weapon, thac0;
+  const char* damage;
+  const char* hit_dice;
+  int value, attacks;
+  int abilities[6];
+  int alignment;
+};
+
+std::string monster_text(const Monster& m) {
+  std::string s = "# " + std::string(m.what) + "\n1\n" + std::to_string(m.id) + "\n1\n";
+  for (int v : m.abilities) s += std::to_string(v) + "\n";
+  s += "255\n\"\"\n0\n0\n" + std::to_string(m.alignment) + "\n";
+  s += "0\n" + std::to_string(m.armour_class) + "\n" + std::to_string(m.armour_type) + "\n" +
+       std::to_string(m.weapon) + "\n8\n0\n" + std::to_string(m.thac0) + "\n";
+  s += std::string(m.damage) + "\n" + m.hit_dice + "\n" + std::to_string(m.value) + "\n";
+  s += "255 0 0\n255 0 0\n" + std::to_string(m.attacks) + "\n";
+  return s;
+}
+
+// The infantry's soldier, half length: a mail coat under a tabard in the
+// realm's colours (the gold ramp takes the realm's remap), a round helm, a
+// raised sword and a shield with the realm's bar. Drawn on colour 0, the
+// card's transparent colour, in the right part of the card's portrait area
+// (172 x 176), clear of the description the card writes on its left.
+demo::Canvas soldier_portrait() {
+  using demo::ramp;
+  const int W = 172, H = 176, cx = 120;
+  demo::Canvas c(W, H, 0);
+  auto ellipse = [&](int ex, int ey, int rx, int ry, uint8_t col) {
+    for (int y = ey - ry; y <= ey + ry; ++y)
+      for (int x = ex - rx; x <= ex + rx; ++x) {
+        const double dx = (x - ex) / double(rx), dy = (y - ey) / double(ry);
+        if (dx * dx + dy * dy <= 1.0) c.set(x, y, col);
+      }
+  };
+  // Shoulders and arms: mail, light and dark rings.
+  for (int y = 78; y < H; ++y) {
+    const int half = 34 + (y - 78) / 6;
+    for (int x = cx - half; x < cx + half; ++x) c.set(x, y, ((x / 3 + y / 3) % 2) ? demo::grey(14) : demo::grey(19));
+  }
+  // The tabard over the chest, with a bar down its middle.
+  for (int y = 92; y < H; ++y)
+    for (int x = cx - 24; x < cx + 24; ++x) c.set(x, y, ramp(demo::RAMP_GOLD, 6 + (y - 92) / 12));
+  c.rect(cx - 5, 92, cx + 5, H, ramp(demo::RAMP_GOLD, 1));
+  c.rect(cx - 24, 92, cx + 24, 95, ramp(demo::RAMP_GOLD, 14));
+  // The neck, the face and the helm.
+  c.rect(cx - 9, 70, cx + 9, 82, ramp(demo::RAMP_PARCHMENT, 4));
+  ellipse(cx, 56, 17, 21, ramp(demo::RAMP_PARCHMENT, 3));
+  c.rect(cx - 10, 50, cx - 4, 53, demo::grey(28));  // eyes
+  c.rect(cx + 4, 50, cx + 10, 53, demo::grey(28));
+  c.rect(cx - 6, 65, cx + 6, 67, ramp(demo::RAMP_PARCHMENT, 12));  // mouth
+  ellipse(cx, 34, 20, 14, demo::grey(12));                        // the helm's bowl
+  c.rect(cx - 21, 38, cx + 21, 43, demo::grey(20));               // its rim
+  c.rect(cx - 2, 38, cx + 2, 58, demo::grey(16));                 // the nasal
+  // The sword, raised at the right hand (the viewer's left).
+  c.rect(cx - 44, 14, cx - 39, 96, demo::grey(6));
+  c.rect(cx - 43, 14, cx - 42, 96, demo::grey(2));
+  c.rect(cx - 53, 96, cx - 30, 101, ramp(demo::RAMP_GOLD, 16));
+  c.rect(cx - 45, 101, cx - 38, 118, ramp(demo::RAMP_PARCHMENT, 16));
+  // The shield on the left arm: the realm's field with a pale bar.
+  ellipse(cx + 30, 128, 20, 32, ramp(demo::RAMP_GOLD, 18));
+  ellipse(cx + 30, 128, 16, 28, ramp(demo::RAMP_GOLD, 7));
+  c.rect(cx + 27, 100, cx + 34, 156, ramp(demo::RAMP_GOLD, 1));
+  // A dark edge round everything drawn, so that the figure reads on the card.
+  demo::Canvas edged = c;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (c.px[static_cast<size_t>(y) * W + x] != 0) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          near = xx >= 0 && yy >= 0 && xx < W && yy < H && c.px[static_cast<size_t>(yy) * W + xx] != 0;
+        }
+      if (near) edged.set(x, y, demo::grey(31));
+    }
+  return edged;
 }
 
 }  // namespace
@@ -105,6 +203,10 @@ DV_DEMO_STEP(119, "characters") {
     a.small[1] = static_cast<int>(row.attribute3());
     a.small[2] = static_cast<int>(row.regency_cap());
     a.name = regent_name(g);
+    if (g == kNearLevelRegent) {
+      const int cls = ClassOfRegentCode(a.class1);
+      a.experience1 = ExperienceThreshold(cls, a.level1 + 1) - 300;
+    }
     w.text("scenes/id" + std::to_string(row.character_id) + ".ava",
            ava_text(a, "The character of regent " + std::to_string(g)));
   }
@@ -114,6 +216,33 @@ DV_DEMO_STEP(119, "characters") {
   d.level1 = 1;
   d.hit_points = 7;
   w.text("scenes/id1999.ava", ava_text(d, "The default character"));
+
+  // The monsters of the adventure sites.
+  static const Monster kMonsters[] = {
+      {15, "A goblin: claws and a bite", 6, 0, 0, 19, "(1 6 0) (1 2 0)", "(1 8 0)", 15, 1, {8, 12, 10, 8, 7, 6}, 8},
+      {17, "An orc with his short sword", 6, 11, 9, 19, "(0 0 0) (0 0 0)", "(1 8 1)", 20, 1,
+       {13, 10, 12, 8, 8, 7}, 9},
+      {18, "A troll: two claws", 4, 0, 0, 13, "(1 4 4) (2 6 0)", "(6 8 6)", 1400, 2, {18, 14, 18, 6, 8, 4}, 9},
+      {19, "An ogre and his club", 5, 0, 0, 15, "(1 10 0) (1 4 2)", "(4 8 1)", 270, 1, {19, 8, 17, 6, 7, 5}, 9},
+      {37, "A wolf of the hills", 7, 0, 0, 19, "(1 4 1) (1 2 0)", "(2 8 2)", 120, 1, {12, 15, 13, 3, 12, 6}, 6},
+  };
+  for (const Monster& m : kMonsters) w.text("scenes/id" + std::to_string(m.id) + ".ava", monster_text(m));
+
+  // The infantry's figure (unit type 1 names character 23): a seasoned
+  // foot soldier shown by the thing kind SOLDR1.
+  Ava soldier;
+  soldier.thing = 40;
+  soldier.race = 0;
+  soldier.class1 = 1;  // a fighter
+  soldier.level1 = 2;
+  soldier.hit_points = 14;
+  soldier.weapon = 6;  // long sword
+  soldier.value = 65;
+  soldier.alignment = 4;
+  for (int i = 0; i < 6; ++i) soldier.abilities[i] = i == 0 ? 15 : 11;
+  w.text("scenes/id23.ava", ava_text(soldier, "The infantry's soldier"));
+  demo::write_canvas(w, "UI/PORTS_W/wdSOLDR1.PCX", soldier_portrait());
+  demo::add_text(4548, "%s has gained a level.");
 
   // The rulers' realm spells (within the realm-spell panel's eight rows).
   static const char* kPriestSpells =
