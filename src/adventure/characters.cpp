@@ -105,7 +105,7 @@ void copy_into_regent(RegentRecord& g, const CharacterRecord& r, const AvaOption
   if (!keeps_regent_row(g.character_id)) {
     if (r.race != NO_RACE) g.set_attribute1(r.race & 0xFu);
     for (int k = 0; k < CHARACTER_CLASSES; ++k) {
-      if (r.classes[k].cls == NO_CLASS) continue;
+      if (TableClass(r.classes[k].cls) == NO_CLASS) continue;  // none, or a class byte out of range
       const auto code = static_cast<uint32_t>(RegentClassCode(r.classes[k].cls));
       const auto level = static_cast<uint32_t>(EffectiveLevel(r, k)) & 0x3Fu;
       if (k == 0) {

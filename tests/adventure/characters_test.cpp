@@ -404,3 +404,39 @@ TEST_F(CharacterFiles, TheAvdResourceTypeLoadsCharacterFiles) {
   EXPECT_LT(GetResource("scenes\\id78.avd", -1), 0);  // no file of either form
   dv::reset_res_registry();
 }
+
+// A regent's file with bytes out of range (a class byte 200 with level 60,
+// armour type 40, weapon type 99) loads; the class counts as none, so the
+// regent row keeps its class and level, and the armour type reads as none.
+TEST_F(DemoCharacters, OutOfRangeBytesInARegentsFileLoad) {
+  const int g = 21;
+  const std::string name = dir_ + "/scenes/id" + std::to_string(regents[g].character_id) + ".ava";
+  std::string text = testkit::read_text(name);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at <= text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  std::vector<size_t> data;  // the lines the reader takes
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!lines[i].empty() && lines[i][0] != '#') data.push_back(i);
+  ASSERT_GE(data.size(), 27u);
+  lines[data[16]] = "40";        // armour type
+  lines[data[17]] = "99";        // weapon type
+  lines[data[24]] = "200 60 0";  // the first class
+  text.clear();
+  for (const std::string& l : lines) text += l + "\n";
+  testkit::write_file(name, text);
+  const uint32_t class1 = regents[g].class1(), level1 = regents[g].level1();
+  character_adventures().InitCharacters();
+  ASSERT_TRUE(CharactersLoaded());
+  EXPECT_EQ(regents[g].class1(), class1);
+  EXPECT_EQ(regents[g].level1(), level1);
+  const CharacterRecord r = DecodeCharacter(StoredCharacter(g)->record);
+  EXPECT_EQ(r.classes[0].cls, 200);
+  EXPECT_EQ(r.armourType, 40);
+  EXPECT_EQ(r.armourClass, 10);  // row 0's
+  EXPECT_EQ(r.weaponType, 99);
+}
