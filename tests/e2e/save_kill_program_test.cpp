@@ -95,3 +95,84 @@ TEST(SaveKillProgram, AKilledSaveLeavesTheOldFileWhichTheLoadScreenListsAndLoads
 }
 
 }  // namespace
+
+namespace {
+
+// The saved games of an installation (its "SaveGame" folder) and its
+// initial conditions, with their bytes. (The start-up's own files, the log
+// and "gameopt.dat", are written by any run.)
+std::string folder_state(const std::string& dir) {
+  std::string listing;
+  testkit::run("cd " + dir + " && ls -a SaveGame && md5sum rlmstart.dat SaveGame/*", &listing);
+  return listing;
+}
+
+TEST(SaveKillProgram, DvplayRefusesDamagedFilesNamingFileAndFieldAndChangesNothing) {
+  const std::string dir = testkit::fresh_demo("dvrefuse");
+  const std::string dvplay = testkit::bin("dvplay") + " " + dir;
+  const std::vector<uint8_t> demo = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  const std::vector<uint8_t> start = testkit::read_file(dir + "/rlmstart.dat");
+  ASSERT_FALSE(demo.empty());
+  ASSERT_FALSE(start.empty());
+  // Block 4, the relation levels: 52 rows of 35 cells after the header and
+  // blocks 1 to 3.
+  const size_t relations = 89 + (8 + 20 * 52) + (8 + 14 * 117) + (8 + 52 * 35) + 8;
+  auto relation_zeroed = [&](std::vector<uint8_t> f) {
+    f[relations + 26 * 35 + 28] &= 0xF0;  // realm 26 toward realm 28 at level 0
+    return f;
+  };
+  std::vector<uint8_t> turn_max = demo;
+  turn_max[6] = turn_max[7] = turn_max[8] = 0xFF;
+  turn_max[9] = 0x7F;
+  std::vector<uint8_t> trailing = demo;
+  trailing.push_back(0);
+  struct Case {
+    const char* label;
+    std::string file;  // the file damaged, in the installation
+    std::vector<uint8_t> bytes;
+    std::string args;
+    std::vector<std::string> said;  // what the message names
+  } cases[] = {
+      {"relation level in the initial conditions", "rlmstart.dat", relation_zeroed(start), "--turns 1",
+       {"cannot start a new game from rlmstart.dat", "relation of realm 26 toward realm 28 has level 0"}},
+      {"relation level in a save", "SaveGame/BAD.SAV", relation_zeroed(demo), "--load " + dir + "/SaveGame/BAD.SAV",
+       {"cannot load " + dir + "/SaveGame/BAD.SAV", "relation of realm 26 toward realm 28 has level 0"}},
+      {"turn 2147483647", "SaveGame/BAD.SAV", turn_max, "--load " + dir + "/SaveGame/BAD.SAV",
+       {"BAD.SAV", "turn 2147483647 out of range (0..1000000)"}},
+      {"a byte after the blocks", "SaveGame/BAD.SAV", trailing, "--load " + dir + "/SaveGame/BAD.SAV",
+       {"BAD.SAV", "1 byte after the last block, too short for a character part"}},
+  };
+  for (const Case& c : cases) {
+    testkit::write_file(dir + "/rlmstart.dat", start);
+    testkit::write_file(dir + "/" + c.file, c.bytes);
+    const std::string before = folder_state(dir);
+    std::string out;
+    EXPECT_EQ(testkit::run(dvplay + " " + c.args + " --save " + dir + "/SaveGame/OUT.SAV", &out), 1) << c.label;
+    for (const std::string& s : c.said) EXPECT_NE(out.find(s), std::string::npos) << c.label << ": " << out;
+    EXPECT_EQ(folder_state(dir), before) << c.label;
+  }
+  testkit::run("rm -rf " + dir);
+}
+
+// The seed of a run on a loaded game gives its own game, the same on every
+// run.
+TEST(SaveKillProgram, DvplaySeedChangesALoadedGame) {
+  const std::string dir = testkit::fresh_demo("dvseed");
+  auto play = [&](int seed) {
+    std::string out;
+    EXPECT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --load " + dir + "/SaveGame/DEMO.SAV --turns 2 --seed " +
+                               std::to_string(seed),
+                           &out),
+              0)
+        << out;
+    return out;
+  };
+  const std::string one = play(1), two = play(2), five = play(5);
+  EXPECT_NE(one, two);
+  EXPECT_NE(one, five);
+  EXPECT_NE(two, five);
+  EXPECT_EQ(play(2), two);
+  testkit::run("rm -rf " + dir);
+}
+
+}  // namespace
