@@ -57,7 +57,7 @@ void LogAppend(const char* text) {
 
 void fatal_error(const char* format, ...) {
   FILE* f = dv::game_fopen("Fatal.err", "w");
-  char msg[512];
+  char msg[200];
   va_list ap;
   va_start(ap, format);
   std::vsnprintf(msg, sizeof msg, format, ap);

@@ -58,18 +58,26 @@ void InitStringTable() {
   if (got < 44 || dv::get_le32(head) != STRDAT_MAGIC) {
     CachedClose(fd);
     // The build text as the file holds it, up to its NUL: a damaged file
-    // holds any bytes there, so all but plain characters are escaped.
+    // holds any bytes there, so all but plain characters are escaped, and
+    // the text is cut so that the whole message fits a fatal error's 199
+    // characters.
+    constexpr size_t kBuildShown = 80;
     std::string build;
     const size_t have = got > 4 ? static_cast<size_t>(got) - 4 : 0;
     for (size_t i = 0; i < 40 && i < have && head[4 + i] != 0; ++i) {
       const uint8_t c = head[4 + i];
       char esc[8];
       if (c >= 0x20 && c < 0x7F && c != '\\') {
-        build += static_cast<char>(c);
+        esc[0] = static_cast<char>(c);
+        esc[1] = 0;
       } else {
         std::snprintf(esc, sizeof esc, "\\x%02X", c);
-        build += esc;
       }
+      if (build.size() + std::strlen(esc) > kBuildShown) {
+        build += "...";
+        break;
+      }
+      build += esc;
     }
     char why[96];
     if (got < 44)

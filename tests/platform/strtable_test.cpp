@@ -92,6 +92,15 @@ TEST_F(Strings, ForeignOrMissingTableIsFatal) {
   expect_fatal(
       "STRMGR ERROR! String Table built on \\xFF\\xFFA\\x5C\\xFF doesn't match executable.\n"
       "strdat.dat: magic 4294967295, not 4562.\n");
+  // Forty such bytes are cut short, so that the message keeps its end.
+  std::fill(junk.begin(), junk.end(), uint8_t{0x80});
+  write_raw("strdat.dat", junk);
+  CloseCachedFiles();
+  std::string cut;
+  for (int i = 0; i < 20; ++i) cut += "\\x80";
+  expect_fatal(("STRMGR ERROR! String Table built on " + cut +
+                "... doesn't match executable.\nstrdat.dat: magic 2155905152, not 4562.\n")
+                   .c_str());
   write_raw("strdat.dat", Bytes(b.begin(), b.begin() + 100));
   CloseCachedFiles();
   expect_fatal("STRMGR ERROR! Unable to read header for string table.\n");
