@@ -400,10 +400,6 @@ int main(int argc, char** argv) {
   }
 
   if (o.still) KeepComputerRealmsStill();
-  if (seed_after_map && !fMapReloaded) {
-    game_srand(o.seed);
-    seed_after_map = false;
-  }
   int finished = 0;
   int32_t last_turn = iTurn;
   bool turn_advanced = false;
