@@ -2,7 +2,9 @@
 # Builds the fuzz targets (tests/fuzz/NAME_fuzz.cpp -> fuzz_NAME) with clang
 # (libFuzzer, address and undefined-behaviour sanitizers) in build-fuzz/ and
 # runs each one briefly: about 80 seconds in all, at most 20 per target.
-# FUZZ_SECONDS sets the time per target instead.
+# FUZZ_SECONDS sets the time per target instead (FUZZ_SECONDS=180 for a long
+# run). Each target starts from its seeds in tests/fuzz/corpus/NAME/ (files
+# the game's own writers made) and from the demo installation's files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -18,7 +20,10 @@ seconds=${FUZZ_SECONDS:-$((per < 20 ? per : 20))}
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 corpus=build-fuzz/corpus
-for t in "${targets[@]}"; do mkdir -p "$corpus/$t"; done
+for t in "${targets[@]}"; do
+  mkdir -p "$corpus/$t"
+  if [ -d "tests/fuzz/corpus/$t" ]; then cp tests/fuzz/corpus/"$t"/* "$corpus/$t/"; fi
+done
 # Seeds: small streams, and the demo installation's files when a test run
 # has made them.
 printf '\x10\x00\x00\x80\x41\x00\x00' >"$corpus/lzss/literal"
@@ -45,6 +50,10 @@ seed saveload build/testdemo/SaveGame/DEMO.SAV
 DV_FUZZ_WRITE_SEED="$corpus/saveload/characters.sav" ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_saveload
 seed wadlevel build/testdemo/wads/*.wad
 seed character build/testdemo/scenes/id1037.ava build/testdemo/scenes/id1037.inv build/testdemo/scenes/id1999.ava
+seed scene build/testdemo/scenes/*.scn
+seed settings build/testdemo/dvsetup.cfg
+# The scene target loads the demo level for a [Wad] section naming demo.wad.
+if [ -f build/testdemo/wads/demo.wad ]; then export DV_FUZZ_LEVEL=$PWD/build/testdemo/wads/demo.wad; fi
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"
   max_len=65536

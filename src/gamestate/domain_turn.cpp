@@ -319,7 +319,7 @@ int DomainScreenPaint() {
   }
   // 5. The turn advance and its report.
   if (iDomainPhase == DOMAIN_PHASE_END_TURN) {
-    ++iTurn;
+    AdvanceTurn();
     iDomainPhase = DOMAIN_PHASE_REPORT;
     CompactEventQueue();
     // Noted before the report opens, so that a report closed at once finds it.

@@ -207,12 +207,13 @@ void flash_card_button(int card, int button) {
   }
 }
 
-bool read_initial_conditions() {
+bool read_initial_conditions(std::string* reason = nullptr) {
   std::string why;
   const SaveStatus st = LoadGameFromFile(INITIAL_CONDITIONS_NAME, &why);
   if (st != SaveStatus::Ok) {
-    LogLineF("The initial conditions \"%s\" cannot be read: %s %s", INITIAL_CONDITIONS_NAME, SaveStatusName(st),
-             why.c_str());
+    const std::string said = std::string(SaveStatusName(st)) + (why.empty() ? "" : ": " + why);
+    LogLineF("The initial conditions \"%s\" cannot be read: %s", INITIAL_CONDITIONS_NAME, said.c_str());
+    if (reason) *reason = said;
     return false;
   }
   return true;
@@ -261,8 +262,8 @@ intptr_t DomainNewGame(int start) {
   return 0;
 }
 
-bool RestartFromInitialConditions(int) {
-  if (!read_initial_conditions()) return false;
+bool RestartFromInitialConditions(int, std::string* why) {
+  if (!read_initial_conditions(why)) return false;
   RegroupStacks();
   iTurn = 0;
   reset_turn_words();

@@ -4,6 +4,7 @@
 // (which sites are on offer and the draw of a new one each turn).
 #pragma once
 #include <cstdint>
+#include <string>
 
 // ---- realm-choice state ----
 // A realm has been picked on the map during this choice.
@@ -15,8 +16,9 @@ extern int32_t iRegentCard;
 // then the tutorial menu (or, without one, the realm choice at once).
 intptr_t DomainNewGame(int start);
 // Reads the initial conditions and enters the realm choice, without the
-// question; false when the file cannot be read (nothing has changed then).
-bool RestartFromInitialConditions(int start);
+// question; false when the file cannot be read (nothing has changed then;
+// why, when given, says what is wrong with it).
+bool RestartFromInitialConditions(int start, std::string* why = nullptr);
 // The start of a network game: the initial conditions with nobody's realm.
 bool ReloadInitialConditions();
 void EnterRealmChoice(int keep);

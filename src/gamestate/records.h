@@ -248,6 +248,16 @@ extern uint8_t RealmSceneFlags[REALM_COUNT];
 // Turn-state words.
 extern int32_t iDomainPhase;
 extern int32_t iTurn;
+// The last turn a game reaches. A turn is a season, so this is 250,000 years
+// of play: far beyond any game, and low enough that what is reckoned from the
+// turn (the turn shown as turn + 1, the villain's 200 gold a turn, the
+// realm AI's eight walks a turn) stays well inside 32 bits. A saved game with
+// a later turn is refused; the turn stops advancing there.
+constexpr int32_t LAST_TURN = 1000000;
+// Moves on to the next turn, held at LAST_TURN.
+inline void AdvanceTurn() {
+  if (iTurn < LAST_TURN) ++iTurn;
+}
 extern int32_t ActionTurn;
 extern int32_t AIRoundCounter;  // rounds of the realm AI in this turn
 extern int8_t HomeRealm;        // the local player's realm; -2 none

@@ -115,6 +115,7 @@ class Parser {
   // table's for the units block).
   bool block(SaveBlock b, int32_t* count_out = nullptr);
   bool realm_ai();
+  bool relation_levels();
   bool characters();
 
   dv::ByteReader in_;
@@ -153,7 +154,9 @@ bool Parser::header() {
                                          std::to_string(REALM_COUNT - 1) + " or -2)");
   if (!(h.acting >= -2 && h.acting < REALM_COUNT) && h.acting != 99)
     return bad(SaveStatus::BadIndex, "acting realm out of range");
-  if (h.turn < 0) return bad(SaveStatus::BadIndex, "negative turn");
+  if (h.turn < 0 || h.turn > LAST_TURN)
+    return bad(SaveStatus::BadIndex,
+               "turn " + std::to_string(h.turn) + " out of range (0.." + std::to_string(LAST_TURN) + ")");
   // 4: the home realm's three action turns are over (the autosave at the
   // start of a turn carries it from the turn before).
   if (h.action_turn < 0 || h.action_turn > 4) return bad(SaveStatus::BadIndex, "action turn out of range");
@@ -211,9 +214,29 @@ bool Parser::realm_ai() {
   return true;
 }
 
+// Every cell of the relation matrix holds a level 1..5 in its low nibble
+// (1 at war .. 5 bound); the high bits are marks.
+bool Parser::relation_levels() {
+  for (int a = 0; a < REALM_COUNT; ++a)
+    for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+      const int level = s_.image.RealmStatus[a][b] & 0x0F;
+      if (level < 1 || level > 5)
+        return bad(SaveStatus::BadIndex, "block 4: the relation of realm " + std::to_string(a) + " toward realm " +
+                                             std::to_string(b) + " has level " + std::to_string(level) +
+                                             ", out of range (1..5)");
+    }
+  return true;
+}
+
 bool Parser::characters() {
   s_.has_characters = false;
-  if (in_.remaining() == 0) return true;  // written while the characters were not loaded
+  const size_t rest = in_.remaining();
+  if (rest == 0) return true;  // written while the characters were not loaded
+  // No writer leaves a few bytes after the blocks: such a file is damaged,
+  // not one whose characters are to come from their own files.
+  if (rest < 8)
+    return bad(SaveStatus::Truncated, std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
+                                          " after the last block, too short for a character part");
   if (!need(8, "the character part")) return false;
   const int32_t mark = in_.i32();
   const int32_t n = in_.i32();
@@ -289,6 +312,7 @@ bool Parser::run() {
   in_.bytes(img.RealmReaction, sizeof img.RealmReaction);
   if (!block(SAVE_RELATIONS)) return false;
   in_.bytes(img.RealmStatus, sizeof img.RealmStatus);
+  if (!relation_levels()) return false;
   service_timers();
   // 5: provinces.
   if (!block(SAVE_PROVINCES)) return false;

@@ -139,22 +139,27 @@ bool make_game_dirs(std::string_view name) {
   return true;
 }
 
-bool write_game_file_atomic(std::string_view name, const void* data, size_t size) {
-  std::string p = game_path(name);
-  if (p.empty()) return false;
-  make_game_dirs(name);
-  std::string tmp = p + ".tmp~";
+bool write_file_atomic(const std::string& path, const void* data, size_t size) {
+  if (path.empty()) return false;
+  const std::string tmp = path + ".tmp~";
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(data, 1, size, f) == size;
   ok = (std::fflush(f) == 0) && ok;
   ok = (::fsync(::fileno(f)) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), p.c_str()) != 0) {
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::remove(tmp.c_str());
     return false;
   }
   return true;
+}
+
+bool write_game_file_atomic(std::string_view name, const void* data, size_t size) {
+  std::string p = game_path(name);
+  if (p.empty()) return false;
+  make_game_dirs(name);
+  return write_file_atomic(p, data, size);
 }
 
 }  // namespace dv

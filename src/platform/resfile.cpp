@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "platform/app.h"
 #include "platform/bytes.h"
@@ -394,14 +396,32 @@ void FreeResourceTable() {
   for (auto& f : T.files) f = ResFileEntry{};
 }
 
+namespace {
+// A damaged or unreadable archive is skipped (its resources are not found, as
+// if the archive were absent); the log says which archive and why, once per
+// archive in a run. An archive that is not there at all is not logged.
+void skip_archive(const char* name, const char* why) {
+  static std::set<std::string> logged;
+  if (!logged.insert(name).second) return;
+  LogLineF("Resource archive \"%s\" skipped: %s.", dv::res_file_path(name).c_str(), why);
+}
+}  // namespace
+
 int OpenResFile(const char* name) {
   dv::PoolLock lock(dv::pool_mutex());
   if (!name || T.cap == 0) return -1;
   // The archive table keeps 12 characters: a longer name could not be
   // opened again for reading.
-  if (std::strlen(name) > 12) return -1;
-  int fd = CachedOpen(dv::res_file_path(name).c_str());
-  if (fd < 0) return -1;
+  if (std::strlen(name) > 12) {
+    skip_archive(name, "its name is longer than 12 characters");
+    return -1;
+  }
+  const std::string path = dv::res_file_path(name);
+  int fd = CachedOpen(path.c_str());
+  if (fd < 0) {
+    if (dv::game_file_exists(path)) skip_archive(name, "it cannot be opened");
+    return -1;
+  }
   int num = -1;
   for (int i = 1; i < RES_FILE_SLOTS; ++i) {
     if (!T.files[i].used) {
@@ -411,18 +431,31 @@ int OpenResFile(const char* name) {
   }
   uint8_t head[RES_FILE_HEADER_SIZE];
   uint64_t fsize = file_size(fd);
+  char why[128];
   if (num < 0 || !pread_full(fd, head, sizeof head, 0) || dv::get_le32(head) != RES_VERSION) {
     CachedClose(fd);
+    if (num < 0)
+      std::snprintf(why, sizeof why, "all %d archive slots are taken", RES_FILE_SLOTS - 1);
+    else if (fsize < sizeof head)
+      std::snprintf(why, sizeof why, "%llu bytes, shorter than its %d-byte header",
+                    static_cast<unsigned long long>(fsize), static_cast<int>(sizeof head));
+    else
+      std::snprintf(why, sizeof why, "version %u, not %u", dv::get_le32(head), static_cast<unsigned>(RES_VERSION));
+    skip_archive(name, why);
     return -1;
   }
   uint32_t dir = dv::get_le32(head + 4), count = dv::get_le32(head + 8);
   if (dir > fsize || count > (fsize - dir) / RES_DIR_ENTRY_SIZE) {
     CachedClose(fd);
+    std::snprintf(why, sizeof why, "its directory of %u entries at offset %u lies outside its %llu bytes", count, dir,
+                  static_cast<unsigned long long>(fsize));
+    skip_archive(name, why);
     return -1;
   }
   std::vector<uint8_t> bytes(size_t(count) * RES_DIR_ENTRY_SIZE);
   if (!bytes.empty() && !pread_full(fd, bytes.data(), bytes.size(), dir)) {
     CachedClose(fd);
+    skip_archive(name, "its directory cannot be read");
     return -1;
   }
   CachedClose(fd);

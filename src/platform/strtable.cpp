@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/bytes.h"
 #include "platform/filecache.h"
@@ -56,9 +57,36 @@ void InitStringTable() {
   ssize_t got = ::pread(fd, head, 44, 0);
   if (got < 44 || dv::get_le32(head) != STRDAT_MAGIC) {
     CachedClose(fd);
-    char build[41] = {};
-    std::memcpy(build, head + 4, 40);  // what the file holds of it
-    fatal_error("STRMGR ERROR! String Table built on %s doesn't match executable.\n", build);
+    // The build text as the file holds it, up to its NUL: a damaged file
+    // holds any bytes there, so all but plain characters are escaped, and
+    // the text is cut so that the whole message fits a fatal error's 199
+    // characters.
+    constexpr size_t kBuildShown = 80;
+    std::string build;
+    const size_t have = got > 4 ? static_cast<size_t>(got) - 4 : 0;
+    for (size_t i = 0; i < 40 && i < have && head[4 + i] != 0; ++i) {
+      const uint8_t c = head[4 + i];
+      char esc[8];
+      if (c >= 0x20 && c < 0x7F && c != '\\') {
+        esc[0] = static_cast<char>(c);
+        esc[1] = 0;
+      } else {
+        std::snprintf(esc, sizeof esc, "\\x%02X", c);
+      }
+      if (build.size() + std::strlen(esc) > kBuildShown) {
+        build += "...";
+        break;
+      }
+      build += esc;
+    }
+    char why[96];
+    if (got < 44)
+      std::snprintf(why, sizeof why, "%s: %ld bytes, shorter than its 44-byte header", kFileName,
+                    static_cast<long>(got < 0 ? 0 : got));
+    else
+      std::snprintf(why, sizeof why, "%s: magic %u, not %u", kFileName, dv::get_le32(head),
+                    static_cast<unsigned>(STRDAT_MAGIC));
+    fatal_error("STRMGR ERROR! String Table built on %s doesn't match executable.\n%s.\n", build.c_str(), why);
   }
   if (!pread_full(fd, head + 44, STRDAT_HEADER_SIZE - 44, 44)) {
     CachedClose(fd);

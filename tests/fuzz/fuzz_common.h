@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "host/host.h"
@@ -14,12 +15,27 @@
 
 namespace fuzz {
 
+// The scratch folder goes when the run ends (a crash leaves it for a look).
+inline std::string& scratch() {
+  static std::string dir;
+  return dir;
+}
+inline void remove_scratch() {
+  if (scratch().empty()) return;
+  CloseCachedFiles();
+  std::error_code ec;
+  std::filesystem::remove_all(scratch(), ec);
+  scratch().clear();
+}
+
 inline void setup() {
   static bool done = false;
   if (done) return;
   done = true;
   char tmpl[] = "/tmp/dvfuzz.XXXXXX";
   if (!::mkdtemp(tmpl)) std::abort();
+  scratch() = tmpl;
+  std::atexit(remove_scratch);
   dv::set_install_dir(tmpl);
   dv::make_game_dirs("RESFILES\\x");
   host::select_backend(true);

@@ -496,13 +496,47 @@ TEST_F(DemoFileChanges, OutOfRangeFieldsAreRefusedAndLegalOnesRead) {
       put_le32(f.data() + unit_w0, (get_le32(f.data() + unit_w0) & ~(0x7Fu << 22)) | (icon << 22));
     };
   };
+  auto relation_at = [&](int a, int b) { return l.header[3] + 8 + size_t(a) * 35 + size_t(b); };
+  auto set_level = [=](int a, int b, uint8_t level) {
+    return [=](std::vector<uint8_t>& f) { f[relation_at(a, b)] = static_cast<uint8_t>((f[relation_at(a, b)] & 0xF0) | level); };
+  };
   struct Case {
     const char* label;
     const char* field;  // what the refusal names; null: the file loads
     std::function<void(std::vector<uint8_t>&)> patch;
     std::function<void()> check = nullptr;  // after a load
+    SaveStatus refusal = SaveStatus::BadIndex;
   };
   const std::vector<Case> cases = {
+      // The turn: the game must be able to go on counting from it.
+      {"turn 2147483647", "turn 2147483647 out of range", [](auto& f) { put_le32(f.data() + 6, 0x7FFFFFFFu); }},
+      {"turn 1000001", "turn 1000001", [](auto& f) { put_le32(f.data() + 6, LAST_TURN + 1); }},
+      {"turn -1", "turn -1", [](auto& f) { put_le32(f.data() + 6, 0xFFFFFFFFu); }},
+      {"turn 1000000", nullptr, [](auto& f) { put_le32(f.data() + 6, LAST_TURN); },
+       [] { EXPECT_EQ(iTurn, LAST_TURN); }},
+      // Relation levels 1..5 in the low nibble of every cell, further
+      // powers' rows and realm 0's column included; the high bits are marks.
+      {"relation level 0", "relation of realm 26 toward realm 28 has level 0", set_level(26, 28, 0)},
+      {"relation level 6", "relation of realm 3 toward realm 4 has level 6", set_level(3, 4, 6)},
+      {"relation level 15 of a power", "relation of realm 51 toward realm 34 has level 15", set_level(51, 34, 15)},
+      {"relation level 0 toward realm 0", "toward realm 0 has level 0", set_level(0, 0, 0)},
+      {"relation levels 1 and 5 with marks", nullptr,
+       [=](auto& f) {
+         f[relation_at(26, 28)] = 0x80 | 1;
+         f[relation_at(28, 26)] = 0x40 | 5;
+       },
+       [] {
+         EXPECT_EQ(RealmStatus[26][28], 0x81);
+         EXPECT_EQ(RealmStatus[28][26], 0x45);
+       }},
+      // Bytes after the blocks: too few for a character part are refused;
+      // after a whole character part no reader reads them.
+      {"one byte after the blocks", "1 byte after the last block, too short for a character part",
+       [=](auto& f) { f.resize(l.end + 1); }, nullptr, SaveStatus::Truncated},
+      {"seven bytes after the blocks", "7 bytes after the last block", [=](auto& f) { f.resize(l.end + 7); }, nullptr,
+       SaveStatus::Truncated},
+      {"a byte after the character part", nullptr, [](auto& f) { f.push_back(0x5A); },
+       [] { EXPECT_EQ(StoredCharacter(1)->inventory.size(), 2u); }},
       {"newest site 26", "newest adventure site", [](auto& f) { put_le32(f.data() + 61, 26); }},
       {"newest site -2", "newest adventure site", [](auto& f) { put_le32(f.data() + 61, 0xFFFFFFFEu); }},
       {"newest site -1", nullptr, [](auto& f) { put_le32(f.data() + 61, 0xFFFFFFFFu); },
@@ -573,7 +607,7 @@ TEST_F(DemoFileChanges, OutOfRangeFieldsAreRefusedAndLegalOnesRead) {
     std::string why;
     const SaveStatus s = ReadSavedGame(f.data(), f.size(), &why);
     if (c.field) {
-      EXPECT_EQ(s, SaveStatus::BadIndex) << c.label << ": " << why;
+      EXPECT_EQ(s, c.refusal) << c.label << ": " << why;
       EXPECT_NE(why.find(c.field), std::string::npos) << c.label << ": " << why;
       EXPECT_TRUE(Snapshot::take() == before) << c.label;
       continue;

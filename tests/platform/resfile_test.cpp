@@ -205,25 +205,38 @@ TEST_F(Res, DamagedArchives) {
     change(b);
     return b;
   };
-  // Opening fails.
+  // Opening fails; the log names the archive and the fault, once.
   struct OpenCase {
     const char* what;
     Bytes bytes;
+    const char* logged;
   } open_cases[] = {
-      {"empty file", {}},
-      {"short header", Bytes(good.begin(), good.begin() + 8)},
-      {"other version", patched([](Bytes& b) { dv::put_le32(b.data(), 1023); })},
-      {"truncated directory", Bytes(good.begin(), good.end() - 5)},
-      {"directory past the end", patched([&](Bytes& b) { dv::put_le32(b.data() + 4, dir + 100000); })},
-      {"too many entries", patched([](Bytes& b) { dv::put_le32(b.data() + 8, 0xFFFFFFFF); })},
+      {"empty file", {}, "0 bytes, shorter than its 12-byte header"},
+      {"short header", Bytes(good.begin(), good.begin() + 8), "8 bytes, shorter than its 12-byte header"},
+      {"other version", patched([](Bytes& b) { dv::put_le32(b.data(), 1023); }), "version 1023, not 1024"},
+      {"truncated directory", Bytes(good.begin(), good.end() - 5), "lies outside its"},
+      {"directory past the end", patched([&](Bytes& b) { dv::put_le32(b.data() + 4, dir + 100000); }),
+       "lies outside its"},
+      {"too many entries", patched([](Bytes& b) { dv::put_le32(b.data() + 8, 0xFFFFFFFF); }),
+       "directory of 4294967295 entries"},
   };
   int n = 0;
   for (auto& c : open_cases) {
     std::string name = "O" + std::to_string(n++) + ".RES";
     write_raw("RESFILES/" + name, c.bytes);
     EXPECT_EQ(OpenResFile(name.c_str()), -1) << c.what;
+    EXPECT_EQ(OpenResFile(name.c_str()), -1) << c.what;
     EXPECT_EQ(ResourceExists("A.FLC"), -1) << c.what;
+    const std::string log = testkit::read_text(path("rand.log"));
+    const std::string line = "Resource archive \"RESFILES\\" + name + "\" skipped: ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << c.what << ": logged twice";
+    EXPECT_NE(log.find(c.logged, at), std::string::npos) << c.what << "\n" << log;
   }
+  // An archive that is not there is not logged (the game names optional ones).
+  EXPECT_EQ(OpenResFile("NONE.RES"), -1);
+  EXPECT_EQ(testkit::read_text(path("rand.log")).find("NONE.RES"), std::string::npos);
   // Opening works, loading fails cleanly (-1).
   struct LoadCase {
     const char* what;

@@ -45,6 +45,7 @@
 #include "gamestate/validate.h"
 #include "host/host.h"
 #include "platform/app.h"
+#include "platform/paths.h"
 #include "shell/app.h"
 #include "shell/domain_hookup.h"
 #include "gamestate/realm_map.h"
@@ -226,7 +227,7 @@ void observer_step() {
       break;
     case DOMAIN_PHASE_END_TURN:
     case DOMAIN_PHASE_REPORT:
-      ++iTurn;
+      AdvanceTurn();
       CompactEventQueue();
       iDomainPhase = DOMAIN_PHASE_START_TURN;
       break;
@@ -236,7 +237,7 @@ void observer_step() {
 
 // The rules every realm turn keeps; false (and why) at the first broken one.
 struct WalkWatch {
-  int32_t round = -1;
+  int64_t round = -1;
   bool acted[MATRIX_COLUMNS] = {};
   int last_acting = -1;
 };
@@ -279,7 +280,7 @@ bool check_realm_turn(WalkWatch& w, std::string* why) {
       }
     }
   // Each realm acts at most once in a walk.
-  const int32_t round = iTurn * 8 + AIRoundCounter;
+  const int64_t round = int64_t{iTurn} * 8 + AIRoundCounter;
   if (round != w.round) {
     w.round = round;
     std::fill(std::begin(w.acted), std::end(w.acted), false);
@@ -342,11 +343,13 @@ int main(int argc, char** argv) {
   // The adventure sites' use counters that "gameopt.dat" keeps across games
   // start afresh, so that a run does not depend on the runs before it.
   std::fill(std::begin(usSiteUses), std::end(usSiteUses), uint16_t{0});
+  bool seed_after_map = false;
   if (o.load.empty()) {
     // A new game from the initial conditions, as the choice panel and the
     // realm choice start it.
-    if (!RestartFromInitialConditions(0)) {
-      std::fprintf(stderr, "dvplay: cannot start a new game from %s\n", INITIAL_CONDITIONS_NAME);
+    std::string why;
+    if (!RestartFromInitialConditions(0, &why)) {
+      std::fprintf(stderr, "dvplay: cannot start a new game from %s: %s\n", INITIAL_CONDITIONS_NAME, why.c_str());
       return 1;
     }
     if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
@@ -388,10 +391,12 @@ int main(int argc, char** argv) {
     for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
     if (!o.observer) realm[HomeRealm].set_player_held(1);
     if (o.observer) observe();
-    game_srand(o.seed);
     // Into the domain turn, as a loaded game enters it.
     EnterLoadedGame();
     if (ActingRegent == 0) ActingRegent = HomeRealm;  // the view's realm, even without its regent
+    // Entering loads the map, and the first frame draws its links, which
+    // reseed the generator: the run's seed is applied after that frame.
+    seed_after_map = true;
   }
 
   if (o.still) KeepComputerRealmsStill();
@@ -405,6 +410,10 @@ int main(int argc, char** argv) {
   std::string why;
   while (finished < o.turns && !fQuitting) {
     FrameTick();
+    if (seed_after_map && !fMapReloaded) {
+      game_srand(o.seed);
+      seed_after_map = false;
+    }
     auto_respond();
     auto_administer();
     auto_pass();
@@ -444,15 +453,11 @@ int main(int argc, char** argv) {
     }
   }
   if (!o.save.empty()) {
+    // Through a temporary file renamed over the target, so that a failed or
+    // killed run leaves the previous file whole.
     std::vector<uint8_t> bytes;
     WriteSavedGame(bytes);
-    FILE* out = std::fopen(o.save.c_str(), "wb");
-    const bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (out && std::fclose(out) != 0) {
-      std::fprintf(stderr, "dvplay: cannot write %s\n", o.save.c_str());
-      return 1;
-    }
-    if (!ok) {
+    if (!dv::write_file_atomic(o.save, bytes.data(), bytes.size())) {
       std::fprintf(stderr, "dvplay: cannot write %s\n", o.save.c_str());
       return 1;
     }

@@ -1,0 +1,178 @@
+// A turn runner killed while it saves: dvplay --save writes through a
+// temporary file renamed over the target, so a kill in the middle of the
+// write (slowed to a crawl by libdv_slow_write.so) leaves the previous save
+// whole, and the game's load screen lists it and loads it.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+long file_size(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+bool alive(int pid) {
+  // A killed process whose parent is gone may linger as a zombie until reaped.
+  const std::string stat = testkit::read_text("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return false;
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+TEST(SaveKillProgram, AKilledSaveLeavesTheOldFileWhichTheLoadScreenListsAndLoads) {
+  const std::string dir = testkit::fresh_demo("dvkill");
+  const std::string slot = dir + "/SaveGame/SLOT.SAV";
+  const std::string dvplay = testkit::bin("dvplay") + " " + dir + " --load " + dir + "/SaveGame/DEMO.SAV";
+  // The save to keep: the demo game two turns on.
+  std::string out;
+  ASSERT_EQ(testkit::run(dvplay + " --turns 2 --save " + slot, &out), 0) << out;
+  const std::vector<uint8_t> old = testkit::read_file(slot);
+  ASSERT_FALSE(old.empty());
+  ASSERT_EQ(ReadSavedGame(old.data(), old.size()), SaveStatus::Ok);
+  // A copy of the installation with the kept save, never touched by a kill:
+  // the game must load the killed run's leftover as it loads this one.
+  const std::string ref = dir + ".ref";
+  ASSERT_EQ(testkit::run("cp -r " + dir + " " + ref), 0);
+
+  // The same game three turns on, saved over it by a writer slowed to 4 KB
+  // every 50 ms and killed once a part of the new file is out.
+  const std::string preload = testkit::bin("libdv_slow_write.so");
+  ASSERT_GT(file_size(preload), 0) << preload;
+  std::string pid_text;
+  ASSERT_EQ(testkit::run("(LD_PRELOAD=" + preload +
+                             " DV_SLOW_WRITE_MS=50 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 exec " +
+                             dvplay + " --turns 3 --save " + slot + ") >/dev/null 2>&1 & echo $!",
+                         &pid_text),
+            0);
+  const int pid = std::stoi(pid_text);
+  const std::string part = slot + ".tmp~";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (file_size(part) <= 0 && alive(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(alive(pid)) << "the writer ended before it was killed";
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  while (alive(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The kill came in the middle of the write: a part of the new file lies
+  // beside the old one, which is as it was.
+  const long written = file_size(part);
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, static_cast<long>(old.size()));
+  EXPECT_EQ(testkit::read_file(slot), old);
+
+  // The game lists the file (the only save left: the demo's own goes, and
+  // the part is no ".SAV") and loads it from the load screen.
+  const std::string script =
+      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+      "60 click 220 170\n"            // the first game listed
+      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+      "110 close\n";
+  for (const std::string& d : {dir, ref}) {
+    ASSERT_EQ(::unlink((d + "/SaveGame/DEMO.SAV").c_str()), 0);
+    ASSERT_EQ(testkit::play_script(d, script, "30:before.pcx,65:listed.pcx,105:loaded.pcx", &out), 0) << out;
+  }
+  const auto before = testkit::frame_pixels(dir + "/before.pcx"), listed = testkit::frame_pixels(dir + "/listed.pcx"),
+             loaded = testkit::frame_pixels(dir + "/loaded.pcx");
+  ASSERT_EQ(listed.size(), 640u * 480u);
+  ASSERT_EQ(loaded.size(), 640u * 480u);
+  // The load screen came up over the map with its list, and went away with
+  // the loaded game: the same frame as the untouched save gives.
+  EXPECT_GT(testkit::differing(before, listed, 150, 60, 480, 400), 10000);
+  EXPECT_GT(testkit::differing(listed, loaded, 150, 60, 480, 400), 10000);
+  EXPECT_EQ(loaded, testkit::frame_pixels(ref + "/loaded.pcx"));
+  testkit::run("rm -rf " + ref);
+  testkit::run("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The saved games of an installation (its "SaveGame" folder) and its
+// initial conditions, with their bytes. (The start-up's own files, the log
+// and "gameopt.dat", are written by any run.)
+std::string folder_state(const std::string& dir) {
+  std::string listing;
+  testkit::run("cd " + dir + " && ls -a SaveGame && md5sum rlmstart.dat SaveGame/*", &listing);
+  return listing;
+}
+
+TEST(SaveKillProgram, DvplayRefusesDamagedFilesNamingFileAndFieldAndChangesNothing) {
+  const std::string dir = testkit::fresh_demo("dvrefuse");
+  const std::string dvplay = testkit::bin("dvplay") + " " + dir;
+  const std::vector<uint8_t> demo = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  const std::vector<uint8_t> start = testkit::read_file(dir + "/rlmstart.dat");
+  ASSERT_FALSE(demo.empty());
+  ASSERT_FALSE(start.empty());
+  // Block 4, the relation levels: 52 rows of 35 cells after the header and
+  // blocks 1 to 3.
+  const size_t relations = 89 + (8 + 20 * 52) + (8 + 14 * 117) + (8 + 52 * 35) + 8;
+  auto relation_zeroed = [&](std::vector<uint8_t> f) {
+    f[relations + 26 * 35 + 28] &= 0xF0;  // realm 26 toward realm 28 at level 0
+    return f;
+  };
+  std::vector<uint8_t> turn_max = demo;
+  turn_max[6] = turn_max[7] = turn_max[8] = 0xFF;
+  turn_max[9] = 0x7F;
+  std::vector<uint8_t> trailing = demo;
+  trailing.push_back(0);
+  struct Case {
+    const char* label;
+    std::string file;  // the file damaged, in the installation
+    std::vector<uint8_t> bytes;
+    std::string args;
+    std::vector<std::string> said;  // what the message names
+  } cases[] = {
+      {"relation level in the initial conditions", "rlmstart.dat", relation_zeroed(start), "--turns 1",
+       {"cannot start a new game from rlmstart.dat", "relation of realm 26 toward realm 28 has level 0"}},
+      {"relation level in a save", "SaveGame/BAD.SAV", relation_zeroed(demo), "--load " + dir + "/SaveGame/BAD.SAV",
+       {"cannot load " + dir + "/SaveGame/BAD.SAV", "relation of realm 26 toward realm 28 has level 0"}},
+      {"turn 2147483647", "SaveGame/BAD.SAV", turn_max, "--load " + dir + "/SaveGame/BAD.SAV",
+       {"BAD.SAV", "turn 2147483647 out of range (0..1000000)"}},
+      {"a byte after the blocks", "SaveGame/BAD.SAV", trailing, "--load " + dir + "/SaveGame/BAD.SAV",
+       {"BAD.SAV", "1 byte after the last block, too short for a character part"}},
+  };
+  for (const Case& c : cases) {
+    testkit::write_file(dir + "/rlmstart.dat", start);
+    testkit::write_file(dir + "/" + c.file, c.bytes);
+    const std::string before = folder_state(dir);
+    std::string out;
+    EXPECT_EQ(testkit::run(dvplay + " " + c.args + " --save " + dir + "/SaveGame/OUT.SAV", &out), 1) << c.label;
+    for (const std::string& s : c.said) EXPECT_NE(out.find(s), std::string::npos) << c.label << ": " << out;
+    EXPECT_EQ(folder_state(dir), before) << c.label;
+  }
+  testkit::run("rm -rf " + dir);
+}
+
+// The seed of a run on a loaded game gives its own game, the same on every
+// run.
+TEST(SaveKillProgram, DvplaySeedChangesALoadedGame) {
+  const std::string dir = testkit::fresh_demo("dvseed");
+  auto play = [&](int seed) {
+    std::string out;
+    EXPECT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --load " + dir + "/SaveGame/DEMO.SAV --turns 2 --seed " +
+                               std::to_string(seed),
+                           &out),
+              0)
+        << out;
+    return out;
+  };
+  const std::string one = play(1), two = play(2), five = play(5);
+  EXPECT_NE(one, two);
+  EXPECT_NE(one, five);
+  EXPECT_NE(two, five);
+  EXPECT_EQ(play(2), two);
+  testkit::run("rm -rf " + dir);
+}
+
+}  // namespace
