@@ -523,24 +523,23 @@ TEST_F(Movers, UseKeyRunsTheDemoLiftAndReadsTheWall) {
   EXPECT_EQ(g_body, GetString(TXT_LINE_MESSAGE_151));
 }
 
-// The view steps the movers once a frame: itself, or not at all when the
-// frame tasks ran before it.
-TEST_F(Movers, TheViewStepsTheMoversOnceAFrame) {
+// Drawing moves nothing: two drawings in one frame leave the door where its
+// frame task put it, and a level without the tasks (a battle) stays still.
+TEST_F(Movers, DrawingTheViewStepsNoMover) {
   ASSERT_EQ(enter(put_wad("demo1.wad", levelmaker::demo_level().pwad())), "");
   init_things(-1);
   place_viewer(470, 256, 64);
   dv::render_shot(470, 256, 64);
   const int32_t door = seg_side_sector(line_in_view, 1);
   use_line_in_view(10000);
-  movers_stepped_by_tasks();
+  engine_view_scenes().RenderView(1);
+  engine_view_scenes().RenderView(1);
+  EXPECT_EQ(levelSectors[door].ceiling, 0);
+  run_doors(0);
+  EXPECT_EQ(levelSectors[door].ceiling, 6);
+  engine_view_scenes().RenderView(1);
   engine_view_scenes().RenderView(1);
   EXPECT_EQ(levelSectors[door].ceiling, 6);
-  run_doors(0);
-  run_lifts(0);
-  engine_view_scenes().RenderView(1);
-  EXPECT_EQ(levelSectors[door].ceiling, 12);
-  engine_view_scenes().RenderView(1);
-  EXPECT_EQ(levelSectors[door].ceiling, 18);
 }
 
 }  // namespace

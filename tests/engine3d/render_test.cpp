@@ -13,6 +13,7 @@
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
+#include "engine3d/scene.h"
 #include "engine3d/shade.h"
 #include "engine3d/view_window.h"
 #include "levelmaker/wad.h"
@@ -37,8 +38,9 @@ class Render : public ThingsFixture {
     iMouseButton = 0;
     dv::reset_view_window();
     dv::reset_renderer();
-    load_palette("default");
-    init_shade_table("default");
+    // The palette the demo's 3D view is drawn under.
+    load_palette(LEVEL_PALETTE);
+    init_shade_table(LEVEL_PALETTE);
   }
   void TearDown() override {
     fFullRes = 1;
@@ -475,6 +477,52 @@ TEST_F(Render, DemoLevelGoldenFrames) {
       testkit::write_file(testkit::bin("") + "/../golden-out/" + v.name + ".pcx", pcx);
       ADD_FAILURE() << "the frame differs from " << file << " (actual in build/golden-out)";
     }
+  }
+}
+
+// Every palette the demo draws a 3D view under (the command line's level and
+// each scene's [Pallet]): colour 1, which the darkest light row and the
+// shade tables' stand-in for the transparent 0 use, is black, and the
+// automap's line and marker colours are light enough to read over the
+// dimmed view.
+TEST_F(Render, TheViewsPalettesHaveABlackOneAndLightMapColours) {
+  std::vector<std::string> names = {LEVEL_PALETTE};
+  for (const char* scn : {"demo1", "demo2"}) {
+    const std::string text = testkit::read_text(testkit::demo_dir() + "/scenes/" + scn + ".scn");
+    const size_t at = text.find("[Pallet]\n");
+    ASSERT_NE(at, std::string::npos) << scn;
+    const size_t from = at + 9, end = text.find('\n', from);
+    names.push_back(text.substr(from, end - from));
+  }
+  auto light = [](const uint8_t* c) { return (c[0] * 30 + c[1] * 59 + c[2] * 11) / 100; };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> col = testkit::read_file(testkit::demo_dir() + "/graphics/" + name + ".col");
+    ASSERT_EQ(col.size(), 8u + 768u);
+    const uint8_t* rgb = col.data() + 8;
+    EXPECT_LE(std::max({rgb[3], rgb[4], rgb[5]}), 16) << "colour 1";
+    for (int c : {30, 79, 127, 175, 197}) EXPECT_GE(light(rgb + 3 * c), 150) << "colour " << c;
+  }
+}
+
+// A frame of the demo level leaves no column of the window undrawn (column
+// 638 lies beyond the lens at full resolution), and no near-white pixel
+// appears in views whose walls, floors and things have none.
+TEST_F(Render, DemoFramesFillTheWindowAndShowNoWhiteForBlack) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  for (const View& v : kDemoViews) {
+    if (v.half || std::string(v.name) == "demo_yard") continue;  // the yard's sky has white clouds
+    SCOPED_TRACE(v.name);
+    shot(v.x, v.y, v.angle, 250);
+    int kept = 0, white = 0;
+    for (int y = ViewRect.y; y < ViewRect.y + ViewRect.height; ++y) kept += BackBuffer[y * SCREEN_W + 638] == 250;
+    EXPECT_EQ(kept, 0);
+    for (int y = 0; y < ViewRect.height; ++y)
+      for (int x = 0; x < ViewRect.width; ++x) {
+        const host::Rgb c = Palette[BackBuffer[y * SCREEN_W + x]];
+        white += c.r > 224 && c.g > 224 && c.b > 224;
+      }
+    EXPECT_EQ(white, 0);
   }
 }
 

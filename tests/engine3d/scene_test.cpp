@@ -66,7 +66,7 @@ class Scenes : public ThingsFixture {
     clear_tasks();
     del_all_regions();
     set_domain_screen(&domain_);
-    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat"});
+    copy_from_demo({"graphics/default.col", "graphics/level.col", "graphics/DAGGER.pcx", "strdat.dat"});
     SceneRequest.kind = SCENE_EXPLORE;
     ASSERT_EQ(testkit::run("cp '" + testkit::demo_dir() + "/wads/demo.wad' '" + dir_ + "/wads/'"), 0);
     ASSERT_EQ(testkit::run("mkdir -p '" + dir_ + "/scenes'"), 0);
@@ -180,7 +180,7 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(s->versionMinor, 2);
   EXPECT_EQ(level_loaded, 1);
   EXPECT_STREQ(wad_path, "wads\\demo.wad");
-  EXPECT_STREQ(s->paletteName, "default");
+  EXPECT_STREQ(s->paletteName, LEVEL_PALETTE);
   EXPECT_STREQ(s->demoName, "demo1");
   EXPECT_STREQ(s->sceneName, "demo1");
   EXPECT_EQ(s->phase, PHASE_ENTER);
