@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
 #include "engine3d/level.h"
 #include "engine3d/thing_anim.h"
@@ -389,6 +391,32 @@ void reposition_thing(int32_t slot, int32_t x, int32_t y) {
   int32_t floor = 0, ceiling = 0;
   place_heights(slot, s, &floor, &ceiling);
   keep_inside(t, floor, ceiling);
+}
+
+void spawn_avatar_thing(ThingBody& body, int32_t kind, int32_t x, int32_t y, int32_t z, int32_t angle) {
+  body.altKind = static_cast<int16_t>(thing_type_alias(kind));
+  body.kind = static_cast<int16_t>(kind);
+  int32_t shown = kind;
+  if (body.altKind == -1) {
+    body.farKind = -1;
+  } else {
+    body.farKind = static_cast<int16_t>(resolve_thing_type(body.altKind));
+    const int64_t d = int64_t(approx_distance(camView.x >> 8, camView.y >> 8, x, y)) * 256;
+    shown = d <= 38400 ? body.altKind : body.farKind;
+  }
+  body.thing = -1;
+  const int32_t sub = level_loaded ? ssector_at(x, y) : -1;
+  if (!ssector_ok(sub)) {
+    DebugTrace("spawn_avatar_thing: no subsector at %ld,%ld\n", static_cast<long>(x), static_cast<long>(y));
+    return;
+  }
+  const int32_t slot = add_thing(shown, x, y, z);
+  if (slot < 0) return;
+  ThingRecord& t = mythings[slot];
+  t.facing = static_cast<uint8_t>(angle);
+  t.set_requested_kind(kind & 0x3FF);
+  link_thing(slot, sub);
+  body.thing = slot;
 }
 
 void place_thing(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing) {
