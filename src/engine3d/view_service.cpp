@@ -11,6 +11,7 @@
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/view_window.h"
+#include "engine3d/viewer.h"
 
 #include "platform/app.h"
 #include "platform/display.h"
@@ -86,6 +87,13 @@ void ViewScenes::SetViewMargins(int left, int right, int top, int bottom) {
 }
 
 void ViewScenes::ResizeView(int width, int height) { resize_view(width, height); }
+
+int ViewScenes::HoldScene(int holds) {
+  const int before = (fSceneHold ? 1 : 0) | (fMotionHold ? 2 : 0);
+  fSceneHold = holds & 1;
+  fMotionHold = (holds & 2) ? 1 : 0;
+  return before;
+}
 
 ViewScenes& engine_view_scenes() {
   static ViewScenes s;

@@ -26,6 +26,7 @@ class ViewScenes : public NullScenes {
   void GetViewMargins(int* left, int* right, int* top, int* bottom) override;
   void SetViewMargins(int left, int right, int top, int bottom) override;
   void ResizeView(int width, int height) override;
+  int HoldScene(int holds) override;
 };
 
 // The one instance the shell installs.
