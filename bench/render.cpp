@@ -131,7 +131,6 @@ void run_level(benchmark::State& state, const std::string& wad, bool full) {
   } catch (const dv::FatalError& e) {
     return state.SkipWithError(e.what());
   }
-  init_things(-1);
   fFullRes = full ? 1 : 0;
   const std::vector<Viewpoint> views = viewpoints(8);
   std::vector<double> ms;
@@ -210,7 +209,6 @@ void BM_RenderGrowth(benchmark::State& state) {
   } catch (const dv::FatalError& e) {
     return state.SkipWithError(e.what());
   }
-  init_things(-1);
   fFullRes = 1;
   dv::render_shot(48, 48, 32);
   for (int i = 0; i < 10; ++i) render_view(1);

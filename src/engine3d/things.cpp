@@ -17,6 +17,7 @@
 ThingRecord* mythings = nullptr;
 int32_t thingPeak = 0;
 int32_t* thingSsectorHeads = nullptr;
+int32_t thingSsectorCount = 0;
 MaskedColumn* maskedQueue = nullptr;
 int32_t maskedQueueRoom = 0;
 int32_t maskedQueueCount = 0;
@@ -28,7 +29,7 @@ namespace {
 // The table's storage. It lives for the program; mythings names it while a
 // level's things exist.
 ThingRecord g_table[MAX_THINGS];
-int32_t g_heads[MAX_THING_SSECTORS];
+std::vector<int32_t> g_heads;  // sized from the level
 std::vector<MaskedColumn> g_queue;
 
 const uint8_t* g_ttypes = nullptr;
@@ -49,7 +50,7 @@ uint8_t slot_flag(int32_t slot, int which) {
   return row_flag(mythings[slot].kind, which);
 }
 
-bool ssector_ok(int32_t s) { return s >= 0 && s < MAX_THING_SSECTORS && s < numSsectors; }
+bool ssector_ok(int32_t s) { return s >= 0 && s < thingSsectorCount && s < numSsectors; }
 
 // Floor, ceiling and special at a point of a known subsector; the floor
 // lowered in a liquid by the thing's height.
@@ -163,12 +164,14 @@ void set_placeholder_thing_types(const int32_t*, int32_t, int32_t kind_a, int32_
 
 void init_things(int32_t selector) {
   mythings = g_table;
-  thingSsectorHeads = g_heads;
+  // One list head per subsector of the level just read.
+  g_heads.assign(static_cast<size_t>(level_loaded && numSsectors > 0 ? numSsectors : 1), -1);
+  thingSsectorHeads = g_heads.data();
+  thingSsectorCount = static_cast<int32_t>(g_heads.size());
   maskedQueueRoom = fUltraLowMemory ? MASKED_QUEUE_SIZE_LOW : MASKED_QUEUE_SIZE;
   g_queue.assign(static_cast<size_t>(maskedQueueRoom), MaskedColumn{});
   maskedQueue = g_queue.data();
   maskedQueueCount = 0;
-  for (int32_t& h : g_heads) h = -1;
   for (ThingRecord& t : g_table) {
     std::memset(&t, 0, sizeof t);
     t.next = -1;
@@ -305,6 +308,9 @@ void free_all_things() {
     for (int32_t i = 0; i < MAX_THINGS; ++i) free_thing(i);
   mythings = nullptr;
   thingSsectorHeads = nullptr;
+  thingSsectorCount = 0;
+  g_heads.clear();
+  g_heads.shrink_to_fit();
   maskedQueue = nullptr;
   maskedQueueRoom = 0;
   maskedQueueCount = 0;
@@ -315,7 +321,7 @@ void free_all_things() {
 }
 
 void link_thing(int32_t slot, int32_t subsector) {
-  if (!dv::thing_slot_ok(slot) || !thingSsectorHeads || subsector < 0 || subsector >= MAX_THING_SSECTORS) return;
+  if (!dv::thing_slot_ok(slot) || !thingSsectorHeads || subsector < 0 || subsector >= thingSsectorCount) return;
   ThingRecord& t = mythings[slot];
   int32_t& head = thingSsectorHeads[subsector];
   if (head == -1) {
@@ -346,7 +352,7 @@ void unlink_thing(int32_t slot) {
   const int32_t sub = t.subsector;
   t.sector = -1;
   t.subsector = -1;
-  if (sub < 0 || sub >= MAX_THING_SSECTORS || !thingSsectorHeads) {
+  if (sub < 0 || sub >= thingSsectorCount || !thingSsectorHeads) {
     t.next = -1;
     return;
   }

@@ -6,8 +6,6 @@
 #include <cstdint>
 
 constexpr int32_t MAX_THINGS = 800;
-// Subsector list heads (the most subsectors a level has).
-constexpr int32_t MAX_THING_SSECTORS = 5000;
 // Room of the masked-column queue.
 constexpr int32_t MASKED_QUEUE_SIZE = 15000;
 constexpr int32_t MASKED_QUEUE_SIZE_LOW = 10000;
@@ -86,7 +84,8 @@ static_assert(sizeof(MaskedColumn) == 28, "two int16 and six int32");
 // The table (null while no level is loaded), its peak and the lists.
 extern ThingRecord* mythings;
 extern int32_t thingPeak;
-extern int32_t* thingSsectorHeads;  // MAX_THING_SSECTORS heads, -1 empty
+extern int32_t* thingSsectorHeads;  // thingSsectorCount heads, -1 empty
+extern int32_t thingSsectorCount;   // one per subsector of the level
 extern MaskedColumn* maskedQueue;
 extern int32_t maskedQueueRoom;
 extern int32_t maskedQueueCount;

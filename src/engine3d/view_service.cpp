@@ -88,6 +88,8 @@ void ViewScenes::SetViewMargins(int left, int right, int top, int bottom) {
 
 void ViewScenes::ResizeView(int width, int height) { resize_view(width, height); }
 
+void ViewScenes::SetAutoDetail(int on) { viewerAutoDetail = on ? 1 : 0; }
+
 int ViewScenes::HoldScene(int holds) {
   const int before = (fSceneHold ? 1 : 0) | (fMotionHold ? 2 : 0);
   fSceneHold = holds & 1;

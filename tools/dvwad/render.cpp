@@ -129,8 +129,7 @@ int render_command(int argc, char** argv) {
   try {
     MemInit(4098, 3072, 14000, 0);
     dv::start_view_engine("default");
-    enter_level("wads\\render.wad", 0);
-    init_things(-1);
+    enter_level("wads\\render.wad", 0);  // the level's things with it
     if (half) {
       fFullRes = 0;
       iLogicalWidth = SCREEN_W / 2;

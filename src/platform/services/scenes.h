@@ -51,6 +51,9 @@ class SceneService {
   // viewer's motion. Returns the holds in force before, which the menu
   // gives back when it closes.
   virtual int HoldScene(int holds) = 0;
+  // The game option "auto detail": the view drops to half resolution while
+  // the viewer moves (1) or never (0).
+  virtual void SetAutoDetail(int on) = 0;
 };
 
 class NullScenes : public SceneService {
@@ -77,6 +80,7 @@ class NullScenes : public SceneService {
   void ResolutionChanged(int) override {}
   void InitShadeTable(const char*) override {}
   int HoldScene(int) override { return 0; }
+  void SetAutoDetail(int) override {}
 };
 
 SceneService& scenes();
