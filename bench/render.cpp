@@ -3,7 +3,9 @@
 // headroom) at four angles, after 10 warm-up frames per viewpoint, on the
 // demo level, freedoom1's E1M1 and the largest loadable freedoom maps; and
 // the growth of the frame's cost with the subsector count on generated grid
-// levels of 16 to 1024 rooms.
+// levels of 16 to 1024 rooms. The freedoom maps (E1M1, the largest ones and
+// freedoom2's MAP25) draw their own wall textures and flats, written into
+// the installation by the same conversion as "dvwad textures".
 //
 // Each level's benchmark reports the median and the 95th percentile of the
 // single frames in milliseconds; a p95 of 55 ms or more (a frame longer than
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "host/host.h"
 #include "levelmaker/levelmaker.h"
 #include "levelmaker/wad.h"
+#include "levelmaker/wad_textures.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/mem.h"
@@ -47,10 +51,40 @@ const char* const kWads = "/usr/share/games/doom";
 
 // A demo installation made by dvdemo (beside this program) with the demo
 // level, E1M1 and the two largest loadable freedoom maps under "wads\".
+// The freedoom WADs' own textures written into the installation before any
+// level is entered (the resource table remembers a picture it could not
+// find), and freedoom2's MAP25 extracted; false when any of it fails.
+bool freedoom_textures(const std::string& dir) {
+  std::vector<uint8_t> col;
+  if (!wad::read_file(dir + "/graphics/level.col", col) || col.size() < 8 + 768) return false;
+  host::Rgb pal[256];
+  for (int i = 0; i < 256; ++i) pal[i] = {col[8 + i * 3], col[8 + i * 3 + 1], col[8 + i * 3 + 2]};
+  for (const char* w : {"freedoom1", "freedoom2"}) {
+    std::vector<uint8_t> file;
+    wad::TextureSet set;
+    if (!wad::read_file(std::string(kWads) + "/" + w + ".wad", file) ||
+        !wad::read_textures(file, col.data() + 8, set, nullptr))
+      return false;
+    std::vector<std::string> walls;
+    for (const wad::Picture& p : set.pictures) {
+      // As "dvwad textures": a flat named like a wall texture is left out.
+      if (p.flat && std::find(walls.begin(), walls.end(), p.name) != walls.end()) continue;
+      if (!p.flat) walls.push_back(p.name);
+      host::write_pcx8(dir + "/TEXTURES/" + p.name + ".pcx", p.pixels.data(), p.width, p.height, p.width, pal);
+    }
+  }
+  std::vector<uint8_t> pwad;
+  if (!wad::extract_map_file(std::string(kWads) + "/freedoom2.wad", "MAP25", pwad) ||
+      !wad::write_file(dir + "/wads/fd2map25.wad", pwad))
+    return false;
+  return true;
+}
+
 struct Install {
   std::string dir;
   bool ok = false;
   std::vector<std::string> big;  // the largest loadable maps, "wad_map"
+  bool textured = false;         // the freedoom maps draw their own textures
   Install() {
     dir = benchkit::demo_install();
     if (dir.empty()) return;
@@ -58,7 +92,9 @@ struct Install {
     host::select_backend(true);
     dv::set_fatal_throws(true);
     MemInit(4098, 3072, 14000, 0);
-    dv::start_view_engine("default");
+    // The palette the installation draws its 3D view under.
+    dv::start_view_engine(std::filesystem::exists(dir + "/graphics/level.col") ? "level" : "default");
+    textured = freedoom_textures(dir);
     // Every freedoom map by size of its SEGS lump, largest first; the first
     // two that load are the large ones.
     struct Candidate {
@@ -131,7 +167,6 @@ void run_level(benchmark::State& state, const std::string& wad, bool full) {
   } catch (const dv::FatalError& e) {
     return state.SkipWithError(e.what());
   }
-  init_things(-1);
   fFullRes = full ? 1 : 0;
   const std::vector<Viewpoint> views = viewpoints(8);
   std::vector<double> ms;
@@ -178,6 +213,13 @@ BENCHMARK(BM_RenderLargest)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+void BM_RenderMap25(benchmark::State& state) {
+  if (!install().ok) return state.SkipWithError("no installation (dvdemo, freedoom)");
+  if (!install().textured) return state.SkipWithError("the freedoom textures could not be converted");
+  run_level(state, "wads\\fd2map25.wad", state.range(0) != 0);
+}
+BENCHMARK(BM_RenderMap25)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A grid of rooms 256 units square, open into their neighbours; floors and
 // ceilings alternate in height so that lower and upper walls are drawn
 // between them. (A pillar in each room would pass the level's 10000
@@ -210,7 +252,6 @@ void BM_RenderGrowth(benchmark::State& state) {
   } catch (const dv::FatalError& e) {
     return state.SkipWithError(e.what());
   }
-  init_things(-1);
   fFullRes = 1;
   dv::render_shot(48, 48, 32);
   for (int i = 0; i < 10; ++i) render_view(1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,29 @@ void progress(int percent) {
   if (level_hooks().progress) level_hooks().progress(percent);
 }
 
+// What is wrong with each of the ten lumps as the file holds them (empty:
+// nothing), added to the fatal text that refuses the level; and the lump
+// being read.
+const char* const kLumpNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                    "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
+std::string g_lump_trouble[10];
+int g_reading = -1;
+
+// A fatal text of the level reader (one %ld and the WAD's path), with what
+// is wrong with the lump added before its line end.
+[[noreturn]] void level_fatal(const char* text, long value, int lump) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, text, value, wad_path);
+  std::string t = buf;
+  if (lump >= 0 && lump < 10 && !g_lump_trouble[lump].empty()) {
+    const bool nl = !t.empty() && t.back() == '\n';
+    if (nl) t.pop_back();
+    t += ": " + g_lump_trouble[lump];
+    if (nl) t += '\n';
+  }
+  fatal_error("%s", t.c_str());
+}
+
 // A locked block of the level's memory class; running out of memory for a
 // level is refused like a bad level.
 void* level_alloc(const char* what, size_t bytes) {
@@ -74,16 +98,31 @@ void* level_alloc(const char* what, size_t bytes) {
 std::vector<uint8_t> read_lump(const WadLump& lump, void* stream) {
   std::vector<uint8_t> buf;
   FILE* f = static_cast<FILE*>(stream);
-  if (lump.size <= 0 || lump.position < 0) return buf;
+  const std::string name = g_reading >= 0 && g_reading < 10 ? kLumpNames[g_reading] : "the lump";
+  auto trouble = [&](const std::string& t) {
+    if (g_reading >= 0 && g_reading < 10) g_lump_trouble[g_reading] = t;
+  };
+  if (lump.size < 0) trouble(name + " has a negative size");
+  if (lump.size <= 0) return buf;
+  if (lump.position < 0) {
+    trouble(name + " starts before the WAD's beginning");
+    return buf;
+  }
   // A lump that claims more than the file holds reads only what is there.
   if (std::fseek(f, 0, SEEK_END) != 0) return buf;
   const long end = std::ftell(f);
-  if (end < 0 || lump.position >= end) return buf;
+  if (end < 0 || lump.position >= end) {
+    trouble(name + " lies past the WAD's end");
+    return buf;
+  }
   if (std::fseek(f, lump.position, SEEK_SET) != 0) return buf;
   const long avail = end - static_cast<long>(lump.position);
   buf.resize(static_cast<size_t>(lump.size < avail ? lump.size : avail));
   size_t got = std::fread(buf.data(), 1, buf.size(), f);
   buf.resize(got);
+  if (static_cast<long>(got) < lump.size)
+    trouble(name + " is cut short by the WAD's end (" + std::to_string(got) + " of its " + std::to_string(lump.size) +
+            " bytes)");
   return buf;
 }
 
@@ -91,7 +130,7 @@ std::vector<uint8_t> read_lump(const WadLump& lump, void* stream) {
 // own message; then the whole records that could be read.
 int32_t counted_records(const WadLump& lump, int record_size, const char* total_text, size_t got) {
   const int64_t c = lump.size < 0 ? 0 : lump.size / record_size;
-  if (c == 0 || c > MAX_LEVEL_RECORDS) fatal_error(total_text, static_cast<long>(c), wad_path);
+  if (c == 0 || c > MAX_LEVEL_RECORDS) level_fatal(total_text, static_cast<long>(c), g_reading);
   const int64_t read = static_cast<int64_t>(got / static_cast<size_t>(record_size));
   return static_cast<int32_t>(read < c ? read : c);
 }
@@ -256,7 +295,7 @@ void load_reject(const WadLump& lump, void* stream) {
 void load_blockmap(const WadLump& lump, void* stream) {
   std::vector<uint8_t> b = read_lump(lump, stream);
   if (b.size() < BLOCKMAP_HEADER_SIZE)
-    fatal_error("LEVEL ERROR - BLOCKMAP of %ld bytes has no header in wad %s\n", static_cast<long>(b.size()), wad_path);
+    level_fatal("LEVEL ERROR - BLOCKMAP of %ld bytes has no header in wad %s\n", static_cast<long>(b.size()), 9);
   levelBlockmapHeader = {int16_t(dv::get_le16(b.data())), int16_t(dv::get_le16(b.data() + 2)),
                          int16_t(dv::get_le16(b.data() + 4)), int16_t(dv::get_le16(b.data() + 6))};
   const int32_t words = static_cast<int32_t>((b.size() - BLOCKMAP_HEADER_SIZE) / 2);
@@ -320,8 +359,8 @@ void check_level() {
                  {numSsectors, "LEVEL ERROR - Total ssectors=%ld in wad %s\n"},
                  {numNodes, "LEVEL ERROR - Total nodes=%ld in wad %s\n"},
                  {numSectors, "LEVEL ERROR - Total sectors=%ld in wad %s\n"}};
-  for (const auto& t : totals)
-    if (t.count <= 0) fatal_error(t.text, 0L, wad_path);
+  for (int k = 0; k < 8; ++k)
+    if (totals[k].count <= 0) level_fatal(totals[k].text, 0L, k);
   for (int32_t i = 0; i < numLinedefs; ++i) {
     const LevelLinedef& l = levelLinedefs[i];
     check_index("LINEDEFS", i, "first vertex", l.v1, numVertexes);
@@ -424,12 +463,24 @@ void read_level_lumps(const char* name) {
     CachedFclose(data);
     CachedFclose(dir);
   };
-  uint8_t header[WAD_HEADER_SIZE];
-  if (std::fread(header, 1, sizeof header, dir) != sizeof header ||
-      std::fseek(dir, static_cast<long>(int32_t(dv::get_le32(header + 8))), SEEK_SET) != 0) {
+  for (std::string& t : g_lump_trouble) t.clear();
+  g_reading = -1;
+  // The file's size, for the texts that say what is wrong with it.
+  long file_size = -1;
+  if (std::fseek(dir, 0, SEEK_END) == 0) file_size = std::ftell(dir);
+  std::rewind(dir);
+  auto no_level = [&](const std::string& why) {
     close_both();
-    fatal_error("Cant find level %s", LEVEL_MARKER);
-  }
+    fatal_error("Cant find level %s: %s", LEVEL_MARKER, why.c_str());
+  };
+  uint8_t header[WAD_HEADER_SIZE];
+  if (std::fread(header, 1, sizeof header, dir) != sizeof header)
+    no_level("the file of " + std::to_string(file_size < 0 ? 0 : file_size) + " bytes is shorter than a WAD header");
+  const int32_t dir_count = int32_t(dv::get_le32(header + 4));
+  const int32_t dir_offset = int32_t(dv::get_le32(header + 8));
+  if (dir_offset < 0 || (file_size >= 0 && dir_offset >= file_size))
+    no_level("the WAD's directory lies past its end");
+  if (std::fseek(dir, static_cast<long>(dir_offset), SEEK_SET) != 0) no_level("the WAD's directory cannot be reached");
   progress(35);
   auto next_entry = [&](WadLump& lump, char name9[9]) {
     uint8_t e[WAD_DIR_ENTRY_SIZE];
@@ -441,10 +492,12 @@ void read_level_lumps(const char* name) {
   };
   WadLump lump{};
   char entry_name[9];
-  for (;;) {
+  for (int32_t read = 0;; ++read) {
     if (!next_entry(lump, entry_name)) {
-      close_both();
-      fatal_error("Cant find level %s", LEVEL_MARKER);
+      if (read < dir_count)
+        no_level("the WAD's directory is cut short by its end after " + std::to_string(read) + " of its " +
+                 std::to_string(dir_count) + " entries");
+      no_level("the WAD's directory has no entry " + std::string(LEVEL_MARKER));
     }
     if (std::strcmp(entry_name, LEVEL_MARKER) == 0) break;
   }
@@ -455,15 +508,21 @@ void read_level_lumps(const char* name) {
   for (int i = 0; i < 10; ++i) {
     // A directory that ends inside the level gives empty lumps, which the
     // counted readers refuse with their totals.
-    if (!next_entry(lump, entry_name)) lump = {0, 0};
+    g_reading = i;
+    if (!next_entry(lump, entry_name)) {
+      lump = {0, 0};
+      g_lump_trouble[i] = std::string("the WAD's directory ends before ") + kLumpNames[i];
+    }
     try {
       readers[i](lump, data);
     } catch (...) {
+      g_reading = -1;
       close_both();
       throw;
     }
     if (i < 9) progress(45 + 5 * i);
   }
+  g_reading = -1;
   close_both();
   check_level();
 }

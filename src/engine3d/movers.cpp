@@ -754,9 +754,6 @@ void operate_tagged_ceilings(int32_t line, int32_t tag, int32_t special) {
 // ---- tasks ----
 
 namespace {
-// Set by the frame tasks each time they run; read and cleared by the view
-// (movers_stepped_by_tasks), which steps the movers itself otherwise.
-bool g_task_stepped = false;
 
 void doors_step() {
   if (movers_held() || !level_loaded) return;
@@ -801,22 +798,18 @@ void ceilings_step() {
 }  // namespace
 
 void run_doors(int32_t) {
-  g_task_stepped = true;
   doors_step();
 }
 
 void run_lifts(int32_t) {
-  g_task_stepped = true;
   lifts_step();
 }
 
 void run_floors(int32_t) {
-  g_task_stepped = true;
   floors_step();
 }
 
 void run_ceilings(int32_t) {
-  g_task_stepped = true;
   ceilings_step();
 }
 
@@ -825,12 +818,6 @@ void run_movers() {
   lifts_step();
   floors_step();
   ceilings_step();
-}
-
-bool movers_stepped_by_tasks() {
-  const bool stepped = g_task_stepped;
-  g_task_stepped = false;
-  return stepped;
 }
 
 void add_mover_tasks() {

@@ -101,12 +101,9 @@ void run_doors(int32_t user);
 void run_lifts(int32_t user);
 void run_floors(int32_t user);
 void run_ceilings(int32_t user);
-// One step of every mover: the four tasks' work in order, for a view that
-// steps the level itself when the tasks are not installed.
+// One step of every mover: the four tasks' work in order (tools and tests
+// that step a level without the frame tasks).
 void run_movers();
-// True when one of the four tasks has run since the last call (the frame
-// tick runs the tasks before the view is drawn).
-bool movers_stepped_by_tasks();
 // Adds the four tasks (once) / removes them.
 void add_mover_tasks();
 void remove_mover_tasks();

@@ -626,6 +626,24 @@ void render_bsp_node(int32_t node) {
   }
 }
 
+// The lens spans the columns centre - focal .. centre + focal - 1; a window
+// wider than that (at full resolution the window is 639 wide and the lens
+// ends before column 638) gets the lens's outermost column repeated, so that
+// no column of the view keeps what the back buffer held before.
+static void fill_columns_beside_the_lens() {
+  const int32_t first = std::max<int32_t>(viewLens.centreX - viewLens.focal, ViewRect.x);
+  const int32_t last = std::min<int32_t>(viewLens.centreX + viewLens.focal - 1, ViewRect.x + ViewRect.width - 1);
+  const int32_t top = std::max<int32_t>(ViewRect.y, 0);
+  const int32_t bottom = std::min<int32_t>(ViewRect.y + ViewRect.height, SCREEN_H - 1);
+  if (first > last || top > bottom) return;
+  auto copy_column = [&](int32_t from, int32_t to) {
+    if (to < 0 || to >= SCREEN_W) return;
+    for (int32_t y = top; y <= bottom; ++y) BackBuffer[y * SCREEN_W + to] = BackBuffer[y * SCREEN_W + from];
+  };
+  for (int32_t c = ViewRect.x; c < first; ++c) copy_column(first, c);
+  for (int32_t c = last + 1; c < ViewRect.x + ViewRect.width; ++c) copy_column(last, c);
+}
+
 void render_view(int32_t suppress_automap) {
   if (!level_loaded || (numNodes <= 0 && numSsectors <= 0)) return;
   for (int32_t i = 0; i < cntTextures; ++i)
@@ -649,6 +667,7 @@ void render_view(int32_t suppress_automap) {
   service_timers();
   draw_planes();
   draw_masked_columns();
+  fill_columns_beside_the_lens();
   service_timers();
   if (!suppress_automap && automap_shown()) {
     // The map's window over the view's lower right quarter (full screen,

@@ -138,6 +138,9 @@ void scene_view_update();
 void scene_ambient_switch();
 // Adds the per-frame tasks of the sector movers and the light clock.
 void add_level_tasks();
+// The palette the 3D view is drawn under (colour 1 black, the automap's
+// colours light); the scenes name it in their [Pallet] section.
+inline constexpr const char* LEVEL_PALETTE = "level";
 // The shade and blend tables of the default palette, built (or read) once
 // before the first level is drawn.
 void ensure_view_tables();

@@ -250,17 +250,19 @@ int section_places(SCENE* s, FILE* f) {
     long x = 0, y = 0, kind = 0;
     char name[9] = {0};
     if (std::sscanf(line, "%ld %ld %ld %8s", &x, &y, &kind, name) != 4) return;
+    copy_name(p.name, sizeof p.name, name);
     p.kind = static_cast<int16_t>(kind);
     p.altKind = static_cast<int16_t>(thing_type_alias(static_cast<int32_t>(kind)));
     p.farKind = p.altKind != -1 ? static_cast<int16_t>(resolve_thing_type(p.altKind)) : -1;
-    copy_name(p.name, sizeof p.name, name);
-    if (level_loaded && kind >= 0 && kind < ttypes_row_count()) {
-      const int32_t slot = add_thing(static_cast<int32_t>(kind), static_cast<int32_t>(x), static_cast<int32_t>(y), 0);
-      if (slot >= 0) {
-        place_thing(slot, static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0);
-        p.thing = slot;
-      }
-    }
+    if (!level_loaded || kind < 0 || kind >= ttypes_row_count()) return;
+    // The place's thing stands like an avatar's body: linked into the
+    // subsector at (x, y), so that it is drawn and can be clicked.
+    ThingBody body{-1, 0, -1, -1};
+    spawn_avatar_thing(body, static_cast<int32_t>(kind), static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0);
+    p.thing = body.thing;
+    p.kind = body.kind;
+    p.altKind = body.altKind;
+    p.farKind = body.farKind;
   });
 }
 

@@ -278,6 +278,8 @@ int32_t StartScene(const char* name, int32_t selector) {
     DrawMenus();
   }
   SetScenePhase(s, PHASE_ENTER);
+  // The level reader reports its steps to the loading panel too.
+  level_hooks().progress = loading_progress;
   loading_progress(10);
   fViewLive = 1;
   fMotionHold = 0;

@@ -158,6 +158,8 @@ void PhaseBattleEnter(SCENE* s) {
 }
 
 void PhaseBattleLeave(SCENE* s) {
+  // The battle's view steps end with it.
+  iViewSteps = 0;
   CloseMenu(MENU_GAME_ICON);
   battles().BattleSceneEnd();
   leave_lists(s);

@@ -149,7 +149,7 @@ void reset_thing_draw_flags() {
 }
 
 void project_subsector_things(int32_t subsector) {
-  if (!mythings || !thingSsectorHeads || subsector < 0 || subsector >= MAX_THING_SSECTORS) return;
+  if (!mythings || !thingSsectorHeads || subsector < 0 || subsector >= thingSsectorCount) return;
   int32_t c = thingSsectorHeads[subsector];
   if (c < 0 || c >= MAX_THINGS) return;
   const int32_t cx = camView.x >> 8, cy = camView.y >> 8;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
 #include "engine3d/level.h"
 #include "engine3d/thing_anim.h"
@@ -15,6 +17,7 @@
 ThingRecord* mythings = nullptr;
 int32_t thingPeak = 0;
 int32_t* thingSsectorHeads = nullptr;
+int32_t thingSsectorCount = 0;
 MaskedColumn* maskedQueue = nullptr;
 int32_t maskedQueueRoom = 0;
 int32_t maskedQueueCount = 0;
@@ -26,7 +29,7 @@ namespace {
 // The table's storage. It lives for the program; mythings names it while a
 // level's things exist.
 ThingRecord g_table[MAX_THINGS];
-int32_t g_heads[MAX_THING_SSECTORS];
+std::vector<int32_t> g_heads;  // sized from the level
 std::vector<MaskedColumn> g_queue;
 
 const uint8_t* g_ttypes = nullptr;
@@ -47,7 +50,7 @@ uint8_t slot_flag(int32_t slot, int which) {
   return row_flag(mythings[slot].kind, which);
 }
 
-bool ssector_ok(int32_t s) { return s >= 0 && s < MAX_THING_SSECTORS && s < numSsectors; }
+bool ssector_ok(int32_t s) { return s >= 0 && s < thingSsectorCount && s < numSsectors; }
 
 // Floor, ceiling and special at a point of a known subsector; the floor
 // lowered in a liquid by the thing's height.
@@ -161,12 +164,14 @@ void set_placeholder_thing_types(const int32_t*, int32_t, int32_t kind_a, int32_
 
 void init_things(int32_t selector) {
   mythings = g_table;
-  thingSsectorHeads = g_heads;
+  // One list head per subsector of the level just read.
+  g_heads.assign(static_cast<size_t>(level_loaded && numSsectors > 0 ? numSsectors : 1), -1);
+  thingSsectorHeads = g_heads.data();
+  thingSsectorCount = static_cast<int32_t>(g_heads.size());
   maskedQueueRoom = fUltraLowMemory ? MASKED_QUEUE_SIZE_LOW : MASKED_QUEUE_SIZE;
   g_queue.assign(static_cast<size_t>(maskedQueueRoom), MaskedColumn{});
   maskedQueue = g_queue.data();
   maskedQueueCount = 0;
-  for (int32_t& h : g_heads) h = -1;
   for (ThingRecord& t : g_table) {
     std::memset(&t, 0, sizeof t);
     t.next = -1;
@@ -303,6 +308,9 @@ void free_all_things() {
     for (int32_t i = 0; i < MAX_THINGS; ++i) free_thing(i);
   mythings = nullptr;
   thingSsectorHeads = nullptr;
+  thingSsectorCount = 0;
+  g_heads.clear();
+  g_heads.shrink_to_fit();
   maskedQueue = nullptr;
   maskedQueueRoom = 0;
   maskedQueueCount = 0;
@@ -313,7 +321,7 @@ void free_all_things() {
 }
 
 void link_thing(int32_t slot, int32_t subsector) {
-  if (!dv::thing_slot_ok(slot) || !thingSsectorHeads || subsector < 0 || subsector >= MAX_THING_SSECTORS) return;
+  if (!dv::thing_slot_ok(slot) || !thingSsectorHeads || subsector < 0 || subsector >= thingSsectorCount) return;
   ThingRecord& t = mythings[slot];
   int32_t& head = thingSsectorHeads[subsector];
   if (head == -1) {
@@ -344,7 +352,7 @@ void unlink_thing(int32_t slot) {
   const int32_t sub = t.subsector;
   t.sector = -1;
   t.subsector = -1;
-  if (sub < 0 || sub >= MAX_THING_SSECTORS || !thingSsectorHeads) {
+  if (sub < 0 || sub >= thingSsectorCount || !thingSsectorHeads) {
     t.next = -1;
     return;
   }
@@ -389,6 +397,32 @@ void reposition_thing(int32_t slot, int32_t x, int32_t y) {
   int32_t floor = 0, ceiling = 0;
   place_heights(slot, s, &floor, &ceiling);
   keep_inside(t, floor, ceiling);
+}
+
+void spawn_avatar_thing(ThingBody& body, int32_t kind, int32_t x, int32_t y, int32_t z, int32_t angle) {
+  body.altKind = static_cast<int16_t>(thing_type_alias(kind));
+  body.kind = static_cast<int16_t>(kind);
+  int32_t shown = kind;
+  if (body.altKind == -1) {
+    body.farKind = -1;
+  } else {
+    body.farKind = static_cast<int16_t>(resolve_thing_type(body.altKind));
+    const int64_t d = int64_t(approx_distance(camView.x >> 8, camView.y >> 8, x, y)) * 256;
+    shown = d <= 38400 ? body.altKind : body.farKind;
+  }
+  body.thing = -1;
+  const int32_t sub = level_loaded ? ssector_at(x, y) : -1;
+  if (!ssector_ok(sub)) {
+    DebugTrace("spawn_avatar_thing: no subsector at %ld,%ld\n", static_cast<long>(x), static_cast<long>(y));
+    return;
+  }
+  const int32_t slot = add_thing(shown, x, y, z);
+  if (slot < 0) return;
+  ThingRecord& t = mythings[slot];
+  t.facing = static_cast<uint8_t>(angle);
+  t.set_requested_kind(kind & 0x3FF);
+  link_thing(slot, sub);
+  body.thing = slot;
 }
 
 void place_thing(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing) {

@@ -6,8 +6,6 @@
 #include <cstdint>
 
 constexpr int32_t MAX_THINGS = 800;
-// Subsector list heads (the most subsectors a level has).
-constexpr int32_t MAX_THING_SSECTORS = 5000;
 // Room of the masked-column queue.
 constexpr int32_t MASKED_QUEUE_SIZE = 15000;
 constexpr int32_t MASKED_QUEUE_SIZE_LOW = 10000;
@@ -86,7 +84,8 @@ static_assert(sizeof(MaskedColumn) == 28, "two int16 and six int32");
 // The table (null while no level is loaded), its peak and the lists.
 extern ThingRecord* mythings;
 extern int32_t thingPeak;
-extern int32_t* thingSsectorHeads;  // MAX_THING_SSECTORS heads, -1 empty
+extern int32_t* thingSsectorHeads;  // thingSsectorCount heads, -1 empty
+extern int32_t thingSsectorCount;   // one per subsector of the level
 extern MaskedColumn* maskedQueue;
 extern int32_t maskedQueueRoom;
 extern int32_t maskedQueueCount;
@@ -116,6 +115,20 @@ void reposition_thing(int32_t slot, int32_t x, int32_t y);
 void place_thing(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing);
 void move_thing_to(int32_t slot, int32_t x, int32_t y);
 void set_thing_scale(int32_t slot, int32_t percent);
+
+// The body of an avatar (and of a scene's place, which shares the head of an
+// avatar record): its own kind, the alternate kind (the kind's alias, -1
+// none) and the far kind, and the thing that shows it.
+struct ThingBody {
+  int32_t thing;
+  int16_t kind, altKind, farKind;
+};
+// Sets the body's kinds and places its thing at (x, y, z) facing angle,
+// linked into the subsector there: near the camera (octagonal distance up
+// to 150 map units) it shows the alternate kind, farther the far kind, a
+// kind without alias itself. thing is -1 when the table is full or the
+// point lies in no subsector.
+void spawn_avatar_thing(ThingBody& body, int32_t kind, int32_t x, int32_t y, int32_t z, int32_t angle);
 
 // Kind queries by slot.
 int thing_is_solid(int32_t slot);

@@ -1,5 +1,7 @@
 #include "engine3d/view_service.h"
 
+#include <string>
+
 #include "engine3d/automap.h"
 #include "engine3d/level.h"
 #include "engine3d/movers.h"
@@ -9,18 +11,21 @@
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/view_window.h"
+#include "engine3d/viewer.h"
+
 #include "platform/app.h"
+#include "platform/display.h"
+#include "platform/filecache.h"
 
 void ViewScenes::RunSceneManager() { ::RunSceneManager(); }
 
 void ViewScenes::InitShadeTable(const char* palette) { init_shade_table(palette); }
 
+// Drawing never moves the level: the movers step only through their frame
+// tasks, so a battle (which has none) keeps its doors and lifts still and a
+// second drawing in one frame steps nothing.
 void ViewScenes::RenderView(int flags) {
   if (!level_loaded) return;
-  // The movers step once a frame: through their frame tasks when the scene
-  // added them (they ran earlier in this frame), else here, before the
-  // frame is drawn.
-  if (!movers_stepped_by_tasks()) run_movers();
   render_view(flags);
 }
 
@@ -45,9 +50,15 @@ void ViewScenes::InstallAutomapOverlay() { install_scene_automap_overlay(); }
 
 // The level of the command line: entered on its first player start, with
 // the movers and the light clock running every frame, and the view live so
-// that the frame tick draws it.
+// that the frame tick draws it. It is drawn under the scenes' own palette
+// when the installation has one, else under the start palette.
 void ViewScenes::EnterStartLevel(const char* level) {
   ensure_view_tables();
+  const std::string col = std::string("graphics\\") + LEVEL_PALETTE + ".col";
+  if (LocateFile(col.c_str()) == 0) {
+    load_palette(LEVEL_PALETTE);
+    init_shade_table(LEVEL_PALETTE);
+  }
   enter_level(level, -1);
   add_level_tasks();
   fViewLive = 1;
@@ -76,6 +87,15 @@ void ViewScenes::SetViewMargins(int left, int right, int top, int bottom) {
 }
 
 void ViewScenes::ResizeView(int width, int height) { resize_view(width, height); }
+
+void ViewScenes::SetAutoDetail(int on) { viewerAutoDetail = on ? 1 : 0; }
+
+int ViewScenes::HoldScene(int holds) {
+  const int before = (fSceneHold ? 1 : 0) | (fMotionHold ? 2 : 0);
+  fSceneHold = holds & 1;
+  fMotionHold = (holds & 2) ? 1 : 0;
+  return before;
+}
 
 ViewScenes& engine_view_scenes() {
   static ViewScenes s;

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/services/sound.h"
 #include "platform/services/net_session.h"
+#include "platform/services/scenes.h"
 
 GameOptionsRecord GameOptions;
 uint16_t usSiteUses[SITE_USE_COUNT];
@@ -130,6 +131,7 @@ void ApplyGameOptions() {
   lMusicLoudness = o.sMusicVolume * 10;
   if ((o.sFullScreen != 0) != (iDisplayMode == 1)) ToggleFullScreen();
   lShowPercentPanel = o.lShowPercent;
+  scenes().SetAutoDetail(o.lAutoDetail);
   // A changed rules level is marked with 0x100; an unchanged one keeps that
   // mark and loses the other high bits.
   int32_t level = o.lRulesLevel & 0xFF;
@@ -218,5 +220,6 @@ void LoadGameOptions() {
   rd32(o.lShowPercent);
   g_saved_effects_volume = o.sSoundVolume;
   lShowPercentPanel = o.lShowPercent;
+  scenes().SetAutoDetail(o.lAutoDetail);
   ApplyGameOptions();
 }

@@ -19,6 +19,7 @@
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 
 int16_t cntModalMenus = 0;
 int fMenuClosed = 0;
@@ -84,6 +85,7 @@ void give_back_pause(int slot) {
   fWorldFrozen = 0;
   fViewLive = MenuSlots[slot].saved_view;
   fGamePaused = MenuSlots[slot].saved_pause;
+  scenes().HoldScene(MenuSlots[slot].saved_holds);
 }
 
 void put_screen_back() {
@@ -358,6 +360,9 @@ int AllocMenuSlot(int menu) {
   if (frame_flags(menu) & MF_PAUSE) {
     st.saved_view = fViewLive;
     st.saved_pause = fGamePaused;
+    // The scene stands still under it: no phase handler, mover or step of
+    // the viewer until it closes.
+    st.saved_holds = scenes().HoldScene(3);
     fWorldFrozen = 1;
     fViewLive = 0;
     fGamePaused = 1;

@@ -41,6 +41,12 @@ const char kLiftScript[] =
     "200 key 0x26\n203 keyup 0x26\n"
     "360 key 0x26\n365 keyup 0x26\n";
 
+// Esc opens the main panel, which covers the view: the walking keys after it
+// move nobody.
+const char kEscScript[] =
+    "10 key 0x1B\n11 keyup 0x1B\n"
+    "20 key 0x26\n30 keyup 0x26\n";
+
 struct Place {
   int x = 0, y = 0, z = 0, facing = 0, sector = -1;
   bool read = false;
@@ -62,6 +68,7 @@ class LevelWalk : public ::testing::Test {
     testkit::write_file(dir_ + "/script.txt", std::string(kScript));
     testkit::write_file(dir_ + "/door.txt", std::string(kDoorScript));
     testkit::write_file(dir_ + "/lift.txt", std::string(kLiftScript));
+    testkit::write_file(dir_ + "/esc.txt", std::string(kEscScript));
   }
   static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
   // Runs the program in the level for `ticks` with the script (or none).
@@ -116,6 +123,15 @@ TEST_F(LevelWalk, ArrowKeysWalkAndTurnTheViewer) {
   ASSERT_EQ(c.size(), a.size());
   EXPECT_GT(testkit::differing(a, b, 0, 0, 640, 480), 10000);
   EXPECT_GT(testkit::differing(b, c, 0, 0, 640, 480), 10000);
+}
+
+TEST_F(LevelWalk, UnderTheMainPanelTheWalkingKeysLeaveTheViewerWhereItStood) {
+  std::string out;
+  ASSERT_EQ(run(40, "esc.txt", "", &out), 0) << out;
+  const Place p = read_place(dir_ + "/viewer.txt");
+  ASSERT_TRUE(p.read);
+  EXPECT_EQ(p.x, 256);
+  EXPECT_EQ(p.y, 128);
 }
 
 TEST_F(LevelWalk, TheUseKeyOpensTheDoorAndThePlayerWalksThrough) {

@@ -9,6 +9,7 @@
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
+#include "engine3d/scene.h"
 #include "engine3d/shade.h"
 #include "engine3d/view_window.h"
 #include "platform/display.h"
@@ -36,8 +37,9 @@ class AutomapTest : public ThingsFixture {
     dv::reset_view_window();
     dv::reset_renderer();
     dv::reset_automap();
-    load_palette("default");
-    init_shade_table("default");
+    // The palette the demo's 3D view is drawn under.
+    load_palette(LEVEL_PALETTE);
+    init_shade_table(LEVEL_PALETTE);
     reset_clip_box();
     ASSERT_EQ(enter(put_wad("demo1.wad", levelmaker::demo_level().pwad())), "");
     init_things(-1);

@@ -3,7 +3,9 @@
 // "dvwad extract", the loadable ones load with the counts their lump sizes
 // give, the four beyond the limits fail with their texts, BSP point
 // location agrees with a polygon test on seeded random points, and E1M1's
-// doors open to their heights.
+// doors open to their heights; the WAD's textures come out composed in the
+// game's palette (and damaged texture lumps are refused by name), and E1M1
+// renders with them.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include "engine3d/geometry.h"
 #include "engine3d/movers.h"
 #include "level_fixture.h"
+#include "levelmaker/wad_textures.h"
+#include "platform/bytes.h"
 #include "polygon.h"
 
 namespace {
@@ -203,4 +207,142 @@ TEST_F(Freedoom, E1M1DoorsOpenToTheirFrontCeilings) {
     ++doors;
   }
   EXPECT_GT(doors, 3);
+}
+
+namespace {
+
+// The demo's 3D palette, the target of the texture conversion.
+std::vector<uint8_t> level_palette() {
+  const std::vector<uint8_t> col = testkit::read_file(testkit::demo_dir() + "/graphics/level.col");
+  return col.size() >= 8 + 768 ? std::vector<uint8_t>(col.begin() + 8, col.begin() + 8 + 768) : std::vector<uint8_t>{};
+}
+
+// The directory entry of a lump: {offset of its position field, index}.
+size_t entry_field(const std::vector<uint8_t>& file, const std::string& name) {
+  const uint32_t count = dv::get_le32(&file[4]), dir = dv::get_le32(&file[8]);
+  size_t found = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = dir + 16u * i;
+    if (std::string(reinterpret_cast<const char*>(&file[at + 8]), strnlen(reinterpret_cast<const char*>(&file[at + 8]), 8)) ==
+        name)
+      found = at;
+  }
+  return found;
+}
+
+}  // namespace
+
+// freedoom1's wall textures come out at the sizes TEXTURE1/2 give, composed
+// from their patches (hardly a texel left uncovered), and its flats whole,
+// all in the colours 1..246 of the target palette.
+TEST(FreedoomTextures, WallsAndFlatsComeOutComposedInTheTargetPalette) {
+  std::vector<uint8_t> file = testkit::read_file(std::string(kWadDir) + "/freedoom1.wad");
+  ASSERT_FALSE(file.empty()) << "the freedoom package is not installed";
+  const std::vector<uint8_t> pal = level_palette();
+  ASSERT_EQ(pal.size(), 768u);
+  wad::TextureSet set;
+  std::string why;
+  ASSERT_TRUE(wad::read_textures(file, pal.data(), set, &why)) << why;
+  int walls = 0, flats = 0, covered = 0;
+  std::map<std::string, std::pair<int, int>> sizes;
+  for (const wad::Picture& p : set.pictures) {
+    ASSERT_EQ(p.pixels.size(), static_cast<size_t>(p.width) * p.height) << p.name;
+    EXPECT_LE(*std::max_element(p.pixels.begin(), p.pixels.end()), wad::kLastTextureColour) << p.name;
+    if (p.flat) {
+      ++flats;
+      EXPECT_EQ(p.width, 64);
+      EXPECT_GE(*std::min_element(p.pixels.begin(), p.pixels.end()), wad::kFirstTextureColour) << p.name;
+    } else {
+      ++walls;
+      sizes[p.name] = {p.width, p.height};
+      covered += std::count(p.pixels.begin(), p.pixels.end(), 0) == 0;
+    }
+  }
+  EXPECT_GT(walls, 400);
+  EXPECT_GT(flats, 100);
+  EXPECT_GE(covered, walls * 9 / 10);
+  // The first texture of TEXTURE1, read here from the lump itself.
+  const size_t t1 = entry_field(file, "TEXTURE1");
+  ASSERT_GT(t1, 0u);
+  const uint8_t* lump = &file[dv::get_le32(&file[t1])];
+  const uint8_t* first = lump + dv::get_le32(lump + 4);
+  const std::string name(reinterpret_cast<const char*>(first), strnlen(reinterpret_cast<const char*>(first), 8));
+  ASSERT_TRUE(sizes.count(name)) << name;
+  EXPECT_EQ(sizes[name].first, static_cast<int16_t>(dv::get_le16(first + 12)));
+  EXPECT_EQ(sizes[name].second, static_cast<int16_t>(dv::get_le16(first + 14)));
+}
+
+// Lumps the conversion needs that lie outside the file, or that count past
+// their own end, are refused with their names.
+TEST(FreedoomTextures, DamagedTextureLumpsAreRefusedByName) {
+  const std::vector<uint8_t> good = testkit::read_file(std::string(kWadDir) + "/freedoom1.wad");
+  ASSERT_FALSE(good.empty()) << "the freedoom package is not installed";
+  const std::vector<uint8_t> pal = level_palette();
+  ASSERT_EQ(pal.size(), 768u);
+  // The first patch PNAMES names.
+  const size_t pn = entry_field(good, "PNAMES");
+  ASSERT_GT(pn, 0u);
+  const uint8_t* names = &good[dv::get_le32(&good[pn]) + 4];
+  const std::string patch(reinterpret_cast<const char*>(names), strnlen(reinterpret_cast<const char*>(names), 8));
+  struct Case {
+    std::string lump;
+    int field;  // 0 the position, 4 the size; -1 the lump's own count
+    uint32_t value;
+    std::string says;
+  } cases[] = {
+      {"PNAMES", 0, 0x7FFFFF00u, "lump PNAMES lies outside the WAD"},
+      {"TEXTURE1", 4, 0x7FFFFF00u, "lump TEXTURE1 lies outside the WAD"},
+      {"PLAYPAL", 0, 0xFFFFFFF0u, "lump PLAYPAL lies outside the WAD"},
+      {patch, 0, 0x7FFFFF00u, "lump " + patch + " lies outside the WAD"},
+      {"PNAMES", -1, 0x00FFFFFFu, "PNAMES counts 16777215 names"},
+      {"TEXTURE1", -1, 0x00FFFFFFu, "TEXTURE1 counts 16777215 textures past its end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<uint8_t> file = good;
+    const size_t at = entry_field(file, c.lump);
+    ASSERT_GT(at, 0u);
+    const size_t where = c.field >= 0 ? at + c.field : dv::get_le32(&file[at]);
+    dv::put_le32(&file[where], c.value);
+    wad::TextureSet set;
+    std::string why;
+    EXPECT_FALSE(wad::read_textures(file, pal.data(), set, &why));
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+  }
+}
+
+// "dvwad textures" fills an installation with freedoom1's textures, and
+// "dvwad render --install" then draws E1M1 from its start with them: a frame
+// of many more colours than the generic textures give, and no texture
+// missing from the installation.
+TEST(FreedoomTextures, E1M1RendersWithItsOwnTextures) {
+  const std::string wad = std::string(kWadDir) + "/freedoom1.wad";
+  ASSERT_FALSE(testkit::read_file(wad).empty()) << "the freedoom package is not installed";
+  char tmpl[] = "/tmp/dvfdtex.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, bin = "'" + testkit::bin("dvwad") + "'";
+  ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "' '" + dir + "/install'"), 0);
+  std::string out;
+  ASSERT_EQ(testkit::run(bin + " textures '" + wad + "' '" + dir + "/install'", &out), 0) << out;
+  ASSERT_EQ(testkit::run(bin + " extract '" + wad + "' E1M1 '" + dir + "/e1m1.wad'"), 0);
+  auto colours = [](const std::vector<uint8_t>& px) {
+    std::set<uint8_t> seen(px.begin(), px.end());
+    return seen.size();
+  };
+  ASSERT_EQ(testkit::run(bin + " render '" + dir + "/e1m1.wad' -160 304 64 '" + dir + "/own.pcx' --install '" + dir +
+                             "/install'",
+                         &out),
+            0)
+      << out;
+  ASSERT_EQ(testkit::run(bin + " render '" + dir + "/e1m1.wad' -160 304 64 '" + dir + "/generic.pcx' --install '" +
+                             testkit::demo_dir() + "'",
+                         &out),
+            0)
+      << out;
+  const auto own = testkit::frame_pixels(dir + "/own.pcx"), generic = testkit::frame_pixels(dir + "/generic.pcx");
+  ASSERT_EQ(own.size(), 640u * 480u);
+  ASSERT_EQ(generic.size(), own.size());
+  EXPECT_GT(colours(own), colours(generic) * 2);
+  EXPECT_GT(colours(own), 60u);
+  testkit::run("rm -rf '" + dir + "'");
 }

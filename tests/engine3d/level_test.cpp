@@ -93,15 +93,17 @@ TEST_F(Level, LimitsAndMissingLevels) {
 
   std::vector<wad::Lump> lumps = {{"MAP01", {}}};
   for (auto& l : two_rooms().lumps()) lumps.push_back(l);
-  EXPECT_EQ(enter(put_wad("t.wad", wad::write_pwad(lumps))), "Cant find level E1M1");
+  EXPECT_EQ(enter(put_wad("t.wad", wad::write_pwad(lumps))),
+            "Cant find level E1M1: the WAD's directory has no entry E1M1");
   EXPECT_EQ(enter("wads\\none.wad"), "Can't open PWAD file \"wads\\none.wad\"");
-  EXPECT_EQ(enter(put_wad("t.wad", {'P', 'W', 'A'})), "Cant find level E1M1");
+  EXPECT_EQ(enter(put_wad("t.wad", {'P', 'W', 'A'})),
+            "Cant find level E1M1: the file of 3 bytes is shorter than a WAD header");
 
   // A directory that ends inside the level leaves the rest empty.
   lumps = {{"E1M1", {}}};
   auto all = two_rooms().lumps();
   lumps.insert(lumps.end(), all.begin(), all.begin() + 4);
-  EXPECT_EQ(enter(put_wad("t.wad", wad::write_pwad(lumps))), "LEVEL ERROR - Total segs=0 in wad wads\\t.wad\n");
+  EXPECT_EQ(enter(put_wad("t.wad", wad::write_pwad(lumps))), "LEVEL ERROR - Total segs=0 in wad wads\\t.wad: the WAD's directory ends before SEGS\n");
 }
 
 // Each counted lump's limit text, with 10001 records of its size.
@@ -151,7 +153,44 @@ TEST_F(Level, ATruncatedLumpKeepsItsWholeRecords) {
   };
   ASSERT_EQ(enter(put_wad("t.wad", file(25))), "");
   EXPECT_EQ(numThings, 2);
-  EXPECT_EQ(enter(put_wad("t.wad", file(9))), "LEVEL ERROR - Total things=0 in wad wads\\t.wad\n");
+  EXPECT_EQ(enter(put_wad("t.wad", file(9))),
+            "LEVEL ERROR - Total things=0 in wad wads\\t.wad: THINGS is cut short by the WAD's end (9 of its 50 "
+            "bytes)\n");
+}
+
+// A damaged header, directory or lump keeps the reader's text and adds what
+// is wrong.
+TEST_F(Level, DamagedWadsSayWhatIsWrong) {
+  const std::vector<uint8_t> good = two_rooms().pwad();
+  const uint32_t dir = dv::get_le32(&good[8]);
+  // Directory entry i (0 the marker, 1 THINGS ... 10 BLOCKMAP): field 0 the
+  // position, 4 the size.
+  auto entry = [dir](int i, int field) { return static_cast<size_t>(dir + 16 * i + field); };
+  struct Case {
+    size_t at;
+    uint32_t value;
+    const char* text;
+  } cases[] = {
+      {8, static_cast<uint32_t>(good.size()), "Cant find level E1M1: the WAD's directory lies past its end"},
+      {8, 0x80000000u, "Cant find level E1M1: the WAD's directory lies past its end"},
+      {4, 11, "Cant find level E1M1: the WAD's directory is cut short by its end after 3 of its 11 entries"},
+      {entry(2, 0), 0x7FFFFFF0u,
+       "LEVEL ERROR - Total linedefs=0 in wad wads\\t.wad: LINEDEFS lies past the WAD's end\n"},
+      {entry(8, 0), 0xFFFFFF00u,
+       "LEVEL ERROR - Total sectors=0 in wad wads\\t.wad: SECTORS starts before the WAD's beginning\n"},
+      {entry(10, 0), 0x7FFFFFF0u,
+       "LEVEL ERROR - BLOCKMAP of 0 bytes has no header in wad wads\\t.wad: BLOCKMAP lies past the WAD's end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<uint8_t> file = good;
+    dv::put_le32(&file[c.at], c.value);
+    if (c.at == 4) {  // no marker, and the directory cut after three entries
+      file[entry(0, 8)] = 'X';
+      file.resize(dir + 16 * 3);
+    }
+    EXPECT_EQ(enter(put_wad("t.wad", file)), c.text);
+  }
 }
 
 // Damaged cross-references are refused with a text naming the lump.

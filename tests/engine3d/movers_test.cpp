@@ -10,7 +10,9 @@
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
+#include "engine3d/textures.h"
 #include "engine3d/view_service.h"
+#include "engine3d/viewer.h"
 #include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
@@ -523,24 +525,64 @@ TEST_F(Movers, UseKeyRunsTheDemoLiftAndReadsTheWall) {
   EXPECT_EQ(g_body, GetString(TXT_LINE_MESSAGE_151));
 }
 
-// The view steps the movers once a frame: itself, or not at all when the
-// frame tasks ran before it.
-TEST_F(Movers, TheViewStepsTheMoversOnceAFrame) {
+// The demo's swinging door out of the closet stands closed: the viewer walking
+// north is held by it; used, the slab alone turns about its hinge (the
+// closet's wall stays) and the way north is free.
+TEST_F(Movers, TheDemoSwingingDoorHoldsUntilUsedAndTurnsAlone) {
+  ASSERT_EQ(enter(put_wad("demo1.wad", levelmaker::demo_level().pwad())), "");
+  init_things(-1);
+  int32_t door = -1;
+  for (int32_t i = 0; i < numLinedefs; ++i)
+    if (levelLinedefs[i].special == 26) door = i;
+  ASSERT_GE(door, 0);
+  const LevelLinedef& l = levelLinedefs[door];
+  EXPECT_TRUE(l.flags & 1);
+  ASSERT_GE(+l.left, 0);
+  for (int32_t side : {int32_t(l.right), int32_t(l.left)}) {
+    const int32_t t = levelSidedefs[side].middle;
+    ASSERT_GE(t, 0);
+    EXPECT_STREQ(TextureCache[t].name, "DUNGC101");
+  }
+  std::vector<std::pair<int32_t, int32_t>> before;
+  for (int32_t v = 0; v < numVertexes; ++v) before.push_back({levelVertexes[v].x, levelVertexes[v].y});
+  place_viewer(332, 740, 0);
+  for (int i = 0; i < 40; ++i) move_viewer(MV_FORWARD);
+  EXPECT_LT(viewer.body.y >> 8, 770);
+  dv::render_shot(viewer.body.x >> 8, viewer.body.y >> 8, 0);
+  ASSERT_GE(line_in_view, 0);
+  EXPECT_EQ(levelSegs[line_in_view].linedef, door);
+  use_line_in_view(10000);
+  for (int i = 0; i < 25; ++i) run_doors(0);
+  int moved = 0;
+  for (int32_t v = 0; v < numVertexes; ++v) {
+    const bool slab =
+        before[v].first >= 302 && before[v].first <= 362 && before[v].second >= 770 && before[v].second <= 774;
+    const bool same = levelVertexes[v].x == before[v].first && levelVertexes[v].y == before[v].second;
+    if (!slab) EXPECT_TRUE(same) << before[v].first << "," << before[v].second;
+    moved += !same;
+  }
+  EXPECT_EQ(moved, 3);
+  for (int i = 0; i < 60; ++i) move_viewer(MV_FORWARD);
+  EXPECT_GT(viewer.body.y >> 8, 790);
+}
+
+// Drawing moves nothing: two drawings in one frame leave the door where its
+// frame task put it, and a level without the tasks (a battle) stays still.
+TEST_F(Movers, DrawingTheViewStepsNoMover) {
   ASSERT_EQ(enter(put_wad("demo1.wad", levelmaker::demo_level().pwad())), "");
   init_things(-1);
   place_viewer(470, 256, 64);
   dv::render_shot(470, 256, 64);
   const int32_t door = seg_side_sector(line_in_view, 1);
   use_line_in_view(10000);
-  movers_stepped_by_tasks();
+  engine_view_scenes().RenderView(1);
+  engine_view_scenes().RenderView(1);
+  EXPECT_EQ(levelSectors[door].ceiling, 0);
+  run_doors(0);
+  EXPECT_EQ(levelSectors[door].ceiling, 6);
+  engine_view_scenes().RenderView(1);
   engine_view_scenes().RenderView(1);
   EXPECT_EQ(levelSectors[door].ceiling, 6);
-  run_doors(0);
-  run_lifts(0);
-  engine_view_scenes().RenderView(1);
-  EXPECT_EQ(levelSectors[door].ceiling, 12);
-  engine_view_scenes().RenderView(1);
-  EXPECT_EQ(levelSectors[door].ceiling, 18);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // from its player start and seeded viewpoints.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "engine3d/camera.h"
@@ -13,6 +15,7 @@
 #include "engine3d/movers.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
+#include "engine3d/scene.h"
 #include "engine3d/shade.h"
 #include "engine3d/view_window.h"
 #include "levelmaker/wad.h"
@@ -37,8 +40,9 @@ class Render : public ThingsFixture {
     iMouseButton = 0;
     dv::reset_view_window();
     dv::reset_renderer();
-    load_palette("default");
-    init_shade_table("default");
+    // The palette the demo's 3D view is drawn under.
+    load_palette(LEVEL_PALETTE);
+    init_shade_table(LEVEL_PALETTE);
   }
   void TearDown() override {
     fFullRes = 1;
@@ -438,6 +442,91 @@ TEST_F(Render, SkyCeilingShowsThePanoramaSkyFloorNothing) {
   EXPECT_EQ(untouched, 638);
 }
 
+// A round hall of 6000 wall pieces whose BSP cuts it into 6000 wedges, one
+// subsector each (more than any fixed list of heads once allowed; every
+// table stays within the reader's 10000 records): the things in the last
+// wedges are placed, linked into their subsectors and drawn.
+levelmaker::RawLevel fan_level(int wedges, int radius) {
+  levelmaker::RawLevel L;
+  L.sectors.push_back(levelmaker::Sector{});
+  for (int k = 0; k < wedges; ++k) {
+    const double a = 2 * M_PI * k / wedges;
+    L.vertexes.push_back({static_cast<int16_t>(std::lround(radius * std::cos(a))),
+                          static_cast<int16_t>(std::lround(radius * std::sin(a)))});
+  }
+  // Clockwise, so that the hall lies on each line's right side.
+  for (int k = 0; k < wedges; ++k) {
+    const int16_t a = static_cast<int16_t>((k + 1) % wedges), b = static_cast<int16_t>(k);
+    levelmaker::Sidedef side;
+    side.middle = "BRIKC101";
+    L.sidedefs.push_back(side);
+    L.linedefs.push_back({a, b, 1, 0, 0, static_cast<int16_t>(k), -1});
+    const levelmaker::Vertex &va = L.vertexes[a], &vb = L.vertexes[b];
+    const double ang = std::atan2(vb.y - va.y, vb.x - va.x);
+    const int bam = static_cast<int>(std::lround(ang / (2 * M_PI) * 65536.0)) & 0xFFFF;
+    L.segs.push_back({a, b, static_cast<int16_t>(static_cast<uint16_t>(bam)), static_cast<int16_t>(k), 0, 0});
+    L.ssectors.push_back({1, static_cast<int16_t>(k)});
+  }
+  // Wedges lo..hi-1 split by the line from the centre through vertex mid:
+  // the wedges before it lie on its right.
+  std::function<uint16_t(int, int, std::array<int16_t, 4>&)> node = [&](int lo, int hi,
+                                                                      std::array<int16_t, 4>& box) -> uint16_t {
+    if (hi - lo == 1) {
+      box = {0, 0, 0, 0};
+      for (int v : {lo, (lo + 1) % wedges}) {
+        box[0] = std::max(box[0], L.vertexes[v].y);
+        box[1] = std::min(box[1], L.vertexes[v].y);
+        box[2] = std::min(box[2], L.vertexes[v].x);
+        box[3] = std::max(box[3], L.vertexes[v].x);
+      }
+      return static_cast<uint16_t>(0x8000 | lo);
+    }
+    const int mid = (lo + hi) / 2;
+    levelmaker::Node n{};
+    n.right = node(lo, mid, n.rbox);
+    n.left = node(mid, hi, n.lbox);
+    n.x = 0;
+    n.y = 0;
+    n.dx = L.vertexes[mid].x;
+    n.dy = L.vertexes[mid].y;
+    box = {std::max(n.rbox[0], n.lbox[0]), std::min(n.rbox[1], n.lbox[1]), std::min(n.rbox[2], n.lbox[2]),
+           std::max(n.rbox[3], n.lbox[3])};
+    L.nodes.push_back(n);
+    return static_cast<uint16_t>(L.nodes.size() - 1);
+  };
+  std::array<int16_t, 4> all{};
+  node(0, wedges, all);
+  return L;
+}
+
+TEST_F(Render, AHallOfSixThousandSubsectorsPlacesAndDrawsAllItsThings) {
+  constexpr int kWedges = 6000, kRadius = 6000;
+  levelmaker::RawLevel L = fan_level(kWedges, kRadius);
+  L.things.push_back({-200, 10, 0, 1, 7});
+  // Six things in the wedges from 300 to 355 degrees (wedges 5000 on).
+  for (int deg = 305; deg <= 355; deg += 10) {
+    const double a = deg * M_PI / 180;
+    L.things.push_back({static_cast<int16_t>(std::lround(400 * std::cos(a))),
+                        static_cast<int16_t>(std::lround(400 * std::sin(a))), 0, static_cast<int16_t>(GENTHING), 7});
+  }
+  levelmaker::build_blockmap(L);
+  levelmaker::build_reject(L);
+  ASSERT_EQ(enter(put_wad("fan.wad", L.pwad())), "");
+  ASSERT_EQ(numSsectors, kWedges);
+  // Facing 20 degrees below the map's +x axis.
+  shot(-200, 10, 78);
+  std::vector<int32_t> things;
+  for (int32_t i = 0; i < MAX_THINGS; ++i)
+    if (mythings[i].linked()) things.push_back(i);
+  ASSERT_EQ(things.size(), 6u);
+  for (int32_t i : things) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(mythings[i].subsector, 5000);
+    EXPECT_EQ(mythings[i].subsector, ssector_at(mythings[i].x, mythings[i].y));
+    EXPECT_TRUE(mythings[i].flag(TW_DRAWN));
+  }
+}
+
 // ---- whole frames ----
 
 struct View {
@@ -475,6 +564,52 @@ TEST_F(Render, DemoLevelGoldenFrames) {
       testkit::write_file(testkit::bin("") + "/../golden-out/" + v.name + ".pcx", pcx);
       ADD_FAILURE() << "the frame differs from " << file << " (actual in build/golden-out)";
     }
+  }
+}
+
+// Every palette the demo draws a 3D view under (the command line's level and
+// each scene's [Pallet]): colour 1, which the darkest light row and the
+// shade tables' stand-in for the transparent 0 use, is black, and the
+// automap's line and marker colours are light enough to read over the
+// dimmed view.
+TEST_F(Render, TheViewsPalettesHaveABlackOneAndLightMapColours) {
+  std::vector<std::string> names = {LEVEL_PALETTE};
+  for (const char* scn : {"demo1", "demo2"}) {
+    const std::string text = testkit::read_text(testkit::demo_dir() + "/scenes/" + scn + ".scn");
+    const size_t at = text.find("[Pallet]\n");
+    ASSERT_NE(at, std::string::npos) << scn;
+    const size_t from = at + 9, end = text.find('\n', from);
+    names.push_back(text.substr(from, end - from));
+  }
+  auto light = [](const uint8_t* c) { return (c[0] * 30 + c[1] * 59 + c[2] * 11) / 100; };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> col = testkit::read_file(testkit::demo_dir() + "/graphics/" + name + ".col");
+    ASSERT_EQ(col.size(), 8u + 768u);
+    const uint8_t* rgb = col.data() + 8;
+    EXPECT_LE(std::max({rgb[3], rgb[4], rgb[5]}), 16) << "colour 1";
+    for (int c : {30, 79, 127, 175, 197}) EXPECT_GE(light(rgb + 3 * c), 150) << "colour " << c;
+  }
+}
+
+// A frame of the demo level leaves no column of the window undrawn (column
+// 638 lies beyond the lens at full resolution), and no near-white pixel
+// appears in views whose walls, floors and things have none.
+TEST_F(Render, DemoFramesFillTheWindowAndShowNoWhiteForBlack) {
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  for (const View& v : kDemoViews) {
+    if (v.half || std::string(v.name) == "demo_yard") continue;  // the yard's sky has white clouds
+    SCOPED_TRACE(v.name);
+    shot(v.x, v.y, v.angle, 250);
+    int kept = 0, white = 0;
+    for (int y = ViewRect.y; y < ViewRect.y + ViewRect.height; ++y) kept += BackBuffer[y * SCREEN_W + 638] == 250;
+    EXPECT_EQ(kept, 0);
+    for (int y = 0; y < ViewRect.height; ++y)
+      for (int x = 0; x < ViewRect.width; ++x) {
+        const host::Rgb c = Palette[BackBuffer[y * SCREEN_W + x]];
+        white += c.r > 224 && c.g > 224 && c.b > 224;
+      }
+    EXPECT_EQ(white, 0);
   }
 }
 

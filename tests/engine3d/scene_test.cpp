@@ -5,9 +5,12 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/fixed_math.h"
+#include "engine3d/render_shot.h"
 #include "engine3d/scene.h"
+#include "engine3d/shade.h"
 #include "engine3d/textures.h"
 #include "engine3d/view_window.h"
+#include "platform/display.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/services/services.h"
@@ -66,7 +69,7 @@ class Scenes : public ThingsFixture {
     clear_tasks();
     del_all_regions();
     set_domain_screen(&domain_);
-    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat"});
+    copy_from_demo({"graphics/default.col", "graphics/level.col", "graphics/DAGGER.pcx", "strdat.dat"});
     SceneRequest.kind = SCENE_EXPLORE;
     ASSERT_EQ(testkit::run("cp '" + testkit::demo_dir() + "/wads/demo.wad' '" + dir_ + "/wads/'"), 0);
     ASSERT_EQ(testkit::run("mkdir -p '" + dir_ + "/scenes'"), 0);
@@ -180,7 +183,7 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(s->versionMinor, 2);
   EXPECT_EQ(level_loaded, 1);
   EXPECT_STREQ(wad_path, "wads\\demo.wad");
-  EXPECT_STREQ(s->paletteName, "default");
+  EXPECT_STREQ(s->paletteName, LEVEL_PALETTE);
   EXPECT_STREQ(s->demoName, "demo1");
   EXPECT_STREQ(s->sceneName, "demo1");
   EXPECT_EQ(s->phase, PHASE_ENTER);
@@ -327,6 +330,43 @@ TEST_F(Scenes, PlacesLoadTheirSceneBySideOfApproach) {
     EXPECT_EQ(SceneRequest.selector, c.selector);
     EXPECT_EQ(iSceneFade, 1);
   }
+}
+
+// The place of the demo's first scene stands in the hall, linked into its
+// subsector: drawn, and a click on it where it is drawn loads its scene.
+TEST_F(Scenes, AClickOnADrawnPlaceLoadsItsScene) {
+  ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/graphics' '" + testkit::demo_dir() + "/things' '" +
+                         dir_ + "/'"),
+            0);
+  fFullRes = 1;
+  SCENE* s = read("demo1");
+  load_palette(LEVEL_PALETTE);
+  init_shade_table(LEVEL_PALETTE);
+  const auto* p = static_cast<const ScenePlace*>(MemDeref(s->places.handle));
+  ASSERT_NE(p, nullptr);
+  const int32_t thing = p[0].thing;
+  ASSERT_GE(thing, 0);
+  EXPECT_TRUE(mythings[thing].linked());
+  EXPECT_EQ(mythings[thing].subsector, ssector_at(400, 100));
+  EXPECT_EQ(mythings[thing].requested_kind(), 182);
+  // From the hall's middle, facing east toward the place: click down the
+  // centre column until the click lands on a thing.
+  viewer.body.facing = 64;
+  SceneRequest.loadPending = 0;
+  for (int y = 479; y > 0 && PickHit.kind != PICK_THING; y -= 4) {
+    iMouseX = 319;
+    iMouseY = y;
+    iMouseButton = 1;
+    dv::render_shot(256, 100, 64);
+  }
+  iMouseButton = 0;
+  ASSERT_EQ(PickHit.kind, PICK_THING);
+  EXPECT_EQ(PickHit.index, thing);
+  fMouseClick = 1;
+  dispatch_view_pick();
+  EXPECT_EQ(SceneRequest.loadPending, 1);
+  EXPECT_STREQ(SceneRequest.name, "demo2");
+  EXPECT_EQ(SceneRequest.selector, -4);
 }
 
 // ---- the scene manager ----

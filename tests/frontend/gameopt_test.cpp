@@ -5,6 +5,7 @@
 #include "platform/bytes.h"
 #include "testkit/testkit.h"
 #include "platform/services/net_session.h"
+#include "platform/services/scenes.h"
 
 namespace {
 
@@ -23,6 +24,21 @@ class GameOpt : public testkit::TempInstall {
     g_mp = false;
   }
 };
+
+// The auto-detail option reaches the viewer's switch when the options apply.
+TEST_F(GameOpt, AutoDetailReachesTheView) {
+  static struct : NullScenes {
+    int detail = -1;
+    void SetAutoDetail(int on) override { detail = on; }
+  } rec;
+  SceneService* before = set_scenes(&rec);
+  for (int on : {1, 0}) {
+    GameOptions.lAutoDetail = on;
+    ApplyGameOptions();
+    EXPECT_EQ(rec.detail, on);
+  }
+  set_scenes(before);
+}
 
 TEST_F(GameOpt, FileBytesAndOffsets) {
   GameOptions.cDifficulty = 2;

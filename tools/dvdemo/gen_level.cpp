@@ -15,7 +15,8 @@ namespace {
 
 // Colours of the game's palette layout: greys 1 (light) to 31 (dark), ramps
 // of 24 from light to dark. No texture but the grate uses colour 0, and none
-// uses the marker colours 247..255.
+// uses the marker colours 247..255, nor the colours the 3D view's palette
+// keeps for itself (1, 30, 79, 127, 175, 197: see palette.h).
 using demo::grey;
 using demo::ramp;
 
@@ -43,7 +44,7 @@ demo::Canvas bricks(int w, int h, uint8_t a, uint8_t b, uint8_t mortar, int bw, 
 demo::Canvas switch_texture(uint8_t a, uint8_t b, uint8_t mortar, bool on, int seed) {
   demo::Canvas c = bricks(64, 128, a, b, mortar, 16, 8, seed);
   c.rect(20, 40, 44, 88, grey(26));
-  c.bevel(20, 40, 44, 88, grey(10), grey(30), 2);
+  c.bevel(20, 40, 44, 88, grey(10), grey(29), 2);
   // The lever: up when off, down when on.
   const int y0 = on ? 64 : 46, y1 = on ? 82 : 64;
   c.rect(29, y0, 35, y1, on ? ramp(demo::RAMP_GREEN, 4) : ramp(demo::RAMP_RED, 4));

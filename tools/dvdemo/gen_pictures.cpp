@@ -131,6 +131,7 @@ DV_DEMO_STEP(10, "palettes") {
   w.file("graphics/nova_d.col", demo::col_file(demo::shaded(base, 0.7)));
   w.file("graphics/velkor2.col", demo::col_file(demo::shaded(base, 0.9, {255, 120, 60}, 0.25)));
   w.file("graphics/velkor3.col", demo::col_file(demo::shaded(base, 0.8, {60, 90, 255}, 0.25)));
+  w.file("graphics/level.col", demo::col_file(demo::level_palette()));
   w.file("graphics/velkor4.col", demo::col_file(demo::shaded(base, 0.85, {120, 255, 120}, 0.2)));
 }
 
@@ -183,4 +184,11 @@ DV_DEMO_STEP(12, "shade-tables") {
     w.file(std::string("graphics/") + name + ".shd", shade);
     w.file(std::string("graphics/") + name + ".ant", blend);
   }
+  // The 3D view's palette has tables of its own.
+  const demo::Palette level = demo::level_palette();
+  for (int i = 0; i < 256; ++i) pal[i] = {level[i].r, level[i].g, level[i].b};
+  dv::build_shade_table(pal, shade.data());
+  dv::build_blend_table(pal, blend.data());
+  w.file("graphics/level.shd", shade);
+  w.file("graphics/level.ant", blend);
 }

@@ -10,6 +10,11 @@
 //   "nova_d"   after the battle intro: the same, darkened
 //   "intropal" the opening movie's palette (written with the movie)
 //   "velkor2", "velkor3", "velkor4"  the cut scenes': the layout tinted
+//   "level"    the 3D scenes' and the command line's level palette: the same
+//              layout, but colour 1 is black (the renderer's darkest light
+//              row and the shade tables' stand-in for the transparent 0) and
+//              the automap's colours 30, 79, 127, 175 and 197 are light, so
+//              that its lines read over the dimmed view
 // Every picture is drawn as RGB or as ramp colours and stored with the
 // palette it is shown under.
 #pragma once
@@ -83,6 +88,20 @@ inline Palette game_palette() {
   for (int i = 0; i < 7; ++i) p[248 + i] = fixed[i];
   p[0] = {0, 0, 0};
   p[255] = {255, 255, 255};
+  return p;
+}
+
+// The 3D view's palette (see above). The panels drawn over the view use none
+// of the six colours it changes.
+constexpr int kLevelPaletteChanged[6] = {1, 30, 79, 127, 175, 197};
+inline Palette level_palette() {
+  Palette p = game_palette();
+  p[1] = {0, 0, 0};
+  p[30] = {216, 216, 208};   // walls and blocking lines: pale stone
+  p[79] = {255, 216, 96};    // height changes: gold
+  p[127] = {140, 200, 255};  // specials, the viewer in full screen: sky blue
+  p[175] = {255, 244, 220};  // labels: cream
+  p[197] = {224, 168, 255};  // the viewer in the window: lilac
   return p;
 }
 

@@ -4,6 +4,9 @@
 //   dvwad render WAD X Y ANGLE OUT.pcx [--half] [--install DIR]
 //                               one frame of the level from (X, Y) facing
 //                               ANGLE (256ths of a turn, 0 = north)
+//   dvwad textures WAD DIR      the WAD's wall textures and flats written
+//                               into the installation DIR's "TEXTURES"
+//                               in its 3D view's palette
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,12 +14,14 @@
 #include "levelmaker/wad.h"
 
 int render_command(int argc, char** argv);
+int textures_command(int argc, char** argv);
 
 namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: dvwad maps WAD\n       dvwad extract WAD MAP OUT\n"
-               "       dvwad render WAD X Y ANGLE OUT.pcx [--half] [--install DIR]\n");
+               "       dvwad render WAD X Y ANGLE OUT.pcx [--half] [--install DIR]\n"
+               "       dvwad textures WAD DIR\n");
   return 2;
 }
 }  // namespace
@@ -36,6 +41,10 @@ int main(int argc, char** argv) {
   }
   if (cmd == "render") {
     const int rc = render_command(argc, argv);
+    return rc == 2 ? usage() : rc;
+  }
+  if (cmd == "textures") {
+    const int rc = textures_command(argc, argv);
     return rc == 2 ? usage() : rc;
   }
   if (cmd != "extract" || argc != 5) return usage();

@@ -128,9 +128,9 @@ int render_command(int argc, char** argv) {
   dv::set_fatal_throws(true);
   try {
     MemInit(4098, 3072, 14000, 0);
-    dv::start_view_engine("default");
-    enter_level("wads\\render.wad", 0);
-    init_things(-1);
+    // The installation's 3D palette when it has one.
+    dv::start_view_engine(fs::exists(install + "/graphics/level.col") ? "level" : "default");
+    enter_level("wads\\render.wad", 0);  // the level's things with it
     if (half) {
       fFullRes = 0;
       iLogicalWidth = SCREEN_W / 2;

@@ -488,11 +488,22 @@ RawLevel demo_level() {
   m.line(528, 600, 528, 700, {61, 0, 0, "", "", ""});
   const int treasure = sector(0, 128, "F_SLABE1", "C_WOD011", 208, 0, 0, "BRIKC101");
   m.rect(treasure, 528, 560, 592, 768);
-  // A swinging door (special 26) north out of the closet.
+  // A swinging door (special 26) north out of the closet: a wooden slab
+  // standing free in the doorway (its corners touch no wall, so only the
+  // slab turns about its hinge at the west end), closed and impassable
+  // (blocking lines with the door's picture as their middle texture) until
+  // it is used from the closet.
   const int swing = sector(0, 128, "F_DNGC01", "C_WOD011", 160, 0, 0, "DUNGC101", 1);
-  m.rect(swing, 300, 768, 364, 776);
-  m.line(300, 768, 364, 768, {26, 0, 0, "", "", ""});
-  m.line(300, 776, 364, 776, {26, 0, 0, "", "", ""});
+  m.rect(swing, 300, 768, 364, 770);
+  m.rect(swing, 300, 774, 364, 776);
+  m.rect(swing, 300, 770, 302, 774);
+  m.rect(swing, 362, 770, 364, 774);
+  const int slab = sector(0, 128, "F_DNGC01", "C_WOD011", 160, 0, 0, "DUNGC101", 1);
+  m.rect(slab, 302, 770, 362, 774);
+  m.line(302, 770, 362, 770, {26, 0, 1, "DUNGC101", "", ""});
+  m.line(302, 774, 362, 774, {0, 0, 1, "DUNGC101", "", ""});
+  m.line(302, 770, 302, 774, {0, 0, 1, "DUNGC101", "", ""});
+  m.line(362, 770, 362, 774, {0, 0, 1, "DUNGC101", "", ""});
   // The way out: a trip line (201), then a teleport pad (97 to the hall's
   // tag 16) beside the exit pad (11).
   const int south = sector(0, 128, "F_DNGC01", "C_WOD011", 176, 0, 0, "BRIKC101");

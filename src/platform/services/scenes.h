@@ -46,6 +46,14 @@ class SceneService {
   virtual void ResolutionChanged(int full) = 0;
   // Builds the shade and blend tables for a palette.
   virtual void InitShadeTable(const char* palette) = 0;
+  // A full-screen menu holds the scene while it covers the view: bit 0 the
+  // scene (its phase handlers, movers and pending loads), bit 1 the
+  // viewer's motion. Returns the holds in force before, which the menu
+  // gives back when it closes.
+  virtual int HoldScene(int holds) = 0;
+  // The game option "auto detail": the view drops to half resolution while
+  // the viewer moves (1) or never (0).
+  virtual void SetAutoDetail(int on) = 0;
 };
 
 class NullScenes : public SceneService {
@@ -71,6 +79,8 @@ class NullScenes : public SceneService {
   bool ViewSize(int&, int&) override { return true; }
   void ResolutionChanged(int) override {}
   void InitShadeTable(const char*) override {}
+  int HoldScene(int) override { return 0; }
+  void SetAutoDetail(int) override {}
 };
 
 SceneService& scenes();
