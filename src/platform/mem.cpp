@@ -28,6 +28,51 @@ struct FillCandidate {
   int16_t h;
 };
 
+// Per bucket, a count of something, with a two-level bitmap of the buckets
+// where it is not zero.
+struct BucketSet {
+  std::vector<int32_t> cnt;
+  std::vector<uint64_t> lo, hi;
+  int total = 0;
+  void reset(int buckets) {
+    cnt.assign(buckets, 0);
+    lo.assign((buckets + 63) / 64, 0);
+    hi.assign((lo.size() + 63) / 64, 0);
+    total = 0;
+  }
+  void add(int b, int d) {
+    int before = cnt[b];
+    cnt[b] += d;
+    total += d;
+    if ((before == 0) == (cnt[b] == 0)) return;
+    int w = b >> 6;
+    if (cnt[b] != 0) {
+      lo[w] |= uint64_t(1) << (b & 63);
+      hi[w >> 6] |= uint64_t(1) << (w & 63);
+    } else {
+      lo[w] &= ~(uint64_t(1) << (b & 63));
+      if (lo[w] == 0) hi[w >> 6] &= ~(uint64_t(1) << (w & 63));
+    }
+  }
+  // The first bucket at or after b with a count, or -1.
+  int first_from(int b) const {
+    if (total == 0 || b >= static_cast<int>(cnt.size())) return -1;
+    int w = b >> 6;
+    uint64_t bits = lo[w] & (~uint64_t(0) << (b & 63));
+    if (bits) return (w << 6) + __builtin_ctzll(bits);
+    int w2 = w + 1;
+    size_t hw = static_cast<size_t>(w2 >> 6);
+    if (hw >= hi.size()) return -1;
+    uint64_t hb = hi[hw] & (~uint64_t(0) << (w2 & 63));
+    while (!hb) {
+      if (++hw >= hi.size()) return -1;
+      hb = hi[hw];
+    }
+    int ww = static_cast<int>(hw << 6) + __builtin_ctzll(hb);
+    return (ww << 6) + __builtin_ctzll(lo[ww]);
+  }
+};
+
 struct Pool {
   void* heap = nullptr;  // the block obtained for the pool
   uint8_t* base = nullptr;
@@ -57,13 +102,13 @@ struct Pool {
   // blocks (freeing does not join them; the next search does); each run is
   // known by its lowest block, its head. Per bucket: the heads starting in
   // it (a list), the largest run among them, the blocks taken from the top,
-  // the other used blocks and the runs of more than one block, each summed
-  // up a tree over the buckets. Moving blocks (compaction) leaves the index
+  // the other used blocks and the runs of more than one block; a tree over
+  // the buckets keeps the largest run of each part of the pool. Moving blocks (compaction) leaves the index
   // stale; the next search rebuilds it from the chain.
   bool stale = true;
   int buckets = 0, leaves = 0;
   std::vector<uint32_t> tmax;
-  std::vector<int32_t> ttop, tplain, tpend;
+  BucketSet top, plain, pend;
   std::vector<int16_t> bhead;
   std::vector<int16_t> rh, lnext, lprev, rcnt;  // per handle
   std::vector<uint32_t> rsize;
@@ -104,9 +149,6 @@ bool is_res_handle(MemHandle h) {
 
 // ---- The free-space index ------------------------------------------------
 
-void tree_add(std::vector<int32_t>& t, int b, int d) {
-  for (int i = b + P.leaves; i > 0; i >>= 1) t[i] += d;
-}
 void tree_set_max(int b, uint32_t v) {
   int i = b + P.leaves;
   if (P.tmax[i] == v) return;
@@ -116,15 +158,6 @@ void tree_set_max(int b, uint32_t v) {
     if (P.tmax[i] == m) break;
     P.tmax[i] = m;
   }
-}
-// The sum over buckets [lo, hi).
-int32_t tree_sum(const std::vector<int32_t>& t, int lo, int hi) {
-  int32_t s = 0;
-  for (lo += P.leaves, hi += P.leaves; lo < hi; lo >>= 1, hi >>= 1) {
-    if (lo & 1) s += t[lo++];
-    if (hi & 1) s += t[--hi];
-  }
-  return s;
 }
 // The first (or last) bucket holding a run of at least n bytes, or -1.
 int first_bucket_fitting(uint32_t n) {
@@ -139,23 +172,6 @@ int last_bucket_fitting(uint32_t n) {
   while (i < P.leaves) i = P.tmax[2 * i + 1] >= n ? 2 * i + 1 : 2 * i;
   return i - P.leaves;
 }
-// The first bucket at or after lo whose count in t is not zero, or -1.
-int first_bucket_counted(const std::vector<int32_t>& t, int lo) {
-  int i = lo + P.leaves;
-  if (t[i] > 0) return lo;
-  // Up until a right sibling further on holds something, then down.
-  for (;;) {
-    while (i & 1) {
-      i >>= 1;
-      if (i == 0) return -1;
-    }
-    ++i;
-    if (t[i] > 0) break;
-  }
-  while (i < P.leaves) i = t[2 * i] > 0 ? 2 * i : 2 * i + 1;
-  return i - P.leaves;
-}
-
 // The head of the run that FREE block h belongs to.
 int run_head(int h) {
   int r = h;
@@ -194,7 +210,7 @@ void bucket_refresh(int b) {
 // Counts a used chain block (not START or END) in or out of its bucket.
 void count_block(int h, int d) {
   if (P.stale || h == START || h == END || P.next[h] < 0 || is_free(h)) return;
-  tree_add((P.attr[h] & MEM_TOP) ? P.ttop : P.tplain, bucket_of(h), d);
+  ((P.attr[h] & MEM_TOP) ? P.top : P.plain).add(bucket_of(h), d);
 }
 
 // Block h of the chain has just become FREE.
@@ -205,7 +221,7 @@ void run_add(int h) {
   if (p >= 0 && is_free(p)) {
     head = run_head(p);
     P.rh[h] = static_cast<int16_t>(head);
-    if (P.rcnt[head]++ == 1) tree_add(P.tpend, bucket_of(head), 1);
+    if (P.rcnt[head]++ == 1) P.pend.add(bucket_of(head), 1);
     P.rsize[head] += bsize(h);
   } else {
     head = h;
@@ -217,10 +233,10 @@ void run_add(int h) {
   int nx = P.next[h];
   if (nx >= 0 && is_free(nx)) {  // the run above, headed by nx, joins this one
     list_remove(nx);
-    if (P.rcnt[nx] > 1) tree_add(P.tpend, bucket_of(nx), -1);
+    if (P.rcnt[nx] > 1) P.pend.add(bucket_of(nx), -1);
     bucket_refresh(bucket_of(nx));
     P.rh[nx] = static_cast<int16_t>(head);
-    if (P.rcnt[head] == 1) tree_add(P.tpend, bucket_of(head), 1);
+    if (P.rcnt[head] == 1) P.pend.add(bucket_of(head), 1);
     P.rcnt[head] = static_cast<int16_t>(P.rcnt[head] + P.rcnt[nx]);
     P.rsize[head] += P.rsize[nx];
   }
@@ -233,15 +249,15 @@ void run_remove(int h) {
   if (P.stale) return;
   int b = bucket_of(h);
   list_remove(h);
-  if (P.rcnt[h] > 1) tree_add(P.tpend, b, -1);
+  if (P.rcnt[h] > 1) P.pend.add(b, -1);
   if (P.rsize[h] >= P.tmax[b + P.leaves]) bucket_refresh(b);
 }
 
 void rebuild_index() {
   std::fill(P.tmax.begin(), P.tmax.end(), 0u);
-  std::fill(P.ttop.begin(), P.ttop.end(), 0);
-  std::fill(P.tplain.begin(), P.tplain.end(), 0);
-  std::fill(P.tpend.begin(), P.tpend.end(), 0);
+  P.top.reset(P.buckets);
+  P.plain.reset(P.buckets);
+  P.pend.reset(P.buckets);
   std::fill(P.bhead.begin(), P.bhead.end(), -1);
   const int L = P.leaves;
   for (int h = P.next[START]; h >= 0 && h != END;) {
@@ -259,19 +275,14 @@ void rebuild_index() {
       P.rsize[h] = sz;
       list_insert(h);
       P.tmax[L + b] = std::max(P.tmax[L + b], sz);
-      if (cnt > 1) ++P.tpend[L + b];
+      if (cnt > 1) P.pend.add(b, 1);
       h = x;
     } else {
-      ++((P.attr[h] & MEM_TOP) ? P.ttop : P.tplain)[L + b];
+      ((P.attr[h] & MEM_TOP) ? P.top : P.plain).add(b, 1);
       h = P.next[h];
     }
   }
-  for (int i = L - 1; i > 0; --i) {
-    P.tmax[i] = std::max(P.tmax[2 * i], P.tmax[2 * i + 1]);
-    P.ttop[i] = P.ttop[2 * i] + P.ttop[2 * i + 1];
-    P.tplain[i] = P.tplain[2 * i] + P.tplain[2 * i + 1];
-    P.tpend[i] = P.tpend[2 * i] + P.tpend[2 * i + 1];
-  }
+  for (int i = L - 1; i > 0; --i) P.tmax[i] = std::max(P.tmax[2 * i], P.tmax[2 * i + 1]);
   P.stale = false;
 }
 inline void fresh_index() {
@@ -421,19 +432,18 @@ void join_free(int h) {
   if (absorbed == 0 || P.stale) return;
   int head = run_head(h);
   P.rcnt[head] = static_cast<int16_t>(P.rcnt[head] - absorbed);
-  if (P.rcnt[head] == 1) tree_add(P.tpend, bucket_of(head), -1);
+  if (P.rcnt[head] == 1) P.pend.add(bucket_of(head), -1);
 }
 
 // Joins every run of more than one block whose head lies below limit.
 void join_runs_below(const uint8_t* limit) {
   int last = static_cast<int>(static_cast<uint32_t>(limit - P.base) >> kBucketShift);
-  for (int b = first_bucket_counted(P.tpend, 0); b >= 0 && b <= last; b = first_bucket_counted(P.tpend, b + 1)) {
+  for (int b = P.pend.first_from(0); b >= 0 && b <= last; b = P.pend.first_from(b + 1)) {
     for (int x = P.bhead[b]; x >= 0;) {
       int nx = P.lnext[x];
       if (P.rcnt[x] > 1 && P.addr[x] < limit) join_free(x);
       x = nx;
     }
-    if (b + 1 >= P.buckets) break;
   }
 }
 
@@ -765,7 +775,9 @@ int find_free_indexed(uint32_t want) {
   int r = -1;
   for (int x = P.bhead[b]; x >= 0; x = P.lnext[x])
     if (P.rsize[x] >= want && (r < 0 || P.addr[x] < P.addr[r])) r = x;
-  if (r < 0 || tree_sum(P.ttop, 0, b) != 0) return -1;
+  if (r < 0) return -1;
+  int t = P.top.first_from(0);
+  if (t >= 0 && t < b) return -1;
   for (int x = P.prev[r]; x >= 0 && x != START && bucket_of(x) == b; x = P.prev[x])
     if (P.attr[x] & MEM_TOP) return -1;
   join_runs_below(P.addr[r]);
@@ -844,7 +856,7 @@ int find_high_indexed(uint32_t want) {
   int r = -1;
   for (int x = P.bhead[b]; x >= 0; x = P.lnext[x])
     if (P.rsize[x] >= want && (r < 0 || P.addr[x] > P.addr[r])) r = x;
-  if (r < 0 || tree_sum(P.tplain, b + 1, P.buckets) != 0) return -1;
+  if (r < 0 || P.plain.first_from(b + 1) >= 0) return -1;
   for (int x = P.next[r]; x >= 0 && x != END && bucket_of(x) == b; x = P.next[x])
     if (!is_free(x) && !(P.attr[x] & MEM_TOP)) return -1;
   return r;
@@ -961,6 +973,14 @@ std::string index_check(const std::vector<char>& in_chain) {
   const int L = P.leaves;
   std::vector<uint32_t> mx(L, 0);
   std::vector<int32_t> top(L, 0), plain(L, 0), pend(L, 0);
+  for (const BucketSet* set : {&P.top, &P.plain, &P.pend}) {
+    int total = 0;
+    for (int b = 0; b < P.buckets; ++b) {
+      total += set->cnt[b];
+      if (set->first_from(b) != b && set->cnt[b] != 0) return "index bucket bits are off";
+    }
+    if (total != set->total) return "index bucket totals are off";
+  }
   std::vector<char> head(P.count, 0);
   for (int h = P.next[START]; h >= 0 && h != END;) {
     int b = bucket_of(h);
@@ -993,7 +1013,8 @@ std::string index_check(const std::vector<char>& in_chain) {
     h = x;
   }
   for (int b = 0; b < L; ++b) {
-    if (P.tmax[L + b] != mx[b] || P.ttop[L + b] != top[b] || P.tplain[L + b] != plain[b] || P.tpend[L + b] != pend[b]) {
+    bool counts = b >= P.buckets || (P.top.cnt[b] == top[b] && P.plain.cnt[b] == plain[b] && P.pend.cnt[b] == pend[b]);
+    if (P.tmax[L + b] != mx[b] || !counts) {
       std::snprintf(buf, sizeof buf, "index bucket %d is off", b);
       return buf;
     }
@@ -1011,8 +1032,7 @@ std::string index_check(const std::vector<char>& in_chain) {
       return buf;
     }
   for (int i = L - 1; i > 0; --i) {
-    if (P.tmax[i] != std::max(P.tmax[2 * i], P.tmax[2 * i + 1]) || P.ttop[i] != P.ttop[2 * i] + P.ttop[2 * i + 1] ||
-        P.tplain[i] != P.tplain[2 * i] + P.tplain[2 * i + 1] || P.tpend[i] != P.tpend[2 * i] + P.tpend[2 * i + 1])
+    if (P.tmax[i] != std::max(P.tmax[2 * i], P.tmax[2 * i + 1]))
       return "index tree does not add up";
   }
   for (int h = 0; h < P.count; ++h) {
@@ -1141,9 +1161,9 @@ int32_t MemInit(int32_t minimum, int32_t handle_count, int32_t res_capacity, int
   P.buckets = static_cast<int>(P.size >> kBucketShift) + 1;
   for (P.leaves = 1; P.leaves < P.buckets;) P.leaves *= 2;
   P.tmax.assign(2 * P.leaves, 0);
-  P.ttop.assign(2 * P.leaves, 0);
-  P.tplain.assign(2 * P.leaves, 0);
-  P.tpend.assign(2 * P.leaves, 0);
+  P.top.reset(P.buckets);
+  P.plain.reset(P.buckets);
+  P.pend.reset(P.buckets);
   P.bhead.assign(P.leaves, -1);
   P.rh.assign(P.count, -1);
   P.lnext.assign(P.count, -1);
