@@ -58,6 +58,15 @@ TEST_F(MemThreads, LockedBlocksOfAnotherThreadStayPutWhileTheMainThreadCompacts)
     }
     for (Mine& m : mine) MemFree(m.h);
   });
+  // The other thread ends before the test does, whatever the test finds.
+  struct Joiner {
+    std::atomic<bool>& stop;
+    std::thread& t;
+    ~Joiner() {
+      stop = true;
+      if (t.joinable()) t.join();
+    }
+  } joiner{stop, sound};
 
   struct Own {
     MemHandle h;
@@ -72,27 +81,29 @@ TEST_F(MemThreads, LockedBlocksOfAnotherThreadStayPutWhileTheMainThreadCompacts)
   };
   for (int step = 0; step < 4000 && faults == 0; ++step) {
     int op = static_cast<int>(rng() % 100);
-    if (op < 45 && own.size() < 300) {
+    if (op < 50 && own.size() < 300) {
       int32_t size = static_cast<int32_t>(16 + rng() % 20000);
       MemHandle h = rng() % 4 ? MemAlloc(size) : MemAllocHigh(size);
       ASSERT_GT(h, 0) << "step " << step;
       Own o{h, MemSize(h), static_cast<uint8_t>(rng())};
       std::memset(MemDeref(h), o.v, static_cast<size_t>(o.size));
-      if (rng() % 10 == 0) MemSetAttr(h, MEM_PURGEABLE, MEM_PURGEABLE);
       own.push_back(o);
     } else if (op < 85 && !own.empty()) {
       size_t k = rng() % own.size();
-      ASSERT_TRUE(intact(own[k])) << "step " << step;
+      ASSERT_TRUE(intact(own[k])) << "block " << own[k].h << " at step " << step;
       MemFree(own[k].h);
       own.erase(own.begin() + static_cast<long>(k));
     } else if (op < 97) {
       MemCompact(INT32_MAX, 1, nullptr);
-    } else {
-      MemPurgeAll();
-      std::vector<Own> kept;
-      for (const Own& o : own)
-        if ((MemGetAttr(o.h) & MEM_TYPE_MASK) == MEM_INUSE && !(MemGetAttr(o.h) & MEM_PURGEABLE)) kept.push_back(o);
-      own.swap(kept);
+    } else if (own.size() >= 3) {
+      // A few blocks made purgeable go with the purge (their handles may
+      // come back at once in the other thread's allocations).
+      for (int i = 0; i < 3; ++i) {
+        size_t k = rng() % own.size();
+        MemSetAttr(own[k].h, MEM_PURGEABLE, MEM_PURGEABLE);
+        own.erase(own.begin() + static_cast<long>(k));
+      }
+      EXPECT_TRUE(MemPurgeAll());
     }
   }
   stop = true;
