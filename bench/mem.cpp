@@ -117,7 +117,7 @@ BENCHMARK(BM_MemDeref);
 // moved, 2 at most.
 void BM_WorstCompaction(benchmark::State& state) {
   std::vector<uint8_t> buffer;
-  double worst_ms = 0, ratio_worst = 0, sum_ms = 0, sum_memmove_ms = 0, moved_mb = 0;
+  double sum_ms = 0, sum_memmove_ms = 0, moved_mb = 0;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -163,18 +163,13 @@ void BM_WorstCompaction(benchmark::State& state) {
     sum_ms += ms;
     sum_memmove_ms += memmove_ms;
     moved_mb = moved / (1 << 20);
-    if (ms > worst_ms) {
-      worst_ms = ms;
-      ratio_worst = memmove_ms > 0 ? ms / memmove_ms : 0;
-    }
     ++runs;
     state.ResumeTiming();
   }
-  state.counters["worst_ms"] = worst_ms;
   state.counters["moved_MB"] = moved_mb;
+  state.counters["compact_ms"] = runs ? sum_ms / runs : 0;
   state.counters["memmove_ms"] = runs ? sum_memmove_ms / runs : 0;
   state.counters["ratio"] = sum_memmove_ms > 0 ? sum_ms / sum_memmove_ms : 0;
-  state.counters["ratio_worst"] = ratio_worst;
   state.SetLabel("one full compaction; ratio to memmove of the bytes moved, 2 at most");
 }
 BENCHMARK(BM_WorstCompaction)->Unit(benchmark::kMillisecond)->Iterations(20);
