@@ -14,6 +14,65 @@
 
 namespace {
 
+constexpr int START = MEM_START_HANDLE;
+constexpr int END = MEM_END_HANDLE;
+// The free-space index groups the pool into buckets of 4 KB by address.
+constexpr int kBucketShift = 12;
+
+// Candidates for filling the holes of one compaction: movable blocks above
+// the walk, by size ascending and, within a size, address descending, so
+// that the last live entry not larger than a hole is the block to take.
+struct FillCandidate {
+  uint32_t size;
+  uint32_t off;
+  int16_t h;
+};
+
+// Per bucket, a count of something, with a two-level bitmap of the buckets
+// where it is not zero.
+struct BucketSet {
+  std::vector<int32_t> cnt;
+  std::vector<uint64_t> lo, hi;
+  int total = 0;
+  void reset(int buckets) {
+    cnt.assign(buckets, 0);
+    lo.assign((buckets + 63) / 64, 0);
+    hi.assign((lo.size() + 63) / 64, 0);
+    total = 0;
+  }
+  void add(int b, int d) {
+    int before = cnt[b];
+    cnt[b] += d;
+    total += d;
+    if ((before == 0) == (cnt[b] == 0)) return;
+    int w = b >> 6;
+    if (cnt[b] != 0) {
+      lo[w] |= uint64_t(1) << (b & 63);
+      hi[w >> 6] |= uint64_t(1) << (w & 63);
+    } else {
+      lo[w] &= ~(uint64_t(1) << (b & 63));
+      if (lo[w] == 0) hi[w >> 6] &= ~(uint64_t(1) << (w & 63));
+    }
+  }
+  // The first bucket at or after b with a count, or -1.
+  int first_from(int b) const {
+    if (total == 0 || b >= static_cast<int>(cnt.size())) return -1;
+    int w = b >> 6;
+    uint64_t bits = lo[w] & (~uint64_t(0) << (b & 63));
+    if (bits) return (w << 6) + __builtin_ctzll(bits);
+    int w2 = w + 1;
+    size_t hw = static_cast<size_t>(w2 >> 6);
+    if (hw >= hi.size()) return -1;
+    uint64_t hb = hi[hw] & (~uint64_t(0) << (w2 & 63));
+    while (!hb) {
+      if (++hw >= hi.size()) return -1;
+      hb = hi[hw];
+    }
+    int ww = static_cast<int>(hw << 6) + __builtin_ctzll(hb);
+    return (ww << 6) + __builtin_ctzll(lo[ww]);
+  }
+};
+
 struct Pool {
   void* heap = nullptr;  // the block obtained for the pool
   uint8_t* base = nullptr;
@@ -24,18 +83,42 @@ struct Pool {
   int log = 0;
   bool compacting = false;
   uint32_t generation = 0;
+  uint64_t bytes_moved = 0;
   // The thread that made the pool. Allocations of other threads (the sound
   // engine's) take free space only: they never move or purge blocks, whose
   // pointers the main thread may be using.
   std::thread::id owner;
+  // The four handle arrays. Made by MemInit and never reallocated before
+  // MemShutdown, so that MemDeref may read them without the lock.
   std::vector<uint8_t*> addr;
   std::vector<int16_t> next, prev;
   std::vector<uint16_t> attr;
+  uint8_t* const* addr_p = nullptr;
+  const uint16_t* attr_p = nullptr;
+  // Handles nobody holds (attribute 0 and not handed out), one bit each.
+  std::vector<uint64_t> unused;
+
+  // The free-space index. A run is a maximal sequence of adjacent FREE
+  // blocks (freeing does not join them; the next search does); each run is
+  // known by its lowest block, its head. Per bucket: the heads starting in
+  // it (a list), the largest run among them, the blocks taken from the top,
+  // the other used blocks and the runs of more than one block; a tree over
+  // the buckets keeps the largest run of each part of the pool. Moving blocks (compaction) leaves the index
+  // stale; the next search rebuilds it from the chain.
+  bool stale = true;
+  int buckets = 0, leaves = 0;
+  std::vector<uint32_t> tmax;
+  BucketSet top, plain, pend;
+  std::vector<int16_t> bhead;
+  std::vector<int16_t> rh, lnext, lprev, rcnt;  // per handle
+  std::vector<uint32_t> rsize;
+
+  // The fill candidates of the compaction under way.
+  bool fill_live = false, fill_broken = false;
+  std::vector<FillCandidate> fill;
+  std::vector<int32_t> fill_left;
 };
 Pool P;
-
-constexpr int START = MEM_START_HANDLE;
-constexpr int END = MEM_END_HANDLE;
 
 inline int type_of(int h) { return P.attr[h] & MEM_TYPE_MASK; }
 inline bool used_type(int t) { return t == MEM_INUSE || t == MEM_TYPE3 || t == MEM_TYPE4; }
@@ -45,8 +128,14 @@ inline uint32_t bsize(int h) {
   int n = P.next[h];
   return n < 0 ? 0 : static_cast<uint32_t>(P.addr[n] - P.addr[h]);
 }
+inline uint32_t offset_of(int h) { return static_cast<uint32_t>(P.addr[h] - P.base); }
+inline int bucket_of(int h) { return static_cast<int>(offset_of(h) >> kBucketShift); }
 inline bool may_move() { return std::this_thread::get_id() == P.owner; }
 inline uint32_t round4(int32_t n) { return (static_cast<uint32_t>(n) + 3u) & ~3u; }
+inline bool movable(int h) {
+  uint16_t a = P.attr[h];
+  return used_type(a & MEM_TYPE_MASK) && !(a & (MEM_LOCKED | MEM_TOP));
+}
 
 // A plain (non-resource) handle that names a handle slot in use.
 bool plain_valid(int h) {
@@ -58,14 +147,168 @@ bool is_res_handle(MemHandle h) {
   return (u & 0x8000) == 0 && (u & 0x4000) != 0;
 }
 
-// The loaded block of a handle (resource handles are loaded first); -1 when
-// there is none.
-int resolve_block(MemHandle h) {
-  if (is_res_handle(h)) {
-    MemHandle m = LoadResourceOnDemand(h);
-    return (m > 0 && plain_valid(m)) ? m : -1;
+// ---- The free-space index ------------------------------------------------
+
+void tree_set_max(int b, uint32_t v) {
+  int i = b + P.leaves;
+  if (P.tmax[i] == v) return;
+  P.tmax[i] = v;
+  for (i >>= 1; i > 0; i >>= 1) {
+    uint32_t m = std::max(P.tmax[2 * i], P.tmax[2 * i + 1]);
+    if (P.tmax[i] == m) break;
+    P.tmax[i] = m;
   }
-  return plain_valid(h) ? h : -1;
+}
+// The first (or last) bucket holding a run of at least n bytes, or -1.
+int first_bucket_fitting(uint32_t n) {
+  if (P.tmax[1] < n) return -1;
+  int i = 1;
+  while (i < P.leaves) i = P.tmax[2 * i] >= n ? 2 * i : 2 * i + 1;
+  return i - P.leaves;
+}
+int last_bucket_fitting(uint32_t n) {
+  if (P.tmax[1] < n) return -1;
+  int i = 1;
+  while (i < P.leaves) i = P.tmax[2 * i + 1] >= n ? 2 * i + 1 : 2 * i;
+  return i - P.leaves;
+}
+// The head of the run that FREE block h belongs to.
+int run_head(int h) {
+  int r = h;
+  while (P.rh[r] != r) r = P.rh[r];
+  while (P.rh[h] != r) {
+    int n = P.rh[h];
+    P.rh[h] = static_cast<int16_t>(r);
+    h = n;
+  }
+  return r;
+}
+void list_insert(int h) {
+  int b = bucket_of(h);
+  int f = P.bhead[b];
+  P.lprev[h] = -1;
+  P.lnext[h] = static_cast<int16_t>(f);
+  if (f >= 0) P.lprev[f] = static_cast<int16_t>(h);
+  P.bhead[b] = static_cast<int16_t>(h);
+}
+void list_remove(int h) {
+  int b = bucket_of(h);
+  int p = P.lprev[h], n = P.lnext[h];
+  if (p >= 0)
+    P.lnext[p] = static_cast<int16_t>(n);
+  else
+    P.bhead[b] = static_cast<int16_t>(n);
+  if (n >= 0) P.lprev[n] = static_cast<int16_t>(p);
+  P.lnext[h] = P.lprev[h] = -1;
+}
+void bucket_refresh(int b) {
+  uint32_t m = 0;
+  for (int x = P.bhead[b]; x >= 0; x = P.lnext[x]) m = std::max(m, P.rsize[x]);
+  tree_set_max(b, m);
+}
+
+// Counts a used chain block (not START or END) in or out of its bucket.
+void count_block(int h, int d) {
+  if (P.stale || h == START || h == END || P.next[h] < 0 || is_free(h)) return;
+  ((P.attr[h] & MEM_TOP) ? P.top : P.plain).add(bucket_of(h), d);
+}
+
+// Block h of the chain has just become FREE.
+void run_add(int h) {
+  if (P.stale) return;
+  int p = P.prev[h];
+  int head;
+  if (p >= 0 && is_free(p)) {
+    head = run_head(p);
+    P.rh[h] = static_cast<int16_t>(head);
+    if (P.rcnt[head]++ == 1) P.pend.add(bucket_of(head), 1);
+    P.rsize[head] += bsize(h);
+  } else {
+    head = h;
+    P.rh[h] = static_cast<int16_t>(h);
+    P.rcnt[h] = 1;
+    P.rsize[h] = bsize(h);
+    list_insert(h);
+  }
+  int nx = P.next[h];
+  if (nx >= 0 && is_free(nx)) {  // the run above, headed by nx, joins this one
+    list_remove(nx);
+    if (P.rcnt[nx] > 1) P.pend.add(bucket_of(nx), -1);
+    bucket_refresh(bucket_of(nx));
+    P.rh[nx] = static_cast<int16_t>(head);
+    if (P.rcnt[head] == 1) P.pend.add(bucket_of(head), 1);
+    P.rcnt[head] = static_cast<int16_t>(P.rcnt[head] + P.rcnt[nx]);
+    P.rsize[head] += P.rsize[nx];
+  }
+  int b = bucket_of(head);
+  if (P.rsize[head] > P.tmax[b + P.leaves]) tree_set_max(b, P.rsize[head]);
+}
+
+// Run head h leaves the index (it is taken, or absorbed by the block below).
+void run_remove(int h) {
+  if (P.stale) return;
+  int b = bucket_of(h);
+  list_remove(h);
+  if (P.rcnt[h] > 1) P.pend.add(b, -1);
+  if (P.rsize[h] >= P.tmax[b + P.leaves]) bucket_refresh(b);
+}
+
+void rebuild_index() {
+  std::fill(P.tmax.begin(), P.tmax.end(), 0u);
+  P.top.reset(P.buckets);
+  P.plain.reset(P.buckets);
+  P.pend.reset(P.buckets);
+  std::fill(P.bhead.begin(), P.bhead.end(), -1);
+  const int L = P.leaves;
+  for (int h = P.next[START]; h >= 0 && h != END;) {
+    int b = bucket_of(h);
+    if (is_free(h)) {
+      int cnt = 0;
+      uint32_t sz = 0;
+      int x = h;
+      for (; x >= 0 && x != END && is_free(x); x = P.next[x]) {
+        P.rh[x] = static_cast<int16_t>(h);
+        ++cnt;
+        sz += bsize(x);
+      }
+      P.rcnt[h] = static_cast<int16_t>(cnt);
+      P.rsize[h] = sz;
+      list_insert(h);
+      P.tmax[L + b] = std::max(P.tmax[L + b], sz);
+      if (cnt > 1) P.pend.add(b, 1);
+      h = x;
+    } else {
+      ((P.attr[h] & MEM_TOP) ? P.top : P.plain).add(b, 1);
+      h = P.next[h];
+    }
+  }
+  for (int i = L - 1; i > 0; --i) P.tmax[i] = std::max(P.tmax[2 * i], P.tmax[2 * i + 1]);
+  P.stale = false;
+}
+inline void fresh_index() {
+  if (P.stale) rebuild_index();
+}
+
+// ---- Handles and links ---------------------------------------------------
+
+inline void mark_unused(int h, bool unused) {
+  uint64_t bit = uint64_t(1) << (h & 63);
+  if (unused)
+    P.unused[h >> 6] |= bit;
+  else
+    P.unused[h >> 6] &= ~bit;
+}
+// The first unused handle at or after from (below the count), or -1.
+int next_unused(int from, int to) {
+  for (int w = from >> 6; (w << 6) < to; ++w) {
+    uint64_t bits = P.unused[w];
+    if (w == (from >> 6)) bits &= ~uint64_t(0) << (from & 63);
+    if (bits) {
+      int h = (w << 6) + __builtin_ctzll(bits);
+      return h < to ? h : -1;
+    }
+  }
+  return -1;
 }
 
 void give_back(int h) {
@@ -73,6 +316,7 @@ void give_back(int h) {
   P.addr[h] = nullptr;
   P.next[h] = P.prev[h] = -1;
   --P.in_use;
+  mark_unused(h, true);
 }
 
 // Links c directly after a.
@@ -134,10 +378,15 @@ void teardown() {
   P.count = 0;
   P.in_use = 0;
   P.last_found = 0;
+  P.addr_p = nullptr;
+  P.attr_p = nullptr;
   P.addr.clear();
   P.next.clear();
   P.prev.clear();
   P.attr.clear();
+  P.unused.clear();
+  P.stale = true;
+  P.fill_live = false;
   ++P.generation;
 }
 
@@ -146,6 +395,548 @@ struct CompactGuard {
   CompactGuard() : old(P.compacting) { P.compacting = true; }
   ~CompactGuard() { P.compacting = old; }
 };
+
+// ---- The operations, with the lock held ------------------------------------
+
+int32_t compact(int32_t n, int from, MemHandle* out_best);
+
+int find_free_header() {
+  if (!P.base) return -1;
+  for (int round = 0; round < 2; ++round) {
+    // Circularly, starting after the handle found last.
+    int from = (P.last_found + 1) % P.count;
+    int h = next_unused(from, P.count);
+    if (h < 0) h = next_unused(0, from);
+    if (h >= 0) {
+      mark_unused(h, false);
+      P.last_found = h;
+      ++P.in_use;
+      return h;
+    }
+    // Out of handles: a full compaction joins the free blocks and so gives
+    // their handles back (not while a compaction is already running).
+    if (round > 0 || P.compacting || !may_move()) break;
+    compact(INT32_MAX, P.next[START], nullptr);
+  }
+  return -1;
+}
+
+void join_free(int h) {
+  if (!plain_valid(h) || !is_free(h)) return;
+  int absorbed = 0;
+  for (int n = P.next[h]; n >= 0 && is_free(n); n = P.next[h]) {
+    unlink(n);
+    give_back(n);
+    ++absorbed;
+  }
+  if (absorbed == 0 || P.stale) return;
+  int head = run_head(h);
+  P.rcnt[head] = static_cast<int16_t>(P.rcnt[head] - absorbed);
+  if (P.rcnt[head] == 1) P.pend.add(bucket_of(head), -1);
+}
+
+// Joins every run of more than one block whose head lies below limit.
+void join_runs_below(const uint8_t* limit) {
+  int last = static_cast<int>(static_cast<uint32_t>(limit - P.base) >> kBucketShift);
+  for (int b = P.pend.first_from(0); b >= 0 && b <= last; b = P.pend.first_from(b + 1)) {
+    for (int x = P.bhead[b]; x >= 0;) {
+      int nx = P.lnext[x];
+      if (P.rcnt[x] > 1 && P.addr[x] < limit) join_free(x);
+      x = nx;
+    }
+  }
+}
+
+void join_all_free() {
+  if (!P.base) return;
+  if (!P.stale) {
+    join_runs_below(P.base + P.size + 1);
+    return;
+  }
+  for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) join_free(h);
+}
+
+int split(int h, int top, int32_t n) {
+  if (!plain_valid(h) || P.next[h] < 0 || n < 0) return -1;
+  if (static_cast<uint32_t>(n) >= bsize(h)) return -1;
+  const bool was_free = is_free(h);
+  if (was_free) P.stale = true;  // not a split the index follows
+  if (n == 0) {
+    if (!was_free) {
+      count_block(h, -1);
+      P.attr[h] = MEM_FREE;
+      run_add(h);
+    }
+    join_free(h);
+    int p = P.prev[h];
+    if (p >= 0 && is_free(p)) join_free(p);
+    return 0;
+  }
+  int c = find_free_header();  // may compact: addresses are read after it
+  if (c < 0) return -1;
+  if (static_cast<uint32_t>(n) >= bsize(h)) {  // cannot happen, but keep the handle honest
+    mark_unused(c, true);
+    --P.in_use;
+    return -1;
+  }
+  P.attr[c] = MEM_FREE;
+  if (!top) {
+    P.addr[c] = P.addr[h] + n;
+    link_after(h, c);
+    run_add(c);
+    join_free(c);
+  } else {
+    count_block(h, -1);
+    P.addr[c] = P.addr[h];
+    P.addr[h] = P.addr[P.next[h]] - n;
+    link_before(h, c);
+    count_block(h, 1);
+    run_add(c);
+    int p = P.prev[c];
+    if (p >= 0 && is_free(p)) join_free(p);
+  }
+  return 0;
+}
+
+int32_t largest_free(int with_purgeable) {
+  if (!P.base) return 0;
+  uint32_t best = 0, sum = 0;
+  for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) {
+    if (locked(h)) {
+      sum = 0;
+      continue;
+    }
+    if (is_free(h))
+      sum += bsize(h);
+    else if (with_purgeable && purge_candidate(h, false))
+      sum += bsize(h);
+    best = std::max(best, sum);
+  }
+  return static_cast<int32_t>(best);
+}
+
+void slide_down(int h) {
+  if (!plain_valid(h) || !is_free(h)) return;
+  int nx = P.next[h];
+  if (nx < 0 || nx == END || locked(nx)) return;
+  P.stale = true;
+  int p = P.prev[h], q = P.next[nx];
+  uint32_t sn = bsize(nx);
+  std::memmove(P.addr[h], P.addr[nx], sn);
+  P.bytes_moved += sn;
+  P.addr[nx] = P.addr[h];
+  P.addr[h] = P.addr[nx] + sn;
+  P.next[p] = static_cast<int16_t>(nx);
+  P.prev[nx] = static_cast<int16_t>(p);
+  P.next[nx] = static_cast<int16_t>(h);
+  P.prev[h] = static_cast<int16_t>(nx);
+  P.next[h] = static_cast<int16_t>(q);
+  P.prev[q] = static_cast<int16_t>(h);
+}
+
+void slide_up(int h) {
+  if (!plain_valid(h) || !is_free(h)) return;
+  int pb = P.prev[h];
+  if (pb < 0 || pb == START || locked(pb)) return;
+  P.stale = true;
+  int p = P.prev[pb], q = P.next[h];
+  uint32_t sh = bsize(h), sp = bsize(pb);
+  std::memmove(P.addr[pb] + sh, P.addr[pb], sp);
+  P.bytes_moved += sp;
+  P.addr[h] = P.addr[pb];
+  P.addr[pb] = P.addr[h] + sh;
+  P.next[p] = static_cast<int16_t>(h);
+  P.prev[h] = static_cast<int16_t>(p);
+  P.next[h] = static_cast<int16_t>(pb);
+  P.prev[pb] = static_cast<int16_t>(h);
+  P.next[pb] = static_cast<int16_t>(q);
+  P.prev[q] = static_cast<int16_t>(pb);
+}
+
+// The movable blocks above hole h, for the fills of one compaction. Within
+// one compaction holes only rise and blocks only move down below the hole
+// being filled, so an entry that once fails its check never passes again.
+void fill_build(int h) {
+  P.fill.clear();
+  for (int x = P.prev[END]; x >= 0 && x != h && x != START; x = P.prev[x]) {
+    uint32_t s = bsize(x);
+    if (movable(x) && s > 0) P.fill.push_back({s, offset_of(x), static_cast<int16_t>(x)});
+  }
+  std::sort(P.fill.begin(), P.fill.end(), [](const FillCandidate& a, const FillCandidate& b) {
+    return a.size != b.size ? a.size < b.size : a.off > b.off;
+  });
+  P.fill_left.resize(P.fill.size());
+  for (size_t i = 0; i < P.fill.size(); ++i) P.fill_left[i] = static_cast<int32_t>(i);
+  P.fill_live = true;
+  P.fill_broken = false;
+}
+// The live candidate at or before i, or -1.
+int fill_find(int i) {
+  int r = i;
+  while (r >= 0 && P.fill_left[r] != r) r = P.fill_left[r];
+  while (i >= 0 && P.fill_left[i] != i) {
+    int n = P.fill_left[i];
+    P.fill_left[i] = r;
+    i = n;
+  }
+  return r;
+}
+// The largest movable block above hole h that fits into it (the lowest of
+// equal sizes), or -1.
+int fill_pick_by_scan(int h, uint32_t sh) {
+  int b = -1;
+  uint32_t bs = 0;
+  for (int x = P.prev[END]; x >= 0 && x != h && x != START; x = P.prev[x]) {
+    if (!movable(x)) continue;
+    uint32_t s = bsize(x);
+    if (s > 0 && s <= sh && s >= bs) {
+      b = x;
+      bs = s;
+    }
+  }
+  return b;
+}
+int fill_pick(int h, uint32_t sh) {
+  if (!P.fill_live) fill_build(h);
+  if (P.fill_broken) return fill_pick_by_scan(h, sh);
+  const uint32_t hole = offset_of(h);
+  auto it = std::upper_bound(P.fill.begin(), P.fill.end(), sh,
+                             [](uint32_t s, const FillCandidate& c) { return s < c.size; });
+  for (int i = fill_find(static_cast<int>(it - P.fill.begin()) - 1); i >= 0; i = fill_find(i)) {
+    const FillCandidate& c = P.fill[i];
+    bool here = plain_valid(c.h) && P.next[c.h] >= 0 && offset_of(c.h) == c.off;
+    if (here && c.off > hole && movable(c.h)) {
+      if (bsize(c.h) == c.size) return c.h;
+      // A candidate changed size where it stands: not what the list
+      // expects; the plain scan answers from here on.
+      P.fill_broken = true;
+      return fill_pick_by_scan(h, sh);
+    }
+    P.fill_left[i] = i - 1;
+  }
+  return -1;
+}
+
+void fill_hole(int h) {
+  CompactGuard guard;
+  while (plain_valid(h) && is_free(h) && P.next[h] != END) {
+    P.stale = true;
+    uint32_t sh = bsize(h);
+    int b = fill_pick(h, sh);
+    if (b < 0) return;
+    uint32_t bs = bsize(b);
+    if (P.next[h] == b) {  // right above the hole: a slide does it
+      slide_down(h);
+      return;
+    }
+    uint8_t* hole = P.addr[h];
+    uint8_t* old = P.addr[b];
+    std::memcpy(hole, old, bs);  // the two never overlap: b lies above the hole
+    P.bytes_moved += bs;
+    // Exchange places: b takes the hole's place, the hole takes b's.
+    int pb = P.prev[b];
+    unlink(b);
+    link_before(h, b);
+    P.addr[b] = hole;
+    unlink(h);
+    link_after(pb, h);
+    P.addr[h] = old;
+    // Join the hole at its new place with free neighbours.
+    join_free(h);
+    int ph = P.prev[h];
+    if (ph >= 0 && is_free(ph)) join_free(ph);
+    if (bs == sh) return;
+    // The rest of the filled hole becomes the next hole.
+    if (split(b, 0, static_cast<int32_t>(bs)) != 0) return;
+    h = P.next[b];
+  }
+}
+
+int32_t compact(int32_t n, int from, MemHandle* out_best) {
+  if (out_best) *out_best = -1;
+  if (!P.base) return 0;
+  CompactGuard guard;
+  P.stale = true;
+  const bool own_fill = !P.fill_live;
+  uint32_t want = n <= 0 ? 1u : static_cast<uint32_t>(n);
+  int h = (from >= 0 && from < P.count && P.attr[from] != 0 && P.next[from] >= 0) ? from : P.next[START];
+  int best = -1;
+  uint32_t best_size = 0;
+  while (h >= 0 && h != END) {
+    if (!is_free(h)) {
+      h = P.next[h];
+      continue;
+    }
+    join_free(h);
+    uint32_t s = bsize(h);
+    if (s > best_size) {
+      best_size = s;
+      best = h;
+    }
+    if (s >= want) break;
+    int nx = P.next[h];
+    if (nx == END) break;
+    if (locked(nx)) {
+      fill_hole(h);
+      h = P.next[nx];  // the locked block does not move
+      continue;
+    }
+    slide_down(h);
+  }
+  if (own_fill) P.fill_live = false;
+  // Filling holes may have used the block that was the best one.
+  if (best >= 0 && (!is_free(best) || bsize(best) != best_size)) {
+    best = -1;
+    best_size = 0;
+    for (int x = P.next[START]; x >= 0 && x != END; x = P.next[x]) {
+      if (is_free(x) && bsize(x) > best_size) {
+        best_size = bsize(x);
+        best = x;
+      }
+    }
+  }
+  if (out_best) *out_best = static_cast<MemHandle>(best);
+  return static_cast<int32_t>(best_size);
+}
+
+int top_range_start(int32_t n) {
+  if (!P.base) return START;
+  uint32_t sum = 0;
+  int h = P.prev[END];
+  for (; h >= 0 && h != START; h = P.prev[h]) {
+    if (locked(h)) {
+      sum = 0;
+      continue;
+    }
+    if (is_free(h)) {
+      sum += bsize(h);
+      if (sum >= static_cast<uint32_t>(n)) break;
+    }
+  }
+  return h < 0 ? START : h;
+}
+
+void free_block(MemHandle h);
+
+int32_t purge_for(int32_t n, MemHandle* found) {
+  if (found) *found = -1;
+  if (!P.base) return 0;
+  const uint32_t want = static_cast<uint32_t>(n);
+  auto report = [&](int x) {
+    if (found && plain_valid(x) && is_free(x) && bsize(x) >= want) *found = static_cast<MemHandle>(x);
+  };
+  // 1: an idle purgeable block of nearly the right size.
+  for (int x = P.prev[END]; x >= 0 && x != START; x = P.prev[x]) {
+    uint32_t s = bsize(x);
+    if (purge_candidate(x, true) && s >= want && s <= want + want / 10) {
+      free_block(static_cast<MemHandle>(x));
+      report(x);
+      return largest_free(0);
+    }
+  }
+  // 2 and 3: idle blocks first, then any purgeable block, until a free run
+  // is large enough.
+  uint32_t largest = static_cast<uint32_t>(largest_free(0));
+  for (int scan = 0; scan < 2 && largest < want; ++scan) {
+    for (int x = P.prev[END]; x >= 0 && x != START && largest < want;) {
+      int px = P.prev[x];
+      if (purge_candidate(x, scan == 0)) {
+        free_block(static_cast<MemHandle>(x));
+        report(x);
+        if (plain_valid(x) && P.next[x] >= 0) largest = std::max(largest, run_around(x));
+      }
+      x = px;
+    }
+  }
+  return static_cast<int32_t>(largest);
+}
+
+bool purge_all() {
+  if (!P.base) return false;
+  bool any = false;
+  for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) {
+    if (purge_candidate(h, false)) {
+      free_block(static_cast<MemHandle>(h));
+      any = true;
+    }
+  }
+  compact(INT32_MAX, P.next[START], nullptr);
+  return any;
+}
+
+// The first run of at least want bytes in address order below the first
+// block taken from the top, found through the index; -1 when the walk of the
+// first pass would not find one there. Runs below it are joined as the walk
+// would join them.
+int find_free_indexed(uint32_t want) {
+  fresh_index();
+  int b = first_bucket_fitting(want);
+  if (b < 0) return -1;
+  int r = -1;
+  for (int x = P.bhead[b]; x >= 0; x = P.lnext[x])
+    if (P.rsize[x] >= want && (r < 0 || P.addr[x] < P.addr[r])) r = x;
+  if (r < 0) return -1;
+  int t = P.top.first_from(0);
+  if (t >= 0 && t < b) return -1;
+  for (int x = P.prev[r]; x >= 0 && x != START && bucket_of(x) == b; x = P.prev[x])
+    if (P.attr[x] & MEM_TOP) return -1;
+  join_runs_below(P.addr[r]);
+  join_free(r);
+  return r;
+}
+
+int find_free(int32_t n) {
+  if (!P.base || n <= 0) return -1;
+  const uint32_t want = static_cast<uint32_t>(n);
+  int fast = find_free_indexed(want);
+  if (fast >= 0) return fast;
+  for (int pass = 0;; ++pass) {
+    for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) {
+      if (pass == 0 && (P.attr[h] & MEM_TOP)) break;
+      if (is_free(h)) {
+        join_free(h);
+        if (bsize(h) >= want) return h;
+      }
+    }
+    if (!may_move()) {
+      if (pass == 0) continue;  // the whole chain once more, past the top blocks
+      return -1;
+    }
+    if (static_cast<uint32_t>(largest_free(0)) < want) {
+      MemHandle f = -1;
+      purge_for(n, &f);
+      if (f > 0 && is_free(f) && bsize(f) >= want) return f;
+    }
+    MemHandle best = -1;
+    if (static_cast<uint32_t>(compact(n, P.next[START], &best)) >= want && best > 0) return best;
+    if (!purge_all()) break;
+  }
+  DebugTrace("MEMMANAG ERROR - insufficient memory, requested:%ld  available:%ld\n", static_cast<long>(n),
+             static_cast<long>(largest_free(0)));
+  MemDump();
+  return -1;
+}
+
+// Takes FREE block h (a run of its own) out of the index as a used block of
+// attribute a.
+void take_block(int h, uint16_t a) {
+  // Only a run of one block is taken; anything else (a block a purge freed
+  // next to free space) the next search's rebuild sorts out.
+  if (!P.stale && (P.rh[h] != h || P.rcnt[h] != 1)) P.stale = true;
+  run_remove(h);
+  P.attr[h] = a;
+  count_block(h, 1);
+}
+
+MemHandle alloc(int32_t size) {
+  if (!P.base || size <= 0) return -1;
+  if (static_cast<uint32_t>(size) > P.size) {
+    // More than the whole pool can never be had: no purge for it.
+    DebugTrace("MEMMANAG ERROR - insufficient memory, requested:%ld  available:%ld\n", static_cast<long>(size),
+               static_cast<long>(largest_free(0)));
+    MemDump();
+    return -1;
+  }
+  int32_t n = static_cast<int32_t>(round4(size));
+  int h = find_free(n);
+  if (h < 0) return -1;
+  take_block(h, MEM_INUSE);
+  split(h, 0, n);
+  return static_cast<MemHandle>(h);
+}
+
+// The highest FREE block of at least want bytes with no used block above it
+// but blocks taken from the top, found through the index after all runs are
+// joined; -1 when the first pass of the walk from the top would find none.
+int find_high_indexed(uint32_t want) {
+  fresh_index();
+  join_all_free();
+  int b = last_bucket_fitting(want);
+  if (b < 0) return -1;
+  int r = -1;
+  for (int x = P.bhead[b]; x >= 0; x = P.lnext[x])
+    if (P.rsize[x] >= want && (r < 0 || P.addr[x] > P.addr[r])) r = x;
+  if (r < 0 || P.plain.first_from(b + 1) >= 0) return -1;
+  for (int x = P.next[r]; x >= 0 && x != END && bucket_of(x) == b; x = P.next[x])
+    if (!is_free(x) && !(P.attr[x] & MEM_TOP)) return -1;
+  return r;
+}
+
+MemHandle alloc_high(int32_t size) {
+  if (!P.base || size <= 0 || static_cast<uint32_t>(size) > P.size) return -1;
+  int32_t n = static_cast<int32_t>(round4(size));
+  const uint32_t want = static_cast<uint32_t>(n);
+  int taken = find_high_indexed(want);
+  for (int pass = 0; taken < 0; ++pass) {
+    join_all_free();
+    for (int h = P.prev[END]; h >= 0 && h != START; h = P.prev[h]) {
+      if (is_free(h) && bsize(h) >= want) {
+        taken = h;
+        break;
+      }
+      // The first pass stays among the blocks taken from the top and the
+      // free blocks between and just below them.
+      if (pass == 0 && !is_free(h) && !(P.attr[h] & MEM_TOP)) break;
+    }
+    if (taken >= 0) break;
+    if (!may_move()) {
+      if (pass == 0) continue;  // down to START once more
+      return -1;
+    }
+    if (static_cast<uint32_t>(largest_free(0)) < want) purge_for(n, nullptr);
+    MemHandle best = -1;
+    if (static_cast<uint32_t>(compact(n, top_range_start(n), &best)) >= want && best > 0 && is_free(best) &&
+        bsize(best) >= want) {
+      taken = best;
+      break;
+    }
+    if (!purge_all()) return -1;
+  }
+  take_block(taken, MEM_INUSE | MEM_TOP);
+  split(taken, 1, n);
+  return static_cast<MemHandle>(taken);
+}
+
+// The loaded block of a handle (resource handles are loaded first); -1 when
+// there is none.
+int resolve_block(MemHandle h) {
+  if (is_res_handle(h)) {
+    MemHandle m = LoadResourceOnDemand(h);
+    return (m > 0 && plain_valid(m)) ? m : -1;
+  }
+  return plain_valid(h) ? h : -1;
+}
+
+void free_block(MemHandle h) {
+  if (!P.base) return;
+  if (is_res_handle(h)) {
+    int slot;
+    if (!dv::res::resolve(h, &slot)) return;
+    int16_t m = dv::res::slot_mem(slot);
+    if (m > 0) dv::res::unload(slot, m);
+    return;
+  }
+  if (!plain_valid(h)) return;
+  int t = type_of(h);
+  // The sentinels are never freed.
+  if (t == MEM_START || t == MEM_END) return;
+  if (P.attr[h] & MEM_RESOURCE) {
+    int slot = dv::res::owner_of(h);
+    if (slot >= 0) {
+      dv::res::unload(slot, h);
+      return;
+    }
+    P.attr[h] &= static_cast<uint16_t>(~MEM_RESOURCE);
+  }
+  if (P.next[h] < 0) {
+    give_back(h);
+    return;
+  }
+  if (t == MEM_FREE) return;
+  count_block(h, -1);
+  P.attr[h] = MEM_FREE;
+  run_add(h);
+}
 
 }  // namespace
 
@@ -160,6 +951,10 @@ int mem_handle_count() { return P.count; }
 int mem_handles_in_use() { return P.in_use; }
 bool mem_ready() { return P.base != nullptr; }
 uint32_t mem_generation() { return P.generation; }
+uint64_t mem_bytes_moved() {
+  PoolLock lock(pool_mutex());
+  return P.bytes_moved;
+}
 
 std::vector<MemBlockInfo> mem_chain() {
   PoolLock lock(pool_mutex());
@@ -170,6 +965,87 @@ std::vector<MemBlockInfo> mem_chain() {
   return out;
 }
 
+namespace {
+// The free-space index against the chain (when it is not stale).
+std::string index_check(const std::vector<char>& in_chain) {
+  if (P.stale) return "";
+  char buf[160];
+  const int L = P.leaves;
+  std::vector<uint32_t> mx(L, 0);
+  std::vector<int32_t> top(L, 0), plain(L, 0), pend(L, 0);
+  for (const BucketSet* set : {&P.top, &P.plain, &P.pend}) {
+    int total = 0;
+    for (int b = 0; b < P.buckets; ++b) {
+      total += set->cnt[b];
+      if (set->first_from(b) != b && set->cnt[b] != 0) return "index bucket bits are off";
+    }
+    if (total != set->total) return "index bucket totals are off";
+  }
+  std::vector<char> head(P.count, 0);
+  for (int h = P.next[START]; h >= 0 && h != END;) {
+    int b = bucket_of(h);
+    if (!is_free(h)) {
+      ++((P.attr[h] & MEM_TOP) ? top : plain)[b];
+      h = P.next[h];
+      continue;
+    }
+    int cnt = 0;
+    uint32_t sz = 0;
+    int x = h;
+    for (; x >= 0 && x != END && is_free(x); x = P.next[x]) {
+      ++cnt;
+      sz += bsize(x);
+      int r = x;
+      for (int steps = 0; P.rh[r] != r && steps < P.count; ++steps) r = P.rh[r];
+      if (r != h) {
+        std::snprintf(buf, sizeof buf, "free block %d counts itself to run %d, not %d", x, r, h);
+        return buf;
+      }
+    }
+    if (P.rcnt[h] != cnt || P.rsize[h] != sz) {
+      std::snprintf(buf, sizeof buf, "run %d: %d blocks of %u bytes, the index says %d and %u", h, cnt, sz, P.rcnt[h],
+                    P.rsize[h]);
+      return buf;
+    }
+    head[h] = 1;
+    mx[b] = std::max(mx[b], sz);
+    if (cnt > 1) ++pend[b];
+    h = x;
+  }
+  for (int b = 0; b < L; ++b) {
+    bool counts = b >= P.buckets || (P.top.cnt[b] == top[b] && P.plain.cnt[b] == plain[b] && P.pend.cnt[b] == pend[b]);
+    if (P.tmax[L + b] != mx[b] || !counts) {
+      std::snprintf(buf, sizeof buf, "index bucket %d is off", b);
+      return buf;
+    }
+    for (int x = P.bhead[b]; x >= 0; x = P.lnext[x]) {
+      if (x >= P.count || !head[x] || bucket_of(x) != b) {
+        std::snprintf(buf, sizeof buf, "index bucket %d lists %d, not a run head of it", b, x);
+        return buf;
+      }
+      head[x] = 2;
+    }
+  }
+  for (int h = 0; h < P.count; ++h)
+    if (head[h] == 1) {
+      std::snprintf(buf, sizeof buf, "run head %d is not in the index", h);
+      return buf;
+    }
+  for (int i = L - 1; i > 0; --i) {
+    if (P.tmax[i] != std::max(P.tmax[2 * i], P.tmax[2 * i + 1]))
+      return "index tree does not add up";
+  }
+  for (int h = 0; h < P.count; ++h) {
+    bool unused = (P.unused[h >> 6] >> (h & 63)) & 1;
+    if (unused != (P.attr[h] == 0 && !in_chain[h])) {
+      std::snprintf(buf, sizeof buf, "handle %d: the unused mark is wrong", h);
+      return buf;
+    }
+  }
+  return "";
+}
+}  // namespace
+
 std::string mem_check() {
   PoolLock lock(pool_mutex());
   if (!P.base) return "no pool";
@@ -177,12 +1053,11 @@ std::string mem_check() {
   if (type_of(START) != MEM_START || type_of(END) != MEM_END) return "sentinels damaged";
   if (P.addr[START] != P.base || P.addr[END] != P.base + P.size) return "sentinel addresses moved";
   uint64_t total = 0;
-  int seen = 0, prev = -1;
+  int prev = -1;
   std::vector<char> in_chain(P.count, 0);
   for (int h = START; h != -1; h = P.next[h]) {
     if (h < 0 || h >= P.count || in_chain[h]) return "chain loops or leaves the table";
     in_chain[h] = 1;
-    ++seen;
     if (P.prev[h] != prev) {
       std::snprintf(buf, sizeof buf, "prev of %d is %d, expected %d", h, P.prev[h], prev);
       return buf;
@@ -225,8 +1100,7 @@ std::string mem_check() {
     std::snprintf(buf, sizeof buf, "handles in use %d, counted %d", P.in_use, used);
     return buf;
   }
-  (void)seen;
-  return "";
+  return index_check(in_chain);
 }
 }  // namespace dv
 
@@ -282,6 +1156,25 @@ int32_t MemInit(int32_t minimum, int32_t handle_count, int32_t res_capacity, int
   P.attr[END] = MEM_END | MEM_LOCKED;
   P.in_use = 3;
   P.last_found = END;
+  P.unused.assign((P.count + 63) / 64, 0);
+  for (int h = 3; h < P.count; ++h) mark_unused(h, true);
+  P.buckets = static_cast<int>(P.size >> kBucketShift) + 1;
+  for (P.leaves = 1; P.leaves < P.buckets;) P.leaves *= 2;
+  P.tmax.assign(2 * P.leaves, 0);
+  P.top.reset(P.buckets);
+  P.plain.reset(P.buckets);
+  P.pend.reset(P.buckets);
+  P.bhead.assign(P.leaves, -1);
+  P.rh.assign(P.count, -1);
+  P.lnext.assign(P.count, -1);
+  P.lprev.assign(P.count, -1);
+  P.rcnt.assign(P.count, 0);
+  P.rsize.assign(P.count, 0);
+  P.stale = true;
+  P.fill_live = false;
+  P.bytes_moved = 0;
+  P.addr_p = P.addr.data();
+  P.attr_p = P.attr.data();
   P.owner = std::this_thread::get_id();
   ++P.generation;
   if (P.log & 1) DebugTrace("memory available: %ld\n", static_cast<long>(size));
@@ -296,381 +1189,95 @@ void MemShutdown() {
 
 MemHandle FindFreeHeader() {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base) return -1;
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 1; i <= P.count; ++i) {
-      int h = (P.last_found + i) % P.count;
-      if (P.attr[h] == 0) {
-        P.last_found = h;
-        ++P.in_use;
-        return static_cast<MemHandle>(h);
-      }
-    }
-    // Out of handles: a full compaction joins the free blocks and so gives
-    // their handles back (not while a compaction is already running).
-    if (round > 0 || P.compacting || !may_move()) break;
-    MemCompact(INT32_MAX, P.next[START], nullptr);
-  }
-  return -1;
+  return static_cast<MemHandle>(find_free_header());
 }
 
 MemHandle NewExternalBlock(void* address) {
   dv::PoolLock lock(dv::pool_mutex());
-  MemHandle h = FindFreeHeader();
+  int h = find_free_header();
   if (h < 0) return -1;
   P.attr[h] = MEM_TYPE4;
   P.addr[h] = static_cast<uint8_t*>(address);
   P.next[h] = P.prev[h] = -1;
   if (P.log & 1) DebugTrace("NewExternalBlock: assigned block %d\n", h);
-  return h;
+  return static_cast<MemHandle>(h);
 }
 
 void MemJoinFree(MemHandle h) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!plain_valid(h) || !is_free(h)) return;
-  for (int n = P.next[h]; n >= 0 && is_free(n); n = P.next[h]) {
-    unlink(n);
-    give_back(n);
-  }
+  join_free(h);
 }
 
 void MemJoinAllFree() {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base) return;
-  for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) MemJoinFree(static_cast<MemHandle>(h));
+  join_all_free();
 }
 
 int MemSplit(MemHandle h, int top, int32_t n) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!plain_valid(h) || P.next[h] < 0 || n < 0) return -1;
-  if (static_cast<uint32_t>(n) >= bsize(h)) return -1;
-  if (n == 0) {
-    P.attr[h] = MEM_FREE;
-    MemJoinFree(h);
-    int p = P.prev[h];
-    if (p >= 0 && is_free(p)) MemJoinFree(static_cast<MemHandle>(p));
-    return 0;
-  }
-  MemHandle c = FindFreeHeader();  // may compact: addresses are read after it
-  if (c < 0) return -1;
-  if (static_cast<uint32_t>(n) >= bsize(h)) {  // cannot happen, but keep the handle honest
-    P.attr[c] = 0;
-    --P.in_use;
-    return -1;
-  }
-  P.attr[c] = MEM_FREE;
-  if (!top) {
-    P.addr[c] = P.addr[h] + n;
-    link_after(h, c);
-    MemJoinFree(c);
-  } else {
-    P.addr[c] = P.addr[h];
-    P.addr[h] = P.addr[P.next[h]] - n;
-    link_before(h, c);
-    int p = P.prev[c];
-    if (p >= 0 && is_free(p)) MemJoinFree(static_cast<MemHandle>(p));
-  }
-  return 0;
+  return split(h, top, n);
 }
 
 int32_t MemLargestFree(int with_purgeable) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base) return 0;
-  uint32_t best = 0, sum = 0;
-  for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) {
-    if (locked(h)) {
-      sum = 0;
-      continue;
-    }
-    if (is_free(h))
-      sum += bsize(h);
-    else if (with_purgeable && purge_candidate(h, false))
-      sum += bsize(h);
-    best = std::max(best, sum);
-  }
-  return static_cast<int32_t>(best);
+  return largest_free(with_purgeable);
 }
 
 void MemSlideDown(MemHandle h) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!plain_valid(h) || !is_free(h)) return;
-  int nx = P.next[h];
-  if (nx < 0 || nx == END || locked(nx)) return;
-  int p = P.prev[h], q = P.next[nx];
-  uint32_t sn = bsize(nx);
-  std::memmove(P.addr[h], P.addr[nx], sn);
-  P.addr[nx] = P.addr[h];
-  P.addr[h] = P.addr[nx] + sn;
-  P.next[p] = static_cast<int16_t>(nx);
-  P.prev[nx] = static_cast<int16_t>(p);
-  P.next[nx] = h;
-  P.prev[h] = static_cast<int16_t>(nx);
-  P.next[h] = static_cast<int16_t>(q);
-  P.prev[q] = h;
+  slide_down(h);
 }
 
 void MemSlideUp(MemHandle h) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!plain_valid(h) || !is_free(h)) return;
-  int pb = P.prev[h];
-  if (pb < 0 || pb == START || locked(pb)) return;
-  int p = P.prev[pb], q = P.next[h];
-  uint32_t sh = bsize(h), sp = bsize(pb);
-  std::memmove(P.addr[pb] + sh, P.addr[pb], sp);
-  P.addr[h] = P.addr[pb];
-  P.addr[pb] = P.addr[h] + sh;
-  P.next[p] = h;
-  P.prev[h] = static_cast<int16_t>(p);
-  P.next[h] = static_cast<int16_t>(pb);
-  P.prev[pb] = h;
-  P.next[pb] = static_cast<int16_t>(q);
-  P.prev[q] = static_cast<int16_t>(pb);
+  slide_up(h);
 }
 
 void MemFillHole(MemHandle h) {
   dv::PoolLock lock(dv::pool_mutex());
-  CompactGuard guard;
-  while (plain_valid(h) && is_free(h) && P.next[h] != END) {
-    uint32_t sh = bsize(h);
-    // The largest movable block above the hole that fits (the lowest of
-    // equal sizes).
-    int b = -1;
-    uint32_t bs = 0;
-    for (int x = P.prev[END]; x >= 0 && x != h && x != START; x = P.prev[x]) {
-      uint16_t a = P.attr[x];
-      if (!used_type(a & MEM_TYPE_MASK) || (a & (MEM_LOCKED | MEM_TOP))) continue;
-      uint32_t s = bsize(x);
-      if (s > 0 && s <= sh && s >= bs) {
-        b = x;
-        bs = s;
-      }
-    }
-    if (b < 0) return;
-    if (P.next[h] == b) {  // right above the hole: a slide does it
-      MemSlideDown(h);
-      return;
-    }
-    uint8_t* hole = P.addr[h];
-    uint8_t* old = P.addr[b];
-    std::memcpy(hole, old, bs);  // the two never overlap: b lies above the hole
-    // Exchange places: b takes the hole's place, the hole takes b's.
-    int pb = P.prev[b];
-    unlink(b);
-    link_before(h, b);
-    P.addr[b] = hole;
-    unlink(h);
-    link_after(pb, h);
-    P.addr[h] = old;
-    // Join the hole at its new place with free neighbours.
-    MemJoinFree(h);
-    int ph = P.prev[h];
-    if (ph >= 0 && is_free(ph)) MemJoinFree(static_cast<MemHandle>(ph));
-    if (bs == sh) return;
-    // The rest of the filled hole becomes the next hole.
-    if (MemSplit(static_cast<MemHandle>(b), 0, static_cast<int32_t>(bs)) != 0) return;
-    h = P.next[b];
-  }
+  const bool own_fill = !P.fill_live;
+  fill_hole(h);
+  if (own_fill) P.fill_live = false;
 }
 
 int32_t MemCompact(int32_t n, MemHandle from, MemHandle* out_best) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (out_best) *out_best = -1;
-  if (!P.base) return 0;
-  CompactGuard guard;
-  uint32_t want = n <= 0 ? 1u : static_cast<uint32_t>(n);
-  int h = (from >= 0 && from < P.count && P.attr[from] != 0 && P.next[from] >= 0) ? from : P.next[START];
-  int best = -1;
-  uint32_t best_size = 0;
-  while (h >= 0 && h != END) {
-    if (!is_free(h)) {
-      h = P.next[h];
-      continue;
-    }
-    MemJoinFree(static_cast<MemHandle>(h));
-    uint32_t s = bsize(h);
-    if (s > best_size) {
-      best_size = s;
-      best = h;
-    }
-    if (s >= want) break;
-    int nx = P.next[h];
-    if (nx == END) break;
-    if (locked(nx)) {
-      MemFillHole(static_cast<MemHandle>(h));
-      h = P.next[nx];  // the locked block does not move
-      continue;
-    }
-    MemSlideDown(static_cast<MemHandle>(h));
-  }
-  // Filling holes may have used the block that was the best one.
-  if (best >= 0 && (!is_free(best) || bsize(best) != best_size)) {
-    best = -1;
-    best_size = 0;
-    for (int x = P.next[START]; x >= 0 && x != END; x = P.next[x]) {
-      if (is_free(x) && bsize(x) > best_size) {
-        best_size = bsize(x);
-        best = x;
-      }
-    }
-  }
-  if (out_best) *out_best = static_cast<MemHandle>(best);
-  return static_cast<int32_t>(best_size);
+  return compact(n, from, out_best);
 }
 
 MemHandle MemTopRangeStart(int32_t n) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base) return START;
-  uint32_t sum = 0;
-  int h = P.prev[END];
-  for (; h >= 0 && h != START; h = P.prev[h]) {
-    if (locked(h)) {
-      sum = 0;
-      continue;
-    }
-    if (is_free(h)) {
-      sum += bsize(h);
-      if (sum >= static_cast<uint32_t>(n)) break;
-    }
-  }
-  return static_cast<MemHandle>(h < 0 ? START : h);
+  return static_cast<MemHandle>(top_range_start(n));
 }
 
 int32_t MemPurgeFor(int32_t n, MemHandle* found) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (found) *found = -1;
-  if (!P.base) return 0;
-  const uint32_t want = static_cast<uint32_t>(n);
-  auto report = [&](int x) {
-    if (found && plain_valid(x) && is_free(x) && bsize(x) >= want) *found = static_cast<MemHandle>(x);
-  };
-  // 1: an idle purgeable block of nearly the right size.
-  for (int x = P.prev[END]; x >= 0 && x != START; x = P.prev[x]) {
-    uint32_t s = bsize(x);
-    if (purge_candidate(x, true) && s >= want && s <= want + want / 10) {
-      MemFree(static_cast<MemHandle>(x));
-      report(x);
-      return MemLargestFree(0);
-    }
-  }
-  // 2 and 3: idle blocks first, then any purgeable block, until a free run
-  // is large enough.
-  uint32_t largest = static_cast<uint32_t>(MemLargestFree(0));
-  for (int scan = 0; scan < 2 && largest < want; ++scan) {
-    for (int x = P.prev[END]; x >= 0 && x != START && largest < want;) {
-      int px = P.prev[x];
-      if (purge_candidate(x, scan == 0)) {
-        MemFree(static_cast<MemHandle>(x));
-        report(x);
-        if (plain_valid(x) && P.next[x] >= 0) largest = std::max(largest, run_around(x));
-      }
-      x = px;
-    }
-  }
-  return static_cast<int32_t>(largest);
+  return purge_for(n, found);
 }
 
 bool MemPurgeAll() {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base) return false;
-  bool any = false;
-  for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) {
-    if (purge_candidate(h, false)) {
-      MemFree(static_cast<MemHandle>(h));
-      any = true;
-    }
-  }
-  MemCompact(INT32_MAX, P.next[START], nullptr);
-  return any;
+  return purge_all();
 }
 
 MemHandle MemFindFree(int32_t n) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base || n <= 0) return -1;
-  const uint32_t want = static_cast<uint32_t>(n);
-  for (int pass = 0;; ++pass) {
-    for (int h = P.next[START]; h >= 0 && h != END; h = P.next[h]) {
-      if (pass == 0 && (P.attr[h] & MEM_TOP)) break;
-      if (is_free(h)) {
-        MemJoinFree(static_cast<MemHandle>(h));
-        if (bsize(h) >= want) return static_cast<MemHandle>(h);
-      }
-    }
-    if (!may_move()) {
-      if (pass == 0) continue;  // the whole chain once more, past the top blocks
-      return -1;
-    }
-    if (static_cast<uint32_t>(MemLargestFree(0)) < want) {
-      MemHandle f = -1;
-      MemPurgeFor(n, &f);
-      if (f > 0 && is_free(f) && bsize(f) >= want) return f;
-    }
-    MemHandle best = -1;
-    if (static_cast<uint32_t>(MemCompact(n, P.next[START], &best)) >= want && best > 0) return best;
-    if (!MemPurgeAll()) break;
-  }
-  DebugTrace("MEMMANAG ERROR - insufficient memory, requested:%ld  available:%ld\n", static_cast<long>(n),
-             static_cast<long>(MemLargestFree(0)));
-  MemDump();
-  return -1;
+  return static_cast<MemHandle>(find_free(n));
 }
 
 MemHandle MemAlloc(int32_t size) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base || size <= 0) return -1;
-  if (static_cast<uint32_t>(size) > P.size) {
-    // More than the whole pool can never be had: no purge for it.
-    DebugTrace("MEMMANAG ERROR - insufficient memory, requested:%ld  available:%ld\n", static_cast<long>(size),
-               static_cast<long>(MemLargestFree(0)));
-    MemDump();
-    return -1;
-  }
-  int32_t n = static_cast<int32_t>(round4(size));
-  MemHandle h = MemFindFree(n);
-  if (h < 0) return -1;
-  P.attr[h] = MEM_INUSE;
-  MemSplit(h, 0, n);
-  return h;
+  return alloc(size);
 }
 
 MemHandle MemAllocHigh(int32_t size) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base || size <= 0 || static_cast<uint32_t>(size) > P.size) return -1;
-  int32_t n = static_cast<int32_t>(round4(size));
-  const uint32_t want = static_cast<uint32_t>(n);
-  int taken = -1;
-  for (int pass = 0; taken < 0; ++pass) {
-    MemJoinAllFree();
-    for (int h = P.prev[END]; h >= 0 && h != START; h = P.prev[h]) {
-      if (is_free(h) && bsize(h) >= want) {
-        taken = h;
-        break;
-      }
-      // The first pass stays among the blocks taken from the top and the
-      // free blocks between and just below them.
-      if (pass == 0 && !is_free(h) && !(P.attr[h] & MEM_TOP)) break;
-    }
-    if (taken >= 0) break;
-    if (!may_move()) {
-      if (pass == 0) continue;  // down to START once more
-      return -1;
-    }
-    if (static_cast<uint32_t>(MemLargestFree(0)) < want) MemPurgeFor(n, nullptr);
-    MemHandle best = -1;
-    if (static_cast<uint32_t>(MemCompact(n, MemTopRangeStart(n), &best)) >= want && best > 0 && is_free(best) &&
-        bsize(best) >= want) {
-      taken = best;
-      break;
-    }
-    if (!MemPurgeAll()) return -1;
-  }
-  P.attr[taken] = MEM_INUSE | MEM_TOP;
-  MemSplit(static_cast<MemHandle>(taken), 1, n);
-  return static_cast<MemHandle>(taken);
+  return alloc_high(size);
 }
 
 void* MemAllocLocked(int32_t size) {
   dv::PoolLock lock(dv::pool_mutex());
-  MemHandle h = MemAllocHigh(size);
+  MemHandle h = alloc_high(size);
   if (h < 0) return nullptr;
   MemSetAttr(h, MEM_CLASS_MASK | MEM_LOCKED, MEM_CLASS1 | MEM_LOCKED);
   return MemDeref(h);
@@ -683,27 +1290,32 @@ int MemResize(MemHandle h, int32_t size) {
   int b = resolve_block(h);
   if (b < 0 || !used_type(type_of(b)) || P.next[b] < 0 || size <= 0) return -1;
   uint32_t n = round4(size);
-  for (int x = P.next[b]; x >= 0 && is_free(x); x = P.next[b]) {
+  int x = P.next[b];
+  if (x >= 0 && is_free(x)) run_remove(x);  // the run above is absorbed whole
+  for (; x >= 0 && is_free(x); x = P.next[b]) {
     unlink(x);
     give_back(x);
   }
-  if (bsize(b) > n) MemSplit(static_cast<MemHandle>(b), 0, static_cast<int32_t>(n));
+  if (bsize(b) > n) split(b, 0, static_cast<int32_t>(n));
   return bsize(b) >= n ? 0 : -1;
 }
 
+// A plain handle is looked up without the lock: the handle arrays stay where
+// MemInit put them, and a block another thread uses is locked for it, so
+// nothing changes its entries while that thread reads them.
 void* MemDeref(MemHandle h) {
-  dv::PoolLock lock(dv::pool_mutex());
-  if (h <= 0 || !P.base) return nullptr;
-  if (is_res_handle(h)) {
-    MemHandle m = LoadResourceOnDemand(h);
-    if (m <= 0 || !plain_valid(m)) return nullptr;
-    P.attr[m] |= MEM_ACCESSED;
-    return P.addr[m];
+  if (h <= 0) return nullptr;
+  if (h < P.count) {
+    int t = P.attr_p[h] & MEM_TYPE_MASK;
+    return (t == MEM_INUSE || t == MEM_TYPE3 || t == MEM_TYPE4) ? P.addr_p[h] : nullptr;
   }
-  if (!plain_valid(h)) return nullptr;
-  int t = type_of(h);
-  if (!used_type(t)) return nullptr;
-  return P.addr[h];
+  if (!is_res_handle(h)) return nullptr;
+  dv::PoolLock lock(dv::pool_mutex());
+  if (!P.base) return nullptr;
+  MemHandle m = LoadResourceOnDemand(h);
+  if (m <= 0 || !plain_valid(m)) return nullptr;
+  P.attr[m] |= MEM_ACCESSED;
+  return P.addr[m];
 }
 
 int MemIsBad(MemHandle h) { return MemDeref(h) == nullptr ? 1 : 0; }
@@ -763,7 +1375,14 @@ int MemSetAttr(MemHandle h, uint16_t mask, uint16_t value) {
   if (!used_type(type_of(b))) return -1;
   // The block type is not an attribute a caller may set.
   mask &= static_cast<uint16_t>(~MEM_TYPE_MASK);
-  P.attr[b] = static_cast<uint16_t>((value & mask) | (P.attr[b] & ~mask));
+  uint16_t a = static_cast<uint16_t>((value & mask) | (P.attr[b] & ~mask));
+  if ((a ^ P.attr[b]) & MEM_TOP) {  // the index counts top blocks apart
+    count_block(b, -1);
+    P.attr[b] = a;
+    count_block(b, 1);
+  } else if (a != P.attr[b]) {
+    P.attr[b] = a;
+  }
   return 0;
 }
 
@@ -784,31 +1403,7 @@ uint16_t MemChecksum(MemHandle h) {
 
 void MemFree(MemHandle h) {
   dv::PoolLock lock(dv::pool_mutex());
-  if (!P.base) return;
-  if (is_res_handle(h)) {
-    int slot;
-    if (!dv::res::resolve(h, &slot)) return;
-    int16_t m = dv::res::slot_mem(slot);
-    if (m > 0) dv::res::unload(slot, m);
-    return;
-  }
-  if (!plain_valid(h)) return;
-  int t = type_of(h);
-  // The sentinels are never freed.
-  if (t == MEM_START || t == MEM_END) return;
-  if (P.attr[h] & MEM_RESOURCE) {
-    int slot = dv::res::owner_of(h);
-    if (slot >= 0) {
-      dv::res::unload(slot, h);
-      return;
-    }
-    P.attr[h] &= static_cast<uint16_t>(~MEM_RESOURCE);
-  }
-  if (P.next[h] < 0) {
-    give_back(h);
-    return;
-  }
-  P.attr[h] = MEM_FREE;
+  free_block(h);
 }
 
 void MemRelease(MemHandle h) {
@@ -819,7 +1414,7 @@ void MemRelease(MemHandle h) {
     dv::res::release(slot, dv::res::slot_mem(slot));
     return;
   }
-  MemFree(h);
+  free_block(h);
 }
 
 int MemRelock(MemHandle h) {
@@ -837,7 +1432,7 @@ int MemRelock(MemHandle h) {
 void MemFreeClass(uint16_t class_bits) {
   dv::PoolLock lock(dv::pool_mutex());
   for (int h = 1; h < P.count; ++h)
-    if (used_type(type_of(h)) && (P.attr[h] & MEM_CLASS_MASK) == class_bits) MemFree(static_cast<MemHandle>(h));
+    if (used_type(type_of(h)) && (P.attr[h] & MEM_CLASS_MASK) == class_bits) free_block(static_cast<MemHandle>(h));
 }
 
 void MemReleaseClass(uint16_t class_bits) {
@@ -851,10 +1446,11 @@ void MemAgeFrame() {
   for (int h = 1; h < P.count; ++h) {
     uint16_t& a = P.attr[h];
     if (!used_type(a & MEM_TYPE_MASK) || !(a & MEM_RESOURCE)) continue;
-    if (a & MEM_ACCESSED)
-      a = static_cast<uint16_t>((a & ~MEM_ACCESSED) | MEM_USED_LAST);
-    else
-      a &= static_cast<uint16_t>(~(MEM_ACCESSED | MEM_USED_LAST));
+    // Written only when it changes: another thread may be reading the
+    // entry of a block locked for it.
+    uint16_t aged = (a & MEM_ACCESSED) ? static_cast<uint16_t>((a & ~MEM_ACCESSED) | MEM_USED_LAST)
+                                       : static_cast<uint16_t>(a & ~(MEM_ACCESSED | MEM_USED_LAST));
+    if (aged != a) a = aged;
   }
 }
 

@@ -7,10 +7,17 @@
 // Resource handles (table slot | 0x4000, see resfile.h) are accepted by every
 // operation here and act on the loaded block, loading it on demand.
 //
-// Every operation takes one recursive lock, so the sound engine's thread may
-// allocate, size and free its blocks too; a pointer from MemDeref stays valid
-// only while its block is locked or until the next allocation, compaction or
-// purge.
+// Threads. The thread that calls MemInit (the main thread) may do anything.
+// Other threads (the sound engine's) may allocate, size, lock, unlock and
+// free their own blocks; their allocations take free space only, never
+// moving or purging a block. Every operation takes one recursive lock except
+// MemDeref and MemIsBad of a plain handle, which read the handle arrays
+// without it: a thread dereferences without the lock only blocks that stay
+// put while it reads them, that is the main thread's own blocks on the main
+// thread, and on another thread only blocks locked (MEM_LOCKED) for it. A
+// pointer from MemDeref stays valid only while its block is locked or until
+// the next allocation, compaction or purge. Resource handles always take
+// the lock (they may load, and they mark the block accessed).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -125,4 +132,6 @@ bool mem_ready();
 // Changes every time MemInit builds a new pool (modules holding handles
 // notice that theirs are gone).
 uint32_t mem_generation();
+// The bytes compaction has moved since MemInit.
+uint64_t mem_bytes_moved();
 }  // namespace dv
