@@ -231,12 +231,20 @@ int32_t PlatformNetworkModule::JoinSession(int index, const char* player_name) {
   if (provider_ < 0) return NET_NO_INTERFACE;
   if (index < 0 || index >= session_count_) return NET_CREATE_FAILED;
   if (!sock_) return NET_OPEN_FAILED;
+  return JoinAddress(sessions_[index].address, player_name);
+}
+
+int32_t PlatformNetworkModule::JoinAddress(const host::NetAddress& address, const char* player_name) {
+  if (kind_ != 0) return NET_NOT_HERE;
+  if (provider_ < 0) return NET_NO_INTERFACE;
+  if (own_id_ != NO_PLAYER_ID) return NET_OPEN_FAILED;
+  if (!sock_ && !OpenSocket(0, 1, false)) return NET_OPEN_FAILED;
   copy_name(player_name_, sizeof player_name_, player_name);
-  host_addr_ = sessions_[index].address;
+  host_addr_ = address;
   join_state_ = 1;
   uint8_t p[24] = {};
   dv::put_le32(p, search_nonce_);
-  std::strncpy(reinterpret_cast<char*>(p + 4), player_name ? player_name : "", 19);
+  std::memcpy(p + 4, player_name_, 19);
   const uint64_t end = Now() + Wait(2500);
   while (join_state_ == 1 && Now() < end) {
     SendOwn(host_addr_, WIRE_JOIN, p, sizeof p);

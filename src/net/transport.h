@@ -101,6 +101,9 @@ class PlatformNetworkModule {
   virtual int32_t IsDialSession() { return dial_up_; }
   virtual int32_t LoadTransport(uint8_t kind);
   virtual int32_t JoinSession(int index, const char* player_name);
+  // Joins the host at a known address (what JoinSession does with the
+  // session listed at the index).
+  int32_t JoinAddress(const host::NetAddress& address, const char* player_name);
   virtual int32_t ReceiveAny(NetMessageHeader* out);
   virtual void SetSessionGuid(int which) { guid_ = which; }
   virtual int32_t SendMessage(uint32_t destination, uint8_t type, const uint8_t* payload, uint16_t length,
