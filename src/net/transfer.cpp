@@ -123,6 +123,7 @@ bool TransferNetworkModule::WaitFor(uint8_t type, uint32_t ms, Entry* out) {
 }
 
 int32_t TransferNetworkModule::SendFile(uint32_t peer, const std::string& path, uint32_t size_number) {
+  CloseFile();
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return 0;
   peer_ = peer;
@@ -163,6 +164,7 @@ int32_t TransferNetworkModule::SendFile(uint32_t peer, const std::string& path, 
 int32_t TransferNetworkModule::ReceiveFile(uint32_t peer, std::string* name_out, uint32_t request_wait_ms,
                                            const std::string& folder) {
   name_out->clear();
+  CloseFile();
   peer_ = peer;
   if (SendMessage(peer, WIRE_FILE_REQUEST, nullptr, 0, 0, request_wait_ms, kTransferTries) != NET_OK) return 0;
   Entry e;

@@ -286,3 +286,30 @@ TEST(Delivery, ThousandMessagesEachWayThroughALossyNetworkArriveOnceInOrderWhole
   EXPECT_GT(c.dropped, 200u);
   EXPECT_GT(c.corrupted, 5u);
 }
+
+TEST(Delivery, TheHostsPlayerCountClosesTheSessionAndReachesTheJoiners) {
+  Session s(2);
+  ASSERT_TRUE(s.Join(8));
+  EXPECT_EQ(s.host().Transport().PollPlayerCount(), 3);
+  std::atomic<bool> done{false};
+  int refreshed = 0;
+  uint16_t seen[3] = {};
+  s.net.run({[&] {
+               refreshed = s.host().Transport().RefreshPlayerCount();
+               s.host().Transport().Sleep(500);
+               done = true;
+             },
+             [&] {
+               while (!done) s.joiner(1).Transport().PollPlayerCount(), s.joiner(1).Transport().Sleep(20);
+               seen[1] = s.joiner(1).Transport().SessionDesc().max_players;
+             },
+             [&] {
+               while (!done) s.joiner(2).Transport().PollPlayerCount(), s.joiner(2).Transport().Sleep(20);
+               seen[2] = s.joiner(2).Transport().SessionDesc().max_players;
+             }});
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(s.host().Transport().PollPlayerCount(), SESSION_FULL);
+  EXPECT_EQ(seen[1], 3);
+  EXPECT_EQ(seen[2], 3);
+  EXPECT_EQ(s.joiner(1).Transport().PollPlayerCount(), SESSION_FULL);
+}

@@ -25,7 +25,7 @@ namespace {
 
 uint16_t BasePort() {
   // Apart for every test process, so parallel runs do not meet.
-  return static_cast<uint16_t>(20000 + (::getpid() % 2500) * 16);
+  return static_cast<uint16_t>(20000 + (::getpid() % 1400) * 32);
 }
 
 void PrepareLoopback(Player& p, uint16_t port) {
