@@ -220,7 +220,7 @@ TEST(Delivery, OnlineServiceTrustsItsOwnDeliveryAndChecksEveryMessage) {
   s.Send(14, 10, 0x11111111);
   EXPECT_EQ(t.ReceiveMessages(100, 1, 1), NET_CHECKSUM);
   EXPECT_EQ(t.ReceiveMessages(100, 1, 1), NET_OK);
-  EXPECT_EQ(ReadWireHeader(t.Current()).sender, 5u);
+  EXPECT_EQ(dv::get_le32(t.Current() + 7), 5u);
   EXPECT_EQ(t.ReceiveMessages(100, 1, 1), NET_NOTHING);
   EXPECT_EQ(t.dropped_datagrams, 2u);
   // No acknowledgement went back on this transport.
@@ -312,4 +312,28 @@ TEST(Delivery, TheHostsPlayerCountClosesTheSessionAndReachesTheJoiners) {
   EXPECT_EQ(seen[1], 3);
   EXPECT_EQ(seen[2], 3);
   EXPECT_EQ(s.joiner(1).Transport().PollPlayerCount(), SESSION_FULL);
+}
+
+TEST(Delivery, TwoMachinesSendingAtOnceKeepEachOthersMessagesAndDoNotWait) {
+  Session s(1);
+  ASSERT_TRUE(s.Join());
+  int sent[2] = {}, got[2] = {};
+  uint32_t value[2] = {};
+  uint64_t took[2] = {};
+  auto party = [&](int me) {
+    Player& p = *s.players[me];
+    const uint64_t t0 = p.Transport().Now();
+    // A chat line of each, while the other one waits for its ACK.
+    sent[me] = p.SendMessage(s.players[1 - me]->Transport().MyId(), 1, p.Prepare(1, 100 + me), true);
+    took[me] = p.Transport().Now() - t0;
+    got[me] = p.ReceiveMessage(1, 0, false, true);
+    value[me] = p.ReceivedValue();
+  };
+  s.net.run({[&] { party(0); }, [&] { party(1); }});
+  for (int me = 0; me < 2; ++me) {
+    EXPECT_EQ(sent[me], 1) << me;
+    EXPECT_EQ(got[me], 1) << me;
+    EXPECT_EQ(value[me], 101u - me) << me;
+    EXPECT_LT(took[me], 400u) << me;  // within the first ACK wait
+  }
 }

@@ -43,11 +43,14 @@ TEST(Wire, BuiltMessageChecksumCoversHeaderPayloadAndPad) {
   copy[5] = copy[6] = 0;
   EXPECT_EQ(MessageChecksum(copy, 25), stored);
   const NetMessageHeader h = ReadWireHeader(buf);
+  // Copies: the fields of the packed header are not aligned.
+  const uint32_t number = h.number, sender = h.sender;
+  const uint16_t length = h.length;
   EXPECT_EQ(h.type, 14);
-  EXPECT_EQ(h.number, 0x05000003u);
-  EXPECT_EQ(h.sender, 0x12345605u);
+  EXPECT_EQ(number, 0x05000003u);
+  EXPECT_EQ(sender, 0x12345605u);
   EXPECT_EQ(h.wants_ack, 1);
-  EXPECT_EQ(h.length, 10);
+  EXPECT_EQ(length, 10);
   EXPECT_EQ(CheckWireMessage(buf, n), WireCheck::Ok);
 }
 
