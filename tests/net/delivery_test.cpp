@@ -337,3 +337,26 @@ TEST(Delivery, TwoMachinesSendingAtOnceKeepEachOthersMessagesAndDoNotWait) {
     EXPECT_LT(took[me], 400u) << me;  // within the first ACK wait
   }
 }
+
+TEST(Delivery, SyncMessagesMetDuringATransferAreRecordedBySlot) {
+  ServicePair s;
+  TransferNetworkModule& t = s.player.Transport();
+  uint8_t wire[MAX_NETBUFF] = {};
+  auto sync = [&](uint32_t point, uint32_t sender, uint32_t number) {
+    std::memset(wire, 0, sizeof wire);
+    dv::put_le16(wire + 14, 22);
+    dv::put_le32(wire + 14 + 10, point);
+    BuildWireMessage(wire, 22, number, sender, true, 14);
+    t.RecordSync(wire);
+  };
+  sync(4, 5, 77);
+  sync(44, 5, 78);       // no such point
+  sync(5, 0x999, 79);    // a sender in no slot
+  EXPECT_EQ(t.GetSyncFlag(4, 0), 1);
+  EXPECT_EQ(t.GetSyncMsgNum(4, 0), 77u);
+  EXPECT_EQ(t.GetSyncFlag(5, 0), 0);
+  EXPECT_EQ(t.GetSyncFlag(44, 0), 0);
+  t.ClearSyncRow(4);
+  EXPECT_EQ(t.GetSyncFlag(4, 0), 0);
+  t.ClearSyncRow(99);  // ignored
+}

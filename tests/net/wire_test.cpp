@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <stdlib.h>
+
 #include "net/generic_multiplayer.h"
 #include "net/wire.h"
 #include "platform/bytes.h"
@@ -132,4 +134,27 @@ TEST(Timing, ProfilesStaggerAndScale) {
   EXPECT_EQ(fast.Profile().ack_wait, 40u);
   EXPECT_EQ(fast.Profile().resend_wait, 140u);
   EXPECT_EQ(fast.Profile().send_rounds, 20u);
+}
+
+TEST(Timing, NetworkHooksFromTheEnvironment) {
+  struct Case {
+    const char* port;
+    uint16_t want;
+  } ports[] = {{"40123", 40123}, {"", DEFAULT_NET_PORT}, {"0", DEFAULT_NET_PORT}, {"70000", DEFAULT_NET_PORT},
+               {"65530", DEFAULT_NET_PORT}, {"nine", DEFAULT_NET_PORT}};
+  for (const Case& c : ports) {
+    ::setenv("DV_NET_PORT", c.port, 1);
+    EXPECT_EQ(NetPortFromEnvironment(), c.want) << c.port;
+  }
+  ::unsetenv("DV_NET_PORT");
+  EXPECT_EQ(NetPortFromEnvironment(), DEFAULT_NET_PORT);
+  ::setenv("DV_NET_FAST", "1", 1);
+  EXPECT_TRUE(NetFastFromEnvironment());
+  PlatformNetworkModule fast;
+  EXPECT_EQ(fast.Wait(2500), 250u);
+  ::setenv("DV_NET_FAST", "0", 1);
+  EXPECT_FALSE(NetFastFromEnvironment());
+  ::unsetenv("DV_NET_FAST");
+  PlatformNetworkModule normal;
+  EXPECT_EQ(normal.Wait(2500), 2500u);
 }
