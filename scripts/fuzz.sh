@@ -49,6 +49,11 @@ done
 seed saveload build/testdemo/SaveGame/DEMO.SAV
 DV_FUZZ_WRITE_SEED="$corpus/saveload/characters.sav" ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_saveload
 seed wadlevel build/testdemo/wads/*.wad
+# Datagrams: one record (control byte: to the host's peer, sender and
+# checksum put right, then received; 16-bit length) holding a type-14
+# message, and one holding an acknowledgement.
+printf '\x1c\x19\x00\x0e\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x01\x0a\x00\x0e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/message"
+printf '\x0c\x0f\x00\xff\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/ack"
 seed character build/testdemo/scenes/id1037.ava build/testdemo/scenes/id1037.inv build/testdemo/scenes/id1999.ava
 seed scene build/testdemo/scenes/*.scn
 seed settings build/testdemo/dvsetup.cfg

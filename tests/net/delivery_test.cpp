@@ -1,0 +1,362 @@
+// Reliable delivery on the in-process test network: acknowledgements,
+// resends to the missing players, duplicates, damage, the online service's
+// trust in its own delivery, and a long exchange through a lossy network.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+
+#include "net_kit.h"
+
+using nettest::Player;
+using nettest::Session;
+
+namespace {
+bool is_ack_from(const host::NetAddress& from, const host::NetAddress& who, const uint8_t* d, size_t n) {
+  return from == who && n == 15 && d[0] == WIRE_ACK;
+}
+}  // namespace
+
+TEST(Delivery, PointcastIsAcknowledgedAlsoBetweenJoinersThroughTheHost) {
+  Session s(2);
+  ASSERT_TRUE(s.Join());
+  std::atomic<bool> done{false};
+  int sent = 0, relayed = 0, got1 = 0, got2 = 0;
+  uint32_t value1 = 0, value2 = 0;
+  s.net.run({[&] {
+               const uint16_t n = s.host().Prepare(14);
+               sent = s.host().SendMessage(s.joiner(1).Transport().MyId(), 14, n, true);
+               s.host().Serve(done);
+             },
+             [&] {
+               got1 = s.joiner(1).ReceiveMessage(14, 1000, false, true);
+               value1 = s.joiner(1).Transport().Current()[0];
+               got1 += s.joiner(1).ReceiveMessage(22, 1000, false, true);
+               value1 = s.joiner(1).ReceivedValue();
+               s.joiner(1).Serve(done);
+             },
+             [&] {
+               const uint16_t n = s.joiner(2).Prepare(22, 43);
+               relayed = s.joiner(2).SendMessage(s.joiner(1).Transport().MyId(), 22, n, true);
+               got2 = s.joiner(2).ReceiveMessage(14, 300, false, true);  // not for it
+               (void)value2;
+               done = true;
+             }});
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(relayed, 1);
+  EXPECT_EQ(got1, 2);
+  EXPECT_EQ(value1, 43u);
+  EXPECT_EQ(got2, 0);
+}
+
+TEST(Delivery, BroadcastResendsToTheOneWhoseAckWasLost) {
+  Session s(3);
+  ASSERT_TRUE(s.Join());
+  // Joiner 2's acknowledgements of both transport attempts are lost; the
+  // datagrams of the message are counted.
+  const host::NetAddress j2 = s.joiner(2).Transport().ListenAddress();
+  std::map<uint16_t, int> data_to;
+  uint16_t last_to = 0;
+  int lost = 0;
+  s.net.set_drop_rule([&](const host::NetAddress& from, const host::NetAddress& to, const uint8_t* d, size_t n) {
+    if (n == 25 && d[0] == 14) {
+      data_to[to.port]++;
+      last_to = to.port;
+    }
+    if (lost < 2 && is_ack_from(from, j2, d, n)) return ++lost > 0;
+    return false;
+  });
+  std::atomic<bool> done{false};
+  int result = 0;
+  int received[4] = {};
+  std::vector<std::function<void()>> parties = {[&] {
+    const uint16_t n = s.host().Prepare(14);
+    result = s.host().SendMessage(ALL_PLAYERS, 14, n, true);
+    done = true;
+  }};
+  for (int k = 1; k <= 3; ++k) {
+    parties.push_back([&, k] {
+      received[k] = s.joiner(k).ReceiveMessage(14, 1000, false, true);
+      s.joiner(k).Serve(done);
+      received[k] += s.joiner(k).ReceiveMessage(14, 0, false, true);  // nothing more
+    });
+  }
+  s.net.run(parties);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(lost, 2);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(received[k], 1) << k;
+  // Two attempts to all, then one to the missing player alone.
+  EXPECT_EQ(data_to[j2.port], 3);
+  EXPECT_EQ(last_to, j2.port);
+  EXPECT_EQ(data_to[s.joiner(1).Transport().ListenAddress().port], 2);
+  EXPECT_EQ(data_to[s.joiner(3).Transport().ListenAddress().port], 2);
+  EXPECT_GE(s.host().sync_dots, 3);
+}
+
+TEST(Delivery, APeerThatNeverAcknowledgesEndsTheBroadcastWithCode11) {
+  Session s(2);
+  ASSERT_TRUE(s.Join());
+  const host::NetAddress j2 = s.joiner(2).Transport().ListenAddress();
+  s.net.set_drop_rule([&](const host::NetAddress& from, const host::NetAddress&, const uint8_t* d, size_t n) {
+    return is_ack_from(from, j2, d, n);
+  });
+  std::atomic<bool> done{false};
+  int result = -1;
+  s.net.run({[&] {
+               const uint16_t n = s.host().Prepare(14);
+               result = s.host().SendMessage(ALL_PLAYERS, 14, n, true);
+               done = true;
+             },
+             [&] { s.joiner(1).Serve(done); }, [&] { s.joiner(2).Serve(done); }});
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(s.host().Transport().last_error, NET_CONNECTION_LOST);
+  // Keep-alives kept the silent acknowledger in the session meanwhile.
+  EXPECT_EQ(s.host().Transport().OccupiedSlots(), 2);
+}
+
+TEST(Delivery, RepeatedMessagesAreDroppedAndAcknowledgedAgain) {
+  Session s(1);
+  ASSERT_TRUE(s.Join());
+  // Every acknowledgement of the joiner is lost twice before one arrives,
+  // and every datagram comes twice.
+  const host::NetAddress j1 = s.joiner(1).Transport().ListenAddress();
+  int acks = 0;
+  s.net.set_drop_rule([&](const host::NetAddress& from, const host::NetAddress&, const uint8_t* d, size_t n) {
+    return is_ack_from(from, j1, d, n) && acks++ % 3 != 2;
+  });
+  s.net.set_faults({.duplicate = 1.0});
+  std::atomic<bool> done{false};
+  int sent = 0, got = 0, more = 0;
+  s.net.run({[&] {
+               for (int k = 0; k < 3; ++k) {
+                 const uint16_t n = s.host().Prepare(22, 10 + k);
+                 sent += s.host().SendMessage(s.joiner(1).Transport().MyId(), 22, n, true);
+               }
+               done = true;
+             },
+             [&] {
+               for (int k = 0; k < 3; ++k) {
+                 if (s.joiner(1).ReceiveMessage(22, 5000, false, true) && s.joiner(1).ReceivedValue() == 10u + k) got++;
+               }
+               s.joiner(1).Serve(done);
+               more = s.joiner(1).ReceiveMessage(22, 0, false, true);
+             }});
+  EXPECT_EQ(sent, 3);
+  EXPECT_EQ(got, 3);
+  EXPECT_EQ(more, 0);
+  EXPECT_TRUE(s.joiner(1).handled.empty());
+  EXPECT_GE(acks, 9);
+}
+
+TEST(Delivery, NumbersAreConsecutiveWithTheIdByteAndKeptByResends) {
+  Session s(1);
+  ASSERT_TRUE(s.Join());
+  std::vector<uint32_t> numbers;
+  const host::NetAddress hostaddr = s.host().Transport().ListenAddress();
+  bool lost = false;
+  s.net.set_drop_rule([&](const host::NetAddress& from, const host::NetAddress&, const uint8_t* d, size_t n) {
+    if (from == hostaddr && n == 25 && d[0] == 14) {
+      numbers.push_back(dv::get_le32(d + 1));
+      if (!lost) return lost = true;  // the first one is lost and resent
+    }
+    return false;
+  });
+  std::atomic<bool> done{false};
+  s.net.run({[&] {
+               for (int k = 0; k < 2; ++k) s.host().SendMessage(ALL_PLAYERS, 14, s.host().Prepare(14), true);
+               done = true;
+             },
+             [&] { s.joiner(1).Serve(done); }});
+  const uint32_t top = (s.host().Transport().MyId() & 0xFF) << 24;
+  ASSERT_EQ(numbers.size(), 3u);
+  EXPECT_EQ(numbers[0], top | 1);
+  EXPECT_EQ(numbers[1], top | 1);
+  EXPECT_EQ(numbers[2], top | 2);
+}
+
+// The online service's branches: a fixed list of peers, no ACKs.
+struct ServicePair {
+  host::TestNetwork net{3};
+  Player player;
+  std::unique_ptr<host::Datagrams> raw;  // the other machine, by hand
+  ServicePair() {
+    player.Transport().SetFast(false);
+    player.Transport().SetPort(47700);
+    player.Transport().SetOpener([this](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
+    player.LoadTransport(2);
+    raw = net.open(host::kLoopbackIp, 47800);
+    player.Transport().OpenServicePeers(0, {{5, raw->local()}});
+  }
+  void Send(uint8_t type, uint16_t length, uint32_t sender, int flip = -1, int cut = 0) {
+    uint8_t buf[MAX_NETBUFF] = {};
+    const size_t n = BuildWireMessage(buf, type, 7, sender, true, length);
+    if (flip >= 0) buf[flip] ^= 4;
+    raw->send(player.Transport().ListenAddress(), buf, n - cut);
+  }
+};
+
+TEST(Delivery, OnlineServiceTrustsItsOwnDeliveryAndChecksEveryMessage) {
+  ServicePair s;
+  PlatformNetworkModule& t = s.player.Transport();
+  EXPECT_TRUE(t.IsHost());  // player 0 is the master
+  s.player.ComputeStagger();
+  // An acknowledged send succeeds once accepted; nobody answers it.
+  const uint64_t before = t.Now();
+  EXPECT_EQ(s.player.SendMessage(5, 14, s.player.Prepare(14), true), 1);
+  EXPECT_EQ(t.Now(), before);
+  uint8_t sent[MAX_NETBUFF];
+  host::NetAddress from;
+  EXPECT_EQ(s.raw->receive(sent, sizeof sent, &from, s.raw->now_ms() + 500), 25);
+
+  // Damage gives 19 once and is never delivered; a short datagram and one
+  // from a stranger are dropped and counted; a good one takes the sender id
+  // the transport knows.
+  s.Send(14, 10, 5, 20);
+  s.Send(14, 10, 5, -1, 1);
+  auto stranger = s.net.open(host::kLoopbackIp, 47801);
+  uint8_t buf[MAX_NETBUFF] = {};
+  const size_t n = BuildWireMessage(buf, 14, 9, 5, false, 10);
+  stranger->send(t.ListenAddress(), buf, n);
+  s.Send(14, 10, 0x11111111);
+  EXPECT_EQ(t.ReceiveMessages(100, 1, 1), NET_CHECKSUM);
+  EXPECT_EQ(t.ReceiveMessages(100, 1, 1), NET_OK);
+  EXPECT_EQ(dv::get_le32(t.Current() + 7), 5u);
+  EXPECT_EQ(t.ReceiveMessages(100, 1, 1), NET_NOTHING);
+  EXPECT_EQ(t.dropped_datagrams, 2u);
+  // No acknowledgement went back on this transport.
+  EXPECT_LT(s.raw->receive(buf, sizeof buf, &from, s.raw->now_ms() + 500), 0);
+
+  // A keep-alive (type 6) skips the checksum here.
+  s.Send(6, 14, 5, 20);
+  EXPECT_EQ(t.ReceiveMessages(100, 1, 1), NET_OK);
+}
+
+TEST(Delivery, ThousandMessagesEachWayThroughALossyNetworkArriveOnceInOrderWhole) {
+  Session s(1, 1234);
+  ASSERT_TRUE(s.Join());
+  s.net.set_faults({.drop = 0.20, .duplicate = 0.05, .reorder = 0.10, .corrupt = 0.01});
+  constexpr int kCount = 1000;
+  struct Side {
+    int sent = 0;
+    std::vector<uint32_t> got;
+    bool whole = true;
+  } side[2];
+  std::atomic<int> finished{0};
+  auto party = [&](int me) {
+    Player& p = *s.players[me];
+    Player& other = *s.players[1 - me];
+    Side& mine = side[me];
+    const uint32_t to = other.Transport().MyId();
+    auto drain = [&](uint32_t timeout) {
+      while (p.ReceiveMessage(16, timeout, false, true)) {
+        mine.got.push_back(p.ReceivedValue());
+        // The rest of the payload is a pattern of the value.
+        for (int k = 4; k < 20; ++k) {
+          if (p.Received()[10 + k] != static_cast<uint8_t>(p.ReceivedValue() * 31 + k)) mine.whole = false;
+        }
+        timeout = 0;
+      }
+    };
+    for (int i = 0; i < kCount; ++i) {
+      const uint16_t n = p.Prepare(16, static_cast<uint32_t>(i));
+      for (int k = 4; k < 20; ++k) p.SendBuffer()[10 + k] = static_cast<uint8_t>(i * 31 + k);
+      mine.sent += p.SendMessage(to, 16, n, true);
+      drain(0);
+    }
+    const uint64_t end = p.Transport().Now() + 3600000;
+    while (static_cast<int>(mine.got.size()) < kCount && p.Transport().Now() < end) drain(200);
+    finished++;
+    // Stay to acknowledge the other side's last resends.
+    uint8_t buf[MAX_NETBUFF];
+    while (finished < 2 && p.Transport().Now() < end) {
+      const int32_t r = p.Transport().ReceiveOne(buf, 100, 1, 1);
+      if (r == NET_CONNECTION_LOST || r == NET_NOT_CONNECTED) break;
+    }
+  };
+  s.net.run({[&] { party(0); }, [&] { party(1); }});
+  for (int me = 0; me < 2; ++me) {
+    EXPECT_EQ(side[me].sent, kCount) << me;
+    ASSERT_EQ(side[me].got.size(), static_cast<size_t>(kCount)) << me;
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(side[me].got[i], static_cast<uint32_t>(i)) << me;
+    EXPECT_TRUE(side[me].whole) << me;
+  }
+  const auto c = s.net.counts();
+  std::printf("network time %llu ms, %llu datagrams, %llu lost\n", (unsigned long long)s.net.now_ms(),
+              (unsigned long long)c.sent, (unsigned long long)c.dropped);
+  EXPECT_GT(c.dropped, 200u);
+  EXPECT_GT(c.corrupted, 5u);
+}
+
+TEST(Delivery, TheHostsPlayerCountClosesTheSessionAndReachesTheJoiners) {
+  Session s(2);
+  ASSERT_TRUE(s.Join(8));
+  EXPECT_EQ(s.host().Transport().PollPlayerCount(), 3);
+  std::atomic<bool> done{false};
+  int refreshed = 0;
+  uint16_t seen[3] = {};
+  s.net.run({[&] {
+               refreshed = s.host().Transport().RefreshPlayerCount();
+               s.host().Transport().Sleep(500);
+               done = true;
+             },
+             [&] {
+               while (!done) s.joiner(1).Transport().PollPlayerCount(), s.joiner(1).Transport().Sleep(20);
+               seen[1] = s.joiner(1).Transport().SessionDesc().max_players;
+             },
+             [&] {
+               while (!done) s.joiner(2).Transport().PollPlayerCount(), s.joiner(2).Transport().Sleep(20);
+               seen[2] = s.joiner(2).Transport().SessionDesc().max_players;
+             }});
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(s.host().Transport().PollPlayerCount(), SESSION_FULL);
+  EXPECT_EQ(seen[1], 3);
+  EXPECT_EQ(seen[2], 3);
+  EXPECT_EQ(s.joiner(1).Transport().PollPlayerCount(), SESSION_FULL);
+}
+
+TEST(Delivery, TwoMachinesSendingAtOnceKeepEachOthersMessagesAndDoNotWait) {
+  Session s(1);
+  ASSERT_TRUE(s.Join());
+  int sent[2] = {}, got[2] = {};
+  uint32_t value[2] = {};
+  uint64_t took[2] = {};
+  auto party = [&](int me) {
+    Player& p = *s.players[me];
+    const uint64_t t0 = p.Transport().Now();
+    // A chat line of each, while the other one waits for its ACK.
+    sent[me] = p.SendMessage(s.players[1 - me]->Transport().MyId(), 1, p.Prepare(1, 100 + me), true);
+    took[me] = p.Transport().Now() - t0;
+    got[me] = p.ReceiveMessage(1, 0, false, true);
+    value[me] = p.ReceivedValue();
+  };
+  s.net.run({[&] { party(0); }, [&] { party(1); }});
+  for (int me = 0; me < 2; ++me) {
+    EXPECT_EQ(sent[me], 1) << me;
+    EXPECT_EQ(got[me], 1) << me;
+    EXPECT_EQ(value[me], 101u - me) << me;
+    EXPECT_LT(took[me], 400u) << me;  // within the first ACK wait
+  }
+}
+
+TEST(Delivery, SyncMessagesMetDuringATransferAreRecordedBySlot) {
+  ServicePair s;
+  TransferNetworkModule& t = s.player.Transport();
+  uint8_t wire[MAX_NETBUFF] = {};
+  auto sync = [&](uint32_t point, uint32_t sender, uint32_t number) {
+    std::memset(wire, 0, sizeof wire);
+    dv::put_le16(wire + 14, 22);
+    dv::put_le32(wire + 14 + 10, point);
+    BuildWireMessage(wire, 22, number, sender, true, 14);
+    t.RecordSync(wire);
+  };
+  sync(4, 5, 77);
+  sync(44, 5, 78);       // no such point
+  sync(5, 0x999, 79);    // a sender in no slot
+  EXPECT_EQ(t.GetSyncFlag(4, 0), 1);
+  EXPECT_EQ(t.GetSyncMsgNum(4, 0), 77u);
+  EXPECT_EQ(t.GetSyncFlag(5, 0), 0);
+  EXPECT_EQ(t.GetSyncFlag(44, 0), 0);
+  t.ClearSyncRow(4);
+  EXPECT_EQ(t.GetSyncFlag(4, 0), 0);
+  t.ClearSyncRow(99);  // ignored
+}

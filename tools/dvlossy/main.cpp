@@ -1,0 +1,177 @@
+// dvlossy: a UDP proxy on 127.0.0.1 that loses, repeats, reorders and
+// damages datagrams, for trying the network game over a bad line.
+//   dvlossy LISTENPORT TARGETPORT [--drop P] [--dup P] [--reorder P]
+//           [--corrupt P] [--seed N]
+// Each client that sends to LISTENPORT gets an upstream socket of its own
+// towards TARGETPORT, so the target sees one address per client. With the
+// same seed the same datagrams meet the same decisions.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+int bind_loopback(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+sockaddr_in loopback(uint16_t port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = htons(port);
+  return sa;
+}
+
+uint64_t now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+struct Client {
+  sockaddr_in address;  // the client, as the listening socket sees it
+  int upstream;         // our socket towards the target for this client
+};
+
+struct Held {
+  int fd;
+  sockaddr_in to;
+  std::vector<uint8_t> data;
+  uint64_t due;
+};
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: dvlossy LISTENPORT TARGETPORT [--drop P] [--dup P] [--reorder P] [--corrupt P] [--seed N]\n"
+               "  a UDP proxy on 127.0.0.1; P are chances from 0 to 1\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    usage();
+    return 2;
+  }
+  const long listen_port = std::strtol(argv[1], nullptr, 10);
+  const long target_port = std::strtol(argv[2], nullptr, 10);
+  if (listen_port <= 0 || listen_port > 65535 || target_port <= 0 || target_port > 65535) {
+    usage();
+    return 2;
+  }
+  double drop = 0, dup = 0, reorder = 0, corrupt = 0;
+  unsigned long seed = 1;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) {
+      usage();
+      return 2;
+    }
+    const char* v = argv[++i];
+    if (a == "--drop") drop = std::atof(v);
+    else if (a == "--dup") dup = std::atof(v);
+    else if (a == "--reorder") reorder = std::atof(v);
+    else if (a == "--corrupt") corrupt = std::atof(v);
+    else if (a == "--seed") seed = std::strtoul(v, nullptr, 10);
+    else {
+      usage();
+      return 2;
+    }
+  }
+  const int listener = bind_loopback(static_cast<uint16_t>(listen_port));
+  if (listener < 0) {
+    std::fprintf(stderr, "dvlossy: cannot listen on 127.0.0.1:%ld\n", listen_port);
+    return 1;
+  }
+  signal(SIGTERM, on_signal);
+  signal(SIGINT, on_signal);
+  const sockaddr_in target = loopback(static_cast<uint16_t>(target_port));
+  std::mt19937 rng(static_cast<uint32_t>(seed));
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  std::vector<Client> clients;
+  std::vector<Held> held;
+  uint8_t buf[65536];
+
+  // One decision sequence for every datagram, in the order they come.
+  auto pass = [&](int fd, const sockaddr_in& to, const uint8_t* data, size_t n) {
+    const double d = chance(rng), c = chance(rng), r = chance(rng), u = chance(rng);
+    const uint32_t bit = rng();
+    if (d < drop) return;
+    std::vector<uint8_t> copy(data, data + n);
+    if (c < corrupt && n) copy[bit % n] ^= static_cast<uint8_t>(1u << (bit >> 16) % 8);
+    const uint64_t due = now_ms() + (r < reorder ? 5 + bit % 20 : 0);
+    held.push_back({fd, to, copy, due});
+    if (u < dup) held.push_back({fd, to, copy, due + 1});
+  };
+
+  while (!g_stop) {
+    std::vector<pollfd> fds{{listener, POLLIN, 0}};
+    for (const Client& c : clients) fds.push_back({c.upstream, POLLIN, 0});
+    int timeout = 100;
+    const uint64_t now = now_ms();
+    for (const Held& h : held) timeout = std::min<int>(timeout, h.due > now ? static_cast<int>(h.due - now) : 0);
+    ::poll(fds.data(), fds.size(), timeout);
+    if (fds[0].revents & POLLIN) {
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(listener, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n >= 0) {
+        Client* client = nullptr;
+        for (Client& c : clients) {
+          if (c.address.sin_addr.s_addr == from.sin_addr.s_addr && c.address.sin_port == from.sin_port) client = &c;
+        }
+        if (!client && clients.size() < 64) {
+          const int up = bind_loopback(0);
+          if (up >= 0) {
+            clients.push_back({from, up});
+            client = &clients.back();
+          }
+        }
+        if (client) pass(client->upstream, target, buf, static_cast<size_t>(n));
+      }
+    }
+    for (size_t k = 1; k < fds.size(); ++k) {
+      if (!(fds[k].revents & POLLIN)) continue;
+      const ssize_t n = ::recv(fds[k].fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n >= 0) pass(listener, clients[k - 1].address, buf, static_cast<size_t>(n));
+    }
+    const uint64_t t = now_ms();
+    for (size_t k = 0; k < held.size();) {
+      if (held[k].due <= t) {
+        ::sendto(held[k].fd, held[k].data.data(), held[k].data.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&held[k].to), sizeof held[k].to);
+        held.erase(held.begin() + static_cast<long>(k));
+      } else {
+        ++k;
+      }
+    }
+  }
+  for (const Client& c : clients) ::close(c.upstream);
+  ::close(listener);
+  return 0;
+}
