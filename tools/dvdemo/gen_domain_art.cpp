@@ -144,8 +144,16 @@ DV_DEMO_STEP(25, "domain-art") {
   demo::Canvas info(240, 90, DARK);
   info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
   write(w, "UI/DINF3_BK.PCX", info);
-  demo::Canvas choose(356, 70, DARK);
-  choose.bevel(0, 0, 356, 70, GOLD, BROWN, 3);
+  // The status line's bar: light gold with faint veins, so that the realm
+  // remapping turns it green for the elapsed part of a timed round; its text
+  // is dark grey.
+  demo::Canvas status(216, 21);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 216; ++x) status.set(x, y, demo::ramp(demo::RAMP_GOLD, demo::vein(x, y) > 1 ? 2 : 1));
+  status.bevel(0, 0, 216, 21, demo::ramp(demo::RAMP_GOLD, 0), demo::ramp(demo::RAMP_GOLD, 8), 2);
+  write(w, "UI/DSTAT_BK.PCX", status);
+  demo::Canvas choose(380, 70, DARK);
+  choose.bevel(0, 0, 380, 70, GOLD, BROWN, 3);
   write(w, "UI/RELMSLCT.PCX", choose);
   // The war card of a unit type: a parchment face for dark text.
   demo::Canvas card(320, 192, demo::ramp(demo::RAMP_PARCHMENT, 1));
@@ -202,9 +210,6 @@ DV_DEMO_STEP(25, "domain-art") {
 DV_DEMO_STEP(26, "domain-texts") {
   demo::add_text(38, "Waiting for the other players");
   demo::add_text(1878, "The Gorgon");
-  demo::add_text(3903, "is taking its action");
-  demo::add_text(3904, "Your action");
-  demo::add_text(3906, "acts");
   demo::add_text(3907, "Armies on the move");
   // The war card: its six values and the unit types' descriptions.
   demo::add_text(2182, "March: %d");
@@ -228,8 +233,6 @@ DV_DEMO_STEP(26, "domain-texts") {
       "Beasts of legend that few armies can face."};
   for (int i = 0; i < 12; ++i) demo::add_text(2240 + i, descriptions[i]);
   demo::add_text(3554, "%s picked action %d, which no list holds");
-  demo::add_text(3909, "Battle!");
-  demo::add_text(3910, "has arrived");
   const char* const tips[] = {"Realm filter",
                               "Show law holdings",
                               "Show guild holdings",
