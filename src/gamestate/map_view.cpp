@@ -179,6 +179,13 @@ void DrawRealmNames(int, int) {
   if (k <= 0) return;
   const ClipBoxRect outer = ClipBox;
   set_clip_box(iPanelWidth, 0, 639, 479);
+  // Names already placed: a name whose box would cover one of them moves
+  // down below it, so that two neighbours' names never print over each
+  // other.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Box> placed;
   for (int r = 0; r < REALM_COUNT; ++r) {
     const RealmRecord& rr = realm[r];
     if (!rr.in_play() || rr.banner_x == 0 || r == WILD_REALM) continue;
@@ -198,7 +205,19 @@ void DrawRealmNames(int, int) {
       std::snprintf(buf, sizeof buf, "^T%d^s%02d^F%02d^S%03d^c%s", effect, s, 12, rr.name_style() ? 12 : 8,
                     name.c_str());
     }
-    PrintText(MapToScreenX(rr.banner_x), MapToScreenY(rr.banner_y), buf, 128);
+    const int x = MapToScreenX(rr.banner_x);
+    int y = MapToScreenY(rr.banner_y);
+    const int w = TextWidth(buf);
+    const int h = std::max(8, 22 * s / 100);
+    for (int tries = 0; tries < 4; ++tries) {
+      const Box b{x - w / 2, y, x + w / 2, y + h};
+      auto hit = std::find_if(placed.begin(), placed.end(),
+                              [&](const Box& o) { return b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1; });
+      if (hit == placed.end()) break;
+      y = hit->y1 + 1;
+    }
+    placed.push_back({x - w / 2, y, x + w / 2, y + h});
+    PrintText(x, y, buf, 128);
   }
   ClipBox = outer;
 }
