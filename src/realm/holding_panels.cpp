@@ -119,11 +119,15 @@ void PaintRulePanel(int x, int y, int height) {
   const bool summing = CancelEnabled || SelectionCount;
   CancelEnabled = !DoneEnabled;
   PrintText(x, y, text(3559, "Province"), 128);
+  // Two heading lines in 15 pixels and columns 43 pixels apart: the small
+  // font keeps each heading inside its column.
+  SetFont(0);
   PrintText(x + 123, y, text(3591, "Prov."), 128);
   PrintText(x + 123, y + 8, text(3592, "level"), 128);
   PrintTextF(x + 230, y, 128, "^c%s", text(3666, "Holdings"));
   DrawLine(x + 147, y + 3, x + 311, y + 3, 128);
   for (int k = 0; k < 4; ++k) PrintTextF(x + 166 + 43 * k, y + 8, 128, "^c%s", kind_name(k));
+  SetFont(2);
   int gold = 0, regency = 0, row = 0, ry = y + 15;
   bool page_done = false, chosen_any = false;
   for (int group = 0; group < 2; ++group)

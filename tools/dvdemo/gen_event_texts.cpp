@@ -366,7 +366,7 @@ void map_texts() {
   add_text(3962, "Yes");
   add_text(3963, "No");
   add_text(3964, "Choose your realm");
-  add_text(3965, "Click a realm's name on the map,");
+  add_text(3965, "Click a realm's land on the map,");
   add_text(3966, "then press Choose under its regent.");
   // The status line: the realm's name, then what it does.
   add_text(3903, "%s is taking its action");
