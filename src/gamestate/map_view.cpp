@@ -327,7 +327,9 @@ int DomainMapRepaint() {
       PrintTextF(x, y + 12, 128, "^s00^T%d^c%d/%d", std::max(size, 0), level, static_cast<int>(pr.source_potential()));
     }
   }
-  // 6. Units.
+  // 6. Units. The stack box's regions are made anew with the box.
+  del_regions(SelectStackMember, -1);
+  del_regions(MoveUnitUpButton, -1);
   if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
     const int sel = LiveUnit(iSelectedUnit) ? iSelectedUnit : -1;
     for (int n = 1; n <= MAX_UNITS; ++n) {
@@ -431,8 +433,6 @@ int DomainMapRepaint() {
       }
       // 6.5 The selected stack's box.
       if (u == sel) {
-        del_regions(SelectStackMember, -1);
-        del_regions(MoveUnitUpButton, -1);
         SplitTooBigStack(u, 1);
         int ix, iy, iw, ih;
         if (!UnitIconRect(u, ix, iy, iw, ih)) continue;
@@ -457,15 +457,17 @@ int DomainMapRepaint() {
         const int h = std::min(12 + 8 * count, 132);
         int bx = std::clamp(ix + iw - 12, 5 + left, std::max(5 + left, 635 - w));
         int by = std::clamp(iy + 25, 5, std::max(5, 475 - h));
+        // A dark box: the realm's name in light gold, the rows in the
+        // lightest grey.
         draw_bevel_box(bx, by, w, h, 220);
-        PrintText(bx + 4, by + 1, rname.c_str(), 64);
+        PrintText(bx + 4, by + 1, rname.c_str(), 57);
         DrawLine(bx + 2, by + 10, bx + w - 3, by + 10, 1);
         for (int i = 0; i < count; ++i) {
           const int m = members[i];
           const int ry = by + 12 + 8 * i;
           const int indent = i == 0 ? 0 : 6;
           if (i > 0) DrawLine(bx + 4, ry + 3, bx + 4 + indent - 1, ry + 3, 1);
-          PrintText(bx + 4 + indent, ry, lines[i].c_str(), 31);
+          PrintText(bx + 4 + indent, ry, lines[i].c_str(), 1);
           const int row_w = arrows && i > 0 ? w - 12 : w;
           add_region(bx, ry, row_w, 8, 0, SelectStackMember, m, 0, 0, -1);
           if (arrows && i > 0) {
