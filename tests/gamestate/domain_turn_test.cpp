@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamestate/rules_level.h"
+#include "gamestate/admin.h"
 #include "gamestate/advisors.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -452,6 +453,47 @@ TEST_F(DomainScreen, TheSelectedStacksBoxOffersUpArrowsOnlyOnAHomeStackHeadAndTh
   ForEachStackUnit(StackHead(head), [&](int m) { unchanged.push_back(m); });
   EXPECT_EQ(unchanged, foreign);
   units[head].set_Realm(static_cast<uint32_t>(realm_before));
+}
+
+TEST_F(DomainScreen, AProvinceUnderAMagicalEventCarriesItsLetterInItsColour) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iSelectedUnit = -1;
+  const int p = static_cast<int>(units[u].province());
+  const int px = MapToScreenX(province[p].x), py = MapToScreenY(province[p].y);
+  // Pixels of a colour in the glyph's place (the letter is centred on the
+  // province's point).
+  auto count = [&](int colour) {
+    int n = 0;
+    for (int y = std::max(0, py - 2); y < std::min(480, py + 20); ++y)
+      for (int x = std::max(iPanelWidth, px - 12); x < std::min(640, px + 12); ++x)
+        n += BackBuffer[y * SCREEN_W + x] == colour;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    void (*set)(ProvinceRecord&);
+    int kind;  // EventColour index
+  };
+  const Case cases[] = {
+      {"blighted", [](ProvinceRecord& r) { r.set_blighted(2); }, 1},
+      {"blessed", [](ProvinceRecord& r) { r.set_blessed(2); }, 2},
+      {"warded", [](ProvinceRecord& r) { r.set_ward(2); }, 3},
+      {"enchanted", [](ProvinceRecord& r) { r.set_spell2(2); }, 0},
+  };
+  const ProvinceRecord saved = province[p];
+  for (const Case& c : cases) {
+    province[p] = saved;
+    DomainMapRepaint();
+    const int before = count(EventColour[c.kind]);
+    c.set(province[p]);
+    EXPECT_EQ(ProvinceEventKind(p), c.kind) << c.what;
+    DomainMapRepaint();
+    EXPECT_GT(count(EventColour[c.kind]), before) << c.what;
+  }
+  province[p] = saved;
 }
 
 TEST_F(DomainScreen, ZoomingOutSoundsOnlyWhenTheMapIsNotWholeAlready) {
