@@ -745,15 +745,20 @@ void PaintActionHeader(int code) {
   }
   const RealmRecord& r = realm[HomeRealm];
   SetFont(2);
+  // Text is placed by its top: every line, the round's included, stays inside
+  // the band just repainted (28..104 at rules level 0, 28..62 above), one line
+  // apart, so that no line touches another or keeps an old one behind it.
   if (l0) {
     say(8, 45, 128, 1807, {static_cast<int>(r.regency)});
     say(8, 57, 128, 1808, {static_cast<int>(r.treasury)});
   } else {
-    say(8, 32, 128, 3927, {static_cast<int>(r.regency)});
-    say(8, 43, 128, 1808, {static_cast<int>(r.treasury)});
+    say(8, 29, 128, 3927, {static_cast<int>(r.regency)});
+    say(8, 40, 128, 1808, {static_cast<int>(r.treasury)});
   }
-  const int sy = l0 ? 97 : 58;
-  static const int round_colour[5] = {0, 184, 60, 112, 90};
+  const int sy = l0 ? 90 : 51;
+  // Each round its own hue, from the light end of its ramp (the line stands on
+  // the dark panel).
+  static const int round_colour[5] = {1, 177, 57, 105, 82};
   const int rc = round_colour[std::clamp<int>(ActionTurn, 0, 4)];
   // The line ends at the panel's edge: a longer text is squeezed to fit.
   const int room = std::max(20, static_cast<int>(iPanelWidth) - 55 - 4);
@@ -761,7 +766,7 @@ void PaintActionHeader(int code) {
     fitted_name(55, sy, colour, dv::SafeFormat(text(id), args).c_str(), room);
   };
   if (code == 3 || code == 14 || code == 15)
-    line(90, 1813, {});
+    line(82, 1813, {});
   else if (code == -1)
     line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
   else

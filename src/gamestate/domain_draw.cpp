@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/services/realm.h"
 #include "platform/random.h"
+#include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/colour_tables.h"
@@ -95,13 +96,37 @@ void AddActionIconRegions() {
 
 namespace {
 
-// The status bar: no picture of its own is shipped, so the bar is a flat
-// one in the colour its remap number names (0 gives the plain grey 9), the
-// right-hand `right` pixels in the second colour.
-void draw_status_bar(int colour, int right = 0, int right_colour = 0) {
+// The status bar's picture ("UI\DSTAT_BK.PCX", 216 x 21), columns [from,
+// from + width) of it drawn through the colour remap of the group; without
+// the picture a flat bar of the lightest grey.
+void draw_bar_part(int from, int width, int group) {
+  if (width <= 0) return;
+  DomainPictures& p = domain_pictures();
+  if (!p.status_bar_tried) {
+    p.status_bar_tried = true;
+    p.status_bar = dv::load_picture("UI\\DSTAT_BK.PCX", true, false);
+  }
+  const dv::Bitmap& bar = p.status_bar;
+  if (!bar || bar.width() < 216 || bar.height() < 21) {
+    fill_rect(422 + from, 409, width, 21, 9);
+    return;
+  }
+  SetColourRemap(group);
+  const uint8_t* remap = colour_remap();
+  for (int j = 0; j < 21; ++j) {
+    const uint8_t* src = bar.pixels() + static_cast<size_t>(j) * bar.width() + from;
+    uint8_t* dst = BackBuffer + (409 + j) * SCREEN_W + 422 + from;
+    for (int i = 0; i < width; ++i) dst[i] = remap ? remap[src[i]] : src[i];
+  }
+  ClearColourRemap();
+}
+
+// The status bar in the remap group; the right-hand `right` pixels in the
+// second group (the elapsed part of a timed round).
+void draw_status_bar(int group, int right = 0, int right_group = 0) {
   right = std::clamp(right, 0, 216);
-  fill_rect(422, 409, 216 - right, 21, colour > 0 ? colour : 9);
-  if (right > 0) fill_rect(422 + 216 - right, 409, right, 21, right_colour > 0 ? right_colour : 9);
+  draw_bar_part(0, 216 - right, group);
+  draw_bar_part(216 - right, right, right_group);
 }
 
 }  // namespace
@@ -125,29 +150,31 @@ void DomainStatusLine(int kind, int colour, int b, int d) {
     draw_status_bar(18, iRoundBar, 3);
   else
     draw_status_bar(colour);
-  char text[300] = "";
+  // Texts are copied at once: a text stays valid only until the next one is
+  // asked for.
+  auto str = [](int id, const char* fallback) { return std::string(text_or(id, fallback)); };
+  auto name = [](int r) { return std::string(realm_name(r)); };
+  auto unit_realm = [](int u) { return LiveUnit(u) ? static_cast<int>(units[u].Realm()) : 0; };
+  std::string text;
   switch (kind) {
-    case 1: std::snprintf(text, sizeof text, "%s %s", b ? realm_name(b) : "", text_or(b ? 3903 : 38, "waiting")); break;
-    case 2: std::snprintf(text, sizeof text, "%s %s", realm_name(b), text_or(3904, "acts")); break;
-    case 3: std::snprintf(text, sizeof text, "%s: %s", realm_name(b), text_or(3906, "acts")); break;
-    case 4: std::snprintf(text, sizeof text, "%s", text_or(3907, "Units move")); break;
-    case 5: {
-      const int ra = LiveUnit(b) ? static_cast<int>(units[b].Realm()) : 0;
-      const int rb = LiveUnit(d) ? static_cast<int>(units[d].Realm()) : 0;
-      std::snprintf(text, sizeof text, "%s / %s %s", realm_name(ra), realm_name(rb), text_or(3909, "battle"));
+    case 1: text = b ? dv::SafeFormat(str(3903, "%s"), {name(b)}) : str(38, ""); break;
+    case 2: text = dv::SafeFormat(str(3904, "%s"), {name(b)}); break;
+    case 3: {
+      // The realm's name and what it did last.
+      const int id = realm_actions().NPCActionText(d);
+      const std::string action = id > 0 ? str(id, "") : std::string();
+      text = dv::SafeFormat(str(3906, "%s %s"), {name(b), action});
       break;
     }
-    case 6: {
-      const int ra = LiveUnit(b) ? static_cast<int>(units[b].Realm()) : 0;
-      std::snprintf(text, sizeof text, "%s %s", realm_name(ra), text_or(3910, ""));
-      break;
-    }
+    case 4: text = str(3907, ""); break;
+    case 5: text = dv::SafeFormat(str(3909, "%s %s"), {name(unit_realm(b)), name(unit_realm(d))}); break;
+    case 6: text = dv::SafeFormat(str(3910, "%s"), {name(unit_realm(b))}); break;
     default: break;
   }
   SetFont(3);
-  if (TextWidth(text) > 178) SetFont(2);
-  if (TextWidth(text) > 178) SetFont(21);
-  PrintTextF(530, 420, 31, "^c%s", text);
+  if (TextWidth(text.c_str()) > 178) SetFont(2);
+  if (TextWidth(text.c_str()) > 178) SetFont(21);
+  PrintTextF(530, 420, 31, "^c%s", text.c_str());
   show_cursor();
 }
 

@@ -93,6 +93,7 @@ namespace {
 constexpr int MENU_DOMAIN = 7;
 constexpr int SOUND_SCROLL = 50250;
 constexpr int SOUND_JUMP = 8030;
+constexpr int SOUND_ZOOM_OUT = 8040;
 constexpr int SOUND_NO_PROVINCE = 32351;
 constexpr int SOUND_FOREIGN = 32363;
 constexpr int SOUND_NO_ENTRY = 32364;
@@ -207,7 +208,10 @@ intptr_t ToggleHoldingKind(intptr_t kind, intptr_t) {
 }
 
 intptr_t RestoreMapZoom(intptr_t, intptr_t) {
+  // Already the whole map: the button does nothing.
+  if (iMapZoom == iMapZoomMax) return 0;
   iMapZoomTarget = iMapZoomMax;
+  set_pending_sound(SOUND_ZOOM_OUT);
   fDomainRedraw = 1;
   return 0;
 }
@@ -291,7 +295,7 @@ void AddDomainRegions() {
 void DeleteDomainRegions() {
   for (RegionHandler h :
        {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom, DomainPanelModeButton, OpenAdvisorsMidTurn, CollectButton,
-        EndTurnButtonHandler, SelectStackMember, NextTutorialPage, ChooseDomainAction})
+        EndTurnButtonHandler, SelectStackMember, MoveUnitUpButton, NextTutorialPage, ChooseDomainAction})
     del_regions(h, -1);
   svc().DeletePanelRegions();
 }
@@ -586,6 +590,16 @@ intptr_t SelectStackMember(intptr_t unit, intptr_t) {
     const int icon = static_cast<int>(units[u].Icon());
     set_pending_sound(svc().ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 0));
   }
+  fDomainRedraw = 1;
+  return 0;
+}
+
+intptr_t MoveUnitUpButton(intptr_t unit, intptr_t head) {
+  del_regions(MoveUnitUpButton, -1);
+  del_regions(SelectStackMember, -1);
+  const int u = static_cast<int>(unit), h = static_cast<int>(head);
+  if (!LiveUnit(u) || !LiveUnit(h) || static_cast<int>(units[h].Realm()) != HomeRealm) return 0;
+  MoveUnitUp(u, h);
   fDomainRedraw = 1;
   return 0;
 }
@@ -1034,7 +1048,7 @@ void join_prompt() {
   // The stronger leader is named second; on a tie the one that came second.
   const int first = LeaderRating(a) > LeaderRating(b) ? b : a;
   const int second = first == a ? b : a;
-  auto unit_name = [](int u) { return "Unit " + std::to_string(u); };
+  auto unit_name = [](int u) { return std::string(UnitDisplayName(u)); };
   const char* fmt = GetString(1879);
   const std::string text =
       dv::SafeFormat(fmt && fmt[0] && fmt[0] != '~' ? fmt : "Join %s with %s?", {unit_name(first), unit_name(second)});

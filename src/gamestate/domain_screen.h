@@ -79,6 +79,8 @@ struct DomainPictures {
   dv::Bitmap map_on, map_off;  // DMAP_IC, DMAP2_IC
   dv::Bitmap pressed;          // DEPRS_IC
   dv::Bitmap bar[2];           // the action bar's two sheets
+  dv::Bitmap status_bar;       // DSTAT_BK: the status line's bar, loaded on first use
+  bool status_bar_tried = false;
   // Map symbol pictures by symbol, loaded on first use.
   dv::Bitmap symbols[122];
   bool symbol_tried[122] = {};
@@ -125,6 +127,9 @@ void UpdateRoundClockBar();
 // The timed window's check: true when it ran out less than 540 ticks ago.
 bool ActionWindowRanOut(uint32_t now);
 intptr_t SelectStackMember(intptr_t unit, intptr_t unused);
+// The stack box's up arrow: the unit moves one place up in the selected
+// head's stack (above the head it becomes the head).
+intptr_t MoveUnitUpButton(intptr_t unit, intptr_t head);
 intptr_t NextTutorialPage(intptr_t, intptr_t);
 // The page of the tutorial's current step over the realm map (or over the
 // advisors' chamber with force set), with its next-page button.

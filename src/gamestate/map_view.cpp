@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/admin.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -178,6 +179,13 @@ void DrawRealmNames(int, int) {
   if (k <= 0) return;
   const ClipBoxRect outer = ClipBox;
   set_clip_box(iPanelWidth, 0, 639, 479);
+  // Names already placed: a name whose box would cover one of them moves
+  // down below it, so that two neighbours' names never print over each
+  // other.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Box> placed;
   for (int r = 0; r < REALM_COUNT; ++r) {
     const RealmRecord& rr = realm[r];
     if (!rr.in_play() || rr.banner_x == 0 || r == WILD_REALM) continue;
@@ -197,7 +205,19 @@ void DrawRealmNames(int, int) {
       std::snprintf(buf, sizeof buf, "^T%d^s%02d^F%02d^S%03d^c%s", effect, s, 12, rr.name_style() ? 12 : 8,
                     name.c_str());
     }
-    PrintText(MapToScreenX(rr.banner_x), MapToScreenY(rr.banner_y), buf, 128);
+    const int x = MapToScreenX(rr.banner_x);
+    int y = MapToScreenY(rr.banner_y);
+    const int w = TextWidth(buf);
+    const int h = std::max(8, 22 * s / 100);
+    for (int tries = 0; tries < 4; ++tries) {
+      const Box b{x - w / 2, y, x + w / 2, y + h};
+      auto hit = std::find_if(placed.begin(), placed.end(),
+                              [&](const Box& o) { return b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1; });
+      if (hit == placed.end()) break;
+      y = hit->y1 + 1;
+    }
+    placed.push_back({x - w / 2, y, x + w / 2, y + h});
+    PrintText(x, y, buf, 128);
   }
   ClipBox = outer;
 }
@@ -217,6 +237,9 @@ int DomainMapRepaint() {
   if (iMapZoom <= ZOOM_ONE) {
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
       if (province[p].x == 0) continue;
+      const int e = ProvinceEventKind(p);
+      if (e >= 0 && e < 5)
+        PrintTextF(MapToScreenX(province[p].x), MapToScreenY(province[p].y), EventColour[e], "^F20^c%c", 'A' + e);
       if (province[p].loyalty() == 0 && province[p].owner() != 0)
         PrintTextF(MapToScreenX(province[p].x), MapToScreenY(province[p].y), 125, "^F20^c%c", 'F');
     }
@@ -304,7 +327,9 @@ int DomainMapRepaint() {
       PrintTextF(x, y + 12, 128, "^s00^T%d^c%d/%d", std::max(size, 0), level, static_cast<int>(pr.source_potential()));
     }
   }
-  // 6. Units.
+  // 6. Units. The stack box's regions are made anew with the box.
+  del_regions(SelectStackMember, -1);
+  del_regions(MoveUnitUpButton, -1);
   if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
     const int sel = LiveUnit(iSelectedUnit) ? iSelectedUnit : -1;
     for (int n = 1; n <= MAX_UNITS; ++n) {
@@ -408,39 +433,52 @@ int DomainMapRepaint() {
       }
       // 6.5 The selected stack's box.
       if (u == sel) {
-        del_regions(SelectStackMember, -1);
         SplitTooBigStack(u, 1);
         int ix, iy, iw, ih;
         if (!UnitIconRect(u, ix, iy, iw, ih)) continue;
         SetFont(0);
-        const char* rname = text_or(realm[ur].name, RealmNameText(ur));
+        const std::string rname = text_or(realm[ur].name, RealmNameText(ur));
         int members[15];
         int count = 0;
         const int head = r.not_head() ? StackHead(u) : u;
         ForEachStackUnit(head, [&](int m) {
           if (count < 15) members[count++] = m;
         });
-        int w = TextWidth(rname);
-        char line[64];
+        // A home stack whose head is selected can be reordered: each
+        // follower gets an up arrow at the row's right end.
+        const bool arrows = ur == HomeRealm && u == head;
+        std::string lines[15];
+        int w = TextWidth(rname.c_str());
         for (int i = 0; i < count; ++i) {
-          std::snprintf(line, sizeof line, "%sUnit %d", units[members[i]].acted() ? "*" : "", members[i]);
-          w = std::max(w, TextWidth(line) + 6);
+          lines[i] = std::string(units[members[i]].acted() ? "*" : "") + UnitDisplayName(members[i]);
+          w = std::max(w, TextWidth(lines[i].c_str()) + (i == 0 ? 0 : 6) + (arrows && i > 0 ? 10 : 0));
         }
         w += 20;
         const int h = std::min(12 + 8 * count, 132);
         int bx = std::clamp(ix + iw - 12, 5 + left, std::max(5 + left, 635 - w));
         int by = std::clamp(iy + 25, 5, std::max(5, 475 - h));
+        // A dark box: the realm's name in light gold, the rows in the
+        // lightest grey.
         draw_bevel_box(bx, by, w, h, 220);
-        PrintText(bx + 4, by + 1, rname, 64);
+        PrintText(bx + 4, by + 1, rname.c_str(), 57);
         DrawLine(bx + 2, by + 10, bx + w - 3, by + 10, 1);
         for (int i = 0; i < count; ++i) {
           const int m = members[i];
           const int ry = by + 12 + 8 * i;
           const int indent = i == 0 ? 0 : 6;
-          std::snprintf(line, sizeof line, "%sUnit %d", units[m].acted() ? "*" : "", m);
           if (i > 0) DrawLine(bx + 4, ry + 3, bx + 4 + indent - 1, ry + 3, 1);
-          PrintText(bx + 4 + indent, ry, line, 31);
-          add_region(bx, ry, w, 8, 0, SelectStackMember, m, 0, 0, -1);
+          PrintText(bx + 4 + indent, ry, lines[i].c_str(), 1);
+          const int row_w = arrows && i > 0 ? w - 12 : w;
+          add_region(bx, ry, row_w, 8, 0, SelectStackMember, m, 0, 0, -1);
+          if (arrows && i > 0) {
+            // A small raised box with an arrow pointing up.
+            const int ax = bx + w - 11, ay = ry;
+            draw_bevel_box(ax, ay, 8, 8, 220);
+            DrawLine(ax + 4, ay + 2, ax + 4, ay + 6, 1);
+            DrawLine(ax + 2, ay + 4, ax + 4, ay + 2, 1);
+            DrawLine(ax + 6, ay + 4, ax + 4, ay + 2, 1);
+            add_region(ax, ay, 8, 8, 0, MoveUnitUpButton, m, u, 0, -1);
+          }
         }
       }
     }
@@ -448,8 +486,18 @@ int DomainMapRepaint() {
   // 7.
   if (iMapZoom > ZOOM_ONE) DrawRealmNames(iMapOriginX, iMapOriginY);
   reset_clip_box();
-  // 8. The map buttons.
-  if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
+  // 8. The realm choice's heading, or the map buttons.
+  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
+    const dv::Bitmap heading = dv::load_picture("UI\\RELMSLCT.PCX", true, false);
+    if (heading) {
+      const int w = heading.width();
+      BlitBitmap(232, 0, heading, 0, 0, w, heading.height());
+      const std::string lines[3] = {text_or(3964, ""), text_or(3965, ""), text_or(3966, "")};
+      PrintTextF(w / 2 + 92, 10, 1, "^F03%s", lines[0].c_str());
+      PrintTextF(w / 2 + 142, 40, 1, "^F02%s", lines[1].c_str());
+      PrintTextF(w / 2 + 142, 52, 1, "^F02%s", lines[2].c_str());
+    }
+  } else {
     const DomainPictures& p = domain_pictures();
     const int flags[5] = {fRealmFilter, ShowHoldingKind[99], ShowHoldingKind[107], ShowHoldingKind[103],
                           ShowHoldingKind[111]};

@@ -328,8 +328,10 @@ void PaintRealmChoice() {
   const int r = HomeRealm;
   std::string name = text(static_cast<int>(realm[r].name));
   if (name.empty()) name = RealmNameText(r);
+  // The title stands on the panel's dark top: in gold, not in the font's own
+  // dark colours (those are for the light title box of the administration).
   SetFont(8);
-  PrintTextF(10, 5, 60, "^N%s", name.c_str());
+  PrintTextF(10, 5, 60, "%s", name.c_str());
   SetFont(2);
   PrintText(10, 40, text(204), COLOUR_TEXT);
   const RealmStats s = realm_stats(r);

@@ -212,7 +212,9 @@ void EndOppositionWait() {
 
 void DrawBevelFrame(int x, int y, int w, int h, int pressed) {
   fill_rect(x, y, w + 1, h, pressed ? 219 : 223);
-  const int light = pressed ? 224 : 214, dark = pressed ? 214 : 224;
+  // Edges from the same brown ramp as the face: lighter above and left,
+  // darker below and right (the reverse when pressed).
+  const int light = pressed ? 221 : 212, dark = pressed ? 212 : 221;
   fill_rect(x, y, w + 1, 2, light);
   fill_rect(x, y, 2, h, light);
   fill_rect(x, y + h - 2, w + 1, 2, dark);

@@ -124,7 +124,9 @@ int home_guild_level(int p) {
 void realm_row(int x, int y, int w, int h, bool pressed, int r, int colour) {
   DrawBevelFrame(x, y, w, h, pressed ? 1 : 0);
   DrawRealmShield(x + 2, y, r);
-  PrintText(x + 16, y + 2, DomainRealmName(r), colour);
+  // In the panel's font, whatever a heading left set, fitted to the row.
+  PrintFittedText(x + 16, y + (h >= 12 ? 2 : 1), colour, 2, DomainRealmName(r), w - 18);
+  SetFont(2);
 }
 
 // The regency bid and the target shown beside a roll row.
@@ -384,14 +386,19 @@ void PaintDeclareWarPanel(int x, int y, int height) {
   del_regions(PageStep, 0);
   ActionGoldCost = ActionRegencyCost = 0;
   PrintText(x, y + height - 48, text(3663, "War costs the realm the regard of its friends."), 128);
-  // 15 rows a column, fewer when the menu is too short for them above
-  // the closing text.
-  const int per_column = std::clamp((height - 48 - 12) / 18 + 1, 1, 15);
+  // Two columns inside the panel's 305 pixels, the rows closer together
+  // when there are many, all above the closing text. The names are in the
+  // light end of their relation's colour: the rows are dark bars.
+  int offered = 0;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) offered += WarTargetOffered(r);
+  const int per_column = std::max(1, (offered + 1) / 2);
+  const int pitch = std::clamp((height - 48 - 14) / per_column, 13, 18);
+  auto light_end = [](int c) { return c >= 32 && c < 248 ? 32 + 24 * ((c - 32) / 24) + 2 : 1; };
   int i = 0;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     if (!WarTargetOffered(r)) continue;
-    const int cx = x + 160 * (i / per_column), ry = y + 18 * (i % per_column);
-    realm_row(cx, ry, 145, 12, ActionTarget == r, r, RelationColour(r, HomeRealm));
+    const int cx = x + 160 * (i / per_column), ry = y + pitch * (i % per_column);
+    realm_row(cx, ry, 145, 12, ActionTarget == r, r, light_end(RelationColour(r, HomeRealm)));
     add_region(cx, ry, 145, 12, 0, PickTarget, r, 0, 0, -1);
     ++i;
   }

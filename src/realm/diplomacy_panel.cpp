@@ -54,22 +54,33 @@ bool DiplomacyTargetListed(int r) {
 
 namespace {
 
+// A colour of the palette's ramps taken to the light end of its ramp (the
+// rows are dark bars); the greys to the lightest.
+int light_end(int c) {
+  if (c >= 32 && c < 248) return 32 + 24 * ((c - 32) / 24) + 2;
+  return 1;
+}
+
 void paint_realm_list(int x, int y, int height) {
   ActionGoldCost = ActionRegencyCost = 0;
   SelectionCount = 0;
   CancelEnabled = 1;
   FirstRow[0] = 1;
   for (int j = 0; j < DIPLOMACY_ROWS; ++j) ProvincePicks[j][0] = 0;
+  // The legend's four lines, 7 pixels apart, in the small font.
+  SetFont(0);
   for (int i = 0; i < 4; ++i)
     PrintTextArgs(x + 10, y + height - 45 + 7 * i, 128, text(3621 + i, ""));
   SetFont(2);
+  // Rows end above the legend.
+  const int last_row = height - 62;
   int column = 0, ry = y + 4;
   for (int r = 1; r < REALM_COUNT; ++r) {
     if (!DiplomacyTargetListed(r)) continue;
-    if (column == 0 && (ry - y > 266 || r >= FIRST_POWER)) {
+    if (column == 0 && (ry - y > last_row || r >= FIRST_POWER)) {
       column = 1;
       ry = y + 4;
-    } else if (column == 1 && ry - y > 266) {
+    } else if (column == 1 && ry - y > last_row) {
       break;
     }
     const int cx = x + 145 * column, w = column == 0 ? 130 : 160;
@@ -80,10 +91,11 @@ void paint_realm_list(int x, int y, int height) {
     int colour = RelationColour(HomeRealm, r);
     if (!war && regard <= 24) colour = 142;
     const char* name = RealmNameText(r);
-    SetFont(TextWidth(name) >= 96 ? 21 : 2);
-    PrintText(cx + 14, ry + 1, name, colour);
+    // The name fits between the shield and the figure.
+    const int figure_x = cx + (column == 0 ? 115 : 145);
+    PrintFittedText(cx + 14, ry + 1, light_end(colour), 2, name ? name : "", figure_x - 14 - (cx + 14));
     SetFont(2);
-    PrintTextF(cx + (column == 0 ? 115 : 145), ry + 1, 128, "^c%d%c", war ? std::max(0, regard - 25) : regard, '%');
+    PrintTextF(figure_x, ry + 1, 128, "^c%d%c", war ? std::max(0, regard - 25) : regard, '%');
     add_region(cx, ry - 1, w, 12, 0, PickTarget, r, 0, 0, -1);
     ry += 14;
   }

@@ -119,11 +119,15 @@ void PaintRulePanel(int x, int y, int height) {
   const bool summing = CancelEnabled || SelectionCount;
   CancelEnabled = !DoneEnabled;
   PrintText(x, y, text(3559, "Province"), 128);
+  // Two heading lines in 15 pixels and columns 43 pixels apart: the small
+  // font keeps each heading inside its column.
+  SetFont(0);
   PrintText(x + 123, y, text(3591, "Prov."), 128);
   PrintText(x + 123, y + 8, text(3592, "level"), 128);
   PrintTextF(x + 230, y, 128, "^c%s", text(3666, "Holdings"));
   DrawLine(x + 147, y + 3, x + 311, y + 3, 128);
   for (int k = 0; k < 4; ++k) PrintTextF(x + 166 + 43 * k, y + 8, 128, "^c%s", kind_name(k));
+  SetFont(2);
   int gold = 0, regency = 0, row = 0, ry = y + 15;
   bool page_done = false, chosen_any = false;
   for (int group = 0; group < 2; ++group)
@@ -221,6 +225,9 @@ void PaintRulePanel(int x, int y, int height) {
   cost_line(x, y + height - 67);
   PrintText(x, y + height - 52, text(3668, "Each choice rolls on its own."), 128);
   DrawLine(x + 250, y + height - 64, x + 311, y + height - 64, 60);
+  // The legend's words in the small font: they share 55 pixels with the
+  // sample box.
+  SetFont(0);
   PrintText(x + 256, y + height - 60, text(3669, "Chosen"), 60);
   PrintText(x + 256, y + height - 51, text(3670, "and bid"), 60);
   DrawBevelFrame(x + 270, y + height - 40, 8, 9, 1);
@@ -228,7 +235,9 @@ void PaintRulePanel(int x, int y, int height) {
   static uint8_t spare = 0;
   spare = 0;
   PrintTextF(x + 288, y + height - 40, 128, "^F02^c%d", 13 - spare);
+  SetFont(0);
   PrintText(x + 256, y + height - 26, text(3671, "target"), 60);
+  SetFont(2);
   DrawLine(x + 250, y + height - 16, x + 311, y + height - 16, 60);
   end_paint();
 }
@@ -334,6 +343,8 @@ void PaintCastlePanel(int x, int y, int height) {
     PrintText(x + 120 + 70 * i, y - 3, text(3678 + 2 * i, heads[2 * i]), 128);
     PrintText(x + 120 + 70 * i, y + 3, text(3679 + 2 * i, heads[2 * i + 1]), 128);
   }
+  // The small headings above; the rows in the panel's font.
+  SetFont(2);
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
   int row = 0, ry = y + 15, regency = 0, gold = 0;

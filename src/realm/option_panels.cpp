@@ -89,6 +89,8 @@ void list_row(int x, int y, int w, int h, bool pressed, int realm_shield, int na
               RegionHandler handler, intptr_t data) {
   DrawBevelFrame(x, y, w, h, pressed ? 1 : 0);
   if (realm_shield > 0) DrawRealmShield(x + 2, y, realm_shield);
+  // Names in the panel's own font, whatever font a heading left set.
+  SetFont(2);
   PrintText(name_x, y + 1, name, colour);
   if (handler) add_region(x, y, w, h, 0, handler, data, 0, 0, -1);
 }
@@ -616,6 +618,9 @@ void PaintLoyaltyPanel(int x, int y, int height) {
   CancelEnabled = !DoneEnabled;
   PrintText(x, y + 3, text(3559, "Province"), 128);
   PrintText(x + 104, y + 3, text(3590, "Loyalty"), 128);
+  // The column headings share 45 pixels a column: the small font keeps
+  // each inside its own.
+  SetFont(0);
   PrintText(x + 182, y - 1, text(3593, "Raise or"), 128);
   PrintText(x + 182, y + 6, text(3594, "lower"), 128);
   PrintText(x + 227, y + 6, text(3595, "Roll"), 128);
@@ -623,6 +628,7 @@ void PaintLoyaltyPanel(int x, int y, int height) {
   DrawLine(x + 247, y + 1, x + 310, y + 1, 128);
   PrintText(x + 258, y + 6, text(3597, "gold"), 128);
   PrintText(x + 293, y + 6, text(3598, "regency"), 128);
+  SetFont(2);
   int listed = 0;
   for (int g = 0; g < 2; ++g)
     for (int p = 1; p <= LAST_PROVINCE; ++p) listed += loyalty_row(p, g);

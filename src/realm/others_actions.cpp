@@ -278,7 +278,8 @@ intptr_t PaintOpposition(intptr_t, intptr_t) {
     PrintText(x + 130, vy + 20, text(e->result == 3 ? 3550 : 3551, ""), 125);
   }
   const int bottom = fy + fh;
-  PrintText(x, bottom - 80, text(3686, ""), 128);
+  // The regency bid against the roll, in the words the contest panel uses.
+  PrintTextArgs(x, bottom - 80, 128, text(3686, ""), {static_cast<int>(e->bid)});
   PrintText(x, bottom - 65, text(3718, ""), 128);
   SetFont(3);
   DrawRegencyButton(x + 138, bottom - 32, OppositionRollAllowed != 0, 244, RollOthersAction);

@@ -45,6 +45,7 @@ class RealmAI : public NullRealm {
   }
   int OthersActionTopRealm() override { return ::OthersActionTopRealm(); }
   int SpendNPCRegency(int r, int amount, int send) override { return TakeNPCRegency(r, amount, send); }
+  int NPCActionText(int action) override { return NPCActionTextId(action); }
 };
 
 RealmAI g_realm_ai;

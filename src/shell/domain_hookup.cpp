@@ -1,5 +1,7 @@
 #include "shell/domain_hookup.h"
 
+#include <string>
+
 #include "adventure/character_service.h"
 #include "battle/unit_types.h"
 #include "frontend/main_menu.h"
@@ -8,10 +10,13 @@
 #include "frontend/save_menus.h"
 #include "frontend/stat_card.h"
 #include "frontend/war_card.h"
+#include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
 #include "platform/app.h"
+#include "platform/safe_format.h"
+#include "platform/strtable.h"
 #include "ui/menu.h"
 #include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"
@@ -44,6 +49,13 @@ class ShellDomainServices : public DomainServices {
   void OpenScenarioScreen(int game_type) override {
     if (game_type == 2) adventures().OpenAdventureScenarios();
     if (game_type == 3) battles().BattleScenarioScreen();
+  }
+  // A realm that lost its last province: the notice names it and waits for
+  // the player.
+  void ShowRealmFallenNotice(int r) override {
+    const std::string name = DomainRealmName(r);
+    const char* format = GetString(1800);
+    ShowNotice(dv::SafeFormat(format && format[0] ? std::string(format) : "%s has fallen.", {name}).c_str());
   }
   void ShowNotice(const char* text) override {
     ShowMessagePanelText("", text, -1, nullptr, 0);

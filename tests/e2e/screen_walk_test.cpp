@@ -87,34 +87,128 @@ class ScreenWalk : public ::testing::Test {
 std::string ScreenWalk::dir_, ScreenWalk::out_;
 int ScreenWalk::rc_ = -1;
 
-TEST_F(ScreenWalk, EveryScreenAsReviewedAndEveryCloseGivesBackItsScreen) {
-  ASSERT_EQ(rc_, 0) << out_;
+// Compares the frames of a walk with their reviewed goldens; a step named
+// "=NAME" must equal the frame of NAME.
+void check_frames(const std::vector<Step>& steps, const std::string& dir, const char* prefix) {
   const bool update = std::getenv("DV_UPDATE_GOLDENS") != nullptr;
   const std::string golden_dir = testkit::source_dir() + "/tests/e2e/golden/";
   std::map<std::string, std::vector<uint8_t>> seen;
-  for (const Step& s : kSteps) {
-    const std::vector<uint8_t> f = frame(s.tick);
+  for (const Step& s : steps) {
+    const std::vector<uint8_t> f = testkit::read_file(dir + "/f" + std::to_string(s.tick) + ".pcx");
     ASSERT_FALSE(f.empty()) << "no frame at tick " << s.tick;
     const std::string name = s.name;
     if (name[0] == '=') {
       EXPECT_TRUE(f == seen[name.substr(1)])
-          << "tick " << s.tick << ": the frame differs from " << name.substr(1) << " (" << dir_ << ")";
+          << "tick " << s.tick << ": the frame differs from " << name.substr(1) << " (" << dir << ")";
       continue;
     }
     seen[name] = f;
-    const std::string golden = golden_dir + "walk_" + name + ".pcx";
+    const std::string golden = golden_dir + prefix + name + ".pcx";
     if (update) {
       testkit::write_file(golden, f);
       continue;
     }
     const std::vector<uint8_t> g = testkit::read_file(golden);
     if (f != g) {
-      const std::string out = testkit::source_dir() + "/build/golden-out/walk_" + name + ".actual.pcx";
+      const std::string out = testkit::source_dir() + "/build/golden-out/" + prefix + name + ".actual.pcx";
       testkit::run("mkdir -p " + testkit::source_dir() + "/build/golden-out");
       testkit::write_file(out, f);
       ADD_FAILURE() << "tick " << s.tick << ": " << name << " differs from its golden; actual in " << out;
     }
   }
+}
+
+std::string dump_list(const std::vector<Step>& steps) {
+  std::string dumps;
+  for (const Step& s : steps) {
+    if (!dumps.empty()) dumps += ",";
+    dumps += std::to_string(s.tick) + ":f" + std::to_string(s.tick) + ".pcx";
+  }
+  return dumps;
+}
+
+TEST_F(ScreenWalk, EveryScreenAsReviewedAndEveryCloseGivesBackItsScreen) {
+  ASSERT_EQ(rc_, 0) << out_;
+  check_frames(std::vector<Step>(std::begin(kSteps), std::end(kSteps)), dir_, "walk_");
+}
+
+// The realm game as a player walks it. A new game at the expert rules: the
+// realm choice, a realm picked on the map, its regent chosen, the advisors
+// left, the administration. Then a game one turn on (the demo game played on
+// by the turn runner, rules level 2) loaded from the main panel: its
+// administration, the collected taxes, the realm map, and every action panel
+// the realm can open from the action bar, each closed with Esc, which gives
+// back the realm map as it was (the pass confirmation is cancelled with its
+// button).
+std::string walk_demo(const char* tag) {
+  char tmpl[64];
+  std::snprintf(tmpl, sizeof tmpl, "/tmp/dv%s.XXXXXX", tag);
+  const std::string dir = ::mkdtemp(tmpl);
+  EXPECT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
+  return dir;
+}
+
+TEST(RealmWalk, TheNewGamesRealmChoiceAndAdministrationAsReviewed) {
+  const std::string dir = walk_demo("realmnew");
+  const std::string script =
+      "30 click 320 282\n"   // New game
+      "80 click 297 235\n"   // Play a realm
+      "130 click 285 293\n"  // Expert rules
+      "300 click 470 300\n"  // Rhosel, on the map
+      "340 click 131 317\n"  // Choose, under its regent
+      "500 click 320 452\n"; // Leave the advisors
+  const std::vector<Step> steps = {
+      {290, "realm_choice"}, {330, "realm_picked"}, {480, "advisors"}, {690, "administration"}};
+  std::string out;
+  testkit::write_file(dir + "/script.txt", script);
+  const int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=700 DV_DUMP=" +
+                                  dump_list(steps) + " timeout 120 " + testkit::bin("draventhal") + " --headless X",
+                              &out);
+  ASSERT_EQ(rc, 0) << out;
+  check_frames(steps, dir, "realm_");
+  testkit::run("rm -rf " + dir);
+}
+
+TEST(RealmWalk, TheActionPanelsAsReviewedAndEachCloseGivesBackTheMap) {
+  const std::string dir = walk_demo("realmact");
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 1 --rules 2 --still --save " + dir +
+                         "/SaveGame/DEMO.SAV >/dev/null"),
+            0);
+  std::string script = testkit::kLoadCollectEnd;
+  std::vector<Step> steps = {{110, "loaded_administration"}, {190, "collected"}, {250, "map"}};
+  // The action bar at rules level 2: two columns of icons 48 x 46 from
+  // y 64, odd codes on the left. Codes 1 (adventures), 9 and 16 (the realm
+  // holds no two sources and no caster) open nothing here.
+  static const struct {
+    int code;
+    const char* name;
+  } panels[] = {{2, "stir"},     {3, "road"},    {4, "contest"},  {5, "found"},     {6, "war"},
+                {7, "court"},    {8, "spy"},     {10, "castle"},  {11, "pass"},     {12, "annex"},
+                {13, "recruit"}, {14, "regent"}, {15, "muster"},  {17, "rule"},     {18, "trade"}};
+  int t = 260;
+  for (const auto& p : panels) {
+    const int r = (p.code - 1) / 2;
+    const int x = (p.code % 2 ? 9 : 57) + 24, y = 64 + 46 * r + 23;
+    script += std::to_string(t) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    steps.push_back({t + 30, p.name});
+    // Esc is the panels' Cancel; on the pass confirmation it would confirm,
+    // so that one is cancelled with its button.
+    if (p.code == 11)
+      script += std::to_string(t + 40) + " click 263 264\n";
+    else
+      script += std::to_string(t + 40) + " key 0x1B\n" + std::to_string(t + 41) + " keyup 0x1B\n";
+    steps.push_back({t + 55, "=map"});
+    t += 60;
+  }
+  std::string out;
+  testkit::write_file(dir + "/script.txt", script);
+  const int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(t + 10) +
+                                  " DV_DUMP=" + dump_list(steps) + " timeout 120 " + testkit::bin("draventhal") +
+                                  " --headless X",
+                              &out);
+  ASSERT_EQ(rc, 0) << out;
+  check_frames(steps, dir, "action_");
+  testkit::run("rm -rf " + dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamestate/rules_level.h"
+#include "gamestate/admin.h"
 #include "gamestate/advisors.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -30,6 +31,7 @@
 #include "platform/timers.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/regions.h"
 
 namespace {
 
@@ -385,6 +387,128 @@ TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects)
   // (alone under the pointer) or wrapping drops the selection.
   DomainMapClick(cx, cy, 1);
   EXPECT_TRUE(iSelectedUnit == -1 || iSelectedUnit != first);
+}
+
+// The regions of a handler now on the screen, by their first data word.
+std::vector<intptr_t> regions_of(RegionHandler h) {
+  std::vector<intptr_t> out;
+  for (const Region& r : Regions)
+    if (r.state != REGION_FREE && r.handler == h) out.push_back(r.data1);
+  return out;
+}
+
+TEST_F(DomainScreen, TheSelectedStacksBoxOffersUpArrowsOnlyOnAHomeStackHeadAndTheyReorderIt) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  const int p = static_cast<int>(units[u].province());
+  // Two more units of the realm in the head's stack.
+  for (int i = 0; i < 2; ++i) {
+    const int v = CreateUnit(p, 1, 0, HomeRealm, 0);
+    ASSERT_GT(v, 0);
+    JoinUnits(u, v, 0);
+  }
+  const int head = StackHead(u);
+  std::vector<int> order;
+  ForEachStackUnit(head, [&](int m) { order.push_back(m); });
+  ASSERT_GE(order.size(), 3u);
+  struct Case {
+    const char* what;
+    int selected;
+    int arrows;  // up arrows in the box
+  };
+  const Case cases[] = {
+      {"the head selected", head, static_cast<int>(order.size()) - 1},
+      {"a follower selected", order[1], 0},
+  };
+  for (const Case& c : cases) {
+    // Selected from the box, as the player does.
+    SelectStackMember(c.selected, 0);
+    ASSERT_EQ(iSelectedUnit, c.selected) << c.what;
+    DomainMapRepaint();
+    EXPECT_EQ(static_cast<int>(regions_of(MoveUnitUpButton).size()), c.arrows) << c.what;
+    // Every member has its row to select it.
+    EXPECT_EQ(regions_of(SelectStackMember).size(), order.size()) << c.what;
+  }
+  // The last member's arrow moves it one place up.
+  iSelectedUnit = static_cast<int16_t>(head);
+  DomainMapRepaint();
+  const int last = order.back();
+  MoveUnitUpButton(last, head);
+  std::vector<int> after;
+  ForEachStackUnit(StackHead(head), [&](int m) { after.push_back(m); });
+  ASSERT_EQ(after.size(), order.size());
+  EXPECT_EQ(after[after.size() - 2], last);
+  EXPECT_EQ(after.back(), order[order.size() - 2]);
+  // A foreign stack's box has no arrows; its arrows cannot be pressed.
+  const int realm_before = static_cast<int>(units[head].Realm());
+  units[head].set_Realm(static_cast<uint32_t>(HomeRealm == 2 ? 3 : 2));
+  DomainMapRepaint();
+  EXPECT_TRUE(regions_of(MoveUnitUpButton).empty());
+  std::vector<int> foreign;
+  ForEachStackUnit(StackHead(head), [&](int m) { foreign.push_back(m); });
+  MoveUnitUpButton(foreign.back(), StackHead(head));
+  std::vector<int> unchanged;
+  ForEachStackUnit(StackHead(head), [&](int m) { unchanged.push_back(m); });
+  EXPECT_EQ(unchanged, foreign);
+  units[head].set_Realm(static_cast<uint32_t>(realm_before));
+}
+
+TEST_F(DomainScreen, AProvinceUnderAMagicalEventCarriesItsLetterInItsColour) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iSelectedUnit = -1;
+  const int p = static_cast<int>(units[u].province());
+  const int px = MapToScreenX(province[p].x), py = MapToScreenY(province[p].y);
+  // Pixels of a colour in the glyph's place (the letter is centred on the
+  // province's point).
+  auto count = [&](int colour) {
+    int n = 0;
+    for (int y = std::max(0, py - 2); y < std::min(480, py + 20); ++y)
+      for (int x = std::max(iPanelWidth, px - 12); x < std::min(640, px + 12); ++x)
+        n += BackBuffer[y * SCREEN_W + x] == colour;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    void (*set)(ProvinceRecord&);
+    int kind;  // EventColour index
+  };
+  const Case cases[] = {
+      {"blighted", [](ProvinceRecord& r) { r.set_blighted(2); }, 1},
+      {"blessed", [](ProvinceRecord& r) { r.set_blessed(2); }, 2},
+      {"warded", [](ProvinceRecord& r) { r.set_ward(2); }, 3},
+      {"enchanted", [](ProvinceRecord& r) { r.set_spell2(2); }, 0},
+  };
+  const ProvinceRecord saved = province[p];
+  for (const Case& c : cases) {
+    province[p] = saved;
+    DomainMapRepaint();
+    const int before = count(EventColour[c.kind]);
+    c.set(province[p]);
+    EXPECT_EQ(ProvinceEventKind(p), c.kind) << c.what;
+    DomainMapRepaint();
+    EXPECT_GT(count(EventColour[c.kind]), before) << c.what;
+  }
+  province[p] = saved;
+}
+
+TEST_F(DomainScreen, ZoomingOutSoundsOnlyWhenTheMapIsNotWholeAlready) {
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iMapZoom = ZOOM_ONE;
+  iPendingSound = 0;
+  RestoreMapZoom(0, 0);
+  EXPECT_EQ(iMapZoomTarget, iMapZoomMax);
+  EXPECT_EQ(iPendingSound, 8040);
+  iMapZoom = iMapZoomMax;
+  iMapZoomTarget = 0;
+  iPendingSound = 0;
+  RestoreMapZoom(0, 0);
+  EXPECT_EQ(iPendingSound, 0);
+  EXPECT_EQ(iMapZoomTarget, 0);
 }
 
 TEST_F(DomainScreen, MoveOrdersRefusedWithTheirSounds) {

@@ -18,10 +18,41 @@ DV_DEMO_STEP(29, "action-texts") {
       "Take no action", "Annex",           "Recruit",       "Choose a regent",  "Muster",
       "Cast a spell",   "Rule",            "Open a trade",  "Holdings",         "Provinces",
       "Realms",         "Armies",          "Collecting",    "Ending the turn",  "Other powers"};
+  // What each action does, as the help shows it.
+  static const char* const descriptions[25] = {
+      "Your regent sets out with a party to an adventure site, where treasure and danger wait.",
+      "Heralds and agents raise the loyalty of your provinces, or lower another realm's. Each province rolls "
+      "on its own, and its owner may oppose.",
+      "A road links two neighbouring provinces, so that armies and trade move faster. It costs gold and is built "
+      "at once.",
+      "Your holding contests another realm's holding of the same kind in a province: two successes remove it.",
+      "A new law, guild, temple or source holding is founded in a province. It starts at level 0 and is easier "
+      "in your own lands.",
+      "War is declared on a realm. Its friends may join it, and yours may join you.",
+      "Envoys carry an offer to another realm: peace, alliance, gold, provinces or holdings.",
+      "Spies investigate a province and the armies in it, or an assassin strikes at a unit.",
+      "Two of your sources of magic are bound together and grow stronger.",
+      "A castle is raised or strengthened in one of your provinces. It rises over the coming turns as the "
+      "masons are paid.",
+      "Your realm takes no action this round and waits for the others.",
+      "A province your troops occupy is taken into your realm.",
+      "A new leader joins your court and takes command of a new unit.",
+      "You choose which of your regents takes the next action.",
+      "New units are mustered in one of your provinces. What a province can raise depends on its level.",
+      "Your court wizard or priest casts a spell over a province, a realm or an army.",
+      "Your rule raises the level of a province or of your holdings in it.",
+      "A guild of yours opens a trade route to a province its road reaches.",
+      "Holdings are the realm's law, guilds, temples and sources: each brings gold or regency.",
+      "Provinces pay taxes and regency; their loyalty decides whether they pay at all.",
+      "Realms are friends, rivals or enemies; their regard for you rises and falls with your deeds.",
+      "Armies must be paid each turn, in gold or in regency, or they leave your service.",
+      "Collecting gathers the taxes of your provinces, one province after another.",
+      "Ending the administration settles the treasury and begins the actions of the turn.",
+      "The other powers are the guilds, temples and wizards that belong to no realm."};
   for (int c = 1; c <= 25; ++c) {
     const DomainActionInfo& row = DomainActionTable[c];
     demo::add_text(row.NameText, names[c - 1]);
-    demo::add_text(row.DescriptionText, std::string("What \"") + names[c - 1] + "\" does for the realm.");
+    demo::add_text(row.DescriptionText, descriptions[c - 1]);
   }
   static const T texts[] = {
       {244, "Act"},     {246, "Done"},    {3571, "Back"},  {3572, "More"},    {3573, "Success"},

@@ -144,25 +144,44 @@ DV_DEMO_STEP(25, "domain-art") {
   demo::Canvas info(240, 90, DARK);
   info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
   write(w, "UI/DINF3_BK.PCX", info);
-  demo::Canvas choose(356, 70, DARK);
-  choose.bevel(0, 0, 356, 70, GOLD, BROWN, 3);
+  // The status line's bar: light gold with faint veins, so that the realm
+  // remapping turns it green for the elapsed part of a timed round; its text
+  // is dark grey.
+  demo::Canvas status(216, 21);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 216; ++x) status.set(x, y, demo::ramp(demo::RAMP_GOLD, demo::vein(x, y) > 1 ? 2 : 1));
+  status.bevel(0, 0, 216, 21, demo::ramp(demo::RAMP_GOLD, 0), demo::ramp(demo::RAMP_GOLD, 8), 2);
+  write(w, "UI/DSTAT_BK.PCX", status);
+  demo::Canvas choose(380, 70, DARK);
+  choose.bevel(0, 0, 380, 70, GOLD, BROWN, 3);
   write(w, "UI/RELMSLCT.PCX", choose);
   // The war card of a unit type: a parchment face for dark text.
   demo::Canvas card(320, 192, demo::ramp(demo::RAMP_PARCHMENT, 1));
   card.bevel(0, 0, 320, 192, GOLD, BROWN, 4);
   write(w, "UI/WARCARD.PCX", card);
   // Action bars: one sheet a level, icons of 48 x 46 in two columns.
-  const char* const bars[] = {"UI/DACT3_IC.PCX", "UI/DACT4_IC.PCX", "UI/DACT5_IC.PCX", "UI/DACT6_IC.PCX",
-                              "UI/DACTN_IC.PCX", "UI/DACT2_IC.PCX", "UI/DDACT_IC.PCX"};
-  for (const char* name : bars) {
-    demo::Canvas bar(96, 414, BROWN);
-    for (int r = 0; r < 9; ++r)
-      for (int col = 0; col < 2; ++col) {
-        demo::Canvas b = button(48, 46, BROWN, (r * 2 + col) % 3 == 0 ? GOLD : (r * 2 + col) % 3 == 1 ? GREEN : RED);
-        for (int y = 0; y < 46; ++y)
-          for (int x = 0; x < 48; ++x) bar.set(col * 48 + x, r * 46 + y, b.px[y * 48 + x]);
+  // Each sheet is laid out as the side panel reads it at its rules level:
+  // level 0 six icons of 48 x 46 one under another at a pitch of 56, level 1
+  // ten of 48 x 41 at a pitch of 41, level 2 (and the pressed sheet) nine
+  // rows of two icons of 48 x 46. Every icon keeps its whole frame.
+  struct Sheet {
+    const char* name;
+    int columns, rows, pitch, height;
+  };
+  const Sheet sheets[] = {{"UI/DACT3_IC.PCX", 1, 6, 56, 46},  {"UI/DACT4_IC.PCX", 1, 6, 56, 46},
+                          {"UI/DACT5_IC.PCX", 1, 10, 41, 41}, {"UI/DACT6_IC.PCX", 1, 10, 41, 41},
+                          {"UI/DACTN_IC.PCX", 2, 9, 46, 46},  {"UI/DACT2_IC.PCX", 2, 9, 46, 46},
+                          {"UI/DDACT_IC.PCX", 2, 9, 46, 46}};
+  for (const Sheet& sh : sheets) {
+    demo::Canvas bar(96, sh.rows * sh.pitch, BROWN);
+    for (int r = 0; r < sh.rows; ++r)
+      for (int col = 0; col < sh.columns; ++col) {
+        const int n = r * sh.columns + col;
+        demo::Canvas b = button(48, sh.height, BROWN, n % 3 == 0 ? GOLD : n % 3 == 1 ? GREEN : RED);
+        for (int y = 0; y < sh.height; ++y)
+          for (int x = 0; x < 48; ++x) bar.set(col * 48 + x, r * sh.pitch + y, b.px[y * 48 + x]);
       }
-    write(w, name, bar);
+    write(w, sh.name, bar);
   }
   // The rest of the domain screen's small pictures: shields, rolls, boxes,
   // law marks and check boxes.
@@ -202,9 +221,6 @@ DV_DEMO_STEP(25, "domain-art") {
 DV_DEMO_STEP(26, "domain-texts") {
   demo::add_text(38, "Waiting for the other players");
   demo::add_text(1878, "The Gorgon");
-  demo::add_text(3903, "is taking its action");
-  demo::add_text(3904, "Your action");
-  demo::add_text(3906, "acts");
   demo::add_text(3907, "Armies on the move");
   // The war card: its six values and the unit types' descriptions.
   demo::add_text(2182, "March: %d");
@@ -228,8 +244,6 @@ DV_DEMO_STEP(26, "domain-texts") {
       "Beasts of legend that few armies can face."};
   for (int i = 0; i < 12; ++i) demo::add_text(2240 + i, descriptions[i]);
   demo::add_text(3554, "%s picked action %d, which no list holds");
-  demo::add_text(3909, "Battle!");
-  demo::add_text(3910, "has arrived");
   const char* const tips[] = {"Realm filter",
                               "Show law holdings",
                               "Show guild holdings",

@@ -123,7 +123,6 @@ DV_DEMO_STEP(61, "front-end-texts") {
     const char* text;
   } texts[] = {
       // quit dialog, version panel, pause
-      {21, "Draventhal"},
       {23, "Yes"},
       {27, "Cancel"},
       {30, "Credits"},

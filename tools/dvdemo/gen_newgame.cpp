@@ -264,21 +264,121 @@ void add_texts() {
   add_text(3523, "Each turn your advisors report; then you collect taxes, pay your court and act three times.");
 }
 
-// The advisors' reports of every realm and the advice on every site.
+// The advisors' reports of every realm and the advice on every site. Each
+// advisor speaks of what the realm holds at the start of the game (its
+// provinces, treasury, armies, holdings and neighbours) and adds counsel of
+// their own, so that no two realms hear the same report.
+struct RealmFacts {
+  int provinces = 0, level = 0, rebellious = 0, units = 0, law = 0, guilds = 0, temples = 0, sources = 0,
+      castles = 0, neighbours = 0;
+  std::string biggest, weakest, rival;
+};
+
+RealmFacts realm_facts(int r) {
+  RealmFacts f;
+  int best = -1, worst = 99, rival_share = 0;
+  int border[REALM_COUNT] = {};
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const ProvinceRecord& pr = province[p];
+    if (static_cast<int>(pr.owner()) != r) continue;
+    ++f.provinces;
+    const int level = static_cast<int>(pr.level());
+    f.level += level;
+    if (pr.loyalty() <= 1) ++f.rebellious;
+    const char* name = GameNameText(pr.name);
+    if (level > best && name) best = level, f.biggest = name;
+    if (level < worst && name) worst = level, f.weakest = name;
+    for (const ProvinceLink& l : pr.links) {
+      const int o = l.province ? static_cast<int>(province[l.province].owner()) : 0;
+      if (o > 0 && o != r && o < REALM_COUNT) ++border[o];
+    }
+    ForEachProvinceHolding(p, [&](int h) {
+      const HoldingRecord& hr = places[h];
+      if (static_cast<int>(hr.owner()) != r) return 0;
+      const int k = static_cast<int>(hr.kind());
+      if (k == 99) ++f.law;
+      else if (k == 107) ++f.guilds;
+      else if (k == 103) ++f.temples;
+      else if (k == 111) ++f.sources;
+      else if (k >= 115 && k <= 118) ++f.castles;
+      return 0;
+    });
+  }
+  for (int o = 1; o < REALM_COUNT; ++o) {
+    if (!border[o]) continue;
+    ++f.neighbours;
+    if (border[o] > rival_share && RealmNameText(o)) rival_share = border[o], f.rival = RealmNameText(o);
+  }
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Icon() != 0 && static_cast<int>(units[u].Realm()) == r) ++f.units;
+  return f;
+}
+
+std::string count_of(int n, const char* one, const char* many) {
+  static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  return (n >= 0 && n < 10 ? std::string(words[n]) : std::to_string(n)) + " " + (n == 1 ? one : many);
+}
+
+std::string capital(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
 void report_files(demo::Writer& w) {
-  static const char* const what[4] = {
-      "The treasury is sound and the provinces pay their taxes. The people ask only for peace and fair rule.",
-      "The army stands ready in its garrisons. Our neighbours' hosts are watched from every border fort.",
-      "The sources of magic in our lands are quiet. I would build upon them before a rival does.",
-      "Whispers from the courts around us: every realm measures its friends, and some its enemies."};
+  // Counsel that closes each report, chosen by the realm.
+  static const char* const counsel[4][4] = {
+      {"Keep the taxes light in the poorer provinces, and they will repay you in loyalty.",
+       "A law holding in every province is worth more than a full treasury.",
+       "The court grows costly; spend on it only what the realm can bear.",
+       "Trade enriches a realm faster than any tax: look to the guilds."},
+      {"An army that is not paid does not stay an army for long.",
+       "Castles on the border hold a foe for a season; use that season well.",
+       "Muster where the provinces are rich: better troops come from better towns.",
+       "Strike first only when the road behind you is safe."},
+      {"A source bound to another grows stronger; bind ours before a rival does.",
+       "The temples' priests can bless a province and double its harvest.",
+       "Wards keep hostile magic from our lands, for a price.",
+       "A wizard's tower watches further than any scout."},
+      {"Every court measures its friends; some measure their enemies more closely.",
+       "Gold buys friendship, but only regard keeps it.",
+       "An alliance with a strong neighbour is the cheapest army of all.",
+       "Watch the realms that court you most warmly."}};
   for (int r = 1; r < REALM_COUNT; ++r) {
     char stem[8];
     std::snprintf(stem, sizeof stem, "rlm%02d", r);
-    for (int a = 0; a < 4; ++a)
-      w.text(std::string("TEXT/") + stem + ".rp" + std::to_string(a),
-             std::string("Of ") + RealmNameText(r) + ": " + what[a] + "\n");
+    const char* name = RealmNameText(r);
+    if (!name) continue;
+    const RealmFacts f = realm_facts(r);
+    const RealmRecord& rec = realm[r];
+    std::string report[4];
+    // The consul: the treasury and the provinces.
+    report[0] = std::string("Of ") + name + ": the realm holds " + count_of(f.provinces, "province", "provinces") +
+                (f.biggest.empty() ? "." : ", the richest of them " + f.biggest + ".") + " The treasury stands at " +
+                std::to_string(rec.treasury) + " and the throne's regency at " + std::to_string(rec.regency) + ". ";
+    report[0] += f.rebellious ? capital(count_of(f.rebellious, "province grumbles", "provinces grumble")) +
+                                    " under its lords; they need a firm and fair hand. "
+                              : "The people are content and pay what they owe. ";
+    // The general: the armies and the borders.
+    report[1] = std::string("The army of ") + name + " counts " + count_of(f.units, "unit", "units") + ", and " +
+                count_of(f.castles, "castle guards", "castles guard") + " our lands. ";
+    report[1] += f.rival.empty() ? "No realm presses on our borders for now. "
+                                 : "The longest border we share is with " + f.rival + ", and " +
+                                       count_of(f.neighbours, "realm watches", "realms watch") + " our frontier. ";
+    // The wizard: sources and temples.
+    report[2] = std::string("The realm holds ") + count_of(f.sources, "source", "sources") + " of magic and " +
+                count_of(f.temples, "temple", "temples") + ". ";
+    report[2] += f.sources ? "The sources hum softly; they will answer a skilled hand. "
+                           : "Without a source of our own, our mages must borrow what power they can. ";
+    // The spymaster: holdings and rivals.
+    report[3] = std::string("Our agents count ") + count_of(f.law, "law holding", "law holdings") + " and " +
+                count_of(f.guilds, "guild", "guilds") + " under our banner. ";
+    report[3] += f.weakest.empty() ? "" : f.weakest + " is our weakest province; rivals will try it first. ";
+    for (int a = 0; a < 4; ++a) {
+      report[a] += counsel[a][(r * 3 + a) % 4];
+      w.text(std::string("TEXT/") + stem + ".rp" + std::to_string(a), report[a] + "\n");
+    }
     w.text(std::string("TEXT/") + stem + ".txt",
-           std::string(RealmNameText(r)) + " is a realm of the old kingdom, proud of its long line of regents.\n");
+           std::string(name) + " is a realm of the old kingdom, proud of its long line of regents.\n");
   }
   for (int s = 0; s < SITE_COUNT; ++s) {
     const char* stem = GameNameText(NAME_STEM_BASE + s);
@@ -309,6 +409,7 @@ DV_DEMO_STEP(125, "new-game") {
   chamber_pictures(w);
   realm_choice_pictures(w);
   add_texts();
+  LoadInitialGame();  // the reports speak of the realms as a new game finds them
   report_files(w);
   w.file("tutorial.sav", tutorial_game(11, 0));
   w.file("tutoradv.sav", tutorial_game(6, 3));

@@ -68,8 +68,7 @@ DV_DEMO_STEP(29, "option-panel-texts") {
       {3683, "roll"},
       {3684, "Castles rise over the coming turns."},
       {3685, "Holdings of others"},
-      {3686, "Regency: %d"},
-      {3687, "Two successes remove a holding."},
+      {3687, "Two wins remove it."},
       {3693, "No province can be annexed."},
   };
   for (const T& t : texts) demo::add_text(t.id, t.text);

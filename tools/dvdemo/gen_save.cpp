@@ -1,35 +1,17 @@
 // A saved game of the initial world, "SaveGame\DEMO.SAV", and the initial
 // conditions "rlmstart.dat", written by the game's own writer so that the
-// load screen has a game to list from the start; and the texts of the save
-// and load screens and of the domain events.
+// load screen has a game to list from the start; the texts of the save and
+// load screens and the unit types' names.
 #include <string>
 #include <vector>
 
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
-#include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "realm/ai_tables.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 
-namespace {
-
-// Words for each argument kind of an event text.
-const char* arg_word(int kind) {
-  switch (kind) {
-    case 1: return "regent %s";
-    case 2: return "at %s";
-    case 3: return "in %s";
-    case 4: return "by %s";
-    case 6: return "(%s)";
-    case 10: return "with %s";
-    case 0: return nullptr;
-    default: return "%s";
-  }
-}
-
-}  // namespace
 
 DV_DEMO_STEP(120, "saved-game") {
   LoadInitialGame();
@@ -68,31 +50,6 @@ DV_DEMO_STEP(121, "save-texts") {
   demo::add_text(3212, "Your realm is no more. Its provinces belong to others now.");
   demo::add_text(2290, "Your regent is lost, and with the regent the realm.");
 
-  // Event texts: each kind's text names its arguments; its further texts
-  // are the advisors' words.
-  for (int k = 2; k < EVENT_KIND_COUNT; ++k) {
-    const DomainEventKind& e = DomainEventKinds[k];
-    std::string text = "Event " + std::to_string(k);
-    for (int a = 0; a < 3; ++a) {
-      const char* word = arg_word(e.arg_kind[a]);
-      if (word) text += std::string(" ") + word;
-    }
-    text += ".";
-    demo::add_text(e.text, text);
-    for (int f = 0; f < 4; ++f)
-      if (e.further[f] != 21 && e.further[f] != e.text)
-        demo::add_text(e.further[f], "Your advisor notes it for the report.");
-  }
-  const char* conditions[5] = {"fair", "poor", "bad", "dire", "ruinous"};
-  for (int i = 0; i < 5; ++i) demo::add_text(3725 + i, conditions[i]);
-  for (int i = 0; i < 10; ++i) demo::add_text(3730 + i, "omen " + std::to_string(i));
-  const char* sizes[4] = {"small", "modest", "great", "mighty"};
-  for (int i = 0; i < 4; ++i) demo::add_text(3740 + i, sizes[i]);
-  const char* paths[5] = {"a road", "a trade route", "a ship route", "a pass", "a bridge"};
-  const int path_ids[5] = {3744, 3746, 3747, 3748, 3749};
-  for (int i = 0; i < 5; ++i) demo::add_text(path_ids[i], paths[i]);
-  demo::add_text(3754, "succeeded");
-  demo::add_text(3755, "failed");
   // The unit types' names.
   static const char* const type_names[29] = {
       "Infantry",        "Elite infantry",  "Archers",         "Irregulars",      "Pikemen",

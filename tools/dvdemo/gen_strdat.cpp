@@ -24,7 +24,6 @@ struct Text {
 // Shell, dialogs and viewers.
 const Text kTexts[] = {
     {0, "Draventhal"},
-    {21, "Close"},
     {23, "Yes"},
     {25, "OK"},
     {27, "Cancel"},

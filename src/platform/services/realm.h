@@ -39,6 +39,12 @@ class RealmService {
   // the send flag. -1 when there is no realm subsystem (the game state then
   // takes what the realm has, up to the amount, itself).
   virtual int SpendNPCRegency(int realm, int amount, int send) = 0;
+  // The text that names a computer realm's action (its last action, as the
+  // status line shows it); 0 when there is no realm AI to name it.
+  virtual int NPCActionText(int action) {
+    (void)action;
+    return 0;
+  }
 };
 
 class NullRealm : public RealmService {
