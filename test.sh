@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in the normal build (build/), once under
-# the address and undefined-behaviour sanitizers (build-asan/).
+# the address and undefined-behaviour sanitizers (build-asan/), and the
+# threaded tests under the thread sanitizer (build-tsan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -22,5 +23,12 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 600)
+
+# ThreadSanitizer: the tests of code that runs on more than one thread (their
+# gtest suites have "Threads" in their names).
+tsan_targets=(test_platform test_sound)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_TSAN=ON -DDV_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+(cd build-tsan && ctest -R 'Threads' --output-on-failure --timeout 600)
 
 if [ -x scripts/fuzz.sh ]; then scripts/fuzz.sh; fi

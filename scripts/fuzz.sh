@@ -44,6 +44,7 @@ done
 seed saveload build/testdemo/SaveGame/DEMO.SAV
 DV_FUZZ_WRITE_SEED="$corpus/saveload/characters.sav" ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_saveload
 seed wadlevel build/testdemo/wads/*.wad
+seed soundfile build/testdemo/wave00/*.WAV build/testdemo/wave30/*.WAV tests/sound/data/*.wav
 seed character build/testdemo/scenes/id1037.ava build/testdemo/scenes/id1037.inv build/testdemo/scenes/id1999.ava
 for t in "${targets[@]}"; do
   echo "fuzz_$t: ${seconds}s"

@@ -25,7 +25,7 @@ bool finish(DecodedSound& out, const uint8_t* data, size_t avail) {
   c.total_bytes = uint32_t(total);
   c.duration = SoundDurationMs(c.data_size, c.compression, c.rate, c.bits, c.channels);
   out.pcm.assign(total, 0);
-  std::memcpy(out.pcm.data() + (total - c.data_size), data, c.data_size);
+  if (c.data_size) std::memcpy(out.pcm.data() + (total - c.data_size), data, c.data_size);
   if (c.compression) {
     int32_t l = c.bits == 16 ? 0 : 128, r = l;
     DecodeDpcm(out.pcm.data(), c.data_size, c.compression, c.bits, c.channels, l, r);
