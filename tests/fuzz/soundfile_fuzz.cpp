@@ -12,6 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setup();
+  static const bool folder = dv::make_game_dirs("wave00\\x");
+  (void)folder;
   DecodedSound mem, file;
   const bool m = DecodeSoundMemory(data, size, mem);
   fuzz::write("wave00\\1.WAV", data, size);
