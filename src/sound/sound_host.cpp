@@ -170,7 +170,12 @@ void SoundFormatError(int32_t key, const char* message) {
     std::lock_guard<std::mutex> l(g_reported_mutex);
     if (!g_reported.insert(key).second) return;
   }
-  std::fprintf(stderr, "%s (sound %d)\n", message, key);
+  // The unrecognised file names its sound as the message always did; the
+  // other refusals add the number.
+  if (std::strcmp(message, "Invalid audio file format") == 0)
+    std::fprintf(stderr, "Invalid audio file format: %d\n", key);
+  else
+    std::fprintf(stderr, "%s (sound %d)\n", message, key);
 }
 
 void ResetSoundFormatErrors() {

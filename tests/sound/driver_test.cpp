@@ -283,7 +283,24 @@ TEST_F(Driver, UnplayableDataIsRefusedWithOneMessagePerSound) {
   EXPECT_EQ(e->Play(90, 0, 127, 0, 0), 0);
   EXPECT_EQ(e->Play(90, 0, 127, 0, 0), 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Invalid audio file format (sound 90)\n");
+  EXPECT_EQ(err, "Invalid audio file format: 90\n");
+  // A compressed WAVE: its own message, once too.
+  dv::ByteWriter w;
+  w.bytes("RIFF\0\0\0\0WAVEfmt ", 16);
+  w.u32(20);
+  w.u16(2);
+  w.u16(1);
+  w.u32(11025);
+  w.u32(5512);
+  w.u16(1);
+  w.u16(4);
+  w.u32(0);
+  w.bytes("data\x08\0\0\0\0\0\0\0\0\0\0\0", 16);
+  put("wave00/91.WAV", w.buffer());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(e->Play(91, 0, 127, 0, 0), 0);
+  EXPECT_EQ(e->Play(91, 0, 127, 0, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't play compressed WAVE audio (sound 91)\n");
   EXPECT_EQ(d->channel_count(), 0);
 }
 
