@@ -193,10 +193,13 @@ bool AudioDevice::lock_buffer(int id, uint32_t offset, uint32_t length, uint8_t*
   *n1 = std::min(length, size - offset);
   *p2 = length > *n1 ? b->data.data() : nullptr;
   *n2 = length - *n1;
+  // The device stays locked until unlock_buffer: the output does not read
+  // the bytes while they are written.
+  mutex_.lock();
   return true;
 }
 
-void AudioDevice::unlock_buffer(int id) {}
+void AudioDevice::unlock_buffer(int id) { mutex_.unlock(); }
 
 bool AudioDevice::play_buffer(int id, bool loop) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -74,7 +74,8 @@ class AudioDevice {
   int create_buffer(uint32_t bytes, int bits, int rate, int channels);
   void destroy_buffer(int id);
   // Up to two regions of the buffer (the second when the range wraps round
-  // its end); unlock_buffer ends the write. False for a bad id or range.
+  // its end); the output waits until unlock_buffer ends the write (every
+  // successful lock needs its unlock). False for a bad id or range.
   bool lock_buffer(int id, uint32_t offset, uint32_t length, uint8_t** p1, uint32_t* n1, uint8_t** p2, uint32_t* n2);
   void unlock_buffer(int id);
   bool play_buffer(int id, bool loop);
