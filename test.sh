@@ -25,8 +25,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON -DDV
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 600)
 
-# Only the test programs that hold "Threads" suites are built here.
-tsan_targets=(test_platform)
+# ThreadSanitizer: the tests of code that runs on more than one thread (their
+# gtest suites have "Threads" in their names).
+tsan_targets=(test_platform test_sound)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_TSAN=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 (cd build-tsan && ctest -R 'Threads' --output-on-failure --timeout 600)

@@ -54,6 +54,7 @@ seed wadlevel build/testdemo/wads/*.wad
 # message, and one holding an acknowledgement.
 printf '\x1c\x19\x00\x0e\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x01\x0a\x00\x0e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/message"
 printf '\x0c\x0f\x00\xff\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/ack"
+seed soundfile build/testdemo/wave00/*.WAV build/testdemo/wave30/*.WAV tests/sound/data/*.wav
 seed character build/testdemo/scenes/id1037.ava build/testdemo/scenes/id1037.inv build/testdemo/scenes/id1999.ava
 seed scene build/testdemo/scenes/*.scn
 seed settings build/testdemo/dvsetup.cfg

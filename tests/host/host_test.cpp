@@ -106,7 +106,13 @@ TEST_F(Headless, MessageBoxesAreRecordedWithTheConfiguredAnswer) {
   EXPECT_EQ(hb().message_box("m", "t", host::MB_OK), host::IDOK);
   ASSERT_EQ(hb().boxes().size(), 2u);
   EXPECT_EQ(hb().boxes()[0].text, "q");
+}
+
+TEST_F(Headless, HasOneAudioDeviceUnlessSwitchedOff) {
+  EXPECT_EQ(hb().audio_device_count(), 1);
+  ::setenv("DV_AUDIO", "none", 1);
   EXPECT_EQ(hb().audio_device_count(), 0);
+  ::unsetenv("DV_AUDIO");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace host {
 
@@ -26,7 +27,32 @@ uint64_t memory_from_env(uint64_t dflt) {
 }
 }  // namespace
 
-HeadlessBackend::HeadlessBackend() : now_ms_(kVirtualStartMs), memory_(memory_from_env(256ull << 20)) { start_clock(); }
+HeadlessBackend::HeadlessBackend() : now_ms_(kVirtualStartMs), memory_(memory_from_env(256ull << 20)) {
+  start_clock();
+  audio_ = std::make_unique<HeadlessAudio>(*this, now_ms_);
+  const char* a = std::getenv("DV_AUDIO");
+  if (a && *a && std::strcmp(a, "none") != 0) audio_->record_to(a);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+  audio_->close();
+  audio_->stop_recording();
+}
+
+int HeadlessBackend::audio_device_count() {
+  const char* a = std::getenv("DV_AUDIO");
+  return a && std::strcmp(a, "none") == 0 ? 0 : 1;
+}
+
+void HeadlessBackend::move_clock(uint32_t to) {
+  if (int32_t(to - now_ms_) <= 0) {
+    now_ms_ = to;
+    return;
+  }
+  audio_->advance(now_ms_, to, [this](uint32_t t) { now_ms_ = t; });
+}
+
+void HeadlessBackend::set_time_ms(uint32_t ms) { move_clock(ms); }
 
 uint32_t HeadlessBackend::tick_count() {
   if (real_time_) return steady_ms() + real_offset_;
@@ -37,13 +63,13 @@ void HeadlessBackend::idle() {
   if (real_time_) return;
   if (slow_count_ > 0) {
     --slow_count_;
-    now_ms_ += slow_ms_;
+    move_clock(now_ms_ + slow_ms_);
     return;
   }
   // Jump to the next tick boundary of get_ticks() = ms / 55.
   uint32_t next = (now_ms_ / kTickMs + 1) * kTickMs;
   if (next < now_ms_) next = 0;  // past the wrap the next boundary is 0
-  now_ms_ = next;
+  move_clock(next);
 }
 
 void HeadlessBackend::set_real_time(bool on) {

@@ -3,16 +3,19 @@
 // waits for the next tick takes exactly one tick. Tests steer it directly.
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/backend_base.h"
+#include "host/headless/headless_audio.h"
 
 namespace host {
 
 class HeadlessBackend final : public BackendBase {
  public:
   HeadlessBackend();
+  ~HeadlessBackend() override;
   const char* name() const override { return "headless"; }
 
   uint32_t tick_count() override;
@@ -33,15 +36,18 @@ class HeadlessBackend final : public BackendBase {
   int message_box(const char* text, const char* title, int type) override;
   bool another_instance_running() override { return another_instance_; }
   uint64_t physical_memory() override { return memory_; }
-  int audio_device_count() override { return 0; }
+  // One device (the virtual one), none with DV_AUDIO=none.
+  int audio_device_count() override;
+  HeadlessAudio* audio() { return audio_.get(); }
   int open_cd_audio(const std::string& cd_folder) override;
 
   // ---- test control ----
   // Real time (the machine's clock) instead of stepped virtual time.
   void set_real_time(bool on);
   // Moves the virtual clock forward.
-  void advance_ms(uint32_t ms) { now_ms_ += ms; }
-  void set_time_ms(uint32_t ms) { now_ms_ = ms; }
+  // The audio device mixes and fires its timer on the way.
+  void advance_ms(uint32_t ms) { move_clock(now_ms_ + ms); }
+  void set_time_ms(uint32_t ms);
   // Makes each of the next `count` idle calls take `ms` milliseconds instead
   // of stopping at the next tick boundary (a slow frame).
   void set_slow_idles(int count, uint32_t ms) {
@@ -91,7 +97,9 @@ class HeadlessBackend final : public BackendBase {
   bool poll_platform_event(Event& ev) override;
 
  private:
+  void move_clock(uint32_t to);
   uint32_t now_ms_;
+  std::unique_ptr<HeadlessAudio> audio_;
   bool real_time_ = false;
   uint32_t real_offset_ = 0;
   int slow_count_ = 0;

@@ -15,8 +15,9 @@
 #include <X11/Xlib.h>
 #endif
 
-// The SDL functions the window code uses.
+// The SDL functions the window and audio code use.
 #define DV_SDL_FUNCTIONS(X)         \
+  X(SDL_CloseAudioDevice)           \
   X(SDL_CreateColorCursor)          \
   X(SDL_CreateRGBSurfaceWithFormat) \
   X(SDL_CreateRenderer)             \
@@ -34,6 +35,7 @@
   X(SDL_GetCurrentVideoDriver)      \
   X(SDL_GetDesktopDisplayMode)      \
   X(SDL_GetDisplayBounds)           \
+  X(SDL_GetError)                   \
   X(SDL_GetNumAudioDevices)         \
   X(SDL_GetNumVideoDisplays)        \
   X(SDL_GetSystemRAM)               \
@@ -49,9 +51,12 @@
   X(SDL_LockSurface)                \
   X(SDL_LockTexture)                \
   X(SDL_MapRGB)                     \
+  X(SDL_OpenAudioDevice)            \
+  X(SDL_PauseAudioDevice)           \
   X(SDL_PollEvent)                  \
   X(SDL_PumpEvents)                 \
   X(SDL_Quit)                       \
+  X(SDL_QuitSubSystem)              \
   X(SDL_RaiseWindow)                \
   X(SDL_RenderClear)                \
   X(SDL_RenderCopy)                 \
@@ -104,6 +109,7 @@ bool load_sdl_api();
 
 #ifndef DV_SDL_API_DEFINE
 #define DV_SDL_NAME(f) ::host::g_sdl_api.f
+#define SDL_CloseAudioDevice DV_SDL_NAME(SDL_CloseAudioDevice)
 #define SDL_CreateColorCursor DV_SDL_NAME(SDL_CreateColorCursor)
 #define SDL_CreateRGBSurfaceWithFormat DV_SDL_NAME(SDL_CreateRGBSurfaceWithFormat)
 #define SDL_CreateRenderer DV_SDL_NAME(SDL_CreateRenderer)
@@ -121,6 +127,7 @@ bool load_sdl_api();
 #define SDL_GetCurrentVideoDriver DV_SDL_NAME(SDL_GetCurrentVideoDriver)
 #define SDL_GetDesktopDisplayMode DV_SDL_NAME(SDL_GetDesktopDisplayMode)
 #define SDL_GetDisplayBounds DV_SDL_NAME(SDL_GetDisplayBounds)
+#define SDL_GetError DV_SDL_NAME(SDL_GetError)
 #define SDL_GetNumAudioDevices DV_SDL_NAME(SDL_GetNumAudioDevices)
 #define SDL_GetNumVideoDisplays DV_SDL_NAME(SDL_GetNumVideoDisplays)
 #define SDL_GetSystemRAM DV_SDL_NAME(SDL_GetSystemRAM)
@@ -136,9 +143,12 @@ bool load_sdl_api();
 #define SDL_LockSurface DV_SDL_NAME(SDL_LockSurface)
 #define SDL_LockTexture DV_SDL_NAME(SDL_LockTexture)
 #define SDL_MapRGB DV_SDL_NAME(SDL_MapRGB)
+#define SDL_OpenAudioDevice DV_SDL_NAME(SDL_OpenAudioDevice)
+#define SDL_PauseAudioDevice DV_SDL_NAME(SDL_PauseAudioDevice)
 #define SDL_PollEvent DV_SDL_NAME(SDL_PollEvent)
 #define SDL_PumpEvents DV_SDL_NAME(SDL_PumpEvents)
 #define SDL_Quit DV_SDL_NAME(SDL_Quit)
+#define SDL_QuitSubSystem DV_SDL_NAME(SDL_QuitSubSystem)
 #define SDL_RaiseWindow DV_SDL_NAME(SDL_RaiseWindow)
 #define SDL_RenderClear DV_SDL_NAME(SDL_RenderClear)
 #define SDL_RenderCopy DV_SDL_NAME(SDL_RenderCopy)

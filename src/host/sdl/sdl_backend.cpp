@@ -248,6 +248,7 @@ class SdlBackend final : public BackendBase {
   bool another_instance_running() override;
   uint64_t physical_memory() override { return static_cast<uint64_t>(SDL_GetSystemRAM()) << 20; }
   int audio_device_count() override {
+    if (const char* a = std::getenv("DV_AUDIO"); a && std::strcmp(a, "none") == 0) return 0;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     int n = SDL_GetNumAudioDevices(0);
     return n < 0 ? 0 : n;

@@ -1,0 +1,171 @@
+// dvsound: the sound engine from the command line.
+//
+//   dvsound info FILE               the format as the engine recognises it
+//   dvsound decode FILE OUT.wav     the PCM the engine feeds, as a WAVE file
+//   dvsound play FILE|N [--out OUT.wav]
+//
+// play runs the sound through the whole engine: on the machine's audio
+// device (no window needed), or with --out on the headless device, whose
+// mix goes to OUT.wav. A number is looked up as the game does, in the
+// installation in the current folder ("wave.res", then the wave folders).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "host/audio.h"
+#include "host/headless/headless.h"
+#include "host/host.h"
+#include "platform/app.h"
+#include "platform/filecache.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "platform/resfile.h"
+#include "shell/app.h"
+#include "sound/sound_driver.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_file.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: dvsound info FILE\n"
+               "       dvsound decode FILE OUT.wav\n"
+               "       dvsound play FILE|N [--out OUT.wav]\n");
+  return 2;
+}
+
+const char* compression_name(int c) { return c == 0 ? "none" : c == 1 ? "DPCM (1)" : "DPCM 4-bit (3)"; }
+
+int info(const char* path) {
+  DecodedSound s;
+  if (!DecodeSoundPath(path, s)) {
+    std::fprintf(stderr, "%s: %s\n", path, s.error.c_str());
+    return 1;
+  }
+  const SoundChannel& c = s.info;
+  std::printf("%s: %s, %d Hz, %d-bit, %s, compression %s\n", path,
+              c.format == SOUND_FORMAT_NATIVE ? "native" : "WAVE", c.rate, c.bits, c.channels == 2 ? "stereo" : "mono",
+              compression_name(c.compression));
+  std::printf("data: %u bytes at %u; %u bytes of PCM; %lld ms\n", c.data_size, c.data_offset, c.total_bytes,
+              static_cast<long long>(c.duration));
+  return 0;
+}
+
+int decode(const char* path, const char* out) {
+  DecodedSound s;
+  if (!DecodeSoundPath(path, s)) {
+    std::fprintf(stderr, "%s: %s\n", path, s.error.c_str());
+    return 1;
+  }
+  const auto wav = MakeWaveFile(s.pcm, s.info.rate, s.info.bits, s.info.channels);
+  FILE* f = std::fopen(out, "wb");
+  if (!f || std::fwrite(wav.data(), 1, wav.size(), f) != wav.size()) {
+    std::fprintf(stderr, "cannot write %s\n", out);
+    if (f) std::fclose(f);
+    return 1;
+  }
+  std::fclose(f);
+  return 0;
+}
+
+bool is_number(const char* s) {
+  if (!*s) return false;
+  for (const char* p = s; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+int play(const char* what, const char* out) {
+  int32_t key;
+  std::string temp;
+  if (is_number(what)) {
+    key = std::atoi(what);
+    dv::set_install_dir(".");
+  } else {
+    // A loose file plays as sound 1 of a scratch installation.
+    char tmpl[] = "/tmp/dvsound.XXXXXX";
+    if (!::mkdtemp(tmpl)) return 1;
+    temp = tmpl;
+    std::error_code ec;
+    std::filesystem::create_directories(temp + "/wave00", ec);
+    std::filesystem::copy_file(what, temp + "/wave00/1.WAV", ec);
+    if (ec) {
+      std::fprintf(stderr, "cannot read %s\n", what);
+      return 1;
+    }
+    dv::set_install_dir(temp);
+    key = 1;
+  }
+  host::select_backend(true);
+  if (out) {
+    host::headless()->audio()->record_to(out);
+  } else {
+    host::use_machine_audio(true);
+  }
+  MemInit(4098, 3072, 14000, 0);
+  InitFileCache();
+  if (temp.empty() && dv::game_file_exists("dvsetup.cfg")) read_setup_file();
+  OpenResFile("wave.res");
+  int rc = 0;
+  if (!CreateSoundEngine()) {
+    std::fprintf(stderr, "no sound engine\n");
+    rc = 1;
+  } else {
+    SoundEngineApi* e = sound_engine();
+    const int32_t result = e->Play(key, 0, 127, 0, 0);
+    if (result == 0) {
+      std::fprintf(stderr, "sound %d cannot be played\n", key);
+      rc = 1;
+    } else {
+      std::printf("sound %d: %d sixtieths of a second\n", key, result);
+      // Until the driver lets the sound go (at most its length and a
+      // few seconds more).
+      const int64_t limit_ms = int64_t(result) * 50 / 3 + 5000;
+      for (int64_t t = 0; e->Service() > 0 && t < limit_ms;) {
+        if (out) {
+          host::backend().idle();
+          t += 55;
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          t += 20;
+        }
+      }
+    }
+    DestroySoundEngine();
+  }
+  if (out) {
+    // A little silence after the end, then the file.
+    for (int i = 0; i < 4; ++i) host::backend().idle();
+    host::headless()->audio()->stop_recording();
+  }
+  if (!temp.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temp, ec);
+  }
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const std::string cmd = argv[1];
+  if (cmd == "info" && argc == 3) return info(argv[2]);
+  if (cmd == "decode" && argc == 4) return decode(argv[2], argv[3]);
+  if (cmd == "play") {
+    const char* out = nullptr;
+    if (argc == 5 && std::strcmp(argv[3], "--out") == 0)
+      out = argv[4];
+    else if (argc != 3)
+      return usage();
+    return play(argv[2], out);
+  }
+  return usage();
+}
