@@ -137,11 +137,8 @@ void arm_clear_timer(int ticks) { arm_clear_timer(&g_info_flag, ticks); }
 
 ResHandle load_symbol_picture(int symbol) {
   if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT || !MapSymbolNames[symbol][0]) return -1;
-  char name[40];
-  std::snprintf(name, sizeof name, "UI\\%s.PCX", MapSymbolNames[symbol]);
-  const ResHandle h = GetResource(name);
-  if (h < 0 || (h & 0x8000)) return -1;
-  MemRelease(h);
+  const ResHandle h = LoadMapSymbolPicture(MapSymbolNames[symbol]);
+  if (h >= 0) MemRelease(h);
   return h;
 }
 
@@ -156,6 +153,15 @@ dv::Bitmap may_load(const char* name) { return dv::load_picture(name, true, fals
 int key_held(int vk) { return is_key_down(vk); }
 
 }  // namespace
+
+ResHandle LoadMapSymbolPicture(const char* stem) {
+  if (!stem || !stem[0]) return -1;
+  char name[40];
+  std::snprintf(name, sizeof name, "UI\\%s.PCX", stem);
+  const ResHandle h = GetResource(name);
+  if (h < 0 || (h & 0x8000)) return -1;
+  return h;
+}
 
 DomainPictures& domain_pictures() { return g_pictures; }
 

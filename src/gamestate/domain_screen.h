@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/resfile.h"
 #include "ui/bitmap.h"
 #include "ui/regions.h"
 
@@ -90,6 +91,9 @@ const BitmapHeader* SymbolBitmap(int symbol);
 bool UnitIconRect(int unit, int& x, int& y, int& w, int& h);
 bool HoldingSymbolRect(int holding, int& x, int& y, int& w, int& h);
 DomainPictures& domain_pictures();
+// The picture "UI\<stem>.PCX" of a map symbol, loaded (locked) through the
+// resource cache; -1 when it does not load. MemRelease makes it purgeable.
+ResHandle LoadMapSymbolPicture(const char* stem);
 // Province index picture's pixel (one per 4 map units, per 2 on the small
 // map); 0 for a point outside the picture.
 int ProvinceAt(int map_x, int map_y);

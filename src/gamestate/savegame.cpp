@@ -449,7 +449,9 @@ void write_all(dv::ByteWriter& w) {
 
 int16_t picture_of(int symbol) {
   if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT) return -1;
-  return domain_screen().LoadMapSymbol(MapSymbolNames[symbol]);
+  const int16_t h = domain_screen().LoadMapSymbol(MapSymbolNames[symbol]);
+  if (h >= 0) domain_screen().ReleaseMapSymbol(h);
+  return h;
 }
 
 // The pictures of the units and holdings, made anew after a load.

@@ -228,6 +228,15 @@ intptr_t PageStep(intptr_t step, intptr_t first) {
   return 0;
 }
 
+namespace {
+// A button of a dialog that paints itself every frame: the region from the
+// last paint goes before the new one is added, so an open dialog holds one.
+void add_once(int x, int y, int w, int h, RegionHandler handler, intptr_t data1, intptr_t data2) {
+  del_layer_region(iRegionLayer, handler, data1, x, y, w, h);
+  add_region(x, y, w, h, 0, handler, data1, data2, 0, -1);
+}
+}  // namespace
+
 int DrawPageButtons(int32_t* first, int total, int per_page, int row, int x, int y) {
   if (!first || per_page <= 0) return 0;
   if (*first < 1) *first = 1;
@@ -236,13 +245,13 @@ int DrawPageButtons(int32_t* first, int total, int per_page, int row, int x, int
   int drew = 0;
   if (*first >= 2) {
     DrawBevelFrame(x + 10, y + 1, 50, 8, 0);
-    add_region(x + 10, y + 1, 50, 8, 0, PageStep, -per_page, reinterpret_cast<intptr_t>(first), 0, -1);
+    add_once(x + 10, y + 1, 50, 8, PageStep, -per_page, reinterpret_cast<intptr_t>(first));
     PrintTextCentred(x + 35, y + 6, text(3571, "Back"), 128);
     drew = 1;
   }
   if (total - per_page >= *first) {
     DrawBevelFrame(x + 65, y + 1, 50, 8, 0);
-    add_region(x + 65, y + 1, 50, 8, 0, PageStep, per_page, reinterpret_cast<intptr_t>(first), 0, -1);
+    add_once(x + 65, y + 1, 50, 8, PageStep, per_page, reinterpret_cast<intptr_t>(first));
     PrintTextCentred(x + 90, y + 6, text(3572, "More"), 128);
     drew = 1;
   }
@@ -274,13 +283,13 @@ void DrawCounter(int x, int y, uint8_t* value, int low, int high, int mode) {
   }
   if (*value < upper) {
     DrawBevelFrame(x, y - 1, 10, 4, 0);
-    add_region(x - 6, y - 3, 18, 8, 0, CounterUp, reinterpret_cast<intptr_t>(value), 0, 0, -1);
+    add_once(x - 6, y - 3, 18, 8, CounterUp, reinterpret_cast<intptr_t>(value), 0);
   } else {
     fill_rect(x, y - 1, 11, 4, 219);
   }
   if (*value > lower) {
     DrawBevelFrame(x, y + 6, 10, 4, 0);
-    add_region(x - 6, y + 4, 18, 8, 0, CounterDown, reinterpret_cast<intptr_t>(value), 0, 0, -1);
+    add_once(x - 6, y + 4, 18, 8, CounterDown, reinterpret_cast<intptr_t>(value), 0);
   } else {
     fill_rect(x, y + 6, 11, 4, 219);
   }

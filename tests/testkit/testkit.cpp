@@ -18,8 +18,10 @@
 namespace testkit {
 
 std::string demo_dir() {
+  // An empty value counts as unset: it would name the root folder, which
+  // the tests would then copy.
   const char* d = std::getenv("DV_TEST_DEMO");
-  return d ? d : std::string(DV_TEST_BIN_DIR) + "/../testdemo";
+  return d && d[0] ? d : std::string(DV_TEST_BIN_DIR) + "/../testdemo";
 }
 std::string bin(const std::string& name) { return std::string(DV_TEST_BIN_DIR) + "/" + name; }
 std::string source_dir() { return DV_TEST_SOURCE_DIR; }
