@@ -491,7 +491,8 @@ bool SiegeAllowsLeave(int p, int unit) {
     const int k = static_cast<int>(hr.kind());
     if (k < 115 || k > 118) return;
     const int owner = static_cast<int>(hr.owner());
-    if (owner == WILD_REALM && hr.name == 0) return;
+    // The wild realm's castles hold only while their available mark is set.
+    if (owner == WILD_REALM && hr.available() == 0) return;
     if (RelationLevel(owner, ur) <= 2) castle = h;
   });
   if (!castle) return true;
