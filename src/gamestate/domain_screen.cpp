@@ -1,4 +1,5 @@
 #include "gamestate/domain_screen.h"
+#include "gamestate/domain_dice.h"
 #include "gamestate/advisors.h"
 #include "gamestate/new_game.h"
 
@@ -999,7 +1000,8 @@ void start_up_countdown() {
         if (!WriteInitialConditions()) fatal_error("failed writing initial conditions file");
       }
       fFirstStart = 0;
-      s.TakeRegardSnapshot();
+      // The first turn report's relations compare against this copy.
+      TakeRegardSnapshot();
       if (fSkipIntro == 1) {
         fSkipIntro = 0;
         s.JoinOnlineService();

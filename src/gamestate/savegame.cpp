@@ -1,4 +1,6 @@
 #include "gamestate/savegame.h"
+
+#include "gamestate/admin.h"
 #include "gamestate/world.h"
 
 #include <cstring>
@@ -488,6 +490,10 @@ void commit(const Staged& s) {
   if (!net_session().IsMultiPlayerGame()) lRulesLevelWord = h.rules;
   std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
   refresh_pictures();
+  // The administration's working treasury and regency belong to the game
+  // that painted them: a loaded or new game starts without them (at rules
+  // level 0 nothing paints them before End reads them).
+  AdminTreasury = AdminRegency = 0;
   if (s.has_characters)
     CommitCharacters(s.characters);
   else

@@ -133,9 +133,10 @@ int RollAction(int target, int x, int y, int show) {
     return 0;
   }
   ++RollIndex;
-  // A regent chosen to act works better at what suits his classes.
-  if (ActingCharacterState == 1 && ActionTarget >= 1 && ActionTarget <= 51 && ActionCode >= 0 && ActionCode < 19) {
-    const RegentRecord& g = regents[ActionTarget];
+  // A regent chosen to act works better at what suits his classes: the
+  // acting regent's, whatever the pickers left in the target.
+  if (ActingCharacterState == 1 && ValidRegent(ActingRegent) && ActionCode >= 0 && ActionCode < 19) {
+    const RegentRecord& g = regents[ActingRegent];
     const int a = static_cast<int>(g.class1()), b = static_cast<int>(g.class2());
     const int f = ActionAffinity[ActionCode];
     const bool fits = f == a || f == b || f == 8 || f == 9 || (f == 10 && (a == 4 || a == 5 || b == 4 || b == 5));

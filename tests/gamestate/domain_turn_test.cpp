@@ -4,6 +4,8 @@
 // and the timed action window.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/domain_dice.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
@@ -202,6 +205,22 @@ TEST_F(DomainTurn, TheRealmAIWaitsForMenusPanelCountdownAndGameOver) {
   fGameOver = 0;
   Paint();
   EXPECT_EQ(rec.npc_actions, 1);
+}
+
+// The start-up's last countdown step copies the regards, so the first turn
+// report compares against the game as it began, not against nothing.
+TEST_F(DomainTurn, TheStartUpTakesTheRegardSnapshot) {
+  for (int a = 0; a < REALM_COUNT; ++a)
+    for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+      RealmReaction[a][b] = static_cast<uint8_t>((a * 7 + b * 3) % 150);
+      RegardSnapshot[a][b] = 0;
+    }
+  fFirstStart = 0;
+  fGameOver = 1;
+  iStartCountdown = 1;
+  DomainScreenFrame();
+  EXPECT_EQ(iStartCountdown, 0);
+  EXPECT_EQ(0, std::memcmp(RegardSnapshot, RealmReaction, sizeof RegardSnapshot));
 }
 
 TEST_F(DomainTurn, ActionsNeedingFreeRecordsAreWithdrawnWhenTheTablesFill) {

@@ -123,6 +123,33 @@ TEST_F(Actions, RollTargetsAreClampedAndTheTutorialAlwaysSucceeds) {
   }
 }
 
+// A regent sent to act rolls 3 worse at an action his classes do not suit
+// (Build, affinity 4): the acting regent's classes count, not those of
+// whatever the pickers left in the action's target.
+TEST_F(Actions, TheActingRegentsClassesDecideTheAffinity) {
+  struct Case {
+    int acting_class, target_class;
+    int result;
+  };
+  const int acting = 70, other = 5;
+  ASSERT_TRUE(ValidRegent(acting));
+  for (const Case c : {Case{4, 1, 1}, Case{1, 4, 2}, Case{4, 4, 1}}) {
+    SCOPED_TRACE(testing::Message() << "acting class " << c.acting_class << " target class " << c.target_class);
+    StartRolls(2);
+    RollIndex = -1;
+    ActingCharacterState = 1;
+    ActingRegent = acting;
+    ActionTarget = other;
+    regents[acting].set_class1(static_cast<uint32_t>(c.acting_class));
+    regents[acting].set_class2(0);
+    regents[other].set_class1(static_cast<uint32_t>(c.target_class));
+    regents[other].set_class2(0);
+    const int die = NextDie();
+    EXPECT_EQ(RollAction(die, 50, 50, 0), c.result);
+  }
+  ActingCharacterState = 0;
+}
+
 TEST_F(Actions, SpecialCasesOfTheRollResult) {
   // A successful strike at a unit (code 8, selection 1) is silent; decided
   // it answers 3.

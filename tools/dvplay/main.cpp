@@ -220,10 +220,15 @@ void observer_step() {
       EnterActionPhase();
       break;
     case DOMAIN_PHASE_MAP:
-      if (ActionsDoneFlag)
+      if (ActionsDoneFlag) {
         domain_services().EndOfDomainTurn();
-      else
+      } else {
+        // Nobody plays, so no action raises the action turn: each finished
+        // walk does, and the next walk runs under the game's action turn.
+        const int32_t walk = AIRoundCounter;
         domain_services().DoNPCAction();
+        if (AIRoundCounter != walk && !ActionsDoneFlag && ActionTurn < 4) ++ActionTurn;
+      }
       break;
     case DOMAIN_PHASE_END_TURN:
     case DOMAIN_PHASE_REPORT:
