@@ -194,7 +194,7 @@ TEST_F(Actions, AChosenRegentRollsHarderOutsideHisClasses) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " selection " << c.selection);
     for (int extra : {0, 1}) {
       StartRolls(c.code);
-      ActionTarget = g;
+      ActingRegent = g;
       ActionSelection = c.selection;
       RollIndex = -1;
       const int die = NextDie();
