@@ -222,9 +222,9 @@ TEST_F(Finders, DestroyTroopsSparesTheUnitOfTheTargetsRegent) {
     ActingRealm = 1;
     Holding(3, 1, SYM_SOURCE, 5);
     const int lone = Stack(2, 3, {1});
-    const int target_ruler = static_cast<int>(realm[2].regent()), caster_ruler = static_cast<int>(realm[1].regent());
-    ASSERT_TRUE(ValidRegent(target_ruler));
-    ASSERT_TRUE(ValidRegent(caster_ruler));
+    realm[1].set_regent(1);
+    realm[2].set_regent(3);
+    const int target_ruler = 3, caster_ruler = 1;
     if (c.leader[0] == 't') regents[target_ruler].led_unit = static_cast<int16_t>(lone);
     if (c.leader[0] == 'c') regents[caster_ruler].led_unit = static_cast<int16_t>(lone);
     Script::fill = 0;  // every 1-in-4 roll comes up
