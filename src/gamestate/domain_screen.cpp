@@ -616,7 +616,16 @@ void ShowTutorialStep(int force) {
   iLastPictureCode = -1;
   TextBoxRect = {0, 0, 0, 0};
   SetFont(21);
+  // The page sets its marks each time it is drawn (clear, then set): only a
+  // change of the action or button set asks for a repaint, or an unchanged
+  // page would repaint the map every frame.
+  uint8_t marks_a[TEXT_MARKS], marks_b[TEXT_MARKS];
+  std::memcpy(marks_a, TextMarksA, sizeof marks_a);
+  std::memcpy(marks_b, TextMarksB, sizeof marks_b);
+  const int32_t redraw_before = fDomainRedraw;
   PrintTextArgs(0, 0, 128, page);
+  if (std::memcmp(marks_a, TextMarksA, sizeof marks_a) == 0 && std::memcmp(marks_b, TextMarksB, sizeof marks_b) == 0)
+    fDomainRedraw = redraw_before;
   const int kind = iLastPictureCode;
   const TextRect box = TextBoxRect;
   if (kind == TUTORIAL_BOX_MORE || kind == TUTORIAL_BOX_DONE) {
