@@ -609,8 +609,12 @@ void ShowTutorialStep(int force) {
   del_regions(NextTutorialPage, -1);
   const int row = iTutorialStage + iTurn * 5;
   if (!HasTutorialPage(row, iTutorialPage)) return;
-  const char* page = GetString(GetTutorialPageText(row, iTutorialPage));
+  const int page_text = GetTutorialPageText(row, iTutorialPage);
+  const char* page = GetString(page_text);
   if (!page || !*page || page[0] == '~') return;
+  static int s_logged_page = 0;
+  if (fVerbose && page_text != s_logged_page) LogLineF("Tutorial page %d (turn %d, step %d)", page_text, iTurn, iTutorialStage);
+  s_logged_page = page_text;
   // The page's own mark-up draws its marble box and reports its kind by its
   // last picture code.
   iLastPictureCode = -1;
@@ -645,6 +649,7 @@ void ShowTutorialStep(int force) {
 }
 
 void EndTutorial() {
+  if (fVerbose && fTutorialGame) LogLine("The tutorial game is over.");
   fTutorialGame = 0;
   fRealmChosen = 1;
   for (int32_t& lit : AdminButtonLit) lit = 1;
