@@ -150,6 +150,23 @@ TEST_F(Actions, TheActingRegentsClassesDecideTheAffinity) {
   ActingCharacterState = 0;
 }
 
+// The adventure icon without the adventures: a notice (text 2030 with the
+// realm's name filled in), no menu, the action not spent.
+TEST_F(Actions, TheAdventureIconTellsThePlayerAdventuresWait) {
+  struct Notices : SoundRecorder {
+    std::vector<std::string> shown;
+    void ShowNotice(const char* text) override { shown.push_back(text); }
+  } notices;
+  set_domain_services(&notices);
+  ActionTurn = 1;
+  OpenActionMenu(1);
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].find('%'), std::string::npos) << notices.shown[0];
+  EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
+  EXPECT_EQ(ActionTurn, 1);
+  set_domain_services(&rec);
+}
+
 TEST_F(Actions, SpecialCasesOfTheRollResult) {
   // A successful strike at a unit (code 8, selection 1) is silent; decided
   // it answers 3.
