@@ -588,3 +588,15 @@ TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {
 }
 
 }  // namespace
+
+// A marching unit faces by the map's bearing in four rounds: 0 down the map
+// (+y), 2 right, 4 up, 6 left; its sheet's rows 0..4 and the mirrored 5..7.
+TEST(MarchFacing, FollowsTheBearingFromTheFirstProvinceToTheSecond) {
+  struct Case {
+    int dx, dy, facing;
+  };
+  const Case cases[] = {{0, 10, 0}, {10, 10, 1}, {10, 0, 2}, {10, -10, 3}, {0, -10, 4},
+                        {-10, -10, 5}, {-10, 0, 6}, {-10, 10, 7}, {100, 3, 2}, {3, 100, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MarchFacing(500, 700, 500 + c.dx, 700 + c.dy), c.facing) << c.dx << "," << c.dy;
+}
