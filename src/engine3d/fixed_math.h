@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/bearing.h"
+
 using Angle256 = int32_t;
 
 // Cosine (entries 0..255) followed directly by the sine (entries 256..511),
@@ -48,7 +50,6 @@ int32_t approx_distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t exact_distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void rotate_vector(int32_t& x, int32_t& y, Angle256 angle);
 void rotate_about(int32_t& x, int32_t& y, int32_t px, int32_t py, Angle256 angle);
-Angle256 approx_angle_to(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int steps);
 Angle256 angle_to(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 Angle256 angle_diff(Angle256 start, Angle256 end);
 

@@ -440,12 +440,11 @@ void army_pass(bool draw, int top) {
 }
 
 void admin_buttons() {
-  // Tutorial button sets come with the tutorials.
   for (int i = 0; i < 6; ++i) {
     const int c = i % 3, r = i / 3;
     const int x = 9 + 48 * c, y = r == 0 ? 380 : 426;
     // The last button is Collect while the collection is offered.
-    const bool lit = AdminButtonLit[i] || (i == 5 && AdminButtonLit[0] && !fTaxReveal);
+    const bool lit = AdminButtonLit[i] || (i == 5 && AdminButtonLit[0] && !fTaxReveal && !fTutorialGame);
     const dv::Bitmap& sheet = lit ? g_pics.lit : g_pics.dim;
     if (sheet) BlitOpaque(x, y, sheet, 48 * c, 46 * r, 48, 46);
   }
@@ -493,7 +492,17 @@ void PaintAdministration() {
   const bool wide = iPanelWidth >= 352;
   // 3.
   if (iPanelWidth >= 192) {
-    for (int i = 1; i < 5; ++i) AdminButtonLit[i] = 1;
+    if (fTutorialGame) {
+      // The tutorial lights the buttons its page teaches: the pages' second
+      // mark set (marks past the six buttons change nothing).
+      for (int i = 0; i < 6; ++i) AdminButtonLit[i] = TextMarksB[i] ? 1 : 0;
+      enable_regions(REGION_ADMIN, AdminButtonLit[1] || AdminButtonLit[2] || AdminButtonLit[3] || AdminButtonLit[4]);
+      enable_regions(REGION_COLLECT, AdminButtonLit[5] && !fTaxReveal);
+      enable_regions(REGION_END, AdminButtonLit[5] && fTaxReveal);
+      enable_regions(REGION_PANEL3, AdminButtonLit[0]);
+    } else {
+      for (int i = 1; i < 5; ++i) AdminButtonLit[i] = 1;
+    }
     admin_buttons();
     SetColourRemap(HomeRealm % 35);
     blit_whole(7, 4, g_pics.banner);

@@ -1,4 +1,5 @@
 #include "gamestate/domain_screen.h"
+#include "gamestate/domain_dice.h"
 #include "gamestate/advisors.h"
 #include "gamestate/new_game.h"
 
@@ -138,11 +139,8 @@ void arm_clear_timer(int ticks) { arm_clear_timer(&g_info_flag, ticks); }
 
 ResHandle load_symbol_picture(int symbol) {
   if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT || !MapSymbolNames[symbol][0]) return -1;
-  char name[40];
-  std::snprintf(name, sizeof name, "UI\\%s.PCX", MapSymbolNames[symbol]);
-  const ResHandle h = GetResource(name);
-  if (h < 0 || (h & 0x8000)) return -1;
-  MemRelease(h);
+  const ResHandle h = LoadMapSymbolPicture(MapSymbolNames[symbol]);
+  if (h >= 0) MemRelease(h);
   return h;
 }
 
@@ -157,6 +155,15 @@ dv::Bitmap may_load(const char* name) { return dv::load_picture(name, true, fals
 int key_held(int vk) { return is_key_down(vk); }
 
 }  // namespace
+
+ResHandle LoadMapSymbolPicture(const char* stem) {
+  if (!stem || !stem[0]) return -1;
+  char name[40];
+  std::snprintf(name, sizeof name, "UI\\%s.PCX", stem);
+  const ResHandle h = GetResource(name);
+  if (h < 0 || (h & 0x8000)) return -1;
+  return h;
+}
 
 DomainPictures& domain_pictures() { return g_pictures; }
 
@@ -489,7 +496,8 @@ bool SiegeAllowsLeave(int p, int unit) {
     const int k = static_cast<int>(hr.kind());
     if (k < 115 || k > 118) return;
     const int owner = static_cast<int>(hr.owner());
-    if (owner == WILD_REALM && hr.name == 0) return;
+    // The wild realm's castles hold only while their available mark is set.
+    if (owner == WILD_REALM && hr.available() == 0) return;
     if (RelationLevel(owner, ur) <= 2) castle = h;
   });
   if (!castle) return true;
@@ -615,14 +623,27 @@ void ShowTutorialStep(int force) {
   del_regions(NextTutorialPage, -1);
   const int row = iTutorialStage + iTurn * 5;
   if (!HasTutorialPage(row, iTutorialPage)) return;
-  const char* page = GetString(GetTutorialPageText(row, iTutorialPage));
+  const int page_text = GetTutorialPageText(row, iTutorialPage);
+  const char* page = GetString(page_text);
   if (!page || !*page || page[0] == '~') return;
+  static int s_logged_page = 0;
+  if (fVerbose && page_text != s_logged_page) LogLineF("Tutorial page %d (turn %d, step %d)", page_text, iTurn, iTutorialStage);
+  s_logged_page = page_text;
   // The page's own mark-up draws its marble box and reports its kind by its
   // last picture code.
   iLastPictureCode = -1;
   TextBoxRect = {0, 0, 0, 0};
   SetFont(21);
+  // The page sets its marks each time it is drawn (clear, then set): only a
+  // change of the action or button set asks for a repaint, or an unchanged
+  // page would repaint the map every frame.
+  uint8_t marks_a[TEXT_MARKS], marks_b[TEXT_MARKS];
+  std::memcpy(marks_a, TextMarksA, sizeof marks_a);
+  std::memcpy(marks_b, TextMarksB, sizeof marks_b);
+  const int32_t redraw_before = fDomainRedraw;
   PrintTextArgs(0, 0, 128, page);
+  if (std::memcmp(marks_a, TextMarksA, sizeof marks_a) == 0 && std::memcmp(marks_b, TextMarksB, sizeof marks_b) == 0)
+    fDomainRedraw = redraw_before;
   const int kind = iLastPictureCode;
   const TextRect box = TextBoxRect;
   if (kind == TUTORIAL_BOX_MORE || kind == TUTORIAL_BOX_DONE) {
@@ -642,6 +663,7 @@ void ShowTutorialStep(int force) {
 }
 
 void EndTutorial() {
+  if (fVerbose && fTutorialGame) LogLine("The tutorial game is over.");
   fTutorialGame = 0;
   fRealmChosen = 1;
   for (int32_t& lit : AdminButtonLit) lit = 1;
@@ -1006,7 +1028,8 @@ void start_up_countdown() {
         if (!WriteInitialConditions()) fatal_error("failed writing initial conditions file");
       }
       fFirstStart = 0;
-      s.TakeRegardSnapshot();
+      // The first turn report's relations compare against this copy.
+      TakeRegardSnapshot();
       if (fSkipIntro == 1) {
         fSkipIntro = 0;
         s.JoinOnlineService();

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/resfile.h"
 #include "ui/bitmap.h"
 #include "ui/regions.h"
 
@@ -90,8 +91,15 @@ const BitmapHeader* SymbolBitmap(int symbol);
 // Screen rectangles of a unit's icon and a holding's symbol as the map view
 // draws them; false when nothing is drawn there.
 bool UnitIconRect(int unit, int& x, int& y, int& w, int& h);
+// The facing 0..7 of a unit marching from (x0, y0) to (x1, y1): 0 toward
+// +y, 2 toward +x, 4 toward -y, 6 toward -x. Its sheet draws rows 0..4, and
+// facings 5..7 as rows 3..1 mirrored.
+int MarchFacing(int x0, int y0, int x1, int y1);
 bool HoldingSymbolRect(int holding, int& x, int& y, int& w, int& h);
 DomainPictures& domain_pictures();
+// The picture "UI\<stem>.PCX" of a map symbol, loaded (locked) through the
+// resource cache; -1 when it does not load. MemRelease makes it purgeable.
+ResHandle LoadMapSymbolPicture(const char* stem);
 // Province index picture's pixel (one per 4 map units, per 2 on the small
 // map); 0 for a point outside the picture.
 int ProvinceAt(int map_x, int map_y);

@@ -1,4 +1,7 @@
 #include "gamestate/domain_turn.h"
+#include "gamestate/tutorial_pages.h"
+
+#include "ui/text.h"
 #include "gamestate/site_screen.h"
 
 #include <algorithm>
@@ -289,7 +292,12 @@ void RecomputeActionEnabled() {
   ActionEnabled[13] = ActionEnabled[15] = is_ruler && UnitsInUse <= 990;
   ActionEnabled[14] = ActingCharacterState == 0;
   ActionEnabled[16] = a == 4 || a == 5 || a == 7 || b == 4 || b == 5 || b == 7;
-  if (fTutorialGame) std::memcpy(ActionEnabled, TutorialActionEnabled, sizeof ActionEnabled);
+  // A tutorial offers what its page teaches: the pages' first mark set is
+  // the action set (marks past the last action code change nothing).
+  if (fTutorialGame) {
+    for (int k = 0; k < ACTION_CODES; ++k) TutorialActionEnabled[k] = k < TEXT_MARKS ? TextMarksA[k] : 0;
+    std::memcpy(ActionEnabled, TutorialActionEnabled, sizeof ActionEnabled);
+  }
 }
 
 int DomainScreenPaint() {
@@ -355,7 +363,10 @@ int DomainScreenPaint() {
   } else if (rules_level() == 0 && TaxRevealCount == 0) {
     draw_panel_background();
     present_rect(0, 0, 0, iPanelWidth, 480, 0);
-    s.EndTurnButton();
+    // A tutorial's pages for the administration are read before the
+    // painter ends it (the last one may end the tutorial itself).
+    const bool lesson = fTutorialGame && HasTutorialPage(iTutorialStage + iTurn * 5, iTutorialPage);
+    if (!lesson) s.EndTurnButton();
   } else {
     s.PaintAdministration();
   }

@@ -114,7 +114,6 @@ class DomainServices {
   // The card of a unit type (0..92) in a realm's colours.
   virtual void ShowUnitTypeCard(int type, int realm) {}
   virtual void ShowStatCard(int character, int realm) {}
-  virtual void TakeRegardSnapshot() {}
   virtual void JoinOnlineService() {}
   virtual void LoadDomainPalette();
   // The scenario screens (game types 2 and 3).

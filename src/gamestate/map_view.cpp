@@ -17,6 +17,7 @@
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
+#include "platform/bearing.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/strtable.h"
@@ -26,6 +27,8 @@
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
+
+int MarchFacing(int x0, int y0, int x1, int y1) { return ((approx_angle_to(x0, y0, x1, y1, 4) + 16) / 32) % 8; }
 
 namespace {
 
@@ -378,11 +381,9 @@ int DomainMapRepaint() {
           r.set_move_count(static_cast<uint32_t>(c));
           fDomainRedraw = 1;
           moving = true;
-          const int dx = province[dest].x - province[from].x, dy = province[dest].y - province[from].y;
-          // Eight facings, 0 = east, counted clockwise on screen.
-          const double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-          int ang = static_cast<int>(a * 128.0 / 3.14159265358979) & 255;
-          facing = ((ang + 16) / 32) % 8;
+          // Eight facings from the bearing: 0 toward +y (down the map), 2
+          // toward +x, 4 toward -y, 6 toward -x.
+          facing = MarchFacing(province[from].x, province[from].y, province[dest].x, province[dest].y);
         }
       }
       // 6.2 Drawing.

@@ -9,6 +9,7 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/app.h"
+#include "platform/mem.h"
 
 namespace {
 
@@ -46,9 +47,12 @@ class RealmMap : public DomainScreen {
   void SetPendingUnitSound(int icon) override {
     if (icon >= 0 && icon < 93) iPendingSound = domain_services().ThingSoundId(UnitSoundKind[icon], 0);
   }
-  // The map draws its units and holdings itself: no symbol pictures.
-  int16_t LoadMapSymbol(const char*) override { return -1; }
-  void ReleaseMapSymbol(int16_t) override {}
+  // A unit's or holding's symbol picture: the handle a record keeps and the
+  // map draws only when it is present.
+  int16_t LoadMapSymbol(const char* stem) override { return LoadMapSymbolPicture(stem); }
+  void ReleaseMapSymbol(int16_t h) override {
+    if (h > 0) MemRelease(h);
+  }
   void GameLoaded() override { EnterLoadedGame(); }
   // The realm map keeps no panel or action-bar switches of its own yet.
   void ResetDomainSwitches() override {}

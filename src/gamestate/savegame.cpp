@@ -1,4 +1,6 @@
 #include "gamestate/savegame.h"
+
+#include "gamestate/admin.h"
 #include "gamestate/world.h"
 
 #include <cstring>
@@ -473,7 +475,9 @@ void write_all(dv::ByteWriter& w) {
 
 int16_t picture_of(int symbol) {
   if (symbol <= 0 || symbol >= MAP_SYMBOL_COUNT) return -1;
-  return domain_screen().LoadMapSymbol(MapSymbolNames[symbol]);
+  const int16_t h = domain_screen().LoadMapSymbol(MapSymbolNames[symbol]);
+  if (h >= 0) domain_screen().ReleaseMapSymbol(h);
+  return h;
 }
 
 // The pictures of the units and holdings, made anew after a load.
@@ -510,6 +514,10 @@ void commit(const Staged& s) {
   if (!net_session().IsMultiPlayerGame()) lRulesLevelWord = h.rules;
   std::memcpy(RealmAIRecord, s.ai, sizeof RealmAIRecord);
   refresh_pictures();
+  // The administration's working treasury and regency belong to the game
+  // that painted them: a loaded or new game starts without them (at rules
+  // level 0 nothing paints them before End reads them).
+  AdminTreasury = AdminRegency = 0;
   if (s.has_characters) {
     // The records' adjustment and override slots are the worn items'
     // effects: when an items service applies those again as it reads the

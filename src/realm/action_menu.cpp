@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gamestate/admin.h"
@@ -17,6 +18,8 @@
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "platform/log.h"
+#include "platform/safe_format.h"
+#include "platform/services/adventures.h"
 #include "platform/strtable.h"
 #include "realm/actions.h"
 #include "realm/realm_panels.h"
@@ -47,68 +50,6 @@ void layout_item(int menu, int id, int x, int y, int w, int h, int key, RegionHa
   SetItemHandler(menu, id, handler, 0, key);
 }
 
-// ---- the list each action's panel stands on until the panel is built ----
-
-bool province_row(int code) { return code != 6 && code != 7 && code != 8 && code != 13 && code != 14; }
-
-// One choice of the list: what the row picks and whether it is chosen.
-struct Row {
-  int value;
-  RegionHandler handler;
-  intptr_t data2;
-  bool chosen;
-  const char* label;
-};
-
-std::vector<Row> standin_rows(int code) {
-  std::vector<Row> rows;
-  if (code == 6 || code == 7 || code == 8) {
-    for (int r = 1; r < MATRIX_COLUMNS; ++r)
-      if (r != HomeRealm && realm[r].in_play()) rows.push_back({r, PickTarget, 0, ActionTarget == r, RealmNameText(r)});
-  } else if (code == 13 || code == 14) {
-    for (int g = 1; g <= LAST_REGENT; ++g)
-      if (g != ActingRegent && RegentRealm(g) == HomeRealm && regents[g].character_id != 0)
-        rows.push_back({g, PickTarget, 0, ActionTarget == g, "regent"});
-  } else if (province_row(code)) {
-    for (int p = 1; p <= LAST_PROVINCE; ++p) {
-      if (static_cast<int>(province[p].owner()) != HomeRealm) continue;
-      if (code == 10)
-        rows.push_back({p, ToggleProvinceMark, 0, ProvincePicks[p][0] != 0, nullptr});
-      else
-        rows.push_back({p, PickProvince, 0, ActionProvince == p, nullptr});
-    }
-  }
-  return rows;
-}
-
-// stand-in: a plain list of the action's first choice (realms, regents or
-// home provinces) until the action's own panel is registered.
-void standin_panel(int x, int y, int height) {
-  SetFont(2);
-  const std::vector<Row> rows = standin_rows(ActionCode);
-  const int per_page = std::max(1, (height - 40) / 11);
-  int32_t& first = FirstRow[2];
-  if (first < 1 || first > static_cast<int>(rows.size())) first = 1;
-  int ry = y + 4;
-  for (int i = first; i <= static_cast<int>(rows.size()) && i < first + per_page; ++i) {
-    const Row& r = rows[static_cast<size_t>(i - 1)];
-    char label[96];
-    if (r.label && std::strcmp(r.label, "regent") != 0)
-      std::snprintf(label, sizeof label, "%s", r.label);
-    else if (r.label)
-      std::snprintf(label, sizeof label, "%s %d", text(3926, "Regent"), r.value);
-    else {
-      const char* n = GameNameText(province[r.value].name);
-      std::snprintf(label, sizeof label, "%s", n ? n : "");
-    }
-    if (r.chosen) fill_rect(x + 4, ry - 1, 296, 11, 219);
-    PrintText(x + 8, ry, label, r.chosen ? 188 : 128);
-    add_region(x + 4, ry - 1, 296, 11, 0, r.handler, r.value, r.data2, 0, -1);
-    ry += 11;
-    DrawPageButtons(&first, static_cast<int>(rows.size()), per_page, i, x + 60, ry);
-  }
-}
-
 }  // namespace
 
 void SetActionPanel(int code, ActionPanelFn panel) {
@@ -124,6 +65,21 @@ void OpenActionMenu(int code) {
     layout_item(MENU_PASS, 1, 0, 0, 0, 0, 0, ClosePassScreen);
     layout_item(MENU_PASS, PASS_BUTTON, 0, 0, 0, 0, 0, PassAction);
     if (!IsMenuOpen(MENU_PASS)) OpenMenu(MENU_PASS);
+    return;
+  }
+  if (code == 1) {
+    // The adventure: without the adventures the player is told so, and the
+    // action is not spent.
+    if (!adventures().AdventuresAvailable()) {
+      // The realm's name is copied first: a text stays valid only until the
+      // next is asked for.
+      const char* name = HomeRealm >= 1 && HomeRealm < REALM_COUNT ? RealmNameText(HomeRealm) : nullptr;
+      const std::string where = name ? name : "";
+      const std::string format = text(2030, "");
+      std::string notice = dv::SafeFormat(format, {dv::FormatArg(where)});
+      if (notice.empty()) notice = "Adventures are not part of this version of the game.";
+      domain_services().ShowNotice(notice.c_str());
+    }
     return;
   }
   if (code < 2 || code > 18) return;
@@ -182,10 +138,7 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
   y += 14;
   SetFont(2);
   if (code >= 2 && code <= 18) {
-    if (g_panels[code])
-      g_panels[code](x, y, h - 14);
-    else
-      standin_panel(x, y, h - 14);
+    if (g_panels[code]) g_panels[code](x, y, h - 14);
   }
   if (!IsMenuOpen(MENU_ACTION)) return 0;
   SetFont(3);

@@ -133,9 +133,10 @@ int RollAction(int target, int x, int y, int show) {
     return 0;
   }
   ++RollIndex;
-  // A regent chosen to act works better at what suits his classes.
-  if (ActingCharacterState == 1 && ActionTarget >= 1 && ActionTarget <= 51 && ActionCode >= 0 && ActionCode < 19) {
-    const RegentRecord& g = regents[ActionTarget];
+  // A regent chosen to act works better at what suits his classes: the
+  // acting regent's, whatever the pickers left in the target.
+  if (ActingCharacterState == 1 && ValidRegent(ActingRegent) && ActionCode >= 0 && ActionCode < 19) {
+    const RegentRecord& g = regents[ActingRegent];
     const int a = static_cast<int>(g.class1()), b = static_cast<int>(g.class2());
     const int f = ActionAffinity[ActionCode];
     const bool fits = f == a || f == b || f == 8 || f == 9 || (f == 10 && (a == 4 || a == 5 || b == 4 || b == 5));
@@ -230,6 +231,15 @@ intptr_t PageStep(intptr_t step, intptr_t first) {
   return 0;
 }
 
+namespace {
+// A button of a dialog that paints itself every frame: the region from the
+// last paint goes before the new one is added, so an open dialog holds one.
+void add_once(int x, int y, int w, int h, RegionHandler handler, intptr_t data1, intptr_t data2) {
+  del_layer_region(iRegionLayer, handler, data1, x, y, w, h);
+  add_region(x, y, w, h, 0, handler, data1, data2, 0, -1);
+}
+}  // namespace
+
 int DrawPageButtons(int32_t* first, int total, int per_page, int row, int x, int y) {
   if (!first || per_page <= 0) return 0;
   if (*first < 1) *first = 1;
@@ -238,13 +248,13 @@ int DrawPageButtons(int32_t* first, int total, int per_page, int row, int x, int
   int drew = 0;
   if (*first >= 2) {
     DrawBevelFrame(x + 10, y + 1, 50, 8, 0);
-    add_region(x + 10, y + 1, 50, 8, 0, PageStep, -per_page, reinterpret_cast<intptr_t>(first), 0, -1);
+    add_once(x + 10, y + 1, 50, 8, PageStep, -per_page, reinterpret_cast<intptr_t>(first));
     PrintTextCentred(x + 35, y + 6, text(3571, "Back"), 128);
     drew = 1;
   }
   if (total - per_page >= *first) {
     DrawBevelFrame(x + 65, y + 1, 50, 8, 0);
-    add_region(x + 65, y + 1, 50, 8, 0, PageStep, per_page, reinterpret_cast<intptr_t>(first), 0, -1);
+    add_once(x + 65, y + 1, 50, 8, PageStep, per_page, reinterpret_cast<intptr_t>(first));
     PrintTextCentred(x + 90, y + 6, text(3572, "More"), 128);
     drew = 1;
   }
@@ -276,13 +286,13 @@ void DrawCounter(int x, int y, uint8_t* value, int low, int high, int mode) {
   }
   if (*value < upper) {
     DrawBevelFrame(x, y - 1, 10, 4, 0);
-    add_region(x - 6, y - 3, 18, 8, 0, CounterUp, reinterpret_cast<intptr_t>(value), 0, 0, -1);
+    add_once(x - 6, y - 3, 18, 8, CounterUp, reinterpret_cast<intptr_t>(value), 0);
   } else {
     fill_rect(x, y - 1, 11, 4, 219);
   }
   if (*value > lower) {
     DrawBevelFrame(x, y + 6, 10, 4, 0);
-    add_region(x - 6, y + 4, 18, 8, 0, CounterDown, reinterpret_cast<intptr_t>(value), 0, 0, -1);
+    add_once(x - 6, y + 4, 18, 8, CounterDown, reinterpret_cast<intptr_t>(value), 0);
   } else {
     fill_rect(x, y + 6, 11, 4, 219);
   }

@@ -20,6 +20,7 @@
 #include "platform/timers.h"
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
+#include "realm/option_panels.h"
 #include "ui/menu.h"
 
 namespace {
@@ -105,7 +106,8 @@ void musters() {
   const int p = ActionProvince;
   int requested = 0;
   for (int t = 1; t <= 26; ++t) requested += ProvincePicks[t][1];
-  int created = 0;
+  int made_gold = 0;
+  bool made_26 = false;
   bool stopped = false;
   for (int t = 1; t <= 26 && !stopped; ++t) {
     while (ProvincePicks[t][1] > 0) {
@@ -115,14 +117,20 @@ void musters() {
         stopped = true;
         break;
       }
-      ++created;
+      // A unit made costs its type's gold; type 26 costs 1 however many.
+      if (t != 26)
+        made_gold += UnitTypeGoldCost[t];
+      else if (!made_26)
+        made_gold += 1;
+      made_26 = made_26 || t == 26;
       --ProvincePicks[t][1];
       publish_province(p, PF_MUSTER_COUNT, std::min(15, static_cast<int>(province[p].muster_count()) + 1));
       if (t == 26) Type26Mustered = 1;
     }
   }
-  // Only the units created are paid for.
-  if (stopped && requested > 0) ActionGoldCost = ActionGoldCost * created / requested;
+  // Cut short by a full unit table: the action's own cost and the units
+  // made are paid for, not the units asked for.
+  if (stopped && requested > 0) ActionGoldCost = static_cast<decltype(ActionGoldCost)>(std::max(0, ActionGoldCost - ExtraGold + made_gold));
 }
 
 void build_road() {
@@ -371,7 +379,9 @@ void ApplyRealmSpell() {
       hostile(static_cast<int>(places[h].owner()));
       const int level = std::clamp(static_cast<int>(places[h].level()) + PickCounter, 0, 15);
       PublishMapField(MAP_HOLDING, HF_LEVEL, h, level, 1);
-      if (static_cast<int>(places[h].kind()) == SYM_CASTLE) PublishMapField(MAP_HOLDING, HF_SYMBOL, h, SYM_CASTLE, 1);
+      // A castle's map symbol follows its new level.
+      if (static_cast<int>(places[h].kind()) == SYM_CASTLE)
+        PublishMapField(MAP_HOLDING, HF_SYMBOL, h, SYM_CASTLE + std::min(level, 7) / 2, 1);
       if (level == 0) {
         RemoveHolding(p, h, 1);
         PostDomainEvent(40, p, 0, 0);

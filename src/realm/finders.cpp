@@ -380,7 +380,8 @@ bool FindUnit(int r, int action) {
     } else if (action == 31 || action == 71 || action == 74) {
       if (action == 71 && p != TargetProvince) continue;
       if (action == 74 && !HasMagicHolding(p, true, 5)) continue;
-      const int led = ValidRegent(static_cast<int>(realm[A].regent())) ? regents[realm[A].regent()].led_unit : 0;
+      // The walked realm's own regent leads a unit that is never picked.
+      const int led = ValidRegent(static_cast<int>(realm[r].regent())) ? regents[realm[r].regent()].led_unit : 0;
       int pick = 0;
       ForEachStackUnit(u, [&](int m) {
         if (pick) return;

@@ -4,6 +4,7 @@
 // province in the paint where its die falls). The done button applies the
 // other spells (ApplyRealmSpell).
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -413,12 +414,17 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       PrintText(x + 160, y, text(4320, "Units"), 128);
       int list[12] = {};
       const int n = foreign_units(p, list);
-      for (int i = 0; i < n && i < 8; ++i) {
-        const int ry = y + 15 + 15 * i;
-        DrawBevelFrame(x + 160, ry, 145, 12, TargetFlags[i] ? 1 : 0);
-        add_region(x + 160, ry, 145, 12, 0, PickTargetFlag, i, L + 3, 0, -1);
-        DrawRealmShield(x + 162, ry, static_cast<int>(units[list[i]].Realm()));
-        PrintText(x + 176, ry + 2, UnitDisplayName(list[i]), 128);
+      // Eight units a page; a unit keeps its list position as its flag.
+      int32_t& first = FirstRow[1];
+      if (first < 1 || first > n) first = 1;
+      for (int i = first; i <= n; ++i) {
+        const int k = i - 1;
+        const int ry = y + 15 + 15 * (i - first);
+        DrawBevelFrame(x + 160, ry, 145, 12, TargetFlags[k] ? 1 : 0);
+        add_region(x + 160, ry, 145, 12, 0, PickTargetFlag, k, L + 3, 0, -1);
+        DrawRealmShield(x + 162, ry, static_cast<int>(units[list[k]].Realm()));
+        PrintText(x + 176, ry + 2, UnitDisplayName(list[k]), 128);
+        if (DrawPageButtons(&first, n, 8, i, x + 160, ry + 14)) break;
       }
       allowance_texts(x, y, height, 4315, 4321, SpellTargetAllowance(197, L) - flagged_count());
       break;
@@ -518,36 +524,49 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       int list[19] = {};
       const int n = stack_units(p, 19, list, [](int m) { return in_play(static_cast<int>(units[m].Realm())); });
       int amount = 0;
+      // Eight units a page; every chosen unit counts in the cost.
+      int32_t& first = FirstRow[1];
+      if (first < 1 || first > n) first = 1;
+      bool page_full = false;
       for (int i = 0; i < n; ++i) {
         const int u = list[i];
         bool chosen = false;
         for (int s = 1; s < 20; ++s) chosen = chosen || UnitList[s] == u;
         if (chosen)
           amount += char_byte(c.regent, 45) >= 1 ? 1 : static_cast<int>(units[u].Realm()) == HomeRealm ? 4 : 8;
-        if (i >= 8) continue;
-        const int ry = sy + 14 + 18 * i;
+        if (i + 1 < first || page_full) continue;
+        const int ry = sy + 14 + 18 * (i + 1 - first);
         DrawBevelFrame(x, ry, 145, 12, chosen ? 1 : 0);
         DrawRealmShield(x + 2, ry, static_cast<int>(units[u].Realm()));
         PrintText(x + 16, ry + 2, UnitDisplayName(u), 128);
         add_region(x, ry, 145, 12, 0, PickListUnit, u, i + 1, 0, -1);
+        page_full = DrawPageButtons(&first, n, 8, i + 1, x, ry + 14) != 0;
       }
       ExtraAmount = static_cast<uint8_t>(std::min(amount, 255));
       bool any = false;
       for (int s = 1; s < 20; ++s) any = any || UnitList[s] != 0;
       if (!any) break;
       PrintText(x + 160, y + 33, text(3645, "Destination"), 128);
-      int shown = 0;
-      for (int q = 1; q <= LAST_PROVINCE && shown < 10; ++q) {
+      // The destinations within reach, ten a page.
+      std::vector<std::pair<int, int>> dests;
+      for (int q = 1; q <= LAST_PROVINCE; ++q) {
         if (q == p) continue;
         if (!home_holding_of(q, SYM_SOURCE)) continue;
         const int steps = ProvinceDistance(p, q, 0, true);
-        if (steps >= PickCounter) continue;
-        const int ry = y + 48 + 18 * shown++;
+        if (steps < PickCounter) dests.emplace_back(q, steps);
+      }
+      const int total = static_cast<int>(dests.size());
+      int32_t& top = FirstRow[2];
+      if (top < 1 || top > total) top = 1;
+      for (int i = top; i <= total; ++i) {
+        const int q = dests[static_cast<size_t>(i - 1)].first, steps = dests[static_cast<size_t>(i - 1)].second;
+        const int ry = y + 48 + 18 * (i - top);
         DrawBevelFrame(x + 160, ry, 145, 12, ActionUnit == q ? 1 : 0);
         DrawRealmShield(x + 162, ry, owner_of(q));
         PrintText(x + 176, ry + 2, province_name(q), name_colour(q));
         PrintTextF(x + 285, ry + 2, 128, "%d", steps);
         add_region(x + 160, ry, 145, 12, 0, PickUnit, q, 0, 0, -1);
+        if (DrawPageButtons(&top, total, 10, i, x + 160, ry + 14)) break;
       }
       break;
     }

@@ -2,7 +2,8 @@
 // first realm turn that breaks the game state (holding chains, stacks and
 // their limit, the realm order, relation levels, a realm acting twice in a
 // walk, a realm's treasury, regency or court changed round the field
-// writer), in observer mode and with a played realm, at every rules level and
+// writer, a stack head or placed holding without its map picture), in
+// observer mode and with a played realm, at every rules level and
 // difficulty; and the same seed gives the same saved game byte for byte.
 // scripts/soak.sh runs the same for more seeds and turns.
 #include <gtest/gtest.h>

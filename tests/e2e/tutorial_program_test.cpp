@@ -2,6 +2,8 @@
 // keys: New game, the tutorial menu's "Tutorial games", the beginner's game;
 // its first page shows in a marble box over the realm map, and the box's
 // button (a click, then its key) turns the pages.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,68 @@ TEST(TutorialProgram, TheFirstTutorialPagesShowOnTheRealmMapAndTurnOnTheButton) 
     for (int x = 4; x < 48; ++x)
       same += page3[static_cast<size_t>(kButtonY - 8 + y) * 640 + kButtonX - 26 + x] == button[y * 52 + x];
   EXPECT_GT(same, 2 * 44 * 9 / 10);
+  testkit::run("rm -rf " + dir);
+}
+
+// Each tutorial game played through with the player's keys and clicks, over
+// and over as a hurried player would: the page buttons (M, D), the dialogs'
+// answers (O, Enter, N), the pass icon of the game's rules level and the
+// administration's Collect and End. Every lesson lights at least the pass
+// icon and the administration's End, so each game goes on turn after turn
+// until its last page, which ends the tutorial. The verbose log names every
+// page shown.
+TEST(TutorialProgram, EachTutorialGameIsPlayedToItsLastPage) {
+  struct Game {
+    char key;           // the choice panel's entry
+    int pass_x, pass_y;  // the pass icon at the game's rules level
+    int first_page, first_turn;
+  };
+  const Game games[] = {{'B', 33, 311, 4000, 0}, {'A', 33, 289, 4041, 3}, {'E', 33, 317, 4080, 5}};
+  const std::string dir = testkit::fresh_demo("dvtutplay");
+  testkit::run("printf '[LOGCOMMENT]\\n' >> " + dir + "/dvsetup.cfg");
+  for (const Game& g : games) {
+    SCOPED_TRACE(g.key);
+    std::string script = "40 key 0x4E\n41 keyup 0x4E\n60 key 0x54\n61 keyup 0x54\n";
+    char line[64];
+    std::snprintf(line, sizeof line, "80 key 0x%X\n81 keyup 0x%X\n", g.key, g.key);
+    script += line;
+    for (int t = 120; t < 12000;) {
+      for (int k : {0x4D, 0x44, 0x4F, 0x0D, 0x4E}) {
+        std::snprintf(line, sizeof line, "%d key 0x%X\n%d keyup 0x%X\n", t, k, t + 1, k);
+        script += line;
+        t += 3;
+      }
+      std::snprintf(line, sizeof line, "%d click %d %d\n", t, g.pass_x, g.pass_y);
+      script += line;
+      t += 3;
+      std::snprintf(line, sizeof line, "%d key 0x4F\n%d keyup 0x4F\n", t, t + 1);
+      script += line;
+      t += 3;
+      std::snprintf(line, sizeof line, "%d click 129 449\n", t);
+      script += line;
+      t += 4;
+    }
+    testkit::write_file(dir + "/script.txt", script);
+    testkit::run("rm -f " + dir + "/rand.log");
+    std::string out;
+    ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=12000 timeout 240 " +
+                               testkit::bin("draventhal") + " --headless X",
+                           &out),
+              0)
+        << out;
+    const std::string log = testkit::read_text(dir + "/rand.log");
+    char first[64];
+    std::snprintf(first, sizeof first, "Tutorial page %d (turn %d, step", g.first_page, g.first_turn);
+    const size_t start = log.find("Tutorial page ");
+    ASSERT_NE(start, std::string::npos) << log;
+    EXPECT_EQ(log.compare(start, std::strlen(first), first), 0) << log.substr(start, 80);
+    // The last page, then the end of the tutorial: no page shows after it.
+    const size_t last = log.find("Tutorial page 4122 (turn 7, step 1)");
+    ASSERT_NE(last, std::string::npos) << log;
+    const size_t over = log.find("The tutorial game is over.", last);
+    ASSERT_NE(over, std::string::npos);
+    EXPECT_EQ(log.find("Tutorial page", over), std::string::npos);
+  }
   testkit::run("rm -rf " + dir);
 }
 

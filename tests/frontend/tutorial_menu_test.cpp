@@ -89,6 +89,16 @@ TEST_F(Tutorial, ATutorialGameStartsFromItsFileAtItsTurn) {
   EXPECT_EQ(fTutorialGame, 0);
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_OUTSIDE);
   EXPECT_EQ(lRulesLevelWord, 0);
+  // A beginner's game that does not open as a saved game (cut short, or not
+  // one at all) leaves its entry inert as well.
+  for (const std::string& bad : {std::string("DVSAVE"), std::string(64, '\xff')}) {
+    testkit::write_file(path("tutorial.sav"), bad);
+    choose(0, 0);
+    EXPECT_EQ(fTutorialGame, 0);
+    EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_OUTSIDE);
+    EXPECT_EQ(lRulesLevelWord, 0);
+    EXPECT_EQ(iGameType, 0);
+  }
   // The advanced game: its realm, turn 3, the tutorial's site on offer.
   HomeRealm = 6;
   realm[6].set_player_held(1);

@@ -4,6 +4,8 @@
 // and the timed action window.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/domain_dice.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
@@ -204,6 +207,22 @@ TEST_F(DomainTurn, TheRealmAIWaitsForMenusPanelCountdownAndGameOver) {
   fGameOver = 0;
   Paint();
   EXPECT_EQ(rec.npc_actions, 1);
+}
+
+// The start-up's last countdown step copies the regards, so the first turn
+// report compares against the game as it began, not against nothing.
+TEST_F(DomainTurn, TheStartUpTakesTheRegardSnapshot) {
+  for (int a = 0; a < REALM_COUNT; ++a)
+    for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+      RealmReaction[a][b] = static_cast<uint8_t>((a * 7 + b * 3) % 150);
+      RegardSnapshot[a][b] = 0;
+    }
+  fFirstStart = 0;
+  fGameOver = 1;
+  iStartCountdown = 1;
+  DomainScreenFrame();
+  EXPECT_EQ(iStartCountdown, 0);
+  EXPECT_EQ(0, std::memcmp(RegardSnapshot, RealmReaction, sizeof RegardSnapshot));
 }
 
 TEST_F(DomainTurn, ActionsNeedingFreeRecordsAreWithdrawnWhenTheTablesFill) {
@@ -693,3 +712,15 @@ TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {
 }
 
 }  // namespace
+
+// A marching unit faces by the map's bearing in four rounds: 0 down the map
+// (+y), 2 right, 4 up, 6 left; its sheet's rows 0..4 and the mirrored 5..7.
+TEST(MarchFacing, FollowsTheBearingFromTheFirstProvinceToTheSecond) {
+  struct Case {
+    int dx, dy, facing;
+  };
+  const Case cases[] = {{0, 10, 0}, {10, 10, 1}, {10, 0, 2}, {10, -10, 3}, {0, -10, 4},
+                        {-10, -10, 5}, {-10, 0, 6}, {-10, 10, 7}, {100, 3, 2}, {3, 100, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MarchFacing(500, 700, 500 + c.dx, 700 + c.dy), c.facing) << c.dx << "," << c.dy;
+}

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "gamestate/admin.h"
 #include "gamestate/save_fixture.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/validate.h"
@@ -198,6 +199,20 @@ TEST_F(SaveFiles, RoundTripTakesTheCarriedFieldsAndKeepsTheOthers) {
   EXPECT_EQ(after.characters, saved.characters);
   std::string fault;
   EXPECT_TRUE(ValidateGameState(&fault)) << fault;
+}
+
+// The administration's working treasury and regency of the game before do
+// not follow into a loaded one: at rules level 0 End reads them unpainted.
+TEST_F(SaveFiles, ALoadForgetsTheAdministrationsWorkingValues) {
+  const std::vector<uint8_t> file = Save();
+  for (const int32_t left : {-500, 0, 9000}) {
+    AdminTreasury = left;
+    AdminRegency = -left / 100 - 1;
+    std::string why;
+    ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
+    EXPECT_EQ(AdminTreasury, 0) << left;
+    EXPECT_EQ(AdminRegency, 0) << left;
+  }
 }
 
 TEST_F(SaveFiles, OlderFilesAndFilesWithoutPairMatrixOrFullUnitsBlock) {

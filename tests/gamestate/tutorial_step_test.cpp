@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "demo_fixture.h"
 #include "gamestate/domain_screen.h"
@@ -114,4 +115,45 @@ TEST_F(TutorialStep, TheLastPageEndsTheTutorialAndTheGameGoesOnFree) {
   EXPECT_EQ(int{AdventureSiteTable[0].realm}, 2);
   // The box was the last the tutorial showed.
   EXPECT_EQ(Show(0), 0);
+}
+
+// Each lesson lights what it teaches: its page's first mark set becomes the
+// action bar's set, its second the administration's buttons; a mark past its
+// set (action 19, button 6 and up) changes nothing.
+TEST_F(TutorialStep, ALessonOffersTheActionsItTeaches) {
+  struct Case {
+    int turn, stage, page;
+    std::vector<int> actions;  // the action set after the page is shown
+  };
+  const Case cases[] = {
+      {0, 2, 0, {11, 15}},          // the first muster
+      {0, 3, 2, {7, 11}},           // diplomacy
+      {0, 4, 6, {11, 13}},          // a lieutenant
+      {3, 2, 4, {5, 11}},           // a holding
+      {6, 3, 0, {11, 14}},          // a regent chosen to act
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "turn " << c.turn << " stage " << c.stage << " page " << c.page);
+    iTurn = c.turn;
+    iTutorialStage = c.stage;
+    iTutorialPage = c.page;
+    ASSERT_GT(Show(0), 0);
+    RecomputeActionEnabled();
+    std::vector<int> on;
+    for (int k = 0; k < ACTION_CODES; ++k)
+      if (ActionEnabled[k]) on.push_back(k);
+    EXPECT_EQ(on, c.actions);
+  }
+  // The administration's lesson lights the collection and End last.
+  iTurn = 3;
+  iTutorialStage = 1;
+  iTutorialPage = 7;
+  ASSERT_GT(Show(0), 0);
+  for (int b = 0; b < 6; ++b) EXPECT_EQ(TextMarksB[b], 1) << b;
+  // Marks past the sets: the action set ends at code 18, the buttons at 5.
+  SetFont(21);
+  PrintTextArgs(0, 0, 128, "^g10^g11,019^g11,011^g12^g13,006^g13,019");
+  RecomputeActionEnabled();
+  for (int k = 0; k < ACTION_CODES; ++k) EXPECT_EQ(ActionEnabled[k], k == 11 ? 1 : 0) << k;
+  for (int b = 0; b < 6; ++b) EXPECT_EQ(TextMarksB[b], 0) << b;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "frontend/menu_table.h"
@@ -28,6 +29,7 @@
 #include "platform/services/services.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
+#include "realm/option_panels.h"
 #include "testkit/testkit.h"
 #include "action_fixture.h"
 #include "ui/menu.h"
@@ -121,6 +123,50 @@ TEST_F(Actions, RollTargetsAreClampedAndTheTutorialAlwaysSucceeds) {
   }
 }
 
+// A regent sent to act rolls 3 worse at an action his classes do not suit
+// (Build, affinity 4): the acting regent's classes count, not those of
+// whatever the pickers left in the action's target.
+TEST_F(Actions, TheActingRegentsClassesDecideTheAffinity) {
+  struct Case {
+    int acting_class, target_class;
+    int result;
+  };
+  const int acting = 70, other = 5;
+  ASSERT_TRUE(ValidRegent(acting));
+  for (const Case c : {Case{4, 1, 1}, Case{1, 4, 2}, Case{4, 4, 1}}) {
+    SCOPED_TRACE(testing::Message() << "acting class " << c.acting_class << " target class " << c.target_class);
+    StartRolls(2);
+    RollIndex = -1;
+    ActingCharacterState = 1;
+    ActingRegent = acting;
+    ActionTarget = other;
+    regents[acting].set_class1(static_cast<uint32_t>(c.acting_class));
+    regents[acting].set_class2(0);
+    regents[other].set_class1(static_cast<uint32_t>(c.target_class));
+    regents[other].set_class2(0);
+    const int die = NextDie();
+    EXPECT_EQ(RollAction(die, 50, 50, 0), c.result);
+  }
+  ActingCharacterState = 0;
+}
+
+// The adventure icon without the adventures: a notice (text 2030 with the
+// realm's name filled in), no menu, the action not spent.
+TEST_F(Actions, TheAdventureIconTellsThePlayerAdventuresWait) {
+  struct Notices : SoundRecorder {
+    std::vector<std::string> shown;
+    void ShowNotice(const char* text) override { shown.push_back(text); }
+  } notices;
+  set_domain_services(&notices);
+  ActionTurn = 1;
+  OpenActionMenu(1);
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].find('%'), std::string::npos) << notices.shown[0];
+  EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
+  EXPECT_EQ(ActionTurn, 1);
+  set_domain_services(&rec);
+}
+
 TEST_F(Actions, SpecialCasesOfTheRollResult) {
   // A successful strike at a unit (code 8, selection 1) is silent; decided
   // it answers 3.
@@ -165,7 +211,7 @@ TEST_F(Actions, AChosenRegentRollsHarderOutsideHisClasses) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " selection " << c.selection);
     for (int extra : {0, 1}) {
       StartRolls(c.code);
-      ActionTarget = g;
+      ActingRegent = g;
       ActionSelection = c.selection;
       RollIndex = -1;
       const int die = NextDie();
@@ -416,26 +462,44 @@ TEST_F(Actions, CastlesMusterAndRoadsTakeEffect) {
   EXPECT_EQ(static_cast<int>(places[castle].owner()), 1);
   EXPECT_EQ(ActionTurn, 2);
   // A muster stops at the first unit that cannot be created and is charged
-  // only for what it made.
-  for (int u = 1; u < MAX_UNITS; ++u)
-    if (units[u].Realm() == 0) units[u].set_Realm(5);
-  int free_unit = 0;
-  for (int u = 1; u < MAX_UNITS; ++u)
-    if (static_cast<int>(units[u].Realm()) == 5 && units[u].province() == 0 && !free_unit) free_unit = u;
-  ASSERT_NE(free_unit, 0);
-  units[free_unit].set_Realm(0);
-  OpenActionMenu(15);
-  ActionMenuPanel(0, 15);
-  PickProvince(home_p, 0);
-  ProvincePicks[3][1] = 4;
-  ActionGoldCost = 8;
-  const int treasury = realm[1].treasury;
-  ActOnAction(0, 0);
-  EXPECT_EQ(ProvincePicks[3][1], 3);
-  EXPECT_EQ(static_cast<int>(units[free_unit].Realm()), 1);
-  ApplyAction(0, 0);
-  EXPECT_EQ(treasury - realm[1].treasury, 20);  // one unit of four: 2 of 8 bars
-  EXPECT_EQ(ActionTurn, 2);                     // the muster does not advance
+  // the action's own cost and the units it made: their type's gold (type 26
+  // costs 1 however many), not a share of what was asked.
+  struct Case {
+    int type, asked, free_records, made, made_gold;
+  };
+  const Case cases[] = {{3, 4, 1, 1, UnitTypeGoldCost[3]},
+                        {3, 4, 3, 3, 3 * UnitTypeGoldCost[3]},
+                        {26, 3, 2, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " asked " << c.asked << " free " << c.free_records);
+    for (int u = 1; u < MAX_UNITS; ++u)
+      if (units[u].Realm() == 0 || (static_cast<int>(units[u].Realm()) == 5 && units[u].province() == 0))
+        units[u].set_Realm(5);
+    std::vector<int> freed;
+    for (int u = 1; u < MAX_UNITS && static_cast<int>(freed.size()) < c.free_records; ++u)
+      if (static_cast<int>(units[u].Realm()) == 5 && units[u].province() == 0) {
+        units[u].set_Realm(0);
+        freed.push_back(u);
+      }
+    ASSERT_EQ(static_cast<int>(freed.size()), c.free_records);
+    Type26Mustered = 0;
+    OpenActionMenu(15);
+    ActionMenuPanel(0, 15);
+    PickProvince(home_p, 0);
+    std::memset(ProvincePicks, 0, sizeof ProvincePicks);
+    ProvincePicks[c.type][1] = static_cast<uint8_t>(c.asked);
+    const int own_cost = 2;
+    ActionGoldCost = own_cost;
+    ExtraGold = static_cast<uint8_t>(MusterGold());
+    const int treasury = realm[1].treasury;
+    ActOnAction(0, 0);
+    EXPECT_EQ(ProvincePicks[c.type][1], c.asked - c.made);
+    for (int u : freed) EXPECT_EQ(static_cast<int>(units[u].Realm()), 1);
+    ApplyAction(0, 0);
+    EXPECT_EQ(treasury - realm[1].treasury, 10 * (own_cost + c.made_gold));
+    EXPECT_EQ(ActionTurn, 2);  // the muster does not advance
+    CloseActionMenu();
+  }
   // A road between two neighbours.
   const int q = province[home_p].links[0].province;
   ASSERT_NE(q, 0);
@@ -488,6 +552,50 @@ TEST_F(Actions, RealmSpellsNeedTheirCastleAndStayInTheirFields) {
   EXPECT_EQ(province[p].blighted(), 0u);
   ApplyRealmSpell();
   EXPECT_EQ(province[p].blessed(), 2u);
+}
+
+// Spell 198 takes castle levels away and the castle's map symbol follows
+// the level left: the castle's symbol + min(level, 7) / 2.
+TEST_F(Actions, CastleLevelsTakenAwayRepublishTheSymbolOfTheLevelLeft) {
+  static std::vector<std::string> stems;
+  static struct : NullDomainScreen {
+    int16_t LoadMapSymbol(const char* stem) override {
+      stems.push_back(stem);
+      return 7;
+    }
+  } map;
+  set_domain_screen(&map);
+  struct Case {
+    int level, removed;
+    const char* stem;
+  };
+  const Case cases[] = {{6, 1, "CASTLE3"}, {9, 1, "CASTLE4"}, {3, 2, "CASTLE1"}, {7, 4, "CASTLE2"}};
+  const int p = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " less " << c.removed);
+    std::vector<int> chain;
+    ForEachProvinceHolding(p, [&](int h) { chain.push_back(h); });
+    for (int h : chain)
+      if (static_cast<int>(places[h].kind()) >= SYM_CASTLE) RemoveHolding(p, h, 0);
+    CreateHolding(4, c.level, 0, p, static_cast<int>(province[p].owner()), 0);
+    int castle = 0;
+    ForEachProvinceHolding(p, [&](int h) {
+      if (static_cast<int>(places[h].kind()) == SYM_CASTLE) castle = h;
+    });
+    ASSERT_GT(castle, 0);
+    places[castle].set_level(static_cast<uint32_t>(c.level));
+    ActionCode = 16;
+    ActionProvince = static_cast<uint8_t>(p);
+    ActionTarget = static_cast<int>(province[p].owner());
+    ActionSelection = 198;
+    PickCounter = -c.removed;
+    stems.clear();
+    ApplyRealmSpell();
+    EXPECT_EQ(static_cast<int>(places[castle].level()), c.level - c.removed);
+    ASSERT_FALSE(stems.empty());
+    EXPECT_EQ(stems.back(), c.stem);
+  }
+  set_domain_screen(nullptr);
 }
 
 TEST_F(Actions, TheWalkWaitsForThePlayerInEachOfTheThreeActionTurns) {

@@ -5,6 +5,7 @@
 // dealings and realm magic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frontend/menu_table.h"
@@ -20,8 +21,10 @@
 #include "realm/npc_outcome.h"
 #include "realm/realm_ai.h"
 #include "realm/realm_fixture.h"
+#include "action_fixture.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
+#include "ui/regions.h"
 
 namespace {
 
@@ -612,6 +615,46 @@ TEST_F(Diplomacy, ATimedTurnsEndRefusesTheOfferAndAFailedBondTalkFreesThePower) 
   DiplomacyFailed();
   EXPECT_EQ(RealmStatus[40][1], 3);
   EXPECT_EQ(HeldPower, 0);
+}
+
+// The contest dialog in the installation's game, left open: it paints itself
+// every tick, as the game's idle tick does, and keeps one set of buttons
+// however long the player waits (about two minutes here).
+class ContestDialog : public ActionMenuInstall {};
+
+TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
+  struct Waiting : SoundRecorder {
+    int ticks = 0;
+    int first = -1, most = 0;
+    void IdleTick() override {
+      if (ticks < 2000) {
+        ++ticks;
+        DrawValuePanels();
+        const int n = count_regions();
+        if (first < 0) first = n;
+        most = std::max(most, n);
+        return;
+      }
+      DoneNPCAction(0, 0);
+    }
+  };
+  static Waiting dialog;
+  set_domain_services(&dialog);
+  int p = 1;
+  while (p <= LAST_PROVINCE && static_cast<int>(province[p].owner()) != 1) ++p;
+  ASSERT_LE(p, LAST_PROVINCE);
+  int a = 2;
+  while (a < MATRIX_COLUMNS && !realm[a].in_play()) ++a;
+  ASSERT_LT(a, MATRIX_COLUMNS);
+  TargetProvince = p;
+  TargetHolding = 0;
+  ActingRealm = static_cast<int8_t>(a);
+  NPCRegencyContest(19, nullptr, nullptr);
+  EXPECT_GE(dialog.ticks, 2000);
+  EXPECT_GT(dialog.first, 0);
+  EXPECT_EQ(dialog.most, dialog.first);
+  EXPECT_FALSE(IsValuePanelOpen(MENU_OPPOSITION));
+  set_domain_services(nullptr);
 }
 
 }  // namespace

@@ -204,6 +204,39 @@ TEST_F(Finders, FindProvinceMusterAndFindUnitMostStacks) {
   EXPECT_EQ(TargetProvince, 1);
 }
 
+// Destroy troops (74) walks the target's stacks where the caster has a
+// source of level 5 and spares the unit the target's own regent leads.
+TEST_F(Finders, DestroyTroopsSparesTheUnitOfTheTargetsRegent) {
+  struct Case {
+    const char* leader;  // who leads the lone unit
+    bool found;
+  };
+  const Case cases[] = {{"target's regent", false}, {"caster's regent", true}, {"nobody", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leader);
+    for (UnitRecord& u : units) u = UnitRecord{}, u.NextUnit = -1, u.picture = -1;
+    for (HoldingRecord& h : places) h = HoldingRecord{};
+    for (ProvinceRecord& pr : province) pr.first_holding = 0;
+    for (RegentRecord& g : regents) g.led_unit = 0;
+    Row(2);
+    ActingRealm = 1;
+    Holding(3, 1, SYM_SOURCE, 5);
+    const int lone = Stack(2, 3, {1});
+    realm[1].set_regent(1);
+    realm[2].set_regent(3);
+    const int target_ruler = 3, caster_ruler = 1;
+    if (c.leader[0] == 't') regents[target_ruler].led_unit = static_cast<int16_t>(lone);
+    if (c.leader[0] == 'c') regents[caster_ruler].led_unit = static_cast<int16_t>(lone);
+    Script::fill = 0;  // every 1-in-4 roll comes up
+    TargetUnit = TargetProvince = 0;
+    EXPECT_EQ(FindUnit(2, 74), c.found);
+    if (c.found) {
+      EXPECT_EQ(TargetUnit, lone);
+      EXPECT_EQ(TargetProvince, 3);
+    }
+  }
+}
+
 TEST_F(Finders, DistanceWalksGreedilyAndEnds) {
   Row(1);
   EXPECT_EQ(ProvinceDistance(1, 4, 0, false), 2);

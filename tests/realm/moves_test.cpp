@@ -1,6 +1,7 @@
 // The mover's paths and their price, refused and unaffordable moves, road
 // building and the road network's reach, on a small hand-made world.
 #include "gamestate/charstore.h"
+#include "gamestate/domain_screen.h"
 #include "gamestate/units.h"
 #include "realm/moves.h"
 #include "realm_fixture.h"
@@ -145,6 +146,31 @@ TEST_F(Moves, TheRoadNetworkJoinsTerrainsThroughUsableProvinces) {
   SecondProvince = 1;
   ASSERT_TRUE(FindTradePartner(1));
   EXPECT_EQ(TargetProvince, 4);
+}
+
+// A castle at war with the leaving unit's realm holds it back unless enough
+// of the castle's enemies stand in the province; the wild realm's castles
+// hold only while their available mark is set, named or not.
+TEST_F(Moves, TheWildRealmsCastlesHoldOnlyWhileAvailable) {
+  struct Case {
+    bool named, available;
+    bool may_leave;
+  };
+  const Case cases[] = {{false, false, true}, {true, false, true}, {false, true, false}, {true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "named " << c.named << " available " << c.available);
+    for (UnitRecord& u : units) u = UnitRecord{}, u.NextUnit = -1, u.picture = -1;
+    for (HoldingRecord& h : places) h = HoldingRecord{};
+    for (ProvinceRecord& pr : province) pr.first_holding = 0;
+    Row(1);
+    RealmStatus[WILD_REALM][2] = 1;
+    RealmStatus[2][WILD_REALM] = 1;
+    const int castle = Holding(3, WILD_REALM, SYM_CASTLE, 5);
+    places[castle].name = c.named ? 1 : 0;
+    places[castle].set_available(c.available ? 1 : 0);
+    const int head = Stack(2, 3, {1});
+    EXPECT_EQ(SiegeAllowsLeave(3, head), c.may_leave);
+  }
 }
 
 }  // namespace

@@ -321,6 +321,59 @@ TEST_F(RealmPanels, ScryingRevealsHiddenUnitsOnlyWithinTheDrawnDistance) {
   EXPECT_EQ(units[away].hidden(), 1u);
 }
 
+// The unit lists of destroy units (197, at most 12) and move units (202, at
+// most 19) show eight a page; the page buttons bring the rest.
+TEST_F(RealmPanels, TheSpellsUnitListsTurnPagesOfEight) {
+  make_caster(5, 9);
+  const int p = province_of(1);
+  ASSERT_EQ(CreateHolding(3, 0, 0, p, 1, 0), 1);
+  places[CasterHolding(FindRealmSpellCaster(), p)].set_level(9);
+  int other = 2;
+  while (other < MATRIX_COLUMNS && !realm[other].in_play()) ++other;
+  ASSERT_LT(other, MATRIX_COLUMNS);
+  for (int i = 0; i < 19; ++i) ASSERT_GT(CreateUnit(p, 1, 0, other, 0), 0);
+  StoredCharacter(ruler)->inventory.push_back({197, 1});
+  StoredCharacter(ruler)->inventory.push_back({202, 1});
+  // The list positions a page offers: flags for 197, slots for 202.
+  auto shown = [](int row) {
+    std::vector<int> got;
+    for (const Region& r : Regions) {
+      if (r.state == REGION_FREE) continue;
+      if (row == 197 && r.handler == PickTargetFlag) got.push_back(static_cast<int>(r.data1));
+      if (row == 202 && r.handler == PickListUnit) got.push_back(static_cast<int>(r.data2) - 1);
+    }
+    std::sort(got.begin(), got.end());
+    return got;
+  };
+  auto range = [](int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+  };
+  struct Case {
+    int row, first;
+    std::vector<int> want;
+  };
+  const Case cases[] = {{197, 1, range(0, 7)},  {197, 9, range(8, 11)},  {202, 1, range(0, 7)},
+                        {202, 9, range(8, 15)}, {202, 17, range(16, 18)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "spell " << c.row << " from row " << c.first);
+    OpenActionMenu(16);
+    ActionMenuPanel(0, 16);
+    PickTarget(1, 0);
+    ActionMenuPanel(0, 16);
+    PickProvince(p, 0);
+    ActionMenuPanel(0, 16);
+    ASSERT_EQ(count_regions(PickSelection, c.row), 1) << "the spell is offered";
+    PickSelection(c.row, 0);
+    FirstRow[1] = c.first;
+    del_all_regions();
+    ActionMenuPanel(0, 16);
+    EXPECT_EQ(shown(c.row), c.want);
+    CloseActionMenu();
+  }
+}
+
 TEST_F(RealmPanels, TheScryingDieFallsOnActAndDoneFollowsIt) {
   make_caster(5, 9);
   const int p = province_of(1);

@@ -197,8 +197,10 @@ DV_DEMO_STEP(25, "domain-art") {
     write(w, "UI/" + stem + ".PCX", c);
   }
   // Marching sheets of the unit types that move animated: four steps across,
-  // five facings down (east, south-east, south, south-west, west), frames of
-  // 40 x 52 or 90 x 80.
+  // five facings down by the map's bearing (toward the viewer, down-right,
+  // right, up-right, away); the map mirrors them for the facings to the
+  // left. The figure faces right: toward the viewer and away it stands
+  // square, stepping up and down; to the right it strides across its frame.
   for (int s = 1; s < 30; ++s) {
     if (UnitAnimKind[s] == 0) continue;
     const int fw = UnitAnimKind[s] == 1 ? 40 : 90, fh = UnitAnimKind[s] == 1 ? 52 : 80;
@@ -206,13 +208,13 @@ DV_DEMO_STEP(25, "domain-art") {
     const demo::Canvas fig = unit_figure(s);
     for (int row = 0; row < 5; ++row)
       for (int col = 0; col < 4; ++col) {
-        const int ox = col * fw + (fw - fig.w) / 2 + (col % 2), oy = row * fh + fh - fig.h - (col % 2) * 2;
+        const bool square = row == 0 || row == 4;
+        const int stride = square ? 0 : (col % 2) * 2 - 1;  // across the frame
+        const int lift = square ? (col % 2) * 3 : (col % 2) * 2;
+        const int ox = col * fw + (fw - fig.w) / 2 + stride, oy = row * fh + fh - fig.h - lift;
         for (int y = 0; y < fig.h; ++y)
-          for (int x = 0; x < fig.w; ++x) {
-            const int fx = row >= 3 ? fig.w - 1 - x : x;  // facing west: the figure turned
-            const uint8_t p = fig.px[y * fig.w + fx];
-            if (p) sheet.set(ox + x, oy + y, p);
-          }
+          for (int x = 0; x < fig.w; ++x)
+            if (const uint8_t p = fig.px[y * fig.w + x]) sheet.set(ox + x, oy + y, p);
       }
     write(w, std::string("UI/") + MapSymbolNames[s] + "_M.PCX", sheet);
   }

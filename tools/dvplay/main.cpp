@@ -13,8 +13,9 @@
 // by the computer. --check: after every frame (each lets at most one realm
 // act) the game state, the realm order, the relation levels, the rule that a
 // realm acts once a walk, and that each realm's treasury, regency and court
-// hold the writer's clamp of the last value written to them are checked; the
-// first fault stops the run.
+// hold the writer's clamp of the last value written to them, and that every
+// stack head and placed holding of a realm in play has its map picture are
+// checked; the first fault stops the run.
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
 #include <unistd.h>
@@ -220,10 +221,15 @@ void observer_step() {
       EnterActionPhase();
       break;
     case DOMAIN_PHASE_MAP:
-      if (ActionsDoneFlag)
+      if (ActionsDoneFlag) {
         domain_services().EndOfDomainTurn();
-      else
+      } else {
+        // Nobody plays, so no action raises the action turn: each finished
+        // walk does, and the next walk runs under the game's action turn.
+        const int32_t walk = AIRoundCounter;
         domain_services().DoNPCAction();
+        if (AIRoundCounter != walk && !ActionsDoneFlag && ActionTurn < 4) ++ActionTurn;
+      }
       break;
     case DOMAIN_PHASE_END_TURN:
     case DOMAIN_PHASE_REPORT:
@@ -297,6 +303,36 @@ bool check_realm_turn(WalkWatch& w, std::string* why) {
     w.acted[r] = true;
   }
   w.last_acting = r;
+  return true;
+}
+
+// Every stack head with an icon and every placed holding of a realm in play
+// has its map picture: the map and the march skip a record without one.
+bool check_pictures(std::string* why) {
+  if (!fDomainScreen) return true;
+  char buf[160];
+  for (int u = 1; u < MAX_UNITS; ++u) {
+    const UnitRecord& r = units[u];
+    const int owner = static_cast<int>(r.Realm());
+    if (owner < 1 || owner >= REALM_COUNT || !realm[owner].in_play() || r.not_head() || r.Icon() == 0) continue;
+    if (r.picture < 0) {
+      std::snprintf(buf, sizeof buf, "stack head %d of realm %d (icon %d) has no map picture", u, owner,
+                    static_cast<int>(r.Icon()));
+      *why = buf;
+      return false;
+    }
+  }
+  for (int h = 1; h < HOLDING_COUNT; ++h) {
+    const HoldingRecord& hr = places[h];
+    const int owner = static_cast<int>(hr.owner());
+    if (owner < 1 || owner >= REALM_COUNT || !realm[owner].in_play() || hr.kind() == 0 || hr.x == 0) continue;
+    if (hr.picture < 0) {
+      std::snprintf(buf, sizeof buf, "holding %d of realm %d (kind %d) has no map picture", h, owner,
+                    static_cast<int>(hr.kind()));
+      *why = buf;
+      return false;
+    }
+  }
   return true;
 }
 
@@ -418,7 +454,7 @@ int main(int argc, char** argv) {
     auto_administer();
     auto_pass();
     if (o.observer) observer_step();
-    if (o.check && !(check_realm_turn(watch, &why) && clamped.Check(&why))) {
+    if (o.check && !(check_realm_turn(watch, &why) && clamped.Check(&why) && check_pictures(&why))) {
       std::fprintf(stderr, "dvplay: turn %d: %s\n", finished + 1, why.c_str());
       // Where the walk stood: the realm acting and what it did last.
       const int r = ActingRealm;
