@@ -173,7 +173,19 @@ bool TextEntryAccepts(int char_class, bool spaces, int c, int lowest, int highes
 bool RunDebugCommand(const char* line) {
   if (std::strncmp(line, DEBUG_PREFIX, 3) != 0) return false;
   const char* word = line + 3;
-  bool keep_chat_panel = false;
+  static const char* const kWords[] = {"HEAL", "KILL", "AUTO", "CASH", "INV", "MEM", "SCN", "WTW", "FLY", "SET", "MOD",
+                                       "BTL",  "MAP",  "SND",  "VER",  "SIN", "ADV", "ANI", "GQI", "USE", "TCS"};
+  bool known = false;
+  for (const char* k : kWords) known = known || word_is(word, k);
+  if (!known) return false;
+  // The chat panel goes before the command opens anything over it (ANI's
+  // viewer opens over it).
+  const bool keep_chat_panel = word_is(word, "ANI");
+  if (!keep_chat_panel && IsMenuOpen(MENU_CHAT_OPTIONS)) {
+    CloseMenu(MENU_CHAT_OPTIONS);
+    if (realm_map_up()) domain_screen().RedrawRealmMap();
+    DrawMenus();
+  }
   int owner = -1;
   long a = 0, b = 0;
   if (word_is(word, "HEAL")) {
@@ -260,7 +272,6 @@ bool RunDebugCommand(const char* line) {
       InitThingAnimViewer();
       OpenMenu(MENU_THING_VIEWER);
     }
-    keep_chat_panel = true;
   } else if (word_is(word, "GQI")) {
     items().ShowQuestVictoryPanel();
   } else if (word_is(word, "USE")) {
@@ -277,7 +288,6 @@ bool RunDebugCommand(const char* line) {
   } else {
     return false;
   }
-  if (!keep_chat_panel && IsMenuOpen(MENU_CHAT_OPTIONS)) CloseMenu(MENU_CHAT_OPTIONS);
   DrawMenus();
   return true;
 }
