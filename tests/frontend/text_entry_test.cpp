@@ -178,6 +178,31 @@ TEST_F(TextEntry, ClassesTakeTheirCharactersAndRefuseTheRest) {
   EXPECT_EQ(line[39], 0);
 }
 
+TEST_F(TextEntry, AnyTypingStaysInsideTheBuffer) {
+  // Every size from the smallest, any character code, Enter and Backspace
+  // among them, over a buffer that may start full of text without a zero:
+  // nothing is written past the buffer and the text always ends in time.
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+  for (int size = 2; size <= 64; ++size) {
+    for (int cls = 0; cls < 4; ++cls) {
+      std::vector<char> area(static_cast<size_t>(size) + 16, '#');
+      char* buffer = area.data() + 8;
+      std::memset(buffer, 'x', static_cast<size_t>(size));  // no zero at all
+      for (int i = 0; i < 200; ++i) {
+        const int c = static_cast<int>(next());
+        iLastChar = c == 0 ? 13 : c;
+        TextEntryLine(MENU_CHAT_ENTRY, buffer, size, -1, (i & 1) != 0, cls, 40, 90);
+        ASSERT_LT(strnlen(buffer, static_cast<size_t>(size)), static_cast<size_t>(size)) << size;
+      }
+      for (int g = 0; g < 8; ++g) {
+        ASSERT_EQ(area[static_cast<size_t>(g)], '#');
+        ASSERT_EQ(area[static_cast<size_t>(size) + 8 + g], '#') << size;
+      }
+    }
+  }
+}
+
 TEST_F(TextEntry, TheCursorBlinksAndFitsAnOverlongCallerText) {
   char buffer[10] = "ABCDEFGHI";  // one character more than the line may hold
   TextEntryLine(MENU_CHAT_ENTRY, buffer, sizeof buffer, -1, true, ENTRY_CHAT);
