@@ -183,7 +183,8 @@ bool RunDebugCommand(const char* line) {
   const bool keep_chat_panel = word_is(word, "ANI");
   if (!keep_chat_panel && IsMenuOpen(MENU_CHAT_OPTIONS)) {
     CloseMenu(MENU_CHAT_OPTIONS);
-    if (realm_map_up()) domain_screen().RedrawRealmMap();
+    domain_screen().SetDomainRedraw();
+    fRedrawPanels = 1;
     DrawMenus();
   }
   int owner = -1;
