@@ -231,8 +231,9 @@ DV_DEMO_STEP(127, "chat panels") {
       if (demo::vein(x, y) > 2) options.set(x, y, ramp(demo::RAMP_PARCHMENT, 3));
   options.bevel(0, 0, 472, 320, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_PARCHMENT, 17), 4);
   // The typing strip under the title, and the rule above the players.
-  options.rect(20, 96, 414, 118, ramp(demo::RAMP_PARCHMENT, 19));
-  options.bevel(20, 96, 414, 118, ramp(demo::RAMP_PARCHMENT, 22), ramp(demo::RAMP_PARCHMENT, 6), 1);
+  // (a pale strip: the typed line is dark)
+  options.rect(20, 96, 414, 118, ramp(demo::RAMP_MARBLE, 0));
+  options.bevel(20, 96, 414, 118, ramp(demo::RAMP_PARCHMENT, 17), ramp(demo::RAMP_PARCHMENT, 4), 1);
   options.rect(40, 126, 430, 127, ramp(demo::RAMP_PARCHMENT, 12));
   demo::write_canvas(w, "UI/CHATPNL3.PCX", options);
   for (const char* b : {"C", "X"}) {
