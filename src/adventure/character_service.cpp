@@ -138,3 +138,5 @@ CharacterAdventures& character_adventures() {
   static CharacterAdventures a;
   return a;
 }
+
+uint8_t* CharacterAdventures::CharacterRecordBytes(int character) { return ::CharacterRecordBytes(character); }

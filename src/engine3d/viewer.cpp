@@ -14,6 +14,7 @@ int32_t fMotionHold = 0;
 int32_t viewerDefaultRadius = 12, viewerDefaultHeight = 68;
 int32_t viewerJumpStrength = 25, viewerGravity = 6, viewerRiseLimit = 80;
 int32_t viewerAutoDetail = 0;
+int32_t fDebugFly = 0, fDebugWalkThrough = 0;
 
 namespace {
 
@@ -167,7 +168,8 @@ int move_viewer(uint32_t bits) {
   MovingBody& b = viewer.body;
   ViewerState& v = viewer;
   b.hitMark = 0;
-  b.walkThrough = (bits & MV_WALK_THROUGH) ? 1 : 0;
+  b.walkThrough = (bits & MV_WALK_THROUGH) || fDebugWalkThrough ? 1 : 0;
+  if (fDebugFly) b.flying = 1;
   if (fMotionHold == 1 || !level_loaded) return 1;
   if (bits & MV_STOP) stop_viewer_motion();
 
@@ -339,5 +341,7 @@ void reset_viewer() {
   viewerGravity = 6;
   viewerRiseLimit = 80;
   viewerAutoDetail = 0;
+  fDebugFly = 0;
+  fDebugWalkThrough = 0;
 }
 }  // namespace dv

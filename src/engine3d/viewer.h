@@ -57,6 +57,9 @@ extern int32_t viewerJumpStrength, viewerGravity, viewerRiseLimit;
 // The auto-detail option as the front end sets it: the view drops to half
 // resolution while moving.
 extern int32_t viewerAutoDetail;
+// The debug line's switches of the movement: the viewer flies, and walks
+// through walls, until they are turned off.
+extern int32_t fDebugFly, fDebugWalkThrough;
 
 void place_viewer(int32_t x, int32_t y, int32_t angle);
 void teleport_viewer(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch);

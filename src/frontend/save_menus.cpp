@@ -7,7 +7,10 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
+#include "frontend/text_entry.h"
 #include "frontend/tutorial_menu.h"
+#include "ui/popups.h"
+#include <string>
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/safe_format.h"
@@ -165,6 +168,15 @@ class SaveMenusFrontEnd : public NullFrontEnd {
     if (usSiteUses[site] < 0xFFFF) ++usSiteUses[site];
     SaveGameOptions();
   }
+  // The loading panel's sword, the chat box and the battle lesson.
+  void SetLoadingProgress(int percent) override { ::SetLoadingProgress(percent); }
+  void ShowChatBox() override { ::ShowChatBox(); }
+  void HideChatBox() override { ::HideChatBox(); }
+  void SetChatBoxPosition(int x, int y) override { ::SetChatBoxPosition(x, y); }
+  void ClearChatBox() override { ::ClearChatBox(); }
+  int ChatBoxShown() override { return fChatShown; }
+  int ChatBoxHeight() override { return ::ChatBoxHeight(); }
+  int BattleTutorialFlag() override { return fBattleTutorial; }
 } g_front_end;
 
 void update_buttons(int menu) {
@@ -189,14 +201,12 @@ intptr_t PaintSaveScreen(intptr_t id_word, intptr_t) {
   GetItemSize(menu, 0, &fw, &fh);
   const bool saving = SaveListMode == 1;
 
-  // Typing into the name field.
+  // Typing into the name field: letters and digits, upper-cased.
   if (saving && !SavePanelUp) {
-    if (get_key_press(VK_BACK)) TypeSaveNameKey(8);
-    if (iLastChar) {
-      const int ch = iLastChar;
-      iLastChar = 0;
-      if (ch > ' ' && ch < 127) TypeSaveNameKey(ch);
-    }
+    const std::string before = TrimmedSaveName();
+    const int r = TextEntryLine(menu, SaveNameField, SAVE_NAME_FIELD, -1, false, ENTRY_NAME);
+    // Enter leaves the name without its cursor cell: it gets it back.
+    if (r != ENTRY_EDITING || TrimmedSaveName() != before) SaveNameEdited();
   }
   update_buttons(menu);
 

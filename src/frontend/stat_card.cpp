@@ -9,6 +9,7 @@
 #include "engine3d/thing_anim.h"
 #include "engine3d/thing_kinds.h"
 #include "frontend/gameopt.h"
+#include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_draw.h"
@@ -21,6 +22,8 @@
 #include "platform/mem.h"
 #include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/sound.h"
+#include "platform/app.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/colour_tables.h"
@@ -106,6 +109,8 @@ void layout(int menu) {
   SetItemHandler(menu, 0, PaintStatCard, 0, 0);
   item(1, 42, 21, 223, 32, -1, 0, nullptr, 0);
   item(2, 52, 400, 84, 28, 255, 0, nullptr, 0);
+  // The inactive button's label is dimmed.
+  SetItemText(menu, 2, 255, 16);
   item(3, 188, 400, 84, 28, -1, 'I', nullptr, 0);
   item(4, 272, 400, 84, 28, 256, 'D', CloseStatCard, 0);
   item(5, 184, 81, 158, 10, -1, 0, nullptr, 0);
@@ -146,6 +151,7 @@ intptr_t portrait_action(intptr_t, intptr_t) {
   // The portrait plays its action once, unless it is already playing it.
   if (g_anim < 0 || g_sequence != 0) return 0;
   const int kind = s16(g_record.data(), OFF_THING_TYPE);
+  sound().play_thing_type_sound(0, kind);
   release_anim_sequence(g_anim, 0);
   g_sequence = 10;
   if (load_flc_sequence(g_anim, kind, g_sequence, 0) < 0) {
@@ -326,7 +332,11 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
       // The action has played: back to the idle sequence.
       release_anim_sequence(g_anim, g_sequence);
       g_sequence = 0;
+      // The idle figure loads at full texture resolution.
+      const int low_res = fLowResTextures;
+      fLowResTextures = 0;
       load_flc_sequence(g_anim, kind, 0, 0);
+      fLowResTextures = low_res;
     }
     if (frame >= 0) {
       at(21, x, y);
@@ -344,6 +354,7 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
 intptr_t CloseStatCard(intptr_t, intptr_t) {
   release_portrait();
   const int menu = g_menu;
+  if (IsMenuOpen(menu)) FlashMenuItem(menu, 4, true);
   g_character = 0;
   CloseMenu(menu);
   DrawMenus();

@@ -30,6 +30,7 @@
 #include "ui/ui_hooks.h"
 
 int32_t iTutorialChoiceSet = 0;
+int32_t fBattleTutorial = 0;
 int32_t iTutorialStartValue = 0;
 
 
@@ -79,6 +80,7 @@ void start_new_game_at_level(int level) {
   iGameType = 0;
   clear_front_door();
   fTutorialGame = 0;
+  fBattleTutorial = 0;
   if (!RestartFromInitialConditions(iTutorialStartValue)) return;
   reenter_realm_map();
   EnterRealmChoice(1);
@@ -136,6 +138,7 @@ void start_scenario_setup(int which) {
   del_all_regions();
   if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
   fTutorialGame = 0;
+  fBattleTutorial = 0;
   if (adventure) {
     adventures().OpenAdventureScenarios();
     ShowAdventureSetupHints();
@@ -161,6 +164,8 @@ void StartTutorialGame(int level) {
   fRealmChosen = 1;
   ActionTurn = 1;
   fTutorialGame = 1;
+  // Only the beginner's game teaches the battles.
+  fBattleTutorial = level == 0 ? 1 : 0;
   iTutorialStage = 1;
   iTutorialPage = 0;
   static const int turns[3] = {0, 3, 5};
@@ -245,5 +250,6 @@ namespace dv {
 void reset_tutorial_menu_state() {
   iTutorialChoiceSet = 0;
   iTutorialStartValue = 0;
+  fBattleTutorial = 0;
 }
 }  // namespace dv

@@ -16,6 +16,9 @@ constexpr int MENU_TUTORIAL_CHOICE = 57;
 extern int32_t iTutorialChoiceSet;
 // The start value handed over by the new-game screen.
 extern int32_t iTutorialStartValue;
+// Set by the beginner's tutorial game (its battles show their lesson
+// hints), cleared by every other start.
+extern int32_t fBattleTutorial;
 
 intptr_t ShowTutorialMenu(intptr_t data, intptr_t start);
 intptr_t TutorialMenuHandler(intptr_t id_word, intptr_t data);

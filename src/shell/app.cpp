@@ -24,7 +24,7 @@
 #include "platform/timers.h"
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
-#include "frontend/version_panel.h"
+#include "frontend/text_entry.h"
 #include "frontend/message_panel.h"
 #include "frontend/menu_table.h"
 #include "gamestate/records.h"
@@ -180,10 +180,9 @@ intptr_t hk_full_screen(intptr_t, intptr_t) {
 }
 intptr_t hk_forward(intptr_t which, intptr_t data) {
   if (which == 2) return sound().restart(data);
-  if (which == 0) return net_session().ToggleChatSize(data);
-  clear_keys();
-  iLastChar = 0;
-  return net_session().OpenChatBox(data);
+  // F4 flips the chat box, F3 opens the chat options panel.
+  if (which == 0) return ToggleChatBoxSize(0, 0);
+  return ChatOptionsKey(0, 0);
 }
 
 void EmptyStartupHook() {}
@@ -351,7 +350,7 @@ void draw_view_frame() {
 void RegisterFunctionKeys() {
   bind_key(0x71, hk_full_screen, 0, 0);  // F2
   bind_key(0x73, hk_forward, 0, 0);      // F4: chat box size
-  bind_key(0x72, hk_forward, 1, 0);      // F3: chat box
+  bind_key(0x72, hk_forward, 1, 0);      // F3: chat options panel
   bind_key(0x77, hk_forward, 2, 0);      // F8: sound restart
 }
 
@@ -435,8 +434,6 @@ void GameInit() {
     fill_back_buffer(1);
   else
     domain_screen().InitDomainTurn(1);
-  // Until the text-entry line's VER command exists, V shows the version.
-  bind_key('V', OpenVersionPanel, 0, 0);
   // 18.
   show_cursor();
   // The first frame is paced like every other: it presents on the next tick.

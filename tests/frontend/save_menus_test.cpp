@@ -152,20 +152,22 @@ TEST_F(SaveMenus, SaveScreenTakesATypedNameSavesTheAutosaveAndItReloadsEqual) {
   ASSERT_EQ(SaveGameEntry(0, 0), 1);
   ASSERT_TRUE(IsMenuOpen(MENU_SAVE_SCREEN));
   frames(20);
+  // Letters and digits only, in capitals; the window sends Backspace as a
+  // character too. The cursor cell shows after the name.
   type("My/Game 1");
-  key(0x08);
+  type("\b");
   type("2");
-  EXPECT_STREQ(SaveNameField, "MyGame2 ");
+  EXPECT_STREQ(SaveNameField, "MYGAME2_");
   key(0x0D);
   EXPECT_FALSE(IsMenuOpen(MENU_SAVE_SCREEN));
-  ASSERT_EQ(testkit::read_file(dv::game_path("SaveGame\\MyGame2.SAV")), autosave);
+  ASSERT_EQ(testkit::read_file(dv::game_path("SaveGame\\MYGAME2.SAV")), autosave);
   // The saved notice stands with the turn number; its OK closes it.
   ASSERT_TRUE(IsMenuOpen(MENU_DIALOG1));
   frames(20);
   key(0x0D);
   EXPECT_FALSE(IsMenuOpen(MENU_DIALOG1));
   HomeRealm = 9;
-  ASSERT_EQ(LoadGameFromFile("SaveGame\\MyGame2.SAV"), SaveStatus::Ok);
+  ASSERT_EQ(LoadGameFromFile("SaveGame\\MYGAME2.SAV"), SaveStatus::Ok);
   EXPECT_EQ(HomeRealm, 6);
   EXPECT_EQ(iTurn, 4);
   // The same state as loading the autosave itself.
@@ -183,7 +185,7 @@ TEST_F(SaveMenus, SaveScreenTakesATypedNameSavesTheAutosaveAndItReloadsEqual) {
   int x = 0, y = 0;
   row_centre(MENU_SAVE_SCREEN, 0, x, y);
   click(x, y);
-  EXPECT_STREQ(SaveNameField, "MyGame2 ");
+  EXPECT_EQ(TrimmedSaveName(), "MYGAME2");
   key(0x0D);
   ASSERT_TRUE(IsMenuOpen(MENU_DIALOG2));
   EXPECT_EQ(SavePanelUp, 1);
@@ -192,7 +194,7 @@ TEST_F(SaveMenus, SaveScreenTakesATypedNameSavesTheAutosaveAndItReloadsEqual) {
   EXPECT_FALSE(IsMenuOpen(MENU_DIALOG2));
   EXPECT_FALSE(IsMenuOpen(MENU_SAVE_SCREEN));
   EXPECT_TRUE(IsMenuOpen(MENU_DIALOG1));
-  EXPECT_EQ(testkit::read_file(dv::game_path("SaveGame\\MyGame2.SAV")),
+  EXPECT_EQ(testkit::read_file(dv::game_path("SaveGame\\MYGAME2.SAV")),
             testkit::read_file(dv::game_path(AUTOSAVE_NAME)));
 }
 

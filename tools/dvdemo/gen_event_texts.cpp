@@ -360,7 +360,6 @@ void map_texts() {
   // nothing.
   add_text(21, "");
   add_text(28, "Understood");
-  add_text(245, "Cancel");
   add_text(1800, "%s has fallen. Its provinces and holdings pass to others.");
   add_text(1879, "Join %s with %s?");
   add_text(3962, "Yes");

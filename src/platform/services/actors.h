@@ -51,6 +51,8 @@ class ActorService {
   // The avatar becomes a party member (behaviour type 4 and its set-up);
   // leader: the party's first.
   virtual void JoinParty(int avatar, bool leader) {}
+  // The avatar dies at the hands of the killer avatar.
+  virtual void KillAvatar(int avatar, int killer) {}
 };
 
 class NullActors : public ActorService {};

@@ -48,6 +48,16 @@ class FrontEndScreens {
   virtual void CountSiteUse(int site) = 0;
   // The percentage the loading panel shows at its next draw.
   virtual void SetLoadingProgress(int percent) {}
+  // ---- the chat box across the top of the screen ----
+  virtual void ShowChatBox() {}
+  virtual void HideChatBox() {}
+  virtual void SetChatBoxPosition(int x, int y) {}
+  virtual void ClearChatBox() {}
+  // Whether it is shown, and its height (64 small, 128 large; 0 without one).
+  virtual int ChatBoxShown() { return 0; }
+  virtual int ChatBoxHeight() { return 0; }
+  // Set while the beginner tutorial game runs its battle lesson.
+  virtual int BattleTutorialFlag() { return 0; }
 };
 
 class NullFrontEnd : public FrontEndScreens {

@@ -36,6 +36,18 @@ class ItemService {
   // The thing slot of the first present quest guardian, -1 none (the
   // automap's quest marker when the quest item is gone).
   virtual int FindQuestGuardian() { return -1; }
+  // ---- the debug line's reach into the items ----
+  // The character whose inventory screen is open (-1: none).
+  virtual int InventoryOwner() { return -1; }
+  // Whether the catalogue holds the row.
+  virtual bool CatalogueRowExists(int row) { return false; }
+  // Adds count of a catalogue row to a character's inventory with the item
+  // messages stifled; bit 0 of the answer: the item was added.
+  virtual int AddCatalogueItem(int owner, int row, int count) { return 0; }
+  // Calls a catalogue row's handler as a use by the character.
+  virtual void UseCatalogueRow(int row, int owner) {}
+  // The victory panel with the quest items' victory test.
+  virtual void ShowQuestVictoryPanel() {}
 };
 
 class NullItems : public ItemService {

@@ -60,6 +60,9 @@ class NetSession {
   virtual void Sync(int point) {}
   // Whether the players asked to end the adventure; the request is taken.
   virtual bool TakeEndAdventureRequest() { return false; }
+  // A typed chat line to the players its send-to flags name (to: 0 as
+  // they say); nothing is sent outside a network game.
+  virtual void SendChatLine(const char* line, int to) {}
 };
 
 class NullNetSession : public NetSession {

@@ -49,6 +49,9 @@ class SoundService {
   // -1 when none is free. Without sound there are no slots.
   virtual int32_t add_positional(int32_t id, int32_t thing_or_code) { return -1; }
   virtual void remove_positional(int32_t slot) {}
+  // The sound of a thing kind's action (0: its idle call), as a portrait
+  // plays it.
+  virtual void play_thing_type_sound(int action, int kind) {}
 };
 
 // No sound: nothing plays, the music counts as playing (so no track is ever
