@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine3d/geometry.h"
+#include "engine3d/things.h"
 #include "platform/mem.h"
 #include "platform/services/net_session.h"
 #include "platform/strtable.h"
@@ -536,6 +538,21 @@ void RemoveOneItem(InventoryCursor& c, int broadcast) {
     return;
   }
   UnlinkAtCursor(c);
+}
+
+bool DropItemInWorld(InventoryCursor& c, int x, int y) {
+  const ItemInstance* it = ItemInstanceOf(c.current);
+  if (!it) return false;
+  if (!ItemsDomainScreenUp()) {
+    if (!mythings) return false;  // no level
+    const int slot = add_thing(ItemDisplayKind(it->row), x, y, floor_height_at(x, y));
+    // A level whose things are all taken keeps the item in the pack.
+    if (slot < 0) return false;
+    mythings[slot].facing = 0;
+    link_thing(slot, ssector_at(x, y));
+  }
+  RemoveOneItem(c, 1);
+  return true;
 }
 
 void StepQuickSlottedItem(InventoryCursor& c, int new_row) {

@@ -175,6 +175,10 @@ void UseQuickSlot(Inventory* inv, int slot);
 uint32_t UseItemAtCursor(InventoryCursor& c);
 void StepQuickSlottedItem(InventoryCursor& c, int new_row);
 void RemoveOneItem(InventoryCursor& c, int broadcast);
+// Lays one unit of the item at the cursor on the level's floor at (x, y)
+// and removes it from the inventory (on the realm map only removes it).
+// When the level has no free thing the unit stays; false then.
+bool DropItemInWorld(InventoryCursor& c, int x, int y);
 
 // ---- spell memory and grants ----
 void GrantLevelSpells(Inventory* inv, int character);

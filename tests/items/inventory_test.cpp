@@ -336,6 +336,19 @@ TEST_F(Items, SteppingAWandKeepsItsSlot) {
   EXPECT_TRUE(InventoryHasRow(a, 256));
 }
 
+TEST_F(Items, DroppingWithoutRoomOnTheLevelKeepsTheItem) {
+  Inventory* a = &inv_[0];
+  AddItem(a, 60, 1, 0);
+  InventoryCursor c = StartCursor(a);
+  EXPECT_FALSE(DropItemInWorld(c, 100, 100));  // no level: no thing to place
+  EXPECT_EQ(List(a), (std::vector<std::pair<int, int>>{{60, 1}}));
+  // On the realm map the unit only leaves the pack.
+  ItemsDomainScreenUp = [] { return 1; };
+  EXPECT_TRUE(DropItemInWorld(c, 100, 100));
+  ItemsDomainScreenUp = [] { return 0; };
+  EXPECT_TRUE(List(a).empty());
+}
+
 TEST_F(Items, CashInTreasure) {
   Inventory* a = &inv_[0];
   AddItem(a, 3, 2, 0);
