@@ -9,6 +9,8 @@
 
 #include "adventure/character_rules.h"
 #include "gamestate/records.h"
+#include "items/catalogue.h"
+#include "items/inventory_io.h"
 #include "platform/bytes.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int AVA_LINE = 127;   // at most 126 characters of a line
 constexpr int CLASS_LINE = 81;  // class lines: at most 80
-constexpr int INV_PIECE = 120;  // initial inventories: pieces of at most 119
 
 // The inventories of the characters loaded into blocks of their own.
 std::map<int, std::vector<InventoryItem>> g_temporary;
@@ -251,28 +252,21 @@ MemHandle LoadAvdResourceBlock(const char* name, int value, int, int, int) {
   return h;
 }
 
-int InventoryRowClass(int row) {
-  if (row >= 133 && row <= 191) return 2;
-  if (row >= 192 && row <= 209) return 3;
-  return 1;
-}
+int InventoryRowClass(int row) { return CatalogueRowClass(row); }
 
 void LoadInitialInventory(std::vector<InventoryItem>& inventory, const CharacterRecord& r, int32_t id) {
   const std::string name = id_name(id, "inv");
   if (FILE* f = CachedFopen(name.c_str(), "r")) {
-    char piece[INV_PIECE];
-    while (std::fgets(piece, sizeof piece, f)) {
-      const char* p = piece;
-      while (*p && !std::isdigit(static_cast<unsigned char>(*p)) && !(p[0] == '/' && p[1] == '/')) ++p;
-      if (!std::isdigit(static_cast<unsigned char>(*p))) continue;
-      int number = 0;
-      if (std::sscanf(p, "%d", &number) != 1) continue;
-      const int row = static_cast<int16_t>(number & 0xFFFF);
-      if (row < 1 || row > ITEM_ROW_LAST) continue;
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    CachedFclose(f);
+    // Each line is read up to its 119th character; the rest is skipped.
+    for (int row : ParseInventoryLines(text)) {
       const int cls = InventoryRowClass(row);
       AddItemToInventory(inventory, row, cls >= 2 && cls <= 4 ? 0 : 1);
     }
-    CachedFclose(f);
   }
   GrantLevelSpells(inventory, r);
 }

@@ -61,8 +61,8 @@ void ReleaseCharacter(int handle);
 void LoadInitialInventory(std::vector<InventoryItem>& inventory, const CharacterRecord& r, int32_t id);
 // The priest spells and realm spells that the record's class levels grant.
 void GrantLevelSpells(std::vector<InventoryItem>& inventory, const CharacterRecord& r);
-// The catalogue class of a row as the inventories count it: spells 2, realm
-// spells 3, anything else 1.
+// The catalogue class of a row (0 objects, 1 magic items, 2 spells, 3 realm
+// spells, 4 powers).
 int InventoryRowClass(int row);
 
 // Fills the character table of the regents from their character files and

@@ -523,7 +523,7 @@ void commit(const Staged& s) {
     // effects: when an items service applies those again as it reads the
     // inventories, the slots start from zero; without one the bytes stay
     // as they were saved, or the effects would be lost.
-    if (items_installed()) {
+    if (items_installed() && items().RebuildsItemEffects()) {
       CharacterPart part = s.characters;
       for (SavedCharacter& c : part) ClearCharacterRecordSlots(c.record.data());
       CommitCharacters(part);

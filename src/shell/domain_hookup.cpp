@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adventure/character_service.h"
+#include "items/item_service.h"
 #include "battle/unit_types.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
@@ -87,4 +88,6 @@ void InstallDomainScreen() {
   set_battles(&table_battles());
   // The regents' characters come from their character files.
   if (!adventures_installed()) set_adventures(&character_adventures());
+  // The items: the catalogue, the pool and the inventories' operations.
+  if (!items_installed()) set_items(&items_core());
 }

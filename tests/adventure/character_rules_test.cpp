@@ -15,6 +15,7 @@
 #include "adventure/characters.h"
 #include "engine3d/thing_kinds.h"
 #include "gamestate/charstore.h"
+#include "items/item_service.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -491,7 +492,11 @@ TEST_F(CharacterService, AnswersByHandleAndNullAnswers) {
 
 namespace {
 // Items as far as a saved game's reading asks: everything accepted.
-class AcceptingItems : public NullItems {};
+// Items that apply the worn items' effects again as they read inventories.
+class AcceptingItems : public NullItems {
+ public:
+  bool RebuildsItemEffects() override { return true; }
+};
 }  // namespace
 
 TEST_F(CharacterService, SavedGameSlotBytesAreClearedOnlyUnderAnItemsService) {
@@ -515,5 +520,12 @@ TEST_F(CharacterService, SavedGameSlotBytesAreClearedOnlyUnderAnItemsService) {
   EXPECT_EQ(get(g).adjust[7], 0);
   EXPECT_EQ(get(g).override_[8], 0);
   EXPECT_EQ(get(g).classes[0].experience, 2001);
+  // The game's items, while inventories are still read as lists beside the
+  // records, keep the bytes as saved.
+  set_items(&items_core());
+  ClearCharacterStore();
+  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(get(g).adjust[7], -2);
+  EXPECT_EQ(get(g).override_[8], 5);
   set_items(nullptr);
 }

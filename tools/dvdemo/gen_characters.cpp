@@ -2,7 +2,7 @@
 // demo world, agreeing with the row: race, classes and levels, portrait and
 // small values; the elven regents follow two classes), the default character
 // "scenes\id1999.ava", and the initial inventories "scenes\id<n>.inv" of the
-// rulers that cast realm spells. Realm 11's ruler stands a few hundred
+// rulers that cast realm spells, with the things they carry. Realm 11's ruler stands a few hundred
 // points short of his next level. Besides them: the monsters of the
 // adventure sites (level monsters load by their thing kind), and the
 // character of the infantry's figure with its portrait for the war card,
@@ -247,10 +247,19 @@ DV_DEMO_STEP(119, "characters") {
   // The rulers' realm spells (within the realm-spell panel's eight rows).
   static const char* kPriestSpells =
       "// Realm spells of a ruling priest: through the realm's temples\n"
-      "192\n196\n204\n205\n206\n207   the same words as 195\n208\n209\n";
+      "192\n196\n204\n205\n206\n207   the same words as 195\n208\n209\n"
+      "// What the priest carries to court: a cup, the key of the temple vault, a healing potion, a warding\n"
+      "// ring, the prayers he knows by heart and the calm of his order.\n"
+      "4    a pewter cup\n14   the key of the temple vault\n66   a potion that steadies the party\n"
+      "73   a ring of protection\n170  a prayer of healing, known\n214  the calm of his order\n";
   static const char* kWizardSpells =
       "// Realm spells of a ruling wizard: through the realm's sources\n"
-      "193\n194\n195\n197\n198\n199\n200\n201\n";
+      "193\n194\n195\n197\n198\n199\n200\n201\n"
+      "// What the wizard keeps in her tower: a silver plate, a stone that circles her head, a wand of seeing\n"
+      "// and the first words of her art, copied out in her own hand. "
+      "The number at the end of this line lies past what is read: 77\n"
+      "8    a silver plate\n39   a stone that circles her head\n90   a wand that shows what stirs nearby\n"
+      "133  a spell to find magic, known\n56   a potion of giant's strength\n";
   for (int r = 1; r < REALM_COUNT; ++r) {
     if (!realm[r].in_play()) continue;
     const int g = static_cast<int>(realm[r].regent());

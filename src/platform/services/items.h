@@ -48,6 +48,21 @@ class ItemService {
   virtual void UseCatalogueRow(int row, int owner) {}
   // The victory panel with the quest items' victory test.
   virtual void ShowQuestVictoryPanel() {}
+  // Whether reading the saved inventories applies the carried and worn
+  // items' effects again (only then do the records' adjustment and
+  // override slots start from zero on loading).
+  virtual bool RebuildsItemEffects() { return true; }
+  // What the actors and the party ask of a character's inventory (by
+  // character handle): whether the thing kind is a solid item a missile
+  // stops at, whether the first record of a row has charges, a quick slot's
+  // pool index (-1 empty), using a quick slot, giving one item (the AddItem
+  // result, 0 nothing), and a message to a row's handler (0 none).
+  virtual int ItemKindAllowed(int kind) { return 0; }
+  virtual int InventoryHasCharges(int character, int row) { return 0; }
+  virtual int GetQuickSlot(int character, int slot) { return -1; }
+  virtual void UseQuickSlot(int character, int slot) {}
+  virtual int GiveItem(int character, int row) { return 0; }
+  virtual uint32_t SendItemMessage(int character, int row, int message) { return 0; }
 };
 
 class NullItems : public ItemService {
@@ -56,6 +71,7 @@ class NullItems : public ItemService {
   void ApplyRemoteAddItem(int, int, int) override {}
   void ApplyRemoteRemoveItem(int, int) override {}
   bool ValidInventoryItem(int, int) override { return true; }
+  bool RebuildsItemEffects() override { return false; }
 };
 
 ItemService& items();
