@@ -51,6 +51,9 @@ class ActorService {
   // The avatar becomes a party member (behaviour type 4 and its set-up);
   // leader: the party's first.
   virtual void JoinParty(int avatar, bool leader) {}
+  // The avatar wanders round its spot (type 13), its saved state cleared
+  // and its target released.
+  virtual void PacifyAvatar(int avatar) {}
 };
 
 class NullActors : public ActorService {};
@@ -58,3 +61,4 @@ class NullActors : public ActorService {};
 ActorService& actors();
 // Installs the actors (nullptr: NullActors); returns the one before.
 ActorService* set_actors(ActorService* impl);
+bool actors_installed();
