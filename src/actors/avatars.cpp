@@ -112,16 +112,17 @@ void show_kind(AvatarRecord* a, int32_t kind) {
 }
 }  // namespace
 
+int32_t AvatarLodKind(const AvatarRecord* a, int32_t d) {
+  if (a->altKind == -1) return -1;
+  if (d > 76800) return a->farKind;
+  if (d > 38400) return a->altKind;
+  if (fVeryLowResAnims) return -1;
+  return fLowResAnims ? a->altKind : a->kind;
+}
+
 void UpdateAvatarLod(AvatarRecord* a) {
   if (!a || a->altKind == -1 || !dv::thing_slot_ok(a->thing)) return;
-  const int32_t d = mythings[a->thing].distance;
-  if (d > 76800) {
-    show_kind(a, a->farKind);
-  } else if (d > 38400) {
-    show_kind(a, a->altKind);
-  } else if (!fVeryLowResAnims) {
-    show_kind(a, fLowResAnims ? a->altKind : a->kind);
-  }
+  show_kind(a, AvatarLodKind(a, mythings[a->thing].distance));
 }
 
 void LoadAvatarSequence12(AvatarRecord* a) {

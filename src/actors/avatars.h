@@ -163,6 +163,8 @@ void DestroyAvatar(int handle);
 // False when the thing table is full or (x, y) lies in no subsector.
 bool SpawnAvatarThing(AvatarRecord* a, int32_t kind, int32_t x, int32_t y, int32_t z, int32_t angle);
 void UpdateAvatarLod(AvatarRecord* a);
+// The kind the body should show at that distance (-1: leave it as it is).
+int32_t AvatarLodKind(const AvatarRecord* a, int32_t distance);
 void SetAvatarRemap(AvatarRecord* a, int group);
 void LoadAvatarSequence12(AvatarRecord* a);
 void SetAvatarSequence(AvatarRecord* a, int sequence, int play_mode);  // 0 once, 1 looped, 2 cycled
