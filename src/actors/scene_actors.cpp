@@ -64,7 +64,8 @@ int SceneActors::CreateAvatar(const AvatarSpec& spec) {
   const int kind = character_kind(ch);
   if (kind < 0) return fail_character(h, a);
   adv.FillSpellSlots(ch);
-  a->id = spec.origin == 1 ? spec.avatarId : spec.id;
+  // A level monster gets no id of its own; a stack unit its avatar id.
+  a->id = spec.origin == 2 ? 0 : spec.origin == 1 ? spec.avatarId : spec.id;
   a->onRightPick = a->onLeftPick = nullptr;
   int type = spec.behaviour;
   if (spec.origin == 2) {

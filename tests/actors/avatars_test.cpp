@@ -52,6 +52,19 @@ class FakeCharacters : public NullAdventures {
     return it == records.end() ? nullptr : it->second.data();
   }
   void ReleaseCharacter(int h) override { released.push_back(h); }
+  // Ids name characters: id 900 + k loads a record of thing kind k; 0x7F00
+  // and above stand for the regents' table records.
+  int LoadStats(int32_t id, int) override {
+    if (id >= 900 && id < 2000) return add(8, id - 900);
+    if (id == 5000) {
+      const int h = add(8, 16);
+      std::array<uint8_t, 173> r = records[h];
+      records.erase(h);
+      records[0x7F01] = r;
+      return 0x7F01;
+    }
+    return -1;
+  }
   int RollMeleeDamage(int, int target, int) override {
     uint8_t* r = CharacterRecordBytes(target);
     int hp = static_cast<int16_t>(r[72] | (r[73] << 8)) - melee_damage;
@@ -643,6 +656,57 @@ TEST_F(Avatars, DisablingAndGhosts) {
   EXPECT_EQ(g->character, -1);
   EXPECT_EQ(g->stateCounter, 8);
   EXPECT_EQ(mythings[g->thing].remapGroup, 36);
+}
+
+TEST_F(Avatars, TheServiceMakesAvatarsFromSceneLinesAndRefusesBadOnes) {
+  SceneActors& s = scene_actors();
+  auto spec = [](int id, int side) {
+    AvatarSpec sp;
+    sp.id = id;
+    sp.x = 100;
+    sp.y = 100;
+    sp.behaviour = 2;
+    sp.side = side;
+    sp.remap = side;
+    return sp;
+  };
+  struct Case {
+    int id, side, result;  // result: 1 an avatar, else the failure
+  } cases[] = {
+      {915, 3, 1},         {915, -2, 1},       {915, 51, 1},         {915, 52, AVATAR_NO_RECORD},
+      {915, -1, AVATAR_NO_RECORD}, {915, -3, AVATAR_NO_RECORD}, {77, 3, AVATAR_NO_CHARACTER},
+      {900 + 690, 3, AVATAR_NO_CHARACTER}, {900 + 689, 3, 1},
+  };
+  for (const Case& c : cases) {
+    const int32_t before = MemLargestFree(1);
+    const int h = s.CreateAvatar(spec(c.id, c.side));
+    if (c.result == 1) {
+      ASSERT_GE(h, 0) << c.id << " side " << c.side;
+      AvatarRecord* a = avatar_record(h);
+      EXPECT_EQ(a->realm, c.side);
+      EXPECT_EQ(a->kind, c.id - 900);
+      EXPECT_TRUE(a->bit(AB_OWNS_CHARACTER));
+      s.DestroyAvatar(h);
+    } else {
+      EXPECT_EQ(h, c.result) << c.id << " side " << c.side;
+      EXPECT_EQ(MemLargestFree(1), before) << c.id;
+    }
+  }
+  // A regent's table character is not the avatar's own.
+  const int h = s.CreateAvatar(spec(5000, 3));
+  ASSERT_GE(h, 0);
+  EXPECT_FALSE(avatar_record(h)->bit(AB_OWNS_CHARACTER));
+  EXPECT_EQ(s.AvatarState(h), 0);
+  EXPECT_TRUE(s.AvatarActive(h));
+  s.DestroyAvatar(h);
+  EXPECT_EQ(s.AvatarState(h), -1);
+  EXPECT_EQ(s.AvatarBodyThing(h), -1);
+  // A weapon type beyond the table reads as none: a character-less swing.
+  AvatarRecord* a = with_character(make(17), 8);
+  avatar_character(a)[76] = 200;
+  sound_.played.clear();
+  PlaySwingSound(a);
+  EXPECT_TRUE(sound_.played.empty());
 }
 
 TEST_F(Avatars, HostilityIsMarkedAndPublished) {
