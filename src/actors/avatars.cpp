@@ -35,13 +35,29 @@ void set_avatar_machine(int type, AvatarThinkFn fn) {
   if (type >= 1 && type <= 14) g_machines[type] = fn;
 }
 
+// The records of the living avatars by handle. The blocks stay locked from
+// allocation to destruction, so their pointers hold and the many lookups of
+// a frame (the tick, every search over all slots) need no pool call.
+namespace {
+AvatarRecord* g_records[0x8000] = {};
+}
+
 AvatarRecord* avatar_record(int handle) {
   if (handle < 0 || handle > 0x7FFF) return nullptr;
-  const int32_t attr = MemGetAttr(static_cast<MemHandle>(handle));
-  if (attr < 0 || (attr & MEM_TYPE_MASK) != MEM_INUSE) return nullptr;
-  if (MemSize(static_cast<MemHandle>(handle)) < static_cast<int32_t>(sizeof(AvatarRecord))) return nullptr;
-  auto* a = static_cast<AvatarRecord*>(MemDeref(static_cast<MemHandle>(handle)));
-  return a && a->handle == handle ? a : nullptr;
+  return g_records[handle];
+}
+
+namespace dv {
+void forget_avatar_records() {
+  for (AvatarRecord*& r : g_records) r = nullptr;
+}
+}  // namespace dv
+
+void FreeAvatarRecord(MemHandle h) {
+  if (h < 0) return;
+  if (AvatarRecord* a = g_records[h]) a->handle = -1;
+  g_records[h] = nullptr;
+  MemFree(h);
 }
 
 uint8_t* avatar_character(const AvatarRecord* a) {
@@ -58,6 +74,7 @@ MemHandle AllocAvatarRecord() {
     MemFree(h);
     return -1;
   }
+  g_records[h] = nullptr;
   std::memset(static_cast<void*>(a), 0, sizeof(AvatarRecord));
   a->thing = -1;
   a->altKind = a->farKind = -1;
@@ -69,6 +86,7 @@ MemHandle AllocAvatarRecord() {
   a->hitAmount = -1;
   a->remapRestoreTime = NO_TIME;
   a->patrol.points = -1;
+  g_records[h] = a;
   return h;
 }
 
@@ -206,7 +224,7 @@ int CreateAvatar(int32_t id, int32_t kind, int32_t x, int32_t y, int32_t angle, 
     // A full thing table (or a point outside the level) gives no body: the
     // avatar is not made.
     DebugTrace("WARNING! Unable to create Avatar Id = %ld\n", static_cast<long>(id));
-    MemFree(h);
+    FreeAvatarRecord(h);
     return -1;
   }
   slots[slot] = h;
@@ -262,8 +280,7 @@ void DestroyAvatar(int handle) {
     adventures().ReleaseCharacter(a->character);
     a->character = -1;
   }
-  a->handle = -1;
-  MemFree(static_cast<MemHandle>(handle));
+  FreeAvatarRecord(static_cast<MemHandle>(handle));
 }
 
 bool IsAvatarOutOfAction(const AvatarRecord* a) {

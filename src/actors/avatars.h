@@ -148,11 +148,17 @@ void set_avatar_slots_override(int16_t* slots);
 // The record behind a handle (null when the handle names no avatar). A
 // handle of a destroyed avatar reads as null.
 AvatarRecord* avatar_record(int handle);
+namespace dv {
+// Forgets every record (tests, after the pool is shut down).
+void forget_avatar_records();
+}  // namespace dv
 // The character record bytes of an avatar (null without a character).
 uint8_t* avatar_character(const AvatarRecord* a);
 
 // ---- records and slots ----
 MemHandle AllocAvatarRecord();
+// Frees a record (its body and character are the caller's business).
+void FreeAvatarRecord(MemHandle h);
 // A complete avatar in the first free slot: its slot index or -1.
 int CreateAvatar(int32_t id, int32_t kind, int32_t x, int32_t y, int32_t angle, int type, int16_t* slots,
                  int32_t realm);

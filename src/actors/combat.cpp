@@ -149,12 +149,14 @@ int FindNearestHostile(AvatarRecord* a) {
     if (h == -1 || h == a->handle) continue;
     // The record stays locked: its pointer holds for the whole search.
     const AvatarRecord* o = avatar_record(h);
-    if (!o || IsAvatarOutOfAction(o) || o->behaviourType == 10) continue;
-    if (!IsHostile(a->realm, o->realm) || !dv::thing_slot_ok(o->thing)) continue;
+    if (!o || o->behaviourType == 10 || !dv::thing_slot_ok(o->thing)) continue;
+    // Only a candidate nearer than the best so far needs the other tests.
     const ThingRecord& t = mythings[o->thing];
-    if (!sector_can_see(me.sector, t.sector)) continue;
     const int32_t d = approx_distance(me.x, me.y, t.x, t.y);
-    if (best == -1 || d < best_d) best = h, best_d = d;
+    if (best != -1 && d >= best_d) continue;
+    if (IsAvatarOutOfAction(o) || !IsHostile(a->realm, o->realm)) continue;
+    if (!sector_can_see(me.sector, t.sector)) continue;
+    best = h, best_d = d;
   }
   return best;
 }

@@ -37,8 +37,7 @@ int character_kind(int ch) {
 int fail_character(MemHandle h, AvatarRecord* a) {
   if (a->character != -1) adventures().ReleaseCharacter(a->character);
   a->character = -1;
-  a->handle = -1;
-  MemFree(h);
+  FreeAvatarRecord(h);
   return AVATAR_NO_CHARACTER;
 }
 }  // namespace

@@ -125,6 +125,7 @@ class Avatars : public ThingsFixture {
     set_sound(nullptr);
     set_net_session(nullptr);
     ThingsFixture::TearDown();
+    dv::forget_avatar_records();
   }
   // A new avatar in the first free slot: its record.
   AvatarRecord* make(int kind = 15, int x = 100, int y = 100, int type = 0, int realm = 1) {
