@@ -194,6 +194,16 @@ int IsHostile(int a, int b);
 int TurnAvatarToward(AvatarRecord* a, int current, int wanted);
 int32_t StepAvatarToward(AvatarRecord* a, int32_t x, int32_t y, int32_t reach, int32_t step);
 int FindNearestHostile(AvatarRecord* a);
+struct MoveDelta;
+// Moves the body toward (x, y) with collision: the result code (0 free, 1 a
+// thing met, 4 slid, else the move's code); blocker the thing met (-1).
+int MoveAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_t reach, int32_t step, int mode,
+                     int32_t* line_angle, int32_t* blocker);
+int TryMoveAvatar(AvatarRecord* a, MoveDelta delta);
+int FindVisibleHostile(AvatarRecord* a);
+int CanReachTarget(AvatarRecord* a, int other);
+void TurnToViewer(AvatarRecord* a);
+void AvatarMeleeRound(AvatarRecord* a);
 void SetAvatarTarget(AvatarRecord* a, int target);
 void UpdateMeleeInitiative(AvatarRecord* a);
 void GiveInitiative(AvatarRecord* a);
@@ -239,6 +249,13 @@ int ResolveMeleeRound(AvatarRecord* attacker, int target);
 void ResolveAttack(AvatarRecord* attacker, int target);
 void StrikeTarget(AvatarRecord* a, int target);
 void KillAvatar(AvatarRecord* attacker, AvatarRecord* victim);
+// A missile of the shooter (its slot, -1 none made); an effect avatar (type
+// 14) at the avatar's body.
+int SpawnMissile(AvatarRecord* shooter, int32_t id, int kind, int damage);
+int SpawnEffectAvatar(AvatarRecord* a, int32_t id, int kind);
+void ContactAttack(AvatarRecord* a, int target, int kind, int amount);
+int FloorHazardDamage(int32_t sector, int32_t* damage, AvatarRecord* v, int* burning);
+void ApplyFloorHazard(AvatarRecord* v);
 int DamageAvatar(AvatarRecord* a, int kind, int amount);
 int MissileImpact(AvatarRecord* shooter, AvatarRecord* target, int kind, int amount);
 void DisableAvatar(AvatarRecord* a);

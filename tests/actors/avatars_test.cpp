@@ -517,7 +517,9 @@ TEST_F(Avatars, SoundTables) {
     EXPECT_EQ(range, c.hurt_range) << c.cls;
     DeathSoundOf(c.cls, &id, &range);
     EXPECT_EQ(id, c.death) << c.cls;
-    if (c.death) EXPECT_EQ(range, c.death_range) << c.cls;
+    if (c.death) {
+      EXPECT_EQ(range, c.death_range) << c.cls;
+    }
   }
   int id, range;
   HurtSoundOf(3, 1, &id, &range);
