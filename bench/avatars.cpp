@@ -9,6 +9,7 @@
 
 #include "actors/avatars.h"
 #include "bench_kit.h"
+#include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
 #include "engine3d/textures.h"
 #include "engine3d/thing_anim.h"
@@ -75,6 +76,26 @@ void BM_FindNearestHostile(benchmark::State& state) {
   state.counters["avatars"] = in.count;
 }
 BENCHMARK(BM_FindNearestHostile);
+
+void BM_MoveAvatarToward(benchmark::State& state) {
+  Install& in = install();
+  if (!in.ok) {
+    state.SkipWithError("no demo installation");
+    return;
+  }
+  int i = 0;
+  for (auto _ : state) {
+    AvatarRecord* a = avatar_record(in.slots[i]);
+    const ThingRecord& t = mythings[a->thing];
+    // Toward the middle of the hall and back.
+    const int32_t gx = (i & 1) ? 256 : 128, gy = 256;
+    benchmark::DoNotOptimize(
+        MoveAvatarToward(a, approx_distance(t.x, t.y, gx, gy), gx, gy, 0, 4, 2, nullptr, nullptr));
+    if (++i == in.count) i = 0;
+  }
+  state.counters["things"] = thingPeak;
+}
+BENCHMARK(BM_MoveAvatarToward);
 
 void BM_TickInertAvatars(benchmark::State& state) {
   Install& in = install();

@@ -156,8 +156,8 @@ TEST_F(Avatars, CreationFillsTheFirstFreeSlotWithItsDefaults) {
   EXPECT_EQ(a->hitAmount, -1);
   EXPECT_EQ(a->remapRestoreTime, 0xFFFFFFFFu);
   EXPECT_EQ(a->realm, 3);
-  EXPECT_EQ(mythings[a->thing].remapGroup, 3);
-  EXPECT_EQ(mythings[a->thing].requested_kind(), 15);
+  EXPECT_EQ(+mythings[a->thing].remapGroup, 3);
+  EXPECT_EQ(+mythings[a->thing].requested_kind(), 15);
   EXPECT_EQ(a->behaviourType, 2);
   // A freed slot is taken again before later ones.
   AvatarRecord* b = make();
@@ -219,23 +219,23 @@ TEST_F(Avatars, RemapIsRestoredOneTickAfterItsTime) {
   set_avatar_machine(2, count_think);
   AvatarRecord* a = make(15, 100, 100, 2, 4);
   SetAvatarRemap(a, 255);
-  EXPECT_EQ(mythings[a->thing].remapGroup, 255 % 37);
+  EXPECT_EQ(+mythings[a->thing].remapGroup, 255 % 37);
   a->remapRestoreTime = static_cast<uint32_t>(gameClock);
   SetAvatarRemap(a, 7);
   RunAvatarThink(a, a->state);
-  EXPECT_EQ(mythings[a->thing].remapGroup, 7);  // equal: not yet
+  EXPECT_EQ(+mythings[a->thing].remapGroup, 7);  // equal: not yet
   ++gameClock;
   RunAvatarThink(a, a->state);
-  EXPECT_EQ(mythings[a->thing].remapGroup, 4);
+  EXPECT_EQ(+mythings[a->thing].remapGroup, 4);
   EXPECT_EQ(a->remapRestoreTime, 0xFFFFFFFFu);
   // -1 never restores.
   SetAvatarRemap(a, 9);
   gameClock = 0x7FFFFFFF;
   RunAvatarThink(a, a->state);
-  EXPECT_EQ(mythings[a->thing].remapGroup, 9);
+  EXPECT_EQ(+mythings[a->thing].remapGroup, 9);
   // The flash value: -1 stored as 255.
   SetAvatarRemap(a, -1);
-  EXPECT_EQ(mythings[a->thing].remapGroup, 255);
+  EXPECT_EQ(+mythings[a->thing].remapGroup, 255);
 }
 
 int16_t* g_slots_for_spawn = nullptr;
@@ -297,7 +297,7 @@ TEST_F(Avatars, DestroyingClearsEveryHandleNamingIt) {
   EXPECT_EQ(a->engagement, 255);
   EXPECT_EQ(m->area.missile.shooter, -1);
   EXPECT_EQ(m->target, -1);
-  EXPECT_FALSE(mythings[thing].linked());
+  EXPECT_FALSE(+mythings[thing].linked());
   // Its target's attacker count drops with it.
   AvatarRecord* c = make();
   SetAvatarTarget(a, c->handle);
@@ -321,11 +321,11 @@ TEST_F(Avatars, TurningAndStepping) {
   // Within reach nothing moves.
   const int32_t x = mythings[a->thing].x, y = mythings[a->thing].y;
   EXPECT_EQ(StepAvatarToward(a, x + 10, y, 10, 4), 0);
-  EXPECT_EQ(mythings[a->thing].x, x);
+  EXPECT_EQ(+mythings[a->thing].x, x);
   // Reach 0: no spread, a step straight on.
   EXPECT_EQ(StepAvatarToward(a, x + 40, y, 0, 4), 40);
-  EXPECT_EQ(mythings[a->thing].x, x + 4);
-  EXPECT_EQ(mythings[a->thing].y, y);
+  EXPECT_EQ(+mythings[a->thing].x, x + 4);
+  EXPECT_EQ(+mythings[a->thing].y, y);
 }
 
 TEST_F(Avatars, Hostility) {
@@ -643,7 +643,7 @@ TEST_F(Avatars, DisablingAndGhosts) {
   DisableAvatar(a);
   EXPECT_EQ(a->state, AS_DISABLED);
   EXPECT_EQ(a->savedState, AS_COMBAT);
-  EXPECT_EQ(mythings[a->thing].remapGroup, 35);
+  EXPECT_EQ(+mythings[a->thing].remapGroup, 35);
   EXPECT_FALSE(IsAvatarActive(a));
   AvatarRecord* b = make(36);
   b->state = AS_COMBAT;
@@ -658,7 +658,7 @@ TEST_F(Avatars, DisablingAndGhosts) {
   EXPECT_EQ(g->kind, 17);
   EXPECT_EQ(g->character, -1);
   EXPECT_EQ(g->stateCounter, 8);
-  EXPECT_EQ(mythings[g->thing].remapGroup, 36);
+  EXPECT_EQ(+mythings[g->thing].remapGroup, 36);
 }
 
 TEST_F(Avatars, TheServiceMakesAvatarsFromSceneLinesAndRefusesBadOnes) {

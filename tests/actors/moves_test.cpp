@@ -56,9 +56,9 @@ TEST_F(Moves, WithinReachOnlyTurns) {
   int32_t blocker = 5;
   EXPECT_EQ(MoveAvatarToward(a, 20, 100, 120, 20, 8, 2, nullptr, &blocker), 0);
   EXPECT_EQ(blocker, -1);
-  EXPECT_EQ(mythings[a->thing].x, 100);
-  EXPECT_EQ(mythings[a->thing].y, 100);
-  EXPECT_EQ(mythings[a->thing].facing, approx_angle_to(100, 100, 100, 120, 3));
+  EXPECT_EQ(+mythings[a->thing].x, 100);
+  EXPECT_EQ(+mythings[a->thing].y, 100);
+  EXPECT_EQ(+mythings[a->thing].facing, approx_angle_to(100, 100, 100, 120, 3));
 }
 
 TEST_F(Moves, WalkersStayOutOfDeepWaterFliersDoNot) {
@@ -70,12 +70,12 @@ TEST_F(Moves, WalkersStayOutOfDeepWaterFliersDoNot) {
     MoveAvatarToward(walker, 100, 350, 60, 0, 8, 0, nullptr, nullptr);
     MoveAvatarToward(flier, 100, 350, 200, 0, 8, 0, nullptr, nullptr);
   }
-  EXPECT_LT(mythings[walker->thing].x, 256);
-  EXPECT_GT(mythings[flier->thing].x, 256);
+  EXPECT_LT(+mythings[walker->thing].x, 256);
+  EXPECT_GT(+mythings[flier->thing].x, 256);
   // In the open the walker moves a step at a time.
   AvatarRecord* c = make(50, 128);
   EXPECT_EQ(MoveAvatarToward(c, 100, 150, 128, 0, 8, 0, nullptr, nullptr), 0);
-  EXPECT_EQ(mythings[c->thing].x, 58);
+  EXPECT_EQ(+mythings[c->thing].x, 58);
 }
 
 TEST_F(Moves, FloorSpecialsKillTheCharacterless) {
@@ -107,7 +107,7 @@ TEST_F(Moves, MissilesAndEffects) {
   EXPECT_EQ(m->area.missile.shooter, s->handle);
   EXPECT_EQ(m->realm, 4);
   // Facing the target from its start at the shooter's side.
-  EXPECT_EQ(mythings[m->thing].facing, approx_angle_to(mythings[m->thing].x, mythings[m->thing].y, 200, 100, 4));
+  EXPECT_EQ(+mythings[m->thing].facing, approx_angle_to(mythings[m->thing].x, mythings[m->thing].y, 200, 100, 4));
   // The shooter destroyed: the missile forgets it.
   DestroyAvatar(s->handle);
   EXPECT_EQ(m->area.missile.shooter, -1);
@@ -116,7 +116,7 @@ TEST_F(Moves, MissilesAndEffects) {
   AvatarRecord* horse = avatar_record(slots_[e]);
   EXPECT_EQ(horse->behaviourType, 14);
   EXPECT_EQ(horse->target, -1);
-  EXPECT_EQ(mythings[horse->thing].facing, 32);
+  EXPECT_EQ(+mythings[horse->thing].facing, 32);
 }
 
 TEST_F(Moves, MeleeRoundFollowsTheStancePlan) {
