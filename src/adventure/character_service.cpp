@@ -60,6 +60,8 @@ int CharacterAdventures::HomeRegentCharacter() {
   return CHARACTER_TABLE_HANDLE + g;
 }
 
+uint8_t* CharacterAdventures::CharacterRecordBytes(int handle) { return ::CharacterRecordBytes(handle); }
+
 int CharacterAdventures::CurrentHitPoints(int character) {
   const uint8_t* p = character >= 0 ? CharacterRecordBytes(character) : nullptr;
   return p ? CharacterEffectiveHitPoints(p) : 1;

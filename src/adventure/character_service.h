@@ -11,6 +11,7 @@ class CharacterAdventures : public NullAdventures {
   void LoadCharactersFromFiles() override;
   int LoadStats(int32_t character_id, int avatar) override;
   void ReleaseCharacter(int handle) override;
+  uint8_t* CharacterRecordBytes(int handle) override;
   int ClassNameTextId(int class_number) override;
   int CharacterThingType(int32_t character_id) override;
   void FillSpellSlots(int character) override;

@@ -297,7 +297,8 @@ void PhaseExploreRun(SCENE* s) {
   scene_view_update();
   scene_ambient_switch();
   AdventureService& adv = adventures();
-  if (!adv.AnyPartyMemberActive()) {
+  // A scene without stacks has no party to lose.
+  if (SceneRequest.firstStack != -1 && !adv.AnyPartyMemberActive()) {
     adv.EndAdventure(0);
   } else {
     if (s->openingDialog != NO_TEXT) {

@@ -349,7 +349,14 @@ void project_thing(int32_t slot) {
     r = type_is_person_or_beast(t.kind) ? std::max(r + 19, 35) : r + 35;
     red = true;
   }
-  if (r != SHADE_DARKEST && !red) r += 67 + 32 * std::min<int32_t>(t.remapGroup, cREMAP_GROUPS - 1);
+  if (r != SHADE_DARKEST && !red) {
+    // Groups 0..34 are the realms' remap blocks, 35 and 36 the grey and odd
+    // grey blocks after them; a byte above 36 is a negative group (the flash
+    // value 255 is -1, realm -2's 254 is -2) taken modulo 37 into the table.
+    int32_t g = t.remapGroup;
+    if (g > 36) g = (static_cast<int8_t>(t.remapGroup) % 37 + 37) % 37;
+    r += 67 + 32 * g;
+  }
 
   for (int32_t x = x1; x < x2; ++x, u += h) {
     int32_t top = y1, bottom = y2 - hidden, rows_cut = 0;

@@ -64,6 +64,12 @@ void ViewScenes::EnterStartLevel(const char* level) {
   fViewLive = 1;
 }
 
+void ViewScenes::QueueStartScene(const char* scene) {
+  SceneRequest.kind = SCENE_EXPLORE;
+  SceneRequest.firstStack = SceneRequest.secondStack = -1;
+  ::QueueSceneLoad(scene, -1, 0);
+}
+
 // The hot key passes the greatest squared distance (10000: 100 map units).
 void ViewScenes::UseLineInView(int reach) { use_line_in_view(reach); }
 

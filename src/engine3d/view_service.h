@@ -19,6 +19,7 @@ class ViewScenes : public NullScenes {
   void SetQuestThingType(int kind) override;
   void InstallAutomapOverlay() override;
   void EnterStartLevel(const char* level) override;
+  void QueueStartScene(const char* scene) override;
   void UseLineInView(int reach) override;
   void CycleAutomap(int value) override;
   void ZoomAutomap(int step) override;

@@ -831,6 +831,8 @@ void InitGameMenus() {
   OpenBuiltInResFiles();
   if (fStartInLevel)
     s.EnterStartLevel(szStartLevel);
+  else if (StartSceneGiven())
+    s.QueueStartScene(szStartScene);
   else
     s.QueueWorldMap();
 }

@@ -63,6 +63,7 @@ void load_hooks_from_env() {
     }
   }
   if (const char* s = std::getenv("DV_VIEWER")) g_hooks.viewer_file = s;
+  if (const char* s = std::getenv("DV_AVATARS")) g_hooks.avatars_file = s;
   if (const char* s = std::getenv("DV_DUMP")) {
     if (!parse_dumps(s, g_hooks.dumps)) std::fprintf(stderr, "DV_DUMP: expected TICK:file[,TICK:file...]: %s\n", s);
   }

@@ -136,6 +136,8 @@ struct TestHooks {
   std::vector<Dump> dumps;
   // DV_VIEWER: where the end of the run writes the 3D viewer's place.
   std::string viewer_file;
+  // DV_AVATARS: where the end of the run lists the scene's avatars.
+  std::string avatars_file;
 };
 TestHooks& hooks();
 // Parses the script format ("TICK key VK", "TICK click X Y", ...). Returns

@@ -16,6 +16,16 @@ int fStartInLevel = 0;
 int fSkipIntro = 0;
 char szStartLevel[40] = "";
 char szStartScene[12] = "worldmap";
+
+bool StartSceneGiven() {
+  static const char kMap[] = "worldmap";
+  if (!szStartScene[0]) return false;
+  for (size_t i = 0; i < sizeof kMap; ++i) {
+    const char c = szStartScene[i];
+    if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != kMap[i]) return true;
+  }
+  return false;
+}
 int16_t iInstallType = 2;
 char szDataPrefix[8] = ".\\";
 char szCdPrefix[8] = "";

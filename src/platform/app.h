@@ -15,6 +15,8 @@ extern int fStartInLevel;
 extern int fSkipIntro;
 extern char szStartLevel[40];
 extern char szStartScene[12];
+// Whether the command line named a start scene other than the realm map.
+bool StartSceneGiven();
 extern int16_t iInstallType;
 extern char szDataPrefix[8];
 extern char szCdPrefix[8];

@@ -46,6 +46,7 @@
 #include "platform/services/scenes.h"
 #include "platform/services/adventures.h"
 #include "adventure/characters.h"
+#include "actors/scene_actors.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
 #include "platform/services/battles.h"
@@ -199,6 +200,16 @@ void write_viewer_place() {
     std::fprintf(f, "%d %d %d %d %d\n", b.x >> 8, b.y >> 8, b.z, b.facing, b.sector);
   else
     std::fprintf(f, "none\n");
+  std::fclose(f);
+}
+
+// The test hook DV_AVATARS: the scene's avatars at the end of the run.
+void write_avatar_list() {
+  const std::string& file = host::hooks().avatars_file;
+  if (file.empty()) return;
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return;
+  WriteAvatarList(f);
   std::fclose(f);
 }
 }  // namespace
@@ -374,6 +385,7 @@ void GameInit() {
   if (!domain_screen_installed()) InstallDomainScreen();
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
   if (!scenes_installed()) set_scenes(&engine_view_scenes());
+  if (!actors_installed()) set_actors(&scene_actors());
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   ui_hooks().register_hot_keys = RegisterHotKeys;
   // 1. The pool and the quality switches.
@@ -430,7 +442,7 @@ void GameInit() {
   clear_keys();
   sound().resume_music();
   // 17. The first screen.
-  if (fStartInLevel)
+  if (fStartInLevel || StartSceneGiven())
     fill_back_buffer(1);
   else
     domain_screen().InitDomainTurn(1);
@@ -544,6 +556,7 @@ int WinMain(const char* command_line) {
     pump_messages();
   }
   write_viewer_place();
+  write_avatar_list();
   release_display();
   sound().stop_all();
   sound().close_music();

@@ -196,7 +196,8 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   // the type-2 avatar's extra line is its own.
   // The level's own monsters (the goblin and the scout, kinds 15 and 16)
   // come with [Wad], before the file's avatars.
-  ASSERT_EQ(actors.made.size(), 4u);
+  // The keep's watch are three more lines on realm 40.
+  ASSERT_EQ(actors.made.size(), 7u);
   EXPECT_EQ(actors.made[0].origin, 2);
   EXPECT_EQ(actors.made[0].id, 15);
   EXPECT_EQ(actors.made[1].id, 16);
@@ -207,8 +208,9 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(actors.made[2].behaviour, 13);
   EXPECT_EQ(actors.made[3].side, 5);
   EXPECT_EQ(actors.made[3].x, 300);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->AvatarTable[i], 100 + i);
-  EXPECT_EQ(s->AvatarTable[4], -1);
+  for (int i = 4; i < 7; ++i) EXPECT_EQ(actors.made[i].side, 40);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(s->AvatarTable[i], 100 + i);
+  EXPECT_EQ(s->AvatarTable[7], -1);
   // Notes, triplines, exits and the blocked cell.
   EXPECT_EQ(scene_note_text(s, 1), 2740);
   EXPECT_EQ(scene_note_text(s, 2), 2741);

@@ -102,8 +102,9 @@ struct Monster {
   int alignment;
 };
 
-std::string monster_text(const Monster& m) {
-  std::string s = "# " + std::string(m.what) + "\n1\n" + std::to_string(m.id) + "\n1\n";
+// kind: the thing kind that shows it (0: the kind of its own id).
+std::string monster_text(const Monster& m, int kind = 0) {
+  std::string s = "# " + std::string(m.what) + "\n1\n" + std::to_string(kind ? kind : m.id) + "\n1\n";
   for (int v : m.abilities) s += std::to_string(v) + "\n";
   s += "255\n\"\"\n0\n0\n" + std::to_string(m.alignment) + "\n";
   s += "0\n" + std::to_string(m.armour_class) + "\n" + std::to_string(m.armour_type) + "\n" +
@@ -227,6 +228,26 @@ DV_DEMO_STEP(119, "characters") {
       {37, "A wolf of the hills", 7, 0, 0, 19, "(1 4 1) (1 2 0)", "(2 8 2)", 120, 1, {12, 15, 13, 3, 12, 6}, 6},
   };
   for (const Monster& m : kMonsters) w.text("scenes/id" + std::to_string(m.id) + ".ava", monster_text(m));
+
+  // The figures of the demo level and its scenes. The scout the level
+  // places (kind 16) is a monster of its own; 574 is the ghost that rises
+  // from a slain creature (it takes the creature's shape) and walks the
+  // hall as a pale scout; 575 is the goblin chief of the hall; 576..578 are
+  // the keep's watch, scouts of a far realm.
+  static const Monster kScout = {16, "A scout of the hills: a short bow and a knife", 7, 1, 4, 19,
+                                 "(0 0 0) (0 0 0)", "(2 8 0)", 35, 1, {11, 15, 12, 10, 12, 9}, 5};
+  w.text("scenes/id16.ava", monster_text(kScout));
+  static const Monster kGhost = {574, "The ghost of a fallen creature: a chilling touch", 4, 0, 0, 15,
+                                 "(1 6 0) (0 0 0)", "(3 8 0)", 175, 1, {12, 14, 10, 6, 10, 3}, 9};
+  w.text("scenes/id574.ava", monster_text(kGhost, 16));
+  static const Monster kChief = {575, "The goblin chief of the hall: a cleaver", 5, 3, 6, 17,
+                                 "(0 0 0) (0 0 0)", "(2 8 2)", 65, 1, {14, 12, 12, 8, 7, 8}, 8};
+  w.text("scenes/id575.ava", monster_text(kChief, 15));
+  for (int id = 576; id <= 578; ++id) {
+    const Monster watch = {id, "A man of the keep's watch: a long sword", 5, 3, 6, 18,
+                           "(0 0 0) (0 0 0)", "(2 10 0)", 35, 1, {14, 12, 13, 10, 10, 10}, 4};
+    w.text("scenes/id" + std::to_string(id) + ".ava", monster_text(watch, 16));
+  }
 
   // The infantry's figure (unit type 1 names character 23): a seasoned
   // foot soldier shown by the thing kind SOLDR1.

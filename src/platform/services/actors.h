@@ -53,6 +53,9 @@ class ActorService {
   virtual void JoinParty(int avatar, bool leader) {}
   // The avatar dies at the hands of the killer avatar.
   virtual void KillAvatar(int avatar, int killer) {}
+  // The avatar wanders round its spot (type 13), its saved state cleared
+  // and its target released.
+  virtual void PacifyAvatar(int avatar) {}
 };
 
 class NullActors : public ActorService {};
@@ -60,3 +63,4 @@ class NullActors : public ActorService {};
 ActorService& actors();
 // Installs the actors (nullptr: NullActors); returns the one before.
 ActorService* set_actors(ActorService* impl);
+bool actors_installed();

@@ -61,6 +61,8 @@ class AdventureService {
   // Gives back a character that LoadStats handed out (a block of its own is
   // freed; a table character stays).
   virtual void ReleaseCharacter(int handle) {}
+  // The 173 record bytes behind a character handle (null: no character).
+  virtual uint8_t* CharacterRecordBytes(int handle) { return nullptr; }
   // The thing kind that shows a character (a character id, or a troop's
   // figure naming a character file); 0 when none is known.
   virtual int CharacterThingType(int32_t character_id) { return 0; }

@@ -26,6 +26,8 @@ class ItemService {
   // (false when the row is not held or the character's rule refuses).
   virtual void ForgetSpells(int character_id) {}
   virtual bool MemorizeSpell(int character_id, int row) { return false; }
+  // A character dies: the timed effects it owns end (by character handle).
+  virtual void EndOwnerEffects(int character) {}
   // The 3D scenes: every timed effect ends when a scene is unloaded; a thing
   // picked in an exploring scene may be an item to pick up.
   virtual void EndAllTimedEffects() {}

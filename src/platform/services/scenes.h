@@ -27,6 +27,9 @@ class SceneService {
   virtual void InstallAutomapOverlay() = 0;
   virtual void EnterStartLevel(const char* level) = 0;
   virtual void QueueWorldMap() = 0;
+  // The command line's start scene (option S): queued as an exploring scene
+  // without stacks.
+  virtual void QueueStartScene(const char* scene) {}
   // The hot keys: M cycles the automap, numeric + and - zoom it, space uses
   // the line in front (reach).
   virtual void CycleAutomap(int value) = 0;

@@ -54,6 +54,7 @@ AdventureService& adventures() { return g_adventures.get(); }
 AdventureService* set_adventures(AdventureService* impl) { return g_adventures.install(impl); }
 bool adventures_installed() { return g_adventures.installed(); }
 ActorService& actors() { return g_actors.get(); }
+bool actors_installed() { return g_actors.installed(); }
 ActorService* set_actors(ActorService* impl) { return g_actors.install(impl); }
 
 void NullBattles::StartTestBattle(int home_army, int enemy_army) {

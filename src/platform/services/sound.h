@@ -15,6 +15,9 @@ class SoundService {
   virtual void update_positional() = 0;
   // A sound effect: (sound id, random range, volume code).
   virtual int32_t play(int32_t id, int32_t range, int32_t volume) = 0;
+  // A sound effect placed on a thing of the 3D view (its volume follows the
+  // thing's distance to the camera); the same answer as play.
+  virtual int32_t play_thing_sound(int32_t id, int32_t range, int32_t thing) { return -1; }
   // Lets the given number of ticks pass while the ambient sounds are serviced.
   virtual void wait_ticks(int ticks) = 0;
   // Music: whether it still plays, a track, resume after a pause.

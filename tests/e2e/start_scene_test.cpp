@@ -1,0 +1,95 @@
+// The game started on a scene (option S): the demo's first scene comes up
+// as an exploring scene with its own avatars and the level's monsters, and
+// the list of DV_AVATARS names each one's kind, type and side.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Listed {
+  int slot, id, kind, shown, type, state, x, y, z, realm, target, hp;
+};
+
+std::vector<Listed> read_list(const std::string& file) {
+  std::vector<Listed> out;
+  std::istringstream in(testkit::read_text(file));
+  Listed l{};
+  while (in >> l.slot >> l.id >> l.kind >> l.shown >> l.type >> l.state >> l.x >> l.y >> l.z >> l.realm >> l.target >>
+         l.hp)
+    out.push_back(l);
+  return out;
+}
+
+class StartScene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = testkit::fresh_demo("dvstartscene");
+    // The opening dialog's Done button, then a look round to the right.
+    testkit::write_file(dir_ + "/script.txt", std::string("20 click 260 292\n"));
+  }
+  static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
+  static int run(const std::string& args, const std::string& dumps, std::string* out) {
+    testkit::run("rm -f " + dir_ + "/avatars.txt");
+    const std::string env = "DV_SEED=1 DV_TICKS=40 DV_AVATARS=avatars.txt DV_SCRIPT=script.txt DV_DUMP=" + dumps;
+    return testkit::run("cd " + dir_ + " && " + env + " timeout 120 " + testkit::bin("draventhal") + " --headless '" +
+                            args + "'",
+                        out);
+  }
+  static std::string dir_;
+};
+std::string StartScene::dir_;
+
+TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
+  std::string out;
+  ASSERT_EQ(run("X S demo1", "30:scene.pcx", &out), 0) << out;
+  const std::vector<Listed> list = read_list(dir_ + "/avatars.txt");
+  ASSERT_EQ(list.size(), 7u) << testkit::read_text(dir_ + "/avatars.txt");
+  struct Want {
+    int id, kind, type, realm;
+  } want[] = {
+      // The level's goblin (monster side 23) and scout (the scene realm),
+      // each a monster machine by its kind, id 0 as the level gives none.
+      {0, 15, 12, 23},
+      {0, 16, 12, 0},
+      // The scene file's lines: the ghost, the goblin chief, the watch.
+      {574, 16, 13, 0},
+      {575, 15, 2, 5},
+      {576, 16, 13, 40},
+      {577, 16, 13, 40},
+      {578, 16, 13, 40},
+  };
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i].slot, static_cast<int>(i));
+    EXPECT_EQ(list[i].id, want[i].id) << i;
+    EXPECT_EQ(list[i].kind, want[i].kind) << i;
+    EXPECT_EQ(list[i].type, want[i].type) << i;
+    EXPECT_EQ(list[i].realm, want[i].realm) << i;
+    EXPECT_EQ(list[i].target, -1) << i;
+    EXPECT_GT(list[i].hp, 0) << i;  // every one has its character
+  }
+  EXPECT_EQ(list[2].x, 256);
+  EXPECT_EQ(list[2].y, 300);
+
+  // The bare level (option W) has no avatars: the scene's frame differs from
+  // it where the figures stand, on the floor below the horizon.
+  ASSERT_EQ(run("X W wads\\demo.wad", "30:level.pcx", &out), 0) << out;
+  EXPECT_EQ(testkit::read_text(dir_ + "/avatars.txt"), "none\n");
+  const std::vector<uint8_t> scene = testkit::frame_pixels(dir_ + "/scene.pcx");
+  const std::vector<uint8_t> level = testkit::frame_pixels(dir_ + "/level.pcx");
+  ASSERT_EQ(scene.size(), 640u * 480u);
+  ASSERT_EQ(level.size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(scene, level, 0, 250, 640, 360), 3000);
+}
+
+TEST_F(StartScene, AMissingSceneEndsWithItsMessage) {
+  std::string out;
+  run("X S nosuch", "", &out);
+  EXPECT_NE(out.find("Unable to open scene file"), std::string::npos) << out;
+}
+
+}  // namespace
