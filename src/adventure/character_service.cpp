@@ -141,4 +141,3 @@ CharacterAdventures& character_adventures() {
   return a;
 }
 
-uint8_t* CharacterAdventures::CharacterRecordBytes(int character) { return ::CharacterRecordBytes(character); }

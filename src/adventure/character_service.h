@@ -18,7 +18,6 @@ class CharacterAdventures : public NullAdventures {
   int HomeRegentCharacter() override;
   int CurrentHitPoints(int character) override;
   // The debug line writes the record in place.
-  uint8_t* CharacterRecordBytes(int character) override;
   int CharacterAvatar(int character) override;
   int SavingThrow(int character, int save_type, int modifier) override;
   int RollMeleeDamage(int attacker, int target, int target_kind) override;

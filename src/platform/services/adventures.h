@@ -75,8 +75,6 @@ class AdventureService {
   virtual int HomeRegentCharacter() { return -1; }
   virtual int CurrentHitPoints(int character) { return 1; }
   virtual int CharacterAvatar(int character) { return -1; }
-  // A loaded character's 173-byte record, written in place (null: none).
-  virtual uint8_t* CharacterRecordBytes(int character) { return nullptr; }
   // The character rules, by character handle (as LoadStats gives; -1 none).
   // Without adventures a save fails, no damage is dealt, no experience is
   // gained and nobody holds a spell.
