@@ -320,6 +320,10 @@ int32_t LoadStackAvatars(SCENE* s, int32_t unit) {
     }
     AvatarSpec spec;
     spec.id = map.UnitCharacterId(unit);
+    // A unit the realm map names no character for (a stack it does not
+    // know) brings no avatar; only a named character that fails to load
+    // stops the scene.
+    if (spec.id == 0) continue;
     spec.avatarId = spec.id >= 1000 ? spec.id : NextAvatarId();
     spec.unit = static_cast<int16_t>(unit);
     spec.side = side;
