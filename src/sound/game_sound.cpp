@@ -294,7 +294,7 @@ void GameSound::update_positional() {
       ++i;
       continue;
     }
-    int32_t pan = 0;
+    int32_t pan = 50;
     if (placed) {
       const ThingRecord& t = mythings[s.thing];
       const int32_t a = angle_diff(camView.angle, angle_to(camView.x >> 8, camView.y >> 8, t.x, t.y)) & 255;
@@ -311,7 +311,9 @@ void GameSound::update_positional() {
     const PositionalSoundSlot& f = slots_[size_t(first)];
     SoundEngineApi* e = sound_engine();
     e->SetVolume(f.soundId, loud * effects_ / 10, f.tag);
-    if (pan != 0) e->SetPan(f.soundId, pan, f.tag);
+    // A sound without a place keeps the centre; a thing straight to the
+    // left is panned fully left (pan 0) like any other.
+    if (placed) e->SetPan(f.soundId, pan, f.tag);
     ++i;
   }
 }
