@@ -104,3 +104,58 @@ TEST(SoundProgram, NewGameIsHeardTheSameOnEveryRunAndChangesNoFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Option W: the hall's east door opened with the use key while the viewer
+// then turns left: the door's loop moves to one side, then the stop sound.
+// Golden: tests/e2e/golden/sound_door.wav (ticks 60..100).
+TEST(SoundProgram, ADoorOpenedWhileTheViewerTurnsIsHeardMovingToOneSide) {
+  const std::string dir = testkit::fresh_demo("dvsounddoor");
+  testkit::write_file(dir + "/script.txt",
+                      "10 key 0x26\n14 keyup 0x26\n30 key 0x27\n40 keyup 0x27\n50 key 0x26\n57 keyup 0x26\n"
+                      "62 key 0x20\n63 keyup 0x20\n70 key 0x25\n76 keyup 0x25\n");
+  auto run = [&](const std::string& audio) {
+    std::string out;
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=110 DV_AUDIO=" + audio +
+                               " timeout 60 " + testkit::bin("draventhal") + " --headless W 'wads\\demo.wad'",
+                           &out),
+              0)
+        << out;
+  };
+  run("door1.wav");
+  run("door2.wav");
+  const auto mix = testkit::read_file(dir + "/door1.wav");
+  ASSERT_GT(mix.size(), 44u);
+  EXPECT_TRUE(mix == testkit::read_file(dir + "/door2.wav"));
+  const auto s = samples(mix);
+  EXPECT_EQ(energy(s, 0, at_tick(55)), 0);
+  // Before the turn the door's loop is heard on one side; turning toward it
+  // brings it round to the middle.
+  auto side = [&](int from, int to, int c) {
+    int64_t e = 0;
+    for (size_t i = at_tick(from) + size_t(c); i < at_tick(to) && i < s.size(); i += 2) e += int64_t(s[i]) * s[i] / 256;
+    return e;
+  };
+  const int64_t l0 = side(64, 70, 0), r0 = side(64, 70, 1), l1 = side(74, 78, 0), r1 = side(74, 78, 1);
+  ASSERT_GT(l0 + r0, 0);
+  ASSERT_GT(l1 + r1, 0);
+  EXPECT_GT(std::abs(l0 - r0) * 10, (l0 + r0) * 9);
+  EXPECT_LT(std::abs(l1 - r1) * 3, l1 + r1);
+  const std::vector<int16_t> cut(s.begin() + std::ptrdiff_t(std::min(at_tick(60), s.size())),
+                                 s.begin() + std::ptrdiff_t(std::min(at_tick(100), s.size())));
+  std::vector<uint8_t> pcm;
+  for (int16_t x : cut) {
+    pcm.push_back(uint8_t(uint16_t(x)));
+    pcm.push_back(uint8_t(uint16_t(x) >> 8));
+  }
+  const auto wav = MakeWaveFile(pcm, 22050, 16, 2);
+  const std::string golden = testkit::source_dir() + "/tests/e2e/golden/sound_door.wav";
+  if (std::getenv("DV_UPDATE_GOLDENS")) {
+    testkit::write_file(golden, wav);
+    GTEST_SKIP() << "golden written: " << golden;
+  }
+  EXPECT_TRUE(testkit::read_file(golden) == wav);
+}
+
+}  // namespace
