@@ -356,3 +356,36 @@ TEST_F(FrontEnd, EveryReachableNumberIsInTheDemo) {
 }
 
 }  // namespace
+
+namespace {
+
+class SceneMusic : public soundtest::SoundFixture {};
+
+// The scene's piece is copied to "499.wav" and plays as 499; a missing piece
+// keeps the old copy; the shutdown deletes it.
+TEST_F(SceneMusic, CopiedBesideThenRenamedKeptWhenMissingDeletedAtShutdown) {
+  const auto piece = MakeWaveFile(soundtest::pcm16(soundtest::ramp16(30000)), 22050, 16, 1);
+  put("music/103.wav", piece);
+  fMusicOn = 1;
+  GameSound g;
+  g.init();
+  g.prepare_scene_music(3);
+  EXPECT_FALSE(dv::game_file_exists("499.wav"));  // no CD audio opened yet
+  g.init_cd_audio();
+  EXPECT_FALSE(g.no_cd());
+  MusicTrack = 3;
+  g.prepare_scene_music(3);
+  EXPECT_EQ(testkit::read_file(path("499.wav")), piece);
+  g.play_music(3);
+  EXPECT_EQ(g.music_id(), 499);
+  EXPECT_TRUE(g.music_playing());
+  g.stop_all();
+  MusicTrack = 9;  // "music\109.wav" is not there
+  g.prepare_scene_music(9);
+  EXPECT_EQ(testkit::read_file(path("499.wav")), piece);
+  g.shutdown();
+  EXPECT_FALSE(dv::game_file_exists("499.wav"));
+  MusicTrack = 100;
+}
+
+}  // namespace
