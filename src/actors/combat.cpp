@@ -456,9 +456,9 @@ void ResolveAttack(AvatarRecord* a, int target) {
   }
   const uint8_t* row = kind_row(t->kind);
   const int c = row ? row[offsetof(ThingKindRecord, soundClass)] : 0;
-  if (c == 3) sound().play_thing_sound(20000, 9, a->thing);
-  else if (c == 9 || c == 19) sound().play_thing_sound(10127, 4, a->thing);
-  else sound().play_thing_sound(10000, 10, a->thing);
+  if (c == 3) sound().play_at_thing(20000, 9, a->thing);
+  else if (c == 9 || c == 19) sound().play_at_thing(10127, 4, a->thing);
+  else sound().play_at_thing(10000, 10, a->thing);
 }
 
 void StrikeTarget(AvatarRecord* a, int target) {

@@ -26,14 +26,14 @@ int armour_type(const AvatarRecord* a) {
   return r ? r[75] : 0;
 }
 void play_on(const AvatarRecord* a, int id, int range) {
-  if (id) sound().play_thing_sound(id, range, a->thing);
+  if (id) sound().play_at_thing(id, range, a->thing);
 }
 }  // namespace
 
 void ServiceSoundSlots(AvatarRecord* a) {
   for (SoundSlot& s : a->sounds) {
     if (static_cast<uint32_t>(frameCounter) > s.nextTime) {
-      if (s.id != 0) sound().play_thing_sound(s.id, s.range, a->thing);
+      if (s.id != 0) sound().play_at_thing(s.id, s.range, a->thing);
       if (s.repeat)
         s.nextTime += static_cast<uint32_t>(static_cast<int32_t>(s.interval));
       else

@@ -128,6 +128,8 @@ void ApplyGameOptions() {
   for (int i = 0; i < GAME_OPTION_COUNT; ++i) StepOption(i, 0);
   const GameOptionsRecord& o = GameOptions;
   sound().set_effects_volume(o.sSoundVolume);
+  sound().set_voice_limit(o.sSoundRange);
+  sound().set_ambient_option(o.cAmbientSounds);
   lMusicLoudness = o.sMusicVolume * 10;
   if ((o.sFullScreen != 0) != (iDisplayMode == 1)) ToggleFullScreen();
   lShowPercentPanel = o.lShowPercent;

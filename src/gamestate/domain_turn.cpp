@@ -148,6 +148,8 @@ void DomainServices::IdleTick() {
 }
 
 int DomainServices::PlaySound(int id, int range, int volume) { return sound().play(id, range, volume); }
+void DomainServices::StopSound(int tag) { sound().stop(50250, tag); }
+int DomainServices::ThingSoundId(int kind, int which) { return sound().thing_sound_id(kind, which); }
 
 void DomainServices::LoadDomainPalette() {
   load_palette("nova_l");

@@ -98,8 +98,9 @@ class DomainServices {
   virtual void DeletePanelRegions();
   // ---- sound ----
   virtual int PlaySound(int id, int range, int volume);
-  virtual void StopSound(int tag) {}
-  virtual int ThingSoundId(int kind, int which) { return 0; }
+  // Stops the map's scroll loop of that tag.
+  virtual void StopSound(int tag);
+  virtual int ThingSoundId(int kind, int which);
   // ---- screens of other parts ----
   virtual void ShowMainPanel() {}
   // True while the main panel or the adventure-site choice covers the map.

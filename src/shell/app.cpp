@@ -41,6 +41,7 @@
 #include "ui/regions.h"
 #include "platform/services/sound.h"
 #include "platform/services/services.h"
+#include "sound/game_sound.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
@@ -111,7 +112,7 @@ void music_step() {
   if (!g_music_waiting) {
     g_music_waiting = true;
     g_music_wait_start = get_ticks();
-    g_music_wait_length = static_cast<int16_t>(60 + 18 * ((static_cast<int32_t>(game_rand()) * 120) >> 15));
+    g_music_wait_length = static_cast<int16_t>(60 + 18 * ((sound().draw() * 120) >> 15));
   } else if (get_ticks() - g_music_wait_start > static_cast<uint32_t>(g_music_wait_length)) {
     sound().play_music(MusicTrack);
     g_music_waiting = false;
@@ -467,6 +468,8 @@ int init_application(const char* command_line) {
   game_srand(h.have_seed ? h.seed : b.tick_count());
   parse_command_line(command_line);
   read_setup_file();
+  if (!sound_installed()) set_sound(&game_sound());
+  sound().seed_draws(h.have_seed ? h.seed : b.tick_count());
   sound().init_cd_audio();
   if (fQuitting) return 0;
   GameInit();

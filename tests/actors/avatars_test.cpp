@@ -81,7 +81,7 @@ struct Played {
 class RecordingSound : public NullSound {
  public:
   std::vector<Played> played;
-  int32_t play_thing_sound(int32_t id, int32_t range, int32_t thing) override {
+  int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) override {
     played.push_back({id, range, thing});
     return 0;
   }

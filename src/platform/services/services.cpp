@@ -31,6 +31,7 @@ dv::ServiceSlot<ActorService, NullActors> g_actors;
 void NullSound::wait_ticks(int ticks) { ::wait_ticks(ticks); }
 SoundService& sound() { return g_sound.get(); }
 SoundService* set_sound(SoundService* impl) { return g_sound.install(impl); }
+bool sound_installed() { return g_sound.installed(); }
 
 NetSession& net_session() { return g_net.get(); }
 NetSession* set_net_session(NetSession* impl) { return g_net.install(impl); }

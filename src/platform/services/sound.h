@@ -16,8 +16,9 @@ class SoundService {
   // A sound effect: (sound id, random range, volume code).
   virtual int32_t play(int32_t id, int32_t range, int32_t volume) = 0;
   // A sound effect placed on a thing of the 3D view (its volume follows the
-  // thing's distance to the camera); the same answer as play.
-  virtual int32_t play_thing_sound(int32_t id, int32_t range, int32_t thing) { return -1; }
+  // thing's distance to the camera: a thing's number is its volume code);
+  // the same answer as play.
+  virtual int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) { return play(id, range, thing); }
   // Lets the given number of ticks pass while the ambient sounds are serviced.
   virtual void wait_ticks(int ticks) = 0;
   // Music: whether it still plays, a track, resume after a pause.
@@ -52,9 +53,28 @@ class SoundService {
   // -1 when none is free. Without sound there are no slots.
   virtual int32_t add_positional(int32_t id, int32_t thing_or_code) { return -1; }
   virtual void remove_positional(int32_t slot) {}
-  // The sound of a thing kind's action (0: its idle call), as a portrait
-  // plays it.
-  virtual void play_thing_type_sound(int action, int kind) {}
+  // One playing sound, named by its number and play tag: stopped, asked
+  // whether it still plays, given a loudness 0..127.
+  virtual void stop(int32_t id, int32_t tag) {}
+  virtual bool is_playing(int32_t id, int32_t tag) { return false; }
+  virtual void set_volume(int32_t id, int32_t volume, int32_t tag) {}
+  // The levels 0..10 as they stand (0 without sound).
+  virtual int effects_volume() { return 0; }
+  virtual int music_volume() { return 0; }
+  // The options: most sounds at once, and the ambient sounds on or off.
+  virtual void set_voice_limit(int limit) {}
+  virtual void set_ambient_option(int on) {}
+  // Creature sounds: the number of a sound class's action (0 without sound),
+  // played at a thing of the scene or at full loudness for a thing kind;
+  // their play tags, 0 when nothing plays.
+  virtual int32_t thing_sound_id(int sound_class, int action) { return 0; }
+  virtual int32_t play_thing_sound(int action, int32_t thing) { return 0; }
+  virtual int32_t play_thing_type_sound(int action, int kind) { return 0; }
+  // The sound's own random draws (variants, music pauses): seeded like the
+  // game's generator but separate from it, so hearing sound never changes
+  // the game's draws. 0..32767.
+  virtual void seed_draws(uint32_t seed) {}
+  virtual int32_t draw() { return 0; }
 };
 
 // No sound: nothing plays, the music counts as playing (so no track is ever
@@ -84,3 +104,5 @@ class NullSound : public SoundService {
 SoundService& sound();
 // Installs the sound subsystem (nullptr: NullSound); returns the one before.
 SoundService* set_sound(SoundService* impl);
+// Whether a sound subsystem (or a recorder) is installed.
+bool sound_installed();

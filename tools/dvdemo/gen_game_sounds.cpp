@@ -1,0 +1,413 @@
+// The sounds the game plays by number: the menus' clicks and zooms, the
+// cards and dice, the realm map's cues and its scroll loop, the doors, lifts
+// and thunder of the 3D view, the ambient set of the first scene, the units'
+// voices and steps, and the music pieces. Synthesised with integer
+// arithmetic only (the same bytes on every run) and spread over the formats
+// the engine reads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dvdemo/demo.h"
+#include "dvdemo/res_archives.h"
+#include "sound/sound_file.h"
+
+namespace {
+
+int32_t sine(uint32_t phase) {
+  const bool neg = phase >= 0x80000000u;
+  const int64_t x = (phase & 0x7FFFFFFFu) >> 15;
+  const int64_t a = x * (65536 - x);
+  const int64_t v = 4 * a * 32767 / ((5LL << 30) - a);
+  return int32_t(neg ? -v : v);
+}
+uint32_t step(uint32_t milli_hz, uint32_t rate) { return uint32_t((uint64_t(milli_hz) << 32) / 1000 / rate); }
+
+struct Noise {
+  uint32_t x;
+  int32_t next() {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return int32_t(x >> 16) - 32768;
+  }
+};
+
+// A buffer of 32-bit samples, mixed into and then written out.
+struct Buf {
+  uint32_t rate;
+  std::vector<int32_t> s;
+  Buf(uint32_t r, uint32_t ms) : rate(r), s(size_t(uint64_t(r) * ms / 1000), 0) {}
+  uint32_t at(uint32_t ms) const { return uint32_t(uint64_t(rate) * ms / 1000); }
+  std::vector<uint8_t> pcm(int bits) const {
+    std::vector<uint8_t> v;
+    for (int32_t x : s) {
+      // A soft knee keeps chords from clipping hard.
+      if (x > 24000) x = 24000 + (x - 24000) / 4;
+      if (x < -24000) x = -24000 + (x + 24000) / 4;
+      if (x > 32767) x = 32767;
+      if (x < -32768) x = -32768;
+      if (bits == 16) {
+        v.push_back(uint8_t(uint16_t(x)));
+        v.push_back(uint8_t(uint16_t(x) >> 8));
+      } else {
+        v.push_back(uint8_t((x >> 8) + 128));
+      }
+    }
+    return v;
+  }
+};
+
+// Equal-tempered pitch of a note number (69 = A 440), in millihertz.
+uint32_t note_mhz(int note) {
+  static const uint32_t kRatio[12] = {10000, 10595, 11225, 11892, 12599, 13348,
+                                      14142, 14983, 15874, 16818, 17818, 18877};
+  int k = note - 69;
+  int oct = 0;
+  while (k < 0) k += 12, --oct;
+  while (k >= 12) k -= 12, ++oct;
+  uint64_t m = 440000ull * kRatio[k] / 10000;
+  return uint32_t(oct >= 0 ? m << oct : m >> -oct);
+}
+
+// A plucked or bowed tone with a few harmonics: attack and decay in ms.
+void tone(Buf& b, uint32_t start_ms, uint32_t ms, uint32_t mhz, int32_t level, uint32_t attack_ms, int harmonics) {
+  const uint32_t a = b.at(start_ms), n = b.at(ms), att = b.at(attack_ms) + 1;
+  uint32_t p[4] = {0, 0, 0, 0};
+  for (uint32_t i = 0; i < n && a + i < b.s.size(); ++i) {
+    int64_t env = i < att ? int64_t(i) * 65536 / att : int64_t(n - i) * 65536 / (n - att + 1);
+    env = env * env / 65536;
+    int64_t v = 0;
+    for (int h = 0; h < harmonics; ++h) {
+      v += sine(p[h]) / (h + 1);
+      p[h] += step(mhz * uint32_t(h + 1), b.rate);
+    }
+    b.s[a + i] += int32_t(v * env / 65536 * level / 100);
+  }
+}
+
+// A glide from one pitch to another.
+void glide(Buf& b, uint32_t start_ms, uint32_t ms, uint32_t from_mhz, uint32_t to_mhz, int32_t level) {
+  const uint32_t a = b.at(start_ms), n = b.at(ms);
+  uint32_t p = 0;
+  for (uint32_t i = 0; i < n && a + i < b.s.size(); ++i) {
+    const int64_t env = i < n / 8 ? int64_t(i) * 65536 / (n / 8 + 1) : int64_t(n - i) * 65536 / n;
+    const uint32_t f = uint32_t(from_mhz + (int64_t(to_mhz) - from_mhz) * i / n);
+    b.s[a + i] += int32_t(sine(p) * env / 65536 * level / 100);
+    p += step(f, b.rate);
+  }
+}
+
+// Noise through a one-pole low-pass (open 1..256), shaped by an envelope.
+void hiss(Buf& b, uint32_t start_ms, uint32_t ms, int open, int32_t level, uint32_t seed, bool swell) {
+  const uint32_t a = b.at(start_ms), n = b.at(ms);
+  Noise nz{seed};
+  int32_t f = 0;
+  for (uint32_t i = 0; i < n && a + i < b.s.size(); ++i) {
+    f += (nz.next() - f) * open / 256;
+    int64_t env = swell ? (i < n / 2 ? int64_t(i) * 65536 / (n / 2 + 1) : int64_t(n - i) * 65536 / (n / 2 + 1))
+                        : int64_t(n - i) * 65536 / n;
+    env = env * env / 65536;
+    b.s[a + i] += int32_t(f * env / 65536 * level / 100);
+  }
+}
+
+// Loops fade in and out at the seams by wrapping their first part onto
+// their end (a seamless loop).
+void seam(Buf& b, uint32_t ms) {
+  const uint32_t n = b.at(ms);
+  const size_t len = b.s.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    const int64_t w = int64_t(i) * 65536 / n;
+    b.s[i] = int32_t((b.s[i] * w + b.s[len - n + i] * (65536 - w)) / 65536);
+  }
+  b.s.resize(len - n);
+}
+
+std::vector<uint8_t> stereo_of(const std::vector<uint8_t>& mono, int bits) {
+  std::vector<uint8_t> v;
+  const size_t w = size_t(bits / 8);
+  for (size_t i = 0; i + w <= mono.size(); i += w)
+    for (int c = 0; c < 2; ++c) v.insert(v.end(), mono.begin() + std::ptrdiff_t(i), mono.begin() + std::ptrdiff_t(i + w));
+  return v;
+}
+
+// ---- the pieces of music ----
+
+struct Note {
+  uint16_t beat16;  // start, in sixteenths
+  uint8_t len16;
+  uint8_t note;
+};
+
+// A melody over a bass and chord pad: tempo in ms per sixteenth.
+Buf piece(uint32_t rate, uint32_t sixteenth_ms, uint32_t bars, const std::vector<Note>& melody,
+          const std::vector<int>& roots, int level) {
+  Buf b(rate, sixteenth_ms * 16 * bars + 600);
+  for (uint32_t bar = 0; bar < bars; ++bar) {
+    const int r = roots[bar % roots.size()];
+    const uint32_t t = bar * 16 * sixteenth_ms;
+    tone(b, t, sixteenth_ms * 16, note_mhz(r - 12), level * 28 / 100, 30, 3);
+    tone(b, t, sixteenth_ms * 16, note_mhz(r), level * 11 / 100, sixteenth_ms * 4, 2);
+    tone(b, t, sixteenth_ms * 16, note_mhz(r + 7), level * 9 / 100, sixteenth_ms * 4, 2);
+    tone(b, t + sixteenth_ms * 8, sixteenth_ms * 8, note_mhz(r + 4), level * 8 / 100, sixteenth_ms * 2, 2);
+  }
+  for (const Note& m : melody)
+    for (uint32_t bar = 0; bar < bars; bar += 4)
+      tone(b, (bar * 16 + m.beat16) * sixteenth_ms, m.len16 * sixteenth_ms + 120, note_mhz(m.note), level * 30 / 100, 12, 3);
+  return b;
+}
+
+const std::vector<Note> kThemeA = {{0, 4, 69}, {4, 2, 72}, {6, 2, 74}, {8, 6, 76}, {16, 4, 74}, {20, 4, 72},
+                                   {24, 8, 69}, {32, 4, 67}, {36, 4, 69}, {40, 4, 72}, {44, 4, 74},
+                                   {48, 6, 72}, {54, 2, 69}, {56, 8, 69}};
+const std::vector<Note> kThemeB = {{0, 2, 64}, {2, 2, 67}, {4, 4, 69}, {8, 2, 71}, {10, 2, 69}, {12, 4, 67},
+                                   {16, 8, 64}, {24, 4, 62}, {28, 4, 64}, {32, 2, 67}, {34, 2, 69},
+                                   {36, 4, 71}, {40, 4, 74}, {44, 4, 71}, {48, 12, 69}};
+const std::vector<Note> kFanfare = {{0, 2, 60}, {2, 2, 64}, {4, 2, 67}, {6, 6, 72}, {12, 2, 67}, {14, 2, 72},
+                                    {16, 12, 76}};
+const std::vector<Note> kLament = {{0, 6, 69}, {6, 2, 68}, {8, 8, 64}, {16, 6, 65}, {22, 2, 64}, {24, 8, 62},
+                                   {32, 6, 64}, {38, 2, 65}, {40, 8, 69}, {48, 16, 64}};
+
+// ---- the effects ----
+
+// A unit's voice: a short vowel on the class's pitch, the variant a step
+// apart.
+std::vector<uint8_t> voice(int cls, int variant) {
+  Buf b(11025, 380);
+  const uint32_t base = 90000 + uint32_t(cls % 10) * 23000 + uint32_t(cls / 10) * 9000 + uint32_t(variant) * 11000;
+  for (int h = 1; h <= 6; ++h) {
+    const int32_t lvl = h == 2 || h == 3 ? 30 : 14;
+    glide(b, 20, 330, base * uint32_t(h), base * uint32_t(h) * 9 / 10, lvl);
+  }
+  return b.pcm(8);
+}
+
+// A unit's steps: muffled footfalls (or hooves for the beasts), the variant
+// setting the pace.
+std::vector<uint8_t> steps(int cls, int variant) {
+  Buf b(11025, 700);
+  const uint32_t gap = 150 + uint32_t(variant) * 20 + uint32_t(cls % 4) * 10;
+  for (uint32_t t = 0, k = 0; t + 80 < 700; t += gap, ++k) {
+    hiss(b, t, 80, 40 + cls % 5 * 8, 90, uint32_t(cls * 131 + variant * 17) + k, false);
+    tone(b, t, 70, 70000 + uint32_t(cls) * 3000, 30, 2, 1);
+  }
+  return b.pcm(8);
+}
+
+// A short cue of the realm map: two or three notes, each number its own.
+std::vector<uint8_t> cue(int i) {
+  Buf b(22050, 700);
+  static const int kShape[6][3] = {{0, 4, 7}, {7, 4, 0}, {0, 5, 9}, {0, -3, -7}, {0, 7, 12}, {5, 4, 0}};
+  const int* s = kShape[i % 6];
+  const int root = 64 + (i * 5) % 12;
+  for (int k = 0; k < 3; ++k) tone(b, uint32_t(k) * 150, 420, note_mhz(root + s[k]), 55, 6, 3);
+  return b.pcm(16);
+}
+
+// A voice of the wild: chirps, drips, hoots and gusts.
+std::vector<uint8_t> nature(int n) {
+  switch (n % 4) {
+    case 0: {  // a bird: quick rising chirps
+      Buf b(22050, 600);
+      for (uint32_t k = 0; k < 3 + uint32_t(n % 3); ++k)
+        glide(b, k * 110, 70, 2600000 + uint32_t(n % 7) * 150000, 3900000 + uint32_t(n % 5) * 200000, 35);
+      return b.pcm(16);
+    }
+    case 1: {  // a drip in a pool
+      Buf b(11025, 400);
+      glide(b, 0, 120, 1400000 + uint32_t(n % 6) * 90000, 700000, 55);
+      glide(b, 180, 90, 1200000, 800000, 20);
+      return b.pcm(8);
+    }
+    case 2: {  // an owl far off
+      Buf b(11025, 1100);
+      tone(b, 0, 300, 380000 + uint32_t(n % 4) * 20000, 50, 60, 2);
+      tone(b, 450, 500, 360000 + uint32_t(n % 4) * 20000, 50, 80, 2);
+      return b.pcm(8);
+    }
+    default: {  // a gust through the trees
+      Buf b(11025, 1500);
+      hiss(b, 0, 1500, 14 + n % 9, 160, uint32_t(n), true);
+      return b.pcm(8);
+    }
+  }
+}
+
+// Grinding stone for the movers' loops, the pitch a kind apart.
+std::vector<uint8_t> grind(int kind) {
+  Buf b(11025, 1800);
+  Noise nz{uint32_t(7 + kind)};
+  int32_t f = 0;
+  uint32_t p = 0;
+  for (size_t i = 0; i < b.s.size(); ++i) {
+    f += (nz.next() - f) * (24 + kind * 6) / 256;
+    const int32_t throb = 2 + (sine(p) + 32768) / 16384;  // 2..6
+    p += step(4000 + uint32_t(kind) * 1500, 11025);
+    b.s[i] = f * throb / 3 + sine(uint32_t(i) * step(55000 + uint32_t(kind) * 12000, 11025)) / 10;
+  }
+  seam(b, 200);
+  return b.pcm(8);
+}
+
+std::vector<uint8_t> wav(const Buf& b, int bits) { return MakeWaveFile(b.pcm(bits), int(b.rate), bits, 1); }
+
+}  // namespace
+
+DV_DEMO_STEP(111, "game sounds") {
+  auto loose = [&](int n, const std::vector<uint8_t>& file) {
+    const char* folder = n >= 50000 ? "waveloop" : n >= 38400 ? "wave384" : n >= 30000 ? "wave30" : "wave00";
+    w.file(std::string(folder) + "/" + std::to_string(n) + ".WAV", file);
+  };
+  auto res = [](int n, std::vector<uint8_t> data, dv::ResWriteEntry::Pack pack) {
+    dv::ResWriteEntry e;
+    e.name = std::to_string(n) + ".WAV";
+    e.data = std::move(data);
+    e.pack = pack;
+    demo::add_res_entry("wave.res", std::move(e));
+  };
+  using Pack = dv::ResWriteEntry::Pack;
+
+  // The menus and the cards, in "wave.res" (the click 8010 and the dice
+  // 8070 are there already).
+  {
+    Buf b(22050, 90);
+    tone(b, 0, 80, 1800000, 45, 1, 2);
+    res(8000, wav(b, 16), Pack::Stored);
+  }
+  {
+    Buf b(22050, 700);
+    glide(b, 0, 650, 880000, 330000, 45);
+    glide(b, 0, 650, 1320000, 495000, 20);
+    res(8040, wav(b, 16), Pack::Lzss);
+  }
+  {
+    Buf b(22050, 500);
+    tone(b, 0, 180, 660000, 40, 4, 3);
+    tone(b, 90, 380, 990000, 40, 4, 3);
+    res(8080, wav(b, 16), Pack::Stored);
+  }
+  {
+    Buf b(22050, 260);
+    hiss(b, 0, 250, 70, 120, 8100, true);
+    glide(b, 0, 250, 500000, 1500000, 12);
+    res(8100, wav(b, 16), Pack::Lzss);
+  }
+  {
+    Buf b(22050, 260);
+    hiss(b, 0, 250, 70, 120, 8110, true);
+    glide(b, 0, 250, 1500000, 500000, 12);
+    res(8110, MakeNativeFile(b.pcm(16), 22050, 16, 1, 3), Pack::Stored);
+  }
+  {
+    Buf b(11025, 500);
+    tone(b, 0, 420, 98000, 90, 2, 3);
+    hiss(b, 0, 60, 60, 70, 8200, false);
+    res(8200, wav(b, 8), Pack::Stored);
+  }
+  // The realm map's cues, in the language folder, and the scroll loop.
+  for (int n = 32351; n <= 32368; ++n) {
+    const auto pcm = cue(n - 32351);
+    loose(n, n % 2 ? MakeWaveFile(pcm, 22050, 16, 1) : MakeNativeFile(pcm, 22050, 16, 1, 3));
+  }
+  loose(32225, MakeWaveFile(cue(7), 22050, 16, 1));
+  {
+    Buf b(11025, 2200);
+    hiss(b, 0, 2200, 18, 120, 50250, true);
+    for (size_t i = 0; i < b.s.size(); ++i) b.s[i] = b.s[i] / 2 + b.s[(i * 7) % b.s.size()] / 4;
+    seam(b, 200);
+    loose(50250, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+  }
+  // The 3D view: thunder, door swings, the movers' stops and loops, locks.
+  for (int k = 0; k < 5; ++k) {
+    Buf b(11025, 2400 + uint32_t(k) * 300);
+    hiss(b, 0, 300, 120, 140, uint32_t(7100 + k), false);
+    hiss(b, 100, 2200 + uint32_t(k) * 300, 10 + k * 2, 260, uint32_t(71000 + k), false);
+    loose(7100 + k, k % 2 ? MakeNativeFile(b.pcm(8), 11025, 8, 1, 1) : MakeWaveFile(b.pcm(8), 11025, 8, 1));
+  }
+  for (int k = 0; k < 4; ++k) {
+    Buf b(11025, 900);
+    for (uint32_t j = 0; j < 6; ++j)
+      glide(b, j * 120, 160, 180000 + uint32_t(k) * 30000 + j * 12000, 260000 + uint32_t(k) * 30000, 45);
+    loose(8222 + k, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+  }
+  {
+    Buf b(11025, 500);
+    tone(b, 0, 450, 62000, 100, 2, 3);
+    hiss(b, 0, 120, 50, 80, 8226, false);
+    loose(8226, MakeWaveFile(b.pcm(16), 11025, 16, 1));
+  }
+  {
+    Buf b(11025, 400);
+    for (uint32_t j = 0; j < 3; ++j) hiss(b, j * 90, 60, 140, 70, 8227 + j, false);
+    tone(b, 0, 300, 150000, 30, 2, 2);
+    loose(8227, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+  }
+  {
+    Buf b(22050, 1400);
+    tone(b, 0, 1300, note_mhz(84), 40, 3, 2);
+    tone(b, 150, 1200, note_mhz(88), 35, 3, 2);
+    tone(b, 300, 1100, note_mhz(91), 30, 3, 2);
+    loose(2000, MakeNativeFile(stereo_of(b.pcm(16), 16), 22050, 16, 2, 1));
+  }
+  {
+    Buf b(22050, 350);
+    hiss(b, 0, 30, 200, 90, 2010, false);
+    tone(b, 0, 120, 2400000, 35, 1, 2);
+    hiss(b, 160, 30, 200, 80, 2011, false);
+    tone(b, 160, 150, 1900000, 35, 1, 2);
+    loose(2010, MakeWaveFile(b.pcm(16), 22050, 16, 1));
+  }
+  {
+    Buf b(22050, 1600);
+    tone(b, 0, 1500, note_mhz(93), 40, 2, 4);
+    tone(b, 0, 1500, note_mhz(100), 20, 2, 2);
+    loose(2020, MakeWaveFile(b.pcm(16), 22050, 16, 1));
+  }
+  for (int k = 0; k < 4; ++k) {
+    const auto pcm = grind(k);
+    loose(50380 + 5 * k, k == 1 ? MakeNativeFile(pcm, 11025, 8, 1, 0) : MakeWaveFile(pcm, 11025, 8, 1));
+  }
+  // The first scene's ambient set (8222..8225 are the doors' swings above).
+  for (int n : {7000, 7002, 7008, 7009, 7010, 7011, 7012, 7014, 7018, 7019, 7023, 7024, 7025, 7026, 7027, 7028,
+                7029, 7030, 7031, 7032, 7035, 7036, 7037, 7038}) {
+    const auto pcm = nature(n);
+    const int bits = n % 4 == 0 ? 16 : 8;
+    loose(n, MakeWaveFile(pcm, n % 4 == 0 ? 22050 : 11025, bits, 1));
+  }
+  // The units' voices (action 0) and steps (action 1) of every sound class
+  // a unit of the realm map has.
+  for (int cls : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18, 20, 22, 23, 24, 27}) {
+    for (int v = 0; v < 3; ++v) loose(0x8000 | cls << 9 | 0 << 4 | v, MakeWaveFile(voice(cls, v), 11025, 8, 1));
+    for (int v = 0; v < 5; ++v)
+      loose(0x8000 | cls << 9 | 1 << 4 | v, MakeNativeFile(steps(cls, v), 11025, 8, 1, v % 2 ? 1 : 0));
+  }
+  // Music: the realm map's two looping themes (long enough to stream), the
+  // fanfares and laments of victories and defeats, and the scenes' pieces.
+  {
+    Buf b = piece(11025, 125, 8, kThemeA, {57, 53, 48, 55}, 100);
+    b.s.resize(b.at(125 * 16 * 8));
+    loose(102, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+  }
+  {
+    Buf b = piece(11025, 140, 8, kThemeB, {52, 57, 50, 52}, 100);
+    b.s.resize(b.at(140 * 16 * 8));
+    loose(105, MakeWaveFile(b.pcm(16), 11025, 16, 1));
+  }
+  loose(103, MakeWaveFile(piece(11025, 110, 2, kFanfare, {48, 53}, 100).pcm(8), 11025, 8, 1));
+  for (int k = 0; k < 5; ++k) {
+    std::vector<Note> m = kFanfare;
+    for (Note& n : m) n.note = uint8_t(n.note + k * 2);
+    loose(112 + k, MakeWaveFile(piece(11025, 100 + uint32_t(k) * 8, 2, m, {48 + k * 2, 55 + k * 2}, 100).pcm(8),
+                                11025, 8, 1));
+  }
+  for (int k = 0; k < 2; ++k) {
+    std::vector<Note> m = kLament;
+    for (Note& n : m) n.note = uint8_t(n.note - k * 3);
+    loose(118 + k, MakeNativeFile(piece(11025, 150, 4, m, {45 - k * 3, 41 - k * 3}, 100).pcm(8), 11025, 8, 1, 1));
+  }
+  loose(123, MakeWaveFile(piece(11025, 120, 4, kThemeA, {50, 55, 57, 50}, 100).pcm(8), 11025, 8, 1));
+  loose(124, MakeWaveFile(piece(11025, 130, 4, kLament, {45, 41, 43, 40}, 100).pcm(8), 11025, 8, 1));
+  w.file("music/103.wav", MakeWaveFile(piece(11025, 135, 8, kThemeB, {45, 50, 52, 45}, 90).pcm(8), 11025, 8, 1));
+  w.file("music/104.wav", MakeWaveFile(piece(11025, 150, 8, kLament, {48, 43, 45, 40}, 90).pcm(8), 11025, 8, 1));
+}
