@@ -60,6 +60,8 @@ class NetSession {
   virtual void Sync(int point) {}
   // Whether the players asked to end the adventure; the request is taken.
   virtual bool TakeEndAdventureRequest() { return false; }
+  // Tells the other players that this realm has won.
+  virtual void SendVictory(int realm) {}
 };
 
 class NullNetSession : public NetSession {
