@@ -14,7 +14,10 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
+#include "gamestate/records.h"
 #include "platform/app.h"
+#include "platform/seams.h"
+#include "platform/services/sound.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "ui/menu.h"
@@ -53,9 +56,35 @@ class ShellDomainServices : public DomainServices {
   // A realm that lost its last province: the notice names it and waits for
   // the player.
   void ShowRealmFallenNotice(int r) override {
-    const std::string name = DomainRealmName(r);
-    const char* format = GetString(1800);
-    ShowNotice(dv::SafeFormat(format && format[0] ? std::string(format) : "%s has fallen.", {name}).c_str());
+    MenuItem* frame = find_item(MENU_REALM_FALLEN, 0);
+    if (!frame) return;
+    const RegionHandler paint = frame->handler;
+    const intptr_t data = frame->data;
+    if (r == HomeRealm && IsMenuOpen(1)) {
+      CloseMenu(1);
+      RefreshMenus();
+    }
+    SetItemHandler(MENU_REALM_FALLEN, 0, PaintRealmFallenPanel, r, 0);
+    SetItemHandler(MENU_REALM_FALLEN, 4, CloseMenuHandler, MENU_REALM_FALLEN, 'O');
+    OpenMenu(MENU_REALM_FALLEN);
+    for (int n = 0; IsMenuOpen(MENU_REALM_FALLEN) && !fQuitting && n < 10000000; ++n) ::IdleTick();
+    SetItemHandler(MENU_REALM_FALLEN, 0, paint, data, 0);
+    SetItemHandler(MENU_REALM_FALLEN, 4, nullptr, 0, 0);
+  }
+  // The defeat panel with the domain screen's paint; its button leaves the
+  // game. Waits until it is closed, so that no later screen of the turn
+  // covers it.
+  void ShowDefeatPanel(RegionHandler paint) override {
+    SetItemHandler(MENU_DEFEAT, 0, paint, 0, 0);
+    SetItemHandler(MENU_DEFEAT, 1, LeaveAfterDefeat, 1, 'D');
+    SetItemText(MENU_DEFEAT, 1, 25, 221);
+    sound().stop_all();
+    sound().resume_music();
+    sound().play_music(118);
+    sound().suspend_music();
+    MusicTrack = 5;
+    OpenMenu(MENU_DEFEAT);
+    for (int n = 0; IsMenuOpen(MENU_DEFEAT) && !fQuitting && n < 10000000; ++n) ::IdleTick();
   }
   void ShowNotice(const char* text) override {
     ShowMessagePanelText("", text, -1, nullptr, 0);

@@ -18,7 +18,12 @@
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
+#include "gamestate/arrival.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/world.h"
 #include "host/host.h"
+#include "realm/ai_tables.h"
 #include "platform/flc_writer.h"
 
 namespace {
@@ -284,4 +289,75 @@ DV_DEMO_STEP(41, "shows") {
                                  "The Guild of Riders",        "The Guild of Ferrymen",    "The Guild of Bellringers",
                                  "The Guild of Glassblowers",  "The Draventhal Project"};
   for (int i = 0; i < 11; ++i) demo::add_text(7741 + i, panel[i]);
+}
+
+// The victory and defeat panels of the battles and the realm map: a banner
+// of gold (victory) or of dark red (defeat) on stone, with their buttons.
+DV_DEMO_STEP(42, "end-panels") {
+  for (int victory = 0; victory < 2; ++victory) {
+    const int r = victory ? demo::RAMP_GOLD : demo::RAMP_RED;
+    Canvas c(340, 388, ramp(demo::RAMP_STONE, 18));
+    for (int y = 0; y < 388; ++y)
+      for (int x = 0; x < 340; ++x)
+        if (demo::vein(x, y) >= 2) c.set(x, y, ramp(demo::RAMP_STONE, 17));
+    c.bevel(0, 0, 340, 388, ramp(demo::RAMP_STONE, 8), ramp(demo::RAMP_STONE, 23), 5);
+    // The title band and the body's parchment.
+    c.rect(20, 12, 320, 52, ramp(r, victory ? 4 : 12));
+    c.bevel(20, 12, 320, 52, ramp(r, 2), ramp(r, 18), 2);
+    c.rect(24, 70, 316, 336, ramp(demo::RAMP_PARCHMENT, 2));
+    c.bevel(24, 70, 316, 336, ramp(demo::RAMP_PARCHMENT, 10), ramp(demo::RAMP_PARCHMENT, 18), 3);
+    // A broken (defeat) or whole (victory) sword across the parchment's foot.
+    for (int x = 80; x < 260; ++x)
+      if (victory || x < 160 || x > 176) c.rect(x, 300, x + 1, 306, ramp(demo::RAMP_STONE, 6));
+    c.rect(150, 292, 156, 314, ramp(demo::RAMP_GOLD, 8));
+    const std::string stem = victory ? "UI/VCT" : "UI/DFT";
+    demo::write_canvas(w, stem + "PANL1.PCX", c);
+    for (int pressed = 0; pressed < 2; ++pressed)
+      demo::write_canvas(w, stem + (pressed ? "BTNXB.PCX" : "BTNXA.PCX"), demo::marble_button(84, 28, pressed != 0));
+  }
+}
+
+// Two prepared games for the end of a game, listed after "DEMO": in
+// "ENDWON" the home realm (1) holds enough of the land that its score passes
+// the victory score at this turn's end; in "ENDLOST" its last provinces have
+// passed to its neighbours, and the realm falls at the next count.
+DV_DEMO_STEP(122, "end-games") {
+  auto base = [] {
+    LoadInitialGame();
+    ResetSavedTurnWords();
+    InitRealmAIRecords();
+    HomeRealm = 1;
+    ActingRealm = 1;
+    iTurn = 0;
+    ActionTurn = 1;
+  };
+  auto provinces_of = [](int r) {
+    int n = 0;
+    for (int p = 1; p <= LAST_PROVINCE; ++p) n += static_cast<int>(province[p].owner()) == r;
+    return n;
+  };
+  // Won: the other realms' provinces pass to realm 1, each realm keeping
+  // its last one (no realm falls with the victory), until the score is
+  // well past the victory score.
+  base();
+  for (int p = 1; p <= LAST_PROVINCE && RealmScore(1) <= 330; ++p) {
+    const int o = static_cast<int>(province[p].owner());
+    if (o <= 1 || o == 23 || provinces_of(o) <= 1) continue;
+    province[p].set_owner(1);
+  }
+  if (RealmScore(1) <= 300) throw std::runtime_error("ENDWON: the home realm's score stays at the victory score");
+  std::vector<uint8_t> bytes;
+  WriteSavedGame(bytes);
+  w.file("SaveGame/ENDWON.SAV", bytes);
+  // Lost: realm 1's provinces pass to the realm that owns the most provinces
+  // around them (realm 2 when none does).
+  base();
+  int heir = 2, best = 0;
+  for (int r = 2; r < 35; ++r)
+    if (r != 23 && provinces_of(r) > best) best = provinces_of(r), heir = r;
+  for (int p = 1; p <= LAST_PROVINCE; ++p)
+    if (static_cast<int>(province[p].owner()) == 1) province[p].set_owner(static_cast<uint32_t>(heir));
+  bytes.clear();
+  WriteSavedGame(bytes);
+  w.file("SaveGame/ENDLOST.SAV", bytes);
 }
