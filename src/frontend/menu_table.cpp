@@ -169,7 +169,7 @@ const FramePlace kPlaces[] = {
     {2, 0, 142, 50, 356, 372},     {3, 0, 110, 0, 419, 480},      {4, 0, 142, 120, 356, 112},
     {5, 0, 142, 120, 356, 112},    {6, 0, 142, 120, 356, 112},    {7, 0, 599, 5, 36, 42},
     {17, 0, 145, 50, 351, 371},    {26, 0, 0, 464, 640, 16},      {29, 0, 105, 100, 356, 112},
-    {30, 242, 160, 100, 319, 41},  {34, 0, 150, 30, 340, 388},    {32, 0, 142, 54, 356, 372},    {35, 0, 150, 30, 340, 388},
+    {30, 242, 160, 100, 319, 41},  {34, 0, 150, 30, 340, 388},    {35, 0, 150, 30, 340, 388},
     {40, 0, 102, 6, 436, 468},     {45, 0, 0, 0, 640, 480},       {50, 600, 145, 50, 356, 372},
     {51, 600, 145, 150, 356, 188}, {52, 600, 145, 250, 356, 112}, {53, 0, 100, 50, 321, 263},
     {54, 0, 100, 50, 199, 161},    {56, 0, 145, 250, 356, 112},   {58, 0, 0, 0, 640, 480},
@@ -590,25 +590,10 @@ std::vector<MenuItem> pristine_menu(int n) {
                              .tooltip = -1});
       break;
     }
-    case 32:  // the realm-fallen notice: its text, and the OK button the paint draws
-      m.push_back(MenuItem{.id = 1,
-                           .kind = ITEM_TEXT,
-                           .flags = MF_NO_TEXT,
-                           .text = -1,
-                           .x = 28,
-                           .y = 110,
-                           .width = 300,
-                           .height = 120,
-                           .tooltip = -1});
-      m.push_back(MenuItem{.id = 4,
-                           .kind = ITEM_TEXT,
-                           .flags = MF_NO_TEXT,
-                           .text = -1,
-                           .x = 136,
-                           .y = 300,
-                           .width = 84,
-                           .height = 28,
-                           .tooltip = -1});
+    case 32:  // the realm-fallen notice's text and OK button, placed when it opens
+              // (the debt panel shares the menu and leaves them empty)
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .tooltip = -1});
+      m.push_back(MenuItem{.id = 4, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .tooltip = -1});
       break;
     case 34:
     case 35:  // victory and defeat panels

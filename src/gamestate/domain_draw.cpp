@@ -303,6 +303,11 @@ void RemoveFallenRealms(int a, int b, int send) {
   const int home_count = HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS ? count[HomeRealm] : 1;
   if (a >= 1 && a < MATRIX_COLUMNS && count[a]) RecentreRealmBanner(a);
   if (b >= 1 && b < MATRIX_COLUMNS && count[b]) RecentreRealmBanner(b);
+  // The home realm's fall is its defeat, once per game: marked before its
+  // units go, so that the loss of its regent with them opens no panel of
+  // its own, and shown at the end.
+  const bool home_defeat = home_count == 0 && !fGameOver;
+  if (home_defeat) fGameOver = 1;
   for (int i = 1; i < MATRIX_COLUMNS; ++i) {
     if (i == WILD_REALM || !realm[i].in_play() || count[i] != 0) continue;
     realm[i].set_in_play(0);
@@ -334,10 +339,7 @@ void RemoveFallenRealms(int a, int b, int send) {
   }
   // The defeat panel opens once per game, whichever call finds the home
   // realm without provinces (the report, a map field, an investing realm).
-  if (home_count == 0 && !fGameOver) {
-    fGameOver = 1;
-    domain_services().ShowDefeatPanel(PaintHomeRealmFallenPanel);
-  }
+  if (home_defeat) domain_services().ShowDefeatPanel(PaintHomeRealmFallenPanel);
 }
 
 // ---- drawing helpers ----

@@ -64,12 +64,25 @@ class ShellDomainServices : public DomainServices {
       CloseMenu(1);
       RefreshMenus();
     }
+    // The menu is shared with the debt panel, which places its frame itself.
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    GetItemPos(MENU_REALM_FALLEN, 0, &fx, &fy);
+    GetItemSize(MENU_REALM_FALLEN, 0, &fw, &fh);
+    SetItemPos(MENU_REALM_FALLEN, 0, 142, 54);
+    SetItemSize(MENU_REALM_FALLEN, 0, 356, 372);
+    SetItemPos(MENU_REALM_FALLEN, 1, 28, 110);
+    SetItemSize(MENU_REALM_FALLEN, 1, 300, 120);
+    SetItemPos(MENU_REALM_FALLEN, 4, 136, 300);
+    SetItemSize(MENU_REALM_FALLEN, 4, 84, 28);
     SetItemHandler(MENU_REALM_FALLEN, 0, PaintRealmFallenPanel, r, 0);
     SetItemHandler(MENU_REALM_FALLEN, 4, CloseMenuHandler, MENU_REALM_FALLEN, 'O');
     OpenMenu(MENU_REALM_FALLEN);
     for (int n = 0; IsMenuOpen(MENU_REALM_FALLEN) && !fQuitting && n < 10000000; ++n) ::IdleTick();
     SetItemHandler(MENU_REALM_FALLEN, 0, paint, data, 0);
     SetItemHandler(MENU_REALM_FALLEN, 4, nullptr, 0, 0);
+    for (int id : {1, 4}) SetItemSize(MENU_REALM_FALLEN, id, 0, 0);
+    SetItemPos(MENU_REALM_FALLEN, 0, fx, fy);
+    SetItemSize(MENU_REALM_FALLEN, 0, fw, fh);
   }
   // The defeat panel with the domain screen's paint; its button leaves the
   // game. Waits until it is closed, so that no later screen of the turn

@@ -304,8 +304,9 @@ DV_DEMO_STEP(42, "end-panels") {
     // The title band and the body's parchment.
     c.rect(20, 12, 320, 52, ramp(r, victory ? 4 : 12));
     c.bevel(20, 12, 320, 52, ramp(r, 2), ramp(r, 18), 2);
-    c.rect(24, 70, 316, 336, ramp(demo::RAMP_PARCHMENT, 2));
-    c.bevel(24, 70, 316, 336, ramp(demo::RAMP_PARCHMENT, 10), ramp(demo::RAMP_PARCHMENT, 18), 3);
+    // The body's field is dark: the panel's body font is light.
+    c.rect(24, 70, 316, 336, ramp(demo::RAMP_STONE, 23));
+    c.bevel(24, 70, 316, 336, ramp(demo::RAMP_STONE, 12), ramp(demo::RAMP_STONE, 6), 3);
     // A broken (defeat) or whole (victory) sword across the parchment's foot.
     for (int x = 80; x < 260; ++x)
       if (victory || x < 160 || x > 176) c.rect(x, 300, x + 1, 306, ramp(demo::RAMP_STONE, 6));
