@@ -90,8 +90,11 @@ void label_place(int k, int n, int& x, int& y) {
 }
 
 int g_idle_show = 0;
+bool g_shows_off = false;
 
 }  // namespace
+
+void SetShowsOff(bool off) { g_shows_off = off; }
 
 int WaitForShowInput(int ticks) {
   const uint32_t until = get_ticks() + static_cast<uint32_t>(std::max(ticks, 0));
@@ -126,6 +129,7 @@ int WaitForShowInput(int ticks) {
 }
 
 void PlayIntro() {
+  if (g_shows_off) return;
   fade_out(100);
   clear_and_present();
   palette("intropal");
@@ -154,6 +158,7 @@ void PlayIntro() {
 }
 
 void PlayBattleIntro() {
+  if (g_shows_off) return;
   fade_out(100);
   sound().stop_all();
   clear_and_present();
@@ -181,6 +186,7 @@ void PlayBattleIntro() {
 }
 
 void PlayAdventureIntro() {
+  if (g_shows_off) return;
   fade_out(100);
   sound().stop_all();
   clear_and_present();
@@ -206,6 +212,7 @@ void PlayAdventureIntro() {
 }
 
 void PlayCutScene(int n) {
+  if (g_shows_off) return;
   // Each scene keeps its own story, with or without the movie.
   static const char* const kStory[4] = {nullptr, "velkor1.txt", "velkor2.txt", "velkor3.txt"};
   const char* story = n >= 1 && n <= 3 ? kStory[n] : nullptr;
@@ -243,6 +250,7 @@ void PlayCutScene(int n) {
 }
 
 void ShowTextPanel(const char* file) {
+  if (g_shows_off) return;
   const dv::Bitmap panel = dv::load_picture("ui\\hntpanl1.pcx", true, false);
   if (!panel) {
     fade_in(100);
@@ -280,6 +288,7 @@ void ShowTextPanel(const char* file) {
 }
 
 void ShowCredits() {
+  if (g_shows_off) return;
   sound().stop_all();
   sound().play_music(103);
   for (int page = 1; page <= 7 && !fQuitting; ++page) {
@@ -309,6 +318,7 @@ void ShowCredits() {
 }
 
 void ShowKeepPlaying(int received) {
+  if (g_shows_off) return;
   const int track = MusicTrack;
   sound().stop_all();
   sound().play_music(124);
@@ -327,6 +337,7 @@ void ShowKeepPlaying(int received) {
 }
 
 intptr_t ShowCreditsPanel(intptr_t, intptr_t) {
+  if (g_shows_off) return 0;
   sound().stop_all();
   sound().play_music(124);
   hide_cursor();

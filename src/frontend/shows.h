@@ -20,6 +20,10 @@ void ShowCredits();
 void ShowKeepPlaying(int received);
 intptr_t ShowCreditsPanel(intptr_t, intptr_t);
 
+// Turns the shows off (true) or on: off, each returns at once, as in the
+// automatic play of dvplay, where nobody answers them.
+void SetShowsOff(bool off);
+
 // The idle cycle's next show: the battle intro, the intro, the adventure
 // intro in turn.
 void PlayNextIdleShow();
