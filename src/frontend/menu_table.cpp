@@ -590,6 +590,11 @@ std::vector<MenuItem> pristine_menu(int n) {
                              .tooltip = -1});
       break;
     }
+    case 32:  // the realm-fallen notice's text and OK button, placed when it opens
+              // (the debt panel shares the menu and leaves them empty)
+      m.push_back(MenuItem{.id = 1, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .tooltip = -1});
+      m.push_back(MenuItem{.id = 4, .kind = ITEM_TEXT, .flags = MF_NO_TEXT, .text = -1, .tooltip = -1});
+      break;
     case 34:
     case 35:  // victory and defeat panels
       m.push_back(MenuItem{.id = 1,

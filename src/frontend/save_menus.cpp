@@ -8,6 +8,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/text_entry.h"
+#include "frontend/shows.h"
 #include "frontend/tutorial_menu.h"
 #include "ui/popups.h"
 #include <string>
@@ -148,6 +149,14 @@ class SaveMenusFrontEnd : public NullFrontEnd {
  public:
   // The computer realms play at the game options' difficulty.
   int GameDifficulty() override { return GameOptions.cDifficulty; }
+  void PlayIntro() override { ::PlayIntro(); }
+  void ShowCredits() override { ::ShowCredits(); }
+  void PlayCutScene(int n) override { ::PlayCutScene(n); }
+  void ShowKeepPlaying() override { ::ShowKeepPlaying(0); }
+  void PlayBattleIntro() override { ::PlayBattleIntro(); }
+  void PlayAdventureIntro() override { ::PlayAdventureIntro(); }
+  void ShowCreditsPanel() override { ::ShowCreditsPanel(0, 0); }
+  void PlayNextIdleShow() override { ::PlayNextIdleShow(); }
   void ShowSaveMessage(int text, int number) override { show_message(text, number); }
   void AskSaveQuestion(int text, void (*answer)(bool)) override { ask_question(text, answer); }
   void ShowLoadError(const char* line) override { show_load_error(line); }

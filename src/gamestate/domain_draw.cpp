@@ -20,6 +20,7 @@
 #include "platform/timers.h"
 #include "ui/colour_tables.h"
 #include "ui/draw.h"
+#include "ui/menu.h"
 #include "ui/picture.h"
 #include "ui/text.h"
 
@@ -198,7 +199,60 @@ void PrintFittedText(int x, int y, int colour, int font, const char* text, int r
 
 // ---- fallen realms ----
 
-intptr_t PaintRealmFallenPanel(intptr_t, intptr_t) { return 0; }
+namespace {
+// Draws a text from data, centred in lines across the item, starting a
+// little below its top (the text is drawn as it stands, never a format).
+void centred_text(int menu, int id, int font, int colour, const std::string& text, int dy) {
+  int x = 0, y = 0, w = 0, h = 0;
+  if (GetItemPos(menu, id, &x, &y) != 0 || GetItemSize(menu, id, &w, &h) != 0 || w <= 0) return;
+  char head[32];
+  std::snprintf(head, sizeof head, "^F%02d^C001^W%03d", font, std::min(w, 999));
+  PrintTextArgs(x, y + dy, colour, (head + text).c_str());
+}
+
+// The defeat panel: title 308 at (60, 20) of the frame, the body centred in
+// font 4. The button's text (25) is the item's own.
+void paint_defeat(int body) {
+  int x = 0, y = 0, w = 0, h = 0;
+  if (GetItemPos(MENU_DEFEAT, 0, &x, &y) != 0 || GetItemSize(MENU_DEFEAT, 0, &w, &h) != 0) return;
+  SetFont(6);
+  PrintTextArgs(x + 60, y + 20, 31, DomainText(308, "Your Realm Has Fallen"));
+  char head[32];
+  std::snprintf(head, sizeof head, "^F04^C001^W%03d", std::clamp(w - 60, 40, 999));
+  PrintTextArgs(x + 30, y + 120, 31, (std::string(head) + DomainText(body, "")).c_str());
+}
+}  // namespace
+
+intptr_t PaintRealmFallenPanel(intptr_t, intptr_t r) {
+  const std::string line = dv::SafeFormat(DomainText(1800, "%s has fallen."), {DomainRealmName(static_cast<int>(r))});
+  centred_text(MENU_REALM_FALLEN, 1, 6, 1, line, 10);
+  int x = 0, y = 0, w = 0, h = 0;
+  if (GetItemPos(MENU_REALM_FALLEN, 4, &x, &y) == 0 && GetItemSize(MENU_REALM_FALLEN, 4, &w, &h) == 0) {
+    if (const dv::Bitmap b = dv::load_picture("UI\\Okaybtn.pcx", false, false))
+      BlitBitmap(x + w / 2 - b.width() / 2, y + h / 2 - b.height() / 2, b, 0, 0, b.width(), b.height());
+    PrintTextF(x + w / 2, y + h / 2 - 6, 31, "^c%s", DomainText(2019, "OK"));
+  }
+  return 0;
+}
+
+intptr_t PaintHomeRealmFallenPanel(intptr_t, intptr_t) {
+  paint_defeat(3212);
+  return 0;
+}
+
+intptr_t PaintRegentLostPanel(intptr_t, intptr_t) {
+  paint_defeat(2290);
+  return 0;
+}
+
+intptr_t LeaveAfterDefeat(intptr_t, intptr_t) {
+  CloseMenu(MENU_DEFEAT);
+  RefreshMenus();
+  fGameInProgress = 0;
+  if (domain_services().IsMultiPlayerGame()) domain_services().FinalizeNetworkGame();
+  domain_services().ShowMainPanel();
+  return 0;
+}
 
 void RecentreRealmBanner(int r) {
   if (r < 1 || r >= MATRIX_COLUMNS) return;
@@ -249,6 +303,11 @@ void RemoveFallenRealms(int a, int b, int send) {
   const int home_count = HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS ? count[HomeRealm] : 1;
   if (a >= 1 && a < MATRIX_COLUMNS && count[a]) RecentreRealmBanner(a);
   if (b >= 1 && b < MATRIX_COLUMNS && count[b]) RecentreRealmBanner(b);
+  // The home realm's fall is its defeat, once per game: marked before its
+  // units go, so that the loss of its regent with them opens no panel of
+  // its own, and shown at the end.
+  const bool home_defeat = home_count == 0 && !fGameOver;
+  if (home_defeat) fGameOver = 1;
   for (int i = 1; i < MATRIX_COLUMNS; ++i) {
     if (i == WILD_REALM || !realm[i].in_play() || count[i] != 0) continue;
     realm[i].set_in_play(0);
@@ -278,7 +337,9 @@ void RemoveFallenRealms(int a, int b, int send) {
     }
     (void)send;
   }
-  if (home_count == 0) domain_services().ShowDefeatPanel();
+  // The defeat panel opens once per game, whichever call finds the home
+  // realm without provinces (the report, a map field, an investing realm).
+  if (home_defeat) domain_services().ShowDefeatPanel(PaintHomeRealmFallenPanel);
 }
 
 // ---- drawing helpers ----

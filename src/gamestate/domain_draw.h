@@ -17,7 +17,17 @@ void DomainStatusLine(int kind, int colour, int b, int d);
 // presented at once. The text is drawn as it stands (mark-up included),
 // never used as a format.
 void DomainStatusText(const char* text, int remap);
+// The realm-fallen notice (menu 32): text 1800 with the realm's name in
+// item 1, the OK button on item 4.
 intptr_t PaintRealmFallenPanel(intptr_t, intptr_t realm);
+// The defeat panel's paints (menu 35): the home realm fell, or its regent
+// was lost. LeaveAfterDefeat is its button: the game ends for this player
+// and the main panel comes up.
+intptr_t PaintHomeRealmFallenPanel(intptr_t, intptr_t);
+intptr_t PaintRegentLostPanel(intptr_t, intptr_t);
+intptr_t LeaveAfterDefeat(intptr_t, intptr_t);
+constexpr int MENU_REALM_FALLEN = 32;
+constexpr int MENU_DEFEAT = 35;
 void RecentreRealmBanner(int realm);
 void RemoveFallenRealms(int a, int b, int send);
 // Lowers every pixel of the rectangle by 3 palette steps (never below 0).

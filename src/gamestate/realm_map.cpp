@@ -40,7 +40,7 @@ class RealmMap : public DomainScreen {
   intptr_t DomainNewGame() override { return ::DomainNewGame(0); }
   void ResumeRoundClock() override { ::ResumeRoundClock(); }
   void OpenEventDialog(int event, int advisor) override { ::OpenEventDialog(event, advisor); }
-  void ShowDefeatPanelAndWait() override { domain_services().ShowDefeatPanel(); }
+  void ShowDefeatPanelAndWait() override { domain_services().ShowDefeatPanel(PaintRegentLostPanel); }
   void SetActingRegent(int regent) override { ActingRegent = regent; }
   void ClearJoinSelection() override { JoinPromptUnits[0] = JoinPromptUnits[1] = 0; }
   void SetCurrentUnit(int unit) override { iSelectedUnit = static_cast<int16_t>(unit); }

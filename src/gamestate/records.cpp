@@ -27,7 +27,6 @@ int32_t AIRoundCounter = 1;
 int8_t HomeRealm = 0;
 int8_t ActingRealm = 0;
 int32_t fPlayerNeverDelaredWar = 1;
-int32_t fRegentLost = 0;
 
 const char* const MapSymbolNames[MAP_SYMBOL_COUNT] = {
     "",

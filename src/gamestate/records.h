@@ -263,7 +263,6 @@ extern int32_t AIRoundCounter;  // rounds of the realm AI in this turn
 extern int8_t HomeRealm;        // the local player's realm; -2 none
 extern int8_t ActingRealm;      // the realm acting now
 extern int32_t fPlayerNeverDelaredWar;
-extern int32_t fRegentLost;  // the home realm has lost its ruler (the defeat panel was shown)
 
 // ---- fixed tables ----
 extern const char* const MapSymbolNames[MAP_SYMBOL_COUNT];

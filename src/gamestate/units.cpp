@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "gamestate/domain_screen.h"
 #include "gamestate/multimap.h"
 #include "platform/app.h"
 #include "platform/log.h"
@@ -427,9 +428,9 @@ int CheckRegentLost() {
   if (!ValidRealm(h)) return 0;
   const int g = static_cast<int>(realm[h].regent());
   if (g > 0 && ValidRegent(g) && regents[g].led_unit != -1) return 0;
-  if (domain_screen().DomainMapUp() && !fRegentLost) {
+  if (domain_screen().DomainMapUp() && !fGameOver) {
+    fGameOver = 1;
     domain_screen().ShowDefeatPanelAndWait();
-    fRegentLost = 1;
   }
   return 1;
 }

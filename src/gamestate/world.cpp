@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/domain_screen.h"
 #include "gamestate/multimap.h"
 #include "gamestate/world_map.h"
 #include "platform/services/realm.h"
@@ -733,7 +734,7 @@ void reset_start_words() {
   HomeRealm = 0;
   ActingRealm = 0;
   fPlayerNeverDelaredWar = 1;
-  fRegentLost = 0;
+  fGameOver = 0;
   OppositionRegency = 0;
   LastOppositionTarget = 999;
 }

@@ -15,7 +15,10 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
+#include "gamestate/records.h"
 #include "platform/app.h"
+#include "platform/seams.h"
+#include "platform/services/sound.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "ui/menu.h"
@@ -54,9 +57,48 @@ class ShellDomainServices : public DomainServices {
   // A realm that lost its last province: the notice names it and waits for
   // the player.
   void ShowRealmFallenNotice(int r) override {
-    const std::string name = DomainRealmName(r);
-    const char* format = GetString(1800);
-    ShowNotice(dv::SafeFormat(format && format[0] ? std::string(format) : "%s has fallen.", {name}).c_str());
+    MenuItem* frame = find_item(MENU_REALM_FALLEN, 0);
+    if (!frame) return;
+    const RegionHandler paint = frame->handler;
+    const intptr_t data = frame->data;
+    if (r == HomeRealm && IsMenuOpen(1)) {
+      CloseMenu(1);
+      RefreshMenus();
+    }
+    // The menu is shared with the debt panel, which places its frame itself.
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    GetItemPos(MENU_REALM_FALLEN, 0, &fx, &fy);
+    GetItemSize(MENU_REALM_FALLEN, 0, &fw, &fh);
+    SetItemPos(MENU_REALM_FALLEN, 0, 142, 54);
+    SetItemSize(MENU_REALM_FALLEN, 0, 356, 372);
+    SetItemPos(MENU_REALM_FALLEN, 1, 28, 110);
+    SetItemSize(MENU_REALM_FALLEN, 1, 300, 120);
+    SetItemPos(MENU_REALM_FALLEN, 4, 136, 300);
+    SetItemSize(MENU_REALM_FALLEN, 4, 84, 28);
+    SetItemHandler(MENU_REALM_FALLEN, 0, PaintRealmFallenPanel, r, 0);
+    SetItemHandler(MENU_REALM_FALLEN, 4, CloseMenuHandler, MENU_REALM_FALLEN, 'O');
+    OpenMenu(MENU_REALM_FALLEN);
+    for (int n = 0; IsMenuOpen(MENU_REALM_FALLEN) && !fQuitting && n < 10000000; ++n) ::IdleTick();
+    SetItemHandler(MENU_REALM_FALLEN, 0, paint, data, 0);
+    SetItemHandler(MENU_REALM_FALLEN, 4, nullptr, 0, 0);
+    for (int id : {1, 4}) SetItemSize(MENU_REALM_FALLEN, id, 0, 0);
+    SetItemPos(MENU_REALM_FALLEN, 0, fx, fy);
+    SetItemSize(MENU_REALM_FALLEN, 0, fw, fh);
+  }
+  // The defeat panel with the domain screen's paint; its button leaves the
+  // game. Waits until it is closed, so that no later screen of the turn
+  // covers it.
+  void ShowDefeatPanel(RegionHandler paint) override {
+    SetItemHandler(MENU_DEFEAT, 0, paint, 0, 0);
+    SetItemHandler(MENU_DEFEAT, 1, LeaveAfterDefeat, 1, 'D');
+    SetItemText(MENU_DEFEAT, 1, 25, 221);
+    sound().stop_all();
+    sound().resume_music();
+    sound().play_music(118);
+    sound().suspend_music();
+    MusicTrack = 5;
+    OpenMenu(MENU_DEFEAT);
+    for (int n = 0; IsMenuOpen(MENU_DEFEAT) && !fQuitting && n < 10000000; ++n) ::IdleTick();
   }
   void ShowNotice(const char* text) override {
     ShowMessagePanelText("", text, -1, nullptr, 0);

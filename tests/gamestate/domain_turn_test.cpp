@@ -57,7 +57,11 @@ struct Recorder : DomainServices {
   }
   bool may_enter = true;
   int defeats = 0;
-  void ShowDefeatPanel() override { ++defeats; }
+  void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) override {
+    ++defeats;
+    defeat_paint = paint;
+  }
+  intptr_t (*defeat_paint)(intptr_t, intptr_t) = nullptr;
   bool CanEnterProvince(int, int, int) override { return may_enter; }
   int PlaySound(int id, int, int) override {
     sounds.push_back(id);
@@ -698,8 +702,40 @@ TEST_F(DomainTurn, RealmsWithoutProvincesFallButTheWildRealmNever) {
       EXPECT_TRUE(k == 0) << "holding " << h << " of a fallen realm, kind " << k;
     }
   EXPECT_EQ(rec.defeats, 1);
+  EXPECT_EQ(rec.defeat_paint, &PaintHomeRealmFallenPanel);
+  EXPECT_EQ(fGameOver, 1);
+  // Every later call (each map field, the next report) finds the home realm
+  // still without provinces: the panel does not open again.
+  RemoveFallenRealms(0, 0, 0);
+  EXPECT_EQ(rec.defeats, 1);
   std::string why;
   EXPECT_TRUE(ValidateGameState(&why)) << why;
+}
+
+TEST_F(DomainTurn, FallenRealmNoticesSkipRealms15And3AndComeBeforeTheDefeat) {
+  static std::vector<int> shown;
+  shown.clear();
+  struct Notices : Recorder {
+    void ShowRealmFallenNotice(int r) override { shown.push_back(r); }
+    void ShowDefeatPanel(intptr_t (*)(intptr_t, intptr_t)) override { shown.push_back(-1); }
+  } notices;
+  set_domain_services(&notices);
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const int o = static_cast<int>(province[p].owner());
+    if (o == 15 || o == 3 || o == 5 || o == 23 || o == HomeRealm) province[p].set_owner(2);
+  }
+  for (int r : {3, 5, 15, 23}) realm[r].set_in_play(1);
+  fGameOver = 0;
+  RemoveFallenRealms(0, 0, 0);
+  std::vector<int> want;
+  for (int r = 1; r < 35; ++r)
+    if (r == 5 || r == HomeRealm) want.push_back(r);
+  want.push_back(-1);
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(realm[15].in_play(), 0u);
+  EXPECT_EQ(realm[3].in_play(), 0u);
+  EXPECT_EQ(realm[23].in_play(), 1u);
+  set_domain_services(nullptr);
 }
 
 TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "gs_fixture.h"
+#include "gamestate/domain_screen.h"
 #include "platform/services/domain_screen.h"
 
 namespace {
@@ -219,7 +220,7 @@ TEST_F(GameState, LosingTheHomeRulerInANetworkGameFreesHisStack) {
   for (auto& m : RecordingNet::unit_messages) deletes += m.second == "DELETE UNIT";
   EXPECT_EQ(deletes, static_cast<int>(stack.size()));
   EXPECT_EQ(panels, 1);
-  EXPECT_EQ(fRegentLost, 1);
+  EXPECT_EQ(fGameOver, 1);
   // The realm passed to the other regent; should he fall too, the panel
   // does not open again.
   EXPECT_EQ(realm[4].regent(), 8u);

@@ -158,7 +158,7 @@ TEST_F(App, NoFramesWhileInactive) {
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();
-  EXPECT_EQ(WinMain(""), 0);
+  EXPECT_EQ(WinMain("X"), 0);
   int frames = hb().presents() - before;
   // 14 ticks, of which 8 inactive (the activation presents once).
   EXPECT_GE(frames, 6);

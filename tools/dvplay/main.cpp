@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/shows.h"
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
 #include "gamestate/admin.h"
@@ -371,6 +372,8 @@ int main(int argc, char** argv) {
   // start: no initial conditions are written and no main panel opens.
   InstallDomainScreen();
   set_domain_services(nullptr);
+  // Nobody watches: the intros, cut scenes and the keep-playing screen pass.
+  SetShowsOff(true);
   fFirstStart = 0;
   if (!init_application("X")) {
     std::fprintf(stderr, "dvplay: the game did not start\n");

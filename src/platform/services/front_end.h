@@ -32,6 +32,12 @@ class FrontEndScreens {
   // The keep-playing screen once the home realm's score passed the victory
   // score; the game goes on afterwards.
   virtual void ShowKeepPlaying() = 0;
+  // The other shows: the battle and adventure intros, the credits panel and
+  // the realm map's idle cycle (the next of the intros).
+  virtual void PlayBattleIntro() {}
+  virtual void PlayAdventureIntro() {}
+  virtual void ShowCreditsPanel() {}
+  virtual void PlayNextIdleShow() {}
   // ---- the new game ----
   // The tutorial menu that offers the kinds of new game; false when there
   // is none (the new game then goes to the realm choice at once).

@@ -63,6 +63,8 @@ class NetSession {
   // A typed chat line to the players its send-to flags name (to: 0 as
   // they say); nothing is sent outside a network game.
   virtual void SendChatLine(const char* line, int to) {}
+  // Tells the other players that this realm has won.
+  virtual void SendVictory(int realm) {}
 };
 
 class NullNetSession : public NetSession {
