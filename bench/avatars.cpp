@@ -8,7 +8,7 @@
 #include <string>
 
 #include "actors/avatars.h"
-#include "bench_kit.h"
+#include "bench_level.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
 #include "engine3d/textures.h"
@@ -29,22 +29,7 @@ struct Install {
   int count = 0;
   bool ok = false;
   Install() {
-    const std::string dir = benchkit::demo_install();
-    if (dir.empty()) return;
-    dv::set_install_dir(dir);
-    host::select_backend(true);
-    dv::set_fatal_throws(true);
-    MemInit(4098, 3072, 14000, 0);
-    install_picture_type();
-    install_ant_resource_type();
-    install_ida_resource_type();
-    register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
-    try {
-      enter_level("wads\\demo1.wad", -1);
-    } catch (const dv::FatalError&) {
-      return;
-    }
-    init_things(-1);
+    if (benchkit::enter_demo_hall().empty()) return;
     slots.fill(-1);
     set_avatar_slots_override(slots.data());
     RealmStatus[1][2] = RealmStatus[2][1] = 0;

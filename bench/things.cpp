@@ -3,7 +3,7 @@
 // goblin's walk decoded and fetched (NextAnimFrame).
 #include <benchmark/benchmark.h>
 
-#include "bench_kit.h"
+#include "bench_level.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,22 +31,8 @@ struct Install {
   std::string dir;
   bool ok = false;
   Install() {
-    dir = benchkit::demo_install();
+    dir = benchkit::enter_demo_hall();
     if (dir.empty()) return;
-    dv::set_install_dir(dir);
-    host::select_backend(true);
-    dv::set_fatal_throws(true);
-    MemInit(4098, 3072, 14000, 0);
-    install_picture_type();
-    install_ant_resource_type();
-    install_ida_resource_type();
-    register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
-    try {
-      enter_level("wads\\demo1.wad", -1);
-    } catch (const dv::FatalError&) {
-      return;
-    }
-    init_things(-1);
     for (int i = 0; thingPeak < MAX_THINGS && i < 2000; ++i) {
       const int32_t x = 16 + (i * 37) % 480, y = 16 + (i * 53) % 480;
       const int32_t s = add_thing(150, x, y, 0);
