@@ -65,11 +65,25 @@ uint8_t* avatar_character(const AvatarRecord* a) {
   return adventures().CharacterRecordBytes(a->character);
 }
 
+namespace {
+// Pool blocks start on 4-byte boundaries and the record holds pointers, so a
+// record sits at the first suitably aligned byte of a block with room for
+// the slack (the block stays locked for the record's life and never moves).
+constexpr size_t kRecordSlack = alignof(AvatarRecord) > 4 ? alignof(AvatarRecord) - 4 : 0;
+
+AvatarRecord* record_in_block(void* block) {
+  if (!block) return nullptr;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t aligned = (p + alignof(AvatarRecord) - 1) & ~(uintptr_t{alignof(AvatarRecord)} - 1);
+  return reinterpret_cast<AvatarRecord*>(aligned);
+}
+}  // namespace
+
 MemHandle AllocAvatarRecord() {
-  const MemHandle h = MemAllocHigh(static_cast<int32_t>(sizeof(AvatarRecord)));
+  const MemHandle h = MemAllocHigh(static_cast<int32_t>(sizeof(AvatarRecord) + kRecordSlack));
   if (h < 0) return -1;
   MemSetAttr(h, MEM_LOCKED, MEM_LOCKED);
-  auto* a = static_cast<AvatarRecord*>(MemDeref(h));
+  auto* a = record_in_block(MemDeref(h));
   if (!a) {
     MemFree(h);
     return -1;
@@ -215,7 +229,7 @@ int CreateAvatar(int32_t id, int32_t kind, int32_t x, int32_t y, int32_t angle, 
     DebugTrace("WARNING! Unable to create Avatar Id = %ld\n", static_cast<long>(id));
     return -1;
   }
-  AvatarRecord* a = static_cast<AvatarRecord*>(MemDeref(h));
+  AvatarRecord* a = record_in_block(MemDeref(h));
   DebugTrace("Creating Avatar Id = %ld\n", static_cast<long>(id));
   a->unit = -1;
   a->state = 0;
