@@ -77,6 +77,18 @@ void ellipse(demo::Canvas& c, int ex, int ey, int rx, int ry, uint8_t col) {
     }
 }
 
+// A hood: the band between an outer ellipse and an inner one (the face's
+// opening), drawn over the rows and columns given.
+void hood(demo::Canvas& c, int cx, int y0, int y1, int half, int oy, double orx, double ory, int iy0, double irx,
+          double iry, uint8_t col) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = cx - half; x <= cx + half; ++x) {
+      const double dx = (x - cx) / orx, dy = (y - oy) / ory;
+      const double ix = (x - cx) / irx, iy = (y - iy0) / iry;
+      if (dx * dx + dy * dy <= 1.0 && ix * ix + iy * iy > 1.0) c.set(x, y, col);
+    }
+}
+
 // A dark line round everything drawn, so that the figure reads on any
 // background.
 demo::Canvas outlined(const demo::Canvas& c) {
@@ -126,12 +138,7 @@ demo::Canvas figure(const Look& l, int lift, int breath) {
   c.set(cx + 4, 19, grey(28));
   c.rect(cx - 2, 26, cx + 3, 27, ramp(demo::RAMP_PARCHMENT, 12));
   if (l.hood) {
-    for (int y = 6; y < 34; ++y)
-      for (int x = cx - 13; x <= cx + 13; ++x) {
-        const double dx = (x - cx) / 13.0, dy = (y - 20) / 15.0;
-        const double inner_x = (x - cx) / 9.0, inner_y = (y - 21) / 11.0;
-        if (dx * dx + dy * dy <= 1.0 && inner_x * inner_x + inner_y * inner_y > 1.0) c.set(x, y, l.trim);
-      }
+    hood(c, cx, 6, 34, 13, 20, 13.0, 15.0, 21, 9.0, 11.0, l.trim);
   } else {
     c.rect(cx - 9, 8, cx + 10, 13, l.hair);
     c.rect(cx - 10, 10, cx - 7, 24, l.hair);
@@ -165,12 +172,7 @@ demo::Canvas portrait(const Look& l) {
   c.rect(cx + 5, 46, cx + 10, 49, grey(28));
   c.rect(cx - 6, 64, cx + 6, 66, ramp(demo::RAMP_PARCHMENT, 12));
   if (l.hood) {
-    for (int y = 20; y < 88; ++y)
-      for (int x = cx - 30; x <= cx + 30; ++x) {
-        const double dx = (x - cx) / 30.0, dy = (y - 54) / 34.0;
-        const double ix = (x - cx) / 20.0, iy = (y - 54) / 25.0;
-        if (dx * dx + dy * dy <= 1.0 && ix * ix + iy * iy > 1.0) c.set(x, y, l.trim);
-      }
+    hood(c, cx, 20, 88, 30, 54, 30.0, 34.0, 54, 20.0, 25.0, l.trim);
   } else {
     c.rect(cx - 20, 26, cx + 20, 36, l.hair);
     c.rect(cx - 22, 30, cx - 16, 62, l.hair);
