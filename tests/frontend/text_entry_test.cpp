@@ -9,6 +9,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/text_entry.h"
+#include "ui/text.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "platform/app.h"
@@ -91,6 +92,8 @@ class TextEntry : public menutest::UiInstall {
     UiInstall::SetUp();
     RestoreMenuTable();
     InitGameMenus();
+    // Fonts left loaded by an earlier test would change how much of a line fits.
+    dv::reset_text_state();
     dv::reset_text_entry_state();
     set_net_session(&g_session);
     set_sound(&g_sound);
