@@ -155,17 +155,22 @@ class BattleField : public ThingsFixture {
   }
   // A home unit and an enemy unit made and started (the enemy makes no
   // decision: its clock is far ahead).
-  AvatarRecord* one(int unit_index, int icon, int realm) {
+  AvatarRecord* one(int unit_index, int icon, int realm, int kind = KIND_DEMO_CREATURE) {
     if (BattleArmies.home < 1 || units[BattleArmies.home].Realm() != HOME_REALM) {
       units[999].set_Realm(HOME_REALM);
       BattleArmies.home = 999;
     }
-    raise_stack(unit_index, 1, icon, realm);
+    raise_stack(unit_index, 1, icon, realm, kind);
     MakeBattleUnits(unit_index);
     AvatarRecord* a = battle_unit(map_.UnitAvatar(unit_index));
     if (a) {
-      a->area.battle.nextAttackTime = 0x3FFFFFFF;
+      // The battle clock held back: the enemy AI's first decision waits.
+      const int32_t clock = BattleClock;
+      BattleClock = -1;
       RunAvatarThink(a, AS_START);
+      BattleClock = clock;
+      a->area.battle.nextAttackTime = 0x3FFFFFFF;
+      a->area.battle.missileReadyTime = a->area.battle.magicReadyTime = clock + BattleTimeUnit;
     }
     return a;
   }
@@ -174,6 +179,8 @@ class BattleField : public ThingsFixture {
   void place(AvatarRecord* a, int row, int col) {
     const int side = UnitSide(a);
     RemoveFromReserves(side, a->handle);
+    if (GetBattleCell(a->area.battle.row, a->area.battle.col, side) == a->handle)
+      SetBattleCell(a->area.battle.row, a->area.battle.col, side, -1);
     SetBattleCell(static_cast<int16_t>(row), static_cast<int16_t>(col), side, a->handle);
     BattleUnitArea& b = a->area.battle;
     b.row = static_cast<int16_t>(row);
