@@ -292,8 +292,9 @@ void DestroyAvatar(int handle) {
     a->area.battle.troopers = a->area.battle.cardPicture = -1;
   }
   if (dv::thing_slot_ok(a->thing)) {
-    unlink_thing(a->thing);
+    // The body's pictures go first: free_thing frees only a linked thing.
     free_thing(a->thing);
+    unlink_thing(a->thing);
   }
   if (a->character != -1) {
     // The character service frees a record that LoadStats made for this

@@ -365,5 +365,22 @@ TEST_F(Units, DeadRidersLeaveHorsesOnlyWhenDrawn) {
   }
 }
 
+TEST_F(Units, FormationsGiveTheirMemoryBackWhenDisbanded) {
+  AvatarRecord* a = one(10, 2, HOME_REALM);
+  place(a, 0, 2);
+  DisbandFormation(a);
+  const int32_t free_before = MemLargestFree(1);
+  for (int i = 0; i < 60; ++i) {
+    place(a, 0, 2);
+    ASSERT_EQ(live_troopers(a), 21);
+    DisbandFormation(a);
+    EXPECT_EQ(a->area.battle.troopers, -1);
+  }
+  EXPECT_EQ(MemLargestFree(1), free_before);
+  int used = 0;
+  for (int16_t h : slots_) used += h != -1;
+  EXPECT_EQ(used, 1);  // the unit alone
+}
+
 }  // namespace
 }  // namespace battletest
