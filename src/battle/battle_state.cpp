@@ -50,6 +50,10 @@ void ResetBattleValues(int battle_speed_option, int battle_difficulty_option) {
   ClearBattleGrid();
 }
 
+void ResetBattleValues() {
+  ResetBattleValues(front_end().BattleSpeedOption(), front_end().BattleDifficultyOption());
+}
+
 void StepBattleClock() {
   if (!fBattlePaused) BattleClock += gameClock - BattleClockReading;
   BattleClockReading = gameClock;

@@ -36,6 +36,8 @@ extern int32_t HintArrivalPending, HintContactPending;
 // Every value above to its start (BattleSceneStart): the clock at gameClock,
 // the factors from the battle speed (0..2) and difficulty (0..2) options.
 void ResetBattleValues(int battle_speed_option, int battle_difficulty_option);
+// The same with the game options as the front end holds them.
+void ResetBattleValues();
 // Steps the clock by the game clock unless paused.
 void StepBattleClock();
 int32_t MeleeInterval();
