@@ -16,6 +16,7 @@
 #include "gamestate/records.h"
 #include "platform/bearing.h"
 #include "platform/random.h"
+#include "platform/services/sound.h"
 
 namespace {
 int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
@@ -460,6 +461,8 @@ void Rout(int unit, bool announce, bool with_sound) {
     if (with_sound) loss_sound();
     return;
   }
+  // A home unit cries as it runs.
+  if (side == SIDE_HOME && with_sound && dv::thing_slot_ok(a->thing)) sound().play_thing_sound(13, a->thing);
   b.recoilCount = 1;
   leave_for_reserves(a);
   if (announce) SendRout(a);
