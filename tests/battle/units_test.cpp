@@ -384,3 +384,44 @@ TEST_F(Units, FormationsGiveTheirMemoryBackWhenDisbanded) {
 
 }  // namespace
 }  // namespace battletest
+
+#include "platform/services/front_end.h"
+
+namespace battletest {
+namespace {
+
+class Lesson : public NullFrontEnd {
+ public:
+  std::vector<int> hints;
+  int BattleTutorialFlag() override { return 1; }
+  void ShowBattleTutorialHint(int text) override { hints.push_back(text); }
+};
+
+TEST_F(Units, TheBattleLessonShowsItsArrivalAndContactHintsOnce) {
+  Lesson lesson;
+  FrontEndScreens* before = set_front_end(&lesson);
+  AvatarRecord* h1 = one(10, 1, HOME_REALM);
+  AvatarRecord* h2 = one(11, 1, HOME_REALM);
+  AvatarRecord* e1 = one(20, 1, ENEMY_REALM);
+  AvatarRecord* e2 = one(21, 1, ENEMY_REALM);
+  for (AvatarRecord* a : {h1, h2}) {
+    place(a, 0, a == h1 ? 1 : 3);
+    move_thing_to(a->thing, a->area.battle.cellX + 100, a->area.battle.cellY);
+    a->state = AS_MOVING;
+    a->lastStepClock = static_cast<uint32_t>(gameClock - 50);
+    RunAvatarThink(a, a->state);  // reaches its point
+    RunAvatarThink(a, a->state);  // and stands
+    EXPECT_EQ(a->state, 8);
+  }
+  place(e1, 0, 1);
+  place(e2, 0, 3);
+  RunAvatarThink(h1, h1->state);
+  RunAvatarThink(h2, h2->state);
+  EXPECT_EQ(h1->state, AS_COMBAT);
+  EXPECT_EQ(h2->state, AS_COMBAT);
+  EXPECT_EQ(lesson.hints, (std::vector<int>{3538, 3540}));
+  set_front_end(before);
+}
+
+}  // namespace
+}  // namespace battletest
