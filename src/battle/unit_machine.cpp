@@ -176,7 +176,7 @@ void march(AvatarRecord* a) {
     // point: after a long pause the unit arrives, it does not overshoot.
     const ThingRecord& t = mythings[a->thing];
     const int64_t elapsed = static_cast<uint32_t>(gameClock) - a->lastStepClock;
-    const int64_t left = approx_distance(t.x, t.y, b.cellX, b.cellY) + 1;
+    const int64_t left = std::abs(exact_distance(t.x, t.y, b.cellX, b.cellY)) + 1;
     const int64_t step = std::clamp<int64_t>(int64_t{TerrainSpeed(a, b.moveSpeed)} * elapsed, 0, left);
     b.stepLength = static_cast<int16_t>(std::min<int64_t>(step, 32767));
     mythings[a->thing].facing = static_cast<uint8_t>(approx_angle_to(t.x, t.y, b.cellX, b.cellY, 3));
