@@ -299,7 +299,8 @@ void loss_step(AvatarRecord* a) {
   } else if (a->hitKind == 408) {
     AvatarRecord* t = a->state == AS_COMBAT ? battle_unit(a->target) : nullptr;
     if (t && t->target != a->handle && b.pendingLosses > 0 && !LeaderLossImmune(t)) {
-      t->area.battle.pendingLosses = static_cast<int16_t>(t->area.battle.pendingLosses + b.pendingLosses);
+      t->area.battle.pendingLosses =
+          static_cast<int16_t>(std::min(t->area.battle.pendingLosses + b.pendingLosses, 32767));
       t->hitKind = 0;
       SendResults(t, b.pendingLosses, 408);
     }

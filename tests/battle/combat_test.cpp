@@ -270,8 +270,6 @@ TEST_F(Combat, ASpellHitPassesOnceToTheUnitInTheFight) {
 
 TEST_F(Combat, AnOrderKeepsItsSpellWhateverTheGlobalsHoldLater) {
   pair(1, 1);
-  int before = 0;
-  for (int16_t h : slots_) before += h != -1;
   // The player's order: a spell of type 7 and power 3 at the enemy.
   d_->target = b_->handle;
   table_battles().SetBattleMagic(7, 3);
@@ -280,7 +278,8 @@ TEST_F(Combat, AnOrderKeepsItsSpellWhateverTheGlobalsHoldLater) {
   AvatarRecord* archer = one(500, 3, ENEMY_REALM);
   place(archer, 0, 2);
   archer->state = 8;
-  AIShoot(archer);
+  EXPECT_EQ(AIShoot(archer), 1);
+  EXPECT_EQ(fBtlMagicType, 7);  // the enemy's volley leaves the player's spell alone
   fBtlMagicType = -1;
   ApplyPendingAction(d_);
   d_->area.battle.pendingAction = 0;
@@ -291,7 +290,6 @@ TEST_F(Combat, AnOrderKeepsItsSpellWhateverTheGlobalsHoldLater) {
   EXPECT_EQ(d_->target, -1);
   EXPECT_EQ(fBtlMagicType, -1);
   EXPECT_EQ(fBtlMagicResult, 0);
-  (void)before;
 }
 
 TEST_F(Combat, TheHoldingSpellLastsFiveMeleeIntervalsFromNow) {

@@ -121,15 +121,15 @@ class Fight : public BattleField, public ::testing::WithParamInterface<uint32_t>
 TEST_P(Fight, FifteenAgainstFifteenToTheEnd) {
   game_srand(GetParam());
   BattleExceptions[1][0] = 1;
-  // Home: archers, foot and horse; enemy: archers (the first led by a
-  // wizard), pikes and foot.
+  // Home: archers, foot and horse; enemy: archers, pikes and foot (the last
+  // led by a wizard).
   raise_stack(100, 15, 3, HOME_REALM);
   for (int u = 105; u < 110; ++u) units[u].set_Icon(1);
   for (int u = 110; u < 115; ++u) units[u].set_Icon(9);
   raise_stack(200, 15, 3, ENEMY_REALM);
   for (int u = 205; u < 210; ++u) units[u].set_Icon(5);
   for (int u = 210; u < 215; ++u) units[u].set_Icon(1);
-  AvatarRecord* wizard = avatar_record(map_.UnitAvatar(200));
+  AvatarRecord* wizard = avatar_record(map_.UnitAvatar(214));
   leader(wizard)[95] = 4;
   leader(wizard)[96] = 12;
   leaders_.caster[wizard->character] = {0, -1};
