@@ -312,8 +312,11 @@ int KillTrooper(AvatarRecord* a, int cause) {
       SetAvatarSequence(t, SEQ_DEATH, 0);
     } else {
       SetAvatarBehaviour(t, 10);
-      // The missile machine reads its own fields: the figure shot nothing.
-      t->area.missile.shooter = -1;
+      // The missile machine reads its own fields: the figure was shot by
+      // nobody and flies nowhere from where it stands.
+      const int32_t x = dv::thing_slot_ok(t->thing) ? mythings[t->thing].x : 0;
+      const int32_t y = dv::thing_slot_ok(t->thing) ? mythings[t->thing].y : 0;
+      t->area.missile = {-1, x, y, x, y, 0};
       SetAvatarSequence(t, SEQ_ATTACK_A, 0);
       if (cause != t->kind && dv::thing_slot_ok(t->thing)) {
         t->kind = static_cast<int16_t>(cause);
