@@ -7,6 +7,7 @@
 
 #include "battle/combat_table.h"
 #include "battle_fixture.h"
+#include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 
 namespace battletest {
@@ -235,6 +236,27 @@ TEST_F(Combat, SpellHitsByPower) {
     EXPECT_EQ(GetBattleCell(1, 1, 1) != u->handle, c.leaves_cell) << c.power;
     SetBattleCell(u->area.battle.row, u->area.battle.col, 1, -1);
     RemoveFromReserves(SIDE_HOME, u->handle);
+  }
+  // A leader immune to the kind of the bolt takes nothing from it.
+  for (int which = 0; which < 3; ++which) {
+    const uint8_t bit = which == 0 ? KB_PERSON_OR_BEAST : which == 1 ? KB_PLASM : KB_UNDEAD;
+    int kind = -1;
+    for (int k = 400; k < TTYPE_ROWS && kind < 0; ++k)
+      if (TTypes[k].flagB & bit) kind = k;
+    for (int k = 1; k < 400 && kind < 0; ++k)
+      if (TTypes[k].flagB & bit) kind = k;
+    ASSERT_GE(kind, 0);
+    AvatarRecord* u = one(460 + which, 1, HOME_REALM);
+    place(u, 2, which);
+    leader(u)[23 + which] = 1;
+    u->hitKind = static_cast<int16_t>(kind);
+    u->hitAmount = 4;
+    ResolveSpellHit(u);
+    EXPECT_EQ(u->area.battle.pendingLosses, 0) << which;
+    leader(u)[23 + which] = 0;
+    u->hitAmount = 4;
+    ResolveSpellHit(u);
+    EXPECT_EQ(u->area.battle.pendingLosses, 10) << which;
   }
   // Magic resistance 255 turns nearly every hit aside.
   AvatarRecord* warded = one(450, 1, HOME_REALM);

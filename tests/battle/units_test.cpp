@@ -15,14 +15,14 @@ TEST_F(Units, FormationSizeByClassAndMemory) {
   struct Case {
     int icon;
     bool ultra_low;
-    int combat_class, rows, cols;
+    int combat_class, rows, cols, kind;  // kind -1: the unit's own
   };
   const Case cases[] = {
-      {2, false, 2, 3, 7},   {2, true, 2, 2, 7},    {7, false, 7, 2, 5},   {7, true, 7, 1, 5},
-      {27, false, 27, 1, 6}, {27, true, 27, 1, 6},  {1, false, 1, 3, 5},   {25, false, 25, 3, 5},
-      {29, false, 29, 3, 5}, {30, false, 2, 3, 7},  {60, false, 26, 3, 7}, {61, false, 27, 1, 6},
-      {62, false, 17, 3, 5}, {55, false, 19, 3, 5}, {57, false, 2, 3, 7},  {91, false, 21, 3, 5},
-      {86, false, 16, 3, 5}, {120, false, 0, 3, 5}, {-4, false, 0, 3, 5},
+      {2, false, 2, 3, 7, -1},   {2, true, 2, 2, 7, -1},    {7, false, 7, 2, 5, -1},   {7, true, 7, 1, 5, -1},
+      {27, false, 27, 1, 6, -1}, {27, true, 27, 1, 6, -1},  {1, false, 1, 3, 5, -1},   {25, false, 25, 3, 5, -1},
+      {29, false, 29, 3, 5, -1}, {30, false, 2, 3, 7, 22},  {60, false, 26, 3, 7, 34}, {61, false, 27, 1, 6, 35},
+      {62, false, 17, 3, 5, 553}, {55, false, 19, 3, 5, 38}, {57, false, 2, 3, 7, 22},  {91, false, 21, 3, 5, 47},
+      {86, false, 16, 3, 5, 42}, {120, false, 0, 3, 5, -1}, {-4, false, 0, 3, 5, -1},
   };
   AvatarRecord* a = one(10, 1, HOME_REALM);
   ASSERT_NE(a, nullptr);
@@ -32,6 +32,7 @@ TEST_F(Units, FormationSizeByClassAndMemory) {
     SetFormationSize(a);
     const BattleUnitArea& b = a->area.battle;
     EXPECT_EQ(b.combatClass, c.combat_class) << c.icon;
+    EXPECT_EQ(b.battleKind, c.kind == -1 ? a->kind : c.kind) << c.icon;
     EXPECT_EQ(b.formRows, c.rows) << c.icon << (c.ultra_low ? " ultra-low" : "");
     EXPECT_EQ(b.formCols, c.cols) << c.icon;
     EXPECT_EQ(b.strength, c.rows * c.cols);
@@ -161,6 +162,33 @@ TEST_F(Units, ANewTrooperWalksToItsSlotAndTakesUpTheVolley) {
   RunAvatarThink(t, t->state);
   EXPECT_EQ(t->sequence, SEQ_ATTACK_A);
   EXPECT_EQ(t->area.trooper.troopAction, 0);
+}
+
+TEST_F(Units, AStandingTrooperGesturesAfterTwoWaits) {
+  AvatarRecord* a = one(10, 1, HOME_REALM);
+  place(a, 0, 2);
+  PlaceFormation(a);
+  AvatarRecord* t = trooper_record(TrooperInSlot(a, 4));
+  ASSERT_NE(t, nullptr);
+  RunAvatarThink(t, t->state);  // start
+  move_thing_to(t->thing, t->area.trooper.formSlotX, t->area.trooper.formSlotY);
+  std::vector<int> changes;  // the gameClock ticks at which the state changed
+  int state = t->state;
+  for (int i = 0; i < 200; ++i) {
+    ++gameClock;
+    ++frameCounter;
+    RunAvatarThink(t, t->state);
+    if (t->state != state) {
+      changes.push_back(gameClock);
+      state = t->state;
+    }
+  }
+  ASSERT_GE(changes.size(), 4u);
+  // 5 -> 21 after the first wait, back to 5 after the second.
+  for (size_t i = 1; i < changes.size(); ++i) {
+    EXPECT_GE(changes[i] - changes[i - 1], 20) << i;
+    EXPECT_LE(changes[i] - changes[i - 1], 40) << i;
+  }
 }
 
 TEST_F(Units, TwoRowOrderIntoAnOccupiedRowBecomesColumnSteps) {
