@@ -604,10 +604,3 @@ int RaiseGhostAvatar(AvatarRecord* v) {
   g->stateCounter = 8;
   return slot;
 }
-
-void PacifyAvatar(AvatarRecord* a) {
-  SetAvatarBehaviour(a, 13);
-  InitAvatarType(a);
-  a->savedState = 0;
-  SetAvatarTarget(a, -1);
-}
