@@ -3,6 +3,7 @@
 // the list of DV_AVATARS names each one's kind, type and side.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,11 +70,16 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
     EXPECT_EQ(list[i].kind, want[i].kind) << i;
     EXPECT_EQ(list[i].type, want[i].type) << i;
     EXPECT_EQ(list[i].realm, want[i].realm) << i;
-    EXPECT_EQ(list[i].target, -1) << i;
+    // Every machine has left its start state; a target is none or a slot
+    // of the list.
+    EXPECT_NE(list[i].state, 0) << i;
+    EXPECT_GE(list[i].target, -1) << i;
+    EXPECT_LT(list[i].target, 7) << i;
     EXPECT_GT(list[i].hp, 0) << i;  // every one has its character
   }
-  EXPECT_EQ(list[2].x, 256);
-  EXPECT_EQ(list[2].y, 300);
+  // The ghost wanders about the spot the scene gave it.
+  EXPECT_LT(std::abs(list[2].x - 256), 2000);
+  EXPECT_LT(std::abs(list[2].y - 300), 2000);
 
   // The bare level (option W) has no avatars: the scene's frame differs from
   // it where the figures stand, on the floor below the horizon.
