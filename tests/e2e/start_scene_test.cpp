@@ -92,6 +92,25 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
   EXPECT_GT(testkit::differing(scene, level, 0, 250, 640, 360), 3000);
 }
 
+TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
+  // Six hundred ticks of the hall's monsters, twice with one seed.
+  std::string files[2];
+  for (std::string& f : files) {
+    testkit::run("rm -f " + dir_ + "/long.txt");
+    std::string out;
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=3 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt timeout 120 " +
+                               testkit::bin("draventhal") + " --headless 'X S demo1'",
+                           &out),
+              0)
+        << out;
+    f = testkit::read_text(dir_ + "/long.txt");
+  }
+  EXPECT_EQ(files[0], files[1]);
+  const std::vector<Listed> list = read_list(dir_ + "/long.txt");
+  ASSERT_EQ(list.size(), 7u);
+  for (const Listed& l : list) EXPECT_NE(l.state, 0) << l.slot;
+}
+
 TEST_F(StartScene, AMissingSceneEndsWithItsMessage) {
   std::string out;
   run("X S nosuch", "", &out);
