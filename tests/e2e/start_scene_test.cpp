@@ -55,14 +55,14 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
   } want[] = {
       // The level's goblin (monster side 23) and scout (the scene realm),
       // each a monster machine by its kind, id 0 as the level gives none.
-      {0, 15, 12, 23},
-      {0, 16, 12, 0},
+      {0, 21, 2, 23},
+      {0, 45, 2, 0},
       // The scene file's lines: the ghost, the goblin chief, the watch.
-      {574, 16, 13, 0},
-      {575, 15, 2, 5},
-      {576, 16, 13, 40},
-      {577, 16, 13, 40},
-      {578, 16, 13, 40},
+      {574, 45, 13, 0},
+      {575, 21, 2, 5},
+      {576, 45, 13, 40},
+      {577, 45, 13, 40},
+      {578, 45, 13, 40},
   };
   for (size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i].slot, static_cast<int>(i));

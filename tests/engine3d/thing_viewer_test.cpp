@@ -73,7 +73,7 @@ TEST_F(ThingViewer, SequenceAndDirectionStepsSkipMissingFiles) {
   ViewerNextSequence(0, 0);
   EXPECT_EQ(thingViewer.sequence, 4);
   EXPECT_EQ(thingViewer.direction, 2);
-  EXPECT_STREQ(thingViewer.fileName, "things\\GOBLIN\\GOBLINF5.FLC");
+  EXPECT_STREQ(thingViewer.fileName, "things\\GARGL1\\GARGL1F5.FLC");
   ViewerNextSequence(0, 0);
   EXPECT_EQ(thingViewer.sequence, 0);
   EXPECT_EQ(thingViewer.direction, 0);

@@ -220,33 +220,33 @@ DV_DEMO_STEP(119, "characters") {
 
   // The monsters of the adventure sites.
   static const Monster kMonsters[] = {
-      {15, "A goblin: claws and a bite", 6, 0, 0, 19, "(1 6 0) (1 2 0)", "(1 8 0)", 15, 1, {8, 12, 10, 8, 7, 6}, 8},
+      {21, "A goblin: claws and a bite", 6, 0, 0, 19, "(1 6 0) (1 2 0)", "(1 8 0)", 15, 1, {8, 12, 10, 8, 7, 6}, 8},
       {17, "An orc with his short sword", 6, 11, 9, 19, "(0 0 0) (0 0 0)", "(1 8 1)", 20, 1,
        {13, 10, 12, 8, 8, 7}, 9},
       {18, "A troll: two claws", 4, 0, 0, 13, "(1 4 4) (2 6 0)", "(6 8 6)", 1400, 2, {18, 14, 18, 6, 8, 4}, 9},
       {19, "An ogre and his club", 5, 0, 0, 15, "(1 10 0) (1 4 2)", "(4 8 1)", 270, 1, {19, 8, 17, 6, 7, 5}, 9},
-      {37, "A wolf of the hills", 7, 0, 0, 19, "(1 4 1) (1 2 0)", "(2 8 2)", 120, 1, {12, 15, 13, 3, 12, 6}, 6},
+      {59, "A wolf of the hills", 7, 0, 0, 19, "(1 4 1) (1 2 0)", "(2 8 2)", 120, 1, {12, 15, 13, 3, 12, 6}, 6},
   };
   for (const Monster& m : kMonsters) w.text("scenes/id" + std::to_string(m.id) + ".ava", monster_text(m));
 
   // The figures of the demo level and its scenes. The scout the level
-  // places (kind 16) is a monster of its own; 574 is the ghost that rises
+  // places (kind 45) is a monster of its own; 574 is the ghost that rises
   // from a slain creature (it takes the creature's shape) and walks the
   // hall as a pale scout; 575 is the goblin chief of the hall; 576..578 are
   // the keep's watch, scouts of a far realm.
-  static const Monster kScout = {16, "A scout of the hills: a short bow and a knife", 7, 1, 4, 19,
+  static const Monster kScout = {45, "A scout of the hills: a short bow and a knife", 7, 1, 4, 19,
                                  "(0 0 0) (0 0 0)", "(2 8 0)", 35, 1, {11, 15, 12, 10, 12, 9}, 5};
-  w.text("scenes/id16.ava", monster_text(kScout));
+  w.text("scenes/id45.ava", monster_text(kScout));
   static const Monster kGhost = {574, "The ghost of a fallen creature: a chilling touch", 4, 0, 0, 15,
                                  "(1 6 0) (0 0 0)", "(3 8 0)", 175, 1, {12, 14, 10, 6, 10, 3}, 9};
-  w.text("scenes/id574.ava", monster_text(kGhost, 16));
+  w.text("scenes/id574.ava", monster_text(kGhost, 45));
   static const Monster kChief = {575, "The goblin chief of the hall: a cleaver", 5, 3, 6, 17,
                                  "(0 0 0) (0 0 0)", "(2 8 2)", 65, 1, {14, 12, 12, 8, 7, 8}, 8};
-  w.text("scenes/id575.ava", monster_text(kChief, 15));
+  w.text("scenes/id575.ava", monster_text(kChief, 21));
   for (int id = 576; id <= 578; ++id) {
     const Monster watch = {id, "A man of the keep's watch: a long sword", 5, 3, 6, 18,
                            "(0 0 0) (0 0 0)", "(2 10 0)", 35, 1, {14, 12, 13, 10, 10, 10}, 4};
-    w.text("scenes/id" + std::to_string(id) + ".ava", monster_text(watch, 16));
+    w.text("scenes/id" + std::to_string(id) + ".ava", monster_text(watch, 45));
   }
 
   // The infantry's figure (unit type 1 names character 23): a seasoned
