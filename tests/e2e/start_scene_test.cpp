@@ -49,7 +49,7 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
   std::string out;
   ASSERT_EQ(run("X S demo1", "30:scene.pcx", &out), 0) << out;
   const std::vector<Listed> list = read_list(dir_ + "/avatars.txt");
-  ASSERT_EQ(list.size(), 7u) << testkit::read_text(dir_ + "/avatars.txt");
+  ASSERT_EQ(list.size(), 14u) << testkit::read_text(dir_ + "/avatars.txt");
   struct Want {
     int id, kind, type, realm;
   } want[] = {
@@ -63,18 +63,29 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
       {576, 45, 13, 40},
       {577, 45, 13, 40},
       {578, 45, 13, 40},
+      // The hall's monsters, one of each machine: hellhound, the guard dog
+      // on its round, the cave spider, the gargoyle, the spectre, the
+      // wyvern and the harpy.
+      {32, 32, 7, 23},
+      {129, 129, 1, 23},
+      {141, 141, 6, 23},
+      {15, 15, 12, 23},
+      {36, 36, 11, 23},
+      {139, 139, 9, 23},
+      {33, 33, 8, 23},
   };
   for (size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i].slot, static_cast<int>(i));
     EXPECT_EQ(list[i].id, want[i].id) << i;
-    EXPECT_EQ(list[i].kind, want[i].kind) << i;
-    EXPECT_EQ(list[i].type, want[i].type) << i;
+    // A ceiling spider may have dropped (kind 138); a patroller may hunt.
+    if (want[i].kind != 141) EXPECT_EQ(list[i].kind, want[i].kind) << i;
+    if (want[i].type != 1) EXPECT_EQ(list[i].type, want[i].type) << i;
     EXPECT_EQ(list[i].realm, want[i].realm) << i;
     // Every machine has left its start state; a target is none or a slot
     // of the list.
     EXPECT_NE(list[i].state, 0) << i;
     EXPECT_GE(list[i].target, -1) << i;
-    EXPECT_LT(list[i].target, 7) << i;
+    EXPECT_LT(list[i].target, 14) << i;
     EXPECT_GT(list[i].hp, 0) << i;  // every one has its character
   }
   // The ghost wanders about the spot the scene gave it.
@@ -107,8 +118,12 @@ TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
   }
   EXPECT_EQ(files[0], files[1]);
   const std::vector<Listed> list = read_list(dir_ + "/long.txt");
-  ASSERT_EQ(list.size(), 7u);
+  ASSERT_EQ(list.size(), 14u);
   for (const Listed& l : list) EXPECT_NE(l.state, 0) << l.slot;
+  // The guard dog left its round to hunt; the ceiling spider dropped to
+  // fight as a floor spider.
+  EXPECT_EQ(list[8].type, 7);
+  EXPECT_EQ(list[9].kind, 138);
 }
 
 TEST_F(StartScene, AMissingSceneEndsWithItsMessage) {

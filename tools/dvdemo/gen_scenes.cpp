@@ -27,7 +27,7 @@ const char kScene1[] =
     "[Pallet]\n"
     "level\n"
     "[Avatars]\n"
-    "14\n"
+    "12\n"
     "574 256 300 0 64 13\n"
     "575 300 300 0 0 2 5\n"
     "40 80\n"
