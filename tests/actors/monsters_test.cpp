@@ -368,6 +368,62 @@ TEST_F(Monsters, SideStepOffsetsRunToSeventyTwo) {
   EXPECT_EQ(seen, want);
 }
 
+TEST_F(Monsters, ABlockedChaseGivesUpAfterTheLastSideStep) {
+  // Prey beyond the wall, 100 away: every run step meets the wall.
+  AvatarRecord* m = make(20, 1000, 500, 64, 2, RED);
+  AvatarRecord* prey = make(20, 1100, 500, 0, 0, BLUE);
+  RunAvatarThink(m, 0);
+  m->state = AS_MOVING;
+  m->target = prey->handle;
+  m->stateCounter = 100;
+  m->sidestepOffset = 72;
+  place_thing(m->thing, 1010, 500, 0, 64);
+  RunAvatarThink(m, AS_MOVING);
+  EXPECT_EQ(m->state, 8);
+  EXPECT_EQ(m->sequence, SEQ_STAND);
+  // A former patroller goes back to its round instead.
+  Text t("1\n500 500 0 0\n");
+  ReadPatrolPath(m, t.f);
+  m->set_bit(AB_PATROL_AWAKE, true);
+  m->state = AS_MOVING;
+  m->target = prey->handle;
+  m->sidestepOffset = 72;
+  place_thing(m->thing, 1010, 500, 0, 64);
+  RunAvatarThink(m, AS_MOVING);
+  EXPECT_EQ(m->behaviourType, 1);
+  EXPECT_EQ(m->state, AS_MOVING);
+}
+
+TEST_F(Monsters, GreetingRoundsTurnToTheCameraAndBack) {
+  camView.x = 100 << 8;
+  camView.y = 900 << 8;
+  for (int type : {1, 2, 7, 11}) {
+    SCOPED_TRACE(type);
+    AvatarRecord* a = make(20, 100, 100, 64, type, RED);
+    a->homeFacing = 64;
+    a->savedState = 8;
+    a->savedSequence = SEQ_STAND;
+    // 13: at once to the camera (due north: facing 0), then 16 and 14.
+    a->state = 13;
+    RunAvatarThink(a, 13);
+    EXPECT_EQ(a->state, AS_TURNING);
+    EXPECT_EQ(body(a).facing, 0);
+    frameCounter += 5;
+    RunAvatarThink(a, a->state);
+    EXPECT_EQ(a->state, 14);
+    // 15: the farewell, then the turn back to the home facing, then the
+    // saved state.
+    a->state = 15;
+    RunAvatarThink(a, 15);
+    EXPECT_EQ(a->state, 17);
+    for (int i = 0; i < 40 && a->state != AS_RESUME; ++i) tick(a);
+    EXPECT_EQ(a->state, AS_RESUME);
+    EXPECT_EQ(body(a).facing, 64);
+    DestroyAvatar(a->handle);
+  }
+  camView.x = camView.y = 0;
+}
+
 TEST_F(Monsters, DefaultMonsterSightGateHoldsEvenTheDying) {
   AvatarRecord* m = make(20, 500, 1500, 0, 2, RED);
   AvatarRecord* v = make(20, 500, 500, 0, 0, BLUE);
