@@ -126,6 +126,59 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
 }
 
+// demo1's avatars in the demo hall (the ghost and the watch wandering, the
+// goblin chief, the hellhound, the guard dog on its round, the cave spider,
+// the gargoyle on the ledge, the spectre, the wyvern and the harpy), 1000
+// frames after the start; an error at 0.2 ms a frame (median).
+void BM_DemoSceneMonsters(benchmark::State& state) {
+  Install& in = install();
+  if (!in.ok) return state.SkipWithError("no demo installation");
+  InstallMonsterMachines();
+  struct Line {
+    int kind, x, y, facing, type, realm;
+  } const lines[] = {{45, 256, 300, 64, 13, 0},  {21, 300, 300, 0, 2, 5},    {45, 200, 340, 192, 13, 40},
+                     {45, 230, 360, 192, 13, 40}, {45, 260, 340, 192, 13, 40}, {32, 120, 440, 64, 7, 23},
+                     {129, 64, 64, 64, 1, 23},    {141, 420, 120, 128, 6, 23}, {15, 650, 590, 192, 12, 23},
+                     {36, 256, 650, 192, 11, 23}, {139, 1300, 200, 192, 9, 23}, {33, 1000, 650, 128, 8, 23}};
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int16_t& h : in.slots)
+      if (h != -1) {
+        DestroyAvatar(h);
+        h = -1;
+      }
+    game_srand(1);
+    for (const Line& l : lines) {
+      const int slot = CreateAvatar(0, l.kind, l.x, l.y, l.facing, l.type == 13 ? 2 : l.type, in.slots.data(), l.realm);
+      if (slot < 0) continue;
+      AvatarRecord* a = avatar_record(in.slots[slot]);
+      if (l.type == 13) PacifyAvatar(a);
+      if (l.type == 1) {
+        char text[] = "4\n64 64 0 128\n448 64 0 64\n448 448 0 0\n64 448 0 192\n";
+        std::FILE* f = fmemopen(text, sizeof text - 1, "r");
+        ReadPatrolPath(a, f);
+        std::fclose(f);
+      }
+    }
+    state.ResumeTiming();
+    for (int frame = 0; frame < 1000; ++frame) {
+      ++frameCounter;
+      ++gameClock;
+      const auto t0 = std::chrono::steady_clock::now();
+      TickSceneAvatars(in.slots.data());
+      const auto t1 = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
+  state.counters["median_ms"] = median;
+  state.counters["p95_ms"] = p95;
+  std::fprintf(stderr, "demo1's monsters: median %.4f ms, p95 %.4f ms a frame\n", median, p95);
+  if (median > 0.2) state.SkipWithError("demo1's monsters take more than 0.2 ms a frame");
+}
+BENCHMARK(BM_DemoSceneMonsters)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_CrowdTick(benchmark::State& state) {
   Install& in = install();  // the installation, the pool and the kinds
   if (!in.ok) return state.SkipWithError("no demo installation");
