@@ -18,8 +18,12 @@
 
 namespace {
 
-constexpr uint8_t cube(int r, int g, int b) { return static_cast<uint8_t>(32 + r * 36 + g * 6 + b); }
-constexpr uint8_t grey(int level) { return static_cast<uint8_t>(level < 1 ? 1 : level > 31 ? 31 : level); }
+// A colour of the 3D scenes' palette ("level"), the one the monsters are
+// shown under: the entry nearest to 0xRRGGBB.
+uint8_t col(uint32_t rgb) {
+  static const demo::Palette pal = demo::level_palette();
+  return demo::nearest(pal, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
+}
 
 constexpr int kW = 48, kH = 64;
 constexpr uint8_t kMarkerKind6 = 253;
@@ -32,32 +36,43 @@ struct Look {
   int kind;
   const char* stem;
   Family family;
-  uint8_t body, dark, light, eye;
+  uint32_t body, dark, light, eye;  // 0xRRGGBB
   bool hanging;
 };
 
 const Look kLooks[] = {
-    {15, "GARGL1", GARGOYLE, grey(17), grey(9), grey(24), cube(5, 1, 0), false},
-    {16, "C_GRG1", GARGOYLE, cube(2, 2, 2), grey(7), grey(22), cube(5, 4, 0), false},
-    {29, "C_WYV1", WYVERN, cube(1, 3, 1), cube(0, 1, 0), cube(3, 4, 2), cube(5, 5, 0), false},
-    {123, "C_WYV2", WYVERN, cube(1, 3, 2), cube(0, 1, 1), cube(3, 5, 3), cube(5, 5, 0), false},
-    {127, "WYVRN2", WYVERN, cube(2, 3, 1), cube(1, 1, 0), cube(4, 4, 2), cube(5, 2, 0), false},
-    {139, "WYVRN1", WYVERN, cube(1, 2, 1), cube(0, 1, 0), cube(2, 4, 2), cube(5, 2, 0), false},
-    {32, "C_HEL1", HOUND, cube(3, 0, 0), cube(1, 0, 0), cube(5, 3, 0), cube(5, 5, 2), false},
-    {132, "HELHD1", HOUND, cube(2, 0, 0), cube(1, 0, 0), cube(5, 2, 0), cube(5, 5, 0), false},
-    {59, "C_DOG1", HOUND, cube(3, 2, 1), cube(1, 1, 0), cube(4, 3, 2), grey(2), false},
-    {129, "DOGGY1", HOUND, cube(2, 2, 1), cube(1, 1, 0), cube(4, 4, 3), grey(2), false},
-    {33, "C_HPY1", HARPY, cube(4, 3, 2), cube(2, 1, 0), cube(3, 2, 1), cube(5, 0, 0), false},
-    {131, "HARPY1", HARPY, cube(4, 3, 3), cube(1, 1, 1), cube(3, 3, 2), cube(5, 0, 0), false},
-    {35, "C_SPD1", SPIDER, grey(5), grey(2), grey(12), cube(5, 0, 0), false},
-    {54, "C_SPD2", SPIDER, cube(1, 1, 2), grey(2), cube(2, 2, 3), cube(5, 0, 0), true},
-    {138, "SPIDR1", SPIDER, cube(2, 1, 0), grey(3), cube(3, 2, 1), cube(5, 5, 0), false},
-    {141, "SPIDR2", SPIDER, cube(2, 1, 0), grey(3), cube(3, 2, 1), cube(5, 5, 0), true},
-    {36, "C_SPC1", SPECTRE, grey(26), grey(18), grey(31), cube(0, 4, 5), false},
-    {136, "SPCTR1", SPECTRE, cube(4, 5, 5), grey(20), grey(31), cube(0, 5, 5), false},
-    {37, "C_WTH1", WRAITH, grey(6), grey(2), grey(12), cube(0, 5, 1), false},
-    {128, "WRATH1", WRAITH, cube(1, 0, 1), grey(2), cube(2, 1, 2), cube(5, 0, 5), false},
+    {15, "GARGL1", GARGOYLE, 0x8a8a86, 0x4a4a48, 0xb8b8b0, 0xff6010, false},
+    {16, "C_GRG1", GARGOYLE, 0x7a7466, 0x3e3a34, 0xaaa494, 0xffd020, false},
+    {29, "C_WYV1", WYVERN, 0x3c7a30, 0x1c3a18, 0x8cb860, 0xffe020, false},
+    {123, "C_WYV2", WYVERN, 0x3c8a64, 0x1a4030, 0x90c8a0, 0xffe020, false},
+    {127, "WYVRN2", WYVERN, 0x6a7a30, 0x343c14, 0xb0b870, 0xff8020, false},
+    {139, "WYVRN1", WYVERN, 0x2c5a28, 0x142c12, 0x70a058, 0xff8020, false},
+    {32, "C_HEL1", HOUND, 0x8c1c10, 0x3c0c08, 0xff9020, 0xfff060, false},
+    {132, "HELHD1", HOUND, 0x6c1410, 0x300808, 0xff7010, 0xffe020, false},
+    {59, "C_DOG1", HOUND, 0x8c6438, 0x44301a, 0xc0a070, 0x202020, false},
+    {129, "DOGGY1", HOUND, 0x6e6e5a, 0x383828, 0xb4b49c, 0x202020, false},
+    {33, "C_HPY1", HARPY, 0x9c7a50, 0x4c3420, 0xe8c8a0, 0xe02020, false},
+    {131, "HARPY1", HARPY, 0x8a8a8a, 0x3c3c40, 0xe8c8a0, 0xe02020, false},
+    {35, "C_SPD1", SPIDER, 0x302c2c, 0x141212, 0x6a6060, 0xe02020, false},
+    {54, "C_SPD2", SPIDER, 0x2c3048, 0x12141e, 0x5a6080, 0xe02020, false},
+    {138, "SPIDR1", SPIDER, 0x6a4420, 0x2c1c0c, 0xa07848, 0xffe020, false},
+    {141, "SPIDR2", SPIDER, 0x6a4420, 0x2c1c0c, 0xa07848, 0xffe020, true},
+    {36, "C_SPC1", SPECTRE, 0xd8dcd8, 0x8c9494, 0xffffff, 0x40e0ff, false},
+    {136, "SPCTR1", SPECTRE, 0xc8e8ec, 0x80a0a8, 0xffffff, 0x40ffe0, false},
+    {37, "C_WTH1", WRAITH, 0x3a3a40, 0x18181c, 0x707078, 0x40ff60, false},
+    {128, "WRATH1", WRAITH, 0x3c2440, 0x1a101c, 0x705478, 0xff40ff, false},
 };
+
+// A look with its colours resolved in the palette.
+struct Shown {
+  int kind;
+  Family family;
+  bool hanging;
+  uint8_t body, dark, light, eye;
+};
+Shown shown(const Look& l) {
+  return {l.kind, l.family, l.hanging, col(l.body), col(l.dark), col(l.light), col(l.eye)};
+}
 
 struct Sequence {
   int number, frames;
@@ -124,17 +139,17 @@ void eyes(demo::Canvas& c, int cx, int y, int r, uint8_t col) {
   }
 }
 
-void biped(demo::Canvas& c, const Look& l, int r, const Pose& p, bool flier) {
+void biped(demo::Canvas& c, const Shown& l, int r, const Pose& p, bool flier) {
   const int cx = 24 + p.lean, top = 14 + p.sink + (p.bow ? 4 : 0);
   if (flier) wings(c, cx, top + 14, r, p.flap, l.dark, l.light);
   // Legs (a harpy's talons, a gargoyle's clawed feet).
   c.rect(cx - 6 + p.swing, 44 + p.sink / 2, cx - 2 + p.swing, 63, l.dark);
   c.rect(cx + 2 - p.swing, 44 + p.sink / 2, cx + 6 - p.swing, 63, l.dark);
-  c.rect(cx - 8 + p.swing, 61, cx - 1 + p.swing, 64, l.eye == cube(5, 0, 0) ? cube(5, 4, 0) : l.light);
-  c.rect(cx + 1 - p.swing, 61, cx + 8 - p.swing, 64, l.eye == cube(5, 0, 0) ? cube(5, 4, 0) : l.light);
+  c.rect(cx - 8 + p.swing, 61, cx - 1 + p.swing, 64, l.family == HARPY ? col(0xe0b020) : l.light);
+  c.rect(cx + 1 - p.swing, 61, cx + 8 - p.swing, 64, l.family == HARPY ? col(0xe0b020) : l.light);
   // Body and head.
   disc(c, cx, top + 19, 9, 13, l.body);
-  disc(c, cx, top + 2, 7, 7, l.family == HARPY ? cube(5, 4, 3) : l.body);
+  disc(c, cx, top + 2, 7, 7, l.family == HARPY ? col(0xe8c0a0) : l.body);
   if (l.family == GARGOYLE) {
     line(c, cx - 5, top - 3, cx - 8, top - 9, l.light, 2);
     line(c, cx + 5, top - 3, cx + 8, top - 9, l.light, 2);
@@ -153,7 +168,7 @@ void biped(demo::Canvas& c, const Look& l, int r, const Pose& p, bool flier) {
   }
 }
 
-void quadruped(demo::Canvas& c, const Look& l, int r, const Pose& p, bool winged) {
+void quadruped(demo::Canvas& c, const Shown& l, int r, const Pose& p, bool winged) {
   const bool side = r == 1 || r == 2 || r == 3;
   const int cx = 24 + p.lean, by = 40 + p.sink / 2;
   const int len = side ? 16 : 9;
@@ -183,13 +198,13 @@ void quadruped(demo::Canvas& c, const Look& l, int r, const Pose& p, bool winged
   }
   if (l.kind == 32 || l.kind == 132) {
     // Hellfire along the back.
-    for (int k = -len + 2; k < len - 2; k += 4) c.rect(cx + k, by - 10 - ((k + p.flap) & 3), cx + k + 2, by - 6, cube(5, 3 + (k & 1), 0));
+    for (int k = -len + 2; k < len - 2; k += 4) c.rect(cx + k, by - 10 - ((k + p.flap) & 3), cx + k + 2, by - 6, col((k & 4) ? 0xffc020 : 0xff6010));
   }
 }
 
-void spider(demo::Canvas& c, const Look& l, int r, const Pose& p) {
+void spider(demo::Canvas& c, const Shown& l, int r, const Pose& p) {
   const int cx = 24, by = (l.hanging ? 24 : 48) + p.sink / 2;
-  if (l.hanging) line(c, cx, 0, cx, by - 8, grey(28));  // the thread
+  if (l.hanging) line(c, cx, 0, cx, by - 8, col(0xd0d0d0));  // the thread
   for (int k = 0; k < 4; ++k)
     for (int side : {-1, 1}) {
       const int kx = cx + side * (6 + k * 2), ky = by - 2 + k;
@@ -200,11 +215,11 @@ void spider(demo::Canvas& c, const Look& l, int r, const Pose& p) {
     }
   disc(c, cx, by + (r == 2 ? 0 : 3), r == 2 ? 12 : 9, 7, l.body);  // abdomen
   disc(c, cx + (r == 2 ? 10 : 0), by - 2, 6, 5, l.light);
-  c.rect(cx - 4, by + 4, cx + 4, by + 6, l.eye == cube(5, 5, 0) ? cube(5, 5, 0) : cube(5, 0, 0));  // its mark
+  c.rect(cx - 4, by + 4, cx + 4, by + 6, l.eye);  // its mark
   eyes(c, cx + (r == 2 ? 8 : 0), by - 4, r, l.eye);
 }
 
-void spirit(demo::Canvas& c, const Look& l, int r, const Pose& p, bool floating) {
+void spirit(demo::Canvas& c, const Shown& l, int r, const Pose& p, bool floating) {
   const int cx = 24 + p.lean, top = 10 + p.sink + (p.bow ? 4 : 0);
   const int bottom = floating ? 54 : 63;
   // The robe widens toward its ragged hem; a spectre's is sheer.
@@ -217,7 +232,7 @@ void spirit(demo::Canvas& c, const Look& l, int r, const Pose& p, bool floating)
     }
   }
   disc(c, cx, top + 6, 7, 8, l.dark);  // the hood
-  if (r != 4) disc(c, cx + (r == 2 ? 2 : 0), top + 7, 4, 5, grey(1));
+  if (r != 4) disc(c, cx + (r == 2 ? 2 : 0), top + 7, 4, 5, col(0x080808));
   eyes(c, cx, top + 6, r, l.eye);
   // Reaching hands on an attack.
   const int hy = top + 18 - p.raise;
@@ -225,7 +240,8 @@ void spirit(demo::Canvas& c, const Look& l, int r, const Pose& p, bool floating)
   if (p.raise || p.guard) c.rect(cx + 9, hy, cx + 14, hy + 4, l.light);
 }
 
-demo::Canvas frame(const Look& l, int s, int r, int f) {
+demo::Canvas frame(const Look& look, int s, int r, int f) {
+  const Shown l = shown(look);
   demo::Canvas c(kW, kH, 0);
   const Pose p = pose_of(s, f);
   if (p.lying) {
@@ -248,7 +264,7 @@ demo::Canvas frame(const Look& l, int s, int r, int f) {
     // Dying: the figure sinks into the dark below it.
     for (int y = 64 - f * 4; y < 64; ++y)
       for (int x = 0; x < kW; ++x)
-        if (c.px[static_cast<size_t>(y) * kW + x] && ((x + y) & 1)) c.set(x, y, grey(2));
+        if (c.px[static_cast<size_t>(y) * kW + x] && ((x + y) & 1)) c.set(x, y, col(0x202020));
   }
   return c;
 }
