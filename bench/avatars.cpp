@@ -2,12 +2,32 @@
 // as the level's own things leave room for, close to 800) spread over the
 // hall, half of them of a realm hostile to the other half.
 // FindNearestHostile over all of them, and one tick of all of them inert.
+//
+// The crowd: the level maker's hall 4096 units square with pillars, holding
+// as many monsters of every machine as the thing table takes (800 at most)
+// on two hostile sides, the viewer in the hall. TickSceneAvatars per frame
+// over 1000 frames from the start, the renderer run between frames untimed
+// (it marks what it drew and each thing's distance); the median and the
+// 95th percentile in milliseconds, a p95 of 12 ms or more reported as an
+// error. It runs last: it leaves the demo hall for the crowd's.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <string>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "actors/avatars.h"
+#include "actors/monsters.h"
+#include "engine3d/render.h"
+#include "engine3d/render_shot.h"
+#include "engine3d/scene.h"
+#include "engine3d/shade.h"
+#include "levelmaker/levelmaker.h"
+#include "platform/display.h"
+#include "platform/random.h"
 #include "bench_level.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
@@ -92,5 +112,136 @@ void BM_TickInertAvatars(benchmark::State& state) {
   state.counters["avatars"] = in.count;
 }
 BENCHMARK(BM_TickInertAvatars);
+
+
+struct CrowdMember {
+  int kind, type;
+};
+constexpr CrowdMember kCrowd[] = {{15, 12}, {29, 9},  {123, 9}, {32, 7}, {59, 7}, {33, 8},
+                                  {35, 6},  {141, 6}, {36, 11}, {37, 11}, {21, 2}, {20, 2}};
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+}
+
+// demo1's avatars in the demo hall (the ghost and the watch wandering, the
+// goblin chief, the hellhound, the guard dog on its round, the cave spider,
+// the gargoyle on the ledge, the spectre, the wyvern and the harpy), 1000
+// frames after the start; an error at 0.2 ms a frame (median).
+void BM_DemoSceneMonsters(benchmark::State& state) {
+  Install& in = install();
+  if (!in.ok) return state.SkipWithError("no demo installation");
+  InstallMonsterMachines();
+  struct Line {
+    int kind, x, y, facing, type, realm;
+  } const lines[] = {{45, 256, 300, 64, 13, 0},  {21, 300, 300, 0, 2, 5},    {45, 200, 340, 192, 13, 40},
+                     {45, 230, 360, 192, 13, 40}, {45, 260, 340, 192, 13, 40}, {32, 120, 440, 64, 7, 23},
+                     {129, 64, 64, 64, 1, 23},    {141, 420, 120, 128, 6, 23}, {15, 650, 590, 192, 12, 23},
+                     {36, 256, 650, 192, 11, 23}, {139, 1300, 200, 192, 9, 23}, {33, 1000, 650, 128, 8, 23}};
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int16_t& h : in.slots)
+      if (h != -1) {
+        DestroyAvatar(h);
+        h = -1;
+      }
+    game_srand(1);
+    for (const Line& l : lines) {
+      const int slot = CreateAvatar(0, l.kind, l.x, l.y, l.facing, l.type == 13 ? 2 : l.type, in.slots.data(), l.realm);
+      if (slot < 0) continue;
+      AvatarRecord* a = avatar_record(in.slots[slot]);
+      if (l.type == 13) PacifyAvatar(a);
+      if (l.type == 1) {
+        char text[] = "4\n64 64 0 128\n448 64 0 64\n448 448 0 0\n64 448 0 192\n";
+        std::FILE* f = fmemopen(text, sizeof text - 1, "r");
+        ReadPatrolPath(a, f);
+        std::fclose(f);
+      }
+    }
+    state.ResumeTiming();
+    for (int frame = 0; frame < 1000; ++frame) {
+      ++frameCounter;
+      ++gameClock;
+      const auto t0 = std::chrono::steady_clock::now();
+      TickSceneAvatars(in.slots.data());
+      const auto t1 = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
+  state.counters["median_ms"] = median;
+  state.counters["p95_ms"] = p95;
+  std::fprintf(stderr, "demo1's monsters: median %.4f ms, p95 %.4f ms a frame\n", median, p95);
+  if (median > 0.2) state.SkipWithError("demo1's monsters take more than 0.2 ms a frame");
+}
+BENCHMARK(BM_DemoSceneMonsters)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdTick(benchmark::State& state) {
+  Install& in = install();  // the installation, the pool and the kinds
+  if (!in.ok) return state.SkipWithError("no demo installation");
+  for (int16_t& h : in.slots)
+    if (h != -1) {
+      DestroyAvatar(h);
+      h = -1;
+    }
+  const std::string dir = dv::install_dir();
+  {
+    const std::vector<uint8_t> bytes = levelmaker::crowd_hall().pwad();
+    std::FILE* f = std::fopen((dir + "/wads/crowd.wad").c_str(), "wb");
+    const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) std::fclose(f);
+    if (!written) return state.SkipWithError("cannot write the crowd's level");
+  }
+  try {
+    enter_level("wads\\crowd.wad", -1);
+  } catch (const dv::FatalError& e) {
+    return state.SkipWithError(e.what());
+  }
+  init_things(-1);
+  load_palette("level");
+  init_shade_table("level");
+  InstallMonsterMachines();
+  std::vector<double> ms;
+  int count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int16_t& h : in.slots)
+      if (h != -1) {
+        DestroyAvatar(h);
+        h = -1;
+      }
+    game_srand(1);
+    count = 0;
+    for (int i = 0; i < 29 * 29 && count < AVATAR_SLOTS; ++i) {
+      const CrowdMember& m = kCrowd[i % (sizeof kCrowd / sizeof kCrowd[0])];
+      auto off = [](int v) { return (v % 512 >= 208 && v % 512 <= 304) ? v + 110 : v; };
+      const int x = off(40 + (i % 29) * 140), y = off(40 + (i / 29) * 140);
+      if (CreateAvatar(0, m.kind, x, y, (i * 37) & 255, m.type, in.slots.data(), 40 + (i & 1)) < 0) break;
+      ++count;
+    }
+    state.ResumeTiming();
+    for (int frame = 0; frame < 1000; ++frame) {
+      state.PauseTiming();
+      dv::render_shot(2048, 2048, frame & 255);
+      ++frameCounter;
+      ++gameClock;
+      state.ResumeTiming();
+      const auto t0 = std::chrono::steady_clock::now();
+      TickSceneAvatars(in.slots.data());
+      const auto t1 = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
+  state.counters["avatars"] = count;
+  state.counters["median_ms"] = median;
+  state.counters["p95_ms"] = p95;
+  std::fprintf(stderr, "crowd of %d: median %.3f ms, p95 %.3f ms a frame\n", count, median, p95);
+  if (p95 >= 12.0) state.SkipWithError("the crowd's 95th percentile frame is 12 ms or more");
+}
+BENCHMARK(BM_CrowdTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -99,7 +99,7 @@ MemHandle AllocAvatarRecord() {
   a->engagement = 255;
   a->hitAmount = -1;
   a->remapRestoreTime = NO_TIME;
-  a->patrol.points = -1;
+  a->patrol.waypoints = -1;
   g_records[h] = a;
   return h;
 }
@@ -279,9 +279,10 @@ void DestroyAvatar(int handle) {
     a->target = -1;
   }
   if (a->unit != -1) domain_screen().SetUnitAvatar(a->unit, -1);
-  if (a->behaviourType == 1 && a->patrol.points >= 0) {
-    MemFree(a->patrol.points);
-    a->patrol.points = -1;
+  // A former patroller hunting under another type still holds its round.
+  if (a->patrol.waypoints >= 0) {
+    MemFree(a->patrol.waypoints);
+    a->patrol.waypoints = -1;
     a->patrol.count = 0;
   }
   if (a->behaviourType == 3 && a->area.battle.made) {

@@ -68,11 +68,11 @@ struct AvatarRecord;
 using AvatarThinkFn = void (*)(AvatarRecord* avatar, int code);
 using AvatarPickFn = void (*)(AvatarRecord* avatar);
 
+// A patrol round (type 1): count waypoints of 16 bytes in their own block.
 struct PatrolPath {
-  MemHandle points;  // block of waypoints, -1 none
-  int16_t count;
-  int16_t cursor;
-  int16_t direction;
+  int16_t count;        // 0: no path
+  int16_t current;      // the waypoint walked to
+  MemHandle waypoints;  // block of waypoints, -1 none
 };
 
 // The record lives in one locked pool block; it is never written to a file.
@@ -116,6 +116,16 @@ struct AvatarRecord {
     struct {
       int32_t driftX, driftY;
     } wander;  // types 2, 6, 9, 11 and 14
+    // The monsters (types 2, 6, 7, 8, 9, 11, 12 and 13): the drift of a
+    // roaming monster, its post, the spell it chose, the kind it started
+    // with and the goal of a wandering (pacified) one.
+    struct {
+      int32_t driftX, driftY;
+      int32_t homeX, homeY, homeZ, homeAngle;
+      int16_t spellRow;
+      int16_t startKind;
+      int32_t wanderX, wanderY, wanderZ;
+    } monster;
     struct {
       uint8_t pendingQuickSlot;
       uint32_t lastBumpClock;

@@ -150,9 +150,13 @@ int FindNearestHostile(AvatarRecord* a) {
     // The record stays locked: its pointer holds for the whole search.
     const AvatarRecord* o = avatar_record(h);
     if (!o || o->behaviourType == 10 || !dv::thing_slot_ok(o->thing)) continue;
-    // Only a candidate nearer than the best so far needs the other tests.
+    // Only a candidate nearer than the best so far needs the other tests;
+    // the octagonal distance is never below either axis's offset. (Level
+    // coordinates are 16-bit: the sums stay well inside 32 bits.)
     const ThingRecord& t = mythings[o->thing];
-    const int32_t d = approx_distance(me.x, me.y, t.x, t.y);
+    const int32_t dx = std::abs(t.x - me.x), dy = std::abs(t.y - me.y);
+    if (best != -1 && (dx >= best_d || dy >= best_d)) continue;
+    const int32_t d = dx + dy - ((dx < dy ? dx : dy) >> 1);
     if (best != -1 && d >= best_d) continue;
     if (IsAvatarOutOfAction(o) || !IsHostile(a->realm, o->realm)) continue;
     if (!sector_can_see(me.sector, t.sector)) continue;
@@ -603,11 +607,4 @@ int RaiseGhostAvatar(AvatarRecord* v) {
   SetAvatarRemap(g, 36);
   g->stateCounter = 8;
   return slot;
-}
-
-void PacifyAvatar(AvatarRecord* a) {
-  SetAvatarBehaviour(a, 13);
-  InitAvatarType(a);
-  a->savedState = 0;
-  SetAvatarTarget(a, -1);
 }

@@ -165,7 +165,7 @@ void TurnToViewer(AvatarRecord* a) {
   if (!dv::thing_slot_ok(a->thing)) return;
   if (static_cast<uint32_t>(gameClock) - a->lastTurnClock <= 1) return;
   const ThingRecord& t = mythings[a->thing];
-  const int want = approx_angle_to(t.x, t.y, camView.x, camView.y, 3);
+  const int want = approx_angle_to(t.x, t.y, camView.x >> 8, camView.y >> 8, 3);
   a->lastTurnClock = static_cast<uint32_t>(gameClock);
   if (TurnAvatarToward(a, t.facing, want) == want) {
     a->state = AS_TURNING;

@@ -1,6 +1,7 @@
 #include "actors/scene_actors.h"
 
 #include "actors/avatars.h"
+#include "actors/monsters.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/things.h"
@@ -43,7 +44,11 @@ int fail_character(MemHandle h, AvatarRecord* a) {
 }  // namespace
 
 SceneActors& scene_actors() {
-  static SceneActors s;
+  // The monsters' machines enter the behaviour table with the actors.
+  static SceneActors s = [] {
+    InstallMonsterMachines();
+    return SceneActors{};
+  }();
   return s;
 }
 
@@ -104,6 +109,12 @@ void SceneActors::SetAvatarValues(int avatar, int32_t x, int32_t y) {
   AvatarRecord* a = avatar_record(avatar);
   if (!a) return;
   if (a->behaviourType == 2) a->area.wander = {x, y};
+}
+
+int SceneActors::ReadPatrolPath(int avatar, FILE* stream) {
+  AvatarRecord* a = avatar_record(avatar);
+  if (!a) return -1;
+  return ::ReadPatrolPath(a, stream);
 }
 
 void SceneActors::RunAvatarThink(int avatar, int code) { ::RunAvatarThink(avatar_record(avatar), code); }

@@ -10,6 +10,7 @@ class SceneActors : public ActorService {
  public:
   int CreateAvatar(const AvatarSpec& spec) override;
   void SetAvatarValues(int avatar, int32_t a, int32_t b) override;
+  int ReadPatrolPath(int avatar, FILE* stream) override;
   void RunAvatarThink(int avatar, int code) override;
   void DestroyAvatar(int avatar) override;
   void TickSceneAvatars(const int16_t* table, int count) override;

@@ -28,16 +28,22 @@ constexpr uint8_t PB = KB_PERSON_OR_BEAST;
 constexpr uint8_t HU = KB_HUMAN_FIGURE | KB_PERSON_OR_BEAST;
 constexpr uint8_t UD = KB_UNDEAD;
 constexpr uint8_t FLY = KA_FLYING;
+// Flag byte C: 0x02 the monsters' side, 0x40 the caster mark.
+constexpr uint8_t MON = 0x02;
+constexpr uint8_t CASTER = 0x40;
 
 const Row kRows[] = {
     // Demo figures: an FLC creature and a PCX-sequence figure.
-    {15, "GOBLIN", -1, 0, PB, 0x02, FLC, 6, 12, 3, 7015},
-    {16, "SCOUT", -1, 0, HU, 0x04, PCX, 7, 14, 1, 7016},
+    // The gargoyles (behaviour type 12): they rest as statues and fly at prey.
+    {15, "GARGL1", -1, 0, PB, MON, FLC, 7, 14, 3, 7015},
+    {16, "C_GRG1", -1, 0, PB, MON, FLC, 7, 14, 3, 7016},
     {17, "ORC", 629, 0, PB, 0x02, FLC, 6, 12, 3, 7017},
     {18, "TROLL", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 7018},
     {19, "OGRE", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 7019},
     {20, "GNOLL", 630, 0, PB, 0x02, FLC, 6, 12, 3, 7020},
-    {21, "KOBOLD", -1, 0, PB, 0x02, FLC, 6, 13, 3, 7021},
+    // The demo's goblin (FLC sequences) and scout (PCX sequences), both of
+    // the default monster type.
+    {21, "GOBLIN", -1, 0, PB, MON, FLC, 6, 12, 3, 7021},
     {22, "SKELTN", -1, 0, PB | UD, 0x08, FLC, 5, 9, 5, 7022},
     {23, "ZOMBIE", -1, 0, PB | UD, 0x08, FLC, 3, 5, 5, 7023},
     {24, "GHOUL", -1, 0, PB | UD, 0x08, FLC, 6, 11, 5, 7024},
@@ -45,15 +51,15 @@ const Row kRows[] = {
     {26, "KNIGHT", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7026},
     {27, "WRAITH", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 7027},
     {28, "DOG", -1, 0, PB, 0x10, FLC, 9, 18, 7, 7028},
-    {29, "HLHND", -1, 0, PB, 0x10, FLC, 9, 18, 7, 7029},
+    {29, "C_WYV1", -1, FLY, PB, MON | 0x80, FLC | KD_LARGE, 8, 16, 22, 7029},
     {30, "HARPY", -1, FLY, PB, 0x20, FLC, 8, 16, 8, 7030},
     {31, "WYVERN", -1, FLY, PB, 0x20, FLC | KD_LARGE, 8, 16, 9, 7031},
-    {32, "GARGYL", -1, FLY, PB, 0x20, FLC, 7, 14, 10, 7032},
-    {33, "SPIDER", -1, 0, PB, 0x10, FLC, 7, 14, 11, 7033},
+    {32, "C_HEL1", -1, 0, PB, MON, FLC, 10, 20, 25, 7032},
+    {33, "C_HPY1", -1, FLY, PB, MON, FLC, 8, 16, 20, 7033},
     {34, "GSPIDR", -1, 0, PB, 0x10, FLC | KD_LARGE, 7, 14, 11, 7034},
-    {35, "RAT", -1, 0, PB, 0x10, FLC, 8, 16, 12, 7035},
-    {36, "BAT", -1, FLY, PB, 0x20, FLC, 9, 18, 12, 7036},
-    {37, "WOLF", -1, 0, PB, 0x10, FLC, 9, 18, 7, 7037},
+    {35, "C_SPD1", -1, 0, PB, MON, FLC, 7, 14, 23, 7035},
+    {36, "C_SPC1", -1, FLY, PB | UD | KB_PLASM, MON, FLC, 6, 12, 13, 7036},
+    {37, "C_WTH1", -1, 0, PB | UD, MON, FLC, 5, 10, 15, 7037},
     {38, "BEAR", -1, 0, PB, 0x10, FLC | KD_LARGE, 6, 12, 4, 7038},
     {39, "LIZMAN", -1, 0, HU, 0x02, FLC, 6, 12, 3, 7039},
     {40, "SOLDR1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7040},
@@ -61,7 +67,7 @@ const Row kRows[] = {
     {42, "ARCHER", 642, 0, HU, 0x04, FLC, 7, 14, 1, 7042},
     {43, "PIKEMN", 643, 0, HU, 0x04, FLC, 7, 14, 1, 7043},
     {44, "CAVLRY", 645, 0, HU, 0x04, FLC | KD_LARGE, 10, 20, 2, 7044},
-    {45, "SCOUT2", -1, 0, HU, 0x04, FLC, 8, 16, 1, 7045},
+    {45, "SCOUT", -1, 0, HU, 0x04, PCX, 7, 14, 1, 7045},
     {46, "MILITA", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7046},
     {47, "ELFWAR", 646, 0, HU, 0x04, FLC, 8, 16, 1, 7047},
     {48, "DWARF", 647, 0, HU, 0x04, FLC, 6, 12, 1, 7048},
@@ -70,12 +76,12 @@ const Row kRows[] = {
     {51, "LORD2", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7051},
     {52, "LORD3", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7052},
     {53, "LADY1", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7053},
-    {54, "LIEUT1", 649, 0, HU, 0x04, FLC, 7, 14, 1, 7054},
+    {54, "C_SPD2", -1, KA_HANGS, PB, MON, FLC, 7, 14, 23, 7054},
     {55, "LIEUT2", 649, 0, HU, 0x04, FLC, 7, 14, 1, 7055},
     {56, "GUARD", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7056},
-    {57, "WIZARD", 650, 0, HU, 0x04, FLC, 7, 14, 1, 7057},
+    {57, "WIZARD", 650, 0, HU, 0x04 | CASTER, FLC, 7, 14, 1, 7057},
     {58, "PRIEST", 651, 0, HU, 0x04, FLC, 7, 14, 1, 7058},
-    {59, "THIEF", 652, 0, HU, 0x04, FLC, 8, 16, 1, 7059},
+    {59, "C_DOG1", -1, 0, PB, MON, FLC, 9, 18, 30, 7059},
     {60, "BARD", 653, 0, HU, 0x04, FLC, 7, 14, 1, 7060},
     // Characters of the party (61-149 follow the same pattern).
 };
@@ -93,6 +99,21 @@ const PersonRange kPeople[] = {
     {90, 119, "NPC", -1, HU},   // townsfolk, priests, wizards
     {120, 139, "MON", -1, PB},  // further monsters
     {140, 149, "BST", -1, PB},  // beasts
+};
+
+// The monsters among the further kinds: wyverns, dogs, hellhounds, harpies,
+// spiders, spectres and wraiths, each under its own stem.
+const Row kMonsters[] = {
+    {123, "C_WYV2", -1, FLY, PB, MON | 0x80, FLC, 8, 16, 21, 7123},
+    {127, "WYVRN2", -1, FLY, PB, MON | 0x80, FLC, 8, 16, 21, 7127},
+    {128, "WRATH1", -1, 0, PB | UD, MON, FLC, 5, 10, 15, 7128},
+    {129, "DOGGY1", -1, 0, PB, MON, FLC, 9, 18, 30, 7129},
+    {131, "HARPY1", -1, FLY, PB, MON, FLC, 8, 16, 20, 7131},
+    {132, "HELHD1", -1, 0, PB, MON, FLC, 10, 20, 25, 7132},
+    {136, "SPCTR1", -1, FLY, PB | UD | KB_PLASM, MON, FLC, 6, 12, 13, 7136},
+    {138, "SPIDR1", -1, 0, PB, MON, FLC, 7, 14, 23, 7138},
+    {139, "WYVRN1", -1, FLY, PB, MON | 0x80, FLC | KD_LARGE, 8, 16, 22, 7139},
+    {141, "SPIDR2", -1, KA_HANGS, PB, MON, FLC, 7, 14, 23, 7141},
 };
 
 // Objects 150-445, scenery and items.
@@ -197,6 +218,7 @@ std::array<ThingKindRecord, TTYPE_ROWS> build() {
       std::snprintf(name, sizeof name, "%s%03d", p.prefix, k);
       put_row(t[k], name, p.alias, 0, p.b, 0x04, FLC, 7, 14, 1, 7000 + k);
     }
+  for (const Row& r : kMonsters) put(t, r);
   // Further scenery 167-179, 183-198, 215-285, 287-405 and 411-445: still
   // pictures of plain objects.
   for (int k = 167; k <= 445; ++k) {

@@ -48,7 +48,9 @@ enum : uint8_t {
   KB_TALL_SCENERY = 0x80,
 };
 // Flag byte C.
-enum : uint8_t { KC_PICK_UP = 0x01 };
+// 0x02 the monsters' side, 0x04 a hellhound's victim burns, 0x40 the caster
+// mark (and with 0x80 the second attack sequence).
+enum : uint8_t { KC_PICK_UP = 0x01, KC_MONSTER = 0x02, KC_CASTER = 0x40 };
 // Flag byte D: graphic kind in bits 5-7, two further marks.
 enum : uint8_t {
   KD_LARGE = 0x01,
@@ -66,8 +68,8 @@ int32_t kind_row_text(const ThingKindRecord& row);
 inline int32_t kind_row_graphic(const ThingKindRecord& row) { return row.flagD >> KD_GRAPHIC_SHIFT; }
 
 // Kinds the demo installation and the tests rely on.
-constexpr int32_t KIND_DEMO_CREATURE = 15;     // FLC sequences, stem "GOBLIN"
-constexpr int32_t KIND_DEMO_PCX_FIGURE = 16;   // PCX sequences, stem "SCOUT"
+constexpr int32_t KIND_DEMO_CREATURE = 21;     // FLC sequences, stem "GOBLIN"
+constexpr int32_t KIND_DEMO_PCX_FIGURE = 45;   // PCX sequences, stem "SCOUT"
 constexpr int32_t KIND_DEMO_BARREL = 150;      // still picture "BARREL"
 constexpr int32_t KIND_DEMO_TORCH = 160;       // still picture, not solid
 constexpr int32_t KIND_DEMO_CHANDELIER = 182;  // hangs from the ceiling

@@ -3,6 +3,7 @@
 // the list of DV_AVATARS names each one's kind, type and side.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,32 +49,48 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
   std::string out;
   ASSERT_EQ(run("X S demo1", "30:scene.pcx", &out), 0) << out;
   const std::vector<Listed> list = read_list(dir_ + "/avatars.txt");
-  ASSERT_EQ(list.size(), 7u) << testkit::read_text(dir_ + "/avatars.txt");
+  ASSERT_EQ(list.size(), 14u) << testkit::read_text(dir_ + "/avatars.txt");
   struct Want {
     int id, kind, type, realm;
   } want[] = {
       // The level's goblin (monster side 23) and scout (the scene realm),
       // each a monster machine by its kind, id 0 as the level gives none.
-      {0, 15, 12, 23},
-      {0, 16, 12, 0},
+      {0, 21, 2, 23},
+      {0, 45, 2, 0},
       // The scene file's lines: the ghost, the goblin chief, the watch.
-      {574, 16, 13, 0},
-      {575, 15, 2, 5},
-      {576, 16, 13, 40},
-      {577, 16, 13, 40},
-      {578, 16, 13, 40},
+      {574, 45, 13, 0},
+      {575, 21, 2, 5},
+      {576, 45, 13, 40},
+      {577, 45, 13, 40},
+      {578, 45, 13, 40},
+      // The hall's monsters, one of each machine: hellhound, the guard dog
+      // on its round, the cave spider, the gargoyle, the spectre, the
+      // wyvern and the harpy.
+      {32, 32, 7, 23},
+      {129, 129, 1, 23},
+      {141, 141, 6, 23},
+      {15, 15, 12, 23},
+      {36, 36, 11, 23},
+      {139, 139, 9, 23},
+      {33, 33, 8, 23},
   };
   for (size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i].slot, static_cast<int>(i));
     EXPECT_EQ(list[i].id, want[i].id) << i;
-    EXPECT_EQ(list[i].kind, want[i].kind) << i;
-    EXPECT_EQ(list[i].type, want[i].type) << i;
+    // A ceiling spider may have dropped (kind 138); a patroller may hunt.
+    if (want[i].kind != 141) EXPECT_EQ(list[i].kind, want[i].kind) << i;
+    if (want[i].type != 1) EXPECT_EQ(list[i].type, want[i].type) << i;
     EXPECT_EQ(list[i].realm, want[i].realm) << i;
-    EXPECT_EQ(list[i].target, -1) << i;
+    // Every machine has left its start state; a target is none or a slot
+    // of the list.
+    EXPECT_NE(list[i].state, 0) << i;
+    EXPECT_GE(list[i].target, -1) << i;
+    EXPECT_LT(list[i].target, 14) << i;
     EXPECT_GT(list[i].hp, 0) << i;  // every one has its character
   }
-  EXPECT_EQ(list[2].x, 256);
-  EXPECT_EQ(list[2].y, 300);
+  // The ghost wanders about the spot the scene gave it.
+  EXPECT_LT(std::abs(list[2].x - 256), 2000);
+  EXPECT_LT(std::abs(list[2].y - 300), 2000);
 
   // The bare level (option W) has no avatars: the scene's frame differs from
   // it where the figures stand, on the floor below the horizon.
@@ -84,6 +101,29 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
   ASSERT_EQ(scene.size(), 640u * 480u);
   ASSERT_EQ(level.size(), 640u * 480u);
   EXPECT_GT(testkit::differing(scene, level, 0, 250, 640, 360), 3000);
+}
+
+TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
+  // Six hundred ticks of the hall's monsters, twice with one seed.
+  std::string files[2];
+  for (std::string& f : files) {
+    testkit::run("rm -f " + dir_ + "/long.txt");
+    std::string out;
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=3 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt timeout 120 " +
+                               testkit::bin("draventhal") + " --headless 'X S demo1'",
+                           &out),
+              0)
+        << out;
+    f = testkit::read_text(dir_ + "/long.txt");
+  }
+  EXPECT_EQ(files[0], files[1]);
+  const std::vector<Listed> list = read_list(dir_ + "/long.txt");
+  ASSERT_EQ(list.size(), 14u);
+  for (const Listed& l : list) EXPECT_NE(l.state, 0) << l.slot;
+  // The guard dog left its round to hunt; the ceiling spider dropped to
+  // fight as a floor spider.
+  EXPECT_EQ(list[8].type, 7);
+  EXPECT_EQ(list[9].kind, 138);
 }
 
 TEST_F(StartScene, AMissingSceneEndsWithItsMessage) {

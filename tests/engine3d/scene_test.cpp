@@ -1,5 +1,6 @@
 // Level entry and exit, the scene file, the scene manager, the phases and
 // the scene hot keys, in-process over the demo level.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine3d/view_window.h"
 #include "platform/display.h"
 #include "platform/app.h"
+#include "platform/dice.h"
 #include "platform/input.h"
 #include "platform/services/services.h"
 #include "platform/timers.h"
@@ -29,6 +31,16 @@ struct ActorRecorder : NullActors {
     return 100 + static_cast<int>(made.size()) - 1;
   }
   void DestroyAvatar(int a) override { destroyed.push_back(a); }
+  // A patrol round: its count line and that many waypoint lines.
+  std::vector<long> rounds;
+  int ReadPatrolPath(int, FILE* f) override {
+    char line[80];
+    int r = ReadNonBlankLine(f, line, sizeof line);
+    const long n = r < 0 ? 0 : std::atol(line);
+    rounds.push_back(n);
+    for (long i = 0; i < n && r >= 0; ++i) r = ReadNonBlankLine(f, line, sizeof line);
+    return r;
+  }
 };
 
 struct BattleRecorder : NullBattles {
@@ -194,13 +206,14 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(get_quest_thing_type(), 359);
   // Avatars: six numbers take the scene realm as side, seven the seventh;
   // the type-2 avatar's extra line is its own.
-  // The level's own monsters (the goblin and the scout, kinds 15 and 16)
+  // The level's own monsters (the goblin and the scout, kinds 21 and 45)
   // come with [Wad], before the file's avatars.
-  // The keep's watch are three more lines on realm 40.
-  ASSERT_EQ(actors.made.size(), 7u);
+  // The keep's watch are three more lines on realm 40, the hall's monsters
+  // nine on the monsters' side 23, the guard dog's with its round.
+  ASSERT_EQ(actors.made.size(), 14u);
   EXPECT_EQ(actors.made[0].origin, 2);
-  EXPECT_EQ(actors.made[0].id, 15);
-  EXPECT_EQ(actors.made[1].id, 16);
+  EXPECT_EQ(actors.made[0].id, 21);
+  EXPECT_EQ(actors.made[1].id, 45);
   EXPECT_EQ(actors.made[1].remap, 9);
   EXPECT_EQ(actors.made[2].origin, 0);
   EXPECT_EQ(actors.made[2].id, 574);
@@ -209,8 +222,11 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(actors.made[3].side, 5);
   EXPECT_EQ(actors.made[3].x, 300);
   for (int i = 4; i < 7; ++i) EXPECT_EQ(actors.made[i].side, 40);
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(s->AvatarTable[i], 100 + i);
-  EXPECT_EQ(s->AvatarTable[7], -1);
+  for (int i = 7; i < 14; ++i) EXPECT_EQ(actors.made[i].side, 23);
+  EXPECT_EQ(actors.made[8].behaviour, 1);
+  EXPECT_EQ(actors.rounds, std::vector<long>{4});
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(s->AvatarTable[i], 100 + i);
+  EXPECT_EQ(s->AvatarTable[14], -1);
   // Notes, triplines, exits and the blocked cell.
   EXPECT_EQ(scene_note_text(s, 1), 2740);
   EXPECT_EQ(scene_note_text(s, 2), 2741);

@@ -73,7 +73,7 @@ TEST_F(ThingViewer, SequenceAndDirectionStepsSkipMissingFiles) {
   ViewerNextSequence(0, 0);
   EXPECT_EQ(thingViewer.sequence, 4);
   EXPECT_EQ(thingViewer.direction, 2);
-  EXPECT_STREQ(thingViewer.fileName, "things\\GOBLIN\\GOBLINF5.FLC");
+  EXPECT_STREQ(thingViewer.fileName, "things\\GARGL1\\GARGL1F5.FLC");
   ViewerNextSequence(0, 0);
   EXPECT_EQ(thingViewer.sequence, 0);
   EXPECT_EQ(thingViewer.direction, 0);
@@ -189,10 +189,11 @@ class ThingViewerPaint : public testkit::TempInstall {
   std::vector<MenuDesc> table_;
 };
 
-TEST_F(ThingViewerPaint, TheGoblinPlaysInTheViewArea) {
+TEST_F(ThingViewerPaint, TheFirstCreaturePlaysInTheViewArea) {
+  // The first kind with FLC sequences is the demo's gargoyle.
   InitThingAnimViewer();
-  ASSERT_EQ(thingViewer.kind, KIND_DEMO_CREATURE);
-  EXPECT_STREQ(thingViewer.fileName, "things\\GOBLIN\\GOBLINS0.FLC");
+  ASSERT_EQ(thingViewer.kind, 15);
+  EXPECT_STREQ(thingViewer.fileName, "things\\GARGL1\\GARGL1S0.FLC");
   ViewerNextSequence(0, 0);  // the walk
   ViewerPlayLooped(0, 0);
   std::vector<int> frames;

@@ -220,33 +220,71 @@ DV_DEMO_STEP(119, "characters") {
 
   // The monsters of the adventure sites.
   static const Monster kMonsters[] = {
-      {15, "A goblin: claws and a bite", 6, 0, 0, 19, "(1 6 0) (1 2 0)", "(1 8 0)", 15, 1, {8, 12, 10, 8, 7, 6}, 8},
+      {21, "A goblin: claws and a bite", 6, 0, 0, 19, "(1 6 0) (1 2 0)", "(1 8 0)", 15, 1, {8, 12, 10, 8, 7, 6}, 8},
       {17, "An orc with his short sword", 6, 11, 9, 19, "(0 0 0) (0 0 0)", "(1 8 1)", 20, 1,
        {13, 10, 12, 8, 8, 7}, 9},
       {18, "A troll: two claws", 4, 0, 0, 13, "(1 4 4) (2 6 0)", "(6 8 6)", 1400, 2, {18, 14, 18, 6, 8, 4}, 9},
       {19, "An ogre and his club", 5, 0, 0, 15, "(1 10 0) (1 4 2)", "(4 8 1)", 270, 1, {19, 8, 17, 6, 7, 5}, 9},
-      {37, "A wolf of the hills", 7, 0, 0, 19, "(1 4 1) (1 2 0)", "(2 8 2)", 120, 1, {12, 15, 13, 3, 12, 6}, 6},
+      {59, "A wolf of the hills", 7, 0, 0, 19, "(1 4 1) (1 2 0)", "(2 8 2)", 120, 1, {12, 15, 13, 3, 12, 6}, 6},
+      // The creatures of the monster machines, by the kinds that show them.
+      {15, "A gargoyle: stone wings and stone claws", 5, 0, 0, 17, "(1 6 0) (1 4 0)", "(4 8 0)", 420, 2,
+       {16, 10, 16, 6, 10, 5}, 9},
+      {16, "A gargoyle of the old walls: claws and a horned head", 5, 0, 0, 17, "(1 6 0) (1 6 0)", "(4 8 2)", 450, 2,
+       {17, 9, 16, 6, 10, 5}, 9},
+      {29, "A great wyvern: a tearing bite and a venomous sting", 3, 0, 0, 13, "(2 8 0) (1 6 0)", "(7 8 0)", 1400, 2,
+       {18, 11, 16, 5, 12, 6}, 9},
+      {123, "A young wyvern: a bite and a sting", 4, 0, 0, 15, "(1 10 0) (1 4 0)", "(5 8 0)", 900, 2,
+       {15, 12, 14, 5, 12, 6}, 9},
+      {127, "A wyvern of the marshes: a bite and a sting", 4, 0, 0, 15, "(1 10 0) (1 4 0)", "(5 8 2)", 950, 2,
+       {15, 12, 14, 5, 12, 6}, 9},
+      {139, "A wyvern of the crags: a tearing bite and a sting", 3, 0, 0, 13, "(2 8 0) (1 6 0)", "(7 8 2)", 1450, 2,
+       {18, 11, 17, 5, 12, 6}, 9},
+      {32, "A hellhound: fangs and a breath of fire", 4, 0, 0, 15, "(1 10 0) (0 0 0)", "(5 8 0)", 600, 1,
+       {15, 14, 14, 6, 12, 5}, 9},
+      {132, "A hellhound of the pits: fangs and fire", 4, 0, 0, 15, "(1 10 0) (0 0 0)", "(6 8 0)", 700, 1,
+       {16, 14, 15, 6, 12, 5}, 9},
+      {129, "A guard dog: a savage bite", 7, 0, 0, 19, "(1 6 0) (0 0 0)", "(2 8 0)", 65, 1, {12, 14, 12, 3, 12, 6}, 5},
+      {33, "A harpy: talons and a screech", 7, 0, 0, 19, "(1 4 0) (1 4 0)", "(3 8 0)", 175, 2,
+       {10, 15, 12, 7, 10, 4}, 8},
+      {131, "A harpy of the cliffs: talons and a screech", 7, 0, 0, 19, "(1 4 0) (1 4 0)", "(3 8 2)", 190, 2,
+       {10, 15, 12, 7, 10, 4}, 8},
+      {35, "A great spider: a poisoned bite", 6, 0, 0, 17, "(1 8 0) (0 0 0)", "(4 8 0)", 270, 1,
+       {13, 15, 12, 1, 10, 2}, 5},
+      {54, "A lurking spider that drops from the roof", 6, 0, 0, 17, "(1 8 0) (0 0 0)", "(4 8 0)", 300, 1,
+       {13, 16, 12, 1, 10, 2}, 5},
+      {138, "A cave spider: a poisoned bite", 7, 0, 0, 19, "(1 6 0) (0 0 0)", "(2 8 2)", 120, 1,
+       {11, 15, 11, 1, 10, 2}, 5},
+      {141, "A cave spider hanging from the roof", 7, 0, 0, 19, "(1 6 0) (0 0 0)", "(2 8 2)", 130, 1,
+       {11, 16, 11, 1, 10, 2}, 5},
+      {36, "A spectre: a touch that drains the living", 2, 0, 0, 13, "(1 8 0) (0 0 0)", "(7 8 3)", 2000, 1,
+       {12, 14, 14, 12, 14, 8}, 9},
+      {136, "A spectre of the barrows: a draining touch", 2, 0, 0, 13, "(1 8 0) (0 0 0)", "(7 8 3)", 2100, 1,
+       {12, 14, 14, 12, 14, 8}, 9},
+      {37, "A wraith: a chilling touch", 4, 0, 0, 15, "(1 6 0) (0 0 0)", "(5 8 3)", 1000, 1,
+       {12, 12, 13, 11, 12, 7}, 9},
+      {128, "A wraith of the old keep: a chilling touch", 4, 0, 0, 15, "(1 6 0) (0 0 0)", "(5 8 3)", 1050, 1,
+       {12, 12, 13, 11, 12, 7}, 9},
   };
   for (const Monster& m : kMonsters) w.text("scenes/id" + std::to_string(m.id) + ".ava", monster_text(m));
 
   // The figures of the demo level and its scenes. The scout the level
-  // places (kind 16) is a monster of its own; 574 is the ghost that rises
+  // places (kind 45) is a monster of its own; 574 is the ghost that rises
   // from a slain creature (it takes the creature's shape) and walks the
   // hall as a pale scout; 575 is the goblin chief of the hall; 576..578 are
   // the keep's watch, scouts of a far realm.
-  static const Monster kScout = {16, "A scout of the hills: a short bow and a knife", 7, 1, 4, 19,
+  static const Monster kScout = {45, "A scout of the hills: a short bow and a knife", 7, 1, 4, 19,
                                  "(0 0 0) (0 0 0)", "(2 8 0)", 35, 1, {11, 15, 12, 10, 12, 9}, 5};
-  w.text("scenes/id16.ava", monster_text(kScout));
+  w.text("scenes/id45.ava", monster_text(kScout));
   static const Monster kGhost = {574, "The ghost of a fallen creature: a chilling touch", 4, 0, 0, 15,
                                  "(1 6 0) (0 0 0)", "(3 8 0)", 175, 1, {12, 14, 10, 6, 10, 3}, 9};
-  w.text("scenes/id574.ava", monster_text(kGhost, 16));
+  w.text("scenes/id574.ava", monster_text(kGhost, 45));
   static const Monster kChief = {575, "The goblin chief of the hall: a cleaver", 5, 3, 6, 17,
                                  "(0 0 0) (0 0 0)", "(2 8 2)", 65, 1, {14, 12, 12, 8, 7, 8}, 8};
-  w.text("scenes/id575.ava", monster_text(kChief, 15));
+  w.text("scenes/id575.ava", monster_text(kChief, 21));
   for (int id = 576; id <= 578; ++id) {
     const Monster watch = {id, "A man of the keep's watch: a long sword", 5, 3, 6, 18,
                            "(0 0 0) (0 0 0)", "(2 10 0)", 35, 1, {14, 12, 13, 10, 10, 10}, 4};
-    w.text("scenes/id" + std::to_string(id) + ".ava", monster_text(watch, 16));
+    w.text("scenes/id" + std::to_string(id) + ".ava", monster_text(watch, 45));
   }
 
   // The infantry's figure (unit type 1 names character 23): a seasoned

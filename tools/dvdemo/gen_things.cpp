@@ -7,7 +7,8 @@
 //                                  (rotations 0, 2 and 4; the others are
 //                                  filled from their neighbours)
 //   things/GOBLIN/GOBLIN<s><r>.flc the goblin's FLC sequences: stand (S),
-//                                  walk (W), attack (A) and death (Z), each
+//                                  walk (W), attack (A) and death (Z), and
+//                                  the others its machine starts, each
 //                                  from all five rotations
 // Sprite pictures are drawn upright. The FLC frames are stored sideways, as
 // the engine draws them: each FLC row is one column of the sprite, top to
@@ -124,9 +125,10 @@ demo::Canvas goblin(int s, int r, int f) {
   const uint8_t skin = cube(1, 3 + (r & 1), 1), tunic = cube(3, 1, 0), dark = grey(3);
   int fall = 0;  // the death sequence sinks the body
   if (s == 12) fall = f * 9;
+  if (s == 5) fall = f * 4;
   const int bob = (s == 0 && (f % 4) >= 2) ? 1 : 0;
   // Legs: the walk swings them by frame.
-  const int swing = s == 1 ? ((f % 8) < 4 ? (f % 4) - 2 : 2 - (f % 4)) * 2 : 0;
+  const int swing = (s == 1 || s == 11) ? ((f % 8) < 4 ? (f % 4) - 2 : 2 - (f % 4)) * 2 : 0;
   if (fall < 30) {
     c.rect(17 + swing, 44, 22 + swing, 63, dark);
     c.rect(26 - swing, 44, 31 - swing, 63, dark);
@@ -149,7 +151,7 @@ demo::Canvas goblin(int s, int r, int f) {
     c.rect(15, ey - 2, 17, ey + 3, skin);
   }
   // Arms: the attack raises a club over four frames.
-  const int raise = s == 3 ? (f < 2 ? f * 8 : (4 - f) * 8) : 0;
+  const int raise = (s == 3 || s == 4) ? (f < 2 ? f * 8 : (4 - f) * 8) : 0;
   c.rect(10, 26 + fall - raise, 14, 40 + fall - raise / 2, skin);
   c.rect(34, 26 + fall, 38, 40 + fall, skin);
   if (s == 3) c.rect(6, 14 + fall - raise, 10, 30 + fall - raise, cube(2, 1, 0));
@@ -170,7 +172,9 @@ struct Sequence {
   int number;
   int frames;
 };
-constexpr Sequence kGoblinSequences[] = {{0, 4}, {1, 8}, {3, 4}, {12, 4}};
+// Besides stand, walk, attack and death, the sequences the monster machines
+// start: defend, the second attack, dying, idle, greeting and run.
+constexpr Sequence kGoblinSequences[] = {{0, 4}, {1, 8}, {2, 4}, {3, 4}, {4, 4}, {5, 8}, {9, 4}, {10, 4}, {11, 8}, {12, 4}};
 
 }  // namespace
 

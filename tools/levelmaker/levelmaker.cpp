@@ -423,6 +423,31 @@ RawLevel Maker::build() const {
   return L;
 }
 
+RawLevel crowd_hall() {
+  Maker m;
+  SectorDef d;
+  d.sector.ceiling = 256;
+  const int hall = m.add_sector(d);
+  // Strips between the pillar columns run the whole height; a pillar
+  // column is cut into the hall's pieces between its pillars (the pillars
+  // themselves are left out of the map: solid).
+  constexpr int kSize = 4096, kStep = 512, kPillar = 64, kFirst = 224;
+  int x = 0;
+  for (int px = kFirst; px < kSize; px += kStep) {
+    if (px > x) m.rect(hall, x, 0, px, kSize);
+    int y = 0;
+    for (int py = kFirst; py < kSize; py += kStep) {
+      if (py > y) m.rect(hall, px, y, px + kPillar, py);
+      y = py + kPillar;
+    }
+    if (y < kSize) m.rect(hall, px, y, px + kPillar, kSize);
+    x = px + kPillar;
+  }
+  if (x < kSize) m.rect(hall, x, 0, kSize, kSize);
+  m.thing(32, 32, 45, 1);
+  return m.build();
+}
+
 RawLevel demo_level() {
   Maker m;
   auto sector = [&m](int floor, int ceiling, const char* fl, const char* ce, int light, int special, int tag,
@@ -526,8 +551,8 @@ RawLevel demo_level() {
   // Things: the goblin and the scout in the hall, scenery, a key in the
   // treasure room and a placeholder kind (shown as the generic thing) in the
   // yard.
-  m.thing(400, 300, 180, 15);
-  m.thing(128, 300, 0, 16);
+  m.thing(400, 300, 180, 21);
+  m.thing(128, 300, 0, 45);
   m.thing(40, 40, 0, 150);
   m.thing(60, 40, 0, 150);
   m.thing(480, 40, 0, 160);

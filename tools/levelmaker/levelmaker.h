@@ -112,5 +112,9 @@ class Maker {
 // flickering room, a teleport, an exit line, a trip line, a message line and
 // a see-through grate.
 RawLevel demo_level();
+// A hall 4096 units square (ceiling 256) with 64-unit square pillars every
+// 512 units, its player start in the south-west corner: the crowd of the
+// avatars' soak and benchmark.
+RawLevel crowd_hall();
 
 }  // namespace levelmaker
