@@ -7,7 +7,10 @@
 
 class ItemsCore : public ItemService {
  public:
-  void TickTimedEffects(int32_t) override {}
+  void TickTimedEffects(int32_t) override;
+  void EndOwnerEffects(int character) override;
+  // Sends EXPIRE to every running effect with the messages stifled.
+  void EndAllTimedEffects() override;
   void ApplyRemoteAddItem(int v1, int v2, int v3) override;
   void ApplyRemoteRemoveItem(int v1, int v2) override;
   bool ValidInventoryItem(int row, int count) override;
