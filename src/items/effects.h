@@ -67,6 +67,10 @@ void TickTimedEffects();
 void EndAllTimedEffects();
 void EndOwnerEffects(int handle);
 void ClearTimedEffects();
+// While held (a field battle ended, the realm map not back yet) the table
+// sends no message; regeneration goes on.
+void HoldTimedEffects(bool hold);
+bool TimedEffectsHeld();
 // A row's effect length in seconds for the owner (spells of bit 15: the
 // low bits times the caster's effective level), kept to 16 bits.
 int16_t EffectPower(int row, uint32_t owner);

@@ -17,6 +17,9 @@ ItemsCore& items_core() {
 
 void ItemsCore::TickTimedEffects(int32_t) { ::TickTimedEffects(); }
 void ItemsCore::EndOwnerEffects(int character) { ::EndOwnerEffects(character); }
+void ItemsCore::ClearTimedEffects() { ::ClearTimedEffects(); }
+void ItemsCore::ResetRegeneration() { ::ResetRegeneration(); }
+void ItemsCore::HoldTimedEffects(bool hold) { ::HoldTimedEffects(hold); }
 void ItemsCore::EndAllTimedEffects() {
   StifleMessages = 1;
   ::EndAllTimedEffects();

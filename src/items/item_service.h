@@ -31,6 +31,10 @@ class ItemsCore : public ItemService {
   // gives yet, so nothing is taken.
   void PickUpItem(int button, int thing, int kind) override;
   int FindQuestGuardian() override;
+  // ---- timed effects and regeneration ----
+  void ClearTimedEffects() override;
+  void ResetRegeneration() override;
+  void HoldTimedEffects(bool hold) override;
 };
 
 ItemsCore& items_core();

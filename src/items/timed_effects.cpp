@@ -12,6 +12,7 @@
 namespace {
 
 std::array<TimedEffect, TIMED_EFFECT_SLOTS> g_effects{};
+bool g_held = false;
 
 struct RegenState {
   std::array<RegenEntry, REGEN_ENTRIES> entries{};
@@ -154,7 +155,7 @@ void TickTimedEffects() {
   EffectWorld& w = effect_world();
   for (int i = 0; i < TIMED_EFFECT_SLOTS; ++i) {
     const TimedEffect e = g_effects[static_cast<size_t>(i)];
-    if (!e.active || !e.handler || w.GamePaused()) continue;
+    if (!e.active || !e.handler || w.GamePaused() || g_held) continue;
     const uint32_t now = w.SceneClock();
     e.handler(static_cast<uint32_t>(e.owner), e.argument, e.expiry == 0 || e.expiry >= now ? ITEM_TICK : ITEM_EXPIRE);
   }
@@ -178,6 +179,9 @@ void EndOwnerEffects(int handle) {
     StifleMessages = 0;
   }
 }
+
+void HoldTimedEffects(bool hold) { g_held = hold; }
+bool TimedEffectsHeld() { return g_held; }
 
 void ClearTimedEffects() {
   for (TimedEffect& e : g_effects) e.active = 0;
@@ -320,5 +324,6 @@ int ChargesLeft(int row) {
 
 void ResetTimedAndRegen() {
   g_effects.fill(TimedEffect{});
+  g_held = false;
   g_regen = RegenState{};
 }

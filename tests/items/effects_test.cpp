@@ -13,6 +13,7 @@
 #include "items/effect_world.h"
 #include "items/effects.h"
 #include "items/inventory.h"
+#include "items/inventory_io.h"
 #include "platform/log.h"
 
 namespace {
@@ -797,6 +798,93 @@ TEST_F(Effects, ManualsAndTomes) {
   EXPECT_EQ(world_.popups.back(), (std::pair<int, int>{-1, 2705}));
   EXPECT_EQ(AddItem(Inv(101), 100, 1, 0), ADD_NOT_KEPT);
   EXPECT_EQ(world_.popups.back().second, 2705);  // no note: no panel
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the saved game's round trip ----
+
+TEST_F(Effects, SavedInventoriesRebuildEverySlot) {
+  // Regents 101 and 103 carry every artifact between them (a pack holds 20
+  // things; two rings worn), 101 the adjustment tome and the powers too;
+  // regent 102 the stones, a fitting manual and worn rings, gauntlets and a
+  // cloak.
+  world_.domain = true;  // saved and loaded on the realm map
+  Rec(102)[95] = 3;
+  Rec(102)[14] = 1;  // a priest of an alignment manual 27 accepts
+  Inventory* a = Inv(101);
+  Inventory* b = Inv(102);
+  for (int row = 104; row <= 128; ++row) EXPECT_EQ(AddItem(row < 119 ? a : Inv(103), row, 1, 0), ADD_TAKEN) << row;
+  AddItem(a, 238, 1, 0);
+  for (int row = 210; row <= 225; ++row) AddItem(a, row, 0, 0);
+  for (int row : {39, 40, 41, 42, 43, 44, 236, 237, 27, 73, 33, 30, 71}) AddItem(b, row, 1, 0);
+  auto wear = [](Inventory* inv, int row) {
+    int n = 0;
+    for (InventoryCursor c = StartCursor(inv); ItemInstanceOf(c.current); ItemCursorAdvance(c), ++n)
+      if (ItemInstanceOf(c.current)->row == row) {
+        ToggleEquip(inv, n, ITEM_ANY_CLASS);
+        return (ItemInstanceOf(c.current)->marks & ITEM_EQUIPPED) != 0;
+      }
+    return false;
+  };
+  for (int row : {104, 117}) EXPECT_TRUE(wear(a, row)) << row;
+  EXPECT_FALSE(wear(a, 105));  // two rings at most
+  for (int row : {73, 33, 30}) EXPECT_TRUE(wear(b, row)) << row;
+  EXPECT_EQ(Adj(101, 28), 5 + 14 + 6);  // the regency bonus, 5 x this on the cap
+  EXPECT_EQ(Adj(101, 32), 1);                   // a further action per action turn
+  EXPECT_EQ(Adj(102, 0), 2);                    // a stone and the stone of all six
+  EXPECT_EQ(Adj(102, 15), 3);
+  EXPECT_EQ(Adj(102, 4), 3);  // a stone, the stone of all six, the manual
+  auto uses = [&](Inventory* inv, int row) {
+    InventoryCursor c = StartCursor(inv);
+    return SeekItem(c, row) ? ItemInstanceOf(c.current)->count : -1;
+  };
+  const int uses219 = uses(a, 219), uses220 = uses(a, 220), uses221 = uses(a, 221);
+  EXPECT_EQ(uses219, 1);
+  EXPECT_EQ(uses221, 3);
+
+  std::map<int, std::vector<uint8_t>> saved_slots;
+  std::map<int, std::vector<uint8_t>> blocks;
+  for (int h : {101, 102, 103}) {
+    saved_slots[h] = std::vector<uint8_t>(Rec(h) + 15, Rec(h) + 72);
+    WriteInventory(Inv(h), blocks[h]);
+  }
+  // Loading: the records' slots cleared, the effects and regeneration
+  // dropped, the pool empty, the inventories read back.
+  ClearTimedEffects();
+  ResetRegeneration();
+  ResetItemPool();
+  for (int h : {101, 102, 103}) {
+    std::memset(Rec(h) + 15, 0, 72 - 15);
+    InitInventory(Inv(h), h, 1000 + h);
+    std::string why;
+    ASSERT_GT(ReadInventory(Inv(h), blocks[h].data(), blocks[h].size(), &why), 0u) << why;
+  }
+  for (int h : {101, 102, 103}) EXPECT_EQ(std::vector<uint8_t>(Rec(h) + 15, Rec(h) + 72), saved_slots[h]) << h;
+  EXPECT_EQ(uses(Inv(101), 219), uses219);
+  EXPECT_EQ(uses(Inv(101), 220), uses220);
+  EXPECT_EQ(uses(Inv(101), 221), uses221);
+  // Dropping everything afterwards leaves only what the powers of rows
+  // 210-212 keep for good.
+  for (int h : {101, 102, 103})
+    while (InventoryLength(Inv(h)) > 0) {
+      InventoryCursor c = StartCursor(Inv(h));
+      ItemInstance* it = ItemInstanceOf(c.current);
+      if (CatalogueRowClass(it->row) == ITEM_POWER) {  // powers never leave through a removal
+        SendItemMessage(Inv(h), it->row, ITEM_DROP);
+        UnlinkAtCursor(c);
+        continue;
+      }
+      it->count = 1;
+      RemoveOneItem(c, 0);
+    }
+  std::vector<uint8_t> kept(72 - 15, 0);
+  kept[45] = kept[46] = kept[42] = kept[24] = kept[25] = 1;
+  EXPECT_EQ(std::vector<uint8_t>(Rec(101) + 15, Rec(101) + 72), kept);
+  EXPECT_EQ(std::vector<uint8_t>(Rec(102) + 15, Rec(102) + 72), std::vector<uint8_t>(72 - 15, 0));
+  EXPECT_EQ(std::vector<uint8_t>(Rec(103) + 15, Rec(103) + 72), std::vector<uint8_t>(72 - 15, 0));
 }
 
 }  // namespace
