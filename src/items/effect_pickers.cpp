@@ -46,9 +46,7 @@ void PrintOnButton(int k, int handle, int colour) {
   MemberName(handle, name, sizeof name);
   int x = 0, y = 0, w = 0, h = 0;
   if (GetItemPos(PICKER_MENU, 3 + k, &x, &y) < 0 || GetItemSize(PICKER_MENU, 3 + k, &w, &h) < 0) return;
-  int fx = 0, fy = 0;
-  GetItemPos(PICKER_MENU, 0, &fx, &fy);
-  PrintTextCentred(fx + x + w / 2, fy + y + h / 2 + 1, name, colour);
+  PrintTextCentred(x + w / 2, y + h / 2 + 1, name, colour);
 }
 
 intptr_t PaintHealTargetNames(intptr_t, intptr_t) {
@@ -119,6 +117,8 @@ void OpenRaiseTargetPicker(int user, int row) {
   g_picker.raiseUser = static_cast<int16_t>(user);
   g_picker.raiseRow = static_cast<int16_t>(row);
   for (int16_t& h : g_picker.raiseList) h = -1;
+  // Every member button answers; only one the last paint listed acts.
+  for (int b = 0; b < 4; ++b) SetItemHandler(PICKER_MENU, 3 + b, RaiseButton, b, 0);
   SetItemText(PICKER_MENU, 2, 1480, 31);
   SetItemText(PICKER_MENU, 7, 1481, 31);
   SetItemHandler(PICKER_MENU, 0, PaintRaiseTargets, 0, 0);
@@ -137,7 +137,6 @@ void ListRaiseTargets() {
     const uint8_t* r = w.Record(c);
     if (!r || EffectiveHitPoints(r) > 0) continue;
     g_picker.raiseList[k] = static_cast<int16_t>(c);
-    SetItemHandler(PICKER_MENU, 3 + k, RaiseButton, k, 0);
     ++k;
   }
 }

@@ -95,22 +95,22 @@ int ChargesLeft(int row);
 
 // ---- key tables ----
 template <typename V>
-struct KeyTable {
+struct KeyValueTable {
   struct Entry {
     int16_t key;
     V value;
   };
   Entry entries[10];
-  KeyTable() {
+  KeyValueTable() {
     for (Entry& e : entries) e = {-1, V{}};
   }
 };
-using KeyByteTable = KeyTable<uint8_t>;
-using KeyWordTable = KeyTable<int16_t>;
-using KeyLongTable = KeyTable<int32_t>;
+using KeyByteTable = KeyValueTable<uint8_t>;
+using KeyWordTable = KeyValueTable<int16_t>;
+using KeyLongTable = KeyValueTable<int32_t>;
 
 template <typename V>
-int KeySet(KeyTable<V>& t, int key, V value) {
+int KeySet(KeyValueTable<V>& t, int key, V value) {
   if (key == -1) return 0;
   for (auto& e : t.entries)
     if (e.key == key) {
@@ -120,7 +120,7 @@ int KeySet(KeyTable<V>& t, int key, V value) {
   return 0;
 }
 template <typename V>
-int KeyRemove(KeyTable<V>& t, int key) {
+int KeyRemove(KeyValueTable<V>& t, int key) {
   for (auto& e : t.entries)
     if (e.key == key) {
       e.key = -1;
@@ -129,7 +129,7 @@ int KeyRemove(KeyTable<V>& t, int key) {
   return 0;
 }
 template <typename V>
-int KeyAdd(KeyTable<V>& t, int key, V value) {
+int KeyAdd(KeyValueTable<V>& t, int key, V value) {
   int free = -1;
   for (int i = 0; i < 10; ++i)
     if (t.entries[i].key == -1) {
@@ -144,7 +144,7 @@ int KeyAdd(KeyTable<V>& t, int key, V value) {
   return 1;
 }
 template <typename V>
-V* KeyGet(KeyTable<V>& t, int key) {
+V* KeyGet(KeyValueTable<V>& t, int key) {
   if (key == -1) return nullptr;
   for (auto& e : t.entries)
     if (e.key == key) return &e.value;
