@@ -250,6 +250,15 @@ TEST_F(Effects, TimedEffectRunsItsTimeOnTheSceneClock) {
   for (int i = 0; i < 50; ++i) TickTimedEffects();
   EXPECT_EQ(g_messages, std::vector<int>(50, ITEM_TICK));
 
+  // A field battle's end holds the table until the realm map lets it go.
+  g_messages.clear();
+  HoldTimedEffects(true);
+  TickTimedEffects();
+  EXPECT_TRUE(g_messages.empty());
+  HoldTimedEffects(false);
+  TickTimedEffects();
+  EXPECT_EQ(g_messages, std::vector<int>{ITEM_TICK});
+
   // A pausing menu stops every message; 0 seconds never runs out.
   g_messages.clear();
   ClearTimedEffects();
