@@ -2,7 +2,10 @@
 
 #include "actors/avatars.h"
 #include "actors/monsters.h"
+#include <map>
+
 #include "engine3d/scene.h"
+#include "engine3d/thing_kinds.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/things.h"
 #include "platform/log.h"
@@ -160,6 +163,80 @@ void SceneActors::KillAvatar(int avatar, int killer) {
   if (!victim) return;
   AvatarRecord* by = avatar_record(killer);
   ::KillAvatar(by ? by : victim, victim);
+}
+
+// ---- item effects ----
+
+namespace {
+// The slow-fall and jumping marks of the item effects, by avatar handle
+// and id (a handle taken again by another avatar starts without them).
+// They are kept apart from the stance word's invulnerable bit and the
+// flag byte's damage immunity, which the combat rules read.
+std::map<int, std::pair<int32_t, uint8_t>> g_effect_marks;
+uint8_t& effect_marks(const AvatarRecord* a) {
+  auto& m = g_effect_marks[a->handle];
+  if (m.first != a->id) m = {a->id, 0};
+  return m.second;
+}
+}  // namespace
+
+int SceneActors::AvatarCharacter(int avatar) {
+  const AvatarRecord* a = avatar_record(avatar);
+  return a ? a->character : -1;
+}
+int SceneActors::AvatarTarget(int avatar) {
+  const AvatarRecord* a = avatar_record(avatar);
+  return a && avatar_record(a->target) ? a->target : -1;
+}
+bool SceneActors::AvatarEffectFlag(int avatar, int flag) {
+  const AvatarRecord* a = avatar_record(avatar);
+  if (!a) return false;
+  if (flag == 0) return a->bit(AB_FLYING);
+  return (effect_marks(a) & (1u << flag)) != 0;
+}
+void SceneActors::SetAvatarEffectFlag(int avatar, int flag, bool on) {
+  AvatarRecord* a = avatar_record(avatar);
+  if (!a) return;
+  if (flag == 0) {
+    a->set_bit(AB_FLYING, on);
+    return;
+  }
+  uint8_t& m = effect_marks(a);
+  m = static_cast<uint8_t>(on ? (m | (1u << flag)) : (m & ~(1u << flag)));
+}
+void SceneActors::SetAvatarDamage(int avatar, int32_t damage) {
+  if (AvatarRecord* a = avatar_record(avatar)) a->hitAmount = static_cast<int16_t>(damage);
+}
+void SceneActors::SpawnAvatarMissile(int avatar, int kind, int32_t damage) {
+  if (AvatarRecord* a = avatar_record(avatar)) ::SpawnMissile(a, static_cast<int32_t>(game_rand()), kind, damage);
+}
+void SceneActors::DisableAvatar(int avatar) {
+  if (AvatarRecord* a = avatar_record(avatar)) ::DisableAvatar(a);
+}
+bool SceneActors::AvatarBeyondRevival(int avatar) {
+  const AvatarRecord* a = avatar_record(avatar);
+  return a && ((a->flags & AF_BURNT) || a->bit(AB_NO_REGENERATION));
+}
+void SceneActors::ReviveAvatar(int avatar, int think_state, bool clear_fall) {
+  AvatarRecord* a = avatar_record(avatar);
+  if (!a) return;
+  if (clear_fall) a->flags &= static_cast<uint8_t>(~AF_BURNT);
+  SetAvatarBehaviour(a, 4);
+  // The character's own kind comes back to a body that changed.
+  const int kind = character_kind(a->character);
+  if (kind >= 0 && kind != a->kind && dv::thing_slot_ok(a->thing)) {
+    change_thing_type(a->thing, kind);
+    a->kind = static_cast<int16_t>(kind);
+    const int alias = TTypes ? kind_row_alias(TTypes[kind]) : -1;
+    a->altKind = static_cast<int16_t>(alias);
+    a->farKind = static_cast<int16_t>(alias == -1 ? -1 : resolve_thing_type(kind));
+  }
+  const int16_t h = a->handle;
+  ::RunAvatarThink(a, think_state);
+  a = avatar_record(h);
+  if (!a) return;
+  ServiceSoundSlots(a);
+  if (think_state == 0) a->state = 14;
 }
 
 void WriteAvatarList(FILE* f) {

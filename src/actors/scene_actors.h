@@ -22,6 +22,16 @@ class SceneActors : public ActorService {
   void JoinParty(int avatar, bool leader) override;
   void PacifyAvatar(int avatar) override;
   void KillAvatar(int avatar, int killer) override;
+  // ---- what the item effects ask of an avatar ----
+  int AvatarCharacter(int avatar) override;
+  int AvatarTarget(int avatar) override;
+  bool AvatarEffectFlag(int avatar, int flag) override;
+  void SetAvatarEffectFlag(int avatar, int flag, bool on) override;
+  void SetAvatarDamage(int avatar, int32_t damage) override;
+  void SpawnAvatarMissile(int avatar, int kind, int32_t damage) override;
+  void DisableAvatar(int avatar) override;
+  bool AvatarBeyondRevival(int avatar) override;
+  void ReviveAvatar(int avatar, int think_state, bool clear_fall) override;
 };
 
 SceneActors& scene_actors();

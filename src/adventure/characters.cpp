@@ -14,6 +14,7 @@
 #include "platform/bytes.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
+#include "platform/services/items.h"
 
 namespace {
 
@@ -351,6 +352,7 @@ std::vector<InventoryItem>* CharacterInventory(int handle) {
 }
 
 void ReleaseCharacter(int handle) {
+  items().EndOwnerEffects(handle);
   if (const int row = table_row(handle)) {
     if (SavedCharacter* c = StoredCharacter(row)) {
       CharacterRecord r = DecodeCharacter(c->record);
@@ -398,6 +400,8 @@ bool LoadAllAvaCharacters() {
 }
 
 void InitCharacters() {
+  items().ClearTimedEffects();
+  items().ResetRegeneration();
   if (CharactersLoaded()) ClearCharacterStore();
   LoadAllAvaCharacters();
 }

@@ -251,6 +251,8 @@ int32_t StartScene(const char* name, int32_t selector) {
     reset_scene(s);
     fresh = true;
   } else {
+    // The running scene's effects end before it is left for the next one.
+    items().EndAllTimedEffects();
     SetScenePhase(s, PHASE_LEAVE);
     if (!call_handler(s)) return -1;
   }

@@ -179,6 +179,7 @@ const FramePlace kPlaces[] = {
     {48, 0, 83, 80, 472, 320},     {49, 0, 160, 120, 320, 264},   {55, 0, 145, 210, 356, 70},
     {57, 0, 202, 136, 236, 208},   {60, 0, 208, 100, 224, 264},   {61, 0, 162, 46, 316, 200},
     {62, 0, 162, 46, 316, 232},    {63, 0, 162, 46, 316, 232},    {64, 0, 162, 46, 316, 232},
+    {31, 0, 202, 110, 236, 260},
 };
 
 void shared_dialog(std::vector<MenuItem>& m, std::initializer_list<std::array<int, 3>> buttons) {
@@ -692,6 +693,55 @@ std::vector<MenuItem> pristine_menu(int n) {
                            .handler = CloseMenuHandler,
                            .data = 46,
                            .tooltip = -1});
+      break;
+    case 31:  // the pick-a-member panel of healing and raising items: its
+              // opener sets the heading, the member buttons' handlers and
+              // the frame's paint hook, which names the members
+      m.push_back(MenuItem{.id = 1,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .key = VK_ESC,
+                           .handler = CloseMenuHandler,
+                           .data = 31,
+                           .tooltip = -1});
+      m.push_back(MenuItem{.id = 2,
+                           .kind = ITEM_TEXT,
+                           .text = -1,
+                           .text_colour = 1,
+                           .alt_colour = 1,
+                           .x = 18,
+                           .y = 18,
+                           .width = 200,
+                           .height = 24,
+                           .tooltip = -1});
+      for (int i = 0; i < 4; ++i)
+        m.push_back(MenuItem{.id = 3 + i,
+                             .kind = ITEM_BOX3,
+                             .colour = 7,
+                             .text = -1,
+                             .text_colour = 1,
+                             .alt_colour = 31,
+                             .x = 28,
+                             .y = 56 + 36 * i,
+                             .width = 180,
+                             .height = 28,
+                             .tooltip = -1});
+      m.push_back(MenuItem{.id = 7,
+                           .kind = ITEM_PICTURE,
+                           .text = -1,
+                           .text_colour = 221,
+                           .picture = "UI\\HLPBTNAA.PCX",
+                           .alt_colour = 31,
+                           .alt_picture = "UI\\HLPBTNAB.PCX",
+                           .x = 68,
+                           .y = 210,
+                           .width = 100,
+                           .height = 28,
+                           .key = 'C',
+                           .handler = CloseMenuHandler,
+                           .data = 31,
+                           .tooltip = -1});
+      m.push_back(blank(8));
       break;
     case 57:  // tutorial choice
       m.push_back(MenuItem{.id = 1,

@@ -519,6 +519,8 @@ void commit(const Staged& s) {
   // level 0 nothing paints them before End reads them).
   AdminTreasury = AdminRegency = 0;
   if (s.has_characters) {
+    items().ClearTimedEffects();
+    items().ResetRegeneration();
     // The records' adjustment and override slots are the worn items'
     // effects: when an items service applies those again as it reads the
     // inventories, the slots start from zero; without one the bytes stay

@@ -2,13 +2,28 @@
 
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
+#include "items/effects.h"
 #include "items/inventory_io.h"
 #include "engine3d/things.h"
 #include "ui/popups.h"
 
 ItemsCore& items_core() {
-  static ItemsCore core;
+  static ItemsCore core = [] {
+    InstallItemEffects();
+    return ItemsCore{};
+  }();
   return core;
+}
+
+void ItemsCore::TickTimedEffects(int32_t) { ::TickTimedEffects(); }
+void ItemsCore::EndOwnerEffects(int character) { ::EndOwnerEffects(character); }
+void ItemsCore::ClearTimedEffects() { ::ClearTimedEffects(); }
+void ItemsCore::ResetRegeneration() { ::ResetRegeneration(); }
+void ItemsCore::HoldTimedEffects(bool hold) { ::HoldTimedEffects(hold); }
+void ItemsCore::EndAllTimedEffects() {
+  StifleMessages = 1;
+  ::EndAllTimedEffects();
+  StifleMessages = 0;
 }
 
 void ItemsCore::ApplyRemoteAddItem(int v1, int v2, int v3) { ::ApplyRemoteAddItem(v1, v2, v3); }

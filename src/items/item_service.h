@@ -7,7 +7,10 @@
 
 class ItemsCore : public ItemService {
  public:
-  void TickTimedEffects(int32_t) override {}
+  void TickTimedEffects(int32_t) override;
+  void EndOwnerEffects(int character) override;
+  // Sends EXPIRE to every running effect with the messages stifled.
+  void EndAllTimedEffects() override;
   void ApplyRemoteAddItem(int v1, int v2, int v3) override;
   void ApplyRemoteRemoveItem(int v1, int v2) override;
   bool ValidInventoryItem(int row, int count) override;
@@ -28,6 +31,10 @@ class ItemsCore : public ItemService {
   // gives yet, so nothing is taken.
   void PickUpItem(int button, int thing, int kind) override;
   int FindQuestGuardian() override;
+  // ---- timed effects and regeneration ----
+  void ClearTimedEffects() override;
+  void ResetRegeneration() override;
+  void HoldTimedEffects(bool hold) override;
 };
 
 ItemsCore& items_core();

@@ -745,3 +745,40 @@ TEST_F(Avatars, HostilityIsMarkedAndPublished) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the item effects ask of an avatar, through the actors' service.
+TEST_F(Avatars, ItemEffectMarksStayApartFromTheCombatBits) {
+  AvatarRecord* a = with_character(make(), 5);
+  ASSERT_NE(a, nullptr);
+  SceneActors& s = scene_actors();
+  const int h = a->handle;
+  EXPECT_EQ(s.AvatarTarget(h), -1);
+  s.SetAvatarEffectFlag(h, 0, true);  // flying is the stance word's own bit
+  EXPECT_TRUE(a->bit(AB_FLYING));
+  s.SetAvatarEffectFlag(h, 1, true);  // slow fall
+  s.SetAvatarEffectFlag(h, 2, true);  // jumping
+  EXPECT_TRUE(s.AvatarEffectFlag(h, 1));
+  EXPECT_TRUE(s.AvatarEffectFlag(h, 2));
+  EXPECT_FALSE(a->bit(AB_INVULNERABLE));
+  EXPECT_FALSE(a->flags & AF_DAMAGE_IMMUNE);
+  s.SetAvatarEffectFlag(h, 1, false);
+  EXPECT_FALSE(s.AvatarEffectFlag(h, 1));
+  // A handle taken again by another avatar starts without the marks.
+  DestroyAvatar(h);
+  slots_.fill(-1);
+  AvatarRecord* b = make();
+  ASSERT_NE(b, nullptr);
+  if (b->handle == h) {
+    EXPECT_FALSE(s.AvatarEffectFlag(h, 2));
+  }
+  // A burnt avatar, or one killed beyond regeneration, cannot come back.
+  EXPECT_FALSE(s.AvatarBeyondRevival(b->handle));
+  b->flags |= AF_BURNT;
+  EXPECT_TRUE(s.AvatarBeyondRevival(b->handle));
+  s.SetAvatarDamage(b->handle, 17);
+  EXPECT_EQ(b->hitAmount, 17);
+}
+
+}  // namespace

@@ -79,6 +79,7 @@ DV_DEMO_STEP(120, "menu-pictures") {
   write(w, "UI/INFODLOG.PCX", frame(356, 372, true));
   write(w, "UI/DIALPNL1.PCX", frame(236, 208, false));
   write(w, "UI/INFOBOX.PCX", frame(319, 41, true));
+  write(w, "UI/RESURECT.PCX", frame(236, 260, true));
   write(w, "UI/L&S_PANL.PCX", frame(356, 372, false));
   write(w, "UI/HLPBTNAA.PCX", button(100, 28, false));
   write(w, "UI/HLPBTNAB.PCX", button(100, 28, true));

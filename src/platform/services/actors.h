@@ -56,6 +56,22 @@ class ActorService {
   // The avatar wanders round its spot (type 13), its saved state cleared
   // and its target released.
   virtual void PacifyAvatar(int avatar) {}
+  // ---- what the item effects ask of an avatar (items) ----
+  // Its character handle and current target (-1 none); a movement mark
+  // (0 flying, 1 slow fall, 2 jumping) read and set; the damage word its
+  // next missile carries; a missile of the kind fired at its target; the
+  // avatar put out of action; whether the actors marked it as one that
+  // cannot come back; a dead party member standing up again (the think step
+  // with the state; clear_fall: the mark of a fall death cleared first).
+  virtual int AvatarCharacter(int avatar) { return -1; }
+  virtual int AvatarTarget(int avatar) { return -1; }
+  virtual bool AvatarEffectFlag(int avatar, int flag) { return false; }
+  virtual void SetAvatarEffectFlag(int avatar, int flag, bool on) {}
+  virtual void SetAvatarDamage(int avatar, int32_t damage) {}
+  virtual void SpawnAvatarMissile(int avatar, int kind, int32_t damage) {}
+  virtual void DisableAvatar(int avatar) {}
+  virtual bool AvatarBeyondRevival(int avatar) { return false; }
+  virtual void ReviveAvatar(int avatar, int think_state, bool clear_fall) {}
 };
 
 class NullActors : public ActorService {};

@@ -65,6 +65,13 @@ class ItemService {
   virtual void UseQuickSlot(int character, int slot) {}
   virtual int GiveItem(int character, int row) { return 0; }
   virtual uint32_t SendItemMessage(int character, int row, int message) { return 0; }
+  // ---- timed effects and regeneration (item effects) ----
+  // Every timed effect dropped without a message, and the regeneration list
+  // emptied: the characters are freed or loaded. A field battle's end holds
+  // the timed effects (no message) until the realm map lets them go on.
+  virtual void ClearTimedEffects() {}
+  virtual void ResetRegeneration() {}
+  virtual void HoldTimedEffects(bool hold) {}
 };
 
 class NullItems : public ItemService {

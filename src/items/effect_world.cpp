@@ -1,0 +1,134 @@
+#include "items/effect_world.h"
+
+#include "engine3d/automap.h"
+#include "engine3d/render.h"
+#include "engine3d/scene.h"
+#include "engine3d/viewer.h"
+#include "gamestate/records.h"
+#include "items/inventory.h"
+#include "platform/dice.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/services/actors.h"
+#include "platform/services/adventures.h"
+#include "platform/services/battles.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/sound.h"
+#include "platform/strtable.h"
+#include "ui/menu.h"
+#include "ui/popups.h"
+
+namespace {
+EffectWorld g_game_world;
+EffectWorld* g_world = &g_game_world;
+}  // namespace
+
+EffectWorld& effect_world() { return *g_world; }
+
+EffectWorld* set_effect_world(EffectWorld* world) {
+  EffectWorld* before = g_world == &g_game_world ? nullptr : g_world;
+  g_world = world ? world : &g_game_world;
+  return before;
+}
+
+bool EffectWorld::DomainScreenUp() { return ItemsDomainScreenUp() || domain_screen().DomainMapUp(); }
+bool EffectWorld::FieldBattleRunning() { return ItemsFieldBattleRunning() || battles().BattleActive(); }
+uint32_t EffectWorld::SceneClock() { return static_cast<uint32_t>(gameClock); }
+bool EffectWorld::GamePaused() { return fGamePaused != 0; }
+bool EffectWorld::SceneLoaded() { return current_scene() != nullptr; }
+
+uint8_t* EffectWorld::Record(int handle) {
+  if (handle < 0) return nullptr;
+  if (const auto& a = GetCharacterAccess(); a.record) return a.record(handle);
+  return adventures().CharacterRecordBytes(handle);
+}
+
+bool EffectWorld::InCharacterTable(int handle) {
+  if (handle < 0) return false;
+  if (const auto& a = GetCharacterAccess(); a.table_index) {
+    const int i = a.table_index(handle);
+    return i >= 0 && i < CHARACTER_TABLE_ENTRIES;
+  }
+  return Record(handle) != nullptr;
+}
+
+int EffectWorld::CasterClassIndex(int character, int kind) { return adventures().CasterClassIndex(character, kind); }
+
+int EffectWorld::RegentAttributeBits(int character) {
+  const auto& a = GetCharacterAccess();
+  if (!a.table_index || character < 0) return -1;
+  const int g = a.table_index(character);
+  if (g < 1 || g >= REGENT_ROWS) return -1;
+  return static_cast<int>(regents[g].attribute3());
+}
+
+bool EffectWorld::AvatarLive(int avatar) {
+  if (avatar < 0) return false;
+  const SCENE* s = current_scene();
+  if (!s) return false;
+  for (int i = 0; i < SCENE_AVATARS; ++i)
+    if (s->AvatarTable[i] == avatar) return actors().AvatarState(avatar) >= 0;
+  return false;
+}
+int EffectWorld::AvatarCharacter(int avatar) { return actors().AvatarCharacter(avatar); }
+int EffectWorld::AvatarThing(int avatar) { return actors().AvatarBodyThing(avatar); }
+int EffectWorld::AvatarTarget(int avatar) { return actors().AvatarTarget(avatar); }
+int EffectWorld::AvatarState(int avatar) { return actors().AvatarState(avatar); }
+bool EffectWorld::AvatarFlag(int avatar, int flag) { return actors().AvatarEffectFlag(avatar, flag); }
+void EffectWorld::SetAvatarFlag(int avatar, int flag, bool on) { actors().SetAvatarEffectFlag(avatar, flag, on); }
+void EffectWorld::SetAvatarDamage(int avatar, int32_t damage) { actors().SetAvatarDamage(avatar, damage); }
+void EffectWorld::SpawnMissile(int avatar, int kind, int32_t damage) {
+  actors().SpawnAvatarMissile(avatar, kind, damage);
+}
+void EffectWorld::DisableAvatar(int avatar) { actors().DisableAvatar(avatar); }
+bool EffectWorld::AvatarBeyondRevival(int avatar) { return actors().AvatarBeyondRevival(avatar); }
+void EffectWorld::ReviveAvatar(int avatar, int think_state, bool clear_fall) {
+  actors().ReviveAvatar(avatar, think_state, clear_fall);
+}
+// The adventure party's member slots are not reachable yet: nobody stands
+// in them.
+int EffectWorld::PartyAvatar(int) { return -1; }
+
+void EffectWorld::SetViewerFly(bool on) { viewer.body.flying = on ? 1 : 0; }
+void EffectWorld::SetViewerFloat(bool on) { viewer.floating = on ? 1 : 0; }
+void EffectWorld::SetViewBrighten(bool on) { fLightBoost = on ? 1 : 0; }
+void EffectWorld::SetViewDarkSight(bool on) { fRedSight = on ? 1 : 0; }
+int32_t EffectWorld::JumpStrength() { return viewerJumpStrength; }
+void EffectWorld::SetViewerPhysics(int32_t jump, int32_t gravity, int32_t limit) {
+  set_viewer_physics(jump, gravity, limit);
+}
+void EffectWorld::SetJumpStrength(int32_t jump) { set_viewer_physics(jump, viewerGravity, viewerRiseLimit); }
+void EffectWorld::ToggleDetector(int detector, int32_t range) {
+  switch (detector) {
+    case DETECT_THINGS: toggle_map_detect_things(range); break;
+    case DETECT_OBJECTS: toggle_map_detect_objects(range); break;
+    case DETECT_UNDEAD: toggle_map_detect_undead(range); break;
+    case DETECT_MAGIC: toggle_map_detect_magic(range); break;
+    case DETECT_SPECIALS: toggle_map_detect_specials(range); break;
+    case DETECT_SECRET_LINES: toggle_map_detect_secret_lines(range); break;
+    default: break;
+  }
+}
+void EffectWorld::SetFullAutomap(int mode) { set_full_automap(mode); }
+int EffectWorld::NoteText(int key) {
+  SCENE* s = current_scene();
+  return s ? scene_note_text(s, key) : 21;
+}
+void EffectWorld::ShowNotePanel(int text) { ShowDescriptionPopup("", GetString(text)); }
+
+// The battle's pending magic is the battle rules' own; until they take it
+// the armed magic is only traced.
+void EffectWorld::ArmBattleMagic(int type, int result) {
+  DebugTrace("battle magic armed: type %d result %d\n", type, result);
+}
+
+void EffectWorld::ShowPopup(int title_text, int body_text) {
+  ShowDescriptionPopup(GetString(title_text), GetString(body_text));
+}
+void EffectWorld::PlaySound(int id, int range, int volume) { sound().play(id, range, volume); }
+void EffectWorld::PlaySoundAt(int id, int range, int thing) { sound().play_at_thing(id, range, thing); }
+int EffectWorld::Roll(int count, int sides, int bonus) {
+  const DiceRecord d{static_cast<int8_t>(count), static_cast<int8_t>(sides), static_cast<int8_t>(bonus)};
+  return DiceRoll(d);
+}
+int EffectWorld::Random15() { return game_rand() & 0x7FFF; }
