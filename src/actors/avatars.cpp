@@ -10,6 +10,7 @@
 #include "engine3d/thing_anim.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
+#include "engine3d/viewer.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/seams.h"
@@ -117,7 +118,7 @@ void InitAvatarType(AvatarRecord* a) {
   if (a->behaviourType == 4) {
     a->area.member.trailStep = 255;
     a->area.member.memberHandle = -1;
-    a->area.member.followSource = nullptr;
+    a->area.member.followSource = &viewer;
     a->area.member.onTrail = 0;
     a->area.member.handleCopy = a->handle;
   }
@@ -279,6 +280,8 @@ void DestroyAvatar(int handle) {
     a->target = -1;
   }
   if (a->unit != -1) domain_screen().SetUnitAvatar(a->unit, -1);
+  // A party member leaves the party's member table.
+  if (a->behaviourType == 4) adventures().RemovePartyMember(handle);
   if (a->behaviourType == 1 && a->patrol.points >= 0) {
     MemFree(a->patrol.points);
     a->patrol.points = -1;

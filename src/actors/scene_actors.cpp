@@ -1,6 +1,7 @@
 #include "actors/scene_actors.h"
 
 #include "actors/avatars.h"
+#include "actors/party_missiles.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/things.h"
@@ -44,6 +45,8 @@ int fail_character(MemHandle h, AvatarRecord* a) {
 
 SceneActors& scene_actors() {
   static SceneActors s;
+  static const bool machines = (InstallPartyMissileMachines(), true);
+  (void)machines;
   return s;
 }
 
@@ -133,12 +136,7 @@ void SceneActors::PickAvatar(int avatar, int button) {
   if (button == 2 && a->onRightPick) a->onRightPick(a);
   if (button == 1 && a->onLeftPick) a->onLeftPick(a);
 }
-void SceneActors::JoinParty(int avatar, bool) {
-  AvatarRecord* a = avatar_record(avatar);
-  if (!a) return;
-  SetAvatarBehaviour(a, 4);
-  InitAvatarType(a);
-}
+void SceneActors::JoinParty(int avatar, bool) { ::JoinParty(avatar_record(avatar)); }
 void SceneActors::PacifyAvatar(int avatar) {
   if (AvatarRecord* a = avatar_record(avatar)) ::PacifyAvatar(a);
 }
