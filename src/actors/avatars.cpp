@@ -16,6 +16,7 @@
 #include "platform/seams.h"
 #include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
+#include "gamestate/charstore.h"
 #include "gamestate/records.h"
 
 namespace {
@@ -322,8 +323,7 @@ int RestoreHitPointsPredicate(AvatarRecord* a) {
   if (IsAvatarOutOfAction(a)) return 1;
   uint8_t* r = avatar_character(a);
   if (!r) return 0;
-  r[72] = r[79];
-  r[73] = r[80];
+  SetCharacterField16(r, charrec::HIT_POINTS, CharacterField16(r, charrec::FULL_HIT_POINTS));
   return 1;
 }
 

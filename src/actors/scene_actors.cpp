@@ -5,6 +5,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/things.h"
+#include "gamestate/charstore.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/services/adventures.h"
@@ -31,7 +32,7 @@ int type_of_monster(int kind) {
 int character_kind(int ch) {
   const uint8_t* r = adventures().CharacterRecordBytes(ch);
   if (!r) return -1;
-  const int k = static_cast<int16_t>(r[3] | (r[4] << 8));
+  const int k = CharacterField16(r, charrec::THING_TYPE);
   return k >= 0 && k <= KIND_LAST ? k : -1;
 }
 
