@@ -76,6 +76,12 @@ class FakeParty : public NullAdventures {
   int SavingThrow(int, int, int) override { return saves; }
   int ApplyTypedDamage(int a, int t, int kind, int32_t amount) override {
     hits.push_back({a, t, kind, amount});
+    if (auto it = records.find(t); it != records.end()) {
+      int left = hp(t) - amount;
+      if (left < 0) left = 0;
+      it->second[72] = static_cast<uint8_t>(left & 0xFF);
+      it->second[73] = static_cast<uint8_t>(left >> 8);
+    }
     return amount;
   }
   bool AddPartyMember(int avatar, int, bool, PartyMembership* joined) override {
@@ -476,6 +482,55 @@ TEST_F(PartyMissiles, AFireballsVictimBurnsThenLies) {
   EXPECT_EQ(landed, 1);  // for that one tick
   EXPECT_EQ(v->sequence, SEQ_ITEM);
   EXPECT_EQ(v->state, AS_DEAD);
+}
+
+// The killers that leave corpses of their own: a hellhound's bite in its
+// fierce stances and its fire leave a burning corpse that the missile
+// machine carries; a vapour or a crumbling bolt leaves its kind's corpse;
+// a disabled victim of any missile crumbles.
+TEST_F(PartyMissiles, KillersThatLeaveCorpsesOfTheirOwn) {
+  struct Case {
+    const char* what;
+    int killer_kind, stance;
+    int missile;  // 0: a blow (KillAvatar)
+    bool disabled;
+    int kind, type, sequence;  // the victim afterwards
+  } cases[] = {
+      {"hellhound, stance 4", 32, 4, 0, false, 409, 10, SEQ_ATTACK_A},
+      {"its kin, stance 5", 132, 5, 0, false, 409, 10, SEQ_ATTACK_A},
+      {"hellhound, stance 2", 32, 2, 0, false, 16, 2, SEQ_DEATH},
+      {"goblin, stance 4", 15, 4, 0, false, 16, 2, SEQ_DEATH},
+      {"fire", 15, 0, 409, false, 409, 10, SEQ_ATTACK_A},
+      {"vapour", 15, 0, 419, false, 419, 2, SEQ_ATTACK_A},
+      {"crumbling", 15, 0, 421, false, 421, 2, SEQ_ATTACK_A},
+      {"plain bolt", 15, 0, 411, false, 16, 2, SEQ_DEATH},
+      {"a bolt at the disabled", 15, 0, 411, true, 421, 2, SEQ_ATTACK_A},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AvatarRecord* killer = make(c.killer_kind, 0, 0, 0, 40, 30);
+    SetAvatarStance(killer, c.stance);
+    killer->state = AS_COMBAT;
+    AvatarRecord* v = make(16, 50, 0, 2, 1, 4);
+    if (c.disabled) DisableAvatar(v);
+    if (c.missile)
+      MissileImpact(killer, v, c.missile, 10);
+    else
+      KillAvatar(killer, v);
+    EXPECT_EQ(v->state, AS_DEAD);
+    EXPECT_EQ(v->kind, c.kind);
+    EXPECT_EQ(+mythings[v->thing].kind, c.kind);
+    EXPECT_EQ(v->behaviourType, c.type);
+    EXPECT_EQ(v->sequence, c.sequence);
+    if (c.type == 10) {
+      // The burning corpse falls and lies under the missile machine.
+      for (int i = 0; i < 30; ++i) ASSERT_TRUE(tick(v->handle));
+      EXPECT_EQ(v->state, AS_DEAD);
+      EXPECT_EQ(v->sequence, SEQ_ITEM);
+    }
+    DestroyAvatar(v->handle);
+    DestroyAvatar(killer->handle);
+  }
 }
 
 // ---- the riderless horse ----
