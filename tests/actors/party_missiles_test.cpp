@@ -533,6 +533,29 @@ TEST_F(PartyMissiles, KillersThatLeaveCorpsesOfTheirOwn) {
   }
 }
 
+// What destroying an avatar ends by its type: a member's place in the
+// party; and for every type its hold on its target.
+TEST_F(PartyMissiles, DestroyingEndsWhatTheTypeHolds) {
+  struct Case {
+    int type;
+    bool leaves_party;
+  } cases[] = {{1, false}, {2, false}, {4, true}, {10, false}, {14, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    party_.removed.clear();
+    AvatarRecord* foe = make(16, 400, 0, 0, 40);
+    AvatarRecord* a = make(16, 0, 0, c.type, 1);
+    SetAvatarTarget(a, foe->handle);
+    ASSERT_EQ(foe->attackerCount, 1);
+    const int h = a->handle;
+    DestroyAvatar(h);
+    EXPECT_EQ(foe->attackerCount, 0);
+    EXPECT_EQ(party_.removed.size(), c.leaves_party ? 1u : 0u);
+    if (c.leaves_party) EXPECT_EQ(party_.removed[0], h);
+    DestroyAvatar(foe->handle);
+  }
+}
+
 // ---- the riderless horse ----
 
 TEST_F(PartyMissiles, TheHorseRunsFromTheMiddleAndGoesOutOfViewOrBounds) {
@@ -760,6 +783,33 @@ TEST_F(Members, AQuickSlotIsUsedAtOnceByANonCasterAndASlotOutsideIsDropped) {
   bare->area.member.pendingQuickSlot = 2;
   ASSERT_TRUE(tick(bare->handle));
   EXPECT_TRUE(items_.used.empty());
+}
+
+TEST_F(Members, ACasterUsesItsSlotWhenItsCastIsHalfDone) {
+  // Kind 16 marked a caster in a copy of the kind table.
+  std::vector<ThingKindRecord> kinds(TTypes, TTypes + TTYPE_ROWS);
+  kinds[16].flagC |= 0x40;
+  register_ttypes(kinds.data(), TTYPE_ROW_SIZE, TTYPE_ROWS);
+  AvatarRecord* a = member();
+  a->state = AS_SPECIAL;
+  a->area.member.pendingQuickSlot = 3;
+  std::vector<size_t> used_after;
+  for (int i = 0; i < 12 && a->state == AS_SPECIAL; ++i) {
+    ASSERT_TRUE(tick(a->handle));
+    used_after.push_back(items_.used.size());
+  }
+  register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
+  // The cast starts on the first tick, the slot is used once more than
+  // half of its eight frames have played, and the member holds (stance 1)
+  // when the cast is done.
+  ASSERT_GE(used_after.size(), 7u);
+  EXPECT_EQ(used_after[0], 0u);
+  EXPECT_EQ(used_after[4], 0u);
+  EXPECT_EQ(used_after[5], 1u);
+  EXPECT_EQ(items_.used.size(), 1u);
+  EXPECT_EQ(items_.used[0].second, 3);
+  EXPECT_EQ(a->state, AS_DEFENDING);
+  EXPECT_EQ(a->stance(), 1);
 }
 
 TEST_F(Members, TheDeadTakeEveryCodeButReviveAsDeath) {
