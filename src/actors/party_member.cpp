@@ -178,7 +178,7 @@ void close_in(AvatarRecord* a) {
     AvatarThinkPartyMember(a, AS_COMBAT);
     return;
   }
-  if (!dv::thing_slot_ok(t->thing)) return;
+  if (!dv::thing_slot_ok(a->thing) || !dv::thing_slot_ok(t->thing)) return;
   SetAvatarSequence(a, SEQ_HOVER, 1);
   const ThingRecord& o = mythings[t->thing];
   int32_t line = 0, blocker = -1;
