@@ -173,9 +173,10 @@ void fly(AvatarRecord* m) {
     f.aimX = tt.x;
     f.aimY = tt.y;
     f.aimZ = tt.z + tt.height / 2 - mythings[m->thing].height / 2;
-  } else {
-    StepAvatarToward(m, f.aimX, f.aimY, f.aimZ, speed);
   }
+  // Without a target it flies straight at its aim by the flight step alone:
+  // a step beside it that no wall checks would carry it through walls and
+  // out of the level.
   ThingRecord& t = mythings[m->thing];
   const int32_t dx = f.aimX - t.x, dy = f.aimY - t.y, dz = f.aimZ - t.z;
   const int32_t r = approx_distance(t.x, t.y, f.aimX, f.aimY);

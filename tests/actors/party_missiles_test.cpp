@@ -456,6 +456,23 @@ TEST_F(PartyMissiles, ATargetOrShooterGoneInFlight) {
   }
 }
 
+TEST_F(PartyMissiles, AMissileWithoutATargetBurstsAtTheWallNotBeyondIt) {
+  for (int32_t y : {100, 300, 400, 450}) {
+    AvatarRecord* s = make(16, 0, y, 0, 1, 20);
+    AvatarRecord* m = launch(s, 411, 5);  // facing 0: toward the wall at y 512
+    ASSERT_NE(m, nullptr);
+    int state = m->state;
+    for (int i = 0; i < 40 && state != AS_SPENT; ++i) {
+      ASSERT_TRUE(tick(m->handle));
+      state = m->state;
+      EXPECT_LT(body(m).y, 512) << "from " << y << " tick " << i;
+    }
+    EXPECT_EQ(state, AS_SPENT) << y;
+    DestroyAvatar(m->handle);
+    DestroyAvatar(s->handle);
+  }
+}
+
 TEST_F(PartyMissiles, AMissileResting_OnItsAimOrWithoutSpeedBurstsWithoutStriking) {
   // Kind 410 has no run speed; the aim lies on the missile itself.
   AvatarRecord* s = make(16, 0, 0, 0, 1, 20);
