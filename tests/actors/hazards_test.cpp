@@ -150,7 +150,7 @@ TEST_F(Hazards, WalkersKeepOutOf61_62And66FliersDoNot) {
     ASSERT_NE(a, nullptr);
     a->set_bit(AB_FLYING, c.flier);
     for (int i = 0; i < 8; ++i) MoveAvatarToward(a, 60, edge + 40, 128, 0, 8, 0, nullptr, nullptr);
-    EXPECT_EQ(mythings[a->thing].x > edge, c.enters) << mythings[a->thing].x;
+    EXPECT_EQ(mythings[a->thing].x > edge, c.enters) << +mythings[a->thing].x;
     DestroyAvatar(a->handle);
   }
 }

@@ -465,7 +465,7 @@ TEST_F(PartyMissiles, AMissileWithoutATargetBurstsAtTheWallNotBeyondIt) {
     for (int i = 0; i < 40 && state != AS_SPENT; ++i) {
       ASSERT_TRUE(tick(m->handle));
       state = m->state;
-      EXPECT_LT(body(m).y, 512) << "from " << y << " tick " << i;
+      EXPECT_LT(+body(m).y, 512) << "from " << y << " tick " << i;
     }
     EXPECT_EQ(state, AS_SPENT) << y;
     DestroyAvatar(m->handle);
