@@ -473,6 +473,28 @@ TEST_F(PartyMissiles, AMissileWithoutATargetBurstsAtTheWallNotBeyondIt) {
   }
 }
 
+TEST_F(PartyMissiles, AMissileSlidAlongAWallBursts) {
+  // Aimed along the hall at a shallow angle to its wall: the move that
+  // meets the wall glances off it (a slid move counts as a stop) and the
+  // missile bursts there.
+  AvatarRecord* s = make(16, -2000, 400, 0, 1, 20);
+  AvatarRecord* m = launch(s, 411, 5);
+  ASSERT_NE(m, nullptr);
+  m->area.missile.aimX = body(m).x + 2900;
+  m->area.missile.aimY = body(m).y + 400;
+  int state = m->state;
+  for (int i = 0; i < 40 && state != AS_SPENT; ++i) {
+    ASSERT_TRUE(tick(m->handle));
+    state = m->state;
+  }
+  EXPECT_EQ(state, AS_SPENT);
+  EXPECT_LT(+body(m).y, 512);
+  // Well short of its range: it burst at the wall.
+  EXPECT_LT(approx_distance(m->area.missile.launchX, m->area.missile.launchY, body(m).x, body(m).y), 2000);
+  DestroyAvatar(m->handle);
+  DestroyAvatar(s->handle);
+}
+
 TEST_F(PartyMissiles, AMissileResting_OnItsAimOrWithoutSpeedBurstsWithoutStriking) {
   // Kind 410 has no run speed; the aim lies on the missile itself.
   AvatarRecord* s = make(16, 0, 0, 0, 1, 20);
