@@ -10,11 +10,13 @@
 #include "engine3d/thing_anim.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
+#include "engine3d/viewer.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
+#include "gamestate/charstore.h"
 #include "gamestate/records.h"
 
 namespace {
@@ -117,7 +119,7 @@ void InitAvatarType(AvatarRecord* a) {
   if (a->behaviourType == 4) {
     a->area.member.trailStep = 255;
     a->area.member.memberHandle = -1;
-    a->area.member.followSource = nullptr;
+    a->area.member.followSource = &viewer;
     a->area.member.onTrail = 0;
     a->area.member.handleCopy = a->handle;
   }
@@ -279,6 +281,8 @@ void DestroyAvatar(int handle) {
     a->target = -1;
   }
   if (a->unit != -1) domain_screen().SetUnitAvatar(a->unit, -1);
+  // A party member leaves the party's member table.
+  if (a->behaviourType == 4) adventures().RemovePartyMember(handle);
   // A former patroller hunting under another type still holds its round.
   if (a->patrol.waypoints >= 0) {
     MemFree(a->patrol.waypoints);
@@ -328,8 +332,7 @@ int RestoreHitPointsPredicate(AvatarRecord* a) {
   if (IsAvatarOutOfAction(a)) return 1;
   uint8_t* r = avatar_character(a);
   if (!r) return 0;
-  r[72] = r[79];
-  r[73] = r[80];
+  SetCharacterField16(r, charrec::HIT_POINTS, CharacterField16(r, charrec::FULL_HIT_POINTS));
   return 1;
 }
 

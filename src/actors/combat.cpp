@@ -47,12 +47,8 @@ void die(AvatarRecord* v) {
   v->state = AS_DEAD;
   PlayDeathSound(v);
 }
-int i16(const uint8_t* r, int off) { return static_cast<int16_t>(r[off] | (r[off + 1] << 8)); }
-void set_hp(uint8_t* r, int hp) {
-  r[72] = static_cast<uint8_t>(hp & 0xFF);
-  r[73] = static_cast<uint8_t>((hp >> 8) & 0xFF);
-}
-int magic_resistance(const uint8_t* r) { return r ? static_cast<int8_t>(r[15 + 11]) : 0; }
+void set_hp(uint8_t* r, int hp) { SetCharacterField16(r, charrec::HIT_POINTS, hp); }
+int magic_resistance(const uint8_t* r) { return r ? CharacterAdjust(r, charrec::ADJ_MAGIC_RESISTANCE) : 0; }
 }  // namespace
 
 // ---- stance plans ----
@@ -274,7 +270,7 @@ void ResetRoundAttacks(AvatarRecord* a) {
   if (a->behaviourType == 10) return;
   a->hitAmount = -1;
   const uint8_t* r = avatar_character(a);
-  const int n = r ? r[109] : 1;
+  const int n = r ? r[charrec::ATTACKS] : 1;
   switch (a->stance()) {
     case 0:
       if (a->state == AS_COMBAT || (a->state == AS_PAUSED && a->savedState == AS_COMBAT))
@@ -315,14 +311,14 @@ int AvatarWalkSpeed(AvatarRecord* a) {
   const uint8_t* row = kind_row(a->kind);
   int s = row ? row[offsetof(ThingKindRecord, walkSpeed)] : 0;
   const uint8_t* r = avatar_character(a);
-  if (r && r[15 + 22]) s = (s * 2) & 0xFF;
+  if (r && CharacterAdjust(r, charrec::ADJ_HASTED)) s = (s * 2) & 0xFF;
   return s;
 }
 int AvatarRunSpeed(AvatarRecord* a) {
   const uint8_t* row = kind_row(a->kind);
   int s = row ? row[offsetof(ThingKindRecord, runSpeed)] : 0;
   const uint8_t* r = avatar_character(a);
-  if (r && r[15 + 22]) s = (s * 2) & 0xFF;
+  if (r && CharacterAdjust(r, charrec::ADJ_HASTED)) s = (s * 2) & 0xFF;
   return s;
 }
 
@@ -376,12 +372,12 @@ int strength_hit(int s) {
 int need_to_hit(AvatarRecord* a, AvatarRecord* t) {
   const uint8_t* ar = avatar_character(a);
   const uint8_t* tr = avatar_character(t);
-  int w = ar[76];
+  int w = ar[charrec::WEAPON_TYPE];
   if (w > 26) w = 0;
   const int col1 = adventures().WeaponTable(w).column1;
-  const int need = static_cast<int8_t>(ar[81]) - strength_hit(CharacterEffectiveAbility(ar, 0)) -
-                   CharacterEffectiveArmourClass(tr) + UnitTypeRating(tr[75], col1) -
-                   static_cast<int8_t>(ar[15 + 24]) - CombatModifier(a, t->handle);
+  const int need = static_cast<int8_t>(ar[charrec::THAC0]) - strength_hit(CharacterEffectiveAbility(ar, 0)) -
+                   CharacterEffectiveArmourClass(tr) + UnitTypeRating(tr[charrec::ARMOUR_TYPE], col1) -
+                   CharacterAdjust(ar, charrec::ADJ_HIT_BONUS) - CombatModifier(a, t->handle);
   return need < 2 ? 2 : need;
 }
 }  // namespace
@@ -396,7 +392,7 @@ int ToHitNumber(int attacker, int target) {
 bool ToHitRoll(AvatarRecord* attacker, int need, int* total) {
   const uint8_t* r = avatar_character(attacker);
   const int roll = DiceRoll(DiceRecord{1, 20, 0});
-  const int sum = roll + (r ? static_cast<int8_t>(r[15 + 21]) : 0);
+  const int sum = roll + (r ? CharacterAdjust(r, charrec::ADJ_ROLL_BONUS) : 0);
   if (total) *total = sum;
   return (sum > 1 && sum >= need) || sum == 20;
 }
@@ -436,7 +432,7 @@ int ResolveMeleeRound(AvatarRecord* a, int target) {
     if (CurrentHitPoints(t) <= 0) {
       KillAvatar(a, t);
     } else if (total > 3) {
-      int w = avatar_character(a)[76];
+      int w = avatar_character(a)[charrec::WEAPON_TYPE];
       if (w > 26) w = 0;
       if (adventures().WeaponTable(w).column1 == 4) QueueSlotSound(t, 10124, 3, 1);
       PlayHurtSound(t);
@@ -515,7 +511,7 @@ int DamageAvatar(AvatarRecord* v, int kind, int amount) {
   if (kind == 7 || kind == 10) dice /= 2;
   if (kind == 8 || kind == 9) dice /= 4;
   const int damage = res * dice / 100;
-  int hp = i16(r, 72) - damage;
+  int hp = CharacterField16(r, charrec::HIT_POINTS) - damage;
   set_hp(r, hp < 0 ? 0 : hp);
   if (CharacterEffectiveHitPoints(r) > 0) {
     if (damage > 3) PlayHurtSound(v);
@@ -598,8 +594,7 @@ int RaiseGhostAvatar(AvatarRecord* v) {
     g->character = static_cast<int16_t>(ch);
     g->set_bit(AB_OWNS_CHARACTER, true);
     if (uint8_t* r = avatar_character(g)) {
-      r[3] = static_cast<uint8_t>(kind & 0xFF);
-      r[4] = static_cast<uint8_t>((kind >> 8) & 0xFF);
+      SetCharacterField16(r, charrec::THING_TYPE, kind);
     }
   }
   g->kind = static_cast<int16_t>(kind);

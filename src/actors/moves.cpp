@@ -277,7 +277,7 @@ int FloorHazardDamage(int32_t sector, int32_t* damage, AvatarRecord* v, int* bur
     const bool on_floor = t.z <= s.floor;
     switch (s.special) {
       case 5: case 7: case 9: case 62:
-        if (on_floor && r && r[15 + 12] == 0) {
+        if (on_floor && r && CharacterAdjust(r, charrec::ADJ_FLOOR_IMMUNE) == 0) {
           ++d;
           *burning = 1;
         }
@@ -289,7 +289,7 @@ int FloorHazardDamage(int32_t sector, int32_t* damage, AvatarRecord* v, int* bur
       default: break;
     }
   }
-  int res = r ? 100 - static_cast<int8_t>(r[15 + 11]) : 100;
+  int res = r ? 100 - CharacterAdjust(r, charrec::ADJ_MAGIC_RESISTANCE) : 100;
   if (res < 0) res = 0;
   *damage = d * res / 100;
   return *damage != 0;
@@ -302,12 +302,11 @@ void ApplyFloorHazard(AvatarRecord* v) {
   if (!FloorHazardDamage(mythings[v->thing].sector, &damage, v, &burning)) return;
   uint8_t* r = avatar_character(v);
   if (r) {
-    int hp = static_cast<int16_t>(r[72] | (r[73] << 8)) - damage;
+    int hp = CharacterField16(r, charrec::HIT_POINTS) - damage;
     if (hp < 0) hp = 0;
-    r[72] = static_cast<uint8_t>(hp & 0xFF);
-    r[73] = static_cast<uint8_t>((hp >> 8) & 0xFF);
+    SetCharacterField16(r, charrec::HIT_POINTS, hp);
     if (CharacterEffectiveHitPoints(r) > 0) return;
-    r[72] = r[73] = 0;
+    SetCharacterField16(r, charrec::HIT_POINTS, 0);
   }
   SetAvatarTarget(v, -1);
   if (burning) v->flags |= AF_BURNT;

@@ -2,12 +2,14 @@
 
 #include "actors/avatars.h"
 #include "actors/monsters.h"
+#include "actors/party_missiles.h"
 #include <map>
 
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/things.h"
+#include "gamestate/charstore.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/services/adventures.h"
@@ -34,7 +36,7 @@ int type_of_monster(int kind) {
 int character_kind(int ch) {
   const uint8_t* r = adventures().CharacterRecordBytes(ch);
   if (!r) return -1;
-  const int k = static_cast<int16_t>(r[3] | (r[4] << 8));
+  const int k = CharacterField16(r, charrec::THING_TYPE);
   return k >= 0 && k <= KIND_LAST ? k : -1;
 }
 
@@ -47,9 +49,11 @@ int fail_character(MemHandle h, AvatarRecord* a) {
 }  // namespace
 
 SceneActors& scene_actors() {
-  // The monsters' machines enter the behaviour table with the actors.
+  // The monsters', the party members', the missiles' and the horses'
+  // machines enter the behaviour table with the actors.
   static SceneActors s = [] {
     InstallMonsterMachines();
+    InstallPartyMissileMachines();
     return SceneActors{};
   }();
   return s;
@@ -147,12 +151,7 @@ void SceneActors::PickAvatar(int avatar, int button) {
   if (button == 2 && a->onRightPick) a->onRightPick(a);
   if (button == 1 && a->onLeftPick) a->onLeftPick(a);
 }
-void SceneActors::JoinParty(int avatar, bool) {
-  AvatarRecord* a = avatar_record(avatar);
-  if (!a) return;
-  SetAvatarBehaviour(a, 4);
-  InitAvatarType(a);
-}
+void SceneActors::JoinParty(int avatar, bool) { ::JoinParty(avatar_record(avatar)); }
 void SceneActors::PacifyAvatar(int avatar) {
   if (AvatarRecord* a = avatar_record(avatar)) ::PacifyAvatar(a);
 }

@@ -4,6 +4,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
+#include "gamestate/charstore.h"
 #include "platform/random.h"
 #include "platform/services/adventures.h"
 #include "platform/services/sound.h"
@@ -18,12 +19,12 @@ int sound_class(int kind) {
 int weapon_type(const AvatarRecord* a) {
   const uint8_t* r = avatar_character(a);
   if (!r) return 0;
-  const int w = r[76];
+  const int w = r[charrec::WEAPON_TYPE];
   return w <= 26 ? w : 0;
 }
 int armour_type(const AvatarRecord* a) {
   const uint8_t* r = avatar_character(a);
-  return r ? r[75] : 0;
+  return r ? r[charrec::ARMOUR_TYPE] : 0;
 }
 void play_on(const AvatarRecord* a, int id, int range) {
   if (id) sound().play_at_thing(id, range, a->thing);

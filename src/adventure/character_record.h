@@ -19,16 +19,8 @@ constexpr uint8_t NO_CLASS = 255;
 constexpr uint8_t NO_RACE = 255;
 constexpr int CLASS_COUNT = 8;
 
-// Byte offsets of the record's fields.
-namespace charrec {
-constexpr int AVA_VERSION = 0, HANDLE = 1, THING_TYPE = 3, ABILITIES = 5, RACE = 11, TITLE = 12, NAME_TEXT = 13,
-              ALIGNMENT = 14, ADJUST = 15, OVERRIDE = 62, HIT_POINTS = 72, ARMOUR_CLASS = 74, ARMOUR_TYPE = 75,
-              WEAPON_TYPE = 76, MORALE = 77, FULL_HIT_POINTS = 79, THAC0 = 81, DAMAGE_DICE = 82, HIT_DICE = 88,
-              EXPERIENCE_VALUE = 91, CLASSES = 95, AVATAR = 107, ATTACKS = 109, GOLD = 110, NAME = 114, FLAGS = 146,
-              RESERVED = 147, INVENTORY = 150;
-constexpr int CLASS_ENTRY_SIZE = 6;
-constexpr int INVENTORY_SIZE = 23;
-}  // namespace charrec
+// The byte offsets of the record's fields (charrec) are the character
+// store's (gamestate/charstore.h).
 static_assert(charrec::NAME == CHARACTER_NAME_OFFSET);
 static_assert(charrec::INVENTORY == CHARACTER_INVENTORY_OFFSET);
 static_assert(charrec::INVENTORY + charrec::INVENTORY_SIZE == CHARACTER_RECORD_SIZE);

@@ -159,13 +159,30 @@ const Row kObjects[] = {
     {286, "GENTHG", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3286},
     {406, "LORDOB", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3406},
     {407, "LADYOB", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3407},
-    {408, "ARROW", -1, KA_NOT_SOLID | FLY, 0, 0, STILL, 0, 0, 0, 3408},
-    {409, "FIREBL", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 0, 0, 3409},
     {410, "LIGHTN", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 0, 0, 3410},
     {424, "SCENRY", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3424},
 };
 
 // The figures aliases point to (628-667).
+// Missiles (flying bolts and arrows that leave their shooter at their run
+// speed), the corpses a fire, a vapour or a crumbling spell leaves, and
+// the riderless horses that run from a battlefield. None is solid.
+const Row kMissiles[] = {
+    {408, "ARROWS", -1, KA_NOT_SOLID | FLY, 0, 0, FLC, 0, 250, 0, 3408},
+    {409, "FIREB1", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 3409},
+    {411, "PLASM1", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7411},
+    {413, "PLASM2", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7413},
+    {415, "Q_PLS2", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7415},
+    {417, "LIGHT1", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7417},
+    {418, "Q_LIT1", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7418},
+    {419, "VAPOR1", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7419},
+    {421, "CRUMB1", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7421},
+    {423, "LIGHT1", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7423},
+    {501, "PLASM2", -1, KA_NOT_SOLID | FLY, KB_PLASM, 0, FLC, 0, 120, 0, 7501},
+    {666, "A_HRS2", -1, KA_NOT_SOLID, PB, 0, FLC, 30, 60, 0, 7666},
+    {667, "A_HRS4", -1, KA_NOT_SOLID, PB, 0, FLC, 30, 60, 0, 7667},
+};
+
 const Row kFigures[] = {
     {628, "KNTFIG", -1, 0, HU, 0x04, FLC, 7, 14, 1, 3628},
     {629, "ORCFIG", 631, 0, PB, 0x02, FLC, 6, 12, 3, 3629},
@@ -245,6 +262,7 @@ std::array<ThingKindRecord, TTYPE_ROWS> build() {
     put_row(t[k], name, -1, 0, HU, 0x04, FLC, 7, 14, 1, 7000 + k);
   }
   for (const Row& r : kFigures) put(t, r);
+  for (const Row& r : kMissiles) put(t, r);
   // Duplicates of item rows (668-689) for the item catalogue.
   for (int k = 668; k <= 689; ++k) {
     const int from = 199 + (k - 668);

@@ -14,6 +14,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
 #include "frontend/version_panel.h"
+#include "gamestate/charstore.h"
 #include "gamestate/new_game.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -43,8 +44,9 @@ constexpr int TEXT_COLOUR = 31;
 constexpr int CHAT_SMALL_HEIGHT = 64, CHAT_LARGE_HEIGHT = 128;
 // The character record's override slots and adjustment slots, and the
 // hit points.
-constexpr int OFF_OVERRIDE = 62, OFF_ADJUST = 15, OFF_HIT_POINTS = 72, OFF_FULL_HIT_POINTS = 79;
-constexpr int RECORD_BYTES = 173;
+constexpr int OFF_OVERRIDE = charrec::OVERRIDE, OFF_ADJUST = charrec::ADJUST, OFF_HIT_POINTS = charrec::HIT_POINTS,
+              OFF_FULL_HIT_POINTS = charrec::FULL_HIT_POINTS;
+constexpr int RECORD_BYTES = CHARACTER_RECORD_SIZE;
 constexpr int SCENE_NAME_MAX = 23;
 
 int g_blink = 0;

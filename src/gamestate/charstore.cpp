@@ -35,7 +35,7 @@ bool AddItemToRegent(int regent, int row, int count) {
 
 int CharacterEffectiveLevel(const uint8_t* r, int entry) {
   if (!r || entry < 0 || entry > 1) return 0;
-  constexpr int ADJUST = 15, OVERRIDE = 62, CLASSES = 95;
+  using charrec::ADJUST, charrec::OVERRIDE, charrec::CLASSES;
   const int cls = r[CLASSES + 6 * entry];
   int level = cls == 255 ? 0 : static_cast<int8_t>(r[CLASSES + 6 * entry + 1]);
   if (const int o = static_cast<int8_t>(r[OVERRIDE + 8]); o != 0) level = o;
@@ -54,7 +54,8 @@ int CharacterEffectiveLevel(const uint8_t* r, int entry) {
 }
 
 namespace {
-constexpr int OFF_ABILITIES = 5, OFF_ADJUST = 15, OFF_OVERRIDE = 62, OFF_HIT_POINTS = 72, OFF_ARMOUR_CLASS = 74;
+constexpr int OFF_ABILITIES = charrec::ABILITIES, OFF_ADJUST = charrec::ADJUST, OFF_OVERRIDE = charrec::OVERRIDE,
+              OFF_HIT_POINTS = charrec::HIT_POINTS, OFF_ARMOUR_CLASS = charrec::ARMOUR_CLASS;
 int s8_at(const uint8_t* r, int off) { return static_cast<int8_t>(r[off]); }
 }  // namespace
 

@@ -18,6 +18,35 @@ constexpr int ITEM_ROW_LAST = 263;            // catalogue rows 1..263
 constexpr int CHARACTER_NAME_OFFSET = 114;
 constexpr int CHARACTER_INVENTORY_OFFSET = 150;
 
+// Byte offsets of a character record's fields: the one table every reader
+// of the 173 bytes uses (the character files, the saved game's part, the
+// actors and the screens).
+namespace charrec {
+constexpr int AVA_VERSION = 0, HANDLE = 1, THING_TYPE = 3, ABILITIES = 5, RACE = 11, TITLE = 12, NAME_TEXT = 13,
+              ALIGNMENT = 14, ADJUST = 15, OVERRIDE = 62, HIT_POINTS = 72, ARMOUR_CLASS = 74, ARMOUR_TYPE = 75,
+              WEAPON_TYPE = 76, MORALE = 77, FULL_HIT_POINTS = 79, THAC0 = 81, DAMAGE_DICE = 82, HIT_DICE = 88,
+              EXPERIENCE_VALUE = 91, CLASSES = 95, AVATAR = 107, ATTACKS = 109, GOLD = 110, NAME = 114, FLAGS = 146,
+              RESERVED = 147, INVENTORY = 150;
+constexpr int CLASS_ENTRY_SIZE = 6;
+constexpr int INVENTORY_SIZE = 23;
+// Adjustment slots (signed bytes at ADJUST + slot) the rules read by name;
+// abilities 0..5 have the slots of their number.
+constexpr int ADJ_HIT_POINTS = 6, ADJ_ARMOUR_CLASS = 7, ADJ_MAGIC_RESISTANCE = 11, ADJ_FLOOR_IMMUNE = 12,
+              ADJ_ROLL_BONUS = 21, ADJ_HASTED = 22, ADJ_HIT_BONUS = 24;
+}  // namespace charrec
+static_assert(charrec::NAME == CHARACTER_NAME_OFFSET);
+static_assert(charrec::INVENTORY == CHARACTER_INVENTORY_OFFSET);
+static_assert(charrec::INVENTORY + charrec::INVENTORY_SIZE == CHARACTER_RECORD_SIZE);
+
+// The record's 16-bit fields and its adjustment slots, read and written
+// little-endian.
+inline int CharacterField16(const uint8_t* r, int off) { return static_cast<int16_t>(r[off] | (r[off + 1] << 8)); }
+inline void SetCharacterField16(uint8_t* r, int off, int v) {
+  r[off] = static_cast<uint8_t>(v & 0xFF);
+  r[off + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+inline int CharacterAdjust(const uint8_t* r, int slot) { return static_cast<int8_t>(r[charrec::ADJUST + slot]); }
+
 struct InventoryItem {
   int16_t row;    // catalogue row
   int16_t count;  // negated while the item is equipped

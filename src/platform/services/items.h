@@ -59,7 +59,9 @@ class ItemService {
   // stops at, whether the first record of a row has charges, a quick slot's
   // pool index (-1 empty), using a quick slot, giving one item (the AddItem
   // result, 0 nothing), and a message to a row's handler (0 none).
-  virtual int ItemKindAllowed(int kind) { return 0; }
+  // Without items the kind alone decides (the field-battle test is the
+  // caller's): kind 150 and up, no missile or corpse kind 409..422.
+  virtual int ItemKindAllowed(int kind) { return kind >= 150 && (kind < 409 || kind > 422) ? 1 : 0; }
   virtual int InventoryHasCharges(int character, int row) { return 0; }
   virtual int GetQuickSlot(int character, int slot) { return -1; }
   virtual void UseQuickSlot(int character, int slot) {}
