@@ -537,12 +537,12 @@ TEST_F(PartyMissiles, KillersThatLeaveCorpsesOfTheirOwn) {
   } cases[] = {
       {"hellhound, stance 4", 32, 4, 0, false, 409, 10, SEQ_ATTACK_A},
       {"its kin, stance 5", 132, 5, 0, false, 409, 10, SEQ_ATTACK_A},
-      {"hellhound, stance 2", 32, 2, 0, false, 16, 2, SEQ_DEATH},
-      {"goblin, stance 4", 15, 4, 0, false, 16, 2, SEQ_DEATH},
+      {"hellhound, stance 2", 32, 2, 0, false, 40, 2, SEQ_DEATH},
+      {"gargoyle, stance 4", 15, 4, 0, false, 40, 2, SEQ_DEATH},
       {"fire", 15, 0, 409, false, 409, 10, SEQ_ATTACK_A},
       {"vapour", 15, 0, 419, false, 419, 2, SEQ_ATTACK_A},
       {"crumbling", 15, 0, 421, false, 421, 2, SEQ_ATTACK_A},
-      {"plain bolt", 15, 0, 411, false, 16, 2, SEQ_DEATH},
+      {"plain bolt", 15, 0, 411, false, 40, 2, SEQ_DEATH},
       {"a bolt at the disabled", 15, 0, 411, true, 421, 2, SEQ_ATTACK_A},
   };
   for (const Case& c : cases) {
@@ -550,7 +550,8 @@ TEST_F(PartyMissiles, KillersThatLeaveCorpsesOfTheirOwn) {
     AvatarRecord* killer = make(c.killer_kind, 0, 0, 0, 40, 30);
     SetAvatarStance(killer, c.stance);
     killer->state = AS_COMBAT;
-    AvatarRecord* v = make(16, 50, 0, 2, 1, 4);
+    // A soldier: a body that burns (its kind falls as it burns).
+    AvatarRecord* v = make(40, 50, 0, 2, 1, 4);
     if (c.disabled) DisableAvatar(v);
     if (c.missile)
       MissileImpact(killer, v, c.missile, 10);
