@@ -21,6 +21,7 @@ class SceneActors : public ActorService {
   void JoinParty(int avatar, bool leader) override;
   void PacifyAvatar(int avatar) override;
   void KillAvatar(int avatar, int killer) override;
+  int AvatarCharacter(int avatar) override;
 };
 
 SceneActors& scene_actors();

@@ -56,6 +56,9 @@ class ActorService {
   // The avatar wanders round its spot (type 13), its saved state cleared
   // and its target released.
   virtual void PacifyAvatar(int avatar) {}
+  // ---- the items' pick-up ----
+  // The character handle of an avatar (-1 none, or no avatar).
+  virtual int AvatarCharacter(int avatar) { return -1; }
 };
 
 class NullActors : public ActorService {};
