@@ -194,7 +194,23 @@ void mark_item_kinds(std::array<ThingKindRecord, TTYPE_ROWS>& t) {
       365, 366, 368, 370, 372, 373, 375, 377, 378, 379, 380, 381, 382, 383, 384, 386, 387, 388, 389, 390, 391, 392,
       393, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 442, 668, 669, 670, 671, 672, 673, 674, 675, 676,
       677, 678, 679, 680, 681, 682, 683, 684, 685, 686, 687, 688, 689};
-  for (int k : kItemKinds) t[static_cast<size_t>(k)].flagD |= KD_LARGE;
+  // Their names are texts 7000 + kind, as are those of the unused rows the
+  // catalogue names for spells, realm spells and powers (never lying in a
+  // scene, but named in the inventory).
+  auto name_text = [&](int k) {
+    const uint32_t text = 7000u + static_cast<uint32_t>(k);
+    for (int i = 0; i < 4; ++i) t[static_cast<size_t>(k)].nameText[i] = static_cast<uint8_t>(text >> (8 * i));
+  };
+  for (int k : kItemKinds) {
+    t[static_cast<size_t>(k)].flagD |= KD_LARGE;
+    name_text(k);
+  }
+  static constexpr int16_t kNamedOnly[] = {
+      450, 451, 452, 453, 454, 455, 456, 457, 458, 460, 461, 462, 463, 464, 465, 467, 468, 469, 470, 471, 472,
+      473, 474, 475, 476, 477, 478, 479, 480, 481, 482, 483, 484, 485, 486, 487, 488, 489, 490, 497, 498, 499,
+      500, 502, 503, 504, 505, 506, 507, 508, 510, 512, 513, 514, 516, 518, 519, 521, 522, 523, 524, 525, 526,
+      527, 528, 529, 530, 531, 532, 533, 604, 606, 608, 610, 612, 613, 615, 616, 617, 618, 619, 622, 623, 624, 627};
+  for (int k : kNamedOnly) name_text(k);
 }
 
 void put(std::array<ThingKindRecord, TTYPE_ROWS>& t, const Row& r) {

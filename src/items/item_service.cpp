@@ -3,6 +3,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "items/inventory_io.h"
+#include "items/inventory_screen.h"
 #include "items/pick_up.h"
 #include "engine3d/things.h"
 #include "platform/log.h"
@@ -140,3 +141,5 @@ void ItemsCore::UseCatalogueRow(int row, int owner) {
   if (ItemHandler h = RowHandler(row))
     h(static_cast<uint32_t>(owner & 0xFFFF) | static_cast<uint32_t>(row) << 16, ItemCatalogue[row].argument, ITEM_USE);
 }
+
+void ItemsCore::ShowInventory(int character) { ::ShowInventory(0, character & 0xFFFF); }

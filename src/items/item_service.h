@@ -35,6 +35,8 @@ class ItemsCore : public ItemService {
   int AddCatalogueItem(int owner, int row, int count) override;
   void UseCatalogueRow(int row, int owner) override;
   void ShowQuestVictoryPanel() override;
+  // Opens the inventory screen (menu 15) of a character.
+  void ShowInventory(int character) override;
   // The character whose inventory screen is open (-1 none).
   void SetInventoryOwner(int character) { inventory_owner_ = character; }
   int ItemKindAllowed(int kind) override;
