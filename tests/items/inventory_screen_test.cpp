@@ -63,6 +63,7 @@ class InventoryScreen : public ::testing::Test {
     InitInventory(inv_, OWNER, 1031);
   }
   void TearDown() override {
+    items_core().SetInventoryOwner(-1);
     reset_services();
     SetCharacterAccess({});
     ItemsFieldBattleRunning = [] { return 0; };

@@ -132,6 +132,7 @@ TEST(DebugLine, InvAndUseReachTheOwnersInventoryAndTheRowsHandler) {
   Inventory* inv = CharacterInventoryOf(0x7F09);
   ASSERT_NE(inv, nullptr);
   InitInventory(inv, 0x7F09, 1009);
+  core.SetInventoryOwner(-1);  // no inventory screen open
   EXPECT_EQ(core.InventoryOwner(), -1);
   for (int row : {0, 1, 263}) EXPECT_TRUE(core.CatalogueRowExists(row)) << row;
   for (int row : {-1, 264, 70000}) EXPECT_FALSE(core.CatalogueRowExists(row)) << row;
