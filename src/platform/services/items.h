@@ -88,6 +88,9 @@ class ItemService {
   // Opens the inventory screen of a character (by handle); a handle that
   // names no character record opens nothing.
   virtual void ShowInventory(int character) {}
+  // The screen's preparation mode (spells memorised and forgotten, gifts to
+  // the party's candidates) for the next opening; cleared by Done.
+  virtual void SetInventoryPrepMode(int on) {}
 };
 
 class NullItems : public ItemService {
