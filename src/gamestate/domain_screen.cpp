@@ -28,6 +28,7 @@
 #include "platform/random.h"
 #include "platform/resfile.h"
 #include "platform/safe_format.h"
+#include "platform/services/items.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/draw.h"
@@ -362,6 +363,8 @@ void ReloadRealmMap() {
 }
 
 void InitDomainTurn() {
+  // The realm map's set-up ends any preparation for an adventure.
+  items().SetInventoryPrepMode(0);
   // The low-memory switches are kept and written back on every return, so
   // the domain pictures load at full quality.
   struct SwitchKeeper {
