@@ -167,9 +167,13 @@ intptr_t PaintQuestItemPanel(intptr_t, intptr_t) {
   const std::string first = dv::SafeFormat(text_of(309), {kind_name(kind).c_str(), legend.c_str()});
   const int height = PrintText(x + 27, y + 100, first.c_str(), 1);
   const int realm = adventures().AdventureSiteRealm();
-  const char* seat = realm >= 0 && realm < REALM_COUNT ? SeatName(realm) : "";
-  const std::string second = dv::SafeFormat(text_of(310), {seat ? seat : ""});
-  PrintText(x + 27, y + 100 + height, second.c_str(), 1);
+  const char* seat = realm >= 0 && realm < REALM_COUNT ? SeatName(realm) : nullptr;
+  // Without an adventure's realm (the debug line's panel) there is no seat
+  // to carry the item home to.
+  if (seat && *seat) {
+    const std::string second = dv::SafeFormat(text_of(310), {seat});
+    PrintText(x + 27, y + 100 + height, second.c_str(), 1);
+  }
   return 0;
 }
 
