@@ -4,9 +4,13 @@
 
 #include <vector>
 
+#include "adventure/characters.h"
 #include "gamestate/charstore.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
+#include "items/inventory.h"
+#include "items/item_service.h"
+#include "platform/services/services.h"
 
 namespace {
 
@@ -39,5 +43,32 @@ void BM_ReadSavedGame(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_ReadSavedGame)->Unit(benchmark::kMillisecond);
+
+// The game's items keep the inventories, and they fill every one of the
+// pool's 3000 records (spells, which no carrying limit counts): reading the
+// saved game builds them all anew through the items (target: at most 5 ms).
+void BM_ReadSavedGameFullPool(benchmark::State& state) {
+  LoadInitialGame();
+  ResetItemPool();
+  set_items(&items_core());
+  InstallCharacterAccess();
+  InitCharacterStore();
+  int records = 0;
+  for (int c = 1; c <= SAVED_CHARACTERS; ++c)
+    for (int i = 0; i < 26 && records < ITEM_POOL_SIZE; ++i, ++records) AddItemToRegent(c, 133 + i, 1);
+  std::vector<uint8_t> file;
+  WriteSavedGame(file);
+  if (AllocItemInstance() != NoItem) state.SkipWithError("the pool is not full");
+  for (auto _ : state) {
+    const SaveStatus s = ReadSavedGame(file.data(), file.size());
+    if (s != SaveStatus::Ok) state.SkipWithError("the saved game did not read");
+  }
+  if (AllocItemInstance() != NoItem) state.SkipWithError("the pool is not full after reading");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  ClearCharacterStore();
+  reset_services();
+  SetCharacterAccess({});
+}
+BENCHMARK(BM_ReadSavedGameFullPool)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -144,6 +144,10 @@ int SceneActors::AvatarBodyThing(int avatar) {
   const AvatarRecord* a = avatar_record(avatar);
   return a ? a->thing : -1;
 }
+int SceneActors::AvatarCharacter(int avatar) {
+  const AvatarRecord* a = avatar_record(avatar);
+  return a ? a->character : -1;
+}
 bool SceneActors::AvatarActive(int avatar) { return IsAvatarActive(avatar_record(avatar)) != 0; }
 void SceneActors::PickAvatar(int avatar, int button) {
   AvatarRecord* a = avatar_record(avatar);
@@ -179,10 +183,6 @@ uint8_t& effect_marks(const AvatarRecord* a) {
 }
 }  // namespace
 
-int SceneActors::AvatarCharacter(int avatar) {
-  const AvatarRecord* a = avatar_record(avatar);
-  return a ? a->character : -1;
-}
 int SceneActors::AvatarTarget(int avatar) {
   const AvatarRecord* a = avatar_record(avatar);
   return a && avatar_record(a->target) ? a->target : -1;

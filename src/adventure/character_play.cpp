@@ -50,7 +50,7 @@ int table_row_of(const CharacterRecord& r) {
   return row >= 1 && row <= LAST_REGENT ? row : 0;
 }
 
-std::vector<InventoryItem>* inventory_of(const CharacterRecord& r) { return CharacterInventory(r.handle); }
+Inventory* inventory_of(const CharacterRecord& r) { return CharacterInventory(r.handle); }
 
 bool is_spell_row(int row) { return InventoryRowClass(row) == 2; }
 
@@ -168,7 +168,10 @@ bool RaiseLevel(CharacterRecord& r) {
       else
         g.set_level2((g.level2() + 1) & 0x3Fu);
     }
-    if (std::vector<InventoryItem>* inv = inventory_of(r)) GrantLevelSpells(*inv, r);
+    if (Inventory* inv = inventory_of(r)) {
+      const int levels[2] = {PriestSpellLevels(r, 0), PriestSpellLevels(r, 1)};
+      GrantSpellsOfLevels(inv, levels);
+    }
     raised = true;
   }
   return raised;
@@ -191,10 +194,13 @@ int SpellSlots(const CharacterRecord& r, int kind, int spell_level) {
 }
 
 int CountMemorizedSpells(const CharacterRecord& r, int kind, int spell_level) {
-  const std::vector<InventoryItem>* inv = inventory_of(r);
+  Inventory* inv = inventory_of(r);
   if (!inv) return 0;
   int64_t total = 0;
-  for (const InventoryItem& it : *inv) {
+  int steps = 0;
+  for (InventoryCursor c = StartCursor(inv); steps < ITEM_POOL_SIZE && ItemInstanceOf(c.current);
+       ItemCursorAdvance(c), ++steps) {
+    const ItemInstance& it = *ItemInstanceOf(c.current);
     if (!is_spell_row(it.row)) continue;
     const int spell = it.row - SPELL_ROW_FIRST;
     if (SpellKindOf(spell) == kind && SpellLevelOf(spell) == spell_level) total += it.count < 0 ? -it.count : it.count;
@@ -210,9 +216,12 @@ bool CanMemorizeSpell(const CharacterRecord& r, int row) {
 }
 
 void FillSpellSlots(const CharacterRecord& r) {
-  std::vector<InventoryItem>* inv = inventory_of(r);
+  Inventory* inv = inventory_of(r);
   if (!inv) return;
-  for (InventoryItem& it : *inv) {
+  int steps = 0;
+  for (InventoryCursor c = StartCursor(inv); steps < ITEM_POOL_SIZE && ItemInstanceOf(c.current);
+       ItemCursorAdvance(c), ++steps) {
+    ItemInstance& it = *ItemInstanceOf(c.current);
     if (!is_spell_row(it.row)) continue;
     const int spell = it.row - SPELL_ROW_FIRST;
     const int kind = SpellKindOf(spell), level = SpellLevelOf(spell);

@@ -31,6 +31,9 @@ class Held {
     if (!rec_ || !bytes_) return;
     CharacterBytes b{};
     EncodeCharacter(*rec_, b);
+    // The inventory bytes are the items' own: what the rules changed in the
+    // list meanwhile (grants, memorised spells) stays.
+    std::memcpy(b.data() + charrec::INVENTORY, bytes_ + charrec::INVENTORY, charrec::INVENTORY_SIZE);
     std::memcpy(bytes_, b.data(), b.size());
   }
 

@@ -4,9 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <set>
 #include <string>
 
+#include "adventure/character_play.h"
 #include "adventure/character_rules.h"
 #include "gamestate/records.h"
 #include "items/catalogue.h"
@@ -21,8 +22,17 @@ namespace {
 constexpr int AVA_LINE = 127;   // at most 126 characters of a line
 constexpr int CLASS_LINE = 81;  // class lines: at most 80
 
-// The inventories of the characters loaded into blocks of their own.
-std::map<int, std::vector<InventoryItem>> g_temporary;
+// The characters loaded into blocks of their own (their records' inventory
+// bytes head their lists in the items' pool).
+std::set<int> g_temporary;
+
+bool keeps_inventories() { return items().KeepsInventories(); }
+
+// The initial inventory and the level grants of a character whose record is
+// in place behind its handle.
+void fill_initial_inventory(int handle, int32_t id) {
+  if (Inventory* inv = CharacterInventory(handle)) LoadInitialInventory(inv, handle, id);
+}
 
 int table_row(int handle) {
   const int row = handle - CHARACTER_TABLE_HANDLE;
@@ -93,7 +103,6 @@ bool load_from_files(int32_t id, SavedCharacter& out, int handle, AvaOptional* o
   ClearCharacterSlots(r);
   if ((id == 130 || id == 143) && r.adjust[11] == 0) r.adjust[11] = 95;
   out.inventory.clear();
-  LoadInitialInventory(out.inventory, r, id);
   r.avatar = -1;
   EncodeCharacter(r, out.record);
   return true;
@@ -255,34 +264,13 @@ MemHandle LoadAvdResourceBlock(const char* name, int value, int, int, int) {
 
 int InventoryRowClass(int row) { return CatalogueRowClass(row); }
 
-void LoadInitialInventory(std::vector<InventoryItem>& inventory, const CharacterRecord& r, int32_t id) {
-  const std::string name = id_name(id, "inv");
-  if (FILE* f = CachedFopen(name.c_str(), "r")) {
-    std::string text;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    CachedFclose(f);
-    // Each line is read up to its 119th character; the rest is skipped.
-    for (int row : ParseInventoryLines(text)) {
-      const int cls = InventoryRowClass(row);
-      AddItemToInventory(inventory, row, cls >= 2 && cls <= 4 ? 0 : 1);
-    }
-  }
-  GrantLevelSpells(inventory, r);
-}
-
-void GrantLevelSpells(std::vector<InventoryItem>& inventory, const CharacterRecord& r) {
-  for (const ClassEntry& e : r.classes) {
-    if (e.cls == NO_CLASS) continue;
-    int L = 0;
-    while (L < 7 && SpellSlotsFor(SPELL_PRIEST, L + 1, e.cls, e.level) > 0) ++L;
-    if (L == 0) continue;
-    for (int spell = 37; spell <= 58; ++spell)
-      if (SpellLevelOf(spell) <= L) AddItemToInventory(inventory, 133 + spell, 0);
-    for (int row : {209, 204, 205, 206, 207}) AddItemToInventory(inventory, row, 0);
-    if (L > 2) AddItemToInventory(inventory, 208, 0);
-  }
+int PriestSpellLevels(const CharacterRecord& r, int entry) {
+  if (entry < 0 || entry >= CHARACTER_CLASSES) return 0;
+  const ClassEntry& e = r.classes[entry];
+  if (e.cls == NO_CLASS) return 0;
+  int L = 0;
+  while (L < 7 && SpellSlotsFor(SPELL_PRIEST, L + 1, e.cls, e.level) > 0) ++L;
+  return L;
 }
 
 int LoadStats(int32_t id, int avatar) {
@@ -315,7 +303,11 @@ int LoadStats(int32_t id, int avatar) {
   r.avatar = static_cast<int16_t>(avatar);
   EncodeCharacter(r, c.record);
   std::memcpy(block, c.record.data(), CHARACTER_RECORD_SIZE);
-  g_temporary[h] = std::move(c.inventory);
+  g_temporary.insert(h);
+  if (keeps_inventories()) {
+    InitInventory(RecordInventory(block), h, id);
+    fill_initial_inventory(h, id);
+  }
   return h;
 }
 
@@ -342,13 +334,22 @@ uint8_t* CharacterRecordBytes(int handle) {
   return static_cast<uint8_t*>(MemDeref(static_cast<MemHandle>(handle)));
 }
 
-std::vector<InventoryItem>* CharacterInventory(int handle) {
-  if (const int row = table_row(handle)) {
-    SavedCharacter* c = StoredCharacter(row);
-    return c ? &c->inventory : nullptr;
+Inventory* CharacterInventory(int handle) {
+  if (!keeps_inventories()) return nullptr;
+  uint8_t* p = CharacterRecordBytes(handle);
+  return p ? RecordInventory(p) : nullptr;
+}
+
+std::vector<InventoryItem> CharacterItemList(int handle) {
+  std::vector<InventoryItem> list;
+  Inventory* inv = CharacterInventory(handle);
+  if (!inv) return list;
+  for (InventoryCursor c = StartCursor(inv); list.size() < ITEM_POOL_SIZE && ItemInstanceOf(c.current);
+       ItemCursorAdvance(c)) {
+    const ItemInstance* it = ItemInstanceOf(c.current);
+    list.push_back({it->row, static_cast<int16_t>((it->marks & ITEM_EQUIPPED) ? -it->count : it->count)});
   }
-  auto it = g_temporary.find(handle);
-  return it == g_temporary.end() ? nullptr : &it->second;
+  return list;
 }
 
 void ReleaseCharacter(int handle) {
@@ -363,14 +364,52 @@ void ReleaseCharacter(int handle) {
   }
   auto it = g_temporary.find(handle);
   if (it == g_temporary.end()) return;
+  if (Inventory* inv = CharacterInventory(handle)) ClearInventory(inv);
   g_temporary.erase(it);
   MemFree(static_cast<MemHandle>(handle));
+}
+
+namespace {
+
+uint8_t* access_record(int handle) { return CharacterRecordBytes(handle); }
+int access_table_index(int handle) { return table_row(handle) ? table_row(handle) : -1; }
+int access_table_handle(int index) {
+  return index >= 1 && index <= LAST_REGENT && StoredCharacter(index) ? CharacterTableHandle(index) : -1;
+}
+int access_priest_levels(int handle, int entry) {
+  const uint8_t* p = CharacterRecordBytes(handle);
+  if (!p) return 0;
+  CharacterBytes b{};
+  std::memcpy(b.data(), p, b.size());
+  return PriestSpellLevels(DecodeCharacter(b), entry);
+}
+int access_can_memorize(int handle, int row) {
+  const uint8_t* p = CharacterRecordBytes(handle);
+  if (!p) return 0;
+  CharacterBytes b{};
+  std::memcpy(b.data(), p, b.size());
+  CharacterRecord r = DecodeCharacter(b);
+  r.handle = static_cast<int16_t>(handle);
+  return CanMemorizeSpell(r, row) ? 1 : 0;
+}
+
+}  // namespace
+
+void InstallCharacterAccess() {
+  CharacterAccess a;
+  a.record = access_record;
+  a.table_index = access_table_index;
+  a.table_handle = access_table_handle;
+  a.priest_spell_levels = access_priest_levels;
+  a.can_memorize = access_can_memorize;
+  SetCharacterAccess(a);
 }
 
 bool LoadAllAvaCharacters() {
   DebugTrace("loading stats from AVA files.\n");
   static CharacterPart part;
   int loaded = 0, first_missing = 0;
+  bool from_file[LAST_REGENT + 1] = {};
   for (int g = 1; g <= LAST_REGENT; ++g) {
     SavedCharacter& c = part[static_cast<size_t>(g - 1)];
     c = SavedCharacter{};
@@ -381,6 +420,7 @@ bool LoadAllAvaCharacters() {
       continue;
     }
     ++loaded;
+    from_file[g] = true;
     copy_into_regent(regents[g], DecodeCharacter(c.record), opt);
     DebugTrace("Loaded id%d.ava, with handle %d, for character %d\n", id, CHARACTER_TABLE_HANDLE + g, g);
   }
@@ -396,6 +436,10 @@ bool LoadAllAvaCharacters() {
     fatal_error("Can't load stats from AVA files! (the character of id %d and \"scenes\\id1999.ava\" are missing)",
                 first_missing);
   CommitCharacters(part);
+  // The initial inventories once every record stands in the table (the
+  // grants read the record behind the handle).
+  for (int g = 1; g <= LAST_REGENT; ++g)
+    if (from_file[g]) fill_initial_inventory(CharacterTableHandle(g), regents[g].character_id);
   return true;
 }
 

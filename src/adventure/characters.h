@@ -9,6 +9,7 @@
 
 #include "adventure/character_record.h"
 #include "gamestate/charstore.h"
+#include "items/inventory.h"
 #include "platform/mem.h"
 
 // The values after the attacks line of an AVA file (the three small regent
@@ -31,22 +32,28 @@ bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt = 
 // character file opens.
 MemHandle LoadAvdResourceBlock(const char* name, int value, int high_locked, int columns, int slot);
 
-// Handles of characters: a regent's character while the characters are
-// loaded is CHARACTER_TABLE_HANDLE + its regents[] row (the character
-// table's own record, no copy); any other character is a memory-pool block
-// holding its 173-byte record, kept until released. The table's handles lie
-// above every pool block and resource slot, so that dereferencing one as a
-// pool handle finds nothing.
-constexpr int CHARACTER_TABLE_HANDLE = 0x7F00;
+// Handles of characters (CHARACTER_TABLE_HANDLE, gamestate/charstore.h): a
+// regent's character while the characters are loaded is the table's own
+// record; any other character is a memory-pool block holding its 173-byte
+// record, kept until released.
 // The character of an id: a regent's id while the characters are loaded
 // gives the table's handle; otherwise the character file (ids 1001..2999
 // fall back to "scenes\id1999.avd") in a new block whose avatar word is
 // avatar. -1 when no file loads (or the pool has no room).
 int LoadStats(int32_t id, int avatar);
-// The record bytes and the inventory behind a handle (null for an unknown
-// handle).
+// The record bytes behind a handle (null for an unknown handle).
 uint8_t* CharacterRecordBytes(int handle);
-std::vector<InventoryItem>* CharacterInventory(int handle);
+// The inventory in the record behind a handle: null for an unknown handle
+// and while the items keep no inventories (ItemService::KeepsInventories).
+Inventory* CharacterInventory(int handle);
+// That inventory as {row, count} in list order, a worn item's count negated.
+std::vector<InventoryItem> CharacterItemList(int handle);
+// What the items ask of the characters (items/inventory.h), installed
+// beside the items so that they find records, table rows and spell rules.
+void InstallCharacterAccess();
+// The number of consecutive priest spell levels from 1 that class entry 0
+// or 1 of the record has spells of (0..7).
+int PriestSpellLevels(const CharacterRecord& r, int entry);
 // The thing kind that shows a character: a regent's character from the
 // table while the characters are loaded (0 for an id 1000..2999 that no
 // regent has then); any other id from its character file (0 when none
@@ -56,11 +63,6 @@ int GetCharacterThingType(int32_t id);
 // block that LoadStats made is freed with its inventory.
 void ReleaseCharacter(int handle);
 
-// The initial inventory "scenes\id<n>.inv" added to the inventory, then the
-// level grants.
-void LoadInitialInventory(std::vector<InventoryItem>& inventory, const CharacterRecord& r, int32_t id);
-// The priest spells and realm spells that the record's class levels grant.
-void GrantLevelSpells(std::vector<InventoryItem>& inventory, const CharacterRecord& r);
 // The catalogue class of a row (0 objects, 1 magic items, 2 spells, 3 realm
 // spells, 4 powers).
 int InventoryRowClass(int row);

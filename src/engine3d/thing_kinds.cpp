@@ -141,7 +141,7 @@ const Row kObjects[] = {
     {180, "BANNER", -1, KA_NOT_SOLID | KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3180},
     {181, "LAMP", -1, KA_NOT_SOLID | KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3181},
     {182, "CHANDL", -1, KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3182},
-    {199, "KEY1", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3199},
+    {199, "KEY1", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 7199},
     {200, "KEY2", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3200},
     {201, "KEY3", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3201},
     {202, "KEY4", -1, ITEM_A, ITEM_B, KC_PICK_UP, STILL, 0, 0, 0, 3202},
@@ -220,6 +220,37 @@ void put_row(ThingKindRecord& r, const char* name, int32_t alias, uint8_t a, uin
   for (int i = 0; i < 4; ++i) r.nameText[i] = static_cast<uint8_t>((static_cast<uint32_t>(text) >> (8 * i)) & 0xFF);
 }
 
+// The kinds that the item catalogue names for things lying in a scene,
+// where no scenery or figure stands on the row: a click takes such a thing
+// (bit 0 of flag byte D; of a creature the melee rules read it as large).
+void mark_item_kinds(std::array<ThingKindRecord, TTYPE_ROWS>& t) {
+  static constexpr int16_t kItemKinds[] = {
+      170, 172, 199, 200, 201, 202, 203, 204, 205, 208, 211, 213, 214, 228, 229, 263, 264, 265, 280, 281, 282, 283,
+      284, 285, 287, 288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 300, 301, 302, 304, 306, 307, 308, 309,
+      310, 311, 313, 317, 318, 319, 320, 321, 322, 323, 325, 327, 328, 329, 330, 331, 334, 335, 336, 337, 338, 339,
+      340, 342, 344, 345, 346, 347, 349, 350, 351, 352, 353, 354, 355, 356, 357, 358, 359, 360, 361, 362, 363, 364,
+      365, 366, 368, 370, 372, 373, 375, 377, 378, 379, 380, 381, 382, 383, 384, 386, 387, 388, 389, 390, 391, 392,
+      393, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 442, 668, 669, 670, 671, 672, 673, 674, 675, 676,
+      677, 678, 679, 680, 681, 682, 683, 684, 685, 686, 687, 688, 689};
+  // Their names are texts 7000 + kind, as are those of the unused rows the
+  // catalogue names for spells, realm spells and powers (never lying in a
+  // scene, but named in the inventory).
+  auto name_text = [&](int k) {
+    const uint32_t text = 7000u + static_cast<uint32_t>(k);
+    for (int i = 0; i < 4; ++i) t[static_cast<size_t>(k)].nameText[i] = static_cast<uint8_t>(text >> (8 * i));
+  };
+  for (int k : kItemKinds) {
+    t[static_cast<size_t>(k)].flagD |= KD_LARGE;
+    name_text(k);
+  }
+  static constexpr int16_t kNamedOnly[] = {
+      450, 451, 452, 453, 454, 455, 456, 457, 458, 460, 461, 462, 463, 464, 465, 467, 468, 469, 470, 471, 472,
+      473, 474, 475, 476, 477, 478, 479, 480, 481, 482, 483, 484, 485, 486, 487, 488, 489, 490, 497, 498, 499,
+      500, 502, 503, 504, 505, 506, 507, 508, 510, 512, 513, 514, 516, 518, 519, 521, 522, 523, 524, 525, 526,
+      527, 528, 529, 530, 531, 532, 533, 604, 606, 608, 610, 612, 613, 615, 616, 617, 618, 619, 622, 623, 624, 627};
+  for (int k : kNamedOnly) name_text(k);
+}
+
 void put(std::array<ThingKindRecord, TTYPE_ROWS>& t, const Row& r) {
   put_row(t[r.kind], r.name, r.alias, r.a, r.b, r.c, r.d, r.walk, r.run, r.sound, r.text);
 }
@@ -268,6 +299,7 @@ std::array<ThingKindRecord, TTYPE_ROWS> build() {
     const int from = 199 + (k - 668);
     t[k] = t[from];
   }
+  mark_item_kinds(t);
   return t;
 }
 

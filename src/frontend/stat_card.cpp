@@ -22,6 +22,7 @@
 #include "platform/mem.h"
 #include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "platform/app.h"
 #include "platform/strtable.h"
@@ -34,6 +35,7 @@
 namespace {
 
 constexpr int VK_ESCAPE = 0x1B;
+constexpr int MENU_INVENTORY_SCREEN = 15;
 constexpr int LABEL_COLOUR = 173;
 constexpr int VALUE_COLOUR = 31;
 
@@ -52,6 +54,7 @@ int g_sequence = 0;
 
 intptr_t row_help(intptr_t, intptr_t body);
 intptr_t portrait_action(intptr_t, intptr_t);
+intptr_t StatCardToInventory(intptr_t, intptr_t);
 
 int8_t s8(const uint8_t* r, int off) { return static_cast<int8_t>(r[off]); }
 int16_t s16(const uint8_t* r, int off) { return static_cast<int16_t>(dv::get_le16(r + off)); }
@@ -111,7 +114,8 @@ void layout(int menu) {
   item(2, 52, 400, 84, 28, 255, 0, nullptr, 0);
   // The inactive button's label is dimmed.
   SetItemText(menu, 2, 255, 16);
-  item(3, 188, 400, 84, 28, -1, 'I', nullptr, 0);
+  // Menu 14's inventory button flips the card over to the inventory.
+  item(3, 188, 400, 84, 28, -1, 'I', menu == MENU_STAT_CARD ? StatCardToInventory : nullptr, 0);
   item(4, 272, 400, 84, 28, 256, 'D', CloseStatCard, 0);
   item(5, 184, 81, 158, 10, -1, 0, nullptr, 0);
   static const int labels[15] = {257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 269, 270, 272, 273};
@@ -137,6 +141,31 @@ void layout(int menu) {
   SetItemAltPicture(menu, 3, "UI\\STSBTNIB.PCX");
   SetItemPicture(menu, 4, "UI\\STSBTNXA.PCX");
   SetItemAltPicture(menu, 4, "UI\\STSBTNXB.PCX");
+}
+
+// The card flips over to the inventory of its character: the table's own
+// record for a regent (the card keeps only a copy), else the character's
+// file loaded for the inventory.
+intptr_t StatCardToInventory(intptr_t, intptr_t) {
+  const int id = g_character < 0 ? -g_character : g_character;
+  const int handle = id > 0 ? adventures().LoadStats(id, -1) : -1;
+  const uint32_t flip = MF_CARD_FLIP | MF_MARBLE;
+  const int64_t card = GetItemFlags(MENU_STAT_CARD, 0), inventory = GetItemFlags(MENU_INVENTORY_SCREEN, 0);
+  for (int m : {MENU_STAT_CARD, MENU_INVENTORY_SCREEN}) {
+    ClearItemFlags(m, 0, MF_ZOOM);
+    SetItemFlags(m, 0, flip);
+  }
+  FlashMenuItem(MENU_STAT_CARD, 3, true);
+  release_portrait();
+  g_character = 0;
+  CloseMenu(MENU_STAT_CARD);
+  domain_screen().SetDomainRedraw();
+  if (handle >= 0) items().ShowInventory(handle);
+  for (int m : {MENU_STAT_CARD, MENU_INVENTORY_SCREEN}) {
+    ClearItemFlags(m, 0, flip);
+    SetItemFlags(m, 0, static_cast<uint32_t>((m == MENU_STAT_CARD ? card : inventory) & (MF_ZOOM | flip)));
+  }
+  return 0;
 }
 
 intptr_t row_help(intptr_t, intptr_t body) {

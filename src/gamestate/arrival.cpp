@@ -747,7 +747,7 @@ int ArtifactScore(int r) {
     if (RegentRealm(g) != r || regents[g].led_unit <= 0) continue;
     const SavedCharacter* c = StoredCharacter(g);
     if (!c) continue;
-    for (const InventoryItem& item : c->inventory) {
+    for (const InventoryItem& item : CharacterItems(g)) {
       const int kind = it.CatalogueThingKind(item.row);
       for (int a = 0; a < 5; ++a)
         if (!counted[a] && kind == kArtifacts[a].kind) {

@@ -1,17 +1,75 @@
 #include "gamestate/charstore.h"
 
+#include "gamestate/records.h"
+#include "platform/services/items.h"
+
 namespace {
 
 bool g_loaded = false;
 CharacterPart g_store;
 
+bool items_keep() { return items().KeepsInventories(); }
+
+// The items give back the records of every loaded character's inventory.
+void close_inventories() {
+  if (!g_loaded || !items_keep()) return;
+  for (int n = 1; n <= SAVED_CHARACTERS; ++n) items().CloseInventory(CharacterTableHandle(n));
+}
+
+std::vector<uint8_t> encode_list(const std::vector<InventoryItem>& list) {
+  std::vector<uint8_t> b;
+  b.reserve(4 + 4 * list.size());
+  const auto n = static_cast<uint32_t>(list.size());
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  for (const InventoryItem& it : list)
+    for (int16_t v : {it.row, it.count}) {
+      b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xFF));
+      b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    }
+  return b;
+}
+
 }  // namespace
 
 bool CharactersLoaded() { return g_loaded; }
-void CaptureCharacters(CharacterPart& out) { out = g_store; }
+
+void CaptureCharacters(CharacterPart& out) {
+  out = g_store;
+  if (!g_loaded || !items_keep()) return;
+  for (int n = 1; n <= SAVED_CHARACTERS; ++n) out[static_cast<size_t>(n - 1)].inventory = CharacterItems(n);
+}
+
 void CommitCharacters(const CharacterPart& in) {
+  close_inventories();
   g_store = in;
   g_loaded = true;
+  if (!items_keep()) return;
+  // Each inventory is built anew in the items' pool from the part's list.
+  for (int n = 1; n <= SAVED_CHARACTERS; ++n) {
+    SavedCharacter& c = g_store[static_cast<size_t>(n - 1)];
+    const int handle = CharacterTableHandle(n);
+    items().OpenInventory(handle, n <= LAST_REGENT ? regents[n].character_id : 0);
+    const std::vector<uint8_t> block = encode_list(c.inventory);
+    c.inventory.clear();
+    items().ReadInventoryBlock(handle, block.data(), block.size());
+  }
+}
+
+std::vector<InventoryItem> CharacterItems(int n) {
+  const SavedCharacter* c = StoredCharacter(n);
+  if (!c) return {};
+  if (!items_keep()) return c->inventory;
+  std::vector<uint8_t> b;
+  items().WriteInventoryBlock(CharacterTableHandle(n), b);
+  std::vector<InventoryItem> list;
+  if (b.size() < 4) return list;
+  const size_t records = (b.size() - 4) / 4;
+  list.reserve(records);
+  for (size_t k = 0; k < records; ++k) {
+    const uint8_t* p = b.data() + 4 + 4 * k;
+    list.push_back({static_cast<int16_t>(p[0] | p[1] << 8), static_cast<int16_t>(p[2] | p[3] << 8)});
+  }
+  return list;
 }
 
 bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int count) {
@@ -30,7 +88,9 @@ bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int coun
 
 bool AddItemToRegent(int regent, int row, int count) {
   SavedCharacter* c = StoredCharacter(regent);
-  return c && AddItemToInventory(c->inventory, row, count);
+  if (!c) return false;
+  if (items_keep()) return (items().AddInventoryItem(CharacterTableHandle(regent), row, count, 0) & 0x01) != 0;
+  return AddItemToInventory(c->inventory, row, count);
 }
 
 int CharacterEffectiveLevel(const uint8_t* r, int entry) {
@@ -95,14 +155,19 @@ int CharacterEffectiveArmourClass(const uint8_t* r) {
 }
 
 void InitCharacterStore() {
+  close_inventories();
   for (SavedCharacter& c : g_store) {
     c.record.fill(0);
     c.inventory.clear();
   }
   g_loaded = true;
+  if (items_keep())
+    for (int n = 1; n <= SAVED_CHARACTERS; ++n)
+      items().OpenInventory(CharacterTableHandle(n), n <= LAST_REGENT ? regents[n].character_id : 0);
 }
 
 void ClearCharacterStore() {
+  close_inventories();
   for (SavedCharacter& c : g_store) {
     c.record.fill(0);
     c.inventory.clear();

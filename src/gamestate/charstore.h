@@ -66,17 +66,38 @@ struct SavedCharacter {
 // Characters 1..116 (index 0 is character 1).
 using CharacterPart = std::array<SavedCharacter, SAVED_CHARACTERS>;
 
+// Handles of characters: a regent's character while the characters are
+// loaded is CHARACTER_TABLE_HANDLE + its regents[] row (the store's own
+// record, no copy). The table's handles lie above every memory-pool block
+// and resource slot, so that dereferencing one as a pool handle finds
+// nothing.
+constexpr int CHARACTER_TABLE_HANDLE = 0x7F00;
+inline int CharacterTableHandle(int n) { return CHARACTER_TABLE_HANDLE + n; }
+
+// Where the inventories live: while the items keep them
+// (ItemService::KeepsInventories) every character's inventory is a list of
+// the items' pool, headed in its record's bytes 150-172, and the lists of
+// SavedCharacter are only the saved game's form of it (empty in the store,
+// filled by CaptureCharacters, read through the items by
+// CommitCharacters). Without items the store keeps the lists as read.
+
 // True while the characters are loaded (only then is the part written).
 bool CharactersLoaded();
 // Copies the characters and inventories out for writing.
 void CaptureCharacters(CharacterPart& out);
-// Takes a part read from a file (already checked) as the characters.
+// Takes a part read from a file (already checked) as the characters: the
+// inventories of the characters before are given back and the part's lists
+// become the new ones.
 void CommitCharacters(const CharacterPart& in);
+// The inventory of character n (1..116) as {row, count} in list order, a
+// worn item's count negated (empty when not loaded).
+std::vector<InventoryItem> CharacterItems(int n);
 // Adds count units of the catalogue row to the inventory of the regent's
-// character; false when the character is not loaded or its inventory full.
+// character (sent to no other machine); false when the character is not
+// loaded or the item was not taken.
 bool AddItemToRegent(int regent, int row, int count);
-// The same for any inventory: stacks onto the row's record (keeping it worn)
-// or appends one; false when the inventory is full.
+// The same for a list as the store keeps it without items: stacks onto the
+// row's record (keeping it worn) or appends one; false when the list is full.
 bool AddItemToInventory(std::vector<InventoryItem>& inventory, int row, int count);
 
 // A class entry's (0 or 1) level of a character record with its adjustments:

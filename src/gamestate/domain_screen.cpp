@@ -365,6 +365,8 @@ void ReloadRealmMap() {
 void InitDomainTurn() {
   // Timed effects held at a field battle's end go on from here.
   items().HoldTimedEffects(false);
+  // The realm map's set-up ends any preparation for an adventure.
+  items().SetInventoryPrepMode(0);
   // The low-memory switches are kept and written back on every return, so
   // the domain pictures load at full quality.
   struct SwitchKeeper {

@@ -1,5 +1,8 @@
 #include "gamestate/site_screen.h"
 
+#include "platform/services/adventures.h"
+#include "platform/services/items.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -369,11 +372,17 @@ intptr_t TogglePartyMember(intptr_t row, intptr_t) {
   return 0;
 }
 
+// A candidate's name opens the inventory of the character leading the unit
+// in preparation mode: spells memorised for the adventure, gifts to the
+// other candidates.
 intptr_t ShowPartyMemberCard(intptr_t unit, intptr_t) {
   if (iMouseButton == 2 || !LiveUnit(static_cast<int>(unit))) return 0;
   const int figure = units[unit].figure;
-  if (figure >= 1000 && figure <= 2999)
-    domain_services().ShowStatCard(figure, static_cast<int>(units[unit].Realm()));
+  if (figure < 1000 || figure > 2999) return 0;
+  const int character = adventures().LoadStats(figure, -1);
+  if (character < 0) return 0;
+  items().SetInventoryPrepMode(1);
+  items().ShowInventory(character);
   return 0;
 }
 

@@ -577,8 +577,15 @@ void StepQuickSlottedItem(InventoryCursor& c, int new_row) {
 
 void GrantLevelSpells(Inventory* inv, int character) {
   HandleLock lock(character);
+  int levels[2];
+  for (int entry = 0; entry < 2; ++entry)
+    levels[entry] = g_access.priest_spell_levels ? g_access.priest_spell_levels(character, entry) : 0;
+  GrantSpellsOfLevels(inv, levels);
+}
+
+void GrantSpellsOfLevels(Inventory* inv, const int levels[2]) {
   for (int entry = 0; entry < 2; ++entry) {
-    const int L = g_access.priest_spell_levels ? g_access.priest_spell_levels(character, entry) : 0;
+    const int L = levels[entry];
     if (L <= 0) continue;
     for (int s = 37; s <= 58; ++s)
       if (SpellTable[s].spellLevel <= L) GiveItem(inv, SpellItemRow(s));

@@ -182,6 +182,9 @@ bool DropItemInWorld(InventoryCursor& c, int x, int y);
 
 // ---- spell memory and grants ----
 void GrantLevelSpells(Inventory* inv, int character);
+// The same for the priest spell levels of the two class entries as given
+// (a record not yet written back behind its handle).
+void GrantSpellsOfLevels(Inventory* inv, const int levels[2]);
 int MemorizeSpell(Inventory* inv, int row, int character);
 void ForgetSpells(Inventory* inv, int character);
 

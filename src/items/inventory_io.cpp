@@ -103,7 +103,7 @@ size_t CheckInventoryBlock(const uint8_t* data, size_t size, std::string* reason
   return need;
 }
 
-size_t ReadInventory(Inventory* inv, const uint8_t* data, size_t size, std::string* reason) {
+size_t ReadInventory(Inventory* inv, const uint8_t* data, size_t size, std::string* reason, bool apply_effects) {
   const size_t need = CheckInventoryBlock(data, size, reason);
   if (need == 0) return 0;
   Stifled quiet;
@@ -116,7 +116,7 @@ size_t ReadInventory(Inventory* inv, const uint8_t* data, size_t size, std::stri
     // Powers that count their uses keep the saved count: their PICKUP
     // would add the uses once more on every load.
     const bool counted_power = row >= 219 && row <= 221;
-    const uint8_t r = counted_power ? AddItemSilently(inv, row, count) : AddItem(inv, row, count, 0);
+    const uint8_t r = counted_power || !apply_effects ? AddItemSilently(inv, row, count) : AddItem(inv, row, count, 0);
     if (r == ADD_LIMIT) LogLineF("inventory of character %d: row %d skipped, no free item record", inv->characterId(), row);
     if (!worn || !(r & ADD_TAKEN)) continue;
     // Worn again only what can be worn, within the limit of its kind.
@@ -133,7 +133,7 @@ size_t ReadInventory(Inventory* inv, const uint8_t* data, size_t size, std::stri
       }
       if (wearing >= EquipLimitTable[category]) continue;
     }
-    if (SendItemMessage(inv, row, ITEM_EQUIP) != ITEM_REFUSED) it->marks |= ITEM_EQUIPPED;
+    if (!apply_effects || SendItemMessage(inv, row, ITEM_EQUIP) != ITEM_REFUSED) it->marks |= ITEM_EQUIPPED;
   }
   for (int s = 0; s < QUICK_SLOTS; ++s) inv->set_slot(s, NoItem);
   return need;

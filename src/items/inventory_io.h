@@ -29,8 +29,11 @@ size_t CheckInventoryBlock(const uint8_t* data, size_t size, std::string* reason
 // Reads a checked block into an inventory built by InitInventory: every
 // record through AddItem, worn items worn again; the quick slots emptied.
 // Returns the bytes used (0 with the reason when the block is refused, the
-// inventory unchanged).
-size_t ReadInventory(Inventory* inv, const uint8_t* data, size_t size, std::string* reason);
+// inventory unchanged). Without apply_effects no handler hears of the
+// items (no PICKUP, no EQUIP: worn items are only marked worn), for a
+// record whose slot bytes still hold the items' effects as saved.
+size_t ReadInventory(Inventory* inv, const uint8_t* data, size_t size, std::string* reason,
+                     bool apply_effects = true);
 
 // Items added or removed by another machine (by character-table index).
 void ApplyRemoteAddItem(int index, int row, int count);

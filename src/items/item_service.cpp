@@ -4,7 +4,10 @@
 #include "engine3d/thing_kinds.h"
 #include "items/effects.h"
 #include "items/inventory_io.h"
+#include "items/inventory_screen.h"
+#include "items/pick_up.h"
 #include "engine3d/things.h"
+#include "platform/log.h"
 #include "ui/popups.h"
 
 ItemsCore& items_core() {
@@ -73,13 +76,9 @@ uint32_t ItemsCore::SendItemMessage(int character, int row, int message) {
   return inv ? ::SendItemMessage(inv, row, message) : 0;
 }
 
-void ItemsCore::PickUpItem(int button, int thing, int kind) {
-  (void)thing;
-  if (button == 2) {
-    if (TTypes && kind >= 0 && kind < TTYPE_ROWS) ShowInfoBox(kind_row_text(TTypes[kind]));
-    return;
-  }
-}
+void ItemsCore::PickUpItem(int button, int thing, int) { PickUpThing(button, thing); }
+
+void ItemsCore::ShowQuestVictoryPanel() { OpenQuestItemPanel(); }
 
 int ItemsCore::FindQuestGuardian() {
   if (!mythings) return -1;
@@ -90,3 +89,73 @@ int ItemsCore::FindQuestGuardian() {
   }
   return -1;
 }
+
+bool ItemsCore::KeepsInventories() { return GetCharacterAccess().record != nullptr; }
+
+bool ItemsCore::RebuildsItemEffects() {
+  if (!KeepsInventories()) return false;
+  for (int row = 1; row < ITEM_ROWS; ++row) {
+    const int cls = ::CatalogueRowClass(row);
+    if (cls == ITEM_SPELL || cls == ITEM_REALM_SPELL) continue;
+    if (ItemCatalogue[row].handlerName[0] != '\0' && !RowHandler(row)) return false;
+  }
+  return true;
+}
+
+void ItemsCore::OpenInventory(int character, int32_t character_id) {
+  if (Inventory* inv = CharacterInventoryOf(character)) InitInventory(inv, character, character_id);
+}
+
+void ItemsCore::CloseInventory(int character) {
+  if (Inventory* inv = CharacterInventoryOf(character)) {
+    ClearInventory(inv);
+    for (int s = 0; s <= USE_SLOT; ++s) inv->set_slot(s, NoItem);
+  }
+  if (character == inventory_owner_) inventory_owner_ = -1;
+}
+
+void ItemsCore::WriteInventoryBlock(int character, std::vector<uint8_t>& out) {
+  if (Inventory* inv = CharacterInventoryOf(character)) {
+    ::WriteInventory(inv, out);
+  } else {
+    for (int i = 0; i < 4; ++i) out.push_back(0);
+  }
+}
+
+bool ItemsCore::ReadInventoryBlock(int character, const uint8_t* data, size_t size) {
+  Inventory* inv = CharacterInventoryOf(character);
+  if (!inv) return false;
+  std::string why;
+  if (::ReadInventory(inv, data, size, &why, RebuildsItemEffects()) == 0) {
+    LogLineF("inventory of character %d not read: %s", inv->characterId(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
+int ItemsCore::AddInventoryItem(int character, int row, int count, int broadcast) {
+  Inventory* inv = CharacterInventoryOf(character);
+  return inv ? ::AddItem(inv, row, count, broadcast) : 0;
+}
+
+bool ItemsCore::CatalogueRowExists(int row) { return row >= 0 && row < ITEM_ROWS; }
+
+int ItemsCore::AddCatalogueItem(int owner, int row, int count) {
+  Inventory* inv = CharacterInventoryOf(owner);
+  if (!inv) return 0;
+  const int old = StifleMessages;
+  StifleMessages = 1;
+  // A count outside 0..32767 would stand in the list as a worn item.
+  const int r = ::AddItem(inv, row, count < 0 ? 0 : count > 32767 ? 32767 : count, 1);
+  StifleMessages = old;
+  return r;
+}
+
+void ItemsCore::UseCatalogueRow(int row, int owner) {
+  if (row < 0 || row >= ITEM_ROWS) return;
+  if (ItemHandler h = RowHandler(row))
+    h(static_cast<uint32_t>(owner & 0xFFFF) | static_cast<uint32_t>(row) << 16, ItemCatalogue[row].argument, ITEM_USE);
+}
+
+void ItemsCore::ShowInventory(int character) { ::ShowInventory(0, character & 0xFFFF); }
+void ItemsCore::SetInventoryPrepMode(int on) { InventoryPrepMode = on ? 1 : 0; }

@@ -17,24 +17,49 @@ class ItemsCore : public ItemService {
   int CatalogueThingKind(int row) override;
   int CatalogueRowClass(int row) override;
   bool ThingKindScores(int kind) override;
-  // The saved inventories are still read as lists beside the records: the
-  // slot bytes stay as saved.
-  bool RebuildsItemEffects() override { return false; }
+  // True once the handlers of every object, magic item and power are in
+  // place (the families that put effects into a record's slots when an item
+  // arrives or is worn): only then are the slots rebuilt by reading the
+  // inventories; until then the slot bytes stay as saved and the saved
+  // inventories are read without a message to any handler.
+  bool RebuildsItemEffects() override;
+  // The inventories live in the pool once the characters answer the items
+  // (CharacterAccess installed).
+  bool KeepsInventories() override;
+  void OpenInventory(int character, int32_t character_id) override;
+  void CloseInventory(int character) override;
+  void WriteInventoryBlock(int character, std::vector<uint8_t>& out) override;
+  bool ReadInventoryBlock(int character, const uint8_t* data, size_t size) override;
+  int AddInventoryItem(int character, int row, int count, int broadcast) override;
+  // The debug line: the open inventory's owner, catalogue rows added and
+  // used, the quest item's victory panel.
+  int InventoryOwner() override { return inventory_owner_; }
+  bool CatalogueRowExists(int row) override;
+  int AddCatalogueItem(int owner, int row, int count) override;
+  void UseCatalogueRow(int row, int owner) override;
+  void ShowQuestVictoryPanel() override;
+  // Opens the inventory screen (menu 15) of a character.
+  void ShowInventory(int character) override;
+  void SetInventoryPrepMode(int on) override;
+  // The character whose inventory screen is open (-1 none).
+  void SetInventoryOwner(int character) { inventory_owner_ = character; }
   int ItemKindAllowed(int kind) override;
   int InventoryHasCharges(int character, int row) override;
   int GetQuickSlot(int character, int slot) override;
   void UseQuickSlot(int character, int slot) override;
   int GiveItem(int character, int row) override;
   uint32_t SendItemMessage(int character, int row, int message) override;
-  // A click on a thing of an exploring scene: the right button names it;
-  // taking an item needs the party's leader, which no adventure party
-  // gives yet, so nothing is taken.
+  // A click on a thing of an exploring scene: the right button names it,
+  // the left one takes an item into the party leader's inventory.
   void PickUpItem(int button, int thing, int kind) override;
   int FindQuestGuardian() override;
   // ---- timed effects and regeneration ----
   void ClearTimedEffects() override;
   void ResetRegeneration() override;
   void HoldTimedEffects(bool hold) override;
+
+ private:
+  int inventory_owner_ = -1;
 };
 
 ItemsCore& items_core();

@@ -234,7 +234,7 @@ DiplomacyWorth WorkOutDiplomacy() {
   const SavedCharacter* other = tg >= 1 && tg < REGENT_COUNT ? StoredCharacter(tg) : nullptr;
   w.affinity = Affinity(other ? other->record[14] : 0, actor ? actor->record[14] : 0);
   if (actor)
-    for (const InventoryItem& it : actor->inventory)
+    for (const InventoryItem& it : CharacterItems(ActingRegent))
       if (it.row == 216) w.item_bonus = 3;
   w.sum = w.item_bonus + w.affinity + BaseRegard;
   w.rules_first_style = (RulesLevelWord() & 0xFF) == 0;

@@ -501,7 +501,7 @@ bool acting_has_item(int row) {
   const SavedCharacter* c =
       ActingRegent >= 1 && ActingRegent <= SAVED_CHARACTERS ? StoredCharacter(ActingRegent) : nullptr;
   if (!c) return false;
-  for (const InventoryItem& i : c->inventory)
+  for (const InventoryItem& i : CharacterItems(ActingRegent))
     if (i.row == row) return true;
   return false;
 }

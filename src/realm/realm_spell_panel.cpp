@@ -651,7 +651,7 @@ void PaintRealmSpellPanel(int x, int y, int height) {
     const SavedCharacter* ch = StoredCharacter(c.regent);
     std::vector<int> spells;
     if (ch)
-      for (const InventoryItem& it : ch->inventory)
+      for (const InventoryItem& it : CharacterItems(c.regent))
         if (it.row >= REALM_SPELL_FIRST_ROW && it.row < REALM_SPELL_LAST_ROW &&
             std::find(spells.begin(), spells.end(), it.row) == spells.end())
           spells.push_back(it.row);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adventure/character_service.h"
+#include "adventure/characters.h"
 #include "items/item_service.h"
 #include "battle/unit_types.h"
 #include "frontend/main_menu.h"
@@ -132,4 +133,8 @@ void InstallDomainScreen() {
   if (!adventures_installed()) set_adventures(&character_adventures());
   // The items: the catalogue, the pool and the inventories' operations.
   if (!items_installed()) set_items(&items_core());
+  // The items find the characters' records, table rows and spell rules,
+  // and whether the realm map is up.
+  InstallCharacterAccess();
+  ItemsDomainScreenUp = [] { return domain_screen().DomainMapUp() ? 1 : 0; };
 }

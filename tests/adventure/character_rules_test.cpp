@@ -374,16 +374,28 @@ class CharacterService : public testkit::TempInstall {
     MemInit(4098, 3072, 14000, 0);
   }
   void TearDown() override {
-    MemShutdown();
     ClearCharacterStore();
+    MemShutdown();
     ClearEventQueue();
     reset_services();
+    SetCharacterAccess({});
     TempInstall::TearDown();
   }
-  // Puts a record in the character table's row g.
+  // The game's items keep the inventories in their pool.
+  static void use_items() {
+    ResetItemPool();
+    set_items(&items_core());
+    InstallCharacterAccess();
+  }
+  // Puts a record in the character table's row g (its inventory bytes, the
+  // items' own, stay).
   static void put(int g, CharacterRecord r) {
     r.handle = static_cast<int16_t>(CHARACTER_TABLE_HANDLE + g);
-    EncodeCharacter(r, StoredCharacter(g)->record);
+    CharacterBytes b{};
+    EncodeCharacter(r, b);
+    uint8_t* live = StoredCharacter(g)->record.data();
+    std::memcpy(b.data() + charrec::INVENTORY, live + charrec::INVENTORY, charrec::INVENTORY_SIZE);
+    std::memcpy(live, b.data(), b.size());
   }
   static CharacterRecord get(int g) { return DecodeCharacter(StoredCharacter(g)->record); }
 };
@@ -408,6 +420,7 @@ TEST_F(CharacterService, ThingTypeOfTableFileAndUnknownIds) {
 }
 
 TEST_F(CharacterService, LevelOfARegentsCharacterPostsTheEventAndRaisesTheRow) {
+  use_items();
   InitCharacterStore();
   const int g = 21;
   CharacterRecord r = with_class(3, 4, 13000);  // a priest 2 points short of level 5
@@ -429,12 +442,12 @@ TEST_F(CharacterService, LevelOfARegentsCharacterPostsTheEventAndRaisesTheRow) {
   EXPECT_EQ(static_cast<int>(DomainEventQueue.entries[0].arg1()), g);
   // The new level's priest spells (level 3) were granted.
   bool third = false;
-  for (const InventoryItem& it : StoredCharacter(g)->inventory) third |= it.row == 133 + 48;
+  for (const InventoryItem& it : CharacterItems(g)) third |= it.row == 133 + 48;
   EXPECT_TRUE(third);
   // Its spells: the slots fill, the first item of a level taking them all.
   adv.FillSpellSlots(h);
   EXPECT_EQ(adv.CountMemorizedSpells(h, SPELL_PRIEST, 1), adv.SpellSlots(h, SPELL_PRIEST, 1));
-  EXPECT_EQ(StoredCharacter(g)->inventory[0].count, adv.SpellSlots(h, SPELL_PRIEST, 1));
+  EXPECT_EQ(CharacterItems(g)[0].count, adv.SpellSlots(h, SPELL_PRIEST, 1));
   EXPECT_FALSE(adv.CanMemorizeSpell(h, 133 + 37));
   EXPECT_EQ(adv.CasterClassIndex(h, SPELL_PRIEST), 0);
 }
@@ -520,9 +533,9 @@ TEST_F(CharacterService, SavedGameSlotBytesAreClearedOnlyUnderAnItemsService) {
   EXPECT_EQ(get(g).adjust[7], 0);
   EXPECT_EQ(get(g).override_[8], 0);
   EXPECT_EQ(get(g).classes[0].experience, 2001);
-  // The game's items, while inventories are still read as lists beside the
-  // records, keep the bytes as saved.
-  set_items(&items_core());
+  // The game's items, while the handlers that put items' effects into the
+  // slots are not all in place, keep the bytes as saved.
+  use_items();
   ClearCharacterStore();
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
   EXPECT_EQ(get(g).adjust[7], -2);

@@ -13,6 +13,7 @@
 #include "adventure/characters.h"
 #include "gamestate/charstore.h"
 #include "gamestate/records.h"
+#include "items/item_service.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/log.h"
@@ -204,17 +205,23 @@ class CharacterFiles : public testkit::TempInstall {
     LoadInitialGame();
     std::filesystem::create_directories(path("scenes"));
     MemInit(4098, 3072, 14000, 0);
+    // The inventories live in the items' pool.
+    ResetItemPool();
+    set_items(&items_core());
+    InstallCharacterAccess();
   }
   void TearDown() override {
-    MemShutdown();
     ClearCharacterStore();
+    MemShutdown();
     reset_services();
+    SetCharacterAccess({});
     TempInstall::TearDown();
   }
   void file(const std::string& name, const std::string& text) { testkit::write_file(path(name), text); }
 };
 
 TEST_F(CharacterFiles, InitialInventoryLines) {
+  file("scenes/id500.ava", full_ava("Fighter", "0 5 0"));  // a fighter: no grants
   file("scenes/id500.inv",
        "// a comment: 12\n"
        "5 // five\n"
@@ -224,10 +231,9 @@ TEST_F(CharacterFiles, InitialInventoryLines) {
        "  170 a spell, known\n"
        "item 12\n"
        "12\n");
-  CharacterRecord r;
-  ClearCharacterRecord(r);
-  std::vector<InventoryItem> inv;
-  LoadInitialInventory(inv, r, 500);
+  const int h = LoadStats(500, -1);
+  ASSERT_GE(h, 0);
+  const std::vector<InventoryItem> inv = CharacterItemList(h);
   ASSERT_EQ(inv.size(), 3u);
   EXPECT_EQ(inv[0].row, 5);
   EXPECT_EQ(inv[0].count, 1);
@@ -235,17 +241,18 @@ TEST_F(CharacterFiles, InitialInventoryLines) {
   EXPECT_EQ(inv[1].count, 0);
   EXPECT_EQ(inv[2].row, 12);
   EXPECT_EQ(inv[2].count, 2);
+  // Released, the character gives its pool records back.
+  ReleaseCharacter(h);
+  EXPECT_EQ(AllocItemInstance(), 0);
 }
 
 TEST_F(CharacterFiles, LevelGrantsOfAPriest) {
-  CharacterRecord r;
-  ClearCharacterRecord(r);
-  r.classes[0] = {3, 5, 0};  // priest spells up to level 3
-  r.classes[1] = {4, 9, 0};  // a wizard class grants nothing
-  std::vector<InventoryItem> inv;
-  LoadInitialInventory(inv, r, 501);  // no file: the grants only
+  // Priest spells up to level 3; the wizard class grants nothing.
+  file("scenes/id501.ava", full_ava("Priest", "3 5 0"));
+  const int h = LoadStats(501, -1);  // no inventory file: the grants only
+  ASSERT_GE(h, 0);
   std::vector<int> rows;
-  for (const InventoryItem& it : inv) {
+  for (const InventoryItem& it : CharacterItemList(h)) {
     rows.push_back(it.row);
     EXPECT_EQ(it.count, 0);
   }
@@ -253,8 +260,9 @@ TEST_F(CharacterFiles, LevelGrantsOfAPriest) {
   for (int s = 37; s <= 49; ++s) want.push_back(133 + s);
   for (int row : {209, 204, 205, 206, 207, 208}) want.push_back(row);
   EXPECT_EQ(rows, want);
-  GrantLevelSpells(inv, r);
-  EXPECT_EQ(inv.size(), want.size());  // granting again adds nothing
+  GrantLevelSpells(CharacterInventory(h), h);
+  EXPECT_EQ(CharacterItemList(h).size(), want.size());  // granting again adds nothing
+  ReleaseCharacter(h);
 }
 
 TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
@@ -288,7 +296,7 @@ TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
   const int h = LoadStats(regents[g].character_id, -1);
   EXPECT_EQ(h, CHARACTER_TABLE_HANDLE + g);
   EXPECT_EQ(CharacterRecordBytes(h), StoredCharacter(g)->record.data());
-  EXPECT_EQ(CharacterInventory(h), &StoredCharacter(g)->inventory);
+  EXPECT_EQ(CharacterInventory(h), RecordInventory(StoredCharacter(g)->record.data()));
   EXPECT_EQ(MemDeref(static_cast<MemHandle>(h)), nullptr);
   // An id of a player character that no regent has: the files again.
   EXPECT_EQ(name_of_handle(LoadStats(2500, -1)), "Default");
@@ -330,10 +338,14 @@ class DemoCharacters : public testkit::TempInstall {
     ClearCharacterStore();
     ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
     LoadInitialGame();
+    ResetItemPool();
+    set_items(&items_core());
+    InstallCharacterAccess();
   }
   void TearDown() override {
     ClearCharacterStore();
     reset_services();
+    SetCharacterAccess({});
     TempInstall::TearDown();
   }
 };
@@ -365,7 +377,7 @@ TEST_F(DemoCharacters, StartUpLoadsEveryRegentAgreeingWithItsRow) {
   // Realm 19's ruler, a wizard, knows his realm spells from his inventory.
   const int ruler = static_cast<int>(realm[19].regent());
   int spells = 0;
-  for (const InventoryItem& it : StoredCharacter(ruler)->inventory) spells += it.row >= 192 && it.row <= 209;
+  for (const InventoryItem& it : CharacterItems(ruler)) spells += it.row >= 192 && it.row <= 209;
   EXPECT_EQ(spells, 8);
 }
 
@@ -377,15 +389,15 @@ TEST_F(DemoCharacters, SavedGameWithoutCharactersReloadsThemFromFiles) {
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
   ASSERT_TRUE(CharactersLoaded());
   const int ruler = static_cast<int>(realm[19].regent());
-  EXPECT_FALSE(StoredCharacter(ruler)->inventory.empty());
+  EXPECT_FALSE(CharacterItems(ruler).empty());
   // Written again, the part comes back as it was.
-  StoredCharacter(ruler)->inventory.push_back({12, 1});
+  ASSERT_TRUE(AddItemToRegent(ruler, 12, 1));
   std::vector<uint8_t> with_part;
   WriteSavedGame(with_part);
   ClearCharacterStore();
   ASSERT_EQ(ReadSavedGame(with_part.data(), with_part.size(), &why), SaveStatus::Ok) << why;
   ASSERT_TRUE(CharactersLoaded());
-  EXPECT_EQ(StoredCharacter(ruler)->inventory.back().row, 12);
+  EXPECT_EQ(CharacterItems(ruler).back().row, 12);
 }
 
 TEST_F(CharacterFiles, TheAvdResourceTypeLoadsCharacterFiles) {

@@ -302,7 +302,7 @@ TEST_F(ThingAnim, TheDemoLevelsThingsHaveTheirGraphics) {
   EXPECT_EQ(goblins, 1);
   EXPECT_EQ(scouts, 1);
   EXPECT_EQ(generic, 1);
-  EXPECT_EQ(stills, 5);
+  EXPECT_EQ(stills, 8);  // with the treasure room's coins, potion and ring
   // The goblin walks: every sequence and rotation of the demo has its file.
   const int32_t g = [] {
     for (int32_t i = 0; i < thingPeak; ++i)

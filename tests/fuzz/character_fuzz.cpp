@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(b.data(), p, b.size());
       CharacterRecord r = DecodeCharacter(b);
       if (std::strlen(r.name.data()) >= CHARACTER_NAME_SIZE) __builtin_trap();
-      for (const InventoryItem& it : *CharacterInventory(h))
+      for (const InventoryItem& it : CharacterItemList(h))
         if (it.row < 1 || it.row > ITEM_ROW_LAST) __builtin_trap();
       // The rules, seeded from the input so that a crash repeats.
       game_srand(static_cast<uint32_t>(size));

@@ -18,6 +18,12 @@ DV_DEMO_STEP(110, "item-texts") {
       {1592, "There is no room left to carry that."},
       {1594, "It will not come off. Some power holds it fast."},
       {1595, "It will not leave your hand."},
+      // The names of the things lying in the demo's treasure room.
+      {7199, "Iron key"},
+      {7228, "Gold coins"},
+      {7334, "Potion of giant's strength"},
+      {7359, "Ring of dark sight"},
+      {1116, "A ring of black iron. Whoever wears it sees in the dark as a cat does."},
       // Treasure and keys.
       {901, "A plain wooden bowl, worn smooth by many meals."},
       {903, "A bucket of iron hoops and oak staves."},

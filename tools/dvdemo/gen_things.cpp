@@ -93,6 +93,36 @@ demo::Canvas key() {
   return c;
 }
 
+// Things of the treasure room: a heap of coins, a stoppered potion and a
+// black ring with a pale stone.
+demo::Canvas coins() {
+  demo::Canvas c(24, 12, 0);
+  for (int row = 0; row < 3; ++row)
+    for (int i = 0; i < 4 - row; ++i) {
+      const int x = 4 + i * 5 + row * 2, y = 9 - row * 3;
+      disc(c, x, y, 2, cube(5, 4, 0));
+      c.set(x - 1, y - 1, cube(5, 5, 3));
+    }
+  return c;
+}
+
+demo::Canvas potion() {
+  demo::Canvas c(10, 16, 0);
+  disc(c, 5, 10, 4, cube(0, 3, 1));
+  c.rect(4, 2, 6, 6, cube(0, 3, 1));
+  c.rect(4, 0, 6, 2, cube(3, 2, 1));
+  c.set(3, 9, cube(3, 5, 4));
+  return c;
+}
+
+demo::Canvas ring() {
+  demo::Canvas c(12, 12, 0);
+  disc(c, 6, 7, 4, grey(12));
+  disc(c, 6, 7, 2, 0);
+  disc(c, 6, 2, 2, cube(4, 5, 5));
+  return c;
+}
+
 demo::Canvas crate() {
   demo::Canvas c(40, 24, 0);
   c.rect(1, 1, 39, 23, cube(3, 2, 0));
@@ -185,6 +215,9 @@ DV_DEMO_STEP(60, "thing pictures") {
   demo::write_canvas(w, "things/PCX/CHANDL.pcx", chandelier());
   demo::write_canvas(w, "things/PCX/KEY1.pcx", key());
   demo::write_canvas(w, "things/PCX/CRATE.pcx", crate());
+  demo::write_canvas(w, "things/PCX/OBJ228.pcx", coins());
+  demo::write_canvas(w, "things/PCX/OBJ334.pcx", potion());
+  demo::write_canvas(w, "things/PCX/OBJ359.pcx", ring());
   for (int r : {0, 2, 4}) demo::write_canvas(w, std::string("things/PCX/SCOUTS") + kRotLetters[r] + ".pcx", scout(r));
 }
 

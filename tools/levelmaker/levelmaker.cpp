@@ -558,6 +558,11 @@ RawLevel demo_level() {
   m.thing(480, 40, 0, 160);
   m.thing(256, 256, 0, 182);
   m.thing(560, 700, 0, 199);
+  // Beside the key, the treasure: gold coins, a potion and the ring the
+  // first scene names as its quest item.
+  m.thing(545, 600, 0, 228);
+  m.thing(575, 600, 0, 334);
+  m.thing(560, 650, 0, 359);
   m.thing(1300, 700, 0, 424);
   return m.build();
 }

@@ -159,6 +159,12 @@ class AdventureService {
   virtual bool PartyTrailStep(int step, PartyTrailPose* pose) { return false; }
   // The avatar handle in member slot 0..3 (-1 empty, or a slot outside).
   virtual int PartyMemberHandle(int slot) { return -1; }
+  // ---- the items' pick-up ----
+  // The realm in which the adventure site being played lies (-2 none).
+  virtual int AdventureSiteRealm() { return -2; }
+  // The adventure's quest item was taken: in the adventure-scenario mode the
+  // scenario is won, otherwise the site chosen at the launch is done.
+  virtual void QuestItemTaken() {}
 };
 
 class NullAdventures : public AdventureService {

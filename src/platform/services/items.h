@@ -2,7 +2,9 @@
 // them: no timed effects, items moved by another machine ignored, and every
 // inventory item read from a saved game accepted.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ItemService {
  public:
@@ -74,6 +76,30 @@ class ItemService {
   virtual void ClearTimedEffects() {}
   virtual void ResetRegeneration() {}
   virtual void HoldTimedEffects(bool hold) {}
+  // ---- the characters' inventories (the character store and saved games) ----
+  // Whether the items keep every character's inventory (in their pool, the
+  // record's inventory bytes its head); otherwise the character store keeps
+  // the saved game's {row, count} lists as read.
+  virtual bool KeepsInventories() { return false; }
+  // A new empty inventory in the character's record / the records of its
+  // inventory given back (by character handle).
+  virtual void OpenInventory(int character, int32_t character_id) {}
+  virtual void CloseInventory(int character) {}
+  // The saved game's inventory block of a character: a 32-bit count, then
+  // {row, count} 16-bit pairs in list order, a worn item's count negated.
+  virtual void WriteInventoryBlock(int character, std::vector<uint8_t>& out) {}
+  // Reads such a block into the character's new inventory (worn items worn
+  // again); false when the block is refused.
+  virtual bool ReadInventoryBlock(int character, const uint8_t* data, size_t size) { return false; }
+  // AddItem on a character's inventory (the result byte; 0 when none).
+  virtual int AddInventoryItem(int character, int row, int count, int broadcast) { return 0; }
+  // ---- the inventory screen ----
+  // Opens the inventory screen of a character (by handle); a handle that
+  // names no character record opens nothing.
+  virtual void ShowInventory(int character) {}
+  // The screen's preparation mode (spells memorised and forgotten, gifts to
+  // the party's candidates) for the next opening; cleared by Done.
+  virtual void SetInventoryPrepMode(int on) {}
 };
 
 class NullItems : public ItemService {

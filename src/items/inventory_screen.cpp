@@ -1,0 +1,653 @@
+#include "items/inventory_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine3d/thing_kinds.h"
+#include "engine3d/things.h"
+#include "engine3d/viewer.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "items/catalogue.h"
+#include "items/inventory.h"
+#include "items/item_service.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/services/actors.h"
+#include "platform/services/adventures.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
+#include "platform/strtable.h"
+#include "platform/timers.h"
+#include "ui/draw.h"
+#include "ui/hmgr.h"
+#include "ui/menu.h"
+#include "ui/picture.h"
+#include "ui/popups.h"
+#include "ui/text.h"
+
+InventoryPanelState InventoryPanel = {0, -1, 1, -1, 0, -1};
+int32_t InventoryPrepMode = 0;
+int32_t InventoryGiveMode = 0;
+
+namespace {
+
+constexpr int MENU_STAT_CARD = 14;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int ESC_ITEM = 15;  // an invisible item that binds Esc to Done
+constexpr int NAME_COLOUR = 173, BRIGHT = 31, PLAIN = 175, DISABLED = 16, LABEL = 221;
+constexpr int PARTY_SLOTS = 4;
+
+int16_t g_give_row = 0;
+int16_t g_give_target = -1;
+int16_t g_give_source = -1;
+std::vector<int> g_recipients;
+std::string g_description;
+
+HighlightList& highlights() {
+  static HighlightList list(MENU_INVENTORY);
+  return list;
+}
+
+std::string text_of(int32_t id) {
+  const char* t = GetString(id);
+  return t ? t : "";
+}
+
+bool map_up() { return domain_screen().DomainMapUp(); }
+bool field_battle() { return ItemsFieldBattleRunning() != 0; }
+bool right_click() { return iMouseButton == 2; }
+int item_of(intptr_t word) { return static_cast<int>(word & 0xFFFF); }
+
+Inventory* shown_inventory() { return CharacterInventoryOf(InventoryPanel.character); }
+
+// Outside the realm map and preparation mode the spells tab lists only
+// memorised spells.
+bool usable_only() { return InventoryPanel.tab == ITEM_SPELL && !map_up() && !InventoryPrepMode; }
+
+ItemInstance* record_of(int n) { return ItemInstanceOf(InventoryListRecord(n)); }
+
+void flash(int item) {
+  highlights().Highlight(static_cast<intptr_t>(MENU_INVENTORY) << 16 | item, 1);
+}
+
+void show_help(int title, int body, int topic) { front_end().ShowHelpPanel(title, body, topic); }
+
+std::string kind_name(int row) { return text_of(ItemNameText(row)); }
+
+const uint8_t* shown_record() {
+  const CharacterAccess& a = GetCharacterAccess();
+  return a.record ? a.record(InventoryPanel.character) : nullptr;
+}
+
+std::string character_name() {
+  const uint8_t* r = shown_record();
+  if (!r) return "";
+  if (r[114] != 0) return std::string(reinterpret_cast<const char*>(r + 114), strnlen(reinterpret_cast<const char*>(r + 114), 32));
+  const int kind = static_cast<int16_t>(r[3] | r[4] << 8);
+  return TTypes && kind >= 0 && kind < TTYPE_ROWS ? text_of(kind_row_text(TTypes[kind])) : "";
+}
+
+// The recipients of a give: the party's present members (their
+// characters); the candidates of an adventure's party on the realm map
+// come from the adventures, which offer none yet.
+void list_recipients() {
+  g_recipients.clear();
+  if (map_up() || InventoryPrepMode) return;
+  for (int slot = 0; slot < PARTY_SLOTS; ++slot) {
+    const int avatar = adventures().PartyMemberHandle(slot);
+    const int character = avatar >= 0 ? actors().AvatarCharacter(avatar) : -1;
+    if (character >= 0) g_recipients.push_back(character);
+  }
+}
+
+// An icon picture of a row ("UI\INVNICON\<stem>_A.PCX" or "_B"), the blank
+// icon when the row's picture is missing; drawn at (x, y) within w x h.
+void draw_icon(int row, bool selected, int x, int y, int w, int h) {
+  char name[64];
+  std::snprintf(name, sizeof name, "UI\\INVNICON\\%s_%c.PCX", row > 0 && row < ITEM_ROWS ? ItemCatalogue[row].icon : "",
+                selected ? 'B' : 'A');
+  dv::Bitmap b = dv::load_picture(name, true, false);
+  if (!b) b = dv::load_picture(selected ? "UI\\INVNICON\\I_BLANK_B.PCX" : "UI\\INVNICON\\I_BLANK_A.PCX", true, false);
+  if (!b) b = dv::load_picture("UI\\INVNICON\\I_BLANK.PCX", true, false);
+  if (b) BlitBitmap(x, y, b, 0, 0, std::min(w, b.width()), std::min(h, b.height()));
+}
+
+void centred(int menu, int item, const std::string& text, int colour, int dx = 0, int dy = 0) {
+  int x = 0, y = 0, w = 0, h = 0;
+  if (GetItemPos(menu, item, &x, &y) != 0 || GetItemSize(menu, item, &w, &h) != 0) return;
+  PrintTextCentred(x + w / 2 - 1 + dx, y + h / 2 - 3 + dy, text.c_str(), colour);
+}
+
+// A name that fits its column: font 3, else 2, else 1.
+std::string fitted(const std::string& body, int width) {
+  for (int font : {3, 2, 1}) {
+    char s[160];
+    std::snprintf(s, sizeof s, "^F%02d%s", font, body.c_str());
+    if (TextWidth(s) <= width || font == 1) return s;
+  }
+  return body;
+}
+
+void paint_rows() {
+  Inventory* inv = shown_inventory();
+  for (int k = 0; k < INVENTORY_ROWS; ++k) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetItemPos(MENU_INVENTORY, 26 + k, &x, &y);
+    GetItemSize(MENU_INVENTORY, 26 + k, &w, &h);
+    if (InventoryGiveMode) {
+      const int n = InventoryPanel.giveTopRow + k;
+      if (n >= static_cast<int>(g_recipients.size())) break;
+      const uint8_t* r = GetCharacterAccess().record ? GetCharacterAccess().record(g_recipients[static_cast<size_t>(n)]) : nullptr;
+      const std::string name = r ? std::string(reinterpret_cast<const char*>(r + 114), strnlen(reinterpret_cast<const char*>(r + 114), 32)) : "";
+      PrintText(x + 4, y + 4, name.c_str(), n == InventoryPanel.giveSelection ? BRIGHT : PLAIN);
+      continue;
+    }
+    const int n = InventoryPanel.topRow + k;
+    const ItemInstance* it = inv ? record_of(n) : nullptr;
+    if (!it) break;
+    const int colour = n == InventoryPanel.selectedRow ? BRIGHT : PLAIN;
+    std::string label;
+    if (InventoryPanel.tab == ITEM_SPELL && InventoryPrepMode) {
+      const int spell = ItemCatalogue[it->row].classNumber;
+      const SpellRecord* s = spell >= 0 && spell < SPELL_COUNT ? &SpellTable[spell] : nullptr;
+      char b[120];
+      std::snprintf(b, sizeof b, "^F03%s (%c%d)", kind_name(it->row).c_str(), s && s->spellKind ? 'W' : 'P',
+                    s ? s->spellLevel : 0);
+      label = b;
+    } else {
+      std::string body = ((it->marks & ITEM_EQUIPPED) ? "* " : "") + kind_name(it->row);
+      label = fitted(body, w - 4);
+    }
+    PrintText(x + 4, y + h / 2 - font_height() / 2 + 2, label.c_str(), colour);
+    if (InventoryPanel.tab != ITEM_REALM_SPELL && InventoryPanel.tab != ITEM_POWER) {
+      char c[24];
+      std::snprintf(c, sizeof c, "^F03%d", it->count);
+      centred(MENU_INVENTORY, 32 + k, c, colour, 1, 1);
+    }
+    int ix = 0, iy = 0, iw = 0, ih = 0;
+    GetItemPos(MENU_INVENTORY, 38 + k, &ix, &iy);
+    GetItemSize(MENU_INVENTORY, 38 + k, &iw, &ih);
+    if (InventoryPanel.tab == ITEM_SPELL && InventoryPrepMode) {
+      for (int half : {0, 1}) {
+        const int item = (half ? 50 : 44) + k;
+        int hx = 0, hy = 0, hw = 0, hh = 0;
+        GetItemPos(MENU_INVENTORY, item, &hx, &hy);
+        GetItemSize(MENU_INVENTORY, item, &hw, &hh);
+        const bool pressed = (GetItemFlags(MENU_INVENTORY, item) & MF_PRESSED) != 0;
+        if (dv::Bitmap b = dv::load_picture(pressed ? "UI\\INVNICON\\I_ADSUBB.PCX" : "UI\\INVNICON\\I_ADSUBA.PCX", true, false))
+          BlitBitmap(hx + 2, hy + 2, b, 0, 0, std::min(hw - 2, b.width()), std::min(hh - 2, b.height()));
+        centred(MENU_INVENTORY, item, half ? "^F03-" : "^F03+", PLAIN);
+      }
+    } else {
+      draw_icon(it->row, n == InventoryPanel.selectedRow, ix + 3, iy + 2, iw - 3, ih - 2);
+    }
+  }
+}
+
+void paint_description() {
+  int x = 0, y = 0, w = 0, h = 0;
+  GetItemPos(MENU_INVENTORY, 14, &x, &y);
+  GetItemSize(MENU_INVENTORY, 14, &w, &h);
+  const std::string body = InventoryDescriptionText();
+  if (!body.empty()) {
+    for (int font : {3, 2, 1}) {
+      char s[600];
+      std::snprintf(s, sizeof s, "^W%03d^F%02d%s", w - 10, font, body.c_str());
+      if (LayoutText(s) <= h - 4 || font == 1) {
+        std::snprintf(s, sizeof s, "^W%03d^F%02d%s", w - 10, font, body.c_str());
+        PrintText(x + 4, y + 2, s, PLAIN);
+        break;
+      }
+    }
+  }
+  SetFont(2);
+  PrintText(x, y + h + 2, text_of(290).c_str(), NAME_COLOUR);
+}
+
+void paint_quick_slots() {
+  Inventory* inv = shown_inventory();
+  for (int n = 0; n < QUICK_SLOTS; ++n) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetItemPos(MENU_INVENTORY, 20 + n, &x, &y);
+    GetItemSize(MENU_INVENTORY, 20 + n, &w, &h);
+    const ItemInstance* it = inv ? ItemInstanceOf(GetQuickSlot(inv, n)) : nullptr;
+    if (!it) {
+      PrintTextF(x + w / 2 - 3, y + h / 2 - 5, BRIGHT, "^F02%d", n + 1);
+      SetItemTooltipLive(MENU_INVENTORY, 20 + n, -1);
+      continue;
+    }
+    draw_icon(it->row, false, x + 1, y + 1, w - 2, h - 2);
+    SetItemTooltipLive(MENU_INVENTORY, 20 + n, ItemNameText(it->row));
+  }
+}
+
+void paint_tabs() {
+  for (int t = 0; t < 5; ++t) {
+    const bool lit = highlights().Contains(6 + t) != 0;
+    int colour = LABEL;
+    GetItemTextColour(MENU_INVENTORY, 6 + t, &colour);
+    centred(MENU_INVENTORY, 6 + t, "^F02" + text_of(291 + t), lit ? BRIGHT : colour, lit ? -1 : 0, lit ? -1 : 0);
+  }
+}
+
+bool button_disabled(int b) {
+  const int tab = InventoryPanel.tab;
+  const bool none = record_of(InventoryPanel.selectedRow) == nullptr;
+  if (none || field_battle()) return true;
+  switch (b) {
+    case 11: return InventoryPrepMode || tab == ITEM_REALM_SPELL;
+    case 12: return tab == ITEM_REALM_SPELL || tab == ITEM_POWER || (tab == ITEM_SPELL) != (InventoryPrepMode != 0);
+    default: {
+      if (tab == ITEM_REALM_SPELL || tab == ITEM_POWER) return true;
+      if (tab == ITEM_SPELL) return !InventoryPrepMode;
+      const ItemInstance* it = record_of(InventoryPanel.selectedRow);
+      return (map_up() && iGameType == 2) || !it || (it->marks & ITEM_EQUIPPED);
+    }
+  }
+}
+
+void paint_buttons() {
+  const int tab = InventoryPanel.tab;
+  const int spells = tab == ITEM_SPELL || tab == ITEM_REALM_SPELL;
+  const int labels[3] = {spells ? 297 : 296, tab == ITEM_SPELL ? 299 : 298, tab == ITEM_SPELL ? 301 : 300};
+  for (int b = 11; b <= 13; ++b) {
+    const bool lit = highlights().Contains(b) != 0;
+    const int colour = button_disabled(b) ? DISABLED : lit ? BRIGHT : LABEL;
+    centred(MENU_INVENTORY, b, "^F02" + text_of(labels[b - 11]), colour, lit ? -1 : 0, lit ? -1 : 0);
+  }
+}
+
+void set_items() {
+  const int m = MENU_INVENTORY;
+  auto item = [&](int id, int x, int y, int w, int h, RegionHandler handler, intptr_t data, int key) {
+    SetItemPos(m, id, x, y);
+    SetItemSize(m, id, w, h);
+    SetItemHandler(m, id, handler, data, key);
+  };
+  SetItemHandler(m, 0, PaintInventoryScreen, 0, 0);
+  SetItemPos(m, 0, 100, 50);
+  SetItemSize(m, 0, 392, 348);
+  for (int id : {2, 3, 6, 7, 8, 9, 10, 11, 12, 13}) SetItemKind(m, id, ITEM_PICTURE);
+  item(1, 20, 10, 352, 22, nullptr, 0, 0);
+  item(2, 288, 306, 84, 28, CloseInventory, 0, 'D');
+  SetItemPicture(m, 2, "UI\\STSBTNXA.PCX");
+  SetItemAltPicture(m, 2, "UI\\STSBTNXB.PCX");
+  item(3, 196, 306, 84, 28, InventoryStatCardButton, InventoryPanel.character, 'S');
+  SetItemPicture(m, 3, "UI\\STSBTNAA.PCX");
+  SetItemAltPicture(m, 3, "UI\\STSBTNAB.PCX");
+  item(ESC_ITEM, 0, 0, 0, 0, CloseInventory, 0, VK_ESCAPE);
+  item(4, 20, 34, 352, 20, nullptr, 0, 0);
+  item(5, 20, 88, 330, 132, nullptr, 0, 0);
+  for (int t = 0; t < 5; ++t) {
+    item(6 + t, 20 + 71 * t, 58, 68, 26, SelectInventoryTab, t, 0);
+    // (the menu keeps the names' pointers)
+    static const char* const normal[5] = {"UI\\INVBTN1A.PCX", "UI\\INVBTN2A.PCX", "UI\\INVBTN3A.PCX",
+                                          "UI\\INVBTN4A.PCX", "UI\\INVBTN5A.PCX"};
+    static const char* const pressed[5] = {"UI\\INVBTN1B.PCX", "UI\\INVBTN2B.PCX", "UI\\INVBTN3B.PCX",
+                                           "UI\\INVBTN4B.PCX", "UI\\INVBTN5B.PCX"};
+    SetItemPicture(m, 6 + t, normal[t]);
+    SetItemAltPicture(m, 6 + t, pressed[t]);
+  }
+  for (int b = 0; b < 3; ++b) {
+    item(11 + b, 20 + 90 * b, 268, 84, 28, b == 0 ? InventoryUseButton : b == 1 ? InventoryDropButton : InventoryGiveButton,
+         0, 0);
+    SetItemPicture(m, 11 + b, "UI\\STSBTNAA.PCX");
+    SetItemAltPicture(m, 11 + b, "UI\\STSBTNAB.PCX");
+  }
+  item(14, 20, 222, 232, 34, nullptr, 0, 0);
+  item(18, 350, 88, 22, 22, ScrollInventoryList, -1, 0);
+  item(19, 350, 198, 22, 22, ScrollInventoryList, 1, 0);
+  for (int n = 0; n < QUICK_SLOTS; ++n) item(20 + n, 262 + 37 * (n % 3), 222 + 23 * (n / 3), 34, 21, AssignQuickSlot, n, '1' + n);
+  for (int k = 0; k < INVENTORY_ROWS; ++k) {
+    const int y = 88 + 22 * k;
+    item(26 + k, 60, y, 230, 22, SelectInventoryRow, k, 0);
+    item(32 + k, 290, y, 56, 22, SelectInventoryRow, k, 0);
+    item(38 + k, 22, y, 38, 22, nullptr, k, 0);
+    item(44 + k, 22, y, 19, 22, InventoryPlusClick, k, 0);
+    item(50 + k, 41, y, 19, 22, InventoryMinusClick, k, 0);
+  }
+  for (int id = 1; id <= 55; ++id) SetItemFlags(m, id, MF_NO_TEXT);
+}
+
+void redraw_and_wait() {
+  DrawMenus();
+  present_frame();
+  wait_ticks(4);
+}
+
+}  // namespace
+
+int InventoryListCount() {
+  Inventory* inv = shown_inventory();
+  if (!inv) return 0;
+  return usable_only() ? CountUsableOfClass(inv, InventoryPanel.tab) : CountOfClass(inv, InventoryPanel.tab);
+}
+
+int InventoryListRecord(int n) {
+  Inventory* inv = shown_inventory();
+  if (!inv || n < 0) return -1;
+  const InventoryCursor c = NthOfClass(inv, n, InventoryPanel.tab, usable_only());
+  return ItemInstanceOf(c.current) ? c.current : -1;
+}
+
+int InventoryRecipientCount() { return static_cast<int>(g_recipients.size()); }
+
+const char* InventoryDescriptionText() {
+  g_description.clear();
+  if (InventoryGiveMode) {
+    g_description = "Select character to receive item.";
+  } else if (const ItemInstance* it = record_of(InventoryPanel.selectedRow)) {
+    g_description = text_of(ItemCatalogue[it->row].descriptionText);
+  } else if (InventoryPanel.tab == ITEM_SPELL && InventoryPrepMode) {
+    const int h = InventoryPanel.character;
+    for (int kind = 0; kind < 2; ++kind) {
+      if (adventures().SpellSlots(h, kind, 1) <= 0) continue;
+      g_description += text_of(kind == 0 ? 304 : 305);
+      for (int level = 1; level <= (kind == 0 ? 7 : 9); ++level) {
+        const int slots = adventures().SpellSlots(h, kind, level);
+        if (slots <= 0) break;
+        if (level > 1) g_description += "/";
+        g_description += std::to_string(std::max(0, slots - adventures().CountMemorizedSpells(h, kind, level)));
+      }
+      g_description += "\n";
+    }
+  }
+  return g_description.c_str();
+}
+
+intptr_t ShowInventory(intptr_t, intptr_t data) {
+  const int handle = static_cast<int16_t>(data & 0xFFFF);
+  const CharacterAccess& a = GetCharacterAccess();
+  if (handle == -1 || !a.record || !a.record(handle)) {
+    DebugTrace("couldn't show invntory because handle was fERROR\n");
+    return 0;
+  }
+  InventoryPanel.selectedRow = -1;
+  InventoryPanel.topRow = 0;
+  InventoryPanel.character = static_cast<int16_t>(handle);
+  items_core().SetInventoryOwner(handle);
+  set_items();
+  SelectInventoryTab(0, InventoryPanel.tab);
+  HandleLock lock(handle);
+  if (field_battle() || InventoryPrepMode) {
+    const uint8_t* r = lock.record();
+    for (int k = 0; r && k < 2; ++k)
+      if (r[95 + 6 * k] == 3 || r[95 + 6 * k] == 4) SelectInventoryTab(0, ITEM_SPELL);
+  }
+  if (InventoryPanel.tab > 4) SelectInventoryTab(0, 1);
+  if ((data >> 16) != 0) CloseMenu(MENU_STAT_CARD);
+  SetItemData(MENU_INVENTORY, 3, handle);
+  if (!IsMenuOpen(MENU_INVENTORY)) OpenMenu(MENU_INVENTORY);
+  return 0;
+}
+
+intptr_t PaintInventoryScreen(intptr_t, intptr_t) {
+  if (!IsMenuOpen(MENU_INVENTORY)) return 0;
+  HandleLock lock(InventoryPanel.character);
+  SetFont(2);
+  centred(MENU_INVENTORY, 1, "^F02" + text_of(InventoryGiveMode ? 302 : InventoryPrepMode ? 286 : 287), BRIGHT);
+  centred(MENU_INVENTORY, 2, "^F02" + text_of(288), LABEL);
+  centred(MENU_INVENTORY, 3, "^F02" + text_of(InventoryGiveMode ? 21 : 289), LABEL);
+  paint_rows();
+  paint_description();
+  if (!InventoryGiveMode) {
+    paint_quick_slots();
+    paint_tabs();
+    paint_buttons();
+  }
+  char name[80];
+  std::snprintf(name, sizeof name, "^F03%s", character_name().c_str());
+  centred(MENU_INVENTORY, 4, name, NAME_COLOUR);
+  highlights().Tick();
+  return 0;
+}
+
+intptr_t SelectInventoryTab(intptr_t word, intptr_t t) {
+  if (t < 0 || t > 4) return 0;
+  if (right_click() && word != 0) {
+    static const int topics[5] = {197, 200, 198, 206, 201};
+    if (t == ITEM_SPELL && InventoryPrepMode)
+      show_help(1608, 1616, 198);
+    else
+      show_help(1606 + static_cast<int>(t), 1611 + static_cast<int>(t), topics[t]);
+    return 0;
+  }
+  if (InventoryGiveMode) return 0;
+  for (int i = 6; i <= 10; ++i) highlights().Subdue(i);
+  highlights().Highlight(6 + t, -1);
+  InventoryPanel.topRow = 0;
+  InventoryPanel.selectedRow = -1;
+  InventoryPanel.tab = static_cast<uint8_t>(t);
+  return 0;
+}
+
+intptr_t ScrollInventoryList(intptr_t word, intptr_t delta) {
+  flash(item_of(word));
+  if (InventoryGiveMode) {
+    if (InventoryPanel.giveTopRow + delta < InventoryRecipientCount() - 5) InventoryPanel.giveTopRow += static_cast<int16_t>(delta);
+    if (InventoryPanel.giveTopRow < 0) InventoryPanel.giveTopRow = 0;
+    return 0;
+  }
+  if (InventoryPanel.topRow + delta < InventoryListCount() - 5) InventoryPanel.topRow += static_cast<int16_t>(delta);
+  if (InventoryPanel.topRow < 0) InventoryPanel.topRow = 0;
+  return 0;
+}
+
+intptr_t SelectInventoryRow(intptr_t, intptr_t k) {
+  if (InventoryGiveMode) {
+    const int n = InventoryPanel.giveTopRow + static_cast<int>(k);
+    InventoryPanel.giveSelection =
+        static_cast<int16_t>(n == InventoryPanel.giveSelection || n >= InventoryRecipientCount() ? -1 : n);
+    return 0;
+  }
+  const int n = InventoryPanel.topRow + static_cast<int>(k);
+  InventoryPanel.selectedRow = static_cast<int16_t>(n == InventoryPanel.selectedRow ? -1 : n);
+  return 0;
+}
+
+namespace {
+intptr_t plus_minus(intptr_t word, intptr_t k, bool plus) {
+  if (InventoryGiveMode) return 0;
+  Inventory* inv = shown_inventory();
+  if (!inv) return 0;
+  const int n = InventoryPanel.topRow + static_cast<int>(k);
+  if (InventoryPanel.tab == ITEM_SPELL && InventoryPrepMode) {
+    flash(item_of(word));
+    const int index = InventoryListRecord(n);
+    ItemInstance* it = ItemInstanceOf(index);
+    if (!it) return 0;
+    if (plus) {
+      if (adventures().CanMemorizeSpell(InventoryPanel.character, it->row) && it->count < 32767) ++it->count;
+    } else if (it->count > 0) {
+      if (--it->count == 0)
+        for (int s = 0; s < QUICK_SLOTS; ++s)
+          if (inv->slot(s) == index) inv->set_slot(s, NoItem);
+    }
+    return 0;
+  }
+  ToggleEquip(inv, n, InventoryPanel.tab);
+  InventoryPanel.selectedRow = static_cast<int16_t>(n);
+  return 0;
+}
+}  // namespace
+
+intptr_t InventoryPlusClick(intptr_t word, intptr_t k) { return plus_minus(word, k, true); }
+intptr_t InventoryMinusClick(intptr_t word, intptr_t k) { return plus_minus(word, k, false); }
+
+intptr_t InventoryUseButton(intptr_t word, intptr_t) {
+  if (right_click()) {
+    show_help(1604, 1605, 195);
+    return 0;
+  }
+  if (InventoryGiveMode || InventoryPrepMode || InventoryPanel.selectedRow < 0 || InventoryPanel.tab == ITEM_REALM_SPELL)
+    return 0;
+  const uint8_t* r = shown_record();
+  if (!r || adventures().CurrentHitPoints(InventoryPanel.character) <= 0) return 0;
+  flash(item_of(word));
+  Inventory* inv = shown_inventory();
+  const InventoryCursor found = NthOfClass(inv, InventoryPanel.selectedRow, InventoryPanel.tab, usable_only());
+  if (!ItemInstanceOf(found.current)) return 0;
+  highlights().Clear();
+  CloseMenu(MENU_INVENTORY);
+  items_core().SetInventoryOwner(-1);
+  RefreshMenus();
+  InventoryCursor c = found;
+  UseItemAtCursor(c);
+  return 0;
+}
+
+intptr_t InventoryDropButton(intptr_t word, intptr_t) {
+  if (right_click()) {
+    show_help(1600, 1601, 196);
+    return 0;
+  }
+  if (InventoryGiveMode || InventoryPanel.selectedRow < 0) return 0;
+  Inventory* inv = shown_inventory();
+  InventoryCursor c = NthOfClass(inv, InventoryPanel.selectedRow, InventoryPanel.tab, usable_only());
+  ItemInstance* it = ItemInstanceOf(c.current);
+  if (!it) return 0;
+  if (InventoryPanel.tab == ITEM_SPELL && InventoryPrepMode) {
+    flash(item_of(word));
+    if (it->count > 0) --it->count;
+    return 0;
+  }
+  if (InventoryPanel.tab != ITEM_OBJECT && InventoryPanel.tab != ITEM_MAGIC) return 0;
+  flash(item_of(word));
+  if (map_up()) return 0;
+  // Laid where the followed avatar's body stands; without one (a field
+  // battle, a stale avatar) nothing is dropped.
+  const int thing = viewFocusOn ? viewFocusThing : -1;
+  if (!mythings || thing < 0 || thing >= MAX_THINGS || !mythings[thing].linked()) return 0;
+  DropItemInWorld(c, mythings[thing].x, mythings[thing].y);
+  InventoryPanel.selectedRow = -1;
+  return 0;
+}
+
+intptr_t InventoryGiveButton(intptr_t word, intptr_t) {
+  if (right_click()) {
+    show_help(1602, 1603, 193);
+    return 0;
+  }
+  if (InventoryGiveMode || InventoryPanel.selectedRow < 0) return 0;
+  const int tab = InventoryPanel.tab;
+  if (map_up() && ((tab == ITEM_SPELL && !InventoryPrepMode) || (tab != ITEM_SPELL && iGameType == 2))) return 0;
+  flash(item_of(word));
+  Inventory* inv = shown_inventory();
+  InventoryCursor c = NthOfClass(inv, InventoryPanel.selectedRow, tab, usable_only());
+  ItemInstance* it = ItemInstanceOf(c.current);
+  if (!it) return 0;
+  if (tab == ITEM_SPELL) {
+    if (InventoryPrepMode && adventures().CanMemorizeSpell(InventoryPanel.character, it->row) && it->count < 32767)
+      ++it->count;
+    return 0;
+  }
+  if (tab == ITEM_REALM_SPELL || tab == ITEM_POWER || (it->marks & ITEM_EQUIPPED)) return 0;
+  g_give_row = it->row;
+  g_give_source = InventoryPanel.character;
+  g_give_target = -1;
+  RemoveOneItem(c, 1);
+  InventoryGiveMode = 1;
+  InventoryPanel.giveTopRow = 0;
+  InventoryPanel.giveSelection = -1;
+  list_recipients();
+  return 0;
+}
+
+intptr_t AssignQuickSlot(intptr_t, intptr_t n) {
+  if (right_click()) {
+    show_help(1617, 1618 + static_cast<int>(n), 202);
+    return 0;
+  }
+  if (InventoryGiveMode || n < 0 || n >= QUICK_SLOTS) return 0;
+  Inventory* inv = shown_inventory();
+  if (!inv) return 0;
+  const int slot = static_cast<int>(n);
+  if (InventoryPanel.selectedRow < 0) {
+    if (GetQuickSlot(inv, slot) >= 0) ClearQuickSlot(inv, slot);
+    return 0;
+  }
+  const int index = InventoryListRecord(InventoryPanel.selectedRow);
+  const ItemInstance* it = ItemInstanceOf(index);
+  if (!it || it->count < 1 || EquipCategoryTable[it->row] != 0) return 0;
+  if (GetQuickSlot(inv, slot) == index) {
+    inv->set_slot(slot, NoItem);
+    return 0;
+  }
+  if (FindQuickSlotOfIndex(inv, index) >= 0) return 0;
+  const uint32_t status = SendItemMessage(inv, it->row, ITEM_EQUIP);
+  if (status == ITEM_REFUSED) {
+    ShowDescriptionPopup(text_of(1586).c_str(), text_of(1593).c_str());
+  } else if (status == ITEM_SHOWN) {
+    ShowDescriptionPopup(text_of(1586).c_str(), text_of(1589).c_str());
+  } else if (status != 0xfc00) {
+    inv->set_slot(slot, index);
+  }
+  return 0;
+}
+
+intptr_t InventoryStatCardButton(intptr_t, intptr_t) {
+  if (InventoryGiveMode) return 0;
+  InventoryToStatCard();
+  return 0;
+}
+
+void InventoryToStatCard() {
+  const int handle = InventoryPanel.character;
+  Inventory* inv = CharacterInventoryOf(handle);
+  const int id = inv ? inv->characterId() : 0;
+  const uint32_t flip = MF_CARD_FLIP | MF_MARBLE;
+  const int64_t card = GetItemFlags(MENU_STAT_CARD, 0), own = GetItemFlags(MENU_INVENTORY, 0);
+  for (int m : {MENU_STAT_CARD, MENU_INVENTORY}) {
+    ClearItemFlags(m, 0, MF_ZOOM);
+    SetItemFlags(m, 0, flip);
+  }
+  flash(3);
+  highlights().Clear();
+  CloseMenu(MENU_INVENTORY);
+  items_core().SetInventoryOwner(-1);
+  InventoryPrepMode = 0;
+  if (id > 0) domain_services().ShowStatCard(id, HomeRealm);
+  for (int m : {MENU_STAT_CARD, MENU_INVENTORY}) {
+    ClearItemFlags(m, 0, flip);
+    SetItemFlags(m, 0, static_cast<uint32_t>((m == MENU_STAT_CARD ? card : own) & (MF_ZOOM | flip)));
+  }
+}
+
+intptr_t CloseInventory(intptr_t, intptr_t) {
+  if (InventoryGiveMode) {
+    if (g_give_target < 0 && InventoryPanel.giveSelection >= 0 && InventoryPanel.giveSelection < InventoryRecipientCount())
+      g_give_target = static_cast<int16_t>(g_recipients[static_cast<size_t>(InventoryPanel.giveSelection)]);
+    if (g_give_target < 0) g_give_target = g_give_source;
+    uint8_t result = 0;
+    {
+      HandleLock lock(g_give_target);
+      Inventory* to = CharacterInventoryOf(g_give_target);
+      result = to ? GiveItem(to, g_give_row) : 0;
+    }
+    if (!(result & ADD_TAKEN)) {
+      ShowDescriptionPopup(kind_name(g_give_row).c_str(), text_of(1591).c_str());
+      HandleLock lock(g_give_source);
+      if (Inventory* back = CharacterInventoryOf(g_give_source)) GiveItem(back, g_give_row);
+    }
+    InventoryPanel.selectedRow = -1;
+    InventoryGiveMode = 0;
+    g_give_target = -1;
+    return 0;
+  }
+  SetItemPressed(MENU_INVENTORY, 2, 1);
+  redraw_and_wait();
+  SetItemPressed(MENU_INVENTORY, 2, 0);
+  redraw_and_wait();
+  InventoryPrepMode = 0;
+  highlights().Clear();
+  CloseMenu(MENU_INVENTORY);
+  items_core().SetInventoryOwner(-1);
+  RefreshMenus();
+  return 0;
+}

@@ -1,0 +1,175 @@
+// The inventory screen's rules without a display: the list of a tab, the
+// scroll limits, the spells listed by mode, the quick-slot toggle, a give
+// without a recipient, the spells tab of a caster in a field battle, and
+// the right-click help.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "items/catalogue.h"
+#include "items/inventory.h"
+#include "items/inventory_screen.h"
+#include "items/item_service.h"
+#include "platform/input.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
+#include "platform/services/services.h"
+
+namespace {
+
+constexpr int OWNER = 0x7F07;
+uint8_t g_record[173];
+uint8_t* record_of(int handle) { return handle == OWNER ? g_record : nullptr; }
+
+std::vector<std::string> g_help;
+class HelpRecorder : public NullFrontEnd {
+ public:
+  void ShowHelpPanel(int title, int body, int topic) override {
+    g_help.push_back(std::to_string(title) + " " + std::to_string(body) + " " + std::to_string(topic));
+  }
+};
+bool g_map_up = false;
+class MapScreen : public NullDomainScreen {
+ public:
+  bool DomainMapUp() override { return g_map_up; }
+};
+int g_battle = 0;
+int FieldBattle() { return g_battle; }
+
+class InventoryScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetItemPool();
+    ClearItemHandlers();
+    std::memset(g_record, 0, sizeof g_record);
+    std::strcpy(reinterpret_cast<char*>(g_record + 114), "Mormir");
+    g_record[95] = 0;  // a fighter
+    g_record[101] = 255;
+    CharacterAccess a;
+    a.record = record_of;
+    SetCharacterAccess(a);
+    set_front_end(&help_);
+    set_domain_screen(&map_);
+    ItemsFieldBattleRunning = FieldBattle;
+    g_map_up = false;
+    g_battle = 0;
+    g_help.clear();
+    iMouseButton = 1;
+    InventoryPrepMode = InventoryGiveMode = 0;
+    InventoryPanel.tab = 1;
+    inv_ = CharacterInventoryOf(OWNER);
+    InitInventory(inv_, OWNER, 1031);
+  }
+  void TearDown() override {
+    items_core().SetInventoryOwner(-1);
+    reset_services();
+    SetCharacterAccess({});
+    ItemsFieldBattleRunning = [] { return 0; };
+    iMouseButton = 0;
+    InventoryPrepMode = InventoryGiveMode = 0;
+  }
+  void open() { ShowInventory(0, OWNER); }
+  Inventory* inv_ = nullptr;
+  HelpRecorder help_;
+  MapScreen map_;
+};
+
+TEST_F(InventoryScreen, ScrollingStopsWhenTheLastSixRowsShow) {
+  for (int row = 51; row <= 58; ++row) AddItem(inv_, row, 1, 0);  // eight magic items
+  open();
+  ASSERT_EQ(InventoryPanel.tab, ITEM_MAGIC);
+  ASSERT_EQ(InventoryListCount(), 8);
+  std::vector<int> tops;
+  for (int i = 0; i < 4; ++i) {
+    ScrollInventoryList(0, 1);
+    tops.push_back(InventoryPanel.topRow);
+  }
+  EXPECT_EQ(tops, (std::vector<int>{1, 2, 2, 2}));
+  for (int i = 0; i < 4; ++i) ScrollInventoryList(0, -1);
+  EXPECT_EQ(InventoryPanel.topRow, 0);
+  // A row past the end selects nothing real.
+  SelectInventoryRow(0, 5);
+  SelectInventoryRow(0, 5);  // the same row again: unselected
+  EXPECT_EQ(InventoryPanel.selectedRow, -1);
+  InventoryPanel.topRow = 2;
+  SelectInventoryRow(0, 5);
+  EXPECT_EQ(InventoryPanel.selectedRow, 7);
+  EXPECT_GE(InventoryListRecord(7), 0);
+  EXPECT_EQ(InventoryListRecord(8), -1);
+}
+
+TEST_F(InventoryScreen, TheSpellsTabListsMemorisedSpellsOnlyInAnAdventure) {
+  AddItem(inv_, 170, 0, 0);  // known, not memorised
+  AddItem(inv_, 171, 2, 0);  // memorised twice
+  open();
+  SelectInventoryTab(0, ITEM_SPELL);
+  EXPECT_EQ(InventoryListCount(), 1);  // neither the realm map nor preparation
+  g_map_up = true;
+  EXPECT_EQ(InventoryListCount(), 2);
+  g_map_up = false;
+  InventoryPrepMode = 1;
+  EXPECT_EQ(InventoryListCount(), 2);
+}
+
+TEST_F(InventoryScreen, AQuickSlotTakesAnItemOnceAndGivesItBack) {
+  AddItem(inv_, 64, 1, 0);  // a potion
+  open();
+  SelectInventoryRow(0, 0);
+  const int potion = InventoryListRecord(0);
+  AssignQuickSlot(0, 2);
+  EXPECT_EQ(GetQuickSlot(inv_, 2), potion);
+  AssignQuickSlot(0, 4);  // already readied in slot 3: nothing
+  EXPECT_EQ(GetQuickSlot(inv_, 4), -1);
+  AssignQuickSlot(0, 2);  // the same slot again empties it
+  EXPECT_EQ(GetQuickSlot(inv_, 2), -1);
+}
+
+TEST_F(InventoryScreen, AGiveWithNobodyChosenGoesBackToTheOwner) {
+  AddItem(inv_, 64, 2, 0);
+  open();
+  SelectInventoryRow(0, 0);
+  InventoryGiveButton(0, 0);
+  ASSERT_EQ(InventoryGiveMode, 1);
+  InventoryCursor c = StartCursor(inv_);
+  ASSERT_TRUE(SeekItem(c, 64));
+  EXPECT_EQ(ItemInstanceOf(c.current)->count, 1);  // one unit in transit
+  EXPECT_EQ(InventoryRecipientCount(), 0);
+  CloseInventory(0, 0);  // Done
+  EXPECT_EQ(InventoryGiveMode, 0);
+  c = StartCursor(inv_);
+  ASSERT_TRUE(SeekItem(c, 64));
+  EXPECT_EQ(ItemInstanceOf(c.current)->count, 2);
+}
+
+TEST_F(InventoryScreen, ACasterInAFieldBattleOpensOnTheSpellsTab) {
+  g_battle = 1;
+  g_record[95] = 4;  // a wizard
+  open();
+  EXPECT_EQ(InventoryPanel.tab, ITEM_SPELL);
+  g_battle = 0;
+  g_record[95] = 0;
+  InventoryPanel.tab = 0;
+  open();
+  EXPECT_EQ(InventoryPanel.tab, ITEM_OBJECT);  // the tab survives
+  // A handle of no character opens nothing.
+  InventoryPanel.character = OWNER;
+  ShowInventory(0, 0x7F08);
+  EXPECT_EQ(InventoryPanel.character, OWNER);
+}
+
+TEST_F(InventoryScreen, ARightClickShowsHelpAndChangesNothing) {
+  open();
+  iMouseButton = 2;
+  SelectInventoryTab(15 << 16 | 8, 2);
+  InventoryUseButton(15 << 16 | 11, 0);
+  InventoryDropButton(15 << 16 | 12, 0);
+  InventoryGiveButton(15 << 16 | 13, 0);
+  AssignQuickSlot(15 << 16 | 23, 3);
+  EXPECT_EQ(InventoryPanel.tab, ITEM_MAGIC);
+  EXPECT_EQ(g_help, (std::vector<std::string>{"1608 1613 198", "1604 1605 195", "1600 1601 196", "1602 1603 193",
+                                              "1617 1621 202"}));
+}
+
+}  // namespace

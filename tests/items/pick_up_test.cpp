@@ -1,0 +1,166 @@
+// Taking items in an exploring scene and the debug line's reach into the
+// items: theft from a guarded castle, a fallen member's body, the names on
+// a right click, and INV/USE through ItemsCore.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine3d/thing_kinds.h"
+#include "engine3d/things.h"
+#include "gamestate/records.h"
+#include "items/catalogue.h"
+#include "items/inventory.h"
+#include "items/item_service.h"
+#include "items/pick_up.h"
+#include "platform/services/actors.h"
+#include "platform/services/adventures.h"
+#include "platform/services/services.h"
+
+namespace {
+
+// ---- theft ----
+
+TEST(PickUp, TheftLowersBothRelationsToTwoOnlyWhenTheRulesAllow) {
+  struct Case {
+    const char* what;
+    int site, home;
+    int before_sh, before_hs;
+    int after_sh, after_hs;
+  } cases[] = {
+      {"friends become wary both ways", 7, 3, 5, 4, 2, 2},
+      {"already at 2 or below: unchanged", 7, 3, 2, 1, 2, 1},
+      {"the same realm: nothing", 3, 3, 5, 5, 5, 5},
+      {"no site realm (-2): nothing", -2, 3, 5, 5, 5, 5},
+      {"realm 15 is never wronged", 15, 3, 5, 5, 5, 5},
+      {"a site realm past the columns: one way only", 40, 3, 5, 5, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int s = c.site < 0 ? 7 : c.site, h = c.home;
+    const uint8_t keep_sh = RealmStatus[s][h], keep_hs = s < MATRIX_COLUMNS ? RealmStatus[h][s] : 0;
+    RealmStatus[s][h] = static_cast<uint8_t>(0x30 | c.before_sh);
+    if (s < MATRIX_COLUMNS) RealmStatus[h][s] = static_cast<uint8_t>(0x30 | c.before_hs);
+    MarkCastleTheft(c.site, c.home);
+    EXPECT_EQ(RealmStatus[s][h], 0x30 | c.after_sh);  // the marks stay
+    if (s < MATRIX_COLUMNS) EXPECT_EQ(RealmStatus[h][s], 0x30 | c.after_hs);
+    RealmStatus[s][h] = keep_sh;
+    if (s < MATRIX_COLUMNS) RealmStatus[h][s] = keep_hs;
+  }
+}
+
+TEST(PickUp, GuardedCastlesAreKnownByTheirWholeStem) {
+  EXPECT_TRUE(IsGuardedCastleScene(GuardedCastleScenes[0]));
+  EXPECT_TRUE(IsGuardedCastleScene("castle07"));
+  EXPECT_FALSE(IsGuardedCastleScene("CASTLE0"));
+  EXPECT_FALSE(IsGuardedCastleScene("CASTLE071"));
+  EXPECT_FALSE(IsGuardedCastleScene("demo1"));
+  EXPECT_FALSE(IsGuardedCastleScene(nullptr));
+  for (const char* s : GuardedCastleScenes) EXPECT_EQ(std::strlen(s), 8u);
+}
+
+// ---- clicks on things ----
+
+std::vector<int> g_opened;
+uint8_t g_record[173];
+int g_hit_points = 0;
+
+class RecordingItems : public ItemsCore {
+ public:
+  void ShowInventory(int character) override { g_opened.push_back(character); }
+};
+class Party : public NullAdventures {
+ public:
+  int PartyMemberHandle(int slot) override { return slot == 1 ? 40 : -1; }
+  uint8_t* CharacterRecordBytes(int handle) override { return handle == 0x7F05 ? g_record : nullptr; }
+  int CurrentHitPoints(int) override { return g_hit_points; }
+};
+class Bodies : public NullActors {
+ public:
+  int AvatarBodyThing(int avatar) override { return avatar == 40 ? 5 : -1; }
+  int AvatarCharacter(int avatar) override { return avatar == 40 ? 0x7F05 : -1; }
+};
+
+TEST(PickUp, AFallenMembersBodyOpensItsInventoryAndALivingOneNothing) {
+  RecordingItems rec;
+  Party party;
+  Bodies bodies;
+  set_items(&rec);
+  set_adventures(&party);
+  set_actors(&bodies);
+  std::vector<ThingRecord> table(MAX_THINGS);
+  std::memset(table.data(), 0, sizeof(ThingRecord) * table.size());
+  ThingRecord* was = mythings;
+  mythings = table.data();
+  table[5].kind = 7;  // a figure, no item kind
+  ASSERT_EQ(ItemRowOfThing(7), NO_ITEM_ROW);
+  g_opened.clear();
+  g_hit_points = 3;
+  PickUpThing(1, 5);
+  EXPECT_TRUE(g_opened.empty());
+  g_hit_points = 0;
+  PickUpThing(1, 5);
+  EXPECT_EQ(g_opened, std::vector<int>{0x7F05});
+  PickUpThing(1, 6);  // nobody's body
+  PickUpThing(1, -1);
+  PickUpThing(1, MAX_THINGS);
+  EXPECT_EQ(g_opened.size(), 1u);
+  mythings = was;
+  reset_services();
+}
+
+// ---- the debug line ----
+
+std::vector<std::string> g_uses;
+uint32_t Recording(uint32_t key, int32_t argument, int32_t message) {
+  g_uses.push_back(std::to_string(key & 0xFFFF) + " " + std::to_string(key >> 16) + " " + std::to_string(argument) +
+                   " " + std::to_string(message) + " " + std::to_string(StifleMessages));
+  return ITEM_DONE;
+}
+
+uint8_t g_owner_record[173];
+uint8_t* access_record(int handle) { return handle == 0x7F09 ? g_owner_record : nullptr; }
+
+TEST(DebugLine, InvAndUseReachTheOwnersInventoryAndTheRowsHandler) {
+  ResetItemPool();
+  ClearItemHandlers();
+  CharacterAccess a;
+  a.record = access_record;
+  SetCharacterAccess(a);
+  ItemsCore& core = items_core();
+  Inventory* inv = CharacterInventoryOf(0x7F09);
+  ASSERT_NE(inv, nullptr);
+  InitInventory(inv, 0x7F09, 1009);
+  core.SetInventoryOwner(-1);  // no inventory screen open
+  EXPECT_EQ(core.InventoryOwner(), -1);
+  for (int row : {0, 1, 263}) EXPECT_TRUE(core.CatalogueRowExists(row)) << row;
+  for (int row : {-1, 264, 70000}) EXPECT_FALSE(core.CatalogueRowExists(row)) << row;
+  // INV: added with the messages stifled; a count out of range is clamped.
+  SetItemHandler(ItemCatalogue[64].handlerName, Recording);
+  g_uses.clear();
+  EXPECT_EQ(core.AddCatalogueItem(0x7F09, 64, 2) & ADD_TAKEN, ADD_TAKEN);
+  ASSERT_EQ(g_uses.size(), 1u);
+  EXPECT_EQ(g_uses[0], "32521 64 " + std::to_string(ItemCatalogue[64].argument) + " 3 1");
+  EXPECT_EQ(StifleMessages, 0);
+  EXPECT_EQ(core.AddCatalogueItem(0x7F09, 64, -5) & ADD_STACKED, ADD_STACKED);
+  InventoryCursor c = StartCursor(inv);
+  ASSERT_TRUE(SeekItem(c, 64));
+  EXPECT_EQ(ItemInstanceOf(c.current)->count, 2);  // -5 added nothing, and was never stored
+  EXPECT_EQ(core.AddCatalogueItem(0x7F0A, 64, 1), 0);  // no such character
+  // USE: the row's handler with the owner and the row's argument.
+  g_uses.clear();
+  core.UseCatalogueRow(64, 0x7F09);
+  core.UseCatalogueRow(264, 0x7F09);
+  core.UseCatalogueRow(1, 0x7F09);  // no handler: nothing
+  ASSERT_EQ(g_uses.size(), 1u);
+  EXPECT_EQ(g_uses[0], "32521 64 " + std::to_string(ItemCatalogue[64].argument) + " 1 0");
+  core.SetInventoryOwner(0x7F09);
+  EXPECT_EQ(core.InventoryOwner(), 0x7F09);
+  core.CloseInventory(0x7F09);
+  EXPECT_EQ(core.InventoryOwner(), -1);
+  ClearItemHandlers();
+  SetCharacterAccess({});
+}
+
+}  // namespace
