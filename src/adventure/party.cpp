@@ -58,28 +58,27 @@ int member_slot(int avatar) {
   return -1;
 }
 
-// The follow slot an avatar owns: the party's copy beside the avatar's own
-// fields of a type-4 member.
+// The follow slot of a member: the party's copy, and the avatar's own
+// fields when it is a party member's body.
 void write_follow(int slot_index, int step, int avatar) {
   FollowSlot& f = g_party.follow[slot_index];
   f.step = static_cast<uint8_t>(step);
   f.handle = static_cast<int16_t>(avatar);
-  if (AvatarRecord* a = member_record(avatar)) {
+  if (AvatarRecord* a = member_record(avatar); a && a->behaviourType == 4) {
     a->area.member.trailStep = static_cast<uint8_t>(step);
     a->area.member.memberHandle = static_cast<int16_t>(avatar);
   }
 }
 
-void place_on_step(int avatar, int step) {
-  AvatarRecord* a = member_record(avatar);
-  if (!a || g_party.trail < 0 || step < 0 || step >= TRAIL_STEPS) return;
+void place_on_step(int thing, int step) {
+  if (thing < 0 || g_party.trail < 0 || step < 0 || step >= TRAIL_STEPS) return;
   const PartyTrailStep& s = g_party.steps[step];
   int32_t facing = s.angle;
   if (step < TRAIL_NEWEST) {
     const PartyTrailStep& n = g_party.steps[step + 1];
     facing = angle_to(s.x, s.y, n.x, n.y);
   }
-  g_world.place(a->thing, s.x, s.y, s.z, facing & 255);
+  g_world.place(thing, s.x, s.y, s.z, facing & 255);
 }
 
 bool standing_in(const ViewerState& v, int32_t sector) {
@@ -116,6 +115,8 @@ PartyTrailStep SnapshotViewer(const ViewerState& v) {
   s.floorKind = on_thing ? 1 : static_cast<uint8_t>(g_world.special_of(b.sector) & 0xFF);
   s.extra1 = b.fallHeight;
   s.extra2 = b.fallStartZ;
+  s.floor = b.floor;
+  s.hitMark = b.hitMark;
   return s;
 }
 
@@ -160,7 +161,7 @@ void CreatePartyTrail(const ViewerState& v) {
   g_party.leader = -1;
 }
 
-int AddPartyMember(int avatar) {
+int AddPartyMember(int avatar, int thing, bool flying, FollowSlot* joined) {
   if (avatar == -1) return 0;
   int i = 0;
   while (i < PARTY_MEMBERS && g_party.members[i] != -1) ++i;
@@ -168,25 +169,25 @@ int AddPartyMember(int avatar) {
   const int step = follow_step_of_slot(i);
   write_follow(i, step, avatar);
   if (i == 0) {
-    if (AvatarRecord* a = member_record(avatar)) {
-      viewer.body.flying = a->bit(AB_FLYING) ? 1 : 0;
-      viewer.body.thing = a->thing;
-    }
+    viewer.body.flying = flying ? 1 : 0;
+    viewer.body.thing = thing;
     g_party.leader = static_cast<int16_t>(avatar);
   }
   g_party.members[i] = static_cast<int16_t>(avatar);
-  place_on_step(avatar, step);
+  if (joined) *joined = g_party.follow[i];
+  place_on_step(thing, step);
   ++g_party.memberCount;
   return 1;
 }
 
-void RemovePartyMember(int avatar) {
+bool RemovePartyMember(int avatar) {
   const int i = member_slot(avatar);
-  if (i < 0) return;
+  if (i < 0) return false;
   g_party.members[i] = -1;
   g_party.follow[i] = FollowSlot{};
   if (g_party.memberCount > 0) --g_party.memberCount;
   if (g_party.leader == avatar) g_party.leader = -1;
+  return true;
 }
 
 int PartyTrailStepOf(int avatar) {

@@ -35,6 +35,9 @@ struct PartyTrailStep {
   int32_t standingThing;
   int32_t sector;
   int32_t extra1, extra2;
+  // Beside them, the floor height under the body and the hit mark.
+  int32_t floor;
+  uint8_t hitMark;
 };
 
 // What the party knows of each member's avatar: the trail step it stands on
@@ -82,12 +85,15 @@ void reset_trail_world();
 PartyTrailStep SnapshotViewer(const ViewerState& v);
 
 void CreatePartyTrail(const ViewerState& v);
-// 1 added, 0 not (avatar -1, or four members already).
-int AddPartyMember(int avatar);
+// 1 added, 0 not (avatar -1, or four members already). The avatar's body
+// thing is placed on its step; the leader's binds the viewer. joined (when
+// given) receives the step and the handle the avatar is listed under.
+int AddPartyMember(int avatar, int thing, bool flying, FollowSlot* joined = nullptr);
 void StepPartyTrail(const ViewerState& v);
 void FreePartyTrail();
-// A member's avatar was destroyed: its slot empties and the count drops.
-void RemovePartyMember(int avatar);
+// A member's avatar was destroyed: its slot empties and the count drops;
+// false when it held no slot.
+bool RemovePartyMember(int avatar);
 // The trail step a member stands on (-1 none: not a member).
 int PartyTrailStepOf(int avatar);
 

@@ -169,14 +169,13 @@ TEST_F(PartyTrail, TurningKeepsTheTrailAndStairsShiftItAtOnce) {
 TEST_F(PartyTrail, FollowersTakeSteps43_41_39AndNoFifthJoins) {
   CreatePartyTrail(v);
   for (int k = 0; k < 4; ++k) avatar(10 + k, 100 + k);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(AddPartyMember(10 + k), 1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(AddPartyMember(10 + k, 100 + k, false), 1);
   EXPECT_EQ(g_party.memberCount, 4);
   EXPECT_EQ(g_party.leader, 10);
   EXPECT_EQ(viewer.body.thing, 100) << "the viewer is bound to the leader's body";
   const int steps[4] = {49, 43, 41, 39};
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(PartyTrailStepOf(10 + k), steps[k]);
-    EXPECT_EQ(g_avatars[10 + k]->area.member.trailStep, steps[k]);
   }
   ASSERT_EQ(g_placed.size(), 4u);
   // The follower on 39 faces the step towards the leader.
@@ -185,15 +184,15 @@ TEST_F(PartyTrail, FollowersTakeSteps43_41_39AndNoFifthJoins) {
   EXPECT_EQ(g_placed[3].facing, angle_to(s[39].x, s[39].y, s[40].x, s[40].y) & 255);
   EXPECT_EQ(g_placed[0].facing, s[49].angle);
   avatar(20, 120);
-  EXPECT_EQ(AddPartyMember(20), 0);
-  EXPECT_EQ(AddPartyMember(-1), 0);
+  EXPECT_EQ(AddPartyMember(20, 120, false), 0);
+  EXPECT_EQ(AddPartyMember(-1, 1, false), 0);
   EXPECT_EQ(g_party.memberCount, 4);
   // A destroyed member empties its slot; the count never drops below 0.
   RemovePartyMember(12);
   EXPECT_EQ(g_party.members[2], -1);
   EXPECT_EQ(g_party.memberCount, 3);
   EXPECT_EQ(PartyTrailStepOf(12), -1);
-  EXPECT_EQ(AddPartyMember(20), 1) << "the emptied slot takes a newcomer";
+  EXPECT_EQ(AddPartyMember(20, 120, false), 1) << "the emptied slot takes a newcomer";
   EXPECT_EQ(PartyTrailStepOf(20), 41);
 }
 
@@ -275,7 +274,7 @@ TEST_F(PartyTrail, WalksOverMembersFindTheFirstAndSkipEmptySlots) {
   avatar(30, 1, AS_MOVING);
   avatar(31, 2, AS_SPECIAL);
   avatar(32, 3, AS_DEAD);
-  for (int h : {30, 31, 32}) AddPartyMember(h);
+  for (int h : {30, 31, 32}) AddPartyMember(h, h - 29, false);
   RemovePartyMember(30);
   EXPECT_EQ(FindPartyMember(IsStanceSixStatePredicate), 31);
   EXPECT_EQ(AnyPartyMember(IsStanceSixStatePredicate), 1);

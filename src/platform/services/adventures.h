@@ -159,6 +159,12 @@ class AdventureService {
   virtual bool PartyTrailStep(int step, PartyTrailPose* pose) { return false; }
   // The avatar handle in member slot 0..3 (-1 empty, or a slot outside).
   virtual int PartyMemberHandle(int slot) { return -1; }
+  // Adventure flow: 1 when a party member still in action carries an item
+  // of the thing kind (keys of locked lines, the quest item; without
+  // adventures nobody does), and the note panel with a string-table text
+  // (without adventures nothing opens).
+  virtual int PartyCarriesThing(int kind) { return 0; }
+  virtual void ShowNotePanel(int text) {}
 };
 
 class NullAdventures : public AdventureService {
