@@ -40,6 +40,7 @@ namespace {
 constexpr int COLOUR_TITLE = 31, COLOUR_LINE = 1;
 int32_t fRegentLost = 0;
 bool g_end_asked = false;
+bool g_end_pending = false;
 
 const char* text_or(int id, const char* fallback) {
   const char* t = GetString(id);
@@ -108,7 +109,9 @@ void paint_report(intptr_t word, bool victory) {
   int x = 0, y = 0;
   if (GetItemPos(menu, 0, &x, &y) != 0) return;
   SetFont(4);
-  PrintText(x + 60, y + 20, text_or(victory ? 307 : 308, victory ? "Victory" : "Defeat"), COLOUR_TITLE);
+  // A defeat that cost the realm its regent has the realm's defeat title.
+  const int title = victory ? 307 : fRegentLost ? 308 : 2286;
+  PrintText(x + 60, y + 20, text_or(title, victory ? "Victory" : "Defeat"), COLOUR_TITLE);
   SetFont(3);
   PrintTextArgs(x + 27, y + 100, COLOUR_LINE, text_or(2278, "The adventure ends in %s."),
                 {dv::FormatArg(text_or(victory ? 2279 : 2280, victory ? "victory" : "defeat"))});
@@ -334,7 +337,9 @@ intptr_t confirm_end(intptr_t word, intptr_t data) {
     SetScenePhase(s, PHASE_LEAVE);
     if (s->handler) s->handler(s);
   }
-  adventures().EndAdventure(0);
+  // The report opens once the dialog has gone (its closing gives the
+  // screen back as it was before the dialog).
+  g_end_pending = true;
   return 0;
 }
 
@@ -356,6 +361,12 @@ intptr_t paint_note(intptr_t, intptr_t text) {
   return 0;
 }
 }  // namespace
+
+void RunPendingEnd() {
+  if (!g_end_pending || IsMenuOpen(MENU_CONFIRM) || MenuClosingMark(MENU_CONFIRM)) return;
+  g_end_pending = false;
+  adventures().EndAdventure(0);
+}
 
 void ConfirmEndAdventure() {
   if (IsMenuOpen(MENU_CONFIRM)) return;

@@ -73,6 +73,9 @@ void AdventureFlow::FreePartyTrail() { ::FreePartyTrail(); }
 void AdventureFlow::StepPartyTrail() { ::StepPartyTrail(viewer); }
 void AdventureFlow::SettlePartyUnits(int first_unit) { adventure::SettlePartyUnits(first_unit); }
 
+void AdventureFlow::PartyExploreFrame() { adventure::RunPendingEnd(); }
+void AdventureFlow::CombatPhaseFrame() { adventure::RunPendingEnd(); }
+
 bool AdventureFlow::AnyPartyMemberActive() { return AnyPartyMember(is_active) != 0; }
 
 void AdventureFlow::AdventureKey(int which) {

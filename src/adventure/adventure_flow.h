@@ -73,6 +73,8 @@ void ApplySiteKeyRewards(int site_key, int party_realm);
 // The exploring keys: E asks to end the adventure (menu 5), S and I show
 // the leader's statistics and inventory.
 void ConfirmEndAdventure();
+// The confirmed end, once the dialog has closed (each frame of the scene).
+void RunPendingEnd();
 
 // The note panel (menu 59).
 void ShowNotePanel(int text);
@@ -96,6 +98,8 @@ class AdventureFlow : public CharacterAdventures {
   void SettlePartyUnits(int first_unit) override;
   bool AnyPartyMemberActive() override;
   void AdventureKey(int which) override;
+  void PartyExploreFrame() override;
+  void CombatPhaseFrame() override;
   bool AddPartyMember(int avatar, int thing, bool flying, PartyMembership* joined) override;
   bool RemovePartyMember(int avatar) override;
   bool PartyTrailStep(int step, PartyTrailPose* pose) override;

@@ -228,16 +228,19 @@ bool read_description(int site, char* out, size_t size) {
 
 // The leading font and width codes of a description ("^F03^W395...") are
 // set for the screen's box: a long text gets the small font. A text that
-// does not begin with both codes is printed as it is.
-void fit_description(char* text) {
+// does not begin with both codes keeps its characters and is given codes
+// of its own in front.
+std::string fit_description(char* text) {
   const size_t n = std::strlen(text);
-  if (n < 9 || text[0] != '^' || text[1] != 'F' || text[4] != '^' || text[5] != 'W') return;
+  const bool coded = n >= 9 && text[0] == '^' && text[1] == 'F' && text[4] == '^' && text[5] == 'W';
+  if (!coded) return std::string(n >= 850 ? "^F02" : "^F03") + "^W395" + text;
   const bool long_text = n >= 850;
   text[2] = '0';
   text[3] = long_text ? '2' : '3';
   text[6] = '3';
   text[7] = '9';
   text[8] = '5';
+  return text;
 }
 
 void select_start_button(bool live) {
@@ -336,8 +339,8 @@ intptr_t PaintAdventureSiteSelect(intptr_t, intptr_t) {
   }
   static char description[DESCRIPTION_SIZE];
   if (read_description(entry, description, sizeof description)) {
-    fit_description(description);
-    PrintTextArgs(224, 281, COLOUR_TEXT, description);
+    const std::string fitted = fit_description(description);
+    PrintText(224, 281, fitted.c_str(), COLOUR_TEXT);
   }
   if (const char* stem = site_stem(entry)) {
     char name[64];
