@@ -123,7 +123,7 @@ void paint_report(intptr_t word, bool victory) {
   bool anyone = false;
   for (int16_t h : g_party.members) {
     if (h == -1) continue;
-    const AvatarRecord* a = avatar_record(h);
+    const AvatarRecord* a = PartyMemberRecord(h);
     const uint8_t* r = a ? record_of(a->character) : nullptr;
     if (!r) continue;
     const std::string name = member_name(r);
@@ -199,14 +199,14 @@ void ApplySiteKeyRewards(int site_key, int party_realm) {
 }
 
 void EndAdventure(int send) {
-  const int carried = PartyCarriesThing(get_quest_thing_type());
+  const int carried = adventures().PartyCarriesThing(get_quest_thing_type());
   full_resolution();
   fRegentLost = 0;
   int living = 0;
   const int home_regent = ValidRealm(HomeRealm) ? static_cast<int>(realm[HomeRealm].regent()) : -1;
   for (int16_t h : g_party.members) {
     if (h == -1) continue;
-    const AvatarRecord* a = avatar_record(h);
+    const AvatarRecord* a = PartyMemberRecord(h);
     if (!down(a)) {
       ++living;
       continue;
@@ -222,7 +222,7 @@ void EndAdventure(int send) {
   if (living >= 1) {
     int32_t gold = 0;
     for (int16_t h : g_party.members) {
-      const AvatarRecord* a = h == -1 ? nullptr : avatar_record(h);
+      const AvatarRecord* a = h == -1 ? nullptr : PartyMemberRecord(h);
       uint8_t* r = a ? record_of(a->character) : nullptr;
       if (!r) continue;
       gold += read32(r + 110);
@@ -231,7 +231,7 @@ void EndAdventure(int send) {
     }
     lAdventureTreasure = gold + lTreasureItems;
     for (int16_t h : g_party.members) {
-      const AvatarRecord* a = h == -1 ? nullptr : avatar_record(h);
+      const AvatarRecord* a = h == -1 ? nullptr : PartyMemberRecord(h);
       const uint8_t* r = a && !down(a) ? record_of(a->character) : nullptr;
       if (!r) continue;
       const int32_t share = is_rogue(r) ? lAdventureTreasure * 2 / living : lAdventureTreasure / living;
@@ -252,7 +252,7 @@ void EndAdventure(int send) {
     if (tell) n.SendAdventureEnd();
     const int32_t bonus = AdventureLaunch.lSiteTier * 10000;
     for (int16_t h : g_party.members) {
-      const AvatarRecord* a = h == -1 ? nullptr : avatar_record(h);
+      const AvatarRecord* a = h == -1 ? nullptr : PartyMemberRecord(h);
       if (a && !down(a) && record_of(a->character)) adventures().GainExperience(a->character, bonus / living, true);
     }
     open_report(MENU_VICTORY, VictoryReportPaint, CloseVictoryReport, 112);
@@ -288,10 +288,16 @@ void SettlePartyUnits(int first_unit) {
   } survivors[PARTY_MEMBERS];
   int n = 0;
   const bool queued = SceneRequest.loadPending != 0;
+  // Where the party came from: its followers carry no province of their own.
+  int home_province = 0;
+  if (ValidUnit(first_unit) && first_unit > 0) {
+    home_province = static_cast<int>(units[first_unit].province());
+    if (!home_province) home_province = static_cast<int>(units[first_unit].DestProvince());
+  }
   int u = first_unit;
   for (int guard = 0; ValidUnit(u) && u > 0 && guard < MAX_UNITS; ++guard) {
     const int avatar = map.UnitAvatar(u);
-    const AvatarRecord* a = avatar >= 0 ? avatar_record(avatar) : nullptr;
+    const AvatarRecord* a = avatar >= 0 ? PartyMemberRecord(avatar) : nullptr;
     const bool fallen = avatar >= 0 && down(a);
     const int next = units[u].NextUnit;
     const int next_province = ValidUnit(next) && next > 0 ? static_cast<int>(units[next].province()) : 0;
@@ -313,13 +319,20 @@ void SettlePartyUnits(int first_unit) {
     if (fallen) {
       DeleteUnit(u, net, 0);
     } else if (n < PARTY_MEMBERS) {
-      survivors[n++] = {u, province ? province : static_cast<int>(units[u].DestProvince())};
+      const int dest = static_cast<int>(units[u].DestProvince());
+      survivors[n++] = {u, province ? province : dest ? dest : home_province};
     }
     u = rest;
   }
   for (int i = 0; i < n; ++i) {
-    units[survivors[i].unit].set_province(0);
-    JoinStackInProvince(survivors[i].unit, survivors[i].province, net);
+    const int v = survivors[i].unit;
+    units[v].set_province(0);
+    // A survivor that finds no stack of its realm there heads one of its own.
+    if (!JoinStackInProvince(v, survivors[i].province, net)) {
+      units[v].set_not_head(0);
+      units[v].NextUnit = -1;
+      PublishMapField(MAP_UNIT, UF_PROVINCE, v, survivors[i].province, net);
+    }
   }
   for (int k = 0; k < MAX_UNITS; ++k) map.SetUnitAvatar(k, -1);
 }

@@ -95,6 +95,7 @@ void stop_liquid_loop() {
 }  // namespace
 
 TrailWorld& trail_world() { return g_world; }
+AvatarRecord* PartyMemberRecord(int handle) { return member_record(handle); }
 void reset_trail_world() { g_world = engine_world(); }
 
 PartyTrailStep SnapshotViewer(const ViewerState& v) {

@@ -81,6 +81,9 @@ TrailWorld& trail_world();
 // The engine's own world back (tests).
 void reset_trail_world();
 
+// The avatar record of a handle as the party reads it (through the world).
+AvatarRecord* PartyMemberRecord(int handle);
+
 // A snapshot of the viewer as the trail keeps it.
 PartyTrailStep SnapshotViewer(const ViewerState& v);
 

@@ -507,7 +507,8 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
       PublishMapField(MAP_UNIT, UF_NOT_HEAD, u, 1, send);
       r.set_DestProvince(units[first].DestProvince());
     }
-    r.set_province(static_cast<uint32_t>(from));
+    // The province goes with the chain's head; the followers travel in it.
+    r.set_province(first == u ? static_cast<uint32_t>(from) : 0u);
     last = u;
   }
   const AdventureSite& site = AdventureSiteTable[entry];

@@ -78,7 +78,7 @@ levelmaker::RawLevel adventure_level(bool cave) {
   m.thing(cave ? 60 : 460, 700, 0, 159);
   m.thing(cave ? 440 : 80, 960, 0, 199);
   m.thing(256, 760, 0, 561);
-  m.thing(256, 1190, 0, 359);
+  m.thing(256, 1190, 0, 387);
   return m.build();
 }
 
@@ -103,7 +103,7 @@ std::string scene_file(const std::string& name, int site, bool cave) {
   // The scene file's numbers count from the notes' and the dialogs' first
   // texts (2700 and 3400).
   s += "[Notes]\n1\n1 " + std::to_string(kNoteText + site - 2700) + "\n";
-  s += "[QuestThingType]\n359\n";
+  s += "[QuestThingType]\n387\n";
   s += "[OpeningDialog]\n" + std::to_string(kOpeningText + site - 3400) + "\n";
   return s;
 }
