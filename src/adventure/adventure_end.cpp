@@ -10,6 +10,7 @@
 #include "adventure/adventure_flow.h"
 #include "adventure/characters.h"
 #include "adventure/party.h"
+#include "adventure/scenarios.h"
 #include "engine3d/render.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
@@ -18,6 +19,7 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
+#include "gamestate/savegame.h"
 #include "gamestate/units.h"
 #include "items/inventory.h"
 #include "platform/display.h"
@@ -255,6 +257,8 @@ void EndAdventure(int send) {
       const AvatarRecord* a = h == -1 ? nullptr : PartyMemberRecord(h);
       if (a && !down(a) && record_of(a->character)) adventures().GainExperience(a->character, bonus / living, true);
     }
+    // A won scenario counts when its screen opens again.
+    if (iGameType == 2) ScenarioWon = 1;
     open_report(MENU_VICTORY, VictoryReportPaint, CloseVictoryReport, 112);
   } else {
     if (tell) n.SendAdventureEnd();

@@ -4,6 +4,7 @@
 
 #include "actors/avatars.h"
 #include "adventure/party.h"
+#include "adventure/scenarios.h"
 #include "engine3d/scene.h"
 #include "engine3d/viewer.h"
 #include "gamestate/domain_turn.h"
@@ -124,6 +125,8 @@ int AdventureFlow::PartyMemberHandle(int slot) {
 
 int AdventureFlow::PartyCarriesThing(int kind) { return ::PartyCarriesThing(kind); }
 void AdventureFlow::ShowNotePanel(int text) { adventure::ShowNotePanel(text); }
+void AdventureFlow::ClearScenarioSelection() { adventure::ClearScenarioSelection(); }
+void AdventureFlow::OpenAdventureScenarios() { adventure::OpenAdventureScenarios(); }
 
 AdventureFlow& adventure_flow() {
   static AdventureFlow flow;

@@ -107,6 +107,9 @@ class AdventureFlow : public CharacterAdventures {
   // Adventure flow: the items' key and quest tests, and the note panel.
   int PartyCarriesThing(int kind) override;
   void ShowNotePanel(int text) override;
+  bool ScenariosAvailable() override { return true; }
+  void ClearScenarioSelection() override;
+  void OpenAdventureScenarios() override;
 };
 
 AdventureFlow& adventure_flow();

@@ -11,6 +11,7 @@
 #include "adventure/character_rules.h"
 #include "adventure/characters.h"
 #include "engine3d/scene.h"
+#include "engine3d/shade.h"
 #include "gamestate/admin.h"
 #include "gamestate/advisors.h"
 #include "gamestate/charstore.h"
@@ -280,6 +281,8 @@ void ListPartyCandidates() {
 void OpenAdventureSiteSelect() {
   SiteChoiceState& s = SiteChoice;
   CloseMenu(MENU_GAME_ICON);
+  load_palette("nova_l");
+  init_shade_table("nova_l");
   lay_out_menu();
   SetItemHandler(MENU_SITE_CHOICE, 0, PaintAdventureSiteSelect, 0, 0);
   s.siteScroll = s.highlightedSite = s.candidateScroll = s.highlightedCandidate = 0;

@@ -123,7 +123,7 @@ void parchment_field(Canvas& c, int x0, int y0, int x1, int y1, int base) {
 // The site choice's frame (and the scenario screen's): dark umber marble,
 // a parchment column for the lists on the left, a gilt frame for the
 // site's view at the top right and a dark field for its description below.
-Canvas site_choice_frame() {
+Canvas site_choice_frame(int view_x) {
   Canvas c(640, 480);
   marble_field(c, 0, 0, 640, 480, 18);
   const uint8_t gold = ramp(demo::RAMP_GOLD, 6), gold_dark = ramp(demo::RAMP_GOLD, 16);
@@ -135,10 +135,10 @@ Canvas site_choice_frame() {
     c.bevel(12, y0, 190, y0 + 124, gold_dark, gold, 1);
   }
   // The view's frame and the description's field.
-  c.rect(218, 46, 630, 278, gold_dark);
-  c.bevel(218, 46, 630, 278, gold, gold_dark, 3);
-  c.rect(218, 276, 630, 474, ramp(demo::RAMP_MARBLE, 22));
-  c.bevel(218, 276, 630, 474, gold_dark, gold, 2);
+  c.rect(view_x, 46, 630, 278, gold_dark);
+  c.bevel(view_x, 46, 630, 278, gold, gold_dark, 3);
+  c.rect(view_x, 276, 630, 474, ramp(demo::RAMP_MARBLE, 22));
+  c.bevel(view_x, 276, 630, 474, gold_dark, gold, 2);
   return c;
 }
 
@@ -155,10 +155,10 @@ Canvas arrow_button(bool up, bool pressed) {
 // A view of a site: a sky over hills, the dark mouth of the site, and as
 // many towers of stone as the site's tier.
 Canvas site_view(int site, int tier) {
-  Canvas c(400, 220);
+  Canvas c(420, 220);
   const int sky = (site * 7) % 3 == 0 ? demo::RAMP_BLUE : (site % 2 ? demo::RAMP_TEAL : demo::RAMP_PURPLE);
-  for (int y = 0; y < 220; ++y) c.rect(0, y, 400, y + 1, ramp(sky, y / 14));
-  for (int x = 0; x < 400; ++x) {
+  for (int y = 0; y < 220; ++y) c.rect(0, y, 420, y + 1, ramp(sky, y / 14));
+  for (int x = 0; x < 420; ++x) {
     const int h = 140 + ((x * (3 + site % 5)) / 17 + site * 11) % 23 - (x / 40 + site) % 7;
     for (int y = h; y < 220; ++y)
       c.set(x, y, ramp(site % 3 == 1 ? demo::RAMP_STONE : demo::RAMP_GREEN, 10 + (y - h) / 10 + ((x + y) % 5 == 0)));
@@ -197,6 +197,35 @@ Canvas note_panel() {
   return c;
 }
 
+// The finale: a sunrise over the realm's towers, and the victorious
+// party's banner bearer.
+Canvas finale_picture() {
+  Canvas c(640, 480);
+  for (int y = 0; y < 480; ++y) c.rect(0, y, 640, y + 1, ramp(demo::RAMP_GOLD, 2 + y / 40));
+  for (int x = 0; x < 640; ++x) {
+    const int h = 340 + (x * 7 / 13 + x / 31) % 29;
+    for (int y = h; y < 480; ++y) c.set(x, y, ramp(demo::RAMP_GREEN, 12 + (y - h) / 14));
+  }
+  for (int t = 0; t < 5; ++t) {
+    const int tx = 60 + t * 130, top = 220 + (t % 2) * 40;
+    c.rect(tx, top, tx + 36, 350, ramp(demo::RAMP_STONE, 12));
+    c.rect(tx + 14, top - 30, tx + 16, top, ramp(demo::RAMP_STONE, 18));
+    c.rect(tx + 16, top - 30, tx + 34, top - 18, ramp(demo::RAMP_RED, 6));
+  }
+  return c;
+}
+
+Canvas finale_portrait() {
+  Canvas c(72, 176);
+  c.rect(0, 0, 72, 176, ramp(demo::RAMP_GOLD, 4));
+  c.bevel(0, 0, 72, 176, ramp(demo::RAMP_GOLD, 1), ramp(demo::RAMP_GOLD, 14), 2);
+  for (int y = -14; y <= 14; ++y)
+    for (int x = -12; x <= 12; ++x)
+      if (x * x * 196 + y * y * 144 <= 28224) c.set(36 + x, 40 + y, ramp(demo::RAMP_PARCHMENT, 4));
+  c.rect(18, 58, 54, 160, ramp(demo::RAMP_BLUE, 10));
+  return c;
+}
+
 }  // namespace
 
 DV_DEMO_STEP(73, "adventure sites") {
@@ -220,9 +249,10 @@ DV_DEMO_STEP(73, "adventure sites") {
 }
 
 DV_DEMO_STEP(74, "adventure screens") {
-  const Canvas frame = site_choice_frame();
-  demo::write_canvas(w, "UI/ADVPREP.PCX", frame);
-  demo::write_canvas(w, "UI/BUILDADV.PCX", frame);
+  demo::write_canvas(w, "UI/ADVPREP.PCX", site_choice_frame(218));
+  demo::write_canvas(w, "UI/BUILDADV.PCX", site_choice_frame(198));
+  demo::write_canvas(w, "finale/finale.pcx", finale_picture());
+  demo::write_canvas(w, "finale/portrait.pcx", finale_portrait());
   for (int k = 1; k <= 2; ++k) {
     demo::write_canvas(w, "UI/ADBTN" + std::to_string(k) + "A.PCX", demo::marble_button(140, 28, false));
     demo::write_canvas(w, "UI/ADBTN" + std::to_string(k) + "B.PCX", demo::marble_button(140, 28, true));
@@ -248,10 +278,10 @@ DV_DEMO_STEP(74, "adventure screens") {
       {307, "The Adventure Is Won"},
       {572, "Adventure"},
       {576, "Start"},
-      {578, " (easy)"},
-      {579, " (hard)"},
-      {580, " (deadly)"},
-      {581, " (legendary)"},
+      {578, "I"},
+      {579, "II"},
+      {580, "III"},
+      {581, "IV"},
       {583, "Tick who goes"},
       {600, "No new adventure sites are available at this time."},
       {2278, "The adventure ends in %s."},
@@ -266,6 +296,20 @@ DV_DEMO_STEP(74, "adventure screens") {
       {2288, "Treasure: %ld in all, %.1f gold bars to the realm's chest"},
       {2289, "The court will speak of this for a season."},
       {2291, "Treasure items sold: %ld"},
+      // The adventure scenarios.
+      {575, "Restart"},
+      {582, "Start the scenarios again with a new party? Everything won so far is forgotten."},
+      {584, "The Barrow's Secret"},
+      {585, "The Abbey Bells"},
+      {586, "Salt and Shadow"},
+      {587, "The Glimmering Hold"},
+      {588, "The Sunken Keep"},
+      {589, "Ashes and Embers"},
+      {590, "Halls of Fire"},
+      {591, "The Throne of Ash"},
+      {592, "Tick up to four of the party and press Start to set off for the chosen adventure."},
+      {601, "The Eight Are Won"},
+      {602, "Every site has given up its prize. The bards will sing of this party for a hundred years."},
   };
   for (const T& t : texts) demo::add_text(t.id, t.text);
 }
