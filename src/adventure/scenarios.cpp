@@ -25,6 +25,7 @@
 #include "gamestate/units.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/input.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -311,8 +312,10 @@ void OpenAdventureScenarios() {
   s_redraws = 2;
   CloseMenu(MENU_GAME_ICON);
   // Back from a scene, the screens' palette again.
-  load_palette("nova_l");
-  init_shade_table("nova_l");
+  if (LocateFile("graphics\\nova_l.col") == 0) {
+    load_palette("nova_l");
+    init_shade_table("nova_l");
+  }
   lay_out_menu();
   SetItemHandler(MENU_SCENARIOS, 0, PaintAdventureScenarios, 0, 0);
   OpenMenu(MENU_SCENARIOS);

@@ -281,8 +281,10 @@ void ListPartyCandidates() {
 void OpenAdventureSiteSelect() {
   SiteChoiceState& s = SiteChoice;
   CloseMenu(MENU_GAME_ICON);
-  load_palette("nova_l");
-  init_shade_table("nova_l");
+  if (LocateFile("graphics\\nova_l.col") == 0) {
+    load_palette("nova_l");
+    init_shade_table("nova_l");
+  }
   lay_out_menu();
   SetItemHandler(MENU_SITE_CHOICE, 0, PaintAdventureSiteSelect, 0, 0);
   s.siteScroll = s.highlightedSite = s.candidateScroll = s.highlightedCandidate = 0;

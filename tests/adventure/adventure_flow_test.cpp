@@ -476,4 +476,17 @@ TEST_F(AdventureFlowTest, SettlingDropsTheFallenAndRejoinsTheLivingOrKeepsTheCha
   }
 }
 
+TEST_F(AdventureFlowTest, TheNotePanelShowsItsTextUntilAClickOrEnter) {
+  adventure::ShowNotePanel(3230);
+  ASSERT_TRUE(IsMenuOpen(adventure::MENU_NOTE));
+  const MenuItem* close = find_item(adventure::MENU_NOTE, 2);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->key, 13) << "Enter closes it";
+  EXPECT_EQ(close->width, 352) << "a click anywhere on the panel closes it";
+  EXPECT_EQ(GetItemData(adventure::MENU_NOTE, 0), 3230);
+  ASSERT_NE(close->handler, nullptr);
+  close->handler((adventure::MENU_NOTE << 16) | 2, 0);
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_NOTE));
+}
+
 }  // namespace

@@ -99,3 +99,50 @@ TEST(AdventureProgram, TheAdventureIconLeadsIntoTheSiteAndBackToTheMap) {
   else
     std::printf("kept %s\n", dir.c_str());
 }
+
+TEST(AdventureProgram, TwoScenarioAdventuresInARow) {
+  const std::string dir = testkit::fresh_demo("dvscn");
+  const std::string script =
+      "40 key 0x4E\n41 keyup 0x4E\n"    // N: the tutorial menu
+      "80 key 0x41\n81 keyup 0x41\n"    // A: the adventure scenarios
+      "110 key 0x4D\n111 keyup 0x4D\n"  // the hints read (More, Done)
+      "130 key 0x44\n131 keyup 0x44\n"
+      "150 click 170 282\n"  // the first of the party ticked
+      "170 click 100 458\n"  // Start
+      "330 key 0x44\n331 keyup 0x44\n"
+      "350 key 0x45\n351 keyup 0x45\n"  // E
+      "370 key 0x59\n371 keyup 0x59\n"  // Y
+      "450 key 0x44\n451 keyup 0x44\n"  // the report
+      "520 click 20 113\n"              // the second scenario
+      "540 click 170 297\n"             // a second member
+      "560 click 100 458\n"             // Start
+      "700 key 0x44\n701 keyup 0x44\n"
+      "760 close\n";
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt "
+                             "DV_DUMP=160:screen.pcx,320:first.pcx,500:again.pcx,720:second.pcx timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto screen = testkit::frame_pixels(dir + "/screen.pcx"), first = testkit::frame_pixels(dir + "/first.pcx"),
+             again = testkit::frame_pixels(dir + "/again.pcx"), second = testkit::frame_pixels(dir + "/second.pcx");
+  for (const auto* f : {&screen, &first, &again, &second}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(screen, first, 0, 0, 640, 480), 200000) << "the first adventure's scene";
+  EXPECT_LT(testkit::differing(screen, again, 0, 0, 200, 480), 20000) << "the scenario screen again";
+  EXPECT_GT(testkit::differing(again, second, 0, 0, 640, 480), 200000) << "the second adventure's scene";
+  EXPECT_GT(testkit::differing(first, second, 0, 0, 640, 480), 10000) << "another site's level";
+  EXPECT_NE(testkit::read_text(dir + "/viewer.txt").substr(0, 4), "none");
+  // The progress and the party between the adventures.
+  const auto progress = testkit::read_file(dir + "/advscn.dat");
+  ASSERT_EQ(progress.size(), 35u);
+  EXPECT_EQ(progress[0], 1) << "the first scenario played";
+  EXPECT_EQ(progress[34], 1) << "the second is the current";
+  EXPECT_FALSE(testkit::read_file(dir + "/advinv.dat").empty());
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
