@@ -534,6 +534,8 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
   if (dv::game_file_exists(PARTY_FILE)) std::remove(dv::game_path(PARTY_FILE).c_str());
   iGameType = 2;
   fTutorialGame = 0;
+  uint8_t old_rows[SCENARIOS];
+  for (int k = 0; k < SCENARIOS; ++k) old_rows[k] = ScenarioParty[k].row;
   bool placed = false;
   for (int attempt = 0; attempt < RESTART_TRIES && !placed; ++attempt) {
     RandomScenarioParty();
@@ -549,7 +551,14 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
       PublishMapField(MAP_REGENT, GF_LED_UNIT, m.row, u, 1);
     }
   }
-  if (!placed) domain_services().ShowNotice("The new party could not be gathered: the realm has no room for its units.");
+  if (!placed) {
+    // The old party stays.
+    for (int k = 0; k < SCENARIOS; ++k) {
+      ScenarioParty[k].row = old_rows[k];
+      load_member(ScenarioParty[k]);
+    }
+    domain_services().ShowNotice("A new party could not be gathered: the realm has no room for its units.");
+  }
   WriteAdventureScenarios();
   RefreshMenus();
   return 0;

@@ -252,6 +252,33 @@ TEST_F(Scenarios, StartCreatesThePartysUnitsAndRequestsTheScenariosSite) {
   SceneRequest.loadPending = 0;
 }
 
+TEST_F(Scenarios, RestartForgetsTheProgressAndGathersANewPartyOnTheMap) {
+  copy_from_demo({"rlmstart.dat"});
+  OpenAdventureScenarios();
+  AdventureScenarioTable[2].state = 2;
+  ScenarioParty[1].dead = 1;
+  testkit::write_file(path("advinv.dat"), "old party");
+  // Cancel only closes the question.
+  AskRestartScenarios((MENU_SCENARIOS << 16) | 528, 0);
+  EXPECT_TRUE(IsMenuOpen(MENU_CONFIRM));
+  RestartScenarios((MENU_CONFIRM << 16) | 3, 4);
+  EXPECT_EQ(AdventureScenarioTable[2].state, 2);
+  AskRestartScenarios((MENU_SCENARIOS << 16) | 528, 0);
+  RestartScenarios((MENU_CONFIRM << 16) | 2, 2);
+  EXPECT_FALSE(IsMenuOpen(MENU_CONFIRM));
+  for (const ScenarioRecord& r : AdventureScenarioTable) EXPECT_EQ(r.state, 0);
+  EXPECT_FALSE(std::filesystem::exists(path("advinv.dat")));
+  EXPECT_EQ(iGameType, 2);
+  for (const ScenarioPartyMember& m : ScenarioParty) {
+    EXPECT_EQ(m.dead, 0);
+    const int u = regents[m.row].led_unit;
+    ASSERT_TRUE(LiveUnit(u)) << "row " << int(m.row);
+    EXPECT_EQ(static_cast<int>(units[u].Realm()), 27);
+    EXPECT_EQ(units[u].figure, regents[m.row].character_id);
+  }
+  EXPECT_EQ(file().size(), 35u);
+}
+
 TEST_F(Scenarios, FiftyReopeningsKeepTheLoadedCharactersBounded) {
   OpenAdventureScenarios();
   const size_t first = loads.outstanding.size();
