@@ -160,7 +160,7 @@ TEST_F(AdventureFlowTest, CandidatesAreTheActingLeaderThenTheRealmsOtherLeadersN
   ASSERT_GT(idle, 0);
   SiteChoice.partyRegent = static_cast<int16_t>(idle);
   adventure::ListPartyCandidates();
-  for (int i = 0; i < SiteChoice.candidateCount; ++i) EXPECT_GT(regents[SiteChoice.candidates[i]].led_unit, 0);
+  for (int i = 0; i < SiteChoice.candidateCount; ++i) EXPECT_GT(+regents[SiteChoice.candidates[i]].led_unit, 0);
 }
 
 // ---- the screen ----
@@ -270,10 +270,10 @@ TEST_F(AdventureFlowTest, StartChainsTheTickedLeadersAndRequestsTheSitesExplorin
   EXPECT_EQ(AdventureLaunch.homeArmy, u0);
   EXPECT_EQ(AdventureLaunch.bPartyRealm, r);
   EXPECT_EQ(AdventureLaunch.chosenSite, 4);
-  EXPECT_EQ(units[u0].NextUnit, u1);
+  EXPECT_EQ(+units[u0].NextUnit, u1);
   EXPECT_EQ(units[u0].not_head(), 0u);
   EXPECT_EQ(units[u1].not_head(), 1u);
-  EXPECT_EQ(units[u1].NextUnit, -1);
+  EXPECT_EQ(+units[u1].NextUnit, -1);
   EXPECT_EQ(static_cast<int>(units[u0].DestProvince()), p0);
   SceneRequest.loadPending = 0;
 }
@@ -464,7 +464,7 @@ TEST_F(AdventureFlowTest, SettlingDropsTheFallenAndRejoinsTheLivingOrKeepsTheCha
     EXPECT_TRUE(LiveUnit(u[0]));
     EXPECT_TRUE(LiveUnit(u[2]));
     if (queued) {
-      EXPECT_EQ(units[u[0]].NextUnit, u[2]) << "the chain goes on to the next scene";
+      EXPECT_EQ(+units[u[0]].NextUnit, u[2]) << "the chain goes on to the next scene";
     } else {
       EXPECT_EQ(static_cast<int>(units[StackHead(u[0])].province()), p);
       EXPECT_EQ(static_cast<int>(units[StackHead(u[2])].province()), p);

@@ -118,7 +118,7 @@ TEST_F(Scenarios, TheFirstEntryDrawsAPartyOfTwoFromEachPoolAndMarksTheCurrentPla
   const std::set<int> wizards = {62, 90, 28, 55, 70, 35, 22, 59, 112, 117, 24, 115, 116, 66, 4, 87, 111, 80, 113, 114, 76};
   EXPECT_TRUE(warriors.count(ScenarioParty[0].row));
   EXPECT_TRUE(warriors.count(ScenarioParty[1].row));
-  EXPECT_NE(regents[ScenarioParty[0].row].character_id, regents[ScenarioParty[1].row].character_id);
+  EXPECT_NE(+regents[ScenarioParty[0].row].character_id, +regents[ScenarioParty[1].row].character_id);
   EXPECT_TRUE(wizards.count(ScenarioParty[6].row));
   for (const ScenarioPartyMember& m : ScenarioParty) {
     EXPECT_EQ(m.chosen, 0);
@@ -127,7 +127,7 @@ TEST_F(Scenarios, TheFirstEntryDrawsAPartyOfTwoFromEachPoolAndMarksTheCurrentPla
   EXPECT_EQ(AdventureScenarioTable[0].state, 1);
   for (int i = 1; i < SCENARIOS; ++i) EXPECT_EQ(AdventureScenarioTable[i].state, 0);
   // Every offered site is available in this mode.
-  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_EQ(AdventureSiteTable[s].state, 1);
+  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_EQ(+AdventureSiteTable[s].state, 1);
   // Asked again while open (every frame of the realm map): nothing new.
   const int handles = static_cast<int>(loads.outstanding.size());
   OpenAdventureScenarios();
@@ -189,7 +189,7 @@ TEST_F(Scenarios, ShortAndOutOfRangeFilesReadSafely) {
     if (!c.redraw) {
       for (int i = 0; i < 8; ++i) EXPECT_EQ(ScenarioParty[i].row, kFirstRows[i]);
     }
-    for (const ScenarioPartyMember& m : ScenarioParty) EXPECT_GT(regents[m.row].character_id, 0);
+    for (const ScenarioPartyMember& m : ScenarioParty) EXPECT_GT(+regents[m.row].character_id, 0);
   }
 }
 
@@ -239,11 +239,11 @@ TEST_F(Scenarios, StartCreatesThePartysUnitsAndRequestsTheScenariosSite) {
   EXPECT_STREQ(SceneRequest.name, "mossgate");
   const int first = SceneRequest.firstStack;
   ASSERT_GE(first, SCENARIO_UNIT_BLOCK);
-  EXPECT_EQ(units[first].figure, regents[ScenarioParty[1].row].character_id);
+  EXPECT_EQ(+units[first].figure, +regents[ScenarioParty[1].row].character_id);
   EXPECT_EQ(static_cast<int>(units[first].Realm()), 27);
   const int second = units[first].NextUnit;
   ASSERT_GT(second, 0);
-  EXPECT_EQ(units[second].figure, regents[ScenarioParty[4].row].character_id);
+  EXPECT_EQ(+units[second].figure, +regents[ScenarioParty[4].row].character_id);
   EXPECT_EQ(units[second].not_head(), 1u);
   EXPECT_EQ(AdventureLaunch.bPartyRealm, 27);
   EXPECT_EQ(AdventureLaunch.bSiteRealm, 16);
@@ -274,7 +274,7 @@ TEST_F(Scenarios, RestartForgetsTheProgressAndGathersANewPartyOnTheMap) {
     const int u = regents[m.row].led_unit;
     ASSERT_TRUE(LiveUnit(u)) << "row " << int(m.row);
     EXPECT_EQ(static_cast<int>(units[u].Realm()), 27);
-    EXPECT_EQ(units[u].figure, regents[m.row].character_id);
+    EXPECT_EQ(+units[u].figure, +regents[m.row].character_id);
   }
   EXPECT_EQ(file().size(), 35u);
 }
