@@ -251,6 +251,7 @@ void select_start_button(bool live) {
 
 void close_screen() {
   del_regions(ToggleCandidate, -1);
+  SiteChoice.hintFlag = 0;
   CloseMenu(MENU_SITE_CHOICE);
   fDomainRedraw = 1;
   RefreshMenus();
@@ -307,6 +308,43 @@ void OpenAdventureSiteSelect() {
   RefreshMenus();
 }
 
+namespace {
+
+intptr_t next_hint(intptr_t, intptr_t) {
+  SiteChoiceState& s = SiteChoice;
+  if (++s.hint >= s.lastHint) s.hintFlag = 0;
+  RefreshMenus();
+  return 0;
+}
+
+// A tutorial game's hints over the screen: the hint's own mark-up draws its
+// marble box and names the button under it (more or done).
+void paint_hint() {
+  const SiteChoiceState& s = SiteChoice;
+  del_regions(next_hint, -1);
+  if (!s.hintFlag || !fTutorialGame) return;
+  const char* hint = GetString(s.hint);
+  if (!hint || !hint[0] || hint[0] == '~') return;
+  hide_cursor();
+  iLastPictureCode = -1;
+  TextBoxRect = {0, 0, 0, 0};
+  SetFont(2);
+  PrintTextArgs(0, 0, COLOUR_TEXT, hint);
+  const int kind = iLastPictureCode;
+  const TextRect box = TextBoxRect;
+  if (kind == 5 || kind == 6) {
+    const int bx = box.x + box.w / 2 - 26, by = box.y + box.h - 20;
+    if (const dv::Bitmap button = dv::load_picture("UI\\MARBBTNA.PCX", false, false))
+      BlitBitmap(bx, by, button, 0, 0, button.width() < 99 ? button.width() : 99,
+                 button.height() < 99 ? button.height() : 99);
+    PrintTextCentred(bx + 26, by + 9, text_or(kind == 5 ? 3960 : 3961, kind == 5 ? "More" : "Done"), 125);
+    add_region(bx, by, 52, 16, kind == 5 ? 'M' : 'D', next_hint, 0, 0, 0, -1);
+  }
+  show_cursor();
+}
+
+}  // namespace
+
 intptr_t PaintAdventureSiteSelect(intptr_t, intptr_t) {
   const SiteChoiceState& s = SiteChoice;
   SetFont(2);
@@ -340,6 +378,7 @@ intptr_t PaintAdventureSiteSelect(intptr_t, intptr_t) {
   const int entry = s.selectedSite >= 0 && s.selectedSite < SITE_ROWS ? s.sites[s.selectedSite] : -1;
   if (entry < 0) {
     PrintText(224, 281, text_or(600, "No new adventure sites are available at this time."), COLOUR_TEXT);
+    paint_hint();
     return 0;
   }
   static char description[DESCRIPTION_SIZE];
@@ -353,6 +392,7 @@ intptr_t PaintAdventureSiteSelect(intptr_t, intptr_t) {
     if (const dv::Bitmap pic = dv::load_picture(name, true, false))
       BlitOpaque(224, 52, pic, 0, 0, pic.width() < 400 ? pic.width() : 400, pic.height() < 220 ? pic.height() : 220);
   }
+  paint_hint();
   return 0;
 }
 

@@ -29,7 +29,9 @@
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
+#include "platform/strtable.h"
 #include "ui/menu.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -474,6 +476,29 @@ TEST_F(AdventureFlowTest, SettlingDropsTheFallenAndRejoinsTheLivingOrKeepsTheCha
     set_domain_screen(nullptr);
     FreePartyTrail();
   }
+}
+
+TEST_F(AdventureFlowTest, ATutorialGameShowsTheSiteChoicesHintsInAMarbleBox) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  fTutorialGame = 1;
+  adventure::OpenAdventureSiteSelect();
+  EXPECT_EQ(SiteChoice.hint, 3541);
+  EXPECT_EQ(SiteChoice.hintFlag, 1);
+  iLastPictureCode = -1;
+  RefreshMenus();
+  const char* hint = GetString(3541);
+  ASSERT_TRUE(hint && hint[0] == '^') << "the demo's hint opens its box";
+  EXPECT_EQ(iLastPictureCode, 5) << "the first hint asks for more";
+  EXPECT_EQ(TextBoxRect.x, 230);
+  CloseMenu(adventure::MENU_SITE_CHOICE);
+  fTutorialGame = 0;
+  // Outside a tutorial game no hint is drawn.
+  adventure::OpenAdventureSiteSelect();
+  iLastPictureCode = -1;
+  RefreshMenus();
+  EXPECT_EQ(iLastPictureCode, -1);
+  CloseMenu(adventure::MENU_SITE_CHOICE);
 }
 
 TEST_F(AdventureFlowTest, TheNotePanelShowsItsTextUntilAClickOrEnter) {

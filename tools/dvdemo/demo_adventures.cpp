@@ -312,4 +312,19 @@ DV_DEMO_STEP(74, "adventure screens") {
       {602, "Every site has given up its prize. The bards will sing of this party for a hundred years."},
   };
   for (const T& t : texts) demo::add_text(t.id, t.text);
+  // The tutorial's hints on the site choice, each in a marble box over the
+  // description whose last code names its button (5 more, 6 done).
+  static const char* const hints[6] = {
+      "This is the site choice. The sites your scouts have found are listed at the top left; the view and the "
+      "words on the right tell of the one you picked.",
+      "Below the sites stand your realm's leaders. Tick the box beside a name to take that hero along; up to four "
+      "may go, and the one who acts for the realm always does.",
+      "A right click on a name shows that hero's card: class, level and hit points. A hero who is too hurt to fight "
+      "is greyed and cannot be ticked.",
+      "Start sends the party to the site. Taking the quest item wins the adventure; E ends it at any time.",
+      "Cancel returns to the realm map without spending the action. Good hunting!",
+      "The party is yours to lead.",
+  };
+  for (int i = 0; i < 6; ++i)
+    demo::add_text(3541 + i, "^g00,230,290,380,150" + std::string(hints[i]) + (i >= 4 ? "^g06" : "^g05"));
 }
