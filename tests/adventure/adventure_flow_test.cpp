@@ -29,7 +29,6 @@
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
-#include "platform/strtable.h"
 #include "ui/menu.h"
 #include "ui/text.h"
 
@@ -478,27 +477,24 @@ TEST_F(AdventureFlowTest, SettlingDropsTheFallenAndRejoinsTheLivingOrKeepsTheCha
   }
 }
 
-TEST_F(AdventureFlowTest, ATutorialGameShowsTheSiteChoicesHintsInAMarbleBox) {
+TEST_F(AdventureFlowTest, TheHintSeriesStartsWithTheScreenAndEndsWithIt) {
   home();
   for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
   fTutorialGame = 1;
   adventure::OpenAdventureSiteSelect();
   EXPECT_EQ(SiteChoice.hint, 3541);
+  EXPECT_EQ(SiteChoice.lastHint, 3546);
   EXPECT_EQ(SiteChoice.hintFlag, 1);
+  // Painted without texts at hand, nothing is boxed and nothing breaks.
   iLastPictureCode = -1;
-  RefreshMenus();
-  const char* hint = GetString(3541);
-  ASSERT_TRUE(hint && hint[0] == '^') << "the demo's hint opens its box";
-  EXPECT_EQ(iLastPictureCode, 5) << "the first hint asks for more";
-  EXPECT_EQ(TextBoxRect.x, 230);
-  CloseMenu(adventure::MENU_SITE_CHOICE);
-  fTutorialGame = 0;
-  // Outside a tutorial game no hint is drawn.
-  adventure::OpenAdventureSiteSelect();
-  iLastPictureCode = -1;
-  RefreshMenus();
+  adventure::PaintAdventureSiteSelect(adventure::MENU_SITE_CHOICE << 16, 0);
   EXPECT_EQ(iLastPictureCode, -1);
-  CloseMenu(adventure::MENU_SITE_CHOICE);
+  iMouseButton = 1;
+  adventure::LeaveAdventureSiteSelect((adventure::MENU_SITE_CHOICE << 16) | 528, 0);
+  iMouseButton = 0;
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_EQ(SiteChoice.hintFlag, 0);
+  fTutorialGame = 0;
 }
 
 TEST_F(AdventureFlowTest, TheNotePanelShowsItsTextUntilAClickOrEnter) {

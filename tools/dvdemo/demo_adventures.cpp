@@ -314,7 +314,7 @@ DV_DEMO_STEP(74, "adventure screens") {
   for (const T& t : texts) demo::add_text(t.id, t.text);
   // The tutorial's hints on the site choice, each in a marble box over the
   // description whose last code names its button (5 more, 6 done).
-  static const char* const hints[6] = {
+  static const char* const hints[5] = {
       "This is the site choice. The sites your scouts have found are listed at the top left; the view and the "
       "words on the right tell of the one you picked.",
       "Below the sites stand your realm's leaders. Tick the box beside a name to take that hero along; up to four "
@@ -323,8 +323,8 @@ DV_DEMO_STEP(74, "adventure screens") {
       "is greyed and cannot be ticked.",
       "Start sends the party to the site. Taking the quest item wins the adventure; E ends it at any time.",
       "Cancel returns to the realm map without spending the action. Good hunting!",
-      "The party is yours to lead.",
   };
-  for (int i = 0; i < 6; ++i)
-    demo::add_text(3541 + i, "^g00,230,290,380,150" + std::string(hints[i]) + (i >= 4 ? "^g06" : "^g05"));
+  // (3546 only marks the end of the series.)
+  for (int i = 0; i < 5; ++i)
+    demo::add_text(3541 + i, "^g00,230,290,380,150" + std::string(hints[i]) + (i == 4 ? "^g06" : "^g05"));
 }
