@@ -1,5 +1,7 @@
 #include "items/item_service.h"
 
+#include "platform/services/adventures.h"
+
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "items/effects.h"
@@ -79,6 +81,8 @@ uint32_t ItemsCore::SendItemMessage(int character, int row, int message) {
 void ItemsCore::PickUpItem(int button, int thing, int) { PickUpThing(button, thing); }
 
 void ItemsCore::ShowQuestVictoryPanel() { OpenQuestItemPanel(); }
+
+bool ItemsCore::PartyHasKey(int kind) { return adventures().PartyCarriesThing(kind) != 0; }
 
 int ItemsCore::FindQuestGuardian() {
   if (!mythings) return -1;

@@ -53,6 +53,8 @@ class ItemsCore : public ItemService {
   // the left one takes an item into the party leader's inventory.
   void PickUpItem(int button, int thing, int kind) override;
   int FindQuestGuardian() override;
+  // Keys and the quest item: what the adventure party carries.
+  bool PartyHasKey(int kind) override;
   // ---- timed effects and regeneration ----
   void ClearTimedEffects() override;
   void ResetRegeneration() override;

@@ -178,7 +178,9 @@ demo::Canvas soldier_portrait() {
 
 DV_DEMO_STEP(119, "characters") {
   LoadInitialGame();
-  for (int g = 1; g <= LAST_REGENT; ++g) {
+  // The regents, and the extra party regent of the adventure scenarios (row
+  // 117, character 2023).
+  for (int g = 1; g < REGENT_ROWS; ++g) {
     const RegentRecord& row = regents[g];
     const uint32_t h = mix(static_cast<uint32_t>(g), 77);
     Ava a;

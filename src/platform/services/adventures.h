@@ -165,6 +165,12 @@ class AdventureService {
   // The adventure's quest item was taken: in the adventure-scenario mode the
   // scenario is won, otherwise the site chosen at the launch is done.
   virtual void QuestItemTaken() {}
+  // Adventure flow: 1 when a party member still in action carries an item
+  // of the thing kind (keys of locked lines, the quest item; without
+  // adventures nobody does), and the note panel with a string-table text
+  // (without adventures nothing opens).
+  virtual int PartyCarriesThing(int kind) { return 0; }
+  virtual void ShowNotePanel(int text) {}
 };
 
 class NullAdventures : public AdventureService {
