@@ -73,3 +73,30 @@ TEST_F(ShowsProgram, QuitWithRShowsTheCreditPagesThenEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The realm map's idle cycle: with no game under way and no input for 1092
+// ticks the battle intro plays (its title picture, then its movie), and the
+// main panel over the map comes back as it was; a move of the mouse starts
+// the count again.
+TEST_F(ShowsProgram, AnIdleRealmMapPlaysTheBattleIntroAndComesBack) {
+  ASSERT_EQ(play("", "1000:before.pcx,1100:title.pcx,1650:after.pcx", "X", 1660), 0) << out_;
+  const auto before = testkit::frame_pixels(dir_ + "/before.pcx");
+  const auto title = testkit::frame_pixels(dir_ + "/title.pcx");
+  const auto after = testkit::frame_pixels(dir_ + "/after.pcx");
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(title.empty());
+  ASSERT_FALSE(after.empty());
+  const auto picture = testkit::picture_pixels(dir_ + "/intro/hbtlscr1.pcx");
+  // All of it but the pointer over it.
+  EXPECT_LT(testkit::differing(title, picture, 0, 0, 640, 480), 1500);
+  EXPECT_LT(testkit::differing(after, before, 0, 0, 640, 480), 1500);
+
+  // Moving the mouse at tick 600 puts the show off past tick 1100.
+  ASSERT_EQ(play("600 move 300 200\n", "1100:moved.pcx", "X", 1110), 0) << out_;
+  const auto moved = testkit::frame_pixels(dir_ + "/moved.pcx");
+  EXPECT_GT(testkit::differing(moved, picture, 0, 0, 640, 480), 100000);
+}
+
+}  // namespace
