@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
@@ -91,6 +92,12 @@ void label_place(int k, int n, int& x, int& y) {
 
 int g_idle_show = 0;
 bool g_shows_off = false;
+
+// The verbose log names each show as it starts, with the tick of the test
+// hooks' clock, so that a scripted run can be cut short just before it.
+void log_show(const char* what, int n) {
+  if (fVerbose) LogLineF("Show: %s %d (tick %u)", what, n, static_cast<unsigned>(host::hook_ticks()));
+}
 
 }  // namespace
 
@@ -213,6 +220,7 @@ void PlayAdventureIntro() {
 
 void PlayCutScene(int n) {
   if (g_shows_off) return;
+  log_show("cut scene", n);
   // Each scene keeps its own story, with or without the movie.
   static const char* const kStory[4] = {nullptr, "velkor1.txt", "velkor2.txt", "velkor3.txt"};
   const char* story = n >= 1 && n <= 3 ? kStory[n] : nullptr;
@@ -319,6 +327,7 @@ void ShowCredits() {
 
 void ShowKeepPlaying(int received) {
   if (g_shows_off) return;
+  log_show("keep playing", received);
   const int track = MusicTrack;
   sound().stop_all();
   sound().play_music(124);

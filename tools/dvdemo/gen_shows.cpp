@@ -203,12 +203,16 @@ DV_DEMO_STEP(41, "shows") {
   for (int s = 1; s <= 3; ++s)
     w.file("intro/velkor" + std::to_string(s + 1) + ".flc", make_movie(40, 110, read_col(w, pals[s - 1]), velkor, s));
 
-  // The story panel: parchment with a dark border.
+  // The story panel: parchment with a dark border. The story's font is
+  // light, so it stands on a dark field; the prompt at the foot is dark, on
+  // the parchment.
   {
     Canvas c(440, 300, ramp(demo::RAMP_PARCHMENT, 2));
     for (int y = 0; y < 300; ++y)
       for (int x = 0; x < 440; ++x)
         if (demo::vein(x, y) == 3) c.set(x, y, ramp(demo::RAMP_PARCHMENT, 4));
+    c.rect(30, 30, 410, 262, ramp(demo::RAMP_STONE, 23));
+    c.bevel(30, 30, 410, 262, ramp(demo::RAMP_PARCHMENT, 16), ramp(demo::RAMP_PARCHMENT, 8), 3);
     c.bevel(0, 0, 440, 300, ramp(demo::RAMP_PARCHMENT, 12), ramp(demo::RAMP_PARCHMENT, 20), 6);
     demo::write_canvas(w, "UI/hntpanl1.pcx", c);
   }
