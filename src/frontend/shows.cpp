@@ -280,6 +280,9 @@ void ShowTextPanel(const char* file) {
         if (c == 0) break;
         if (c != '\r') story.push_back(static_cast<char>(c));
       }
+      if (fVerbose) LogLineF("Show: story %s, %zu bytes", file, bytes.size());
+    } else if (fVerbose) {
+      LogLineF("Show: story %s missing", file);
     }
   }
   SetFont(11);
