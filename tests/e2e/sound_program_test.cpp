@@ -287,3 +287,55 @@ TEST(SoundProgram, AUnitClickAndAGlideWithItsLoopStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene started from the command line ("X S demo1", whose file names
+// piece 3 and ambient set 2): once its opening dialog is done the scene's
+// own piece ("music\103.wav", copied to "499.wav") plays; with the ambience
+// turned on in the options and the music off, the set's sounds come now and
+// then instead. The copy is gone when the program ends.
+TEST(SoundProgram, AScenesMusicAndAmbienceAreHeardOnceItStarts) {
+  const std::string dir = testkit::fresh_demo("dvsoundscene");
+  auto heard = [&](const std::string& audio, int ticks) {
+    std::string out;
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(ticks) +
+                               " DV_AUDIO=" + audio + " timeout 60 " + testkit::bin("draventhal") +
+                               " --headless 'X S demo1'",
+                           &out),
+              0)
+        << out;
+    return samples(testkit::read_file(dir + "/" + audio));
+  };
+  // The opening dialog's Done.
+  testkit::write_file(dir + "/script.txt", "20 click 260 292\n");
+  const auto music = heard("music.wav", 400);
+  EXPECT_EQ(energy(music, at_tick(30), at_tick(50)), 0);
+  EXPECT_GT(energy(music, at_tick(60), at_tick(120)), 0);
+  EXPECT_GT(energy(music, at_tick(200), at_tick(300)), 0);
+  EXPECT_TRUE(testkit::read_file(dir + "/music.wav") == [&] {
+    heard("again.wav", 400);
+    return testkit::read_file(dir + "/again.wav");
+  }());
+  EXPECT_TRUE(testkit::read_file(dir + "/499.wav").empty());
+
+  // Ambience on (byte 20 of "gameopt.dat"), music off (bytes 16, 17).
+  auto options = testkit::read_file(dir + "/gameopt.dat");
+  ASSERT_EQ(options.size(), 89u);
+  options[20] = 1;
+  options[16] = options[17] = 0;
+  testkit::write_file(dir + "/gameopt.dat", options);
+  const auto ambience = heard("ambience.wav", 1400);
+  EXPECT_EQ(energy(ambience, at_tick(30), at_tick(100)), 0);
+  // Now and then: heard in several stretches, silent between them.
+  int heard_in = 0, silent_in = 0;
+  for (int t = 100; t < 1400; t += 100) {
+    const int64_t e = energy(ambience, at_tick(t), at_tick(t + 100));
+    heard_in += e > 0;
+    silent_in += energy(ambience, at_tick(t), at_tick(t + 10)) == 0;
+  }
+  EXPECT_GE(heard_in, 5);
+  EXPECT_GE(silent_in, 5);
+}
+
+}  // namespace
