@@ -109,7 +109,8 @@ namespace {
 
 // A player going through the turn of a loaded game: the load screen (the
 // game at row y), then over and over the pass icon, its confirmation (O,
-// Enter), a refusal of any offer (G) and the administration's End.
+// Enter), a refusal of any offer (G), no to leading an army in the field
+// (N) and the administration's End.
 std::string play_turn_script(int row_y, int until) {
   std::string s = "40 key 0x4C\n41 keyup 0x4C\n60 click 220 " + std::to_string(row_y) + "\n70 key 0x0D\n71 keyup 0x0D\n";
   char line[64];
@@ -117,7 +118,7 @@ std::string play_turn_script(int row_y, int until) {
     std::snprintf(line, sizeof line, "%d click 33 305\n", t);
     s += line;
     t += 10;
-    for (int k : {0x4F, 0x0D, 0x47}) {
+    for (int k : {0x4F, 0x0D, 0x47, 0x4E}) {
       std::snprintf(line, sizeof line, "%d key 0x%X\n%d keyup 0x%X\n", t, k, t + 1, k);
       s += line;
       t += 10;
@@ -236,6 +237,56 @@ TEST_F(EndShowsProgram, AGameAtTurnThreeShowsTheFirstCutSceneAndItsStory) {
   // The story's text over the panel's field.
   EXPECT_GT(differing_at(story, panel, w, h, x0, y0), 500);
   EXPECT_EQ(testkit::differing(story, testkit::frame_pixels(dir_ + "/waits.pcx"), 0, 0, 640, 480), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ENDLOST: the home realm's last provinces have gone. At the turn's count
+// the notice of its fall stands (O closes it), then the defeat panel (D
+// leaves the game), then the main panel with Resume and Save greyed, as at
+// the start before any game.
+TEST_F(EndShowsProgram, ALostGameShowsTheNoticeTheDefeatPanelThenTheMainPanel) {
+  const std::string script = play_turn_script(190, 2400);
+  testkit::run("rm -f " + dir_ + "/rand.log");
+  ASSERT_EQ(play(script, "", "X", 2500), 0) << out_;
+  const auto fallen = show_ticks(testkit::read_text(dir_ + "/rand.log"), "realm fallen 1");
+  ASSERT_EQ(fallen.size(), 1u);
+  const int at = fallen[0];
+  char answers[160];
+  std::snprintf(answers, sizeof answers, "%d key 0x4F\n%d keyup 0x4F\n%d key 0x44\n%d keyup 0x44\n", at + 40, at + 41,
+                at + 100, at + 101);
+  testkit::run("rm -f " + dir_ + "/rand.log");
+  const std::string d = std::to_string(at + 30) + ":notice.pcx," + std::to_string(at + 90) + ":defeat.pcx," +
+                        std::to_string(at + 160) + ":main.pcx";
+  ASSERT_EQ(play(script_before(script, at) + answers, d, "X", at + 170), 0) << out_;
+  const std::string log = testkit::read_text(dir_ + "/rand.log");
+  EXPECT_EQ(show_ticks(log, "realm fallen 1"), fallen);
+  // One defeat panel, after the notice.
+  const auto defeat = show_ticks(log, "defeat panel");
+  ASSERT_EQ(defeat.size(), 1u) << log;
+  EXPECT_GT(defeat[0], at + 40);
+  EXPECT_LT(defeat[0], at + 90);
+  ASSERT_EQ(play("", "30:start.pcx", "X", 31), 0) << out_;
+  const auto notice = testkit::frame_pixels(dir_ + "/notice.pcx"), panel = testkit::frame_pixels(dir_ + "/defeat.pcx"),
+             main = testkit::frame_pixels(dir_ + "/main.pcx"), start = testkit::frame_pixels(dir_ + "/start.pcx");
+  ASSERT_FALSE(notice.empty());
+  ASSERT_FALSE(panel.empty());
+  ASSERT_FALSE(main.empty());
+  ASSERT_FALSE(start.empty());
+  // The notice and the defeat panel each stand over the middle of the map.
+  EXPECT_GT(testkit::differing(notice, panel, 150, 60, 490, 420), 10000);
+  EXPECT_GT(testkit::differing(panel, main, 150, 60, 490, 420), 10000);
+  // The main panel's buttons as at the start: Resume and Save greyed.
+  EXPECT_LT(testkit::differing(main, start, 166, 240, 474, 455), 300);
+}
+
+// The window closed during the opening movie: the program ends at once,
+// with status 0.
+TEST_F(ShowsProgram, ClosingTheWindowDuringTheOpeningEndsTheProgram) {
+  ASSERT_EQ(play("", "40:late.pcx", "", 20), 0) << out_;
+  EXPECT_TRUE(testkit::read_file(dir_ + "/late.pcx").empty());
 }
 
 }  // namespace
