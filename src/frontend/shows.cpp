@@ -224,6 +224,9 @@ void PlayCutScene(int n) {
   // Each scene keeps its own story, with or without the movie.
   static const char* const kStory[4] = {nullptr, "velkor1.txt", "velkor2.txt", "velkor3.txt"};
   const char* story = n >= 1 && n <= 3 ? kStory[n] : nullptr;
+  // The screen under the show comes back after the story (the realm map
+  // with a panel over it is not painted again by itself).
+  const MemHandle saved = GrabScreenRect(0, 0, 640, 480);
   if (story && !fVeryLowResTextures) {
     sound().stop_all();
     fade_out(100);
@@ -249,11 +252,21 @@ void PlayCutScene(int n) {
     ClearFlcCues();
     sound().stop_all();
     fade_out(100);
-    if (fQuitting) return;
+    if (fQuitting) {
+      if (saved >= 0) MemFree(saved);
+      return;
+    }
   }
   clear_and_present();
   palette("nova_l");
   ShowTextPanel(story);
+  if (saved >= 0) {
+    if (!fQuitting) {
+      BlitOpaque(0, 0, saved, 0, 0, 640, 480);
+      present_frame();
+    }
+    MemFree(saved);
+  }
   sound().resume_music();
 }
 
