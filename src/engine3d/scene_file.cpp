@@ -21,6 +21,7 @@
 #include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/seams.h"
 #include "platform/services/actors.h"
 #include "platform/services/battles.h"
 #include "platform/services/sound.h"
@@ -521,6 +522,9 @@ void read_scene_file(SCENE* s, const char* name, int32_t selector) {
     } else if (!std::strcmp(line, "[Music]")) {
       r = section_number(f, 11, &v, &got);
       if (got) sceneMusic = static_cast<int16_t>(v);
+      // The scene's piece becomes the current track, which the copy of its
+      // file ("music\<track + 100>.wav" to "499.wav") reads.
+      MusicTrack = sceneMusic;
       sound().prepare_scene_music(sceneMusic);
     } else if (!std::strcmp(line, "[Sounds]")) {
       r = section_number(f, 9, &v, &got);

@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
@@ -91,6 +92,12 @@ void label_place(int k, int n, int& x, int& y) {
 
 int g_idle_show = 0;
 bool g_shows_off = false;
+
+// The verbose log names each show as it starts, with the tick of the test
+// hooks' clock, so that a scripted run can be cut short just before it.
+void log_show(const char* what, int n) {
+  if (fVerbose) LogLineF("Show: %s %d (tick %u)", what, n, static_cast<unsigned>(host::hook_ticks()));
+}
 
 }  // namespace
 
@@ -213,9 +220,13 @@ void PlayAdventureIntro() {
 
 void PlayCutScene(int n) {
   if (g_shows_off) return;
+  log_show("cut scene", n);
   // Each scene keeps its own story, with or without the movie.
   static const char* const kStory[4] = {nullptr, "velkor1.txt", "velkor2.txt", "velkor3.txt"};
   const char* story = n >= 1 && n <= 3 ? kStory[n] : nullptr;
+  // The screen under the show comes back after the story (the realm map
+  // with a panel over it is not painted again by itself).
+  const MemHandle saved = GrabScreenRect(0, 0, 640, 480);
   if (story && !fVeryLowResTextures) {
     sound().stop_all();
     fade_out(100);
@@ -241,11 +252,21 @@ void PlayCutScene(int n) {
     ClearFlcCues();
     sound().stop_all();
     fade_out(100);
-    if (fQuitting) return;
+    if (fQuitting) {
+      if (saved >= 0) MemFree(saved);
+      return;
+    }
   }
   clear_and_present();
   palette("nova_l");
   ShowTextPanel(story);
+  if (saved >= 0) {
+    if (!fQuitting) {
+      BlitOpaque(0, 0, saved, 0, 0, 640, 480);
+      present_frame();
+    }
+    MemFree(saved);
+  }
   sound().resume_music();
 }
 
@@ -272,6 +293,9 @@ void ShowTextPanel(const char* file) {
         if (c == 0) break;
         if (c != '\r') story.push_back(static_cast<char>(c));
       }
+      if (fVerbose) LogLineF("Show: story %s, %zu bytes", file, bytes.size());
+    } else if (fVerbose) {
+      LogLineF("Show: story %s missing", file);
     }
   }
   SetFont(11);
@@ -319,6 +343,7 @@ void ShowCredits() {
 
 void ShowKeepPlaying(int received) {
   if (g_shows_off) return;
+  log_show("keep playing", received);
   const int track = MusicTrack;
   sound().stop_all();
   sound().play_music(124);

@@ -550,7 +550,11 @@ void OpenAdvisors(int) {
   if (c.open) close_chamber();
   // 1.
   CompactEventQueue();
+  const int32_t in_game = fGameInProgress;
   BuildReportStats();
+  // The count found the home realm fallen and the player left the game from
+  // the defeat panel: the main panel stands, and no report follows.
+  if (in_game && !fGameInProgress) return;
   // 2.
   set_menu7_hidden(true);
   iCourtRace = CourtRace(HomeRealm);

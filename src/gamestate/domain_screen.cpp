@@ -29,6 +29,7 @@
 #include "platform/resfile.h"
 #include "platform/safe_format.h"
 #include "platform/services/items.h"
+#include "platform/services/front_end.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/draw.h"
@@ -1135,9 +1136,43 @@ void play_pending_sound() {
 
 }  // namespace
 
+namespace {
+
+// The idle cycle: a realm map with no game under way, left without a key, a
+// click or a move of the mouse for this many ticks, plays the next show (the
+// battle intro, the opening, the adventure intro in turn) and then comes back
+// as it was.
+constexpr uint32_t kIdleShowTicks = 1092;
+
+void idle_cycle() {
+  const uint32_t now = get_ticks();
+  if (tLastInput == 0) tLastInput = now;
+  if (now - tLastInput < kIdleShowTicks) return;
+  if (fVerbose) LogLineF("Idle show after %u ticks without input", static_cast<unsigned>(now - tLastInput));
+  // The screen as it stands (the map shaded under the main panel) comes
+  // back as it was.
+  const MemHandle saved = GrabScreenRect(0, 0, 640, 480);
+  front_end().PlayNextIdleShow();
+  tLastInput = get_ticks();
+  if (saved >= 0) {
+    if (!fQuitting) {
+      svc().LoadDomainPalette();
+      BlitOpaque(0, 0, saved, 0, 0, 640, 480);
+    }
+    MemFree(saved);
+  }
+  if (fQuitting) return;
+  clear_keys();
+  show_cursor();
+  present_frame();
+}
+
+}  // namespace
+
 void DomainScreenFrame() {
   DomainServices& s = svc();
   const bool network = s.IsMultiPlayerGame();
+  if (!fGameInProgress && !network && g_screen_up) idle_cycle();
   // 1.
   if (fGameOver && network) s.FinalizeNetworkGame();
   // 2. Scenario modes.

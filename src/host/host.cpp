@@ -250,6 +250,11 @@ bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, in
 
 uint32_t BackendBase::ticks_since_start() { return tick_count() / kTickMs - start_tick_; }
 
+uint32_t hook_ticks() {
+  auto* b = dynamic_cast<BackendBase*>(&backend());
+  return b ? b->ticks_since_start() : 0;
+}
+
 bool BackendBase::poll_event(Event& ev) {
   if (!queued_.empty()) {
     ev = queued_.front();

@@ -140,6 +140,9 @@ struct TestHooks {
   std::string avatars_file;
 };
 TestHooks& hooks();
+// Ticks since the backend started: the clock of DV_SCRIPT, DV_DUMP and
+// DV_TICKS (so that a log line can name the tick a script reaches it at).
+uint32_t hook_ticks();
 // Parses the script format ("TICK key VK", "TICK click X Y", ...). Returns
 // false and sets err on a malformed line.
 bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out, std::string& err);

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/sound.h"
+#include "platform/timers.h"
 
 int fQuitting = 0;
 int fAppActive = 1;
@@ -50,6 +51,7 @@ void mouse_from_event(const host::Event& ev) {
 namespace dv {
 void reset_app_globals() {
   fQuitting = 0;
+  tLastInput = 0;
   fAppActive = 1;
   iDisplayMode = 0;
   fStartInLevel = fSkipIntro = 0;
@@ -79,8 +81,17 @@ void quit_game() {
   fQuitting = 1;
 }
 
+uint32_t tLastInput = 0;
+
 void main_wnd_proc(const host::Event& ev) {
   using host::EventType;
+  switch (ev.type) {
+    case EventType::KeyDown:
+    case EventType::MouseMove:
+    case EventType::LButtonDown:
+    case EventType::RButtonDown: tLastInput = get_ticks(); break;
+    default: break;
+  }
   switch (ev.type) {
     case EventType::Close:
       fQuitting = 1;

@@ -36,6 +36,9 @@ void quit_game();
 
 // Applies one window message, as the window procedure does.
 void main_wnd_proc(const host::Event& ev);
+// The tick of the player's last key press, button press or mouse move
+// (0 before any): the realm map's idle cycle counts from it.
+extern uint32_t tLastInput;
 void pump_messages();
 void pump_all_messages();
 // Dispatches the queued messages, of the mouse moves only the last one.

@@ -18,7 +18,9 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
 #include "gamestate/records.h"
+#include "host/host.h"
 #include "platform/app.h"
+#include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/sound.h"
 #include "platform/safe_format.h"
@@ -79,6 +81,7 @@ class ShellDomainServices : public DomainServices {
     SetItemSize(MENU_REALM_FALLEN, 4, 84, 28);
     SetItemHandler(MENU_REALM_FALLEN, 0, PaintRealmFallenPanel, r, 0);
     SetItemHandler(MENU_REALM_FALLEN, 4, CloseMenuHandler, MENU_REALM_FALLEN, 'O');
+    if (fVerbose) LogLineF("Show: realm fallen %d (tick %u)", r, static_cast<unsigned>(host::hook_ticks()));
     OpenMenu(MENU_REALM_FALLEN);
     for (int n = 0; IsMenuOpen(MENU_REALM_FALLEN) && !fQuitting && n < 10000000; ++n) ::IdleTick();
     SetItemHandler(MENU_REALM_FALLEN, 0, paint, data, 0);
@@ -99,6 +102,7 @@ class ShellDomainServices : public DomainServices {
     sound().play_music(118);
     sound().suspend_music();
     MusicTrack = 5;
+    if (fVerbose) LogLineF("Show: defeat panel (tick %u)", static_cast<unsigned>(host::hook_ticks()));
     OpenMenu(MENU_DEFEAT);
     for (int n = 0; IsMenuOpen(MENU_DEFEAT) && !fQuitting && n < 10000000; ++n) ::IdleTick();
   }

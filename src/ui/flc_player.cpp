@@ -32,14 +32,19 @@ constexpr int32_t kCueVolume = -12;
 bool reached(uint32_t tick) { return static_cast<int32_t>(get_ticks() - tick) >= 0; }
 
 // A key or a button press aborts: the button word is cleared, or the keys.
+// The release of a key pressed before the movie (the key that ended a
+// title's wait) is no press: it would end the movie it started.
 bool take_abort_input() {
   if (iMouseButton) {
     iMouseButton = 0;
     return true;
   }
   if (fKeyEvent) {
+    bool pressed = false;
+    for (int vk = 1; vk < 256 && !pressed; ++vk)
+      if (KeyTable[vk] & 0x3F) pressed = true;
     clear_keys();
-    return true;
+    return pressed;
   }
   return false;
 }

@@ -4,15 +4,21 @@
 // (tests/e2e/golden/sound_newgame.wav, the seconds around Choose;
 // DV_UPDATE_GOLDENS=1 rewrites it); two runs give the same bytes, and
 // hearing sound changes no frame.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "gamestate/domain_screen.h"
 #include "gamestate/records.h"
+#include "gamestate/rules_level.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
 #include "gamestate/world.h"
 #include "sound/sound_file.h"
 #include "testkit/testkit.h"
+#include "realm/ai_tables.h"
 
 namespace {
 
@@ -156,6 +162,180 @@ TEST(SoundProgram, ADoorOpenedWhileTheViewerTurnsIsHeardMovingToOneSide) {
     GTEST_SKIP() << "golden written: " << golden;
   }
   EXPECT_TRUE(testkit::read_file(golden) == wav);
+}
+
+}  // namespace
+
+namespace {
+
+// The stereo samples of ticks [from, to) of a mix compared sample by sample
+// with a golden WAVE under tests/e2e/golden (DV_UPDATE_GOLDENS=1 rewrites
+// it). True when it was written instead.
+bool matches_golden(const std::vector<int16_t>& s, int from, int to, const std::string& name) {
+  const std::vector<int16_t> cut(s.begin() + std::ptrdiff_t(std::min(at_tick(from), s.size())),
+                                 s.begin() + std::ptrdiff_t(std::min(at_tick(to), s.size())));
+  std::vector<uint8_t> pcm;
+  for (int16_t x : cut) {
+    pcm.push_back(uint8_t(uint16_t(x)));
+    pcm.push_back(uint8_t(uint16_t(x) >> 8));
+  }
+  const auto wav = MakeWaveFile(pcm, 22050, 16, 2);
+  const std::string golden = testkit::source_dir() + "/tests/e2e/golden/" + name;
+  if (std::getenv("DV_UPDATE_GOLDENS")) {
+    testkit::write_file(golden, wav);
+    return true;
+  }
+  const auto want = testkit::read_file(golden);
+  EXPECT_EQ(want.size(), wav.size()) << name;
+  EXPECT_TRUE(want == wav) << name;
+  return false;
+}
+
+// Plays the game headless in dir on a script, twice, hearing it through the
+// headless device; both mixes are the same. The samples.
+std::vector<int16_t> heard_twice(const std::string& dir, const std::string& script, int ticks) {
+  testkit::write_file(dir + "/script.txt", script);
+  auto run = [&](const std::string& audio) {
+    std::string out;
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(ticks) +
+                               " DV_AUDIO=" + audio + " timeout 60 " + testkit::bin("draventhal") + " --headless X",
+                           &out),
+              0)
+        << out;
+    return testkit::read_file(dir + "/" + audio);
+  };
+  const auto a = run("one.wav"), b = run("two.wav");
+  EXPECT_GT(a.size(), 44u);
+  EXPECT_TRUE(a == b);
+  return samples(a);
+}
+
+// The options' sound page: each step of the effects volume is heard at
+// once, in the next click of the stepper. Golden:
+// tests/e2e/golden/sound_options.wav (ticks 45..145).
+TEST(SoundProgram, TheOptionsVolumeStepsAreHeardAtOnce) {
+  const std::string dir = testkit::fresh_demo("dvsoundopt");
+  // O: the options; the Sound page; - - - + + on the effects volume (its
+  // third row), then Cancel with Esc.
+  const auto s = heard_twice(dir,
+                             "10 key 0x4F\n11 keyup 0x4F\n30 click 214 271\n"
+                             "50 click 469 238\n70 click 469 238\n90 click 469 238\n110 click 482 238\n"
+                             "130 click 482 238\n150 key 0x1B\n151 keyup 0x1B\n",
+                             160);
+  // A click sounds at the volume the steps before it left: 8, 7, 6, 5, 6.
+  int64_t e[5];
+  for (int k = 0; k < 5; ++k) e[k] = energy(s, at_tick(50 + 20 * k), at_tick(62 + 20 * k));
+  EXPECT_GT(e[3], 0);
+  EXPECT_GT(e[0], e[1]);
+  EXPECT_GT(e[1], e[2]);
+  EXPECT_GT(e[2], e[3]);
+  EXPECT_GT(e[4], e[3]);
+  if (matches_golden(s, 45, 145, "sound_options.wav")) GTEST_SKIP() << "golden written";
+}
+
+// The realm map of the demo game: a click on a home stack is answered by
+// its unit's voice; clicking it again lets it go; a click on the open map
+// then glides the view there with the scroll loop, which stops as the glide
+// ends. Golden: tests/e2e/golden/sound_map.wav (ticks 95..170).
+TEST(SoundProgram, AUnitClickAndAGlideWithItsLoopStopped) {
+  const std::string dir = testkit::fresh_demo("dvsoundmap");
+  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  // The first view of the loaded game (the administration's panel, 1:1).
+  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
+  auto sx = [&](int x) { return 192 + x - ox; };
+  auto sy = [&](int y) { return y - oy; };
+  auto inside = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
+  int unit_x = 0, unit_y = 0, open_x = 0, open_y = 0;
+  for (int u = 1; u < MAX_UNITS && !unit_x; ++u) {
+    const UnitRecord& r = units[u];
+    const int realm_of = static_cast<int>(r.Realm());
+    if (realm_of < 1 || realm_of >= MATRIX_COLUMNS || r.not_head() || r.province() == 0) continue;
+    if (realm[realm_of].regent() == 0 || UnitSoundKind[r.Icon() < 93 ? r.Icon() : 0] < 0) continue;
+    const int p = static_cast<int>(r.province());
+    const int ux = sx(province[p].x + 10), uy = sy(province[p].y - 25) - 13;
+    if (!inside(ux, uy)) continue;
+    unit_x = ux, unit_y = uy;
+    HomeRealm = static_cast<int8_t>(realm_of);
+  }
+  ASSERT_NE(unit_x, 0) << "no home stack in the first view";
+  // The open map: below a province's name, far from the stack.
+  for (int p = 1; p <= LAST_PROVINCE && !open_x; ++p) {
+    const int x = sx(province[p].x), y = sy(province[p].y) + 18;
+    if (inside(x, y) && std::abs(x - unit_x) + std::abs(y - unit_y) > 150) open_x = x, open_y = y;
+  }
+  ASSERT_NE(open_x, 0);
+  lRulesLevelWord = 1;
+  KeepComputerRealmsStill();
+  std::vector<uint8_t> out;
+  WriteSavedGame(out);
+  testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
+  char script[400];
+  std::snprintf(script, sizeof script,
+                "40 key 0x4C\n41 keyup 0x4C\n60 click 220 170\n70 key 0x0D\n71 keyup 0x0D\n"
+                "100 click %d %d\n120 click %d %d\n140 click %d %d\n",
+                unit_x, unit_y, unit_x, unit_y, open_x, open_y);
+  const auto s = heard_twice(dir, script, 180);
+  // Silence before the click, the voice after it.
+  EXPECT_EQ(energy(s, at_tick(90), at_tick(99)), 0);
+  EXPECT_GT(energy(s, at_tick(100), at_tick(115)), 0);
+  // The loop while the view glides; silence once it has stopped.
+  EXPECT_GT(energy(s, at_tick(141), at_tick(150)), 0);
+  EXPECT_EQ(energy(s, at_tick(165), at_tick(180)), 0);
+  if (matches_golden(s, 95, 170, "sound_map.wav")) GTEST_SKIP() << "golden written";
+}
+
+}  // namespace
+
+namespace {
+
+// A scene started from the command line ("X S demo1", whose file names
+// piece 3 and ambient set 2): once its opening dialog is done the scene's
+// own piece ("music\103.wav", copied to "499.wav") plays; with the ambience
+// turned on in the options and the music off, the set's sounds come now and
+// then instead. The copy is gone when the program ends.
+TEST(SoundProgram, AScenesMusicAndAmbienceAreHeardOnceItStarts) {
+  const std::string dir = testkit::fresh_demo("dvsoundscene");
+  auto heard = [&](const std::string& audio, int ticks) {
+    std::string out;
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(ticks) +
+                               " DV_AUDIO=" + audio + " timeout 60 " + testkit::bin("draventhal") +
+                               " --headless 'X S demo1'",
+                           &out),
+              0)
+        << out;
+    return samples(testkit::read_file(dir + "/" + audio));
+  };
+  // The opening dialog's Done.
+  testkit::write_file(dir + "/script.txt", "20 click 260 292\n");
+  const auto music = heard("music.wav", 400);
+  EXPECT_EQ(energy(music, at_tick(30), at_tick(50)), 0);
+  EXPECT_GT(energy(music, at_tick(60), at_tick(120)), 0);
+  EXPECT_GT(energy(music, at_tick(200), at_tick(300)), 0);
+  EXPECT_TRUE(testkit::read_file(dir + "/music.wav") == [&] {
+    heard("again.wav", 400);
+    return testkit::read_file(dir + "/again.wav");
+  }());
+  EXPECT_TRUE(testkit::read_file(dir + "/499.wav").empty());
+
+  // Ambience on (byte 20 of "gameopt.dat"), music off (bytes 16, 17).
+  auto options = testkit::read_file(dir + "/gameopt.dat");
+  ASSERT_EQ(options.size(), 89u);
+  options[20] = 1;
+  options[16] = options[17] = 0;
+  testkit::write_file(dir + "/gameopt.dat", options);
+  const auto ambience = heard("ambience.wav", 1400);
+  EXPECT_EQ(energy(ambience, at_tick(30), at_tick(100)), 0);
+  // Now and then: heard in several stretches, silent between them.
+  int heard_in = 0, silent_in = 0;
+  for (int t = 100; t < 1400; t += 100) {
+    const int64_t e = energy(ambience, at_tick(t), at_tick(t + 100));
+    heard_in += e > 0;
+    silent_in += energy(ambience, at_tick(t), at_tick(t + 10)) == 0;
+  }
+  EXPECT_GE(heard_in, 5);
+  EXPECT_GE(silent_in, 5);
 }
 
 }  // namespace

@@ -334,7 +334,11 @@ TEST_F(FrontEnd, EveryReachableNumberIsInTheDemo) {
       7100, 7101, 7102, 7103, 7104,                          // thunder (range 5)
       8222, 8223, 8224, 8225, 8226, 8227, 2000, 2010, 2020,  // doors, movers, locks
       50380, 50385, 50390, 50395,                            // the movers' loops
-      102, 105, 103, 112, 113, 114, 115, 116, 118, 119, 120, 121, 122, 123, 124};
+      102, 105, 103, 112, 113, 114, 115, 116, 118, 119, 120, 121, 122, 123, 124,
+      // the shows: the opening, the battle and adventure intros, the cut scenes
+      8141, 10038, 50300, 8260, 8265, 50000, 10000, 10001, 10011, 10065, 10066, 10069, 10085, 10086, 10087,
+      10131, 10132, 10133, 10200, 9080, 500, 501, 502, 503, 504, 505, 506, 507, 540, 550, 560, 580, 590, 7015,
+      20700, 20701, 20702, 20703, 32200, 32201, 32202, 32220, 32221, 32222};
   for (int n = 32351; n <= 32368; ++n) numbers.push_back(n);
   for (int i = 0; i < kAmbientSetLength[1]; ++i) numbers.push_back(kAmbientSets[1][i]);
   for (int8_t k : UnitSoundKind) {

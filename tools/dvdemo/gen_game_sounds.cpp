@@ -256,7 +256,12 @@ std::vector<uint8_t> wav(const Buf& b, int bits) { return MakeWaveFile(b.pcm(bit
 
 DV_DEMO_STEP(111, "game sounds") {
   auto loose = [&](int n, const std::vector<uint8_t>& file) {
-    const char* folder = n >= 50000 ? "waveloop" : n >= 38400 ? "wave384" : n >= 30000 ? "wave30" : "wave00";
+    const char* folder = n >= 50000   ? "waveloop"
+                         : n >= 38400 ? "wave384"
+                         : n >= 30000 ? "wave30"
+                         : n >= 20000 ? "wave20"
+                         : n >= 10000 ? "wave10"
+                                      : "wave00";
     w.file(std::string(folder) + "/" + std::to_string(n) + ".WAV", file);
   };
   auto res = [](int n, std::vector<uint8_t> data, dv::ResWriteEntry::Pack pack) {
@@ -410,4 +415,113 @@ DV_DEMO_STEP(111, "game sounds") {
   loose(124, MakeWaveFile(piece(11025, 130, 4, kLament, {45, 41, 43, 40}, 100).pcm(8), 11025, 8, 1));
   w.file("music/103.wav", MakeWaveFile(piece(11025, 135, 8, kThemeB, {45, 50, 52, 45}, 90).pcm(8), 11025, 8, 1));
   w.file("music/104.wav", MakeWaveFile(piece(11025, 150, 8, kLament, {48, 43, 45, 40}, 90).pcm(8), 11025, 8, 1));
+
+  // The shows' cues: the opening's chimes and its title's swell, the battle
+  // intro's horn, clashes, cries and thuds, the adventure intro's creak and
+  // roar, the villain's scenes (his laugh, thunder, the crowd, the spell and
+  // the four tolls at the end) and the stories' spoken lines.
+  auto clash = [](uint32_t seed, uint32_t pitch) {
+    Buf b(11025, 450);
+    hiss(b, 0, 160, 200, 110, seed, false);
+    tone(b, 0, 400, pitch, 35, 1, 4);
+    tone(b, 10, 380, pitch * 3 / 2 + 7000, 20, 1, 3);
+    return b;
+  };
+  auto cry = [](uint32_t from, uint32_t to, uint32_t ms) {
+    Buf b(11025, ms + 50);
+    for (int h = 1; h <= 5; ++h) glide(b, 10, ms, from * uint32_t(h), to * uint32_t(h), h == 2 ? 30 : 14);
+    hiss(b, 0, ms, 90, 25, from, true);
+    return b;
+  };
+  auto thud = [](uint32_t seed, uint32_t ms) {
+    Buf b(11025, ms);
+    tone(b, 0, ms - 20, 60000 + seed % 7 * 6000, 90, 2, 2);
+    hiss(b, 0, ms / 3, 30, 90, seed, false);
+    return b;
+  };
+  auto chord = [](int root, uint32_t ms, int level) {
+    Buf b(22050, ms + 100);
+    for (int k : {0, 4, 7, 12}) tone(b, uint32_t(k) * 20, ms, note_mhz(root + k), level, 40, 3);
+    return b;
+  };
+  // The opening.
+  loose(8141, wav(chord(60, 1400, 28), 16));
+  loose(10038, wav(clash(10038, 330000), 8));
+  {
+    Buf b(11025, 2000);
+    hiss(b, 0, 2000, 20, 150, 50300, true);
+    tone(b, 0, 2000, 55000, 40, 400, 2);
+    seam(b, 200);
+    loose(50300, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+  }
+  loose(8260, wav(chord(55, 900, 30), 16));
+  loose(8265, wav(chord(67, 2200, 26), 16));
+  // The battle intro: the war horn under its title, then the fight.
+  {
+    Buf b(11025, 3000);
+    for (int h = 1; h <= 4; ++h) tone(b, 0, 2900, 110000 * uint32_t(h), h == 1 ? 45 : 18, 300, 1);
+    seam(b, 300);
+    loose(50000, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+  }
+  for (int k = 0; k < 3; ++k) loose(10085 + k, wav(clash(uint32_t(10085 + k), 420000 + uint32_t(k) * 90000), 8));
+  loose(10000, wav(cry(180000, 140000, 600), 8));
+  loose(10001, wav(cry(150000, 200000, 500), 8));
+  loose(10011, wav(thud(10011, 350), 8));
+  loose(10065, wav(cry(300000, 160000, 500), 8));
+  loose(10066, wav(cry(90000, 60000, 900), 8));
+  loose(10069, wav(thud(10069, 500), 8));
+  for (int k = 0; k < 3; ++k) {
+    Buf b(11025, 300);
+    glide(b, 0, 280, 1800000 - uint32_t(k) * 200000, 600000, 30);
+    hiss(b, 0, 280, 160, 40, uint32_t(10131 + k), false);
+    loose(10131 + k, MakeNativeFile(b.pcm(8), 11025, 8, 1, k % 2));
+  }
+  loose(10200, wav(clash(10200, 250000), 8));
+  {
+    Buf b(11025, 900);
+    for (uint32_t j = 0; j < 4; ++j) glide(b, j * 180, 200, 140000 + j * 15000, 110000, 40);
+    loose(9080, wav(b, 8));
+  }
+  // The villain's scenes.
+  {
+    Buf b(11025, 1600);
+    for (uint32_t j = 0; j < 5; ++j) {
+      glide(b, j * 220, 180, 150000 - j * 8000, 110000 - j * 6000, 45);
+      glide(b, j * 220, 180, 300000 - j * 16000, 220000 - j * 12000, 18);
+    }
+    loose(560, wav(b, 8));
+  }
+  {
+    Buf b(11025, 2400);
+    hiss(b, 0, 300, 130, 150, 7015, false);
+    hiss(b, 100, 2300, 12, 260, 70150, false);
+    loose(7015, wav(b, 8));
+  }
+  for (int n = 500; n <= 507; ++n) {
+    Buf b(11025, 700);
+    hiss(b, 0, 700, 24 + (n % 4) * 10, 90, uint32_t(n), true);
+    tone(b, 0, 650, 98000 + uint32_t(n - 500) * 7000, 30, 150, 3);
+    loose(n, wav(b, 8));
+  }
+  loose(540, wav(chord(43, 1200, 30), 16));
+  loose(550, wav(cry(120000, 70000, 1100), 8));
+  loose(580, wav(thud(580, 900), 8));
+  loose(590, wav(clash(590, 180000), 8));
+  for (int k = 0; k < 4; ++k) {
+    Buf b(11025, 1300);
+    tone(b, 0, 1250, note_mhz(50 - k * 2), 55, 3, 4);
+    tone(b, 0, 1250, note_mhz(57 - k * 2), 25, 3, 2);
+    loose(20700 + k, wav(b, 8));
+  }
+  // The stories' spoken lines (in the language folder): a low murmur of
+  // words, each line its own.
+  for (int n : {32200, 32201, 32202, 32220, 32221, 32222}) {
+    Buf b(11025, 1800);
+    for (uint32_t j = 0; j < 8; ++j) {
+      const uint32_t f = 95000 + uint32_t(n % 7) * 6000 + (j * 37 + uint32_t(n)) % 5 * 9000;
+      for (int h = 1; h <= 4; ++h)
+        glide(b, j * 210, 180, f * uint32_t(h), f * uint32_t(h) * 11 / 12, h == 2 || h == 3 ? 26 : 10);
+    }
+    loose(n, wav(b, 8));
+  }
 }

@@ -203,12 +203,16 @@ DV_DEMO_STEP(41, "shows") {
   for (int s = 1; s <= 3; ++s)
     w.file("intro/velkor" + std::to_string(s + 1) + ".flc", make_movie(40, 110, read_col(w, pals[s - 1]), velkor, s));
 
-  // The story panel: parchment with a dark border.
+  // The story panel: parchment with a dark border. The story's font is
+  // light, so it stands on a dark field; the prompt at the foot is dark, on
+  // the parchment.
   {
     Canvas c(440, 300, ramp(demo::RAMP_PARCHMENT, 2));
     for (int y = 0; y < 300; ++y)
       for (int x = 0; x < 440; ++x)
         if (demo::vein(x, y) == 3) c.set(x, y, ramp(demo::RAMP_PARCHMENT, 4));
+    c.rect(30, 30, 410, 262, ramp(demo::RAMP_STONE, 23));
+    c.bevel(30, 30, 410, 262, ramp(demo::RAMP_PARCHMENT, 16), ramp(demo::RAMP_PARCHMENT, 8), 3);
     c.bevel(0, 0, 440, 300, ramp(demo::RAMP_PARCHMENT, 12), ramp(demo::RAMP_PARCHMENT, 20), 6);
     demo::write_canvas(w, "UI/hntpanl1.pcx", c);
   }
@@ -228,19 +232,34 @@ DV_DEMO_STEP(41, "shows") {
     c.rect(40, 446, 600, 474, ramp(demo::RAMP_STONE, 12));
     demo::write_canvas(w, "intro/credit0" + std::to_string(p) + ".pcx", c);
   }
-  // The keep-playing screen: a golden crown above the realm at dawn.
+  // The keep-playing screen: a golden crown above the realm at dawn, the
+  // night sky still deep blue behind it.
   {
     Canvas c(640, 480);
-    for (int y = 0; y < 480; ++y) c.rect(0, y, 640, y + 1, ramp(demo::RAMP_GOLD, std::min(23, 2 + y / 24)));
+    for (int y = 0; y < 480; ++y)
+      c.rect(0, y, 640, y + 1,
+             y < 220   ? ramp(demo::RAMP_BLUE, 22 - y / 30)
+             : y < 300 ? ramp(demo::RAMP_PURPLE, 16 - (y - 220) / 8)
+                       : ramp(demo::RAMP_GOLD, std::max(2, 12 - (y - 300) / 6)));
     for (int x = 0; x < 640; ++x)
       for (int y = 360 + tri(x, 220, 40); y < 480; ++y) c.set(x, y, ramp(demo::RAMP_GREEN, 12 + std::min(11, (y - 340) / 12)));
-    c.rect(240, 140, 400, 220, ramp(demo::RAMP_GOLD, 6));
-    for (int t = 0; t < 5; ++t) {
-      const int tx = 248 + t * 36;
-      for (int y = 0; y < 50; ++y) c.rect(tx + y / 4, 140 - 50 + y, tx + 16 - y / 4 + y / 2, 141 - 50 + y, ramp(demo::RAMP_GOLD, 6));
-      disc(c, tx + 8, 86, 6, ramp(demo::RAMP_RED, 4));
+    // The crown: a band with five points, each with a ruby, all rimmed dark
+    // so that the gold stands out.
+    for (int rim = 1; rim >= 0; --rim) {
+      const uint8_t col = rim ? ramp(demo::RAMP_GOLD, 20) : ramp(demo::RAMP_GOLD, 6);
+      const int e = rim ? 4 : 0;
+      c.rect(240 - e, 140 - e, 400 + e, 220 + e, col);
+      for (int t = 0; t < 5; ++t) {
+        const int cx = 256 + t * 32;
+        for (int y = 0; y < 52; ++y) {
+          const int hw = y / 4 + 2 + e;
+          c.rect(cx - hw, 88 + y - e, cx + hw, 89 + y, col);
+        }
+      }
     }
-    c.rect(240, 176, 400, 186, ramp(demo::RAMP_BLUE, 6));
+    for (int t = 0; t < 5; ++t) disc(c, 256 + t * 32, 92, 5, ramp(demo::RAMP_RED, 4));
+    c.rect(240, 172, 400, 186, ramp(demo::RAMP_BLUE, 8));
+    for (int k = 0; k < 4; ++k) disc(c, 268 + k * 35, 179, 4, ramp(demo::RAMP_RED, 4));
     demo::write_canvas(w, "graphics/keepplay.pcx", c);
   }
 
