@@ -284,9 +284,17 @@ void DestroyAvatar(int handle) {
     a->patrol.points = -1;
     a->patrol.count = 0;
   }
+  if (a->behaviourType == 3 && a->area.battle.made) {
+    // A battle unit owns its trooper array (the figures are avatars of their
+    // own) and holds its war card picture.
+    if (a->area.battle.troopers >= 0) MemFree(a->area.battle.troopers);
+    if (a->area.battle.cardPicture >= 0) MemRelease(a->area.battle.cardPicture);
+    a->area.battle.troopers = a->area.battle.cardPicture = -1;
+  }
   if (dv::thing_slot_ok(a->thing)) {
-    unlink_thing(a->thing);
+    // The body's pictures go first: free_thing frees only a linked thing.
     free_thing(a->thing);
+    unlink_thing(a->thing);
   }
   if (a->character != -1) {
     // The character service frees a record that LoadStats made for this

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "actors/battle_area.h"
 #include "platform/mem.h"
 
 constexpr int AVATAR_SLOTS = 800;
@@ -128,12 +129,15 @@ struct AvatarRecord {
       int16_t shooter;
       int32_t launchX, launchY, aimX, aimY, aimZ;
     } missile;  // type 10
-    uint8_t raw[160];  // room for the battle unit and trooper fields
+    BattleUnitArea battle;  // type 3
+    TrooperArea trooper;    // type 5
+    uint8_t raw[160];
   } area;
   PatrolPath patrol;
   int32_t goalX, goalY;
   uint8_t behaviourType;
   AvatarThinkFn think;
+  static_assert(sizeof(BattleUnitArea) <= 160 && sizeof(TrooperArea) <= 160);
 
   int stance() const { return (stanceWord & AB_STANCE_MASK) >> AB_STANCE_SHIFT; }
   bool bit(uint16_t b) const { return (stanceWord & b) != 0; }

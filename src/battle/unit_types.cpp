@@ -1,5 +1,9 @@
 #include "battle/unit_types.h"
 
+#include "battle/battle_state.h"
+#include "battle/grid.h"
+#include "battle/units.h"
+
 // Columns: combat group, march rate, defence, melee, charge, missile, morale
 // class, magic, description text.
 const int16_t BattleUnitTypeTable[BATTLE_UNIT_TYPES][BATTLE_UNIT_COLUMNS] = {
@@ -114,7 +118,15 @@ int GetUnitTypeTextId(int type) { return column(type, 8); }
 
 int TableBattles::UnitTypeColumn(int type, int n) { return n >= 0 && n < BATTLE_UNIT_COLUMNS ? column(type, n) : 0; }
 
+void TableBattles::ClearBattleExceptions() { ::ClearBattleExceptions(); }
+void TableBattles::SetBattleException(int row, int column, int value) { SetBattleExceptionEntry(row, column, value); }
+void TableBattles::SetBattleMagic(int type, int result) {
+  fBtlMagicType = type;
+  fBtlMagicResult = result;
+}
+
 TableBattles& table_battles() {
   static TableBattles b;
+  InstallBattleMachines();
   return b;
 }

@@ -27,5 +27,10 @@ int GetUnitTypeTextId(int type);
 class TableBattles : public NullBattles {
  public:
   int UnitTypeColumn(int type, int column) override;
+  void ClearBattleExceptions() override;
+  void SetBattleException(int row, int column, int value) override;
+  void SetBattleMagic(int type, int result) override;
 };
+// The table service, with the battle units' and troopers' machines put in
+// the actors' behaviour table.
 TableBattles& table_battles();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/gameopt.h"
+#include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
@@ -186,6 +187,13 @@ class SaveMenusFrontEnd : public NullFrontEnd {
   int ChatBoxShown() override { return fChatShown; }
   int ChatBoxHeight() override { return ::ChatBoxHeight(); }
   int BattleTutorialFlag() override { return fBattleTutorial; }
+  // Field battles: the lesson's hints and the battle options.
+  void ShowBattleTutorialHint(int text) override {
+    if (text == 3538) ShowBattleTutorialHint3();
+    if (text == 3540) ShowBattleTutorialHint5();
+  }
+  int BattleSpeedOption() override { return GameOptions.cBattleSpeed; }
+  int BattleDifficultyOption() override { return GameOptions.cBattleDifficulty; }
 } g_front_end;
 
 void update_buttons(int menu) {

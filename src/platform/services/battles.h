@@ -33,6 +33,10 @@ class BattleService {
   // The 3 x 5 blocked cells of the battle grid.
   virtual void ClearBattleExceptions() {}
   virtual void SetBattleException(int row, int column, int value) {}
+  // ---- field battle rules ----
+  // The spell (type and power) of a magic order, handed from the item that
+  // casts it to the order that carries it out.
+  virtual void SetBattleMagic(int type, int result) {}
 };
 
 class NullBattles : public BattleService {

@@ -64,6 +64,12 @@ class FrontEndScreens {
   virtual int ChatBoxHeight() { return 0; }
   // Set while the beginner tutorial game runs its battle lesson.
   virtual int BattleTutorialFlag() { return 0; }
+  // ---- field battles ----
+  // A battle lesson's hint text (3538 first arrival, 3540 first contact).
+  virtual void ShowBattleTutorialHint(int text) {}
+  // The battle speed and battle difficulty options (0..2).
+  virtual int BattleSpeedOption() { return 1; }
+  virtual int BattleDifficultyOption() { return 0; }
 };
 
 class NullFrontEnd : public FrontEndScreens {
