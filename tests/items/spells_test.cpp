@@ -645,3 +645,21 @@ TEST_F(Spells, PacifyKeepsAndGivesBackTheBehaviour) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the spells every handler family of the catalogue is built: each
+// row's handler answers, so loading a game can apply the carried and worn
+// items again from the inventories alone.
+TEST(SpellFamilies, EveryRowOfTheCatalogueHasItsHandler) {
+  ClearItemHandlers();
+  InstallItemEffects();
+  std::vector<int> missing;
+  for (int row = 1; row < ITEM_ROWS; ++row)
+    if (ItemCatalogue[row].handlerName[0] != '\0' && !RowHandler(row)) missing.push_back(row);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " rows, first " << (missing.empty() ? 0 : missing[0]);
+  ClearItemHandlers();
+  ResetItemEffects();
+}
+
+}  // namespace
