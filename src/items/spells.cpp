@@ -8,12 +8,32 @@
 
 #include "gamestate/charstore.h"
 #include "items/effect_common.h"
+#include "platform/dice.h"
 
 using namespace effects_detail;
 
 namespace {
 
 constexpr int kWizard = 1, kPriest = 0;
+
+// The fixed dice of the striking spells; the touches replace the bonus and
+// the fire missile the count.
+constexpr DiceRecord kFourMissilesDice{10, 4, 0};
+constexpr DiceRecord kAreaSmiteDice{5, 8, 0};
+constexpr DiceRecord kSaveHalfBlastDice{6, 8, 0};
+constexpr DiceRecord kTouchWoundDice{1, 6, 0};
+constexpr DiceRecord kShockTouchDice{1, 8, 0};
+constexpr DiceRecord kFireMissileDice{0, 6, 0};
+
+int RollDice(const DiceRecord& d) { return effect_world().Roll(d.count, d.sides, d.bonus); }
+DiceRecord WithCount(DiceRecord d, int count) {
+  d.count = static_cast<int8_t>(count);
+  return d;
+}
+DiceRecord WithBonus(DiceRecord d, int bonus) {
+  d.bonus = static_cast<int8_t>(bonus);
+  return d;
+}
 
 // The caster level of a kind of spell: the effective level of the class
 // entry casting it (1..20), 0 without one.
@@ -127,7 +147,7 @@ uint32_t FireMissileHandler(uint32_t owner, int32_t, int32_t message) {
   const int avatar = CharacterAvatar(handle);
   if (avatar < 0) return ITEM_NOT_APPLICABLE;
   if (!HasCasterEntry(handle, kWizard)) return ITEM_REFUSED;
-  const int roll = effect_world().Roll(CasterLevel(handle, kWizard), 6, 0);
+  const int roll = RollDice(WithCount(kFireMissileDice, CasterLevel(handle, kWizard)));
   Throw(avatar, 409, roll, roll);
   return ITEM_DONE;
 }
@@ -139,7 +159,7 @@ uint32_t FourMissilesHandler(uint32_t owner, int32_t, int32_t message) {
   EffectWorld& w = effect_world();
   int32_t sum = 0;
   for (int i = 0; i < 4; ++i) {
-    const int roll = w.Roll(10, 4, 0);
+    const int roll = RollDice(kFourMissilesDice);
     sum += roll;
     w.SpawnMissile(avatar, 409, roll);
   }
@@ -193,7 +213,7 @@ uint32_t SaveHalfBlastHandler(uint32_t owner, int32_t, int32_t message) {
   const int target = TargetOf(avatar);
   if (target < 0) return ITEM_REFUSED;
   EffectWorld& w = effect_world();
-  int damage = w.Roll(6, 8, 0);
+  int damage = RollDice(kSaveHalfBlastDice);
   SoundAtAvatar(owner, 8290, 0);
   if (w.SavingThrow(w.AvatarCharacter(target), 4, 0)) damage >>= 1;
   w.SetAvatarDamage(avatar, damage);
@@ -220,7 +240,7 @@ uint32_t AreaSmiteHandler(uint32_t owner, int32_t, int32_t message) {
       if (r[effrec::ALIGNMENT] == caster[effrec::ALIGNMENT]) continue;
       const int count = static_cast<int8_t>(r[88]), bonus = static_cast<int8_t>(r[90]);
       if (count + bonus / 4 >= 5) {
-        damage = w.Roll(5, 8, 0);
+        damage = RollDice(kAreaSmiteDice);
         w.SetAvatarDamage(avatar, damage);
       }
     }
@@ -271,7 +291,7 @@ uint32_t TouchWoundHandler(uint32_t owner, int32_t, int32_t message) {
   const int target = TargetOf(avatar);
   if (target < 0) return ITEM_REFUSED;
   EffectWorld& w = effect_world();
-  const int damage = w.Roll(1, 6, CasterLevel(handle, kPriest) / 2);
+  const int damage = RollDice(WithBonus(kTouchWoundDice, CasterLevel(handle, kPriest) / 2));
   SoundAtAvatar(owner, 8215, 0);
   w.SetAvatarDamage(avatar, damage);
   w.MissileImpact(avatar, target, 501, damage);
@@ -288,7 +308,7 @@ uint32_t ShockTouchHandler(uint32_t owner, int32_t, int32_t message) {
   SoundAtAvatar(owner, 2300, 0);
   if (!HasCasterEntry(handle, kWizard)) return ITEM_REFUSED;
   EffectWorld& w = effect_world();
-  const int damage = w.Roll(1, 8, CasterLevel(handle, kWizard));
+  const int damage = RollDice(WithBonus(kShockTouchDice, CasterLevel(handle, kWizard)));
   w.SetAvatarDamage(avatar, damage);
   w.MissileImpact(avatar, target, 417, damage);
   return ITEM_DONE;
