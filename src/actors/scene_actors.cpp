@@ -238,6 +238,26 @@ void SceneActors::ReviveAvatar(int avatar, int think_state, bool clear_fall) {
   if (think_state == 0) a->state = 14;
 }
 
+// ---- spells ----
+
+void SceneActors::AvatarMissileImpact(int avatar, int target, int kind, int32_t damage) {
+  AvatarRecord* shooter = avatar_record(avatar);
+  AvatarRecord* victim = avatar_record(target);
+  if (shooter && victim) ::MissileImpact(shooter, victim, kind, damage);
+}
+int SceneActors::AvatarBehaviourType(int avatar) {
+  const AvatarRecord* a = avatar_record(avatar);
+  return a ? a->behaviourType : -1;
+}
+void SceneActors::RestoreAvatarBehaviour(int avatar, int type) {
+  AvatarRecord* a = avatar_record(avatar);
+  if (!a) return;
+  SetAvatarBehaviour(a, type);
+  // The think step brings the look and remap up to date, starts the machine
+  // from state 0 and services the sound slots.
+  ::RunAvatarThink(a, 0);
+}
+
 void WriteAvatarList(FILE* f) {
   SCENE* s = current_scene();
   if (!s) {

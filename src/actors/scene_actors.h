@@ -32,6 +32,9 @@ class SceneActors : public ActorService {
   void DisableAvatar(int avatar) override;
   bool AvatarBeyondRevival(int avatar) override;
   void ReviveAvatar(int avatar, int think_state, bool clear_fall) override;
+  void AvatarMissileImpact(int avatar, int target, int kind, int32_t damage) override;
+  int AvatarBehaviourType(int avatar) override;
+  void RestoreAvatarBehaviour(int avatar, int type) override;
 };
 
 SceneActors& scene_actors();

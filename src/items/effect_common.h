@@ -44,7 +44,9 @@ inline bool PriestTest(const uint8_t* r) { return RecordHasClass(r, 3); }
 // Handlers of the families built in the other files.
 void RegisterCoreEffectHandlers();
 void RegisterMagicItemHandlers();
+void RegisterSpellHandlers();
 void AddEffectHandler(const char* family, ItemHandler fn);
 void ResetMagicItemState();
 void ResetCoreEffectState();
+void ResetSpellState();
 void ResetTimedAndRegen();

@@ -106,8 +106,8 @@ void HealTargetPicked(int k) {
       ItemEffects::Heal(who, g_picker.healArgument, ITEM_USE);
       break;
     case 146:
-      if (ItemHandler h = RowHandler(146); h && ItemEffectHandler("StrengthSpellHandler") == h)
-        h(who, g_picker.healArgument, ITEM_USE);
+      // The row opens this picker; the strength is the chosen member's.
+      if (ItemHandler h = ItemEffectHandler("StrengthSpellHandler")) h(who, g_picker.healArgument, ITEM_USE);
       break;
     default: break;
   }

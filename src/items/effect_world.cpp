@@ -1,6 +1,9 @@
 #include "items/effect_world.h"
 
 #include "engine3d/automap.h"
+#include "engine3d/fixed_math.h"
+#include "engine3d/movers.h"
+#include "engine3d/things.h"
 #include "engine3d/render.h"
 #include "engine3d/scene.h"
 #include "engine3d/viewer.h"
@@ -116,11 +119,8 @@ int EffectWorld::NoteText(int key) {
 }
 void EffectWorld::ShowNotePanel(int text) { ShowDescriptionPopup("", GetString(text)); }
 
-// The battle's pending magic is the battle rules' own; until they take it
-// the armed magic is only traced.
-void EffectWorld::ArmBattleMagic(int type, int result) {
-  DebugTrace("battle magic armed: type %d result %d\n", type, result);
-}
+// The battle's pending magic is the battle rules' own.
+void EffectWorld::ArmBattleMagic(int type, int result) { battles().SetBattleMagic(type, result); }
 
 void EffectWorld::ShowPopup(int title_text, int body_text) {
   ShowDescriptionPopup(GetString(title_text), GetString(body_text));
@@ -132,3 +132,50 @@ int EffectWorld::Roll(int count, int sides, int bonus) {
   return DiceRoll(d);
 }
 int EffectWorld::Random15() { return game_rand() & 0x7FFF; }
+
+// ---- spells ----
+
+void EffectWorld::MissileImpact(int avatar, int target, int kind, int32_t damage) {
+  actors().AvatarMissileImpact(avatar, target, kind, damage);
+}
+void EffectWorld::KillAvatar(int victim, int killer) { actors().KillAvatar(victim, killer); }
+void EffectWorld::PacifyAvatar(int avatar) { actors().PacifyAvatar(avatar); }
+int EffectWorld::AvatarBehaviour(int avatar) { return actors().AvatarBehaviourType(avatar); }
+void EffectWorld::RestoreAvatarBehaviour(int avatar, int type) { actors().RestoreAvatarBehaviour(avatar, type); }
+
+namespace {
+bool ThingOk(int thing) { return dv::thing_slot_ok(thing); }
+}  // namespace
+
+bool EffectWorld::AvatarUndead(int avatar) {
+  const int t = AvatarThing(avatar);
+  return ThingOk(t) && type_is_undead(mythings[t].kind) != 0;
+}
+int32_t EffectWorld::AvatarDistance(int a, int b) {
+  const int ta = AvatarThing(a), tb = AvatarThing(b);
+  if (!ThingOk(ta) || !ThingOk(tb)) return -1;
+  return approx_distance(mythings[ta].x, mythings[ta].y, mythings[tb].x, mythings[tb].y);
+}
+int EffectWorld::SceneAvatar(int slot) {
+  const SCENE* s = current_scene();
+  if (!s || slot < 0 || slot >= SCENE_AVATARS) return -1;
+  return s->AvatarTable[slot];
+}
+int EffectWorld::SavingThrow(int character, int save_type, int modifier) {
+  return adventures().SavingThrow(character, save_type, modifier);
+}
+void EffectWorld::SetThingScale(int thing, int percent) {
+  if (ThingOk(thing)) set_thing_scale(thing, percent);
+}
+void EffectWorld::ViewerSize(int32_t* radius, int32_t* height) {
+  if (radius) *radius = viewerDefaultRadius;
+  if (height) *height = viewerDefaultHeight;
+}
+void EffectWorld::SetViewerSize(int32_t radius, int32_t height) { set_viewer_size(radius, height); }
+void EffectWorld::SetMapAllLines(int mode) { toggle_map_all_lines(mode); }
+void EffectWorld::SetMapQuestMarker(int mode) { set_map_quest_marker(mode); }
+void EffectWorld::OpenLineInView(int32_t reach) {
+  fLocksOpen = 1;
+  use_line_in_view(reach);
+  fLocksOpen = 0;
+}

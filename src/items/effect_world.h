@@ -93,6 +93,33 @@ class EffectWorld {
   virtual int Roll(int count, int sides, int bonus);
   // A 15-bit random draw.
   virtual int Random15();
+
+  // ---- spells ----
+  // A hit applied at once, without flight; the victim killed by the killer;
+  // the avatar pacified (type 13); its behaviour type (-1 none) and the
+  // type given back and restarted from state 0.
+  virtual void MissileImpact(int avatar, int target, int kind, int32_t damage);
+  virtual void KillAvatar(int victim, int killer);
+  virtual void PacifyAvatar(int avatar);
+  virtual int AvatarBehaviour(int avatar);
+  virtual void RestoreAvatarBehaviour(int avatar, int type);
+  // Whether the avatar's body is of an undead kind; the approximate
+  // distance between two avatars' bodies (-1: one has none).
+  virtual bool AvatarUndead(int avatar);
+  virtual int32_t AvatarDistance(int a, int b);
+  // The avatar in the scene's slot 0..799 (-1 free).
+  virtual int SceneAvatar(int slot);
+  // 1 when the character's saving throw of the type succeeds.
+  virtual int SavingThrow(int character, int save_type, int modifier);
+  virtual void SetThingScale(int thing, int percent);
+  virtual void ViewerSize(int32_t* radius, int32_t* height);
+  virtual void SetViewerSize(int32_t radius, int32_t height);
+  // The automap's all-lines display and quest-item marker (1 on, 0 off).
+  virtual void SetMapAllLines(int mode);
+  virtual void SetMapQuestMarker(int mode);
+  // Operates the line in front of the viewer within the reach as if every
+  // key were carried.
+  virtual void OpenLineInView(int32_t reach);
 };
 
 // The world the effects run in (the game's own unless a test set one).

@@ -29,6 +29,7 @@ ItemHandler ItemEffectHandler(const char* family) {
   if (Families().empty()) {
     RegisterCoreEffectHandlers();
     RegisterMagicItemHandlers();
+    RegisterSpellHandlers();
   }
   for (const Family& f : Families())
     if (std::strcmp(f.name, family) == 0) return f.fn;
@@ -44,5 +45,6 @@ void ResetItemEffects() {
   ResetTimedAndRegen();
   ResetCoreEffectState();
   ResetMagicItemState();
+  ResetSpellState();
   Picker() = PickerState{};
 }

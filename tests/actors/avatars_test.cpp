@@ -781,4 +781,26 @@ TEST_F(Avatars, ItemEffectMarksStayApartFromTheCombatBits) {
   EXPECT_EQ(b->hitAmount, 17);
 }
 
+std::vector<int> g_think_codes;
+void code_think(AvatarRecord*, int code) { g_think_codes.push_back(code); }
+
+TEST_F(Avatars, APacifiedAvatarGetsItsBehaviourBackFromTheStart) {
+  set_avatar_machine(2, code_think);
+  AvatarRecord* a = with_character(make(15, 100, 100, 2, 1), 5);
+  ASSERT_NE(a, nullptr);
+  SceneActors& s = scene_actors();
+  const int h = a->handle;
+  EXPECT_EQ(s.AvatarBehaviourType(h), 2);
+  s.PacifyAvatar(h);
+  EXPECT_EQ(s.AvatarBehaviourType(h), 13);
+  g_think_codes.clear();
+  s.RestoreAvatarBehaviour(h, 2);
+  EXPECT_EQ(s.AvatarBehaviourType(h), 2);
+  EXPECT_EQ(g_think_codes, (std::vector<int>{0}));
+  // No avatar: nothing answers.
+  EXPECT_EQ(s.AvatarBehaviourType(-1), -1);
+  s.RestoreAvatarBehaviour(-1, 2);
+  s.AvatarMissileImpact(h, -1, 409, 10);
+}
+
 }  // namespace

@@ -72,6 +72,13 @@ class ActorService {
   virtual void DisableAvatar(int avatar) {}
   virtual bool AvatarBeyondRevival(int avatar) { return false; }
   virtual void ReviveAvatar(int avatar, int think_state, bool clear_fall) {}
+  // ---- what the spells ask of an avatar (items) ----
+  // A hit of the kind applied to the target at once; the behaviour type
+  // (-1 none); a pacified avatar's old type given back (its look and remap
+  // brought up to date, restarted from state 0, its sounds serviced).
+  virtual void AvatarMissileImpact(int avatar, int target, int kind, int32_t damage) {}
+  virtual int AvatarBehaviourType(int avatar) { return -1; }
+  virtual void RestoreAvatarBehaviour(int avatar, int type) {}
 };
 
 class NullActors : public ActorService {};
