@@ -10,6 +10,7 @@
 
 #include "../engine3d/things_fixture.h"
 #include "actors/avatars.h"
+#include "actors/monsters.h"
 #include "actors/scene_actors.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/scene.h"
@@ -785,10 +786,12 @@ std::vector<int> g_think_codes;
 void code_think(AvatarRecord*, int code) { g_think_codes.push_back(code); }
 
 TEST_F(Avatars, APacifiedAvatarGetsItsBehaviourBackFromTheStart) {
+  // The actors' own machines enter the table first; type 2's is replaced
+  // here by one that records its codes.
+  SceneActors& s = scene_actors();
   set_avatar_machine(2, code_think);
   AvatarRecord* a = with_character(make(15, 100, 100, 2, 1), 5);
   ASSERT_NE(a, nullptr);
-  SceneActors& s = scene_actors();
   const int h = a->handle;
   EXPECT_EQ(s.AvatarBehaviourType(h), 2);
   s.PacifyAvatar(h);
@@ -801,6 +804,7 @@ TEST_F(Avatars, APacifiedAvatarGetsItsBehaviourBackFromTheStart) {
   EXPECT_EQ(s.AvatarBehaviourType(-1), -1);
   s.RestoreAvatarBehaviour(-1, 2);
   s.AvatarMissileImpact(h, -1, 409, 10);
+  InstallMonsterMachines();
 }
 
 }  // namespace

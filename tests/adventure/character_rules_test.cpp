@@ -15,6 +15,8 @@
 #include "adventure/characters.h"
 #include "engine3d/thing_kinds.h"
 #include "gamestate/charstore.h"
+#include "items/catalogue.h"
+#include "items/effects.h"
 #include "items/item_service.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
@@ -385,6 +387,7 @@ class CharacterService : public testkit::TempInstall {
   static void use_items() {
     ResetItemPool();
     set_items(&items_core());
+    InstallItemEffects();  // as the game's items come (a test may have cleared them)
     InstallCharacterAccess();
   }
   // Puts a record in the character table's row g (its inventory bytes, the
@@ -533,12 +536,20 @@ TEST_F(CharacterService, SavedGameSlotBytesAreClearedOnlyUnderAnItemsService) {
   EXPECT_EQ(get(g).adjust[7], 0);
   EXPECT_EQ(get(g).override_[8], 0);
   EXPECT_EQ(get(g).classes[0].experience, 2001);
-  // The game's items, while the handlers that put items' effects into the
-  // slots are not all in place, keep the bytes as saved.
+  // The game's items, with every handler that puts items' effects into the
+  // slots in place, rebuild them from what is carried: nothing here.
   use_items();
+  ASSERT_TRUE(items_core().RebuildsItemEffects());
+  ClearCharacterStore();
+  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(get(g).adjust[7], 0);
+  EXPECT_EQ(get(g).override_[8], 0);
+  // While they are not all in place, the bytes are kept as saved.
+  ClearItemHandlers();
   ClearCharacterStore();
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
   EXPECT_EQ(get(g).adjust[7], -2);
   EXPECT_EQ(get(g).override_[8], 5);
+  InstallItemEffects();
   set_items(nullptr);
 }

@@ -58,11 +58,12 @@ class PoolHome : public testkit::TempInstall {
     TempInstall::SetUp();
     reset_services();
     ClearCharacterStore();
-    ClearItemHandlers();
     ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "/'"), 0);
     LoadInitialGame();
     ResetItemPool();
     set_items(&items_core());
+    // The game's items come with every handler; the tests install their own.
+    ClearItemHandlers();
     InstallCharacterAccess();
     InitCharacters();
     ASSERT_TRUE(CharactersLoaded());

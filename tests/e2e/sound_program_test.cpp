@@ -291,17 +291,26 @@ TEST(SoundProgram, AUnitClickAndAGlideWithItsLoopStopped) {
 namespace {
 
 // A scene started from the command line ("X S demo1", whose file names
-// piece 3 and ambient set 2): once its opening dialog is done the scene's
+// piece 3 and ambient set 2; here a copy without its creatures): once its opening dialog is done the scene's
 // own piece ("music\103.wav", copied to "499.wav") plays; with the ambience
 // turned on in the options and the music off, the set's sounds come now and
 // then instead. The copy is gone when the program ends.
 TEST(SoundProgram, AScenesMusicAndAmbienceAreHeardOnceItStarts) {
   const std::string dir = testkit::fresh_demo("dvsoundscene");
+  // The hall without the scene's own creatures, whose cries would be heard
+  // over the music and between the ambient sounds.
+  {
+    std::string scene = testkit::read_text(dir + "/scenes/demo1.scn");
+    const size_t from = scene.find("[Avatars]"), to = scene.find("[Places]");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to);
+    scene.replace(from, to - from, "[Avatars]\n0\n");
+    testkit::write_file(dir + "/scenes/quiethal.scn", scene);
+  }
   auto heard = [&](const std::string& audio, int ticks) {
     std::string out;
     EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(ticks) +
                                " DV_AUDIO=" + audio + " timeout 60 " + testkit::bin("draventhal") +
-                               " --headless 'X S demo1'",
+                               " --headless 'X S quiethal'",
                            &out),
               0)
         << out;
