@@ -361,6 +361,8 @@ void ReloadRealmMap() {
   fDomainRedraw = 1;
 }
 
+int32_t fScenarioLaunched = 0;
+
 void InitDomainTurn() {
   // The low-memory switches are kept and written back on every return, so
   // the domain pictures load at full quality.
@@ -387,9 +389,17 @@ void InitDomainTurn() {
     CloseMenu(MENU_DOMAIN);
     fWorldFrozen = fGamePaused = 0;
     fViewLive = 1;
+    // A launch that took the map down has had its call.
+    if (iGameType == 2) fScenarioLaunched = 0;
     return;
   }
-  // 3. Scenario modes.
+  // 3. Scenario modes. The call that follows an adventure scenario's launch
+  // lets its scene run; the next (the adventure's end) reopens the screen.
+  if (iGameType == 2 && fScenarioLaunched) {
+    fScenarioLaunched = 0;
+    fDomainScreen = 0;
+    return;
+  }
   if (iGameType == 2 || iGameType == 3) {
     fDomainScreen = 1;
     svc().OpenScenarioScreen(iGameType);

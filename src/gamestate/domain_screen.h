@@ -28,6 +28,9 @@ extern int32_t iGlideSpeedX, iGlideSpeedY;
 extern int32_t iKeySpeedX, iKeySpeedY;
 extern int32_t iPanelWidth, iPanelWidthTarget, iPanelSpeed;
 extern int32_t fDomainRedraw;
+// Set by the adventure-scenario screen's launch: the next InitDomainTurn
+// clears it and leaves the screen down, so that the scene runs.
+extern int32_t fScenarioLaunched;
 extern int32_t fPanelRepaint;
 extern int16_t iSelectedUnit, iInfoUnit, iInfoHolding, iInfoProvince, iArrivedUnit;
 extern uint8_t iPickedProvince;

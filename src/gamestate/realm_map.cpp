@@ -14,6 +14,12 @@
 namespace {
 
 bool g_started = false;
+int16_t g_unit_avatars[MAX_UNITS] = {};
+struct AvatarTableInit {
+  AvatarTableInit() {
+    for (int16_t& a : g_unit_avatars) a = -1;
+  }
+} g_avatar_table_init;
 
 class RealmMap : public DomainScreen {
  public:
@@ -56,6 +62,25 @@ class RealmMap : public DomainScreen {
   void GameLoaded() override { EnterLoadedGame(); }
   // The realm map keeps no panel or action-bar switches of its own yet.
   void ResetDomainSwitches() override {}
+  // The stacks a scene asks for: a unit's realm, the next unit of its stack
+  // (-1 at the end), the character that leads it (0 for a troop), and the
+  // avatar of its figure while the scene runs (kept beside the records, so
+  // the map's pictures stay as they are).
+  int UnitRealm(int unit) override { return LiveUnit(unit) ? static_cast<int>(units[unit].Realm()) : 0; }
+  int NextUnitInStack(int unit) override {
+    if (!LiveUnit(unit)) return -1;
+    const int next = units[unit].NextUnit;
+    return LiveUnit(next) ? next : -1;
+  }
+  int UnitCharacterId(int unit) override {
+    if (!LiveUnit(unit)) return 0;
+    const int figure = units[unit].figure;
+    return figure >= 1000 && figure <= 2999 ? figure : 0;
+  }
+  void SetUnitAvatar(int unit, int avatar) override {
+    if (unit >= 0 && unit < MAX_UNITS) g_unit_avatars[unit] = static_cast<int16_t>(avatar);
+  }
+  int UnitAvatar(int unit) override { return unit >= 0 && unit < MAX_UNITS ? g_unit_avatars[unit] : -1; }
 };
 
 RealmMap g_realm_map;

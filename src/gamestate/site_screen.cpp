@@ -135,7 +135,9 @@ void paint_list() {
   PrintTextF(10, 5, COLOUR_TITLE, "^F08%s", text(2026));
   int y = LIST_TOP, listed = 0;
   for (int h = 1; h < HOLDING_COUNT; ++h) {
-    if (places[h].name == 0 || !places[h].available()) continue;
+    // Every offered site is listed, whether or not its holding carries the
+    // available mark.
+    if (places[h].name == 0) continue;
     const int s = SiteOfHolding(h);
     if (s < 0 || AdventureSiteTable[s].state != 1) continue;
     SetFont(2);
@@ -293,6 +295,12 @@ void ListPartyCandidates() {
     PartyChosen[0] = 1;
     nPartyChosen = 1;
   }
+}
+
+void AdventureSiteListClosed(bool launched) {
+  (void)launched;
+  remove_regions();
+  back_to_map();
 }
 
 void EnterAdventureSiteList() {

@@ -23,6 +23,10 @@ extern int32_t nPartyChosen;
 extern int32_t iSiteCountdown;
 
 void EnterAdventureSiteList();
+// The full-screen site choice that covered the list closed: the left button
+// column comes back and the map returns to map mode (the party set off, or
+// the player returned).
+void AdventureSiteListClosed(bool launched);
 // The candidate list of the party: the acting regent's unit, the ruler's
 // when another regent acts, then every other leader of the home realm.
 void ListPartyCandidates();

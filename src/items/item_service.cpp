@@ -1,5 +1,7 @@
 #include "items/item_service.h"
 
+#include "platform/services/adventures.h"
+
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "items/inventory_io.h"
@@ -65,6 +67,8 @@ void ItemsCore::PickUpItem(int button, int thing, int kind) {
     return;
   }
 }
+
+bool ItemsCore::PartyHasKey(int kind) { return adventures().PartyCarriesThing(kind) != 0; }
 
 int ItemsCore::FindQuestGuardian() {
   if (!mythings) return -1;

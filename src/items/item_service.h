@@ -28,6 +28,8 @@ class ItemsCore : public ItemService {
   // gives yet, so nothing is taken.
   void PickUpItem(int button, int thing, int kind) override;
   int FindQuestGuardian() override;
+  // Keys and the quest item: what the adventure party carries.
+  bool PartyHasKey(int kind) override;
 };
 
 ItemsCore& items_core();

@@ -19,6 +19,7 @@
 #include "gamestate/savegame.h"
 #include "platform/log.h"
 #include "platform/safe_format.h"
+#include "gamestate/site_screen.h"
 #include "platform/services/adventures.h"
 #include "platform/strtable.h"
 #include "realm/actions.h"
@@ -79,7 +80,10 @@ void OpenActionMenu(int code) {
       std::string notice = dv::SafeFormat(format, {dv::FormatArg(where)});
       if (notice.empty()) notice = "Adventures are not part of this version of the game.";
       domain_services().ShowNotice(notice.c_str());
+      return;
     }
+    // The adventure-site list: the site choice covers the map.
+    EnterAdventureSiteList();
     return;
   }
   if (code < 2 || code > 18) return;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "adventure/character_service.h"
+#include "adventure/adventure_flow.h"
 #include "items/item_service.h"
 #include "battle/unit_types.h"
 #include "frontend/main_menu.h"
@@ -128,8 +128,9 @@ void InstallDomainScreen() {
   // Until field battles are played, battles on the realm map are resolved
   // automatically with the unit-type table.
   set_battles(&table_battles());
-  // The regents' characters come from their character files.
-  if (!adventures_installed()) set_adventures(&character_adventures());
+  // The adventures: the regents' characters from their character files, the
+  // party, the site choice, the launch and the end.
+  if (!adventures_installed()) set_adventures(&adventure_flow());
   // The items: the catalogue, the pool and the inventories' operations.
   if (!items_installed()) set_items(&items_core());
 }

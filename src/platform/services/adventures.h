@@ -18,6 +18,28 @@ struct WeaponTableEntry {
   DiceRecord large{0, 0, 0};
 };
 
+// One step of the party's trail as a party member reads it: the leader's
+// body as it was when the step was recorded (x, y in whole map units).
+struct PartyTrailPose {
+  int32_t x = 0, y = 0;
+  int32_t z = 0;
+  int32_t facing = 0;
+  int32_t crouching = 0;
+  int32_t floor = 0;
+  uint8_t walkThrough = 0;
+  uint8_t hitMark = 0;
+  int32_t fallHeight = 0;
+  int32_t fallStartZ = 0;
+};
+
+// What the party's member table gives a member that joins it: the handle it
+// is listed under and the trail step it walks on (49 the leader, 43, 41, 39
+// the followers in order of joining).
+struct PartyMembership {
+  int16_t memberHandle = -1;
+  uint8_t trailStep = 255;
+};
+
 class AdventureService {
  public:
   virtual ~AdventureService() = default;
@@ -121,6 +143,28 @@ class AdventureService {
   // The exploring scene's keys: 0 grow view, 1 shrink view, 2 combat toggle,
   // 3 leave the adventure, 4 leader's statistics, 5 leader's inventory.
   virtual void AdventureKey(int which) {}
+  // The party's member table as the party members' bodies use it. Without
+  // adventures nobody joins, no trail step is held and every slot is empty.
+  // The avatar (its body thing, and whether it flies) joins the party in the
+  // first free of the four slots: the first is the leader, bound to the
+  // viewer; its thing is placed on its trail step when the trail exists.
+  // False (and joined untouched) for avatar -1 or a full table.
+  virtual bool AddPartyMember(int avatar, int thing, bool flying, PartyMembership* joined) { return false; }
+  // The avatar leaves the table (its body was destroyed): its slot is
+  // emptied and the member count lowered. False when it held no slot (the
+  // count is then left alone).
+  virtual bool RemovePartyMember(int avatar) { return false; }
+  // The pose of trail step 0..49 (49 the newest): false for 255, a step the
+  // trail does not hold, or no trail (the member stands).
+  virtual bool PartyTrailStep(int step, PartyTrailPose* pose) { return false; }
+  // The avatar handle in member slot 0..3 (-1 empty, or a slot outside).
+  virtual int PartyMemberHandle(int slot) { return -1; }
+  // Adventure flow: 1 when a party member still in action carries an item
+  // of the thing kind (keys of locked lines, the quest item; without
+  // adventures nobody does), and the note panel with a string-table text
+  // (without adventures nothing opens).
+  virtual int PartyCarriesThing(int kind) { return 0; }
+  virtual void ShowNotePanel(int text) {}
 };
 
 class NullAdventures : public AdventureService {

@@ -65,6 +65,11 @@ class NetSession {
   virtual void SendChatLine(const char* line, int to) {}
   // Tells the other players that this realm has won.
   virtual void SendVictory(int realm) {}
+  // Adventure flow: whether this player's own realm request is pending
+  // (the adventure was taken as the player's action; never offline), and
+  // the message telling the other players that the adventure has ended.
+  virtual bool OwnRequestPending() { return false; }
+  virtual void SendAdventureEnd() {}
 };
 
 class NullNetSession : public NetSession {

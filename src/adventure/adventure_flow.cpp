@@ -1,0 +1,134 @@
+#include "adventure/adventure_flow.h"
+
+#include <string>
+
+#include "actors/avatars.h"
+#include "adventure/party.h"
+#include "adventure/scenarios.h"
+#include "engine3d/scene.h"
+#include "engine3d/viewer.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/site_screen.h"
+#include "gamestate/units.h"
+#include "platform/services/actors.h"
+#include "platform/services/domain_screen.h"
+
+namespace {
+
+int is_active(AvatarRecord* a) { return IsAvatarActive(a); }
+
+// The units of a chain that set off go back where they came from.
+void put_back_chain(int head) {
+  int u = head;
+  for (int guard = 0; u > 0 && ValidUnit(u) && guard < MAX_UNITS; ++guard) {
+    const int next = units[u].NextUnit;
+    UnitRecord& r = units[u];
+    const int province = static_cast<int>(r.province() ? r.province() : r.DestProvince());
+    r.NextUnit = -1;
+    r.set_not_head(0);
+    r.set_province(0);
+    r.set_DestProvince(0);
+    JoinStackInProvince(u, province, 0);
+    u = next;
+  }
+}
+
+}  // namespace
+
+void AdventureFlow::OpenAdventureSiteSelect() { adventure::OpenAdventureSiteSelect(); }
+
+bool AdventureFlow::LaunchPartyAdventure(int head, int site_realm, int tier, int party_realm, int holding) {
+  const int site = SiteOfHolding(holding);
+  if (site < 0 || !adventure::SiteSceneExists(site)) {
+    put_back_chain(head);
+    return false;
+  }
+  return adventure::RequestSiteScene(head, site, site_realm, tier, party_realm);
+}
+
+void AdventureFlow::EndAdventure(int flag) { adventure::EndAdventure(flag); }
+
+int AdventureFlow::CreateCombatRecord() {
+  lAdventureTreasure = lTreasureItems = 0;
+  return 1;
+}
+
+void AdventureFlow::EnterCombatIfHostiles() {
+  // Every figure of the party's units walks with the party, whether or not
+  // its behaviour joined it already.
+  if (SceneRequest.firstStack == -1) return;
+  DomainScreen& map = domain_screen();
+  int unit = SceneRequest.firstStack;
+  for (int guard = 0; unit != -1 && guard < MAX_UNITS; ++guard, unit = map.NextUnitInStack(unit)) {
+    const int avatar = map.UnitAvatar(unit);
+    if (avatar < 0 || PartyTrailStepOf(avatar) >= 0) continue;
+    const AvatarRecord* a = avatar_record(avatar);
+    if (!a) continue;
+    ::AddPartyMember(avatar, a->thing, a->bit(AB_FLYING), nullptr);
+  }
+}
+
+void AdventureFlow::CreatePartyTrail() { ::CreatePartyTrail(viewer); }
+void AdventureFlow::FreePartyTrail() { ::FreePartyTrail(); }
+void AdventureFlow::StepPartyTrail() { ::StepPartyTrail(viewer); }
+void AdventureFlow::SettlePartyUnits(int first_unit) { adventure::SettlePartyUnits(first_unit); }
+
+void AdventureFlow::PartyExploreFrame() { adventure::RunPendingEnd(); }
+void AdventureFlow::CombatPhaseFrame() { adventure::RunPendingEnd(); }
+
+bool AdventureFlow::AnyPartyMemberActive() { return AnyPartyMember(is_active) != 0; }
+
+void AdventureFlow::AdventureKey(int which) {
+  switch (which) {
+    case 3: adventure::ConfirmEndAdventure(); break;
+    case 4: {
+      const AvatarRecord* a = g_party.leader >= 0 ? avatar_record(g_party.leader) : nullptr;
+      if (a && a->id >= 1000 && a->id <= 2999) domain_services().ShowStatCard(a->id, a->realm);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool AdventureFlow::AddPartyMember(int avatar, int thing, bool flying, PartyMembership* joined) {
+  FollowSlot slot;
+  if (!::AddPartyMember(avatar, thing, flying, &slot)) return false;
+  if (joined) {
+    joined->memberHandle = slot.handle;
+    joined->trailStep = slot.step;
+  }
+  return true;
+}
+
+bool AdventureFlow::RemovePartyMember(int avatar) { return ::RemovePartyMember(avatar); }
+
+bool AdventureFlow::PartyTrailStep(int step, PartyTrailPose* pose) {
+  if (g_party.trail < 0 || step < 0 || step >= TRAIL_STEPS || !pose) return false;
+  const ::PartyTrailStep& s = g_party.steps[step];
+  pose->x = s.x;
+  pose->y = s.y;
+  pose->z = s.z;
+  pose->facing = s.angle;
+  pose->crouching = s.motion2;
+  pose->floor = s.floor;
+  pose->walkThrough = s.state;
+  pose->hitMark = s.hitMark;
+  pose->fallHeight = s.extra1;
+  pose->fallStartZ = s.extra2;
+  return true;
+}
+
+int AdventureFlow::PartyMemberHandle(int slot) {
+  return slot >= 0 && slot < PARTY_MEMBERS ? g_party.members[slot] : -1;
+}
+
+int AdventureFlow::PartyCarriesThing(int kind) { return ::PartyCarriesThing(kind); }
+void AdventureFlow::ShowNotePanel(int text) { adventure::ShowNotePanel(text); }
+void AdventureFlow::ClearScenarioSelection() { adventure::ClearScenarioSelection(); }
+void AdventureFlow::OpenAdventureScenarios() { adventure::OpenAdventureScenarios(); }
+
+AdventureFlow& adventure_flow() {
+  static AdventureFlow flow;
+  return flow;
+}

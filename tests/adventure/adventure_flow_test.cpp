@@ -1,0 +1,492 @@
+// The adventure's flow over the initial game: the site choice's lists,
+// ticks, scrolls and start, the launch's scene request and the party's
+// chain, the end with its treasure, experience, treasury and reports, the
+// site keys' rewards in regard, and the party's units brought back in line.
+// Characters, sounds and avatars are stood in for.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "actors/avatars.h"
+#include "adventure/adventure_flow.h"
+#include "adventure/party.h"
+#include "engine3d/scene.h"
+#include "engine3d/things.h"
+#include "frontend/menu_table.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
+#include "gamestate/world.h"
+#include "items/inventory.h"
+#include "platform/input.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/services.h"
+#include "platform/services/sound.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+
+namespace {
+
+using adventure::SiteChoice;
+
+class RecordingSound : public NullSound {
+ public:
+  std::vector<int> played;
+  int32_t play(int32_t id, int32_t, int32_t) override {
+    played.push_back(id);
+    return 1;
+  }
+};
+
+// Characters as plain records by handle; experience gains recorded.
+class FakeCharacters : public NullAdventures {
+ public:
+  std::map<int, std::array<uint8_t, 173>> records;
+  std::map<int, int32_t> gained;
+  int add(int handle, int hp, int cls, int32_t gold) {
+    std::array<uint8_t, 173> r{};
+    r[72] = static_cast<uint8_t>(hp);
+    r[79] = 20;
+    r[95] = static_cast<uint8_t>(cls);
+    r[101] = 255;
+    for (int i = 0; i < 4; ++i) r[110 + i] = static_cast<uint8_t>((gold >> (8 * i)) & 0xFF);
+    records[handle] = r;
+    InitInventory(RecordInventory(records[handle].data()), handle, 1000 + handle);
+    return handle;
+  }
+  uint8_t* CharacterRecordBytes(int h) override {
+    auto it = records.find(h);
+    return it == records.end() ? nullptr : it->second.data();
+  }
+  void GainExperience(int c, int32_t points, bool) override { gained[c] += points; }
+  // Whether the party carries the quest item: the party's own answer.
+  int PartyCarriesThing(int kind) override { return ::PartyCarriesThing(kind) || kind == carried_kind; }
+  int carried_kind = -1;
+  int32_t gold(int h) {
+    const uint8_t* r = records[h].data();
+    return r[110] | r[111] << 8 | r[112] << 16 | r[113] << 24;
+  }
+};
+
+std::map<int, std::unique_ptr<AvatarRecord>> g_avatars;
+AvatarRecord* fake_avatar(int h) {
+  auto it = g_avatars.find(h);
+  return it == g_avatars.end() ? nullptr : it->second.get();
+}
+
+class AdventureFlowTest : public testkit::TempInstall {
+ protected:
+  RecordingSound snd;
+  FakeCharacters chars;
+  void SetUp() override {
+    TempInstall::SetUp();
+    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat"});
+    reset_services();
+    set_sound(&snd);
+    dv::reset_domain_turn_state();
+    LoadInitialGame();
+    ResetSavedTurnWords();
+    cntModalMenus = 0;
+    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+    ResetMenus();
+    ResetItemPool();
+    g_avatars.clear();
+    trail_world().avatar = fake_avatar;
+    FreePartyTrail();
+    SceneRequest.loadPending = 0;
+  }
+  void TearDown() override {
+    FreePartyTrail();
+    reset_trail_world();
+    reset_services();
+    g_avatars.clear();
+    dv::reset_domain_turn_state();
+    cntModalMenus = 0;
+    TempInstall::TearDown();
+  }
+  // A member of the party: avatar h with character h in the given state.
+  void member(int slot, int h, uint8_t state = AS_MOVING) {
+    auto a = std::make_unique<AvatarRecord>();
+    a->handle = static_cast<int16_t>(h);
+    a->character = static_cast<int16_t>(h);
+    a->state = state;
+    a->thing = -1;
+    g_avatars[h] = std::move(a);
+    g_party.members[slot] = static_cast<int16_t>(h);
+  }
+  // The home realm with its ruler leading a unit, and n other leaders of
+  // the realm, each leading a unit of its own.
+  int home() {
+    for (int r = 1; r < REALM_COUNT; ++r) {
+      const int g = static_cast<int>(realm[r].regent());
+      if (realm[r].in_play() && g > 0 && LiveUnit(regents[g].led_unit)) {
+        HomeRealm = static_cast<int8_t>(r);
+        ActingRegent = g;
+        return r;
+      }
+    }
+    return 0;
+  }
+};
+
+// ---- the candidates ----
+
+TEST_F(AdventureFlowTest, CandidatesAreTheActingLeaderThenTheRealmsOtherLeadersNeverRowZero) {
+  const int r = home();
+  ASSERT_GT(r, 0);
+  const int ruler = static_cast<int>(realm[r].regent());
+  SiteChoice.partyRegent = static_cast<int16_t>(ruler);
+  adventure::ListPartyCandidates();
+  ASSERT_GE(SiteChoice.candidateCount, 1);
+  EXPECT_EQ(SiteChoice.candidates[0], ruler);
+  for (int i = 0; i < SiteChoice.candidateCount; ++i) {
+    const int g = SiteChoice.candidates[i];
+    EXPECT_GT(g, 0) << "row 0 is no regent";
+    const int u = regents[g].led_unit;
+    ASSERT_TRUE(LiveUnit(u));
+    EXPECT_EQ(static_cast<int>(units[u].Realm()), r) << "only the home realm's leaders";
+  }
+  // A regent who leads no unit brings nobody of his own (no regent without
+  // a unit is listed for him).
+  int idle = 0;
+  for (int g = 1; g <= LAST_REGENT && !idle; ++g)
+    if (regents[g].led_unit <= 0) idle = g;
+  ASSERT_GT(idle, 0);
+  SiteChoice.partyRegent = static_cast<int16_t>(idle);
+  adventure::ListPartyCandidates();
+  for (int i = 0; i < SiteChoice.candidateCount; ++i) EXPECT_GT(+regents[SiteChoice.candidates[i]].led_unit, 0);
+}
+
+// ---- the screen ----
+
+TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRefusesAFifthTick) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s < 9 ? 1 : 0;
+  adventure::OpenAdventureSiteSelect();
+  EXPECT_TRUE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_EQ(SiteChoice.siteCount, 9);
+  EXPECT_EQ(SiteChoice.ticked[0], 1) << "the first candidate starts ticked";
+  // Nine sites: the down arrow scrolls once, the highlight follows.
+  iMouseButton = 1;
+  adventure::AdventureSiteScroll((58 << 16) | 2002, 2);
+  EXPECT_EQ(SiteChoice.siteScroll, 1);
+  EXPECT_EQ(SiteChoice.highlightedSite, 1);
+  adventure::AdventureSiteScroll((58 << 16) | 2002, 2);
+  EXPECT_EQ(SiteChoice.siteScroll, 1) << "no further than the last row";
+  // The first candidate cannot be unticked.
+  snd.played.clear();
+  adventure::ToggleCandidate(0, 0);
+  EXPECT_EQ(SiteChoice.ticked[0], 1);
+  EXPECT_EQ(snd.played, std::vector<int>{adventure::SOUND_REFUSED});
+  // Stand in eight living candidates: ticks stop at four.
+  FakeCharacters living;
+  set_adventures(&living);
+  for (int i = 1; i < 8; ++i) SiteChoice.candidates[i] = static_cast<int16_t>(i + 1);
+  SiteChoice.candidateCount = 8;
+  // The characters load by id; a handle above 0 with living hit points.
+  struct Loader : FakeCharacters {
+    int LoadStats(int32_t id, int) override { return add(id, 5, 0, 0); }
+  } loader;
+  set_adventures(&loader);
+  snd.played.clear();
+  for (int k = 1; k < 8; ++k) adventure::ToggleCandidate(k, 0);
+  int ticked = 0;
+  for (int i = 0; i < adventure::CANDIDATE_ROWS; ++i) ticked += SiteChoice.ticked[i] != 0;
+  EXPECT_EQ(ticked, 4);
+  EXPECT_EQ(snd.played.size(), 4u) << "each tick beyond four refused";
+  // A dead candidate cannot be ticked.
+  adventure::ToggleCandidate(1, 0);  // untick one
+  struct DeadLoader : FakeCharacters {
+    int LoadStats(int32_t id, int) override { return add(id, 0, 0, 0); }
+  } dead;
+  set_adventures(&dead);
+  snd.played.clear();
+  adventure::ToggleCandidate(1, 0);
+  EXPECT_EQ(SiteChoice.ticked[1], 0);
+  EXPECT_EQ(snd.played.size(), 1u);
+  set_adventures(nullptr);
+  iMouseButton = 0;
+  CloseMenu(adventure::MENU_SITE_CHOICE);
+}
+
+TEST_F(AdventureFlowTest, WithoutOfferedSitesTheStartButtonIsGreyAndStartMovesNobody) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 0;
+  adventure::OpenAdventureSiteSelect();
+  EXPECT_EQ(SiteChoice.siteCount, 0);
+  int colour = 0;
+  GetItemTextColour(adventure::MENU_SITE_CHOICE, 529, &colour);
+  EXPECT_EQ(colour, 16);
+  const int turn = ActionTurn;
+  const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(units), reinterpret_cast<uint8_t*>(units) + sizeof units);
+  adventure::LaunchAdventure((58 << 16) | 529, 0);
+  EXPECT_EQ(ActionTurn, turn);
+  EXPECT_EQ(std::memcmp(before.data(), units, sizeof units), 0);
+  CloseMenu(adventure::MENU_SITE_CHOICE);
+}
+
+TEST_F(AdventureFlowTest, ASiteWithoutItsSceneFileIsRefusedBeforeAnyUnitMoves) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  adventure::OpenAdventureSiteSelect();
+  ASSERT_EQ(SiteChoice.siteCount, 1);
+  const int turn = ActionTurn;
+  const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(units), reinterpret_cast<uint8_t*>(units) + sizeof units);
+  iMouseButton = 1;
+  adventure::LaunchAdventure((58 << 16) | 529, 0);
+  iMouseButton = 0;
+  EXPECT_EQ(ActionTurn, turn);
+  EXPECT_EQ(std::memcmp(before.data(), units, sizeof units), 0);
+  EXPECT_EQ(SceneRequest.loadPending, 0);
+  CloseMenu(adventure::MENU_SITE_CHOICE);
+}
+
+TEST_F(AdventureFlowTest, StartChainsTheTickedLeadersAndRequestsTheSitesExploringScene) {
+  const int r = home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  std::filesystem::create_directories(path("scenes"));
+  testkit::write_file(path("scenes/saltcave.scn"), "[Version]\n1.2\n");
+  adventure::OpenAdventureSiteSelect();
+  ASSERT_GE(SiteChoice.candidateCount, 2) << "the demo's home realm has two leaders";
+  SiteChoice.ticked[1] = 1;
+  const int u0 = regents[SiteChoice.candidates[0]].led_unit, u1 = regents[SiteChoice.candidates[1]].led_unit;
+  const int p0 = static_cast<int>(units[StackHead(u0)].province());
+  const int turn = ActionTurn;
+  iMouseButton = 1;
+  adventure::LaunchAdventure((58 << 16) | 529, 0);
+  iMouseButton = 0;
+  EXPECT_EQ(ActionTurn, turn + 1);
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_EQ(SceneRequest.loadPending, 1);
+  EXPECT_STREQ(SceneRequest.name, "saltcave");
+  EXPECT_EQ(SceneRequest.kind, SCENE_EXPLORE);
+  EXPECT_EQ(SceneRequest.firstStack, u0);
+  EXPECT_EQ(AdventureLaunch.homeArmy, u0);
+  EXPECT_EQ(AdventureLaunch.bPartyRealm, r);
+  EXPECT_EQ(AdventureLaunch.chosenSite, 4);
+  EXPECT_EQ(+units[u0].NextUnit, u1);
+  EXPECT_EQ(units[u0].not_head(), 0u);
+  EXPECT_EQ(units[u1].not_head(), 1u);
+  EXPECT_EQ(+units[u1].NextUnit, -1);
+  EXPECT_EQ(static_cast<int>(units[u0].DestProvince()), p0);
+  SceneRequest.loadPending = 0;
+}
+
+// ---- the end ----
+
+TEST_F(AdventureFlowTest, TreasureIsSharedRoguesTwiceAndTheRealmPaidInTenths) {
+  home();
+  set_adventures(&chars);
+  set_quest_thing_type(387);
+  chars.add(1, 10, 6, 300);  // a rogue carrying the gold
+  chars.add(2, 10, 0, 0);
+  AddItemSilently(RecordInventory(chars.records[2].data()), 10, 10);  // items worth 100
+  member(0, 1);
+  member(1, 2);
+  realm[HomeRealm].treasury = 50;
+  AdventureLaunch.lSiteTier = 3;
+  adventure::EndAdventure(0);
+  EXPECT_EQ(lAdventureTreasure, 400);
+  EXPECT_EQ(lTreasureItems, 100);
+  EXPECT_EQ(chars.gained[1], 400);
+  EXPECT_EQ(chars.gained[2], 200);
+  EXPECT_EQ(chars.gold(1), 0);
+  EXPECT_EQ(realm[HomeRealm].treasury, 52);
+  EXPECT_TRUE(IsMenuOpen(adventure::MENU_DEFEAT)) << "without the quest item";
+  CloseMenu(adventure::MENU_DEFEAT);
+}
+
+TEST_F(AdventureFlowTest, AVictoryAtATierThreeSiteGivesEachOfThreeSurvivorsTenThousandMore) {
+  home();
+  set_adventures(&chars);
+  set_quest_thing_type(387);
+  chars.carried_kind = 387;
+  for (int h = 1; h <= 3; ++h) chars.add(h, 10, 0, 0);
+  for (int h = 1; h <= 3; ++h) member(h - 1, h);
+  AdventureLaunch.lSiteTier = 3;
+  adventure::EndAdventure(0);
+  for (int h = 1; h <= 3; ++h) EXPECT_EQ(chars.gained[h], 10000);
+  EXPECT_TRUE(IsMenuOpen(adventure::MENU_VICTORY));
+  CloseMenu(adventure::MENU_VICTORY);
+}
+
+TEST_F(AdventureFlowTest, TheQuestItemCountsOnlyWithAMemberStillInAction) {
+  set_adventures(&chars);
+  const int row = 16;  // the plain key
+  const int kind = ItemCatalogue[row].thingKind;
+  if (ItemRowOfThing(kind) != row) GTEST_SKIP() << "the key's thing kind is no item of the catalogue yet";
+  chars.add(1, 10, 0, 0);
+  chars.add(2, 10, 0, 0);
+  AddItemSilently(RecordInventory(chars.records[2].data()), row, 1);
+  member(0, 1);
+  member(1, 2, AS_DEAD);
+  EXPECT_EQ(PartyCarriesThing(kind), 0) << "the fallen carry nothing";
+  g_avatars[2]->state = AS_MOVING;
+  EXPECT_EQ(PartyCarriesThing(kind), 1);
+}
+
+TEST_F(AdventureFlowTest, APartyAllFallenIsADefeatWithoutTreasureOrExperience) {
+  home();
+  set_adventures(&chars);
+  chars.add(1, 0, 0, 500);
+  chars.add(2, 0, 6, 0);
+  member(0, 1, AS_DEAD);
+  member(2, 2, AS_PAUSED);
+  g_avatars[2]->savedState = AS_DISABLED;
+  realm[HomeRealm].treasury = 50;
+  adventure::EndAdventure(0);
+  EXPECT_EQ(lAdventureTreasure, 0);
+  EXPECT_EQ(lTreasureItems, 0);
+  EXPECT_TRUE(chars.gained.empty());
+  EXPECT_EQ(realm[HomeRealm].treasury, 50);
+  EXPECT_EQ(chars.gold(1), 500) << "the fallen keep their gold when nobody carries it home";
+  EXPECT_TRUE(IsMenuOpen(adventure::MENU_DEFEAT));
+  CloseMenu(adventure::MENU_DEFEAT);
+}
+
+TEST_F(AdventureFlowTest, TheRegentFallingMakesItADefeatEvenWithTheQuestItem) {
+  home();
+  set_adventures(&chars);
+  set_quest_thing_type(387);
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  ASSERT_LT(g, 93);
+  const int regent_handle = 0x7F00 + g;
+  chars.add(regent_handle, 0, 0, 0);
+  chars.add(2, 10, 0, 0);
+  chars.carried_kind = 387;
+  member(0, regent_handle, AS_DEAD);
+  member(1, 2);
+  adventure::EndAdventure(0);
+  EXPECT_TRUE(IsMenuOpen(adventure::MENU_DEFEAT));
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_VICTORY));
+  EXPECT_EQ(chars.gained[2], 0) << "treasure 0, and no victory bonus";
+  CloseMenu(adventure::MENU_DEFEAT);
+}
+
+TEST_F(AdventureFlowTest, TheTreasuryIsKeptWithinItsWordAndOnlyForARealmOfTheMap) {
+  home();
+  set_adventures(&chars);
+  chars.add(1, 10, 0, 2000000);
+  member(0, 1);
+  realm[HomeRealm].treasury = 65000;
+  adventure::EndAdventure(0);
+  EXPECT_EQ(realm[HomeRealm].treasury, 65535);
+  CloseMenu(adventure::MENU_DEFEAT);
+  // No home realm (the scenario mode): nobody is paid, nothing breaks.
+  HomeRealm = 0;
+  chars.add(1, 10, 0, 1000);
+  adventure::EndAdventure(0);
+  EXPECT_EQ(lAdventureTreasure, 1000);
+  CloseMenu(adventure::MENU_DEFEAT);
+}
+
+TEST_F(AdventureFlowTest, SiteKeysChangeRegardWithinZeroTo150) {
+  struct Case {
+    int key, realm, before, after;
+    int status_to, status_from;  // relation levels between realm and the party's realm
+  };
+  const int party = 3;
+  const Case cases[] = {
+      {16, 34, 140, 150, 1, 1},  // +25, held at 150
+      {5, 20, 10, 25, 1, 1},     // +15
+      {12, 4, 30, 0, 1, 1},      // -35, held at 0
+      {12, 30, 80, 80, 5, 5},    // allied both ways: no loss
+      {12, 30, 80, 45, 5, 1},    // allied one way only: the loss stands
+      {56, 15, 20, 30, 1, 1},    // the demo's key 56: +10
+      {99, 20, 10, 10, 1, 1},    // no reward for another key
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " realm " << c.realm);
+    RealmReaction[c.realm][party] = static_cast<uint8_t>(c.before);
+    RealmReaction[party][c.realm] = static_cast<uint8_t>(c.before);
+    RealmStatus[c.realm][party] = static_cast<uint8_t>(c.status_to);
+    RealmStatus[party][c.realm] = static_cast<uint8_t>(c.status_from);
+    adventure::ApplySiteKeyRewards(c.key, party);
+    EXPECT_EQ(RealmReaction[c.realm][party], c.after);
+    EXPECT_EQ(RealmReaction[party][c.realm], c.after) << "published both ways";
+  }
+  // Key 56 raises realm 36's regard one way (the matrix has 35 columns).
+  RealmReaction[36][party] = 100;
+  adventure::ApplySiteKeyRewards(56, party);
+  EXPECT_EQ(RealmReaction[36][party], 125);
+}
+
+// ---- the units ----
+
+// The realm map's avatar table of the figures, stood in for.
+class FakeMap : public NullDomainScreen {
+ public:
+  std::map<int, int> avatars;
+  int UnitAvatar(int unit) override { return avatars.count(unit) ? avatars[unit] : -1; }
+  void SetUnitAvatar(int unit, int avatar) override {
+    if (avatar < 0)
+      avatars.erase(unit);
+    else
+      avatars[unit] = avatar;
+  }
+};
+
+TEST_F(AdventureFlowTest, SettlingDropsTheFallenAndRejoinsTheLivingOrKeepsTheChainForTheNextScene) {
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "another scene queued" : "back to the map");
+    LoadInitialGame();
+    const int r = home();
+    const int p = static_cast<int>(units[regents[ActingRegent].led_unit].province());
+    int u[3];
+    for (int k = 0; k < 3; ++k) {
+      u[k] = CreateUnit(p, 1, 1500 + k, r, 0);
+      ASSERT_GT(u[k], 0);
+      MakeStack(u[k], 0);
+    }
+    // The chain that set off: u0 heads, u1 and u2 follow; u1 fell.
+    for (int k = 0; k < 3; ++k) {
+      units[u[k]].NextUnit = static_cast<int16_t>(k < 2 ? u[k + 1] : -1);
+      units[u[k]].set_not_head(k > 0 ? 1 : 0);
+      units[u[k]].set_province(k == 0 ? static_cast<uint32_t>(p) : 0u);
+      units[u[k]].set_DestProvince(static_cast<uint32_t>(p));
+    }
+    FakeMap map;
+    set_domain_screen(&map);
+    for (int k = 0; k < 3; ++k) {
+      member(k, 10 + k, k == 1 ? AS_DEAD : AS_MOVING);
+      map.avatars[u[k]] = 10 + k;
+    }
+    SceneRequest.loadPending = queued ? 1 : 0;
+    adventure::SettlePartyUnits(u[0]);
+    SceneRequest.loadPending = 0;
+    EXPECT_FALSE(LiveUnit(u[1])) << "the fallen's unit is gone";
+    EXPECT_TRUE(LiveUnit(u[0]));
+    EXPECT_TRUE(LiveUnit(u[2]));
+    if (queued) {
+      EXPECT_EQ(+units[u[0]].NextUnit, u[2]) << "the chain goes on to the next scene";
+    } else {
+      EXPECT_EQ(static_cast<int>(units[StackHead(u[0])].province()), p);
+      EXPECT_EQ(static_cast<int>(units[StackHead(u[2])].province()), p);
+      EXPECT_EQ(StackHead(u[0]), StackHead(u[2])) << "the survivors rejoin a stack of their realm";
+      EXPECT_TRUE(map.avatars.empty()) << "the figures are forgotten";
+    }
+    set_domain_screen(nullptr);
+    FreePartyTrail();
+  }
+}
+
+TEST_F(AdventureFlowTest, TheNotePanelShowsItsTextUntilAClickOrEnter) {
+  adventure::ShowNotePanel(3230);
+  ASSERT_TRUE(IsMenuOpen(adventure::MENU_NOTE));
+  const MenuItem* close = find_item(adventure::MENU_NOTE, 2);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->key, 13) << "Enter closes it";
+  EXPECT_EQ(close->width, 352) << "a click anywhere on the panel closes it";
+  EXPECT_EQ(GetItemData(adventure::MENU_NOTE, 0), 3230);
+  ASSERT_NE(close->handler, nullptr);
+  close->handler((adventure::MENU_NOTE << 16) | 2, 0);
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_NOTE));
+}
+
+}  // namespace

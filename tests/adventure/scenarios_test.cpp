@@ -1,0 +1,289 @@
+// The adventure-scenario screen over the initial game: the first entry
+// without files, the progress file's 35 bytes (a party row of 10 stays the
+// byte 10), short and out-of-range files, won scenarios and the finale's
+// once, ticks, the start's scene request, and reopenings that keep the
+// loaded characters bounded.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "adventure/adventure_flow.h"
+#include "adventure/scenarios.h"
+#include "engine3d/scene.h"
+#include "frontend/menu_table.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/world.h"
+#include "platform/input.h"
+#include "platform/services/services.h"
+#include "platform/services/sound.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+
+namespace {
+
+using namespace adventure;
+
+// A party of the four pools' first rows.
+constexpr int kFirstRows[8] = {1, 3, 81, 89, 10, 72, 62, 90};
+
+class RecordingSound : public NullSound {
+ public:
+  std::vector<int> played;
+  int32_t play(int32_t id, int32_t, int32_t) override {
+    played.push_back(id);
+    return 1;
+  }
+};
+
+// Characters by id: a handle per load, released ones forgotten; a
+// character's hit points by id (5 unless told).
+class Loads : public NullAdventures {
+ public:
+  std::set<int> outstanding;
+  std::map<int, std::array<uint8_t, 173>> records;
+  std::map<int, int> hit_points;
+  int next = 1;
+  int LoadStats(int32_t id, int) override {
+    std::array<uint8_t, 173> r{};
+    r[72] = static_cast<uint8_t>(hit_points.count(id) ? hit_points[id] : 5);
+    r[79] = 9;
+    r[95] = 0;
+    r[101] = 255;
+    records[next] = r;
+    outstanding.insert(next);
+    return next++;
+  }
+  void ReleaseCharacter(int h) override {
+    outstanding.erase(h);
+    records.erase(h);
+  }
+  uint8_t* CharacterRecordBytes(int h) override {
+    auto it = records.find(h);
+    return it == records.end() ? nullptr : it->second.data();
+  }
+};
+
+class Scenarios : public testkit::TempInstall {
+ protected:
+  RecordingSound snd;
+  Loads loads;
+  void SetUp() override {
+    TempInstall::SetUp();
+    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat"});
+    reset_services();
+    set_sound(&snd);
+    set_adventures(&loads);
+    dv::reset_domain_turn_state();
+    LoadInitialGame();
+    ResetSavedTurnWords();
+    cntModalMenus = 0;
+    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+    ResetMenus();
+    for (ScenarioRecord& s : AdventureScenarioTable) s.state = 0;
+    for (ScenarioPartyMember& m : ScenarioParty) m = ScenarioPartyMember{};
+    ScenariosAllWon = 0;
+    CurrentScenario = 0;
+    PartyFilePending = 0;
+    ScenarioWon = 0;
+    iGameType = 2;
+  }
+  void TearDown() override {
+    for (ScenarioPartyMember& m : ScenarioParty) m = ScenarioPartyMember{};
+    iGameType = 0;
+    reset_services();
+    dv::reset_domain_turn_state();
+    cntModalMenus = 0;
+    TempInstall::TearDown();
+  }
+  void reopen() {
+    CloseMenu(MENU_SCENARIOS);
+    ResetMenus();
+    OpenAdventureScenarios();
+  }
+  std::vector<uint8_t> file() { return testkit::read_file(path("advscn.dat")); }
+};
+
+TEST_F(Scenarios, TheFirstEntryDrawsAPartyOfTwoFromEachPoolAndMarksTheCurrentPlayed) {
+  OpenAdventureScenarios();
+  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+  const std::set<int> warriors = {1, 3, 19, 60, 40, 2, 103, 101, 104, 95, 15, 53, 102,
+                                  97, 98, 9, 65, 23, 99, 96, 100, 94, 25, 26, 56};
+  const std::set<int> wizards = {62, 90, 28, 55, 70, 35, 22, 59, 112, 117, 24, 115, 116, 66, 4, 87, 111, 80, 113, 114, 76};
+  EXPECT_TRUE(warriors.count(ScenarioParty[0].row));
+  EXPECT_TRUE(warriors.count(ScenarioParty[1].row));
+  EXPECT_NE(+regents[ScenarioParty[0].row].character_id, +regents[ScenarioParty[1].row].character_id);
+  EXPECT_TRUE(wizards.count(ScenarioParty[6].row));
+  for (const ScenarioPartyMember& m : ScenarioParty) {
+    EXPECT_EQ(m.chosen, 0);
+    EXPECT_GE(m.handle, 0);
+  }
+  EXPECT_EQ(AdventureScenarioTable[0].state, 1);
+  for (int i = 1; i < SCENARIOS; ++i) EXPECT_EQ(AdventureScenarioTable[i].state, 0);
+  // Every offered site is available in this mode.
+  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_EQ(+AdventureSiteTable[s].state, 1);
+  // Asked again while open (every frame of the realm map): nothing new.
+  const int handles = static_cast<int>(loads.outstanding.size());
+  OpenAdventureScenarios();
+  EXPECT_EQ(static_cast<int>(loads.outstanding.size()), handles);
+}
+
+TEST_F(Scenarios, TheProgressFileIsItsThirtyFiveBytesAndReadsBack) {
+  OpenAdventureScenarios();
+  ScenarioParty[3].row = 10;  // the byte 10 is no line end
+  ScenarioParty[2].dead = 1;
+  ScenarioParty[5].chosen = 1;
+  AdventureScenarioTable[4].state = 2;
+  ScenariosAllWon = 1;
+  CurrentScenario = 6;
+  ASSERT_TRUE(WriteAdventureScenarios());
+  const std::vector<uint8_t> b = file();
+  ASSERT_EQ(b.size(), 35u);
+  EXPECT_EQ(b[4], 2);
+  EXPECT_EQ(b[8], 1);
+  EXPECT_EQ(b[9], 0);
+  EXPECT_EQ(b[10 + 2], 1);
+  EXPECT_EQ(b[18 + 5], 1);
+  EXPECT_EQ(b[26 + 3], 10);
+  EXPECT_EQ(b[34], 6);
+  for (ScenarioPartyMember& m : ScenarioParty) m = ScenarioPartyMember{};
+  CurrentScenario = 0;
+  ASSERT_TRUE(ReadAdventureScenarios());
+  EXPECT_EQ(ScenarioParty[3].row, 10);
+  EXPECT_EQ(ScenarioParty[2].dead, 1);
+  EXPECT_EQ(ScenarioParty[5].chosen, 1);
+  EXPECT_EQ(AdventureScenarioTable[4].state, 2);
+  EXPECT_EQ(CurrentScenario, 6);
+}
+
+TEST_F(Scenarios, ShortAndOutOfRangeFilesReadSafely) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int current;
+    bool redraw;  // the party is drawn anew
+  };
+  std::vector<uint8_t> full(35, 0);
+  for (int i = 0; i < 8; ++i) full[26 + i] = static_cast<uint8_t>(kFirstRows[i]);
+  std::vector<uint8_t> bad_row = full;
+  bad_row[26 + 2] = 200;  // beyond the extra regent row 117
+  std::vector<uint8_t> bad_current = full;
+  bad_current[34] = 9;
+  const Case cases[] = {
+      {{1, 2, 1}, 0, true},  // too short for the states
+      {bad_row, 0, true},
+      {bad_current, 0, false},
+      {full, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    for (ScenarioPartyMember& m : ScenarioParty) m = ScenarioPartyMember{};
+    testkit::write_file(path("advscn.dat"), c.bytes);
+    reopen();
+    EXPECT_EQ(CurrentScenario, c.current);
+    if (!c.redraw) {
+      for (int i = 0; i < 8; ++i) EXPECT_EQ(ScenarioParty[i].row, kFirstRows[i]);
+    }
+    for (const ScenarioPartyMember& m : ScenarioParty) EXPECT_GT(+regents[m.row].character_id, 0);
+  }
+}
+
+TEST_F(Scenarios, AWonScenarioCountsAndTheFinaleShowsOnce) {
+  OpenAdventureScenarios();
+  for (int i = 0; i < 7; ++i) AdventureScenarioTable[i].state = 2;
+  CurrentScenario = 7;
+  ASSERT_TRUE(WriteAdventureScenarios());
+  ScenarioWon = 1;
+  reopen();
+  EXPECT_EQ(ScenarioWon, 0);
+  EXPECT_EQ(AdventureScenarioTable[7].state, 2);
+  EXPECT_EQ(ScenariosAllWon, 1);
+  EXPECT_EQ(file()[8], 1) << "written at once";
+  // A later loss of a won scenario shows it as played.
+  reopen();
+  EXPECT_EQ(AdventureScenarioTable[7].state, 1);
+}
+
+TEST_F(Scenarios, TicksStopAtFourAndSpareTheDead) {
+  OpenAdventureScenarios();
+  ScenarioParty[7].dead = 1;
+  snd.played.clear();
+  for (int k = 0; k < 5; ++k) ToggleScenarioMember(k, 0);
+  int chosen = 0;
+  for (const ScenarioPartyMember& m : ScenarioParty) chosen += m.chosen;
+  EXPECT_EQ(chosen, 4);
+  ToggleScenarioMember(0, 0);
+  ToggleScenarioMember(7, 0);
+  EXPECT_EQ(ScenarioParty[0].chosen, 0);
+  EXPECT_EQ(ScenarioParty[7].chosen, 0);
+  EXPECT_EQ(snd.played, (std::vector<int>{SOUND_REFUSED, SOUND_REFUSED}));
+}
+
+TEST_F(Scenarios, StartCreatesThePartysUnitsAndRequestsTheScenariosSite) {
+  OpenAdventureScenarios();
+  std::filesystem::create_directories(path("scenes"));
+  testkit::write_file(path("scenes/mossgate.scn"), "[Version]\n1.2\n");
+  ToggleScenarioMember(1, 0);
+  ToggleScenarioMember(4, 0);
+  iMouseButton = 1;
+  LaunchAdventureScenario((MENU_SCENARIOS << 16) | 529, 0);
+  iMouseButton = 0;
+  EXPECT_FALSE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_EQ(PartyFilePending, 1);
+  EXPECT_EQ(SceneRequest.loadPending, 1);
+  EXPECT_STREQ(SceneRequest.name, "mossgate");
+  const int first = SceneRequest.firstStack;
+  ASSERT_GE(first, SCENARIO_UNIT_BLOCK);
+  EXPECT_EQ(+units[first].figure, +regents[ScenarioParty[1].row].character_id);
+  EXPECT_EQ(static_cast<int>(units[first].Realm()), 27);
+  const int second = units[first].NextUnit;
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(+units[second].figure, +regents[ScenarioParty[4].row].character_id);
+  EXPECT_EQ(units[second].not_head(), 1u);
+  EXPECT_EQ(AdventureLaunch.bPartyRealm, 27);
+  EXPECT_EQ(AdventureLaunch.bSiteRealm, 16);
+  EXPECT_EQ(fScenarioLaunched, 1);
+  fScenarioLaunched = 0;
+  SceneRequest.loadPending = 0;
+}
+
+TEST_F(Scenarios, RestartForgetsTheProgressAndGathersANewPartyOnTheMap) {
+  copy_from_demo({"rlmstart.dat"});
+  OpenAdventureScenarios();
+  AdventureScenarioTable[2].state = 2;
+  ScenarioParty[1].dead = 1;
+  testkit::write_file(path("advinv.dat"), "old party");
+  // Cancel only closes the question.
+  AskRestartScenarios((MENU_SCENARIOS << 16) | 528, 0);
+  EXPECT_TRUE(IsMenuOpen(MENU_CONFIRM));
+  RestartScenarios((MENU_CONFIRM << 16) | 3, 4);
+  EXPECT_EQ(AdventureScenarioTable[2].state, 2);
+  AskRestartScenarios((MENU_SCENARIOS << 16) | 528, 0);
+  RestartScenarios((MENU_CONFIRM << 16) | 2, 2);
+  EXPECT_FALSE(IsMenuOpen(MENU_CONFIRM));
+  for (const ScenarioRecord& r : AdventureScenarioTable) EXPECT_EQ(r.state, 0);
+  EXPECT_FALSE(std::filesystem::exists(path("advinv.dat")));
+  EXPECT_EQ(iGameType, 2);
+  for (const ScenarioPartyMember& m : ScenarioParty) {
+    EXPECT_EQ(m.dead, 0);
+    const int u = regents[m.row].led_unit;
+    ASSERT_TRUE(LiveUnit(u)) << "row " << int(m.row);
+    EXPECT_EQ(static_cast<int>(units[u].Realm()), 27);
+    EXPECT_EQ(+units[u].figure, +regents[m.row].character_id);
+  }
+  EXPECT_EQ(file().size(), 35u);
+}
+
+TEST_F(Scenarios, FiftyReopeningsKeepTheLoadedCharactersBounded) {
+  OpenAdventureScenarios();
+  const size_t first = loads.outstanding.size();
+  for (int i = 0; i < 50; ++i) reopen();
+  EXPECT_LE(loads.outstanding.size(), first);
+}
+
+}  // namespace

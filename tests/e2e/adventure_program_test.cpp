@@ -1,0 +1,148 @@
+// An adventure through the whole program, as a player takes it: the demo
+// game one turn on is loaded, its administration ended, the Adventure icon
+// opens the site choice with the offered site, Start takes the party into
+// the site's scene, and E, Y and the report's button bring it back to the
+// realm map, where the turn goes on to the next.
+#include <cstdio>
+#include <string>
+
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+const std::string kToTheScene = std::string(testkit::kLoadCollectEnd) +
+                                "260 click 30 140\n"  // the Adventure icon
+                                "300 click 100 458\n"  // Start
+                                "470 key 0x44\n471 keyup 0x44\n";  // the opening words read (Done)
+
+}  // namespace
+
+TEST(AdventureProgram, TheAdventureIconLeadsIntoTheSiteAndBackToTheMap) {
+  const std::string dir = testkit::fresh_demo("dvadv");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  const int turn = iTurn, home = HomeRealm;
+  ASSERT_GE(home, 1);
+  const int ruler = static_cast<int>(realm[home].regent());
+  ASSERT_TRUE(LiveUnit(regents[ruler].led_unit));
+  int offered = 0;
+  for (int s = 0; s < SITE_COUNT; ++s) offered += AdventureSiteTable[s].state == 1;
+  ASSERT_GE(offered, 1) << "the demo game offers a site one turn on";
+
+  // In the scene: the viewer stands in the site's level and the ruler's
+  // figure walks as the party's leader.
+  std::string out;
+  testkit::write_file(dir + "/script.txt", kToTheScene + "490 close\n");
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt DV_AVATARS=avatars.txt "
+                             "DV_DUMP=250:map.pcx,290:choice.pcx,480:scene.pcx timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const std::string viewer = testkit::read_text(dir + "/viewer.txt");
+  EXPECT_NE(viewer.substr(0, 4), "none") << "Start loaded the site's level";
+  EXPECT_FALSE(viewer.empty());
+  // The ruler's figure: an avatar of the party-member type (4).
+  const std::string avatars = testkit::read_text(dir + "/avatars.txt");
+  bool leader = false;
+  for (size_t at = 0; at < avatars.size();) {
+    const size_t end = avatars.find('\n', at);
+    const std::string line = avatars.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    int slot = 0, id = 0, kind = 0, shown = 0, type = 0;
+    if (std::sscanf(line.c_str(), "%d %d %d %d %d", &slot, &id, &kind, &shown, &type) == 5)
+      leader = leader || (id == regents[ruler].character_id && type == 4);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  EXPECT_TRUE(leader) << avatars;
+  const auto map = testkit::frame_pixels(dir + "/map.pcx"), choice = testkit::frame_pixels(dir + "/choice.pcx"),
+             scene = testkit::frame_pixels(dir + "/scene.pcx");
+  for (const auto* f : {&map, &choice, &scene}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(map, choice, 0, 0, 640, 480), 200000) << "the site choice covers the map";
+  EXPECT_GT(testkit::differing(choice, scene, 0, 0, 640, 480), 200000) << "the scene replaced the site choice";
+
+  // The whole way: the end is asked for (E, Y), the report closed (D), the
+  // two remaining action turns passed and the turn's report left.
+  const std::string back = kToTheScene +
+                           "500 key 0x45\n501 keyup 0x45\n"  // E
+                           "520 key 0x59\n521 keyup 0x59\n"  // Y
+                           "600 key 0x44\n601 keyup 0x44\n"  // the report's button
+                           "660 click 30 300\n670 key 0x4F\n671 keyup 0x4F\n"
+                           "800 click 30 300\n810 key 0x4F\n811 keyup 0x4F\n"
+                           "1000 click 320 452\n"
+                           "1200 close\n";
+  testkit::write_file(dir + "/viewer.txt", "");
+  ASSERT_EQ(testkit::play_script(dir, back, "560:report.pcx,640:back.pcx", &out), 0) << out;
+  const auto report = testkit::frame_pixels(dir + "/report.pcx"), back_map = testkit::frame_pixels(dir + "/back.pcx");
+  ASSERT_EQ(report.size(), 640u * 480u);
+  ASSERT_EQ(back_map.size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(scene, report, 150, 30, 490, 418), 50000) << "the report over the scene";
+  EXPECT_LT(testkit::differing(map, back_map, 150, 0, 640, 400), 40000) << "the realm map is back";
+  // The next turn came; the ruler and the unit he leads are home.
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
+  EXPECT_EQ(iTurn, turn + 1);
+  const int u = regents[ruler].led_unit;
+  ASSERT_TRUE(LiveUnit(u));
+  int head = u;
+  for (int guard = 0; units[head].not_head() && guard < MAX_UNITS; ++guard) {
+    int prev = 0;
+    for (int x = 1; x < MAX_UNITS && !prev; ++x)
+      if (units[x].NextUnit == head) prev = x;
+    if (!prev) break;
+    head = prev;
+  }
+  EXPECT_NE(units[head].province(), 0u) << "the party's unit stands in a province again";
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+TEST(AdventureProgram, TwoScenarioAdventuresInARow) {
+  const std::string dir = testkit::fresh_demo("dvscn");
+  const std::string script =
+      "40 key 0x4E\n41 keyup 0x4E\n"    // N: the tutorial menu
+      "80 key 0x41\n81 keyup 0x41\n"    // A: the adventure scenarios
+      "110 key 0x4D\n111 keyup 0x4D\n"  // the hints read (More, Done)
+      "130 key 0x44\n131 keyup 0x44\n"
+      "150 click 170 282\n"  // the first of the party ticked
+      "170 click 100 458\n"  // Start
+      "330 key 0x44\n331 keyup 0x44\n"
+      "350 key 0x45\n351 keyup 0x45\n"  // E
+      "370 key 0x59\n371 keyup 0x59\n"  // Y
+      "450 key 0x44\n451 keyup 0x44\n"  // the report
+      "520 click 20 113\n"              // the second scenario
+      "540 click 170 297\n"             // a second member
+      "560 click 100 458\n"             // Start
+      "700 key 0x44\n701 keyup 0x44\n"
+      "760 close\n";
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt "
+                             "DV_DUMP=160:screen.pcx,320:first.pcx,500:again.pcx,720:second.pcx timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto screen = testkit::frame_pixels(dir + "/screen.pcx"), first = testkit::frame_pixels(dir + "/first.pcx"),
+             again = testkit::frame_pixels(dir + "/again.pcx"), second = testkit::frame_pixels(dir + "/second.pcx");
+  for (const auto* f : {&screen, &first, &again, &second}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(screen, first, 0, 0, 640, 480), 200000) << "the first adventure's scene";
+  EXPECT_LT(testkit::differing(screen, again, 0, 0, 200, 480), 20000) << "the scenario screen again";
+  EXPECT_GT(testkit::differing(again, second, 0, 0, 640, 480), 200000) << "the second adventure's scene";
+  EXPECT_GT(testkit::differing(first, second, 0, 0, 640, 480), 10000) << "another site's level";
+  EXPECT_NE(testkit::read_text(dir + "/viewer.txt").substr(0, 4), "none");
+  // The progress and the party between the adventures.
+  const auto progress = testkit::read_file(dir + "/advscn.dat");
+  ASSERT_EQ(progress.size(), 35u);
+  EXPECT_EQ(progress[0], 1) << "the first scenario played";
+  EXPECT_EQ(progress[34], 1) << "the second is the current";
+  EXPECT_FALSE(testkit::read_file(dir + "/advinv.dat").empty());
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
