@@ -551,6 +551,13 @@ int run_battle(const Options& o) {
     std::fprintf(stderr, "dvplay: the battle did not end in %ld frames%s\n", o.frames, started ? "" : " (it never started)");
     return 1;
   }
+  // The realm map has taken the result: the loser's stack retreats or is gone.
+  const int loser = BattleResult.loser;
+  const char* fate = BattleResultPending  ? "kept"
+                     : !LiveUnit(loser)   ? "destroyed"
+                     : units[loser].DestProvince() != 0 ? "withdrawn"
+                                                         : "stays";
+  std::printf("loser %d of realm %d %s\n", loser, static_cast<int>(BattleResult.loser_realm), fate);
   std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(units), reinterpret_cast<const uint8_t*>(units) + sizeof(UnitRecord) * MAX_UNITS);
   std::printf("battle %s frames %ld home %d/%d enemy %d/%d hash %016llx\n", won ? "won" : "lost", frame,
               home_sum.strength, home_sum.full, enemy_sum.strength, enemy_sum.full,
