@@ -14,6 +14,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/things.h"
+#include "engine3d/view_window.h"
 #include "engine3d/viewer.h"
 #include "gamestate/arrival.h"
 #include "gamestate/records.h"
@@ -23,6 +24,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/text.h"
 
@@ -130,7 +132,82 @@ void show_grid_view() {
   set_camera_home(camView, 0, -2000, 500, 128, -50, 2000);
   BattleRedraw = 1;
 }
+// The text ids of a unit type's card name and full name.
+int card_name_text(int type) {
+  if (type <= 0 || type > 92) return 21;
+  if (type <= 29) return 3830 + type;
+  if (type <= 59) return 3860;
+  if (type <= 62) return 3861 + (type - 60);
+  if ((type >= 70 && type <= 73) || type == 81 || type == 82 || type == 87) return 3865;
+  if (type == 76 || type == 77 || type == 84) return 3866;
+  return 3864;
+}
 }  // namespace
+
+int UnitTypeCardName(int type) { return card_name_text(type); }
+int UnitTypeName(int type) { return type <= 0 || type > 92 ? 21 : card_name_text(type) + 36; }
+
+int StrengthBarLength(int strength, int full, int width) {
+  if (full <= 0 || strength <= 0) return 0;
+  return std::clamp(strength * 100 / full * width / 100, 0, width);
+}
+
+void DrawUnitCard(int unit, int x, int y) {
+  const AvatarRecord* a = battle_unit(unit);
+  if (!a) return;
+  const BattleUnitArea& u = a->area.battle;
+  if (u.cardPicture >= 0) BlitBitmap(x + 1, y + 1, u.cardPicture, 0, 0, 16, 28);
+  const int b = StrengthBarLength(u.strength, u.fullStrength, 30);
+  const int p = b * 100 / 30;
+  int bar = p >= 51 ? 197 : p >= 26 ? 151 : 125;
+  int frame = 16, ink = 31;
+  if (a->state == 5) {
+    bar -= 10;
+    frame = 1;
+    ink = 16;
+  } else if (a->state == 9) {
+    frame = ink = 31;
+  }
+  fill_rect(x + 19, y + 8, 32, 8, frame);
+  if (b > 0) fill_rect(x + 20, y + 9, b, 6, bar);
+  SetFont(0);
+  PrintTextArgs(x + 18, y + 1, ink, text(card_name_text(u.unitType)).c_str());
+}
+
+// The battle panel: the cards of the grid on the right, the home reserves
+// (page 0) or the two armies' sums (page 1) on the left.
+intptr_t PaintBattlePanel(intptr_t, intptr_t) {
+  int fx = 0, fy = 316;
+  GetItemPos(MENU_BATTLE_PANEL, 0, &fx, &fy);
+  static const int kColX[GRID_COLS] = {338, 398, 458, 518, 578};
+  static const int kRowY[GRID_ROWS] = {93, 49, 5};
+  for (int r = 0; r < GRID_ROWS; ++r)
+    for (int c = 0; c < GRID_COLS; ++c) {
+      const BattleCell& cell = BattleGrid[r * GRID_COLS + c];
+      if (CellBlocked(r, c)) fill_rect(fx + kColX[c], fy + kRowY[r], 55, 40, 1);
+      DrawUnitCard(cell.home, fx + kColX[c], fy + kRowY[r] + 22);
+      DrawUnitCard(cell.enemy, fx + kColX[c], fy + kRowY[r]);
+    }
+  if (BattlePanelMode == 1) {
+    SetFont(3);
+    for (int side = 0; side < 2; ++side) {
+      const SideSums g = SumBattleSide(0, side == 0 ? 1 : 0);
+      const SideSums r = SumBattleSide(1, side == 0 ? 1 : 0);
+      const int colour = side == 0 ? 125 : 77;
+      const int y = side == 0 ? 38 : 88;
+      PrintTextArgs(fx + 81, fy + y, colour, text(2178).c_str(), {g.count, g.strength, g.fullStrength});
+      PrintTextArgs(fx + 81, fy + y + 14, colour, text(2179).c_str(), {r.count, r.strength, r.fullStrength});
+    }
+  } else {
+    SetFont(4);
+    PrintTextCentred(fx + 168, fy + 25, text(2147).c_str(), 31);
+    static const int kSlotX[5] = {6, 70, 134, 198, 262};
+    static const int kSlotY[3] = {37, 62, 87};
+    for (int i = 0; i < 15; ++i)
+      DrawUnitCard(BattleReserves[SIDE_HOME][i], fx + kSlotX[i % 5], fy + kSlotY[i / 5]);
+  }
+  return 0;
+}
 
 bool UnitFallen(int avatar) {
   const AvatarRecord* a = avatar_record(avatar);
@@ -151,6 +228,10 @@ void BattleSceneStart() {
   ClearBattleGrid();
   show_grid_view();
   BattlePanelMode = 0;
+  // The 3D view stands above the panel.
+  set_view_margins(0, 0, 0, 164);
+  SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
+  OpenMenu(MENU_BATTLE_PANEL);
   MagicOption = -1;
   EnemyUnitsAtStart = 0;
   CombatSeen = 0;
@@ -173,6 +254,8 @@ void BattleSceneEnd() {
   sound().stop(50000, g_ambience_tag);
   g_ambience_tag = -1;
   CloseMenu(MENU_BATTLE_PANEL);
+  SetItemHandler(MENU_BATTLE_PANEL, 0, nullptr, 0, 0);
+  set_view_margins(0, 0, 0, 0);
 }
 
 bool FieldBattles::BattleActive() { return fBattleActive != 0; }
@@ -322,7 +405,7 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
     if (!a) continue;
-    const std::string name = text(GetUnitTypeTextId(a->area.battle.unitType), "");
+    const std::string name = text(UnitTypeName(a->area.battle.unitType), "");
     const int first = a->state == 23 ? 2205 : 2210;
     const int second = a->state == 20 ? 2212 : a->state == 23 ? 2208 : 2211;
     const std::string line = text(first) + text(second);
@@ -343,7 +426,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
     if (!a) continue;
-    const std::string name = text(GetUnitTypeTextId(a->area.battle.unitType), "");
+    const std::string name = text(UnitTypeName(a->area.battle.unitType), "");
     int first = 2205, second = 2207;
     if (FindInReserves(SIDE_HOME, a->handle) >= 0)
       second = a->state == 23 ? 2208 : 2206;

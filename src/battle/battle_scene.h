@@ -44,6 +44,14 @@ AvatarRecord* StackUnitAvatar(int unit);
 // half is taken, or the unit is not in the home reserves.
 bool PlaceReserveUnit(int avatar, int column);
 
+// The unit-type name tables (text ids) of the cards and of every other place.
+int UnitTypeCardName(int type);
+int UnitTypeName(int type);
+// A strength bar's length in pixels: 0 for a full strength of 0.
+int StrengthBarLength(int strength, int full, int width);
+void DrawUnitCard(int unit, int x, int y);
+intptr_t PaintBattlePanel(intptr_t word, intptr_t data);
+
 class FieldBattles : public TableBattles {
  public:
   bool FieldBattlesAvailable() override { return true; }

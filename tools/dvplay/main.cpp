@@ -579,7 +579,8 @@ int main(int argc, char** argv) {
   ::setenv("DV_SEED", std::to_string(o.seed).c_str(), 1);
   ::unsetenv("DV_TICKS");
   ::unsetenv("DV_SCRIPT");
-  ::unsetenv("DV_DUMP");
+  // A battle's frames may be dumped (DV_DUMP=TICK:file,...).
+  if (!o.battle) ::unsetenv("DV_DUMP");
   host::select_backend(true);
   // The realm map comes up at start as in the game, but this is no first
   // start: no initial conditions are written and no main panel opens.
