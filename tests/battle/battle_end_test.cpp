@@ -110,3 +110,25 @@ TEST_F(BattleEnd, TheRegentsFallenUnitStaysAndTheFallenOthersAreDeleted) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+TEST(BattlePanel, BarsAndTypeNames) {
+  struct Bar {
+    int strength, full, width, length;
+  } bars[] = {{10, 40, 30, 7}, {40, 40, 30, 30}, {0, 40, 30, 0}, {5, 0, 30, 0}, {50, 40, 30, 30}};
+  for (const Bar& b : bars)
+    EXPECT_EQ(StrengthBarLength(b.strength, b.full, b.width), b.length) << b.strength << "/" << b.full;
+  struct Name {
+    int type, card, name;
+  } names[] = {{0, 21, 21}, {1, 3831, 3867}, {29, 3859, 3895}, {45, 3860, 3896}, {60, 3861, 3897},
+               {62, 3863, 3899}, {70, 3865, 3901}, {84, 3866, 3902}, {92, 3864, 3900}, {93, 21, 21}};
+  for (const Name& n : names) {
+    EXPECT_EQ(UnitTypeCardName(n.type), n.card) << n.type;
+    EXPECT_EQ(UnitTypeName(n.type), n.name) << n.type;
+  }
+}
+
+}  // namespace
+}  // namespace battletest
