@@ -22,6 +22,7 @@
 #include "platform/app.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
@@ -259,6 +260,15 @@ void BattleSceneEnd() {
 }
 
 bool FieldBattles::BattleActive() { return fBattleActive != 0; }
+
+void FieldBattles::StartTestBattle(int home_army, int enemy_army) {
+  BattleArmies = {static_cast<int16_t>(home_army), static_cast<int16_t>(enemy_army), 0, 1};
+  BattleSceneVariant = -1;
+  BattleSceneRealm = first_unit_realm(enemy_army);
+  BattleResult.winner = BattleResult.loser = 0;
+  BattleResultPending = 1;
+  scenes().QueueSceneLoad("batlw", -1, 1);
+}
 
 // The battlefield choice panel is not built: the first variant.
 int FieldBattles::BattleChoicePrompt(char) { return '0'; }

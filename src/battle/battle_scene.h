@@ -61,6 +61,9 @@ class FieldBattles : public TableBattles {
   void BattleFrame() override { ::BattleFrame(); }
   void MakeBattleUnits(int first_unit) override { ::MakeBattleUnits(first_unit); }
   int BattleChoicePrompt(char terrain) override;
+  // The debug command's battle: the two stacks fight on "batlw" as the
+  // realm map's battles do; no result is pending unless the battle ends.
+  void StartTestBattle(int home_army, int enemy_army) override;
 };
 // The installed battle service (the table service's machines installed).
 FieldBattles& field_battles();
