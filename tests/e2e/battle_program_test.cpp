@@ -1,54 +1,138 @@
-// Field battles played headless by dvplay --battle: the real frame tick of
-// the battle scene with the autopilot placing the home army, until the end
-// panel is answered and the realm map has taken the result. Every battle
-// ends before the frame limit with the invariants of --check kept, the
-// loser's stack is withdrawn or gone, and the same seed gives the same
-// lines and the same saved game byte for byte.
-#include <gtest/gtest.h>
-
+// A battle on the realm map through the whole program, as a player brings
+// it about: the demo game is loaded, a home stack is sent into a
+// neighbouring province where an enemy stack stands, the battle-choice panel
+// asks how to fight, the player lets it be resolved automatically and reads
+// the result.
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "gamestate/records.h"
+#include "gamestate/rules_level.h"
+#include "gamestate/savegame.h"
+#include "gamestate/units.h"
 #include "testkit/testkit.h"
+#include "realm/ai_tables.h"
 
 namespace {
 
-struct BattleCase {
-  int seed;
-  const char* args;
+struct Meeting {
+  int unit = 0, enemy = 0, from = 0, to = 0, enemy_realm = 0;
+  int unit_x = 0, unit_y = 0, to_x = 0, to_y = 0;
 };
 
-std::string dvplay(const std::string& dir, const BattleCase& c, const std::string& save) {
-  return testkit::bin("dvplay") + " " + dir + " --battle --check --seed " + std::to_string(c.seed) + " " + c.args +
-         " --save " + save + " 2>&1";
+// Picks a stack in the first view of the loaded demo game with a neighbour
+// in view, makes its realm the home realm, and stands a lone enemy stack of
+// a realm at war with it in that neighbour.
+Meeting set_up_meeting(const std::string& dir) {
+  Meeting m;
+  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  std::string why;
+  if (ReadSavedGame(bytes.data(), bytes.size(), &why) != SaveStatus::Ok) {
+    ADD_FAILURE() << why;
+    return m;
+  }
+  // The administration's panel (192 wide) at 1:1: the game is at rules
+  // level 1, so the administration waits for Collect and End.
+  lRulesLevelWord = 1;
+  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
+  auto in_view = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
+  for (int u = 1; u < MAX_UNITS && !m.unit; ++u) {
+    const UnitRecord& r = units[u];
+    const int home = static_cast<int>(r.Realm());
+    if (home < 1 || home >= MATRIX_COLUMNS || home == WILD_REALM || r.not_head() || r.province() == 0) continue;
+    if (realm[home].regent() == 0) continue;
+    const int p = static_cast<int>(r.province());
+    const int ux = 192 + province[p].x + 10 - ox, uy = province[p].y - 25 - oy - 13;
+    if (!in_view(ux, uy)) continue;
+    for (const ProvinceLink& l : province[p].links) {
+      if (!l.province || l.kind >= 10 || LinkCrossingCost[l.kind] > 9) continue;
+      const int q = l.province;
+      const int tx = 192 + province[q].x - ox, ty = province[q].y - oy;
+      if (!in_view(tx, ty)) continue;
+      m = {u, 0, p, q, 0, ux, uy, tx, ty};
+      HomeRealm = static_cast<int8_t>(home);
+      break;
+    }
+  }
+  if (!m.unit) return m;
+  const int home = HomeRealm;
+  // Peace with everyone (with goodwill enough to last the turns before the
+  // order, so that the neighbour's owner lets the stack in), war with the
+  // enemy; nobody else stands in the neighbour.
+  for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmStatus[home][b] = 3;
+  for (int a = 0; a < REALM_COUNT; ++a) RealmStatus[a][home] = 3;
+  for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmReaction[home][b] = RealmReaction[b][home] = 99;
+  for (int r = 1; r < MATRIX_COLUMNS && !m.enemy_realm; ++r)
+    if (r != home && r != WILD_REALM && realm[r].in_play()) m.enemy_realm = r;
+  RealmStatus[home][m.enemy_realm] = 1;
+  RealmStatus[m.enemy_realm][home] = 1;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Realm() != 0 && !units[u].not_head() && static_cast<int>(units[u].province()) == m.to)
+      units[u].set_province(static_cast<uint32_t>(m.from == 1 ? 2 : 1));
+  m.enemy = FirstFreeUnit();
+  UnitRecord& e = units[m.enemy];
+  e = UnitRecord{};
+  e.set_Realm(static_cast<uint32_t>(m.enemy_realm));
+  e.set_Icon(6);
+  e.set_province(static_cast<uint32_t>(m.to));
+  e.figure = UnitFigureKind[6];
+  e.NextUnit = -1;
+  e.picture = -1;
+  std::vector<uint8_t> out;
+  KeepComputerRealmsStill();
+  WriteSavedGame(out);
+  testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
+  // The verbose log records the battle.
+  std::string cfg = testkit::read_text(dir + "/dvsetup.cfg");
+  testkit::write_file(dir + "/dvsetup.cfg", cfg + "[LOGCOMMENT]\n");
+  return m;
 }
 
-TEST(BattleProgram, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
-  const std::string dir = testkit::fresh_demo("battle");
-  const BattleCase cases[] = {
-      {1, ""},
-      {2, "--terrain w --variant 1"},
-      {3, "--terrain s --variant 3 --idle"},
-      {4, "--armies 1:4,4,4,8,8 --terrain m --variant 2"},
-      {5, "--armies 3,3,16:9,14 --terrain p --variant 2"},
-  };
-  for (const BattleCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "seed " << c.seed << " " << c.args);
-    std::string out;
-    ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/a.sav"), &out), 0) << out;
-    EXPECT_NE(out.find("\nbattle "), std::string::npos) << out;
-    EXPECT_EQ(out.find(" kept\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find(" stays\n"), std::string::npos) << out;
-    std::string again;
-    ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/b.sav"), &again), 0) << again;
-    EXPECT_EQ(out, again);
-    EXPECT_EQ(testkit::read_file(dir + "/a.sav"), testkit::read_file(dir + "/b.sav"));
-  }
-  for (int seed = 10; seed < 16; ++seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::string out;
-    EXPECT_EQ(testkit::run(dvplay(dir, {seed, ""}, dir + "/c.sav"), &out), 0) << out;
-  }
-  testkit::run("rm -rf " + dir);
+TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
+  const std::string dir = testkit::fresh_demo("dvbattle");
+  const Meeting m = set_up_meeting(dir);
+  ASSERT_NE(m.unit, 0) << "no stack of the demo game in the first view";
+  std::string script =
+      "40 key 0x4C\n41 keyup 0x4C\n"   // L: the load screen
+      "60 click 220 170\n"             // the demo game
+      "70 key 0x0D\n71 keyup 0x0D\n";  // Enter: load
+  char line[160];
+  std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
+  script += line;
+  // Collect and End; the home realm's first action turn passed (confirmed
+  // with Esc); the stacks meet in the movement phase after it: N lets the
+  // battle be resolved automatically, O closes the result; the other two
+  // action turns passed; Enter leaves the next turn's report.
+  script +=
+      "110 click 129 449\n190 click 129 449\n"
+      "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n"
+      "320 key 0x4E\n321 keyup 0x4E\n330 key 0x4F\n331 keyup 0x4F\n"
+      "400 click 33 289\n410 key 0x1B\n411 keyup 0x1B\n"
+      "500 click 33 289\n510 key 0x1B\n511 keyup 0x1B\n"
+      "600 key 0x0D\n601 keyup 0x0D\n"
+      "660 close\n";
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  const int rc = testkit::run(
+      "cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 timeout 120 " + testkit::bin("draventhal") + " --headless X",
+      &out);
+  ASSERT_EQ(rc, 0) << out;
+  const std::string log = testkit::read_text(dir + "/rand.log");
+  EXPECT_NE(log.find("CheckUnitArrival - we are one: mov:"), std::string::npos) << log.substr(0, 2000);
+  EXPECT_NE(log.find("CheckUnitArrival - we are one: winner:"), std::string::npos);
+  // The enemy's lone unit (value 3) falls to the home stack, or the home
+  // stack withdrew or fell: either way the two no longer share the province.
+  std::vector<uint8_t> saved = testkit::read_file(dir + "/SaveGame/current.sav");
+  ASSERT_FALSE(saved.empty());
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
+  const bool enemy_there = LiveUnit(m.enemy) && static_cast<int>(units[m.enemy].Realm()) == m.enemy_realm &&
+                           static_cast<int>(units[m.enemy].province()) == m.to;
+  const int head = LiveUnit(m.unit) ? StackHead(m.unit) : 0;
+  const bool home_there = head && static_cast<int>(units[head].province()) == m.to;
+  EXPECT_FALSE(enemy_there && home_there);
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
 }
 
 }  // namespace
