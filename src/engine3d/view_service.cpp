@@ -1,5 +1,6 @@
 #include "engine3d/view_service.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine3d/automap.h"
@@ -14,6 +15,7 @@
 #include "engine3d/viewer.h"
 
 #include "platform/app.h"
+#include "platform/seams.h"
 #include "platform/display.h"
 #include "platform/filecache.h"
 
@@ -32,6 +34,16 @@ void ViewScenes::RenderView(int flags) {
 void ViewScenes::DispatchViewPick() { dispatch_view_pick(); }
 
 int ViewScenes::QueueSceneLoad(const char* scene, int player_start, int fade) {
+  // A field battle's scene takes its two armies from the battle request,
+  // the variant left to the chooser and the arriving army's realm.
+  if (scene && !std::strncmp(scene, "batl", 4)) {
+    SceneRequest.kind = SCENE_BATTLE;
+    SceneRequest.firstStack = BattleArmies.home;
+    SceneRequest.secondStack = BattleArmies.enemy;
+    SceneRequest.variant = BattleSceneVariant;
+    SceneRequest.sceneRealm = static_cast<uint8_t>(BattleSceneRealm);
+    SceneRequest.secondRealm = 0;
+  }
   ::QueueSceneLoad(scene, player_start, fade);
   return 0;
 }

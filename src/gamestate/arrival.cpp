@@ -346,6 +346,11 @@ int home_battle(int u, int J, int R, int P) {
 
   if (k == 1) {
     PrepareBattleLeaders();
+    // No result until the battle hands one back: a scene that fails to load
+    // withdraws nobody (and never the last battle's loser again).
+    BattleResult.winner = BattleResult.loser = 0;
+    BattleSceneVariant = -1;
+    BattleSceneRealm = R;
     scenes().QueueSceneLoad(scene, -1, 1);
     domain_screen().InitDomainTurn(0);
     BattleResultPending = 1;

@@ -10,10 +10,19 @@
 #include "gamestate/world.h"
 #include "platform/app.h"
 #include "platform/mem.h"
+#include "platform/seams.h"
+#include "gamestate/units.h"
 
 namespace {
 
 bool g_started = false;
+
+// The unit belongs to one of the two armies of the field battle requested.
+bool in_battle_request(int unit) {
+  if (!LiveUnit(BattleArmies.home) || !LiveUnit(BattleArmies.enemy)) return false;
+  const int head = StackHead(unit);
+  return head == StackHead(BattleArmies.home) || head == StackHead(BattleArmies.enemy);
+}
 int16_t g_unit_avatars[MAX_UNITS] = {};
 struct AvatarTableInit {
   AvatarTableInit() {
@@ -75,7 +84,11 @@ class RealmMap : public DomainScreen {
   int UnitCharacterId(int unit) override {
     if (!LiveUnit(unit)) return 0;
     const int figure = units[unit].figure;
-    return figure >= 1000 && figure <= 2999 ? figure : 0;
+    if (figure >= 1000 && figure <= 2999) return figure;
+    // In a field battle every unit takes the field: a troop loads as the
+    // default character (its figures are its unit type's).
+    if (in_battle_request(unit)) return 1999;
+    return 0;
   }
   void SetUnitAvatar(int unit, int avatar) override {
     if (unit >= 0 && unit < MAX_UNITS) g_unit_avatars[unit] = static_cast<int16_t>(avatar);

@@ -10,3 +10,5 @@ int fScenePaused = 0;
 int16_t MusicTrack = 100;
 int fMusicOn = 1;
 BattleArmiesRecord BattleArmies{};
+int8_t BattleSceneVariant = -1;
+int32_t BattleSceneRealm = 0;

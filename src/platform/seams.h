@@ -30,3 +30,7 @@ struct BattleArmiesRecord {
   uint8_t test;
 };
 extern BattleArmiesRecord BattleArmies;
+// Beside the battle request: the battlefield variant (-1: chosen when the
+// scene starts) and the realm of the army that arrived.
+extern int8_t BattleSceneVariant;
+extern int32_t BattleSceneRealm;

@@ -6,7 +6,7 @@
 #include "adventure/characters.h"
 #include "adventure/adventure_flow.h"
 #include "items/item_service.h"
-#include "battle/unit_types.h"
+#include "battle/battle_scene.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
@@ -131,9 +131,8 @@ void InstallDomainScreen() {
   // Chances of the domain actions shown as the game options say.
   ActionShowPercent = [] { return static_cast<int>(GameOptions.lShowPercent); };
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
-  // Until field battles are played, battles on the realm map are resolved
-  // automatically with the unit-type table.
-  set_battles(&table_battles());
+  // Field battles: the unit-type table, the battle scene and its ends.
+  set_battles(&field_battles());
   // The adventures: the regents' characters from their character files, the
   // party, the site choice, the launch and the end.
   if (!adventures_installed()) set_adventures(&adventure_flow());

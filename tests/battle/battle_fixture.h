@@ -86,6 +86,8 @@ class UnitAvatars : public NullDomainScreen {
     return it == avatars.end() ? -1 : it->second;
   }
   void SetUnitAvatar(int unit, int avatar) override { avatars[unit] = avatar; }
+  int UnitRealm(int unit) override { return unit > 0 && unit < MAX_UNITS ? static_cast<int>(units[unit].Realm()) : 0; }
+  int NextUnitInStack(int unit) override { return unit > 0 && unit < MAX_UNITS ? units[unit].NextUnit : -1; }
 };
 
 class BattleField : public ThingsFixture {

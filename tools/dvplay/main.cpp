@@ -16,6 +16,17 @@
 // hold the writer's clamp of the last value written to them, and that every
 // stack head and placed holding of a realm in play has its map picture are
 // checked; the first fault stops the run.
+// --battle: a field battle in the new game instead of domain turns: stacks
+// of the unit types of --armies (home:enemy, default 4,4,1,2:4,1,2,2) of the
+// played realm and a neighbour meet in the regent's province, queued as the
+// battle prompt's Fight, on --terrain p|m|w|s (p) variant --variant 0..3 (0).
+// The scene's frame tick runs until the end panel is answered and the map is
+// back; an autopilot places the home reserves in row 0 and sends idle units
+// one row forward (--idle: placing only). Prints a line per unit placed and
+// destroyed or merged, then "battle won|lost frames F home S/F enemy S/F hash
+// X"; status 1 at --frames N (20000). --check: each frame, every battle unit
+// stands in at most one cell or reserve slot of its side, with a strength
+// within its full strength.
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
 #include <unistd.h>
@@ -57,6 +68,16 @@
 #include "realm/diplomacy.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
+#include "actors/avatars.h"
+#include "battle/battle_scene.h"
+#include "battle/battle_state.h"
+#include "battle/grid.h"
+#include "engine3d/scene.h"
+#include "engine3d/thing_anim.h"
+#include "gamestate/arrival.h"
+#include "platform/seams.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 
 namespace {
 
@@ -72,13 +93,21 @@ struct Options {
   int difficulty = -1;
   std::string load;
   std::string save;
+  bool battle = false;
+  bool idle = false;
+  std::string armies = "4,4,1,2:4,1,2,2";
+  char terrain = 'p';
+  int variant = 0;
+  long frames = 20000;
 };
 
 [[noreturn]] void usage(const char* why) {
   std::fprintf(stderr, "dvplay: %s\n", why);
   std::fprintf(stderr,
                "usage: dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R] [--rules 0..2]\n"
-               "              [--difficulty 0..2] [--load FILE] [--save FILE]\n");
+               "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
+               "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
+               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE]\n");
   std::exit(2);
 }
 
@@ -107,6 +136,20 @@ Options parse(int argc, char** argv) {
       o.check = true;
     else if (a == "--still")
       o.still = true;
+    else if (a == "--battle")
+      o.battle = true;
+    else if (a == "--idle")
+      o.idle = true;
+    else if (a == "--armies")
+      o.armies = value();
+    else if (a == "--terrain") {
+      const std::string t = value();
+      if (t.size() != 1 || std::string("pmws").find(t[0]) == std::string::npos) usage("bad value for --terrain");
+      o.terrain = t[0];
+    } else if (a == "--variant")
+      o.variant = static_cast<int>(number(value(), 0, 3, "--variant"));
+    else if (a == "--frames")
+      o.frames = number(value(), 1, 10000000, "--frames");
     else if (a == "--realm")
       o.realm = static_cast<int>(number(value(), 1, 34, "--realm"));
     else if (a == "--rules")
@@ -352,6 +395,176 @@ void report_turn(int turn) {
   std::fflush(stdout);
 }
 
+// ---- the field battle runner ----
+
+std::vector<int> unit_types(const std::string& list) {
+  std::vector<int> out;
+  size_t i = 0;
+  while (i <= list.size()) {
+    const size_t j = std::min(list.find(',', i), list.size());
+    const std::string t = list.substr(i, j - i);
+    out.push_back(static_cast<int>(number(t.c_str(), 1, 92, "--armies")));
+    i = j + 1;
+  }
+  if (out.empty() || out.size() > 15) usage("an army has 1 to 15 units");
+  return out;
+}
+
+// A stack of the types in the province, its first unit.
+int raise_stack(const std::vector<int>& types, int province, int owner) {
+  int head = 0;
+  for (int t : types) {
+    const int u = CreateUnit(province, t, 0, owner, 0);
+    if (u < 1) usage("no free unit slot");
+    head = head ? JoinUnits(head, u, 0) : u;
+  }
+  return StackHead(head);
+}
+
+struct Sum {
+  int strength = 0, full = 0;
+};
+Sum army_sum(int first) {
+  Sum s;
+  DomainScreen& map = domain_screen();
+  for (int u = first, n = 0; u > 0 && n < 15; u = map.NextUnitInStack(u), ++n)
+    if (const AvatarRecord* a = StackUnitAvatar(u)) {
+      if (!UnitFallen(a->handle)) s.strength += a->area.battle.strength;
+      s.full += a->area.battle.fullStrength;
+    }
+  return s;
+}
+
+bool check_battle(std::string* why) {
+  SCENE* s = current_scene();
+  if (!s) return true;
+  char buf[160];
+  for (int16_t h : s->AvatarTable) {
+    const AvatarRecord* a = battle_unit(h);
+    if (!a) continue;
+    const BattleUnitArea& b = a->area.battle;
+    if (b.strength < 0 || b.strength > b.fullStrength) {
+      std::snprintf(buf, sizeof buf, "unit %d has strength %d of %d", h, b.strength, b.fullStrength);
+      *why = buf;
+      return false;
+    }
+    const int side = UnitSide(a);
+    int seen = FindInReserves(side, h) >= 0 ? 1 : 0;
+    for (const BattleCell& c : BattleGrid) {
+      if ((side == SIDE_HOME ? c.home : c.enemy) == h) ++seen;
+      if ((side == SIDE_HOME ? c.enemy : c.home) == h) {
+        std::snprintf(buf, sizeof buf, "unit %d stands in the other army's half", h);
+        *why = buf;
+        return false;
+      }
+    }
+    if (seen > 1) {
+      std::snprintf(buf, sizeof buf, "unit %d is in %d places at once", h, seen);
+      *why = buf;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The player's army: reserves into free row-0 cells; idle units on the grid
+// one row forward when that cell's home half is free.
+void autopilot(bool idle) {
+  for (int16_t h : BattleReserves[SIDE_HOME]) {
+    if (h == -1) continue;
+    for (int c = 0; c < GRID_COLS; ++c)
+      if (!CellBlocked(0, c) && GetBattleCell(0, static_cast<int16_t>(c), 1) == -1) {
+        if (PlaceReserveUnit(h, c)) std::printf("placed %d in column %d\n", h, c);
+        break;
+      }
+  }
+  if (idle) return;
+  for (const BattleCell& cell : BattleGrid) {
+    AvatarRecord* a = battle_unit(cell.home);
+    if (!a || a->state != 8 || a->attackerCount != 0) continue;
+    BattleUnitArea& b = a->area.battle;
+    if (b.stepRow || b.stepCol || b.row >= GRID_ROWS - 1) continue;
+    if (!CellBlocked(b.row + 1, b.col) && GetBattleCell(static_cast<int16_t>(b.row + 1), b.col, 1) == -1) b.stepRow = 1;
+  }
+}
+
+int run_battle(const Options& o) {
+  const std::vector<int> home_types = unit_types(o.armies.substr(0, o.armies.find(':')));
+  if (o.armies.find(':') == std::string::npos) usage("--armies needs home:enemy");
+  const std::vector<int> enemy_types = unit_types(o.armies.substr(o.armies.find(':') + 1));
+  // The realm map up and its opening panels answered, as a player sees it
+  // when the armies meet.
+  for (int n = 0; n < 200 && !fQuitting; ++n) {
+    FrameTick();
+    auto_respond();
+  }
+  const int home_realm = HomeRealm;
+  const int ruler = regents[2 * home_realm - 1].led_unit;
+  const int province_at = ruler > 0 ? static_cast<int>(units[ruler].province()) : 1;
+  int enemy_realm = 0;
+  for (int r = 1; r < MATRIX_COLUMNS && !enemy_realm; ++r)
+    if (r != home_realm && realm[r].in_play()) enemy_realm = r;
+  if (!enemy_realm) usage("no other realm in play");
+  const int home = raise_stack(home_types, province_at, home_realm);
+  const int enemy = raise_stack(enemy_types, province_at, enemy_realm);
+  BattleArmies.home = static_cast<int16_t>(home);
+  BattleArmies.enemy = static_cast<int16_t>(enemy);
+  BattleArmies.flags = BattleArmies.test = 0;
+  BattleResult.winner = BattleResult.loser = 0;
+  BattleSceneVariant = static_cast<int8_t>(o.variant);
+  BattleSceneRealm = enemy_realm;
+  char scene[8];
+  std::snprintf(scene, sizeof scene, "batl%c", o.terrain);
+  PrepareBattleLeaders();
+  scenes().QueueSceneLoad(scene, -1, 1);
+  domain_screen().InitDomainTurn(0);
+  BattleResultPending = 1;
+  bool started = false, won = false, ended = false;
+  Sum home_sum, enemy_sum;
+  std::string why;
+  long frame = 0;
+  for (; frame < o.frames && !fQuitting; ++frame) {
+    FrameTick();
+    if (fBattleActive) started = true;
+    if (!started) continue;
+    if (o.check && !check_battle(&why)) {
+      std::fprintf(stderr, "dvplay: battle frame %ld: %s\n", frame, why.c_str());
+      return 1;
+    }
+    if (IsMenuOpen(34) || IsMenuOpen(35)) {
+      won = IsMenuOpen(34) != 0;
+      home_sum = army_sum(BattleArmies.home);
+      enemy_sum = army_sum(BattleArmies.enemy);
+      for (int side = 0; side < 2; ++side)
+        for (int u = side ? BattleArmies.enemy : BattleArmies.home, n = 0; u > 0 && n < 15;
+             u = domain_screen().NextUnitInStack(u), ++n)
+          if (const AvatarRecord* a = StackUnitAvatar(u))
+            if (a->state == 20 || a->state == 23)
+              std::printf("%s unit %d %s\n", side ? "enemy" : "home", u, a->state == 20 ? "destroyed" : "merged");
+      if (won) FinishVictory(0, 0); else FinishDefeat(0, 0);
+      ended = true;
+    }
+    if (ended && hScene < 0 && fDomainScreen) break;
+    if (fBattleActive && !ended) autopilot(o.idle);
+  }
+  if (!ended || frame >= o.frames) {
+    std::fprintf(stderr, "dvplay: the battle did not end in %ld frames%s\n", o.frames, started ? "" : " (it never started)");
+    return 1;
+  }
+  // The realm map has taken the result: the loser's stack retreats or is gone.
+  const int loser = BattleResult.loser;
+  const char* fate = BattleResultPending  ? "kept"
+                     : !LiveUnit(loser)   ? "destroyed"
+                     : units[loser].DestProvince() != 0 ? "withdrawn"
+                                                         : "stays";
+  std::printf("loser %d of realm %d %s\n", loser, static_cast<int>(BattleResult.loser_realm), fate);
+  std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(units), reinterpret_cast<const uint8_t*>(units) + sizeof(UnitRecord) * MAX_UNITS);
+  std::printf("battle %s frames %ld home %d/%d enemy %d/%d hash %016llx\n", won ? "won" : "lost", frame,
+              home_sum.strength, home_sum.full, enemy_sum.strength, enemy_sum.full,
+              static_cast<unsigned long long>(fnv1a(table)));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,7 +579,8 @@ int main(int argc, char** argv) {
   ::setenv("DV_SEED", std::to_string(o.seed).c_str(), 1);
   ::unsetenv("DV_TICKS");
   ::unsetenv("DV_SCRIPT");
-  ::unsetenv("DV_DUMP");
+  // A battle's frames may be dumped (DV_DUMP=TICK:file,...).
+  if (!o.battle) ::unsetenv("DV_DUMP");
   host::select_backend(true);
   // The realm map comes up at start as in the game, but this is no first
   // start: no initial conditions are written and no main panel opens.
@@ -438,6 +652,20 @@ int main(int argc, char** argv) {
     seed_after_map = true;
   }
 
+  if (o.battle) {
+    if (!o.load.empty() || o.observer) usage("--battle plays a new game with a realm");
+    const int status = run_battle(o);
+    if (status) return status;
+    if (!o.save.empty()) {
+      std::vector<uint8_t> bytes;
+      WriteSavedGame(bytes);
+      if (!dv::write_file_atomic(o.save, bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "dvplay: cannot write %s\n", o.save.c_str());
+        return 1;
+      }
+    }
+    return 0;
+  }
   if (o.still) KeepComputerRealmsStill();
   int finished = 0;
   int32_t last_turn = iTurn;

@@ -1,0 +1,533 @@
+#include "battle/battle_scene.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "actors/avatars.h"
+#include "battle/battle_state.h"
+#include "battle/grid.h"
+#include "battle/units.h"
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
+#include "engine3d/scene.h"
+#include "engine3d/thing_anim.h"
+#include "engine3d/things.h"
+#include "engine3d/view_window.h"
+#include "engine3d/viewer.h"
+#include "gamestate/arrival.h"
+#include "gamestate/records.h"
+#include "gamestate/units.h"
+#include "platform/app.h"
+#include "platform/seams.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
+#include "platform/services/sound.h"
+#include "platform/strtable.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/text.h"
+
+int32_t BattleHomeRealm = 0, BattleEnemyRealm = 0;
+int32_t EndTestCounter = 0, IdleCountdown = 300;
+int32_t VictoryAnnounced = 0, DefeatAnnounced = 0;
+int32_t AdventureRealm = 0;
+
+namespace {
+constexpr int MENU_BATTLE_PANEL = 16;
+constexpr int MENU_VICTORY_PANEL = 34;
+constexpr int MENU_DEFEAT_PANEL = 35;
+constexpr int STACK_LIMIT = 15;
+
+bool g_idle_cue = false, g_enemy_half_cue = false, g_home_half_cue = false;
+int32_t g_ambience_tag = -1;
+
+std::string text(int id, const char* fallback = "") {
+  const char* s = GetString(static_cast<TextId>(id));
+  return s ? std::string(s) : std::string(fallback);
+}
+
+// The units of a stack in order, at most the stack limit.
+std::vector<int> stack_units(int first) {
+  std::vector<int> out;
+  DomainScreen& map = domain_screen();
+  for (int u = first; u > 0 && static_cast<int>(out.size()) < STACK_LIMIT; u = map.NextUnitInStack(u)) {
+    if (std::find(out.begin(), out.end(), u) != out.end()) break;
+    out.push_back(u);
+  }
+  return out;
+}
+
+bool fallen_state(int s) { return s == 20 || s == 23 || s == 24; }
+
+void redraw_panels() {
+  BattleRedraw = 1;
+  RefreshMenus();
+}
+
+// Each live battle unit of the scene.
+template <class F>
+void for_each_battle_unit(F&& visit) {
+  SCENE* s = current_scene();
+  if (!s) return;
+  for (int16_t h : s->AvatarTable)
+    if (AvatarRecord* a = battle_unit(h)) visit(a);
+}
+
+bool on_grid_or_reserves(const AvatarRecord* a) {
+  const int side = UnitSide(a);
+  for (int c = 0; c < GRID_CELLS; ++c) {
+    const BattleCell& cell = BattleGrid[c];
+    if ((side == SIDE_HOME ? cell.home : cell.enemy) == a->handle) return true;
+  }
+  return FindInReserves(side, a->handle) >= 0;
+}
+
+// 2. Units lost from both the grid and the reserves go back to the reserves.
+void put_strays_back() {
+  for_each_battle_unit([](AvatarRecord* a) {
+    if (a->handle == SelectedUnit || !IsAvatarActive(a) || a->area.battle.strength <= 0) return;
+    if (on_grid_or_reserves(a)) return;
+    SendToReserves(a);
+    MarchOffGrid(a);
+    AddToReserves(UnitSide(a), a->handle);
+    BattleRedraw = 1;
+  });
+}
+
+void show_panel(int menu, RegionHandler report, RegionHandler finish, int music) {
+  SetItemHandler(menu, 0, report, 0, 0);
+  SetItemHandler(menu, 1, finish, 1, 'D');
+  SetItemText(menu, 1, 114, 221);
+  if (IsMenuOpen(menu)) return;
+  sound().play_music(music);
+  OpenMenu(menu);
+}
+
+// Closes a panel after its pressed button has shown.
+void close_with_button(int menu, int item) {
+  SetItemPressed(menu, item, 1);
+  RefreshMenus();
+  SetItemPressed(menu, item, 0);
+  if (IsMenuOpen(menu)) CloseMenu(menu);
+  RefreshMenus();
+}
+
+int first_unit_realm(int unit) { return unit > 0 ? domain_screen().UnitRealm(unit) : 0; }
+
+void hand_result_to_map(int winner, int loser) {
+  BattleResult.winner = static_cast<int16_t>(winner);
+  BattleResult.loser = static_cast<int16_t>(loser);
+  BattleResult.winner_realm = static_cast<int16_t>(first_unit_realm(winner));
+  BattleResult.loser_realm = static_cast<int16_t>(first_unit_realm(loser));
+  BattleResult.winner_losses = BattleResult.loser_losses = 0;
+  BattleResultPending = 1;
+  domain_screen().SetBattleWinnerStack(winner);
+}
+
+void show_grid_view() {
+  BattleViewMode = 0;
+  set_camera_speeds(camView, 57, 8, 250, -100, 2000, 2000);
+  set_camera_follow(camView, 0, -2000, 0, 128, 2000, 0);
+  set_camera_home(camView, 0, -2000, 500, 128, -50, 2000);
+  BattleRedraw = 1;
+}
+// The text ids of a unit type's card name and full name.
+int card_name_text(int type) {
+  if (type <= 0 || type > 92) return 21;
+  if (type <= 29) return 3830 + type;
+  if (type <= 59) return 3860;
+  if (type <= 62) return 3861 + (type - 60);
+  if ((type >= 70 && type <= 73) || type == 81 || type == 82 || type == 87) return 3865;
+  if (type == 76 || type == 77 || type == 84) return 3866;
+  return 3864;
+}
+}  // namespace
+
+int UnitTypeCardName(int type) { return card_name_text(type); }
+int UnitTypeName(int type) { return type <= 0 || type > 92 ? 21 : card_name_text(type) + 36; }
+
+int StrengthBarLength(int strength, int full, int width) {
+  if (full <= 0 || strength <= 0) return 0;
+  return std::clamp(strength * 100 / full * width / 100, 0, width);
+}
+
+void DrawUnitCard(int unit, int x, int y) {
+  const AvatarRecord* a = battle_unit(unit);
+  if (!a) return;
+  const BattleUnitArea& u = a->area.battle;
+  if (u.cardPicture >= 0) BlitBitmap(x + 1, y + 1, u.cardPicture, 0, 0, 16, 28);
+  const int b = StrengthBarLength(u.strength, u.fullStrength, 30);
+  const int p = b * 100 / 30;
+  int bar = p >= 51 ? 197 : p >= 26 ? 151 : 125;
+  int frame = 16, ink = 31;
+  if (a->state == 5) {
+    bar -= 10;
+    frame = 1;
+    ink = 16;
+  } else if (a->state == 9) {
+    frame = ink = 31;
+  }
+  fill_rect(x + 19, y + 8, 32, 8, frame);
+  if (b > 0) fill_rect(x + 20, y + 9, b, 6, bar);
+  SetFont(0);
+  PrintTextArgs(x + 18, y + 1, ink, text(card_name_text(u.unitType)).c_str());
+}
+
+// The battle panel: the cards of the grid on the right, the home reserves
+// (page 0) or the two armies' sums (page 1) on the left.
+intptr_t PaintBattlePanel(intptr_t, intptr_t) {
+  int fx = 0, fy = 316;
+  GetItemPos(MENU_BATTLE_PANEL, 0, &fx, &fy);
+  static const int kColX[GRID_COLS] = {338, 398, 458, 518, 578};
+  static const int kRowY[GRID_ROWS] = {93, 49, 5};
+  for (int r = 0; r < GRID_ROWS; ++r)
+    for (int c = 0; c < GRID_COLS; ++c) {
+      const BattleCell& cell = BattleGrid[r * GRID_COLS + c];
+      if (CellBlocked(r, c)) fill_rect(fx + kColX[c], fy + kRowY[r], 55, 40, 1);
+      DrawUnitCard(cell.home, fx + kColX[c], fy + kRowY[r] + 22);
+      DrawUnitCard(cell.enemy, fx + kColX[c], fy + kRowY[r]);
+    }
+  if (BattlePanelMode == 1) {
+    SetFont(3);
+    for (int side = 0; side < 2; ++side) {
+      const SideSums g = SumBattleSide(0, side == 0 ? 1 : 0);
+      const SideSums r = SumBattleSide(1, side == 0 ? 1 : 0);
+      const int colour = side == 0 ? 125 : 77;
+      const int y = side == 0 ? 38 : 88;
+      PrintTextArgs(fx + 81, fy + y, colour, text(2178).c_str(), {g.count, g.strength, g.fullStrength});
+      PrintTextArgs(fx + 81, fy + y + 14, colour, text(2179).c_str(), {r.count, r.strength, r.fullStrength});
+    }
+  } else {
+    SetFont(4);
+    PrintTextCentred(fx + 168, fy + 25, text(2147).c_str(), 31);
+    static const int kSlotX[5] = {6, 70, 134, 198, 262};
+    static const int kSlotY[3] = {37, 62, 87};
+    for (int i = 0; i < 15; ++i)
+      DrawUnitCard(BattleReserves[SIDE_HOME][i], fx + kSlotX[i % 5], fy + kSlotY[i / 5]);
+  }
+  return 0;
+}
+
+bool UnitFallen(int avatar) {
+  const AvatarRecord* a = avatar_record(avatar);
+  if (!a) return false;
+  return fallen_state(a->state) || (a->state == 3 && fallen_state(a->savedState));
+}
+
+AvatarRecord* StackUnitAvatar(int unit) { return battle_unit(domain_screen().UnitAvatar(unit)); }
+
+void BattleSceneStart() {
+  ResetBattleValues();
+  BattleHomeRealm = first_unit_realm(BattleArmies.home);
+  BattleEnemyRealm = first_unit_realm(BattleArmies.enemy);
+  sound().suspend_music();
+  fBattleActive = 1;
+  BattleRedraw = 1;
+  SelectedUnit = InspectedUnit = -1;
+  ClearBattleGrid();
+  show_grid_view();
+  BattlePanelMode = 0;
+  // The 3D view stands above the panel.
+  set_view_margins(0, 0, 0, 164);
+  SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
+  OpenMenu(MENU_BATTLE_PANEL);
+  MagicOption = -1;
+  EnemyUnitsAtStart = 0;
+  CombatSeen = 0;
+  UnitPlaced = 0;
+  EndTestCounter = 0;
+  IdleCountdown = 300;
+  sound().set_sound_radii(5000, 10000);
+  g_ambience_tag = sound().play(50000, 0, -3);
+  g_idle_cue = g_enemy_half_cue = g_home_half_cue = false;
+  VictoryAnnounced = DefeatAnnounced = 0;
+  OpponentId = NO_OPPONENT;
+}
+
+void BattleSceneEnd() {
+  InspectedUnit = -1;
+  BattleViewMode = 0;
+  fBattleActive = 0;
+  fBattlePaused = 0;
+  sound().set_sound_radii(100, 200);
+  sound().stop(50000, g_ambience_tag);
+  g_ambience_tag = -1;
+  CloseMenu(MENU_BATTLE_PANEL);
+  SetItemHandler(MENU_BATTLE_PANEL, 0, nullptr, 0, 0);
+  set_view_margins(0, 0, 0, 0);
+}
+
+bool FieldBattles::BattleActive() { return fBattleActive != 0; }
+
+void FieldBattles::StartTestBattle(int home_army, int enemy_army) {
+  BattleArmies = {static_cast<int16_t>(home_army), static_cast<int16_t>(enemy_army), 0, 1};
+  BattleSceneVariant = -1;
+  BattleSceneRealm = first_unit_realm(enemy_army);
+  BattleResult.winner = BattleResult.loser = 0;
+  BattleResultPending = 1;
+  scenes().QueueSceneLoad("batlw", -1, 1);
+}
+
+// The battlefield choice panel is not built: the first variant.
+int FieldBattles::BattleChoicePrompt(char) { return '0'; }
+
+void BattleFrame() {
+  // 1.
+  StepBattleClock();
+  // 2.
+  put_strays_back();
+  // 5. The camera: the grid view's pitch stays in 95..160.
+  if (BattleViewMode == 1 && InspectedUnit >= 0) {
+    if (const AvatarRecord* a = avatar_record(InspectedUnit); a && dv::thing_slot_ok(a->thing)) {
+      const ThingRecord& t = mythings[a->thing];
+      set_camera_follow(camView, t.x, t.y + 150, 0, INT32_MAX, INT32_MAX, 1);
+    }
+  } else {
+    camView.pitch = std::clamp<int32_t>(camView.pitch, 95, 160);
+  }
+  update_camera(camView, read_move_keys());
+  // 7.
+  const SideSums home_grid = SumBattleSide(0, 0);
+  const SideSums enemy_grid = SumBattleSide(0, 1);
+  const SideSums enemy_res = SumBattleSide(1, 1);
+  const int H = home_grid.strength, E = enemy_grid.strength, Ef = enemy_grid.fullStrength;
+  const int R = enemy_res.strength, Rf = enemy_res.fullStrength;
+  const bool not_adventure = BattleHomeRealm != AdventureRealm;
+  // 8.
+  if (((E == 0 && Rf == 0) || (R * 4 < Rf && E * 4 < Ef)) && not_adventure) {
+    VictoryEnd();
+    return;
+  }
+  // 9.
+  if (!g_idle_cue && !UnitPlaced && --IdleCountdown <= 0) {
+    g_idle_cue = true;
+    BattleSound(32018, 2, -12);
+  }
+  // 10.
+  if (!CombatSeen) return;
+  if (E == 0 && H == 0) {
+    if (++EndTestCounter > 10 && not_adventure) {
+      CombatSeen = 0;
+      VictoryEnd();
+    }
+  } else if (E == 0) {
+    if (++EndTestCounter > 10) {
+      CombatSeen = 0;
+      VictoryEnd();
+    }
+  } else if (!g_enemy_half_cue && 2 * E < H) {
+    if (++EndTestCounter > 10) {
+      g_enemy_half_cue = true;
+      BattleSound(32003, 3, -12);
+    }
+  } else if (4 * E < H) {
+    if (++EndTestCounter > 20) {
+      CombatSeen = 0;
+      VictoryEnd();
+    }
+  } else if (!g_home_half_cue && 2 * H < E) {
+    if (++EndTestCounter > 10) {
+      g_home_half_cue = true;
+      BattleSound(32011, 3, -12);
+    }
+  } else if (4 * H < E) {
+    if (++EndTestCounter > 20) {
+      CombatSeen = 0;
+      DefeatEnd();
+    }
+  } else {
+    EndTestCounter = 0;
+  }
+}
+
+void VictoryEnd() {
+  redraw_panels();
+  if (!VictoryAnnounced) {
+    VictoryAnnounced = 1;
+    BattleSound(32000, 3, -12);
+    if (battle_link.send) battle_link.send(BM_WIN, -1, 1, 0, 0, OpponentId);
+  }
+  ConsolidateArmy(BattleArmies.home);
+  ConsolidateArmy(BattleArmies.enemy);
+  show_panel(MENU_VICTORY_PANEL, VictoryReport, FinishVictory, 112);
+}
+
+void DefeatEnd() {
+  redraw_panels();
+  if (!DefeatAnnounced) {
+    if (battle_link.send) battle_link.send(BM_WIN, -1, 0, 0, 0, OpponentId);
+    DefeatAnnounced = 1;
+    BattleSound(32014, 3, -12);
+  }
+  ConsolidateArmy(BattleArmies.home);
+  ConsolidateArmy(BattleArmies.enemy);
+  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat, 118);
+}
+
+void ConsolidateArmy(int first_unit) {
+  const std::vector<int> stack = stack_units(first_unit);
+  for (size_t i = 0; i < stack.size(); ++i) {
+    AvatarRecord* u = StackUnitAvatar(stack[i]);
+    if (!u || UnitFallen(u->handle) || IsLeaderUnit(stack[i])) continue;
+    BattleUnitArea& ub = u->area.battle;
+    for (size_t j = i + 1; j < stack.size() && ub.strength < ub.fullStrength; ++j) {
+      AvatarRecord* v = StackUnitAvatar(stack[j]);
+      if (!v || v->area.battle.unitType != ub.unitType || v->state == 20 || v->state == 23) continue;
+      if (v->area.battle.strength + ub.strength < ub.fullStrength) {
+        ub.strength = static_cast<int16_t>(ub.strength + v->area.battle.strength);
+        v->state = 23;
+      }
+    }
+    if (ub.strength < ub.fullStrength / 4) u->state = 20;
+  }
+}
+
+int RemoveFallenUnits(int first_unit) {
+  const std::vector<int> stack = stack_units(first_unit);
+  int survivor = 0;
+  for (int u : stack) {
+    const AvatarRecord* a = StackUnitAvatar(u);
+    if (!a || !LiveUnit(u)) continue;
+    if (UnitFallen(a->handle) && !IsRegentUnit(u)) {
+      domain_screen().SetUnitAvatar(u, -1);
+      DeleteUnit(u, 1, 1);
+    } else if (!survivor) {
+      survivor = u;
+    }
+  }
+  return survivor && LiveUnit(survivor) ? StackHead(survivor) : 0;
+}
+
+intptr_t VictoryReport(intptr_t, intptr_t) {
+  int fx = 0, fy = 0;
+  GetItemPos(MENU_VICTORY_PANEL, 0, &fx, &fy);
+  PrintTextArgs(fx + 60, fy + 20, 31, text(307, "Victory").c_str());
+  int used = 0;
+  for (int16_t r : BattleReserves[SIDE_ENEMY])
+    if (r != -1) ++used;
+  SetFont(7);
+  const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
+  PrintTextArgs(fx + 15, fy + 80, 1, text(2209).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
+  SetFont(3);
+  int y = fy + 144;
+  for (int u : stack_units(BattleArmies.home)) {
+    const AvatarRecord* a = StackUnitAvatar(u);
+    if (!a) continue;
+    const std::string name = text(UnitTypeName(a->area.battle.unitType), "");
+    const int first = a->state == 23 ? 2205 : 2210;
+    const int second = a->state == 20 ? 2212 : a->state == 23 ? 2208 : 2211;
+    const std::string line = text(first) + text(second);
+    PrintTextArgs(fx + 15, y, 1, line.c_str(), {name.c_str()});
+    y += 13;
+  }
+  return 0;
+}
+
+intptr_t DefeatReport(intptr_t, intptr_t) {
+  int fx = 0, fy = 0;
+  GetItemPos(MENU_DEFEAT_PANEL, 0, &fx, &fy);
+  PrintTextArgs(fx + 60, fy + 20, 31, text(308, "Defeat").c_str());
+  SetFont(3);
+  const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
+  PrintTextArgs(fx + 15, fy + 80, 1, text(2203).c_str(), {realm_name.c_str()});
+  int y = fy + 130;
+  for (int u : stack_units(BattleArmies.home)) {
+    const AvatarRecord* a = StackUnitAvatar(u);
+    if (!a) continue;
+    const std::string name = text(UnitTypeName(a->area.battle.unitType), "");
+    int first = 2205, second = 2207;
+    if (FindInReserves(SIDE_HOME, a->handle) >= 0)
+      second = a->state == 23 ? 2208 : 2206;
+    else if (IsRegentUnit(u))
+      first = 2210, second = 2206;
+    else if (a->state == 23)
+      second = 2208;
+    const std::string line = text(first) + text(second);
+    PrintTextArgs(fx + 15, y, 1, line.c_str(), {name.c_str()});
+    y += 13;
+  }
+  return 0;
+}
+
+intptr_t FinishVictory(intptr_t, intptr_t) {
+  close_with_button(MENU_VICTORY_PANEL, 1);
+  for (const BattleCell& c : BattleGrid)
+    if (AvatarRecord* a = battle_unit(c.enemy)) a->state = 20;
+  const int winner = RemoveFallenUnits(BattleArmies.home);
+  const int loser = RemoveFallenUnits(BattleArmies.enemy);
+  hand_result_to_map(winner, loser);
+  EndScene();
+  return 0;
+}
+
+// The units lost with the field are marked before the report is ever
+// painted, so that the result never waits on a paint.
+intptr_t FinishDefeat(intptr_t, intptr_t) {
+  close_with_button(MENU_DEFEAT_PANEL, 1);
+  for (const BattleCell& c : BattleGrid) {
+    AvatarRecord* a = battle_unit(c.home);
+    if (!a) continue;
+    const int u = a->area.battle.unitIndex;
+    if (!IsRegentUnit(u) && a->state != 23) a->state = 20;
+  }
+  const int loser = RemoveFallenUnits(BattleArmies.home);
+  const int winner = RemoveFallenUnits(BattleArmies.enemy);
+  hand_result_to_map(winner, loser);
+  EndScene();
+  return 0;
+}
+
+intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
+  if (IsMenuOpen(5)) CloseMenu(5);
+  RefreshMenus();
+  if (data != 2) return 0;
+  DefeatAnnounced = 1;
+  if (battle_link.send) battle_link.send(BM_WIN, -1, 0, 0, 0, OpponentId);
+  redraw_panels();
+  ConsolidateArmy(BattleArmies.home);
+  ConsolidateArmy(BattleArmies.enemy);
+  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat, 118);
+  return 0;
+}
+
+intptr_t OfferSurrender(intptr_t, intptr_t) {
+  SetItemHandler(5, 0, nullptr, 0, 0);
+  SetItemText(5, 1, 2202, 1);
+  SetItemHandler(5, 2, ConfirmSurrender, 2, 'Y');
+  SetItemText(5, 2, 23, 221);
+  SetItemHandler(5, 3, ConfirmSurrender, 3, 'C');
+  SetItemText(5, 3, 27, 221);
+  OpenMenu(5);
+  return 0;
+}
+
+bool PlaceReserveUnit(int avatar, int column) {
+  AvatarRecord* a = battle_unit(avatar);
+  if (!a || UnitSide(a) != SIDE_HOME || column < 0 || column >= GRID_COLS) return false;
+  if (FindInReserves(SIDE_HOME, a->handle) < 0 || CellBlocked(0, column) ||
+      GetBattleCell(0, static_cast<int16_t>(column), 1) != -1) {
+    BattleSound(8015, 0, -2);
+    return false;
+  }
+  RemoveFromReserves(SIDE_HOME, a->handle);
+  BattleUnitArea& b = a->area.battle;
+  b.row = 0;
+  b.col = static_cast<int16_t>(column);
+  b.stepRow = b.stepCol = 0;
+  b.cellX = HomeCellCentres[column].x;
+  b.cellY = HomeCellCentres[column].y;
+  b.moveSpeed = 40;
+  b.deployed = 1;
+  SetBattleCell(0, static_cast<int16_t>(column), 1, a->handle);
+  UnitPlaced = 1;
+  BattleSound(8200, 0, -2);
+  return true;
+}
+
+FieldBattles& field_battles() {
+  static FieldBattles b;
+  InstallBattleMachines();
+  return b;
+}
