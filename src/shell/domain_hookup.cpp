@@ -32,6 +32,10 @@
 #include "platform/services/adventures.h"
 #include "platform/services/battles.h"
 #include "shell/app.h"
+#include "net/multiplayer.h"
+#include "net/net_session_impl.h"
+#include "platform/app.h"
+#include "platform/services/net_session.h"
 
 namespace {
 
@@ -100,6 +104,14 @@ class ShellDomainServices : public DomainServices {
     OpenMenu(MENU_DEFEAT);
     for (int n = 0; IsMenuOpen(MENU_DEFEAT) && !fQuitting && n < 10000000; ++n) ::IdleTick();
   }
+  // ---- network game: the session's sync points and realm holders ----
+  void Sync(int point) override {
+    NetSession& n = net_session();
+    n.StartSync(point);
+    n.CheckSync(point, true, true);
+  }
+  int RealmPlayerId(int realm) override { return net_session().RealmPlayerId(realm); }
+  void FinalizeNetworkGame() override { net_session().Finalize(); }
   void ShowNotice(const char* text) override {
     ShowMessagePanelText("", text, -1, nullptr, 0);
     auto open = [] {
@@ -110,6 +122,7 @@ class ShellDomainServices : public DomainServices {
 };
 
 ShellDomainServices g_services;
+MultiPlayerNetSession g_net_session(theMultiPlayer());
 
 }  // namespace
 
@@ -132,4 +145,10 @@ void InstallDomainScreen() {
   if (!adventures_installed()) set_adventures(&character_adventures());
   // The items: the catalogue, the pool and the inventories' operations.
   if (!items_installed()) set_items(&items_core());
+  // The network session: its waits keep the window alive and end on quit.
+  set_net_session(&g_net_session);
+  theMultiPlayer().wait_pump = [] {
+    pump_window_messages();
+    return fQuitting == 0;
+  };
 }
