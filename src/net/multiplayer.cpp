@@ -384,7 +384,7 @@ int32_t MultiPlayer::SendStartData() {
   uint8_t* p = AllocGameMessage(MSG_START_DATA);
   master_id_ = transport_.MyId();
   dv::put_le32(p, master_id_);
-  const uint32_t now = static_cast<uint32_t>(transport_.Now());
+  const uint32_t now = seed_clock ? seed_clock() : static_cast<uint32_t>(transport_.Now());
   for (int k = 0; k < SHARED_SEED_COUNT; ++k) {
     seeds_[k] = now + static_cast<uint32_t>(game_rand());
     dv::put_le32(p + 4 + 4 * k, seeds_[k]);

@@ -197,6 +197,8 @@ class MultiPlayer : public GenericMultiPlayer {
   // Called in every wait: pumps the window, draws; false when the player
   // quits (the wait ends).
   std::function<bool()> wait_pump;
+  // The clock the master's seeds start from (the network clock without it).
+  std::function<uint32_t()> seed_clock;
   // Told of every completed sync point (master: all arrived; others: the GO).
   std::function<void(int n)> on_sync_complete;
   // Told when a player leaves (name, realm or 35) and when the game ends.

@@ -104,14 +104,6 @@ class ShellDomainServices : public DomainServices {
     OpenMenu(MENU_DEFEAT);
     for (int n = 0; IsMenuOpen(MENU_DEFEAT) && !fQuitting && n < 10000000; ++n) ::IdleTick();
   }
-  // ---- network game: the session's sync points and realm holders ----
-  void Sync(int point) override {
-    NetSession& n = net_session();
-    n.StartSync(point);
-    n.CheckSync(point, true, true);
-  }
-  int RealmPlayerId(int realm) override { return net_session().RealmPlayerId(realm); }
-  void FinalizeNetworkGame() override { net_session().Finalize(); }
   void ShowNotice(const char* text) override {
     ShowMessagePanelText("", text, -1, nullptr, 0);
     auto open = [] {
