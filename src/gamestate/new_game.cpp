@@ -504,6 +504,10 @@ bool RealmRosterTick() {
   n.LookForMessages();
   if (!n.AllPlayersHaveRealms()) return false;
   g_roster_wait = false;
+  // A claim may have come before this machine read the initial conditions,
+  // which cleared its mark: every player's realm is marked again.
+  for (int r = 1; r < MATRIX_COLUMNS; ++r)
+    if (n.IsNetworkRealm(r)) realm[r].set_player_held(1);
   ResetSitesForPlayers();
   ConfirmRealmChoice();
   return true;

@@ -889,6 +889,16 @@ int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
   return 1;
 }
 
+int32_t MultiPlayer::InjectReceived(const uint8_t* wire, size_t size) {
+  if (!wire || size < NET_HEADER_SIZE) return 0;
+  const NetMessageHeader h = ReadWireHeader(wire);
+  if (h.type < 1 || h.type > 25 || h.length != GameMessageLength(h.type) || size < NET_HEADER_SIZE + h.length) return 0;
+  std::memcpy(wire_, wire, NET_HEADER_SIZE + h.length);
+  std::memset(received_, 0, sizeof received_);
+  std::memcpy(received_, wire + NET_HEADER_SIZE, h.length);
+  return HandleSpecialMessage(h.type, h.number);
+}
+
 void MultiPlayer::HandleStartData(uint32_t sender) {
   const uint8_t* p = received_ + GAME_MESSAGE_HEAD;
   uint8_t m[RECEIVED_MESSAGE_SIZE];

@@ -210,6 +210,13 @@ class MultiPlayer : public GenericMultiPlayer {
   // Whether "MP.cfg" is written when a session starts and ends.
   bool keep_config = true;
 
+  // Applies a wire message (header and game message of a type 1..25 and
+  // its length) as the poll does once the reliable layer took it; 0 when it
+  // is not one. For tests and fuzz targets, as is SetMasterFlag.
+  int32_t InjectReceived(const uint8_t* wire, size_t size);
+  void SetMasterFlag(bool master) { master_flag_ = master ? 1 : 0; }
+  void SetMasterId(uint32_t id) { master_id_ = id; }
+
   // Dropped messages by reason.
   uint64_t Dropped(NetDrop d) const { return dropped_[static_cast<int>(d)]; }
   uint64_t DroppedTotal() const;
