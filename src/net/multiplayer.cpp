@@ -106,7 +106,7 @@ void MultiPlayer::Reset() {
 
 int32_t MultiPlayer::InitPre(int32_t online) {
   if (state_ != 0 && state_ != 2) return 0;
-  config_ = ReadMpConfig(dv::game_path(MP_CONFIG_NAME), text_or(4524, "Player"), text_or(4525, "Draventhal"));
+  config_ = ReadMpConfig(dv::game_path(MP_CONFIG_NAME), text_or(4524, "Wanderer"), text_or(4525, "Draventhal"));
   if (online) {
     LogLine("MultiPlayer::InitPre - finalize");
     return 0;  // no online service here
@@ -153,7 +153,7 @@ void MultiPlayer::StartSession() {
   if (apply_to_game) {
     ShowChatBox();
     AddChatLine(text_or(4531, "You have joined a network game."), 31);
-    AddChatLine(text_or(4532, "Press F3 to talk to the other players."), 31);
+    AddChatLine(text_or(4532, "Press F3 to talk to the other players, F4 to enlarge this box."), 31);
   }
 }
 
@@ -580,8 +580,8 @@ void MultiPlayer::LearnDeparture(int s) {
   // The texts come from the string table only where the game runs.
   auto text_or = [this](int id, const char* fallback) { return apply_to_game ? ::text_or(id, fallback) : fallback; };
   if (r != NO_REALM) {
-    std::snprintf(line, sizeof line, "%s %s %s %s", name, text_or(4526, "has left the game;"),
-                  apply_to_game ? DomainRealmName(r) : "", text_or(4527, "passes to the computer."));
+    std::snprintf(line, sizeof line, "%s %s %s %s", name, text_or(4526, "has left the game; the realm of"),
+                  apply_to_game ? DomainRealmName(r) : "", text_or(4527, "passes to the computer, and the game goes on."));
   } else {
     std::snprintf(line, sizeof line, "%s %s", name, text_or(4528, "has left the game. The game goes on."));
   }
@@ -1047,9 +1047,10 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       if (!WaitStep(PollInterval())) return 0;
     }
     SyncCompleted(n);
-    // The others are on their way; the second GO names the point.
+    // The others are on their way. No second GO naming the point follows:
+    // only the GO releases a waiting machine, and a late second one could
+    // only land in the next sync point.
     transport_.Sleep(transport_.Wait(300));
-    if (IsMultiPlayerGame()) SendSyncAll(n);
     return 0;
   }
   // Non-master: only the master's GO releases.

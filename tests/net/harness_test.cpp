@@ -1,5 +1,7 @@
 // Network games of dvplay processes on this machine (fast waits): a host
-// and joiners that agree at every sync point and on every turn.
+// and joiners that agree at every sync point and on every turn, also
+// through a proxy that loses, repeats and reorders datagrams; a joiner
+// killed mid-game and a killed host.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -53,7 +55,7 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
   const uint16_t proxy = static_cast<uint16_t>(port + 1);
   if (!lossy.empty())
     cmd += "{ " + testkit::bin("dvlossy") + " " + std::to_string(proxy) + " " + std::to_string(port) + " " + lossy +
-           " & echo $! > proxy.pid; }; ";
+           " & echo $! > lossy.pid; }; ";
   for (size_t k = 0; k < machines.size(); ++k) {
     const std::string n = std::to_string(k);
     const uint16_t p = machines[k].proxied ? proxy : port;
@@ -62,11 +64,10 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
            " 2>&1; echo $? > s" + n + "; } & echo $! > p" + n + "; ";
     if (!machines[k].kill_after.empty())
       cmd += "{ for i in $(seq 1 600); do grep -q '^" + machines[k].kill_after + "' o" + n +
-             " 2>/dev/null && break; sleep 0.2; done; pkill -KILL -f 'dvplay m" + n + " .* --port " + std::to_string(p) +
-             " --turns'; } & ";
+             " 2>/dev/null && break; sleep 0.2; done; pkill -KILL -P $(pgrep -P $(cat p" + n + ")); } & ";
     if (k == 0) cmd += "sleep 0.3; ";
   }
-  cmd += "wait $(cat p*) 2>/dev/null; sleep 0.5; [ -f proxy.pid ] && kill $(cat proxy.pid); true";
+  cmd += "wait $(cat p*) 2>/dev/null; sleep 0.5; [ -f lossy.pid ] && kill $(cat lossy.pid); true";
   if (std::getenv("DV_KEEP_HARNESS")) std::fprintf(stderr, "%s\n", cmd.c_str());
   testkit::run(cmd);
   Outcome o;
@@ -100,4 +101,43 @@ TEST(NetHarness, AHostAndTwoJoinersAgreeAtEverySyncPointAndTwoRunsAreAlike) {
   }
   EXPECT_EQ(shared_of(runs[0].out[0]), shared_of(runs[1].out[0]));
   EXPECT_EQ(runs[0].trace[0], runs[1].trace[0]);
+}
+
+TEST(NetHarness, OverALossyLineTheGamesEndAlike) {
+  const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5", true},
+                                  {"--net join --realm 3", true}};
+  const Outcome o = play("lossy", static_cast<uint16_t>(base_port() + 4), m, 2,
+                         "--drop 0.2 --dup 0.1 --reorder 0.1 --seed 5");
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+  }
+}
+
+TEST(NetHarness, AKilledJoinerLeavesTheOthersToFinishAndAKilledHostLeavesTheJoinerAlone) {
+  {
+    SCOPED_TRACE("joiner killed");
+    const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5"},
+                                    {"--net join --realm 3", false, "turn 1"}};
+    const Outcome o = play("kill_joiner", static_cast<uint16_t>(base_port() + 6), m, 3);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(o.status[k], 0) << o.out[k];
+      EXPECT_NE(o.out[k].find("net: left Player 3 realm 3"), std::string::npos) << o.out[k];
+      EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0]));
+      EXPECT_EQ(shared_of(o.out[k]).size(), 3u) << o.out[k];
+      EXPECT_EQ(o.trace[k], o.trace[0]);
+    }
+    EXPECT_NE(o.status[2], 0);
+  }
+  {
+    SCOPED_TRACE("host killed");
+    const std::vector<Machine> m = {{"--net host --players 2 --realm 11", false, "turn 1"},
+                                    {"--net join --realm 5"}};
+    const Outcome o = play("kill_host", static_cast<uint16_t>(base_port() + 7), m, 3);
+    EXPECT_EQ(o.status[1], 0) << o.out[1];
+    EXPECT_NE(o.out[1].find("net: ended"), std::string::npos) << o.out[1];
+    EXPECT_EQ(shared_of(o.out[1]).size(), 3u) << o.out[1];
+  }
 }
