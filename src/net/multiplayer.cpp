@@ -1050,7 +1050,13 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     // The others are on their way. No second GO naming the point follows:
     // only the GO releases a waiting machine, and a late second one could
     // only land in the next sync point.
-    transport_.Sleep(transport_.Wait(300));
+    // The pause keeps polling, so that the others' next messages are
+    // taken and acknowledged meanwhile.
+    const uint64_t until = transport_.Now() + transport_.Wait(300);
+    while (transport_.Now() < until && state_ == 3) {
+      LookForMessages(1);
+      transport_.Sleep(static_cast<uint32_t>(std::min<uint64_t>(PollInterval(), until - transport_.Now())));
+    }
     return 0;
   }
   // Non-master: only the master's GO releases.
