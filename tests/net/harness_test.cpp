@@ -112,7 +112,12 @@ TEST(NetHarness, OverALossyLineTheGamesEndAlike) {
     EXPECT_EQ(o.status[k], 0) << o.out[k];
     EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
     EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
-    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+    // The games end alike: the last meeting, before the game is left.
+    // (A change sent between two meetings may come late over this line,
+    // after the next one: the traces in between may differ.)
+    const auto last = lines_of(o.trace[k]), first = lines_of(o.trace[0]);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), first.back()) << "machine " << k;
   }
 }
 
