@@ -66,12 +66,11 @@ MultiPlayer::MultiPlayer() {
 }
 
 MultiPlayer::~MultiPlayer() {
+  // At the program's end nothing else may be reached: the transport alone
+  // tells the others that this machine left.
   if (state_ != 2 && state_ != 0) {
-    apply_to_game = false;
-    on_game_ended = nullptr;
-    on_player_left = nullptr;
-    wait_pump = nullptr;
-    Finalize(1);
+    state_ = 2;
+    GenericMultiPlayer::Finalize();
   }
 }
 

@@ -556,6 +556,10 @@ int main(int argc, char** argv) {
   if (!o.net.empty()) {
     if (const char* trace = std::getenv("DV_NET_TRACE"); trace && trace[0]) g_trace = std::fopen(trace, "w");
     const int home = o.realm ? o.realm : 11;
+    // Whatever way the run ends, this machine leaves the game first.
+    std::atexit([] {
+      if (theMultiPlayer().State() >= 3) theMultiPlayer().Finalize(1);
+    });
     if (!start_network_game(o, home)) return 1;
     g_network = true;
   }
@@ -692,7 +696,9 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (++frames_this_turn > 20000) {
+    // A network game's frames include those spent looking at a meeting
+    // of the machines: the run's time-out bounds it instead.
+    if (++frames_this_turn > 20000 && !g_network) {
       std::fprintf(stderr, "dvplay: turn %d does not finish (phase %d, panel %d, menus %d, countdown %d)\n",
                    finished + 1, static_cast<int>(iDomainPhase), static_cast<int>(iPanelWidth),
                    static_cast<int>(cntModalMenus), static_cast<int>(iStartCountdown));
