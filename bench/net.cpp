@@ -1,6 +1,8 @@
 // The network on 127.0.0.1: an acknowledged round trip (median and 99th
-// percentile as counters), a broadcast to three joiners, and a 256 KiB file
-// to three joiners one after the other. Each party runs on a thread of its
+// percentile as counters), a broadcast to three joiners, a 256 KiB file
+// to three joiners one after the other, and a sync point of 2 and 4
+// sessions (BM_SyncPoint; `bench_net --benchmark_filter=Sync`) with the
+// session's own pauses: the master's 300 ms after its GO and the 84-ms poll. Each party runs on a thread of its
 // own with its own UDP socket, as separate machines would.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "net/generic_multiplayer.h"
+#include "net/multiplayer.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"
 
@@ -153,5 +156,67 @@ void BM_FileToThreeJoiners(benchmark::State& state) {
   state.counters["files_whole"] = net.files_ok.load();
 }
 BENCHMARK(BM_FileToThreeJoiners)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A sync point of a master and n joiners, each a session on a thread of
+// its own, meeting at one point after another.
+void BM_SyncPoint(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)) - 1;
+  const uint16_t port = static_cast<uint16_t>(31000 + (::getpid() % 1500) * 16 + 8);
+  std::vector<std::unique_ptr<MultiPlayer>> mp;
+  for (int k = 0; k <= n; ++k) {
+    auto p = std::make_unique<MultiPlayer>();
+    p->apply_to_game = false;
+    p->keep_config = false;
+    p->Transport().SetFast(false);
+    p->Transport().SetPort(port);
+    p->LoadTransport(0);
+    p->Transport().EnumProviders(nullptr, nullptr);
+    p->Transport().SelectProvider(0);
+    p->Config().provider_chosen = 1;
+    p->Config().max_players = 8;
+    mp.push_back(std::move(p));
+  }
+  if (!mp[0]->HostSession()) {
+    state.SkipWithError("cannot host");
+    return;
+  }
+  const host::NetAddress at = mp[0]->Transport().ListenAddress();
+  std::atomic<int> joined{0};
+  std::atomic<bool> started{false}, stop{false};
+  std::vector<std::thread> threads;
+  for (int k = 1; k <= n; ++k)
+    threads.emplace_back([&, k] {
+      MultiPlayer& p = *mp[k];
+      if (!p.JoinAddress(at)) return;
+      joined++;
+      while (!started) p.Transport().Sleep(5);
+      for (int point = 0; !stop && p.IsMultiPlayerGame(); point = (point + 1) % 40) {
+        p.StartSync(point);
+        p.CheckSync(point, true, false);
+      }
+    });
+  MultiPlayer& m = *mp[0];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (m.Transport().OccupiedSlots() < n && std::chrono::steady_clock::now() < until) m.Transport().Sleep(10);
+  if (m.Transport().OccupiedSlots() < n) {
+    state.SkipWithError("the joiners did not come");
+  } else {
+    for (auto& p : mp) p->StartSession();
+    started = true;
+    int point = 0;
+    for (auto _ : state) {
+      m.StartSync(point);
+      m.CheckSync(point, true, false);
+      point = (point + 1) % 40;
+    }
+  }
+  stop = true;
+  started = true;
+  m.Finalize(1);
+  for (auto& t : threads) t.join();
+  for (auto& p : mp)
+    if (p->State() >= 3) p->Finalize(1);
+}
+BENCHMARK(BM_SyncPoint)->Arg(2)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

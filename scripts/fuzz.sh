@@ -54,6 +54,11 @@ seed wadlevel build/testdemo/wads/*.wad
 # message, and one holding an acknowledgement.
 printf '\x1c\x19\x00\x0e\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x01\x0a\x00\x0e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/message"
 printf '\x0c\x0f\x00\xff\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/ack"
+# Session messages: a claim request from a joiner to the master, a SYNC,
+# and start data from the master to the joiner.
+printf '\x02\x0c\x05\x00\x00\x00\x02\x00\x00\x11\x09\x00\x00\x00' >"$corpus/netsession/claim"
+printf '\x02\x15\x07\x00\x00\x00\x03\x15\x2b\x00\x00\x00' >"$corpus/netsession/sync"
+printf '\x01\x0e\x01\x00\x00\x11' >"$corpus/netsession/start"
 seed soundfile build/testdemo/wave00/*.WAV build/testdemo/wave30/*.WAV tests/sound/data/*.wav
 seed character build/testdemo/scenes/id1037.ava build/testdemo/scenes/id1037.inv build/testdemo/scenes/id1999.ava
 seed scene build/testdemo/scenes/*.scn

@@ -159,6 +159,14 @@ void DomainServices::LoadDomainPalette() {
 }
 
 bool DomainServices::IsMultiPlayerGame() { return net_session().IsMultiPlayerGame(); }
+void DomainServices::Sync(int point) {
+  NetSession& n = net_session();
+  if (!n.IsMultiPlayerGame()) return;
+  n.StartSync(point);
+  n.CheckSync(point, true, true);
+}
+int DomainServices::RealmPlayerId(int realm) { return net_session().RealmPlayerId(realm); }
+void DomainServices::FinalizeNetworkGame() { net_session().Finalize(); }
 
 // ---- the phase machine ----
 
@@ -313,7 +321,9 @@ int DomainScreenPaint() {
   // 2. The side panel's per-frame regions come back with its painting.
   s.DeletePanelRegions();
   fRedrawPanels = 1;
-  // 3. Realm choice and site list.
+  // 3. Realm choice and site list; a network game's claim waits for the
+  // other players' choices.
+  if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE && RealmRosterWaiting()) RealmRosterTick();
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
     PaintRealmChoice();
     return 0;

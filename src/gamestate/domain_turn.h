@@ -122,9 +122,11 @@ class DomainServices {
   virtual void OpenScenarioScreen(int game_type) {}
   // ---- network game ----
   virtual bool IsMultiPlayerGame();
-  virtual void Sync(int point) {}
-  virtual int RealmPlayerId(int realm) { return -1; }
-  virtual void FinalizeNetworkGame() {}
+  // The network session's: a sync point met, the player holding a realm,
+  // the end of the network game.
+  virtual void Sync(int point);
+  virtual int RealmPlayerId(int realm);
+  virtual void FinalizeNetworkGame();
 };
 
 DomainServices& domain_services();

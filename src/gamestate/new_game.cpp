@@ -40,6 +40,9 @@ int32_t iRegentCard = 1;
 
 namespace {
 
+// A network game's realm is claimed; the others have not all chosen yet.
+bool g_roster_wait = false;
+
 constexpr int CHOICE_PANEL_WIDTH = 216;
 constexpr int FIRST_PICK = 11;
 constexpr int COLOUR_TEXT = 128, COLOUR_GREYED = 16, COLOUR_BUTTON = 221;
@@ -472,8 +475,16 @@ intptr_t RegentCardButton(intptr_t card, intptr_t button) {
 void ChooseRealm() {
   sound().stop_all();
   if (network_game()) {
-    // The network session claims the realm and waits for the others; until
-    // it exists a network game has no realm choice of its own.
+    // The realm is claimed first (a refused claim leaves the choice open);
+    // the game starts once every player holds a realm, checked each frame
+    // of the wait (RealmRosterTick).
+    NetSession& n = net_session();
+    if (!n.DoMultiRealmStuff(HomeRealm, iRegentCard == 2 ? 2 : 1)) {
+      sound().resume_music();
+      return;
+    }
+    g_roster_wait = true;
+    if (!RealmRosterTick()) n.ShowPlayerRoster();
     sound().resume_music();
     return;
   }
@@ -482,6 +493,27 @@ void ChooseRealm() {
   ConfirmRealmChoice();
   sound().resume_music();
 }
+
+bool RealmRosterTick() {
+  if (!g_roster_wait) return false;
+  if (!network_game()) {
+    g_roster_wait = false;
+    return false;
+  }
+  NetSession& n = net_session();
+  n.LookForMessages();
+  if (!n.AllPlayersHaveRealms()) return false;
+  g_roster_wait = false;
+  // A claim may have come before this machine read the initial conditions,
+  // which cleared its mark: every player's realm is marked again.
+  for (int r = 1; r < MATRIX_COLUMNS; ++r)
+    if (n.IsNetworkRealm(r)) realm[r].set_player_held(1);
+  ResetSitesForPlayers();
+  ConfirmRealmChoice();
+  return true;
+}
+
+bool RealmRosterWaiting() { return g_roster_wait; }
 
 void ConfirmRealmChoice() {
   if (!home_valid()) return;
@@ -494,9 +526,15 @@ void ConfirmRealmChoice() {
     ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
   }
   realm[HomeRealm].set_player_held(1);
+  net_session().StartRandSeed();
   // 2.
   ReleaseRealmChoicePictures();
   del_regions(RegentCardButton, -1);
+  // 3. A network game's starting items.
+  if (network_game() && iTurn == 0) {
+    ResetItemPlacement();
+    PlaceStartItems();
+  }
   // 4.
   RefreshLeaderIcons();
   RegroupStacks();

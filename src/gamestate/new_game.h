@@ -40,6 +40,10 @@ intptr_t PaintRealmDescription(intptr_t, intptr_t);
 intptr_t CloseRealmDescription(intptr_t id_word, intptr_t);
 void ChooseRealm();
 void ConfirmRealmChoice();
+// A network game's wait after the claim: once every player holds a realm
+// the choice is confirmed (true then). Called each frame while it waits.
+bool RealmRosterTick();
+bool RealmRosterWaiting();
 // Releases the realm choice's pictures.
 void ReleaseRealmChoicePictures();
 

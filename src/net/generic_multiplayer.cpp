@@ -86,10 +86,14 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
   counter_++;
   const uint32_t number = (counter_ & 0xFFFFFF) | ((transport_.MyId() & 0xFF) << 24);
   const uint8_t wire_type = static_cast<uint8_t>(type);
+  // The message is kept aside: a message handled while this one waits for
+  // its acknowledgements may send one of its own through the send buffer.
+  uint8_t message[MAX_NETBUFF];
+  std::memcpy(message, send_buf_, sizeof message);
   int checks = 0;
   for (uint32_t round = 0; round < profile_.send_rounds; ++round) {
     if (fVerbose) LogLineF("GenericMultiPlayer::SendMessage - usMsgType:%d %s%s", type, type_tag(type), "");
-    int32_t r = transport_.SendMessage(destination, wire_type, send_buf_, length, number, ack_wait,
+    int32_t r = transport_.SendMessage(destination, wire_type, message, length, number, ack_wait,
                                        static_cast<uint8_t>(profile_.send_tries));
     if (r != NET_OK && destination == ALL_PLAYERS && fVerbose) {
       LogLineF(" GenericMultiPlayer::SendMessage - initial localAcks : %s", AckLine().c_str());
@@ -108,7 +112,7 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
       for (int k = 0; k < MAX_SLOTS; ++k) {
         const uint32_t id = transport_.Slot(k).id;
         if (id == NO_PLAYER_ID || id == transport_.MyId() || transport_.IsAcked(k)) continue;
-        r = transport_.SendMessage(id, wire_type, send_buf_, length, number, ack_wait, 1);
+        r = transport_.SendMessage(id, wire_type, message, length, number, ack_wait, 1);
         if (fVerbose) {
           LogLineF("GenericMultiPlayer::SendMessage - doing pointcast to %d, %s", k, r == NET_OK ? "no error" : "FAILED");
         }

@@ -37,6 +37,8 @@ uint64_t g_last_progress = 0;
 bool network() { return domain_services().IsMultiPlayerGame(); }
 bool is_home(int r) { return HomeRealm >= 1 && r == HomeRealm; }
 void sync(int point) { domain_services().Sync(point); }
+// Sync 3 of this walk's entry has begun and is not complete yet.
+bool g_sync3_begun = false;
 
 bool marching(int u) {
   const UnitRecord& r = units[u];
@@ -133,7 +135,9 @@ int movement_phase() {
 void end_of_realm_turn(int r) {
   if (network() && NPCPlayerInvolved) {
     NPCPlayerInvolved = 0;
-    sync(9 + RealmOrderCursor);
+    // 43 is the master's GO: the last slot meets at 9 instead.
+    const int point = 9 + RealmOrderCursor;
+    sync(point == 43 ? 9 : point);
   }
   if (fVerbose)
     LogLineF("--------    %d end of %s turn (GB:%d R:%d)    --------", 43, RealmNameText(r),
@@ -164,7 +168,14 @@ bool network_entry() {
   }
   if (is_home(ActingRealm)) fDomainRedraw = 1;
   ActingRealm = 0;
-  sync(3);
+  // Sync 3 begins once the home realm has acted and is looked at each
+  // frame without waiting, so that the screen stays alive meanwhile.
+  if (!g_sync3_begun) {
+    net_session().StartSync(3);
+    g_sync3_begun = true;
+  }
+  if (net_session().CheckSync(3, false, true) != 0) return false;
+  g_sync3_begun = false;
   fDomainRedraw = 1;
   CountUnitsAndPlaces();
   if (fVerbose)

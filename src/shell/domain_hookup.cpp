@@ -36,6 +36,10 @@
 #include "platform/services/adventures.h"
 #include "platform/services/battles.h"
 #include "shell/app.h"
+#include "net/multiplayer.h"
+#include "net/net_session_impl.h"
+#include "platform/app.h"
+#include "platform/services/net_session.h"
 
 namespace {
 
@@ -116,6 +120,7 @@ class ShellDomainServices : public DomainServices {
 };
 
 ShellDomainServices g_services;
+MultiPlayerNetSession g_net_session(theMultiPlayer());
 
 }  // namespace
 
@@ -142,4 +147,10 @@ void InstallDomainScreen() {
   // and whether the realm map is up.
   InstallCharacterAccess();
   ItemsDomainScreenUp = [] { return domain_screen().DomainMapUp() ? 1 : 0; };
+  // The network session: its waits keep the window alive and end on quit.
+  set_net_session(&g_net_session);
+  theMultiPlayer().wait_pump = [] {
+    pump_window_messages();
+    return fQuitting == 0;
+  };
 }

@@ -1,8 +1,18 @@
-// Texts of the network game's own panels: the file-transfer picture.
+// Texts of the network game: the file-transfer picture, the default names
+// of "MP.cfg", the chat box's greeting and the departure lines.
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
 
 DV_DEMO_STEP(60, "net-texts") {
   demo::add_text(82, "Receiving the master's realm...");
   demo::add_text(83, "Sending the realm to the players...");
+  demo::add_text(4524, "Wanderer");
+  demo::add_text(4525, "Draventhal");
+  // "NAME 4526 REALM 4527" when a player who held a realm leaves, and
+  // "NAME 4528" for one who held none.
+  demo::add_text(4526, "has left the game; the realm of");
+  demo::add_text(4527, "passes to the computer, and the game goes on.");
+  demo::add_text(4528, "has left the game. The game goes on.");
+  demo::add_text(4531, "You have joined a network game.");
+  demo::add_text(4532, "Press F3 to talk to the other players, F4 to enlarge this box.");
 }

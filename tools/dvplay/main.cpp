@@ -29,6 +29,16 @@
 // within its full strength.
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
+//
+// A network game on this machine: one process hosts with --net host
+// --players N (2..8) and the others join with --net join, each with its own
+// --realm; --port P names the host's port (DV_NET_PORT's default else).
+// The host and the joiners wait up to 60 s for each other and end with
+// status 1 when they do not meet or a realm claim is refused. Each turn line
+// adds "shared S": a hash of the game without what each machine keeps for
+// itself. DV_NET_TRACE=FILE writes "turn T sync n shared S" per completed
+// sync point; lines "net: left PLAYER realm R" and "net: ended" tell of
+// departures and the end of the network game.
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +66,8 @@
 #include "gamestate/units.h"
 #include "gamestate/multimap.h"
 #include "gamestate/validate.h"
+#include "net/multiplayer.h"
+#include "platform/services/net_session.h"
 #include "host/host.h"
 #include "platform/app.h"
 #include "platform/paths.h"
@@ -99,6 +111,9 @@ struct Options {
   char terrain = 'p';
   int variant = 0;
   long frames = 20000;
+  std::string net;  // "host" or "join"
+  int players = 2;
+  int port = 0;
 };
 
 [[noreturn]] void usage(const char* why) {
@@ -106,6 +121,7 @@ struct Options {
   std::fprintf(stderr,
                "usage: dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R] [--rules 0..2]\n"
                "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
+               "              [--net host --players N | --net join] [--port P]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
                "              [--frames N] [--idle] [--seed N] [--check] [--save FILE]\n");
   std::exit(2);
@@ -160,6 +176,13 @@ Options parse(int argc, char** argv) {
       o.load = value();
     else if (a == "--save")
       o.save = value();
+    else if (a == "--net") {
+      o.net = value();
+      if (o.net != "host" && o.net != "join") usage("--net takes host or join");
+    } else if (a == "--players")
+      o.players = static_cast<int>(number(value(), 2, 8, "--players"));
+    else if (a == "--port")
+      o.port = static_cast<int>(number(value(), 1, 65535, "--port"));
     else if (!a.empty() && a[0] == '-')
       usage(("unknown option " + a).c_str());
     else if (o.install.empty())
@@ -169,6 +192,8 @@ Options parse(int argc, char** argv) {
   }
   if (o.install.empty()) usage("no installation folder");
   if (o.observer && o.realm) usage("--observer and --realm exclude each other");
+  if (!o.net.empty() && (o.observer || !o.load.empty()))
+    usage("a network game plays a realm of a new game (no --observer, no --load)");
   return o;
 }
 
@@ -380,6 +405,63 @@ bool check_pictures(std::string* why) {
   return true;
 }
 
+uint64_t fnv_bytes(uint64_t h, const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The game as every machine of a network game holds it: the records
+// without what each machine keeps for itself (the home and acting realm,
+// the view filters, the admin marks, the hidden bits and map pictures).
+uint64_t shared_hash() {
+  dv::ByteWriter w;
+  w.i32(iTurn);
+  for (int r = 0; r < REALM_COUNT; ++r) {
+    RealmRecord rec = realm[r];
+    rec.set_units_shown(0);
+    rec.set_holdings_shown(0);
+    // A player's realm spends no muster allowance of the computer's, and
+    // its administration is its machine's own until it ends (published).
+    if (rec.player_held()) {
+      rec.MusterAllowance = 0;
+      if (iDomainPhase == DOMAIN_PHASE_ADMIN) rec.treasury = rec.regency = 0;
+    }
+    WriteRecord(w, rec);
+  }
+  for (int p = 0; p <= LAST_PROVINCE; ++p) {
+    ProvinceRecord rec = province[p];
+    rec.set_upkeep_mark(0);
+    rec.set_pillage(0);
+    rec.set_contest(0);
+    rec.set_law_claim(0);
+    WriteRecord(w, rec);
+  }
+  for (int h = 0; h < HOLDING_COUNT; ++h) {
+    HoldingRecord rec = places[h];
+    rec.picture = 0;
+    rec.x = rec.y = 0;
+    WriteRecord(w, rec);
+  }
+  for (int u = 0; u < MAX_UNITS; ++u) {
+    UnitRecord rec = units[u];
+    rec.picture = 0;
+    rec.set_hidden(0);
+    WriteRecord(w, rec);
+  }
+  for (int a = 0; a < REALM_COUNT; ++a)
+    for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+      w.u8(RealmStatus[a][b]);
+      w.u8(RealmReaction[a][b]);
+    }
+  return fnv_bytes(1469598103934665603ull, w.buffer());
+}
+
+bool g_network = false;
+FILE* g_trace = nullptr;
+
 void report_turn(int turn) {
   int live_units = 0, holdings = 0;
   long treasury = 0;
@@ -390,8 +472,13 @@ void report_turn(int turn) {
   for (int r = 1; r < REALM_COUNT; ++r) treasury += realm[r].treasury;
   std::vector<uint8_t> bytes;
   WriteSavedGame(bytes);
-  std::printf("turn %d units %d holdings %d treasury %ld hash %016llx\n", turn, live_units, holdings, treasury,
-              static_cast<unsigned long long>(fnv1a(bytes)));
+  if (g_network)
+    std::printf("turn %d units %d holdings %d treasury %ld hash %016llx shared %016llx\n", turn, live_units, holdings,
+                treasury, static_cast<unsigned long long>(fnv1a(bytes)),
+                static_cast<unsigned long long>(shared_hash()));
+  else
+    std::printf("turn %d units %d holdings %d treasury %ld hash %016llx\n", turn, live_units, holdings, treasury,
+                static_cast<unsigned long long>(fnv1a(bytes)));
   std::fflush(stdout);
 }
 
@@ -463,6 +550,18 @@ bool check_battle(std::string* why) {
       *why = buf;
       return false;
     }
+  }
+  return true;
+}
+
+// Waits on the network for up to ms (real time) until done() holds.
+template <typename F>
+bool net_wait(MultiPlayer& mp, uint32_t ms, F done) {
+  const uint64_t end = host::monotonic_ms() + ms;
+  while (!done()) {
+    if (host::monotonic_ms() >= end) return false;
+    if (mp.State() >= 3) mp.LookForMessages(1);
+    mp.Transport().Sleep(20);
   }
   return true;
 }
@@ -565,6 +664,77 @@ int run_battle(const Options& o) {
   return 0;
 }
 
+// Hosts or joins the network game on the loopback, starts it on every
+// machine (start data, start mode, sync 7) and claims the realm; false
+// (and why on stderr) when the players did not meet or the claim failed.
+bool start_network_game(const Options& o, int home) {
+  MultiPlayer& mp = theMultiPlayer();
+  mp.keep_config = false;
+  if (!mp.InitPre(0)) {
+    std::fprintf(stderr, "dvplay: the network is not there\n");
+    return false;
+  }
+  mp.Config().provider_chosen = 1;
+  std::snprintf(mp.Config().player_name, sizeof mp.Config().player_name, "%s %d",
+                o.net == "host" ? "Host" : "Player", home);
+  const uint16_t port = o.port ? static_cast<uint16_t>(o.port) : NetPortFromEnvironment();
+  mp.Transport().SetPort(port);
+  mp.on_player_left = [](const char* name, int r) {
+    std::printf("net: left %s realm %d\n", name, r);
+    std::fflush(stdout);
+  };
+  mp.on_game_ended = [] {
+    std::printf("net: ended\n");
+    std::fflush(stdout);
+  };
+  mp.on_sync_complete = [](int n) {
+    if (!g_trace) return;
+    std::fprintf(g_trace, "turn %d sync %d shared %016llx\n", static_cast<int>(iTurn), n,
+                 static_cast<unsigned long long>(shared_hash()));
+    std::fflush(g_trace);
+  };
+  constexpr uint32_t kMeetMs = 60000;
+  if (o.net == "host") {
+    mp.Config().max_players = static_cast<int16_t>(o.players);
+    if (!mp.HostSession()) {
+      std::fprintf(stderr, "dvplay: cannot host on port %u\n", port);
+      return false;
+    }
+    if (!net_wait(mp, kMeetMs, [&] { return mp.Transport().OccupiedSlots() >= o.players - 1; })) {
+      std::fprintf(stderr, "dvplay: %d of %d players joined\n", mp.Transport().OccupiedSlots() + 1, o.players);
+      return false;
+    }
+    mp.StartSession();
+    // The seeds and their clock from --seed: two runs are alike.
+    game_srand(o.seed);
+    mp.seed_clock = [seed = o.seed] { return seed; };
+    mp.SetStartMode(1);
+    if (!mp.SendStartData() || !mp.SendStartMode()) {
+      std::fprintf(stderr, "dvplay: the start data did not reach every player\n");
+      return false;
+    }
+  } else {
+    host::NetAddress at{host::kLoopbackIp, port};
+    if (!net_wait(mp, kMeetMs, [&] { return mp.JoinAddress(at) != 0; })) {
+      std::fprintf(stderr, "dvplay: no game to join on port %u\n", port);
+      return false;
+    }
+    mp.StartSession();
+    if (!net_wait(mp, kMeetMs, [&] { return !mp.IsMultiPlayerGame() || (mp.StartMode() != 0 && mp.SeedsReceived()); }) ||
+        !mp.IsMultiPlayerGame()) {
+      std::fprintf(stderr, "dvplay: the host did not start the game\n");
+      return false;
+    }
+  }
+  mp.StartSync(7);
+  mp.CheckSync(7, true, false);
+  if (!mp.IsMultiPlayerGame()) {
+    std::fprintf(stderr, "dvplay: the network game ended at its start\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -597,6 +767,16 @@ int main(int argc, char** argv) {
   // start afresh, so that a run does not depend on the runs before it.
   std::fill(std::begin(usSiteUses), std::end(usSiteUses), uint16_t{0});
   bool seed_after_map = false;
+  if (!o.net.empty()) {
+    if (const char* trace = std::getenv("DV_NET_TRACE"); trace && trace[0]) g_trace = std::fopen(trace, "w");
+    const int home = o.realm ? o.realm : 11;
+    // Whatever way the run ends, this machine leaves the game first.
+    std::atexit([] {
+      if (theMultiPlayer().State() >= 3) theMultiPlayer().Finalize(1);
+    });
+    if (!start_network_game(o, home)) return 1;
+    g_network = true;
+  }
   if (o.load.empty()) {
     // A new game from the initial conditions, as the choice panel and the
     // realm choice start it.
@@ -617,6 +797,23 @@ int main(int argc, char** argv) {
     SelectRealmOnMap(r);
     iRegentCard = 1;
     ChooseRealm();
+    if (g_network) {
+      // The claim is made; the game starts once every player holds a realm.
+      MultiPlayer& mp = theMultiPlayer();
+      if (mp.RealmPlayerId(r) != static_cast<int32_t>(mp.MyPlayerId())) {
+        std::fprintf(stderr, "dvplay: realm %d is taken by another player\n", r);
+        return 1;
+      }
+      const uint64_t end = host::monotonic_ms() + 60000;
+      while (RealmRosterWaiting() && mp.IsMultiPlayerGame() && host::monotonic_ms() < end) {
+        RealmRosterTick();
+        mp.Transport().Sleep(10);
+      }
+      if (RealmRosterWaiting() || !mp.IsMultiPlayerGame()) {
+        std::fprintf(stderr, "dvplay: the other players did not choose their realms\n");
+        return 1;
+      }
+    }
     if (o.observer) observe();
   } else {
     FILE* f = std::fopen(o.load.c_str(), "rb");
@@ -681,6 +878,21 @@ int main(int argc, char** argv) {
       game_srand(o.seed);
       seed_after_map = false;
     }
+    // In a network game the turn line is taken before this machine's
+    // player acts in the new turn, so that every machine reports the same.
+    if (g_network) {
+      if (iTurn != last_turn) {
+        last_turn = iTurn;
+        turn_advanced = true;
+      }
+      if (turn_advanced && iDomainPhase == DOMAIN_PHASE_ADMIN) {
+        turn_advanced = false;
+        ++finished;
+        frames_this_turn = 0;
+        report_turn(finished);
+        if (finished >= o.turns) break;
+      }
+    }
     auto_respond();
     auto_administer();
     auto_pass();
@@ -712,12 +924,22 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (++frames_this_turn > 20000) {
+    // A network game's frames include those spent looking at a meeting
+    // of the machines: the run's time-out bounds it instead.
+    if (++frames_this_turn > 20000 && !g_network) {
       std::fprintf(stderr, "dvplay: turn %d does not finish (phase %d, panel %d, menus %d, countdown %d)\n",
                    finished + 1, static_cast<int>(iDomainPhase), static_cast<int>(iPanelWidth),
                    static_cast<int>(cntModalMenus), static_cast<int>(iStartCountdown));
       return 1;
     }
+  }
+  if (g_network) {
+    // Everybody meets once more before the game is written and left.
+    MultiPlayer& mp = theMultiPlayer();
+    mp.StartSync(5);
+    mp.CheckSync(5, true, false);
+    mp.on_game_ended = nullptr;
+    mp.on_player_left = nullptr;
   }
   if (!o.save.empty()) {
     // Through a temporary file renamed over the target, so that a failed or
@@ -729,5 +951,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (g_network) {
+    MultiPlayer& mp = theMultiPlayer();
+    // The last GO reaches every machine before the master leaves.
+    if (mp.IsMultiPlayerMaster()) mp.Transport().Sleep(mp.Transport().Wait(1000));
+    if (mp.State() >= 3) mp.Finalize(1);
+  }
+  if (g_trace) std::fclose(g_trace);
   return 0;
 }

@@ -65,11 +65,36 @@ class NetSession {
   virtual void SendChatLine(const char* line, int to) {}
   // Tells the other players that this realm has won.
   virtual void SendVictory(int realm) {}
-  // Adventure flow: whether this player's own realm request is pending
-  // (the adventure was taken as the player's action; never offline), and
-  // the message telling the other players that the adventure has ended.
-  virtual bool OwnRequestPending() { return false; }
+  // ---- the network session: sync points, seeds, realm claims, battles ----
+  // A sync point begun, and waited for (wait) or looked at once: 0 when
+  // complete; without wait, how many are missing (master) or 2 (others).
+  virtual void StartSync(int point) {}
+  virtual int CheckSync(int point, bool wait, bool panel) { return 0; }
+  // Every machine re-seeds the run-time random numbers from the first
+  // shared seed (the realm choice is confirmed).
+  virtual void StartRandSeed() {}
+  // Claims the realm for this machine's player; 1 when it is now its own.
+  virtual int DoMultiRealmStuff(int realm, int regent_choice) { return 1; }
+  virtual bool AllPlayersHaveRealms() { return true; }
+  // The roster of the players and their realms (the screens draw it).
+  virtual void ShowPlayerRoster() {}
+  // Game message 18: the decision on a request, to its addressees.
+  virtual void SendDecision(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) {}
+  // Game message 20: the adventure ends for everybody.
   virtual void SendAdventureEnd() {}
+  // The other machines' players in the game.
+  virtual int CountPlayers() { return 0; }
+  // The player id holding the realm, -1 none.
+  virtual int RealmPlayerId(int realm) { return -1; }
+  // Whether this machine's own realm request waits for its answers.
+  virtual bool OwnRequestPending() { return false; }
+  // Game message 7 and the received ones: queued until taken by kind,
+  // sub-type (and unit); 1 when one was taken into out (six words).
+  virtual void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
+                                 int32_t destination) {}
+  virtual int TakeBattleMessage(int32_t sub_type, int32_t out[6]) { return 0; }
+  virtual int TakeUnitBattleMessage(int32_t sub_type, int32_t unit, int32_t out[6]) { return 0; }
+  virtual void ClearBattleMessageQueue() {}
 };
 
 class NullNetSession : public NetSession {

@@ -1,0 +1,1094 @@
+#include "net/multiplayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/shows.h"
+#include "frontend/text_entry.h"
+#include "frontend/gameopt.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/multimap.h"
+#include "gamestate/records.h"
+#include "gamestate/rules_level.h"
+#include "gamestate/units.h"
+#include "platform/bytes.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/random.h"
+#include "platform/strtable.h"
+
+namespace {
+constexpr int kChatTextBytes = 100;
+constexpr uint32_t kSyncResendMs = 180000;
+constexpr uint32_t kSyncLeaveMs = 240000;
+
+int32_t le32(const uint8_t* p) { return static_cast<int32_t>(dv::get_le32(p)); }
+
+const char* text_or(int id, const char* fallback) {
+  const char* t = GetString(id);
+  return t && t[0] ? t : fallback;
+}
+
+// A peer's text as plain text: no drawing codes, no control characters.
+void plain_text(char* s) {
+  for (; *s; ++s)
+    if (*s == '^' || static_cast<unsigned char>(*s) < 32) *s = ' ';
+}
+
+bool is_all_kind(int32_t kind) { return kind == 1 || kind == 4096 || kind == 4097; }
+}  // namespace
+
+const char* NetDropName(NetDrop d) {
+  static const char* const names[] = {"not from the master", "wrong sender",  "sender holds no slot",
+                                      "realm out of range",  "unknown player", "regent out of range",
+                                      "unit out of range",   "holding out of range", "map field out of range",
+                                      "sync number out of range", "options out of range", "relation out of range",
+                                      "bad battle message",  "bad start mode", "battle queue full",
+                                      "unknown type"};
+  static_assert(sizeof names / sizeof names[0] == static_cast<size_t>(NetDrop::Count), "a name per reason");
+  const int i = static_cast<int>(d);
+  return i >= 0 && i < static_cast<int>(NetDrop::Count) ? names[i] : "?";
+}
+
+MultiPlayer& theMultiPlayer() {
+  static MultiPlayer session;
+  return session;
+}
+
+MultiPlayer::MultiPlayer() {
+  std::fill(std::begin(announced_), std::end(announced_), NO_PLAYER_ID);
+  // Constructed before the game state exists: the realms are left alone.
+  apply_to_game = false;
+  Reset();
+  apply_to_game = true;
+}
+
+MultiPlayer::~MultiPlayer() {
+  // At the program's end nothing else may be reached: the transport alone
+  // tells the others that this machine left.
+  if (state_ != 2 && state_ != 0) {
+    state_ = 2;
+    GenericMultiPlayer::Finalize();
+  }
+}
+
+// ---- lifecycle ----
+
+void MultiPlayer::Reset() {
+  master_flag_ = 0;
+  stagger_ = 0;
+  battles_.Clear();
+  std::fill(std::begin(chat_send_to_), std::end(chat_send_to_), 1);
+  std::fill(std::begin(chat_hear_from_), std::end(chat_hear_from_), 1);
+  request_ = RealmRequest{};
+  std::fill(std::begin(realm_player_ids_), std::end(realm_player_ids_), -1);
+  for (Claim& c : claims_) c = Claim{};
+  if (apply_to_game) {
+    for (int r = 1; r < MATRIX_COLUMNS; ++r)
+      if (r != HomeRealm) realm[r].set_player_held(0);
+  }
+  for (int n = 0; n < SYNC_POINT_COUNT; ++n)
+    for (int s = 0; s < MAX_SLOTS; ++s) {
+      sync_flags_[n][s] = 0;
+      sync_numbers_[n][s] = static_cast<uint32_t>(-99);
+    }
+  std::fill(std::begin(done_), std::end(done_), 0);
+  std::fill(std::begin(departure_seen_), std::end(departure_seen_), false);
+  std::fill(std::begin(announced_), std::end(announced_), NO_PLAYER_ID);
+  start_mode_ = 0;
+  master_id_ = NO_PLAYER_ID;
+  transport_.last_error = 0;
+  ping_enabled_ = false;
+}
+
+int32_t MultiPlayer::InitPre(int32_t online) {
+  if (state_ != 0 && state_ != 2) return 0;
+  config_ = ReadMpConfig(dv::game_path(MP_CONFIG_NAME), text_or(4524, "Wanderer"), text_or(4525, "Draventhal"));
+  if (online) {
+    LogLine("MultiPlayer::InitPre - finalize");
+    return 0;  // no online service here
+  }
+  if (LoadTransport(0) != NET_OK || transport_.EnumProviders(nullptr, nullptr) != NET_OK) {
+    LogLine("MultiPlayer::InitPre - finalize");
+    GenericMultiPlayer::Finalize();
+    return 0;
+  }
+  // The one provider: UDP over IPv4.
+  transport_.SelectProvider(std::max<int>(config_.provider_index, 0) < transport_.ProviderCount()
+                                ? std::max<int>(config_.provider_index, 0)
+                                : 0);
+  return 1;
+}
+
+int32_t MultiPlayer::HostSession() {
+  pending_master_ = 1;
+  std::snprintf(transport_.SessionDesc().name, sizeof transport_.SessionDesc().name, "%s", config_.session_name);
+  transport_.SessionDesc().max_players = static_cast<uint16_t>(std::clamp<int>(config_.max_players, 2, 8));
+  if (transport_.Open(config_.player_name) != NET_OK) return 0;
+  state_ = 1;
+  return 1;
+}
+
+int32_t MultiPlayer::JoinAddress(const host::NetAddress& address) {
+  pending_master_ = 0;
+  if (transport_.JoinAddress(address, config_.player_name) != NET_OK) return 0;
+  config_.max_players = static_cast<int16_t>(std::clamp<int>(transport_.SessionDesc().max_players, 2, 8));
+  state_ = 1;
+  return 1;
+}
+
+void MultiPlayer::StartSession() {
+  if (keep_config) WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
+  transport_.SetSessionGuid(0);
+  state_ = 1;
+  master_flag_ = pending_master_;
+  ComputeStagger();
+  transport_.CloseSessionToJoiners();
+  if (transport_.IsDialSession() || config_.provider_chosen == 0) ApplyTimingScale(3);
+  state_ = 3;
+  game_was_running_ = false;
+  if (apply_to_game) {
+    ShowChatBox();
+    AddChatLine(text_or(4531, "You have joined a network game."), 31);
+    AddChatLine(text_or(4532, "Press F3 to talk to the other players, F4 to enlarge this box."), 31);
+  }
+}
+
+int32_t MultiPlayer::Finalize(int32_t quiet) {
+  LogLine("MultiPlayer::Finalize - player left the game");
+  bool was_running = false;
+  if (state_ >= 3) {
+    if (fVerbose) LogLineF("MultiPlayer::Finalize - StopTheGame (I'm ID %u)", transport_.MyId());
+    state_ = 2;
+    SendLeave();
+    was_running = true;
+  }
+  state_ = 2;
+  Reset();
+  if (keep_config && transport_.MyId() != NO_PLAYER_ID) WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
+  LogLine("GenericMultiPlayer::Finalize");
+  GenericMultiPlayer::Finalize();
+  if (apply_to_game) {
+    ClearChatBox();
+    if (!quiet) HideChatBox();
+    fDomainRedraw = 1;
+  }
+  if (was_running && on_game_ended) on_game_ended();
+  return state_ == 2 ? 1 : 0;
+}
+
+// ---- sending ----
+
+uint8_t* MultiPlayer::AllocGameMessage(int type) {
+  std::memset(send_buf_, 0, sizeof send_buf_);
+  dv::put_le16(send_buf_, static_cast<uint16_t>(type));
+  dv::put_le32(send_buf_ + 2, static_cast<uint32_t>(master_flag_));
+  dv::put_le32(send_buf_ + 6, transport_.MyId());
+  return send_buf_ + GAME_MESSAGE_HEAD;
+}
+
+void MultiPlayer::HandleNetworkErrors() {
+  const int32_t code = transport_.last_error;
+  if (code == 0) return;
+  LogLineF("MulPlay::HandleNetworkErrors - !!!!!!!! ErrorNum:%ld Reported !!!!!!!!", static_cast<long>(code));
+  transport_.last_error = 0;
+  if (code == NET_CONNECT_FAILED || code == NET_NO_PLAYERS || code == NET_CONNECTION_LOST || code == NET_NOTHING ||
+      code == NET_SESSION_LOST) {
+    if (state_ >= 3) Finalize(0);
+  }
+}
+
+int32_t MultiPlayer::Send(int type, uint32_t destination, bool wants_ack) {
+  if (fVerbose) LogLineF("%s - %s", "Draventhal", "Sending a message");
+  last_send_result = SendMessage(destination, type, GameMessageLength(type), wants_ack);
+  HandleNetworkErrors();
+  return last_send_result;
+}
+
+int32_t MultiPlayer::SendLeave() {
+  last_send_result = 0;
+  if (state_ <= 1) return 0;
+  AllocGameMessage(MSG_LEAVE);
+  last_send_result = SendMessage(ALL_PLAYERS, MSG_LEAVE, GameMessageLength(MSG_LEAVE), true);
+  transport_.last_error = 0;
+  return last_send_result;
+}
+
+int32_t MultiPlayer::SendChatLine(const char* text, bool to_all) {
+  last_send_result = 0;
+  if (state_ != 3 || !text) return 0;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s: %s", config_.player_name, text);
+  uint8_t* p = AllocGameMessage(MSG_CHAT);
+  const size_t n = strnlen(line, kChatTextBytes);
+  std::memcpy(p + 1, line, n);
+  char shown[kChatTextBytes + 1] = {};
+  std::memcpy(shown, line, n);
+  if (chat_send_to_[0] || to_all) {
+    p[0] = 1;
+    const int32_t r = Send(MSG_CHAT, ALL_PLAYERS, false);
+    if (apply_to_game) AddChatLine(shown, 31);
+    return r;
+  }
+  p[0] = 0;
+  int32_t r = 1;
+  for (int s = 0; s < MAX_SLOTS; ++s) {
+    const uint32_t id = transport_.Slot(s).id;
+    if (id == NO_PLAYER_ID || !chat_send_to_[s + 1]) continue;
+    r &= SendMessage(id, MSG_CHAT, GameMessageLength(MSG_CHAT), false);
+    HandleNetworkErrors();
+  }
+  if (apply_to_game) AddChatLine(shown, 151);
+  last_send_result = r;
+  return r;
+}
+
+int32_t MultiPlayer::SendMapField(int32_t table, int32_t field, int32_t index, int32_t value, uint32_t destination) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_MAP_FIELD);
+  dv::put_le32(p + 0, static_cast<uint32_t>(table));
+  dv::put_le32(p + 4, static_cast<uint32_t>(index));
+  dv::put_le32(p + 8, static_cast<uint32_t>(field));
+  dv::put_le32(p + 12, static_cast<uint32_t>(value));
+  return Send(MSG_MAP_FIELD, destination, true);
+}
+
+int32_t MultiPlayer::AskMapField(int32_t table, int32_t field, int32_t index) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_MAP_FIELD_QUERY);
+  dv::put_le32(p + 0, static_cast<uint32_t>(table));
+  dv::put_le32(p + 4, static_cast<uint32_t>(index));
+  dv::put_le32(p + 8, static_cast<uint32_t>(field));
+  return Send(MSG_MAP_FIELD_QUERY, master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId(), true);
+}
+
+int32_t MultiPlayer::SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
+                                       uint32_t destination) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_BATTLE);
+  EncodeBattleMessage(BattleMessage{BATTLE_MESSAGE_KIND, sub_type, unit, a1, a2, a3}, p);
+  return Send(MSG_BATTLE, destination, true);
+}
+
+int32_t MultiPlayer::SendUnit(int32_t unit, const uint8_t record[14], uint32_t destination) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_UNIT);
+  dv::put_le32(p, static_cast<uint32_t>(unit));
+  std::memcpy(p + 4, record, 14);
+  return Send(MSG_UNIT, destination, true);
+}
+
+int32_t MultiPlayer::SendHolding(int32_t holding, const uint8_t record[20], uint32_t destination) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_HOLDING);
+  dv::put_le32(p, static_cast<uint32_t>(holding));
+  std::memcpy(p + 4, record, 20);
+  return Send(MSG_HOLDING, destination, true);
+}
+
+int32_t MultiPlayer::SendAlliance(int32_t r, uint32_t destination) {
+  last_send_result = 0;
+  if (state_ != 3 || r < 0 || r >= MATRIX_COLUMNS) return 0;
+  uint8_t* p = AllocGameMessage(MSG_ALLIANCE);
+  dv::put_le32(p, static_cast<uint32_t>(r));
+  std::memcpy(p + 4, RealmReaction[r], 34);
+  std::memcpy(p + 38, RealmStatus[r], 34);
+  return Send(MSG_ALLIANCE, destination, true);
+}
+
+int32_t MultiPlayer::SendRequest(int32_t kind, const int32_t values[4], int32_t r) {
+  last_send_result = 0;
+  if (state_ <= 2) return 0;
+  request_ = RealmRequest{};
+  request_.requested = 1;
+  request_.outgoing = kind;
+  std::copy(values, values + 4, request_.values);
+  uint32_t destination = ALL_PLAYERS;
+  if (!is_all_kind(kind)) {
+    if (r < 0 || r >= NET_REALM_COUNT || realm_player_ids_[r] == -1) return 0;
+    destination = static_cast<uint32_t>(realm_player_ids_[r]);
+  }
+  uint8_t* p = AllocGameMessage(MSG_REQUEST);
+  dv::put_le32(p, static_cast<uint32_t>(kind));
+  for (int k = 0; k < 4; ++k) dv::put_le32(p + 4 + 4 * k, static_cast<uint32_t>(values[k]));
+  return Send(MSG_REQUEST, destination, true);
+}
+
+int32_t MultiPlayer::SendAnswer(int32_t word, const int32_t values[4]) {
+  last_send_result = 0;
+  if (state_ != 3 || request_.requester == NO_PLAYER_ID) return 0;
+  uint8_t* p = AllocGameMessage(MSG_ANSWER);
+  dv::put_le32(p, static_cast<uint32_t>(word));
+  for (int k = 0; k < 4; ++k) dv::put_le32(p + 4 + 4 * k, static_cast<uint32_t>(values[k]));
+  return Send(MSG_ANSWER, request_.requester, true);
+}
+
+int32_t MultiPlayer::SendDecision(int32_t kind, const int32_t values[4], int32_t r) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint32_t destination = ALL_PLAYERS;
+  if (!is_all_kind(kind)) {
+    if (r < 0 || r >= NET_REALM_COUNT || realm_player_ids_[r] == -1) return 0;
+    destination = static_cast<uint32_t>(realm_player_ids_[r]);
+  }
+  uint8_t* p = AllocGameMessage(MSG_DECISION);
+  dv::put_le32(p, static_cast<uint32_t>(kind));
+  for (int k = 0; k < 4; ++k) dv::put_le32(p + 4 + 4 * k, static_cast<uint32_t>(values[k]));
+  return Send(MSG_DECISION, destination, true);
+}
+
+int32_t MultiPlayer::SendAdventureEnd() {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  AllocGameMessage(MSG_ADVENTURE_END);
+  return Send(MSG_ADVENTURE_END, ALL_PLAYERS, true);
+}
+
+int32_t MultiPlayer::SendVictory(int32_t home_realm) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_VICTORY);
+  dv::put_le16(p, static_cast<uint16_t>(home_realm));
+  return Send(MSG_VICTORY, ALL_PLAYERS, true);
+}
+
+int32_t MultiPlayer::SendSyncTo(int32_t n, uint32_t id) {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_SYNC);
+  dv::put_le32(p, static_cast<uint32_t>(n));
+  return Send(MSG_SYNC, id, true);
+}
+
+int32_t MultiPlayer::SendSyncAll(int32_t n) { return SendSyncTo(n, ALL_PLAYERS); }
+
+int32_t MultiPlayer::SendDone() {
+  last_send_result = 0;
+  if (state_ != 3) return 0;
+  AllocGameMessage(MSG_DONE);
+  if (apply_to_game) fDomainRedraw = 1;
+  return Send(MSG_DONE, ALL_PLAYERS, true);
+}
+
+int32_t MultiPlayer::SendStartData() {
+  last_send_result = 0;
+  if (state_ != 3 || !master_flag_) return 0;
+  uint8_t* p = AllocGameMessage(MSG_START_DATA);
+  master_id_ = transport_.MyId();
+  dv::put_le32(p, master_id_);
+  const uint32_t now = seed_clock ? seed_clock() : static_cast<uint32_t>(transport_.Now());
+  for (int k = 0; k < SHARED_SEED_COUNT; ++k) {
+    seeds_[k] = now + static_cast<uint32_t>(game_rand());
+    dv::put_le32(p + 4 + 4 * k, seeds_[k]);
+  }
+  dv::put_le32(p + 404, static_cast<uint32_t>(static_cast<int32_t>(GameOptions.cDifficulty)));
+  dv::put_le32(p + 408, static_cast<uint32_t>(static_cast<int32_t>(GameOptions.cBattleDifficulty)));
+  dv::put_le32(p + 412, static_cast<uint32_t>(static_cast<int32_t>(GameOptions.cBattleSpeed)));
+  dv::put_le32(p + 416, static_cast<uint32_t>(iActionTimeLimit));
+  float version = GAME_VERSION;
+  uint32_t bits;
+  std::memcpy(&bits, &version, 4);
+  dv::put_le32(p + 420, bits);
+  dv::put_le32(p + 424, static_cast<uint32_t>(lRulesLevelWord));
+  seed_index_ = 0;
+  seeds_received_ = true;
+  return Send(MSG_START_DATA, ALL_PLAYERS, true);
+}
+
+int32_t MultiPlayer::SendStartMode() {
+  last_send_result = 0;
+  if (!master_flag_) return 1;
+  if (state_ != 3) return 0;
+  uint8_t* p = AllocGameMessage(MSG_START_MODE);
+  dv::put_le32(p, static_cast<uint32_t>(start_mode_));
+  return Send(MSG_START_MODE, ALL_PLAYERS, true);
+}
+
+void MultiPlayer::ClearRequest(int part) {
+  switch (part) {
+    case 0: request_ = RealmRequest{}; break;
+    case 1:
+      request_.outgoing = 0;
+      request_.requester = NO_PLAYER_ID;
+      std::fill(std::begin(request_.answered), std::end(request_.answered), 0);
+      std::fill(std::begin(request_.values), std::end(request_.values), 0);
+      break;
+    case 2:
+      for (auto& row : request_.answers) std::fill(std::begin(row), std::end(row), 0);
+      request_.incoming = 0;
+      break;
+    case 3:
+      request_.decision_kind = 0;
+      std::fill(std::begin(request_.decision), std::end(request_.decision), 0);
+      break;
+    default: break;
+  }
+}
+
+int32_t MultiPlayer::GetRequestAnswer(int slot, int32_t out[4]) const {
+  std::fill(out, out + 4, 0);
+  if (request_.outgoing == 0 || slot < 0 || slot >= MAX_SLOTS || !request_.answered[slot]) return 0;
+  std::copy(request_.answers[slot], request_.answers[slot] + 4, out);
+  return 1;
+}
+
+// ---- queries ----
+
+bool MultiPlayer::IsMultiPlayerGame() const {
+  const uint32_t me = transport_.MyId();
+  for (int s = 0; s < MAX_SLOTS; ++s)
+    if (const_cast<TransferNetworkModule&>(transport_).IsSlotDeparted(s) &&
+        const_cast<TransferNetworkModule&>(transport_).DepartedIdOfSlot(s) == me)
+      return false;
+  return state_ > 2 && transport_.OccupiedSlots() > 0;
+}
+
+bool MultiPlayer::IsMultiPlayerMaster() const { return IsMultiPlayerGame() && master_flag_ != 0; }
+
+int32_t MultiPlayer::RealmOfPlayer(uint32_t id) const {
+  for (int r = 0; r < NET_REALM_COUNT; ++r)
+    if (realm_player_ids_[r] == static_cast<int32_t>(id)) return r;
+  return NO_REALM;
+}
+
+bool MultiPlayer::IsNetworkRealm(int r) const {
+  return r >= 0 && r < NET_REALM_COUNT && realm_player_ids_[r] != -1 && state_ >= 3;
+}
+
+int32_t MultiPlayer::RealmPlayerId(int r) const {
+  return r >= 0 && r < NET_REALM_COUNT ? realm_player_ids_[r] : -1;
+}
+
+bool MultiPlayer::AllPlayersHaveRealms() const {
+  if (RealmOfPlayer(transport_.MyId()) == NO_REALM) return false;
+  for (int s = 0; s < MAX_SLOTS; ++s) {
+    const uint32_t id = transport_.Slot(s).id;
+    if (id != NO_PLAYER_ID && RealmOfPlayer(id) == NO_REALM) return false;
+  }
+  return true;
+}
+
+uint64_t MultiPlayer::DroppedTotal() const {
+  uint64_t n = 0;
+  for (uint64_t d : dropped_) n += d;
+  return n;
+}
+
+// ---- waiting ----
+
+bool MultiPlayer::WaitStep(uint32_t ms) {
+  if (wait_pump && !wait_pump()) return false;
+  transport_.Sleep(ms);
+  return true;
+}
+
+// ---- the poll ----
+
+int32_t MultiPlayer::LookForMessages(int32_t handle_claims) {
+  const uint64_t now = transport_.Now();
+  if (now < next_poll_) return 1;
+  next_poll_ = now + PollInterval();
+  if (state_ < 1) return 1;
+  ++in_poll_;
+  struct Leave {
+    int* depth;
+    ~Leave() { --*depth; }
+  } leave{&in_poll_};
+  CheckDepartedPlayers();
+  if (state_ >= 1 && transport_.OccupiedSlots() == 0 && state_ != 2 && transport_.MyId() != NO_PLAYER_ID &&
+      state_ >= 3) {
+    LogLine("MultiPlayer::LookForMessages - finalize 1");
+    Finalize(0);
+    if (apply_to_game) fDomainRedraw = 1;
+    return 0;
+  }
+  if (state_ == 2 || transport_.MyId() == NO_PLAYER_ID) return state_ == 2 ? 0 : 1;
+  if (master_flag_ && handle_claims) {
+    for (int s = 0; s < MAX_SLOTS; ++s) {
+      if (!claims_[s].pending) continue;
+      const uint32_t id = transport_.Slot(s).id;
+      const int32_t regent = claims_[s].regent;
+      claims_[s] = Claim{};
+      if (state_ == 3 && id != NO_PLAYER_ID) {
+        uint8_t* p = AllocGameMessage(MSG_REALM_CLAIM);
+        dv::put_le32(p, static_cast<uint32_t>(RealmOfPlayer(id)));
+        dv::put_le32(p + 4, id);
+        dv::put_le32(p + 8, static_cast<uint32_t>(regent));
+        Send(MSG_REALM_CLAIM, ALL_PLAYERS, true);
+      }
+    }
+  }
+  NetMessageHeader h;
+  int taken = 0;
+  while (state_ >= 1 && taken < 64 && transport_.ReceiveAny(&h)) {
+    ++taken;
+    CheckDepartedPlayers();
+    if (state_ >= 3 && transport_.OccupiedSlots() == 0) {
+      LogLine("MultiPlayer::LookForMessages - finalize 2");
+      Finalize(0);
+      if (apply_to_game) fDomainRedraw = 1;
+      return 0;
+    }
+    if (state_ == 2) return 0;
+    if (h.type >= 1 && h.type <= 25) {
+      if (fVerbose && (h.type == MSG_SYNC || h.type == MSG_UNIT))
+        LogLineF("MulPlay::LookForMessages - receiving %s message.  OurID:%ld  FromID:%ld  MsgNum:%lx",
+                 h.type == MSG_SYNC ? "SYNC" : "UNIT", static_cast<long>(transport_.MyId()),
+                 static_cast<long>(h.sender), static_cast<unsigned long>(h.number));
+      if (ReceiveMessage(h.type, profile_.receive_wait, true, true)) {
+        HandleSpecialMessage(h.type, h.number);
+      } else if (fVerbose) {
+        LogLineF("MulPlay::LookForMessages - After Peeking Msg, ReceiveMessage %s Failed!",
+                 h.type == MSG_SYNC ? "SYNC" : h.type == MSG_UNIT ? "UNIT" : "non-unit & non-sync");
+      }
+    } else {
+      // A transfer message outside a transfer, or a stranger's: taken and
+      // dropped, so that it is not looked at again and again.
+      transport_.ReceiveMessages(0, 1, 0);
+    }
+  }
+  HandleNetworkErrors();
+  return state_ == 2 ? 0 : 1;
+}
+
+void MultiPlayer::PingMyMaster() {
+  const uint64_t now = transport_.Now();
+  if (now < next_ping_) return;
+  next_ping_ = now + 30000;
+  if (!ping_enabled_ || !IsMultiPlayerGame() || master_flag_ || state_ != 3) return;
+  if (fVerbose) LogLine("Mulplay::PingMyMaster - Sending iMPT_PING.");
+  uint8_t* p = AllocGameMessage(MSG_PING);
+  dv::put_le32(p, transport_.MyId());
+  Send(MSG_PING, master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId(), false);
+}
+
+void MultiPlayer::LearnDeparture(int s) {
+  if (departure_seen_[s]) return;
+  departure_seen_[s] = true;
+  const uint32_t id = transport_.DepartedIdOfSlot(s);
+  const char* name = transport_.SlotName(s);
+  const int r = RealmOfPlayer(id);
+  char line[160];
+  // The texts come from the string table only where the game runs.
+  auto text_or = [this](int id, const char* fallback) { return apply_to_game ? ::text_or(id, fallback) : fallback; };
+  if (r != NO_REALM) {
+    std::snprintf(line, sizeof line, "%s %s %s %s", name, text_or(4526, "has left the game; the realm of"),
+                  apply_to_game ? DomainRealmName(r) : "", text_or(4527, "passes to the computer, and the game goes on."));
+  } else {
+    std::snprintf(line, sizeof line, "%s %s", name, text_or(4528, "has left the game. The game goes on."));
+  }
+  char shown[kChatTextBytes + 1] = {};
+  std::memcpy(shown, line, strnlen(line, kChatTextBytes));
+  plain_text(shown);
+  if (apply_to_game) AddChatLine(shown, 125);
+  if (on_player_left) on_player_left(name, r);
+  if (id == master_id_ || (master_id_ == NO_PLAYER_ID && id == transport_.HostId())) {
+    Finalize(0);
+    return;
+  }
+  // The master announces it; the realm passes at the next completed sync.
+  if (master_flag_ && state_ == 3) {
+    announced_[s] = id;
+    uint8_t* p = AllocGameMessage(MSG_TOLD_TO_LEAVE);
+    dv::put_le32(p, id);
+    Send(MSG_TOLD_TO_LEAVE, ALL_PLAYERS, true);
+  }
+}
+
+void MultiPlayer::CheckDepartedPlayers() {
+  for (int s = 0; s < MAX_SLOTS && state_ >= 3; ++s)
+    if (transport_.IsSlotDeparted(s)) LearnDeparture(s);
+}
+
+void MultiPlayer::ReleaseDeparted() {
+  for (int s = 0; s < MAX_SLOTS; ++s) {
+    const uint32_t id = announced_[s];
+    if (id == NO_PLAYER_ID) continue;
+    announced_[s] = NO_PLAYER_ID;
+    for (int r = 0; r < NET_REALM_COUNT; ++r) {
+      if (realm_player_ids_[r] != static_cast<int32_t>(id)) continue;
+      realm_player_ids_[r] = -1;
+      if (apply_to_game) {
+        realm[r].set_player_held(0);
+        fDomainRedraw = 1;
+      }
+    }
+    for (int k = 0; k < MAX_SLOTS; ++k)
+      if (transport_.IsSlotDeparted(k) && transport_.DepartedIdOfSlot(k) == id) transport_.ForgetDeparted(k);
+  }
+}
+
+void MultiPlayer::TellPlayerToLeave(uint32_t id) {
+  if (state_ <= 1) return;
+  transport_.MarkDeparted(id);
+  CheckDepartedPlayers();
+}
+
+// ---- receiving ----
+
+void MultiPlayer::Drop(NetDrop why, int type, uint32_t sender) {
+  dropped_[static_cast<int>(why)]++;
+  LogLineF("MulPlay::HandleSpecialMessage - dropped type %d from %08x: %s", type, sender, NetDropName(why));
+}
+
+bool MultiPlayer::FromMaster(uint32_t sender) const {
+  const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
+  return sender == master && sender != transport_.MyId();
+}
+
+int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
+  // The message is copied: its handling may poll again.
+  uint8_t m[RECEIVED_MESSAGE_SIZE];
+  std::memcpy(m, received_, sizeof m);
+  const uint32_t sender = ReadWireHeader(wire_).sender;
+  const uint8_t* p = m + GAME_MESSAGE_HEAD;
+  const int slot = transport_.SlotOf(sender);
+  if (dv::get_le16(m) != type || dv::get_le32(m + 6) != sender) {
+    Drop(NetDrop::WrongSender, type, sender);
+    return 1;
+  }
+  switch (type) {
+    case MSG_CHAT: {
+      char text[kChatTextBytes + 1] = {};
+      std::memcpy(text, p + 1, kChatTextBytes);
+      plain_text(text);
+      if (chat_hear_from_[0] || (slot >= 0 && chat_hear_from_[slot + 1])) {
+        if (apply_to_game) AddChatLine(text, p[0] == 1 ? 31 : 151);
+      }
+      break;
+    }
+    case MSG_MAP_FIELD:
+      if (!apply_to_game) break;
+      if (!ReceiveMapFieldMessage(p, MAP_FIELD_MESSAGE_SIZE)) Drop(NetDrop::BadMapField, type, sender);
+      break;
+    case MSG_MAP_FIELD_QUERY: {
+      if (!master_flag_) break;
+      MapFieldMessage answer{};
+      if (!AnswerFieldQuery(p, FIELD_QUERY_SIZE, &answer)) {
+        Drop(NetDrop::BadMapField, type, sender);
+        break;
+      }
+      SendMapField(answer.table, answer.field, answer.index, answer.value, sender);
+      break;
+    }
+    case MSG_PING:
+      if (static_cast<uint32_t>(le32(p)) != sender) {
+        Drop(NetDrop::WrongSender, type, sender);
+        break;
+      }
+      if (slot >= 0) sync_timers_[slot].stamp = transport_.Now();
+      break;
+    case MSG_BATTLE: {
+      const BattleMessage b = DecodeBattleMessage(p);
+      if (b.kind != BATTLE_MESSAGE_KIND || b.sub_type < 1 || b.sub_type > 8) {
+        Drop(NetDrop::BadBattle, type, sender);
+      } else if (!battles_.Queue(b)) {
+        Drop(NetDrop::QueueFull, type, sender);
+      }
+      break;
+    }
+    case MSG_UNIT:
+      if (!apply_to_game) break;
+      if (!ReceiveUnitMessage(p, UNIT_MESSAGE_SIZE)) Drop(NetDrop::BadUnit, type, sender);
+      break;
+    case MSG_HOLDING:
+      if (!apply_to_game) break;
+      if (!ReceiveHoldingRecord(le32(p), p + 4, HOLDING_RECORD_SIZE)) Drop(NetDrop::BadHolding, type, sender);
+      break;
+    case MSG_ADMIN: break;
+    case MSG_ALLIANCE: {
+      const int32_t r = le32(p);
+      if (r < 0 || r >= MATRIX_COLUMNS) {
+        Drop(NetDrop::BadRealm, type, sender);
+        break;
+      }
+      bool ok = true;
+      for (int c = 0; c < 34; ++c) ok = ok && (p[4 + c] & 0x0F) <= 5 && (p[38 + c] & 0x0F) <= 5;
+      if (!ok) {
+        Drop(NetDrop::BadRelation, type, sender);
+        break;
+      }
+      if (apply_to_game) {
+        std::memcpy(RealmReaction[r], p + 4, 34);
+        std::memcpy(RealmStatus[r], p + 38, 34);
+      }
+      break;
+    }
+    case MSG_REALM_CLAIM:
+    case MSG_REALM_CLAIM_REQUEST: {
+      const int32_t r = le32(p);
+      const uint32_t id = static_cast<uint32_t>(le32(p + 4));
+      const int32_t regent = le32(p + 8);
+      if (type == MSG_REALM_CLAIM && !FromMaster(sender)) {
+        Drop(NetDrop::NotFromMaster, type, sender);
+        break;
+      }
+      if (type == MSG_REALM_CLAIM_REQUEST && id != sender) {
+        Drop(NetDrop::WrongSender, type, sender);
+        break;
+      }
+      if (r < 1 || r >= MATRIX_COLUMNS) {
+        Drop(NetDrop::BadRealm, type, sender);
+        break;
+      }
+      if (id != transport_.MyId() && !HasPlayer(id)) {
+        Drop(NetDrop::BadPlayer, type, sender);
+        break;
+      }
+      if (regent < 1 || regent > LAST_REGENT) {
+        Drop(NetDrop::BadRegent, type, sender);
+        break;
+      }
+      if (master_flag_ && type == MSG_REALM_CLAIM) break;
+      if (type == MSG_REALM_CLAIM_REQUEST) {
+        if (!master_flag_ || realm_player_ids_[r] != -1 || slot < 0) break;
+        // One realm a player: a second claim is refused.
+        if (RealmOfPlayer(id) != NO_REALM) break;
+        claims_[slot] = Claim{1, regent};
+      } else if (realm_player_ids_[r] != -1 && realm_player_ids_[r] != static_cast<int32_t>(id)) {
+        break;  // the master granted it before; its first grant stands
+      }
+      realm_player_ids_[r] = static_cast<int32_t>(id);
+      if (apply_to_game) {
+        realm[r].set_player_held(1);
+        realm[r].set_regent(static_cast<uint32_t>(regent & 0x7F));
+        fDomainRedraw = 1;
+      }
+      break;
+    }
+    case MSG_LEAVE:
+      transport_.MarkDeparted(sender);
+      if (fVerbose) LogLineF("Player ID:%u, has left the game.", sender);
+      if (apply_to_game) fDomainRedraw = 1;
+      break;
+    case MSG_START_DATA: HandleStartData(sender); break;
+    case MSG_REQUEST:
+      if (request_.outgoing != 0) break;
+      std::fill(std::begin(request_.answered), std::end(request_.answered), 0);
+      for (int k = 0; k < 4; ++k) request_.values[k] = le32(p + 4 + 4 * k);
+      request_.requester = sender;
+      request_.incoming = le32(p);
+      break;
+    case MSG_ANSWER: {
+      if (slot < 0) {
+        Drop(NetDrop::NoSlot, type, sender);
+        break;
+      }
+      const int row = is_all_kind(request_.outgoing) ? slot : 0;
+      for (int k = 0; k < 4; ++k) request_.answers[row][k] = le32(p + 4 + 4 * k);
+      request_.answered[row] = 1;
+      break;
+    }
+    case MSG_DECISION:
+      request_.decision_kind = le32(p);
+      for (int k = 0; k < 4; ++k) request_.decision[k] = le32(p + 4 + 4 * k);
+      break;
+    case MSG_REALM_CONTROL:
+      for (int r = 0; r < NET_REALM_COUNT; ++r)
+        if (realm_player_ids_[r] == static_cast<int32_t>(sender) && apply_to_game)
+          realm[r].set_player_held(le32(p) & 1);
+      break;
+    case MSG_ADVENTURE_END: adventure_end_ = true; break;
+    case MSG_VICTORY: {
+      const int r = static_cast<int16_t>(dv::get_le16(p));
+      if (r < 1 || r >= MATRIX_COLUMNS) {
+        Drop(NetDrop::BadRealm, type, sender);
+        break;
+      }
+      victory_shown_ = true;
+      // Received: the keep-playing screen sends nothing back.
+      if (apply_to_game) ShowKeepPlaying(1);
+      break;
+    }
+    case MSG_SYNC: {
+      const int32_t n = le32(p);
+      if (n < 0 || n >= SYNC_POINT_COUNT) {
+        Drop(NetDrop::BadSyncNumber, type, sender);
+        break;
+      }
+      if (slot < 0) {
+        if (fVerbose) LogLineF("MulPlay::HandleSpecialMessage - PlayerId %ld not found!", static_cast<long>(sender));
+        Drop(NetDrop::NoSlot, type, sender);
+        break;
+      }
+      if (sync_numbers_[n][slot] == number) {
+        if (fVerbose)
+          LogLineF("MulPlay::HandleSpecialMessage - NOT recording DUPLICATE sync message.  OurID:%ld  FromID:%ld  "
+                   "SyncNum:%ld  MsgNum:%lx",
+                   static_cast<long>(transport_.MyId()), static_cast<long>(sender), static_cast<long>(n),
+                   static_cast<unsigned long>(number));
+        break;
+      }
+      sync_flags_[n][slot] = 1;
+      sync_numbers_[n][slot] = number;
+      if (fVerbose)
+        LogLineF("MulPlay::HandleSpecialMessage - recording sync message.  OurID:%ld  FromID:%ld  SyncNum:%ld  "
+                 "MsgNum:%lx",
+                 static_cast<long>(transport_.MyId()), static_cast<long>(sender), static_cast<long>(n),
+                 static_cast<unsigned long>(number));
+      break;
+    }
+    case MSG_DONE:
+      if (slot < 0) {
+        Drop(NetDrop::NoSlot, type, sender);
+        break;
+      }
+      done_[slot] = 1;
+      if (apply_to_game) fDomainRedraw = 1;
+      break;
+    case MSG_START_MODE: {
+      const int32_t mode = le32(p);
+      if (!FromMaster(sender)) {
+        Drop(NetDrop::NotFromMaster, type, sender);
+      } else if (mode != 1 && mode != 2) {
+        Drop(NetDrop::BadStartMode, type, sender);
+      } else {
+        start_mode_ = mode;
+      }
+      break;
+    }
+    case MSG_TOLD_TO_LEAVE: {
+      const uint32_t id = static_cast<uint32_t>(le32(p));
+      if (!FromMaster(sender)) {
+        Drop(NetDrop::NotFromMaster, type, sender);
+        break;
+      }
+      if (id == transport_.MyId()) {
+        if (fVerbose) LogLineF("Player ID:%u, was told to leave the game.", id);
+        Finalize(0);
+        break;
+      }
+      int s = transport_.SlotOf(id);
+      if (s < 0)
+        for (int k = 0; k < MAX_SLOTS && s < 0; ++k)
+          if (transport_.IsSlotDeparted(k) && transport_.DepartedIdOfSlot(k) == id) s = k;
+      if (s < 0) {
+        Drop(NetDrop::BadPlayer, type, sender);
+        break;
+      }
+      if (fVerbose) LogLineF("Player ID:%u, was told to leave the game.", id);
+      transport_.MarkDeparted(id);
+      CheckDepartedPlayers();
+      announced_[s] = id;
+      if (apply_to_game) fDomainRedraw = 1;
+      break;
+    }
+    default:
+      if (fVerbose) LogLineF("MulPlay::HandleSpecialMessage - Unknown message usType:%ld", static_cast<long>(type));
+      Drop(NetDrop::UnknownType, type, sender);
+      break;
+  }
+  return 1;
+}
+
+int32_t MultiPlayer::InjectReceived(const uint8_t* wire, size_t size) {
+  if (!wire || size < NET_HEADER_SIZE) return 0;
+  const NetMessageHeader h = ReadWireHeader(wire);
+  if (h.type < 1 || h.type > 25 || h.length != GameMessageLength(h.type) || size < NET_HEADER_SIZE + h.length) return 0;
+  std::memcpy(wire_, wire, NET_HEADER_SIZE + h.length);
+  std::memset(received_, 0, sizeof received_);
+  std::memcpy(received_, wire + NET_HEADER_SIZE, h.length);
+  return HandleSpecialMessage(h.type, h.number);
+}
+
+void MultiPlayer::HandleStartData(uint32_t sender) {
+  const uint8_t* p = received_ + GAME_MESSAGE_HEAD;
+  uint8_t m[RECEIVED_MESSAGE_SIZE];
+  std::memcpy(m, received_, sizeof m);
+  p = m + GAME_MESSAGE_HEAD;
+  if (!FromMaster(sender)) {
+    Drop(NetDrop::NotFromMaster, MSG_START_DATA, sender);
+    return;
+  }
+  if (static_cast<uint32_t>(le32(p)) != sender) {
+    Drop(NetDrop::WrongSender, MSG_START_DATA, sender);
+    return;
+  }
+  const int32_t difficulty = le32(p + 404), battle_difficulty = le32(p + 408), speed = le32(p + 412);
+  const int32_t limit = le32(p + 416), rules = le32(p + 424);
+  if (difficulty < 0 || difficulty > 2 || battle_difficulty < 0 || battle_difficulty > 2 || speed < 0 || speed > 2 ||
+      limit < 0 || limit > 3 || (rules & 0xFF) > 2 || (rules & ~0x1FF) != 0) {
+    Drop(NetDrop::BadOptions, MSG_START_DATA, sender);
+    return;
+  }
+  master_id_ = sender;
+  for (int k = 0; k < SHARED_SEED_COUNT; ++k) seeds_[k] = dv::get_le32(p + 4 + 4 * k);
+  seed_index_ = 0;
+  seeds_received_ = true;
+  if (apply_to_game) {
+    GameOptions.cDifficulty = static_cast<int8_t>(difficulty);
+    GameOptions.cBattleDifficulty = static_cast<int8_t>(battle_difficulty);
+    GameOptions.cBattleSpeed = static_cast<int8_t>(speed);
+    iVictoryScore = difficulty * 100 + 300;
+    iActionTimeLimit = limit;
+    lRulesLevelWord = rules;
+  }
+}
+
+// ---- realm ownership ----
+
+int32_t MultiPlayer::DoMultiRealmStuff(int r, int32_t regent_choice) {
+  if (r < 1 || r >= MATRIX_COLUMNS) return 0;
+  const int32_t regent = regent_choice + 2 * r - 2;
+  const int32_t me = static_cast<int32_t>(transport_.MyId());
+  if (realm_player_ids_[r] != -1 && realm_player_ids_[r] != me) return 0;
+  if (master_flag_) {
+    if (RealmOfPlayer(transport_.MyId()) != NO_REALM && RealmOfPlayer(transport_.MyId()) != r) return 0;
+    realm_player_ids_[r] = me;
+    if (apply_to_game) realm[r].set_player_held(1);
+    if (fVerbose) LogLineF("MultiPlayer::DoMultiRealmStuff - Master player:%ld  requesting:%d", static_cast<long>(me), r);
+    if (state_ == 3) {
+      uint8_t* p = AllocGameMessage(MSG_REALM_CLAIM);
+      dv::put_le32(p, static_cast<uint32_t>(r));
+      dv::put_le32(p + 4, static_cast<uint32_t>(me));
+      dv::put_le32(p + 8, static_cast<uint32_t>(regent));
+      Send(MSG_REALM_CLAIM, ALL_PLAYERS, true);
+    }
+    return 1;
+  }
+  if (fVerbose) LogLineF("MultiPlayer::DoMultiRealmStuff - non-master player:%ld  requesting:%d", static_cast<long>(me), r);
+  uint8_t* p = AllocGameMessage(MSG_REALM_CLAIM_REQUEST);
+  dv::put_le32(p, static_cast<uint32_t>(r));
+  dv::put_le32(p + 4, static_cast<uint32_t>(me));
+  dv::put_le32(p + 8, static_cast<uint32_t>(regent));
+  Send(MSG_REALM_CLAIM_REQUEST, master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId(), true);
+  while (realm_player_ids_[r] == -1 && IsMultiPlayerGame()) {
+    LookForMessages(1);
+    if (!WaitStep(PollInterval())) return 0;
+  }
+  if (realm_player_ids_[r] != me) return 0;
+  if (apply_to_game) realm[r].set_player_held(1);
+  return 1;
+}
+
+// ---- sync points ----
+
+int32_t MultiPlayer::GetSyncFlag(int n, int slot) const {
+  if (n < 0 || n >= SYNC_POINT_COUNT || slot < 0 || slot >= MAX_SLOTS) return 0;
+  return sync_flags_[n][slot] || const_cast<TransferNetworkModule&>(transport_).GetSyncFlag(n, slot);
+}
+
+void MultiPlayer::ClearSyncRow(int n) {
+  if (n < 0 || n >= SYNC_POINT_COUNT) return;
+  for (int s = 0; s < MAX_SLOTS; ++s) sync_flags_[n][s] = 0;
+  transport_.ClearSyncRow(n);
+}
+
+void MultiPlayer::StartSync(int n) {
+  if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return;
+  if (fVerbose) LogLineF("StartSync - start of sync %d -----------------", n);
+  next_poll_ = 0;
+  LookForMessages(1);
+  if (master_flag_) {
+    const uint64_t now = transport_.Now();
+    for (SyncTimer& t : sync_timers_) t = SyncTimer{now, 0};
+    return;
+  }
+  ping_enabled_ = false;
+  ClearSyncRow(iMPS_SYNC_GO);
+  ClearSyncRow(n);
+  const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
+  while (!SendSyncTo(n, master)) {
+    if (!IsMultiPlayerGame()) return;
+    LogLineF("   StartSync - Player %u, send sync %d Failed!", transport_.MyId(), n);
+    Finalize(0);
+    return;
+  }
+}
+
+void MultiPlayer::SyncCompleted(int n) {
+  ++syncs_completed_;
+  ReleaseDeparted();
+  if (on_sync_complete) on_sync_complete(n);
+}
+
+int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
+  (void)panel;
+  if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return 0;
+  LookForMessages(1);
+  if (master_flag_) {
+    for (;;) {
+      LookForMessages(1);
+      if (!IsMultiPlayerGame()) return 0;
+      int missing = 0;
+      const uint64_t now = transport_.Now();
+      for (int s = 0; s < MAX_SLOTS; ++s) {
+        const uint32_t id = transport_.Slot(s).id;
+        if (id == NO_PLAYER_ID || id == transport_.MyId()) continue;
+        if (GetSyncFlag(n, s)) continue;
+        SyncTimer& t = sync_timers_[s];
+        if (t.resends == 0 && now - t.stamp > kSyncResendMs) {
+          t.stamp = now;
+          t.resends++;
+          LogLineF("CheckSync - sync %d for id %u TIMEDOUT, resending...", n, id);
+          SendSyncTo(iMPS_SYNC_GO, id);
+        } else if (now - t.stamp > kSyncLeaveMs) {
+          TellPlayerToLeave(id);
+        }
+        ++missing;
+      }
+      if (missing == 0) break;
+      if (!wait) return missing;
+      if (!WaitStep(PollInterval())) return 0;
+    }
+    ClearSyncRow(n);
+    if (fVerbose) LogLineF("   CheckSync - Master, received all sync %d", n);
+    while (!SendSyncAll(iMPS_SYNC_GO)) {
+      if (!IsMultiPlayerGame()) return 0;
+      LogLineF("   CheckSync - Master, send GO for sync %d Failed!", n);
+      if (!WaitStep(PollInterval())) return 0;
+    }
+    SyncCompleted(n);
+    // The others are on their way. No second GO naming the point follows:
+    // only the GO releases a waiting machine, and a late second one could
+    // only land in the next sync point.
+    // The pause keeps polling, so that the others' next messages are
+    // taken and acknowledged meanwhile.
+    const uint64_t until = transport_.Now() + transport_.Wait(300);
+    while (transport_.Now() < until && state_ == 3) {
+      LookForMessages(1);
+      transport_.Sleep(static_cast<uint32_t>(std::min<uint64_t>(PollInterval(), until - transport_.Now())));
+    }
+    return 0;
+  }
+  // Non-master: only the master's GO releases.
+  for (;;) {
+    LookForMessages(1);
+    if (!IsMultiPlayerGame()) return 0;
+    const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
+    const int ms = transport_.SlotOf(master);
+    if (ms >= 0 && GetSyncFlag(iMPS_SYNC_GO, ms)) {
+      if (fVerbose) LogLineF("   CheckSync - FOUND iMPS_SYNC_GO for masterindex %d.", ms);
+      ping_enabled_ = true;
+      ClearSyncRow(iMPS_SYNC_GO);
+      ClearSyncRow(n);
+      SyncCompleted(n);
+      break;
+    }
+    if (!wait) return 2;
+    if (!WaitStep(PollInterval())) return 0;
+  }
+  if (fVerbose) LogLineF("CheckSync - End of sync %d -----------------", n);
+  return 0;
+}
+
+void MultiPlayer::StartRandSeed() {
+  if (!IsMultiPlayerGame() || !seeds_received_) return;
+  seed_index_ = 0;
+  if (fVerbose) LogLine("Start Rand Seed");
+  game_srand(seeds_[0]);
+}
+
+void MultiPlayer::NextRandSeed(const char* source, int line) {
+  if (!IsMultiPlayerGame() || !seeds_received_) return;
+  seed_index_ = (seed_index_ + 1) % SHARED_SEED_COUNT;
+  if (fVerbose) LogLineF("Next Seed %d in %12.12s line %04d", seed_index_, source ? source : "", line);
+  game_srand(seeds_[seed_index_]);
+}

@@ -1,0 +1,146 @@
+// Network games of dvplay processes on this machine (fast waits): a host
+// and joiners that agree at every sync point and on every turn, also
+// through a proxy that loses, repeats and reorders datagrams; a joiner
+// killed mid-game and a killed host.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Machine {
+  std::string args;   // --net ... --realm ...
+  bool proxied = false;
+  std::string kill_after;  // a line of its output after which it is killed
+};
+
+struct Outcome {
+  std::vector<std::string> out, trace;
+  std::vector<int> status;
+};
+
+std::vector<std::string> lines_of(const std::string& text, const std::string& prefix = "") {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (prefix.empty() || l.rfind(prefix, 0) == 0) v.push_back(l);
+  return v;
+}
+
+// The turn lines' shared hashes: what every machine must agree on.
+std::vector<std::string> shared_of(const std::string& out) {
+  std::vector<std::string> v;
+  for (const std::string& l : lines_of(out, "turn ")) {
+    const size_t at = l.find(" shared ");
+    v.push_back(l.substr(0, l.find(' ', 5)) + (at == std::string::npos ? "" : l.substr(at)));
+  }
+  return v;
+}
+
+uint16_t base_port() { return static_cast<uint16_t>(30000 + (getpid() % 4000) * 8); }
+
+Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& machines, int turns,
+             const std::string& lossy = "") {
+  const std::string dir = "/tmp/dv_harness_" + tag + "_" + std::to_string(getpid());
+  std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && ";
+  for (size_t k = 0; k < machines.size(); ++k)
+    cmd += "cp -r " + testkit::demo_dir() + " m" + std::to_string(k) + " && ";
+  cmd += "true || exit 1; ";
+  const uint16_t proxy = static_cast<uint16_t>(port + 1);
+  if (!lossy.empty())
+    cmd += "{ " + testkit::bin("dvlossy") + " " + std::to_string(proxy) + " " + std::to_string(port) + " " + lossy +
+           " & echo $! > lossy.pid; }; ";
+  for (size_t k = 0; k < machines.size(); ++k) {
+    const std::string n = std::to_string(k);
+    const uint16_t p = machines[k].proxied ? proxy : port;
+    cmd += "{ DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t" + n + " timeout 150 " + testkit::bin("dvplay") + " m" + n +
+           " " + machines[k].args + " --port " + std::to_string(p) + " --turns " + std::to_string(turns) + " > o" + n +
+           " 2>&1; echo $? > s" + n + "; } & echo $! > p" + n + "; ";
+    if (!machines[k].kill_after.empty())
+      cmd += "{ for i in $(seq 1 600); do grep -q '^" + machines[k].kill_after + "' o" + n +
+             " 2>/dev/null && break; sleep 0.2; done; pkill -KILL -P $(pgrep -P $(cat p" + n + ")); } & ";
+    if (k == 0) cmd += "sleep 0.3; ";
+  }
+  cmd += "wait $(cat p*) 2>/dev/null; sleep 0.5; [ -f lossy.pid ] && kill $(cat lossy.pid); true";
+  if (std::getenv("DV_KEEP_HARNESS")) std::fprintf(stderr, "%s\n", cmd.c_str());
+  testkit::run(cmd);
+  Outcome o;
+  for (size_t k = 0; k < machines.size(); ++k) {
+    const std::string n = std::to_string(k);
+    o.out.push_back(testkit::read_text(dir + "/o" + n));
+    o.trace.push_back(testkit::read_text(dir + "/t" + n));
+    const std::string s = testkit::read_text(dir + "/s" + n);
+    o.status.push_back(s.empty() ? -1 : std::atoi(s.c_str()));
+  }
+  if (!std::getenv("DV_KEEP_HARNESS")) testkit::run("rm -rf " + dir);
+  return o;
+}
+
+}  // namespace
+
+TEST(NetHarness, AHostAndTwoJoinersAgreeAtEverySyncPointAndTwoRunsAreAlike) {
+  const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5"},
+                                  {"--net join --realm 3"}};
+  Outcome runs[2];
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    runs[r] = play("agree" + std::to_string(r), static_cast<uint16_t>(base_port() + 2 * r), m, 3);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(runs[r].status[k], 0) << runs[r].out[k];
+      EXPECT_EQ(shared_of(runs[r].out[k]).size(), 3u) << runs[r].out[k];
+      EXPECT_EQ(shared_of(runs[r].out[k]), shared_of(runs[r].out[0])) << "machine " << k;
+      EXPECT_EQ(runs[r].trace[k], runs[r].trace[0]) << "machine " << k;
+    }
+    EXPECT_GT(lines_of(runs[r].trace[0]).size(), 20u);
+  }
+  EXPECT_EQ(shared_of(runs[0].out[0]), shared_of(runs[1].out[0]));
+  EXPECT_EQ(runs[0].trace[0], runs[1].trace[0]);
+}
+
+TEST(NetHarness, OverALossyLineTheGamesEndAlike) {
+  const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5", true},
+                                  {"--net join --realm 3", true}};
+  const Outcome o = play("lossy", static_cast<uint16_t>(base_port() + 4), m, 2,
+                         "--drop 0.2 --dup 0.1 --reorder 0.1 --seed 5");
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
+    // The games agree turn by turn. (A change sent between two meetings
+    // may come late over this line, after the next meeting: the traces of
+    // the meetings themselves may differ here and there.)
+    EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
+    EXPECT_FALSE(lines_of(o.trace[k]).empty());
+  }
+}
+
+TEST(NetHarness, AKilledJoinerLeavesTheOthersToFinishAndAKilledHostLeavesTheJoinerAlone) {
+  {
+    SCOPED_TRACE("joiner killed");
+    const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5"},
+                                    {"--net join --realm 3", false, "turn 1"}};
+    const Outcome o = play("kill_joiner", static_cast<uint16_t>(base_port() + 6), m, 3);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(o.status[k], 0) << o.out[k];
+      EXPECT_NE(o.out[k].find("net: left Player 3 realm 3"), std::string::npos) << o.out[k];
+      EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0]));
+      EXPECT_EQ(shared_of(o.out[k]).size(), 3u) << o.out[k];
+      EXPECT_EQ(o.trace[k], o.trace[0]);
+    }
+    EXPECT_NE(o.status[2], 0);
+  }
+  {
+    SCOPED_TRACE("host killed");
+    const std::vector<Machine> m = {{"--net host --players 2 --realm 11", false, "turn 1"},
+                                    {"--net join --realm 5"}};
+    const Outcome o = play("kill_host", static_cast<uint16_t>(base_port() + 7), m, 3);
+    EXPECT_EQ(o.status[1], 0) << o.out[1];
+    EXPECT_NE(o.out[1].find("net: ended"), std::string::npos) << o.out[1];
+    EXPECT_EQ(shared_of(o.out[1]).size(), 3u) << o.out[1];
+  }
+}

@@ -1,0 +1,262 @@
+// The network session on the in-process test network: start data and
+// seeds, sync points (several in a row, the same number twice, after a
+// lost acknowledgement), realm claims (two joiners racing for one realm),
+// departures of a joiner and of the master, chat and requests.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "session_kit.h"
+
+using nettest::Game;
+
+namespace {
+// Every machine passes the sync points in order; returns each machine's
+// completed points.
+std::vector<std::vector<int>> pass(Game& g, const std::vector<int>& points) {
+  std::vector<std::vector<int>> seen(g.size());
+  for (int k = 0; k < g.size(); ++k) g.players[k]->on_sync_complete = [&seen, k](int n) { seen[k].push_back(n); };
+  g.Run([&](int k) {
+    MultiPlayer& p = *g.players[k];
+    for (int n : points) {
+      p.StartSync(n);
+      p.CheckSync(n, true, false);
+    }
+  });
+  for (auto& p : g.players) p->on_sync_complete = nullptr;
+  return seen;
+}
+}  // namespace
+
+TEST(Session, StartDataGivesEveryMachineTheMastersSeedsAndMaster) {
+  Game g(2);
+  ASSERT_TRUE(g.Start());
+  for (int k = 1; k < g.size(); ++k) {
+    EXPECT_EQ(g.joiner(k).MasterId(), g.master().MyPlayerId());
+    EXPECT_EQ(g.joiner(k).SeedIndex(), 0);
+    for (int s = 0; s < SHARED_SEED_COUNT; ++s) ASSERT_EQ(g.joiner(k).SharedSeeds()[s], g.master().SharedSeeds()[s]);
+    EXPECT_FALSE(g.joiner(k).IsMaster());
+    EXPECT_TRUE(g.joiner(k).IsMultiPlayerGame());
+  }
+  EXPECT_TRUE(g.master().IsMultiPlayerMaster());
+}
+
+TEST(Session, SeedPointsWalkTheSharedSeedsAndWrapAfterTheLast) {
+  Game g(1);
+  ASSERT_TRUE(g.Start());
+  MultiPlayer& j = g.joiner(1);
+  j.StartRandSeed();
+  EXPECT_EQ(j.SeedIndex(), 0);
+  for (int k = 0; k < 99; ++k) j.NextRandSeed("test", k);
+  EXPECT_EQ(j.SeedIndex(), 99);
+  j.NextRandSeed("test", 99);
+  EXPECT_EQ(j.SeedIndex(), 0);
+  // Outside a network game the seed operations do nothing.
+  MultiPlayer alone;
+  alone.apply_to_game = false;
+  alone.NextRandSeed("test", 1);
+  EXPECT_EQ(alone.SeedIndex(), 0);
+}
+
+TEST(Session, SyncPointsInARowCompleteOnEveryMachineInTheSameOrder) {
+  struct Case {
+    const char* name;
+    int joiners;
+    std::vector<int> points;
+    host::NetFaults faults;
+  };
+  const Case cases[] = {
+      {"two machines", 1, {7, 0, 1, 9, 10, 2}, {}},
+      {"three machines", 2, {7, 0, 1, 3, 4, 4, 6, 8}, {}},
+      {"the same point twice (two battles meet at 4)", 2, {4, 4, 4}, {}},
+      {"the walk's last slot (9 + 33)", 1, {42, 9, 42}, {}},
+      {"lossy: drops, duplicates, reordering", 2, {7, 0, 1, 2, 3}, {0.2, 0.1, 0.1, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g(c.joiners, 7, c.faults);
+    ASSERT_TRUE(g.Start());
+    const auto seen = pass(g, c.points);
+    for (int k = 0; k < g.size(); ++k) EXPECT_EQ(seen[k], c.points) << "machine " << k;
+    for (auto& p : g.players) EXPECT_TRUE(p->IsMultiPlayerGame());
+  }
+}
+
+TEST(Session, AJoinerLookingWithoutWaitSeesNoGoUntilTheMasterHasEveryone) {
+  Game g(2);
+  ASSERT_TRUE(g.Start());
+  int missing_first = -1, joiner_look = -1;
+  g.Run([&](int k) {
+    MultiPlayer& p = *g.players[k];
+    if (k == 0) {
+      p.StartSync(3);
+      missing_first = p.CheckSync(3, false, false);
+      p.CheckSync(3, true, false);
+    } else if (k == 1) {
+      p.StartSync(3);
+      joiner_look = p.CheckSync(3, false, false);
+      p.CheckSync(3, true, false);
+    } else {
+      p.Transport().Sleep(3000);
+      p.StartSync(3);
+      p.CheckSync(3, true, false);
+    }
+  });
+  EXPECT_GE(missing_first, 1);
+  EXPECT_EQ(joiner_look, 2);
+}
+
+TEST(Session, TwoJoinersRacingForOneRealmAgreeOnOneWinner) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    Game g(2, seed);
+    ASSERT_TRUE(g.Start());
+    int got[3] = {-1, -1, -1};
+    g.Run([&](int k) {
+      MultiPlayer& p = *g.players[k];
+      if (k == 0) {
+        got[0] = p.DoMultiRealmStuff(3, 1);
+      } else {
+        got[k] = p.DoMultiRealmStuff(5, 1);
+      }
+      p.StartSync(7);
+      p.CheckSync(7, true, false);
+    });
+    EXPECT_EQ(got[0], 1);
+    EXPECT_EQ(got[1] + got[2], 1) << "exactly one joiner holds realm 5";
+    const int32_t winner = g.master().RealmPlayerId(5);
+    ASSERT_NE(winner, -1);
+    for (auto& p : g.players) {
+      EXPECT_EQ(p->RealmPlayerId(5), winner);
+      EXPECT_EQ(p->RealmPlayerId(3), static_cast<int32_t>(g.master().MyPlayerId()));
+    }
+    const int loser = got[1] ? 2 : 1;
+    EXPECT_EQ(g.master().RealmOfPlayer(g.joiner(loser).MyPlayerId()), NO_REALM);
+    EXPECT_FALSE(g.master().AllPlayersHaveRealms());
+  }
+}
+
+TEST(Session, AJoinerThatFallsSilentLeavesItsRealmToTheComputerAtTheNextSyncEverywhere) {
+  Game g(2);
+  ASSERT_TRUE(g.Start());
+  g.Run([&](int k) { g.players[k]->DoMultiRealmStuff(2 + k, 1); });
+  const uint32_t gone = g.joiner(2).MyPlayerId();
+  ASSERT_EQ(g.master().RealmPlayerId(4), static_cast<int32_t>(gone));
+  std::vector<std::string> left[2];
+  for (int k = 0; k < 2; ++k)
+    g.players[k]->on_player_left = [&left, k](const char* name, int realm) {
+      left[k].push_back(std::string(name) + " " + std::to_string(realm));
+    };
+  int32_t holder_after[2] = {0, 0};
+  std::atomic<bool> stop{false}, master_done{false};
+  g.net.run({[&] {
+               MultiPlayer& p = g.master();
+               for (int n : {0, 1, 2}) {
+                 p.StartSync(n);
+                 p.CheckSync(n, true, false);
+               }
+               holder_after[0] = p.RealmPlayerId(4);
+               master_done = true;
+               while (!stop) {
+                 p.LookForMessages(1);
+                 p.Transport().Sleep(50);
+               }
+             },
+             [&] {
+               MultiPlayer& p = g.joiner(1);
+               for (int n : {0, 1, 2}) {
+                 p.StartSync(n);
+                 p.CheckSync(n, true, false);
+               }
+               holder_after[1] = p.RealmPlayerId(4);
+               while (!master_done) {
+                 p.LookForMessages(1);
+                 p.Transport().Sleep(50);
+               }
+               stop = true;
+             },
+             [&] {
+               // Killed: it never speaks again.
+               g.joiner(2).Transport().Sleep(1);
+             }});
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(holder_after[k], -1) << "machine " << k;
+    ASSERT_EQ(left[k].size(), 1u) << "machine " << k << ": " << left[k][0] << " / " << left[k].back();
+    EXPECT_EQ(left[k][0], "Joiner 2 4");
+    EXPECT_TRUE(g.players[k]->IsMultiPlayerGame());
+  }
+}
+
+TEST(Session, TheMastersDepartureEndsTheJoinersWaitAndGame) {
+  Game g(1);
+  ASSERT_TRUE(g.Start());
+  bool ended = false;
+  g.joiner(1).on_game_ended = [&] { ended = true; };
+  int32_t result = -1;
+  uint64_t waited = 0;
+  g.net.run({[&] { g.master().Finalize(1); },
+             [&] {
+               MultiPlayer& p = g.joiner(1);
+               const uint64_t t0 = g.net.now_ms();
+               p.StartSync(6);
+               result = p.CheckSync(6, true, false);
+               waited = g.net.now_ms() - t0;
+             }});
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(g.joiner(1).IsMultiPlayerGame());
+  EXPECT_LT(waited, 30000u);
+}
+
+TEST(Session, TheMasterStoppedWithoutAWordEndsTheJoinersWaitWithinTheDepartureTime) {
+  Game g(1);
+  ASSERT_TRUE(g.Start());
+  bool ended = false;
+  g.joiner(1).on_game_ended = [&] { ended = true; };
+  uint64_t waited = 0;
+  g.net.run({[&] { /* stopped: silent from now on */ },
+             [&] {
+               MultiPlayer& p = g.joiner(1);
+               const uint64_t t0 = g.net.now_ms();
+               p.StartSync(6);
+               p.CheckSync(6, true, false);
+               waited = g.net.now_ms() - t0;
+             }});
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(g.joiner(1).IsMultiPlayerGame());
+  EXPECT_LT(waited, 40000u);
+}
+
+TEST(Session, RequestsReachTheRealmsHolderAndAnswersComeBack) {
+  Game g(1);
+  ASSERT_TRUE(g.Start());
+  g.Run([&](int k) { g.players[k]->DoMultiRealmStuff(k ? 6 : 2, 1); });
+  int32_t answer[4] = {};
+  int32_t answered = 0;
+  g.Run([&](int k) {
+    MultiPlayer& p = *g.players[k];
+    if (k == 0) {
+      const int32_t v[4] = {11, 12, 13, 14};
+      p.SendRequest(77, v, 6);
+      const uint64_t end = p.Transport().Now() + 10000;
+      while (!p.GetRequestAnswer(0, answer) && p.Transport().Now() < end) {
+        p.LookForMessages(1);
+        p.Transport().Sleep(20);
+      }
+      answered = p.GetRequestAnswer(0, answer);
+    } else {
+      const uint64_t end = p.Transport().Now() + 10000;
+      while (p.Request().incoming == 0 && p.Transport().Now() < end) {
+        p.LookForMessages(1);
+        p.Transport().Sleep(20);
+      }
+      EXPECT_EQ(p.Request().incoming, 77);
+      EXPECT_EQ(p.Request().values[3], 14);
+      const int32_t v[4] = {1, 2, 3, p.Request().values[0] + 1};
+      p.SendAnswer(0, v);
+    }
+  });
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(answer[3], 12);
+}
