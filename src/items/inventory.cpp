@@ -44,8 +44,10 @@ InventoryCursor FindRow(Inventory* inv, int row) {
   return c;
 }
 
+int g_local_only = 0;
+
 void SendRealmRequest(Inventory* inv, int32_t kind, int row, int count) {
-  if (!net_session().IsMultiPlayerGame()) return;
+  if (g_local_only > 0 || !net_session().IsMultiPlayerGame()) return;
   if (!g_access.table_index) return;
   const int i = g_access.table_index(inv->owner());
   if (i < 0 || i >= CHARACTER_TABLE_ENTRIES) return;
@@ -389,6 +391,9 @@ uint8_t AddItem(Inventory* inv, int row, int count, int broadcast) {
 uint8_t AddItemSilently(Inventory* inv, int row, int count) { return AddItemImpl(inv, row, count, 0, false); }
 
 uint8_t GiveItem(Inventory* inv, int row) { return AddItem(inv, row, UnitsFor(row), 1); }
+
+InventoryLocalOnly::InventoryLocalOnly() { ++g_local_only; }
+InventoryLocalOnly::~InventoryLocalOnly() { --g_local_only; }
 
 int CashInTreasure(Inventory* inv) {
   auto value = [](int row) -> int {

@@ -163,6 +163,16 @@ uint8_t AddItem(Inventory* inv, int row, int count, int broadcast);
 // would count its uses again).
 uint8_t AddItemSilently(Inventory* inv, int row, int count);
 uint8_t GiveItem(Inventory* inv, int row);
+// While one lives, additions stay on this machine: every machine of a
+// network game makes them itself (the initial inventories read from the
+// installation's files), so telling the others would add them twice.
+class InventoryLocalOnly {
+ public:
+  InventoryLocalOnly();
+  ~InventoryLocalOnly();
+  InventoryLocalOnly(const InventoryLocalOnly&) = delete;
+  InventoryLocalOnly& operator=(const InventoryLocalOnly&) = delete;
+};
 int CashInTreasure(Inventory* inv);
 
 // ---- equipping, using, removing ----

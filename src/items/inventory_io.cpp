@@ -60,6 +60,7 @@ std::vector<int> ParseInventoryLines(const std::string& text) {
 
 void LoadInitialInventory(Inventory* inv, int character, int32_t id) {
   Stifled quiet;
+  InventoryLocalOnly local;
   char name[40];
   std::snprintf(name, sizeof name, "scenes\\id%ld.inv", static_cast<long>(id));
   if (FILE* f = CachedFopen(name, "r")) {

@@ -1,6 +1,7 @@
 // The item pool, the inventories and the operations that change them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -565,6 +566,18 @@ TEST_F(Items, MessagesGoOutBeforeTheChangeAndReceiversDoNotEcho) {
   ApplyRemoteRemoveItem(1, 62);
   for (const std::string& e : g_events) EXPECT_EQ(e.rfind("req", 0), std::string::npos) << e;
   EXPECT_EQ(List(mine), (std::vector<std::pair<int, int>>{{62, 1}}));
+  // Every machine reads the initial inventories (and grants the spells of
+  // a level) itself: nothing of that goes out.
+  g_events.clear();
+  {
+    InventoryLocalOnly local;
+    GiveItem(mine, 64);
+    const int levels[2] = {1, 0};
+    GrantSpellsOfLevels(mine, levels);
+  }
+  for (const std::string& e : g_events) EXPECT_EQ(e.rfind("req", 0), std::string::npos) << e;
+  GiveItem(mine, 65);  // and afterwards a gift is told again
+  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "req 4096 1 65 1 1 to 99"), g_events.end());
   set_net_session(old);
 }
 
