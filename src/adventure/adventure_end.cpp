@@ -78,16 +78,6 @@ std::string member_name(const uint8_t* r) {
   return "";
 }
 
-void flash_item(int menu, int id) {
-  SetItemPressed(menu, id, 1);
-  RefreshMenus();
-  present_frame();
-  sound().wait_ticks(4);
-  SetItemPressed(menu, id, 0);
-  RefreshMenus();
-  present_frame();
-  sound().wait_ticks(4);
-}
 
 void full_resolution() {
   set_full_resolution();
@@ -156,7 +146,7 @@ void close_report(intptr_t word, bool victory) {
   const int menu = static_cast<int>(word >> 16), id = static_cast<int>(word & 0xFFFF);
   full_resolution();
   if (victory) MarkHoldingOfKind(AdventureLaunch.sSiteKey);
-  flash_item(menu, id);
+  FlashAdventureButton(menu, id);
   CloseMenu(menu);
   RefreshMenus();
   if (victory) ApplySiteKeyRewards(AdventureLaunch.sSiteKey, AdventureLaunch.bPartyRealm);
@@ -344,7 +334,7 @@ void SettlePartyUnits(int first_unit) {
 namespace {
 intptr_t confirm_end(intptr_t word, intptr_t data) {
   const int menu = static_cast<int>(word >> 16), id = static_cast<int>(word & 0xFFFF);
-  flash_item(menu, id);
+  FlashAdventureButton(menu, id);
   CloseMenu(MENU_CONFIRM);
   SetItemText(MENU_CONFIRM, 1, -1, 1);
   g_end_asked = true;
@@ -361,7 +351,7 @@ intptr_t confirm_end(intptr_t word, intptr_t data) {
 }
 
 intptr_t close_note(intptr_t word, intptr_t) {
-  flash_item(MENU_NOTE, static_cast<int>(word & 0xFFFF));
+  FlashAdventureButton(MENU_NOTE, static_cast<int>(word & 0xFFFF));
   CloseMenu(MENU_NOTE);
   RefreshMenus();
   return 0;

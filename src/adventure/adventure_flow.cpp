@@ -12,7 +12,10 @@
 #include "gamestate/site_screen.h"
 #include "gamestate/units.h"
 #include "platform/services/actors.h"
+#include "platform/display.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/sound.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -131,4 +134,13 @@ void AdventureFlow::OpenAdventureScenarios() { adventure::OpenAdventureScenarios
 AdventureFlow& adventure_flow() {
   static AdventureFlow flow;
   return flow;
+}
+
+void FlashAdventureButton(int menu, int id) {
+  for (int on = 1; on >= 0; --on) {
+    SetItemPressed(menu, id, on);
+    RefreshMenus();
+    present_frame();
+    sound().wait_ticks(4);
+  }
 }

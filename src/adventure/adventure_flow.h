@@ -113,3 +113,7 @@ class AdventureFlow : public CharacterAdventures {
 };
 
 AdventureFlow& adventure_flow();
+
+// The press of one of the adventure screens' buttons: drawn pressed, then
+// released, a few ticks each.
+void FlashAdventureButton(int menu, int id);

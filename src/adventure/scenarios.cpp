@@ -98,16 +98,6 @@ const uint8_t* member_record(const ScenarioPartyMember& m) {
   return m.handle >= 0 ? adventures().CharacterRecordBytes(m.handle) : nullptr;
 }
 
-void flash(int menu, int id) {
-  SetItemPressed(menu, id, 1);
-  RefreshMenus();
-  present_frame();
-  sound().wait_ticks(4);
-  SetItemPressed(menu, id, 0);
-  RefreshMenus();
-  present_frame();
-  sound().wait_ticks(4);
-}
 
 void put_item(int index, const MenuItem& item) {
   MenuDesc* d = menu_desc(MENU_SCENARIOS);
@@ -450,7 +440,7 @@ intptr_t ToggleScenarioMember(intptr_t k, intptr_t) {
 }
 
 intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
-  flash(MENU_SCENARIOS, static_cast<int>(word & 0xFFFF));
+  FlashAdventureButton(MENU_SCENARIOS, static_cast<int>(word & 0xFFFF));
   if (iMouseButton == 2) return 0;
   const ScenarioRecord& cur = AdventureScenarioTable[CurrentScenario % SCENARIOS];
   if (!SiteSceneExists(cur.site)) {
@@ -507,7 +497,7 @@ intptr_t paint_restart(intptr_t, intptr_t) {
 }  // namespace
 
 intptr_t AskRestartScenarios(intptr_t word, intptr_t) {
-  flash(MENU_SCENARIOS, static_cast<int>(word & 0xFFFF));
+  FlashAdventureButton(MENU_SCENARIOS, static_cast<int>(word & 0xFFFF));
   if (iMouseButton == 2) return 0;
   SetItemHandler(MENU_CONFIRM, 0, paint_restart, 0, 0);
   SetItemText(MENU_CONFIRM, 1, -1, 1);
@@ -520,7 +510,7 @@ intptr_t AskRestartScenarios(intptr_t word, intptr_t) {
 }
 
 intptr_t RestartScenarios(intptr_t word, intptr_t data) {
-  flash(MENU_CONFIRM, static_cast<int>(word & 0xFFFF));
+  FlashAdventureButton(MENU_CONFIRM, static_cast<int>(word & 0xFFFF));
   CloseMenu(MENU_CONFIRM);
   SetItemHandler(MENU_CONFIRM, 0, nullptr, 0, 0);
   if (data != 2) {

@@ -157,17 +157,6 @@ void lay_out_menu() {
     d->items[k] = MenuItem{.id = 3000 + k, .text = -1, .tooltip = -1};
 }
 
-// The press of a button: drawn pressed, then released.
-void flash(int menu, int id) {
-  SetItemPressed(menu, id, 1);
-  RefreshMenus();
-  present_frame();
-  sound().wait_ticks(4);
-  SetItemPressed(menu, id, 0);
-  RefreshMenus();
-  present_frame();
-  sound().wait_ticks(4);
-}
 
 int item_of(intptr_t word) { return static_cast<int>(word & 0xFFFF); }
 
@@ -427,7 +416,7 @@ intptr_t AdventureSiteRowClicked(intptr_t word, intptr_t) {
 
 intptr_t AdventureSiteScroll(intptr_t word, intptr_t data) {
   SiteChoiceState& s = SiteChoice;
-  flash(MENU_SITE_CHOICE, item_of(word));
+  FlashAdventureButton(MENU_SITE_CHOICE, item_of(word));
   const bool sites = data == 1 || data == 2;
   int32_t& scroll = sites ? s.siteScroll : s.candidateScroll;
   int32_t& lit = sites ? s.highlightedSite : s.highlightedCandidate;
@@ -505,7 +494,7 @@ bool RequestSiteScene(int first_unit, int site, int site_realm, int tier, int pa
 
 intptr_t LaunchAdventure(intptr_t word, intptr_t) {
   SiteChoiceState& s = SiteChoice;
-  flash(MENU_SITE_CHOICE, item_of(word));
+  FlashAdventureButton(MENU_SITE_CHOICE, item_of(word));
   if (iMouseButton == 2) return 0;
   const int entry = s.selectedSite >= 0 && s.selectedSite < SITE_ROWS ? s.sites[s.selectedSite] : -1;
   if (entry < 0) return 0;
@@ -565,7 +554,7 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
 }
 
 intptr_t LeaveAdventureSiteSelect(intptr_t word, intptr_t) {
-  flash(MENU_SITE_CHOICE, item_of(word));
+  FlashAdventureButton(MENU_SITE_CHOICE, item_of(word));
   if (iMouseButton == 2) return 0;
   close_screen();
   AdventureSiteListClosed(false);
