@@ -21,6 +21,7 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
 #include "platform/flc_writer.h"
 
@@ -28,6 +29,13 @@ namespace {
 
 constexpr uint8_t cube(int r, int g, int b) { return static_cast<uint8_t>(32 + r * 36 + g * 6 + b); }
 constexpr uint8_t grey(int level) { return static_cast<uint8_t>(level < 1 ? 1 : level > 31 ? 31 : level); }
+
+// A colour of the 3D scenes' palette ("level"), under which the things lying
+// in a scene are shown: the entry nearest to 0xRRGGBB.
+uint8_t col(uint32_t rgb) {
+  static const demo::Palette pal = demo::level_palette();
+  return demo::nearest(pal, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
+}
 
 constexpr int kSpriteW = 48, kSpriteH = 64;
 constexpr uint8_t kMarkerKind6 = 253;
@@ -100,26 +108,38 @@ demo::Canvas coins() {
   for (int row = 0; row < 3; ++row)
     for (int i = 0; i < 4 - row; ++i) {
       const int x = 4 + i * 5 + row * 2, y = 9 - row * 3;
-      disc(c, x, y, 2, cube(5, 4, 0));
-      c.set(x - 1, y - 1, cube(5, 5, 3));
+      disc(c, x, y, 2, col(0xd8a020));
+      c.set(x - 1, y - 1, col(0xfff0a0));
     }
   return c;
 }
 
 demo::Canvas potion() {
   demo::Canvas c(10, 16, 0);
-  disc(c, 5, 10, 4, cube(0, 3, 1));
-  c.rect(4, 2, 6, 6, cube(0, 3, 1));
-  c.rect(4, 0, 6, 2, cube(3, 2, 1));
-  c.set(3, 9, cube(3, 5, 4));
+  disc(c, 5, 10, 4, col(0x20a040));
+  c.rect(4, 2, 6, 6, col(0x20a040));
+  c.rect(4, 0, 6, 2, col(0x8a5a30));
+  c.set(3, 9, col(0xa0ffd0));
   return c;
 }
 
 demo::Canvas ring() {
   demo::Canvas c(12, 12, 0);
-  disc(c, 6, 7, 4, grey(12));
+  disc(c, 6, 7, 4, col(0x505058));
   disc(c, 6, 7, 2, 0);
-  disc(c, 6, 2, 2, cube(4, 5, 5));
+  disc(c, 6, 2, 2, col(0xc0f0ff));
+  return c;
+}
+
+// The adventure sites' quest chalice: a gold cup on a stem, a gem set in it.
+demo::Canvas chalice() {
+  demo::Canvas c(16, 22, 0);
+  disc(c, 8, 6, 6, col(0xd8a020));
+  c.rect(2, 0, 14, 5, 0);  // the rim: the upper half of the bowl cut away
+  c.rect(2, 5, 14, 6, col(0xfff0a0));
+  c.rect(7, 12, 9, 18, col(0xa07818));
+  c.rect(4, 19, 12, 21, col(0xd8a020));
+  c.set(8, 8, col(0xe02020));
   return c;
 }
 
@@ -218,6 +238,7 @@ DV_DEMO_STEP(60, "thing pictures") {
   demo::write_canvas(w, "things/PCX/OBJ228.pcx", coins());
   demo::write_canvas(w, "things/PCX/OBJ334.pcx", potion());
   demo::write_canvas(w, "things/PCX/OBJ359.pcx", ring());
+  demo::write_canvas(w, "things/PCX/OBJ387.pcx", chalice());
   for (int r : {0, 2, 4}) demo::write_canvas(w, std::string("things/PCX/SCOUTS") + kRotLetters[r] + ".pcx", scout(r));
 }
 
