@@ -14,6 +14,7 @@
 #include "platform/services/actors.h"
 #include "platform/display.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
 
@@ -88,6 +89,12 @@ void AdventureFlow::AdventureKey(int which) {
     case 4: {
       const AvatarRecord* a = g_party.leader >= 0 ? avatar_record(g_party.leader) : nullptr;
       if (a && a->id >= 1000 && a->id <= 2999) domain_services().ShowStatCard(a->id, a->realm);
+      break;
+    }
+    case 5: {
+      // The leader's inventory (a leader without a character opens nothing).
+      const AvatarRecord* a = g_party.leader >= 0 ? avatar_record(g_party.leader) : nullptr;
+      if (a && a->character != -1) items().ShowInventory(a->character);
       break;
     }
     default: break;

@@ -146,3 +146,24 @@ TEST(AdventureProgram, TwoScenarioAdventuresInARow) {
   else
     std::printf("kept %s\n", dir.c_str());
 }
+
+// In the site's scene, I opens the leader's inventory over the view, and
+// Esc gives the view back.
+TEST(AdventureProgram, IInTheSiteOpensTheLeadersInventory) {
+  const std::string dir = testkit::fresh_demo("dvadvinv");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  std::string out;
+  ASSERT_EQ(testkit::play_script(dir,
+                                 kToTheScene + "500 key 0x49\n501 keyup 0x49\n"  // I
+                                               "560 key 0x1B\n561 keyup 0x1B\n"  // Esc
+                                               "620 close\n",
+                                 "490:view.pcx,540:inventory.pcx,600:after.pcx", &out),
+            0)
+      << out;
+  const auto view = testkit::frame_pixels(dir + "/view.pcx"), inventory = testkit::frame_pixels(dir + "/inventory.pcx"),
+             after = testkit::frame_pixels(dir + "/after.pcx");
+  for (const auto* f : {&view, &inventory, &after}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(view, inventory, 124, 66, 516, 414), 20000) << "the inventory over the view";
+  EXPECT_LT(testkit::differing(view, after, 124, 66, 516, 414), 20000) << "the view back";
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
+}
