@@ -43,7 +43,9 @@ std::vector<std::string> shared_of(const std::string& out) {
   return v;
 }
 
-uint16_t base_port() { return static_cast<uint16_t>(30000 + (getpid() % 4000) * 8); }
+// Eight ports a test process, below the range the UDP tests take (20000 and
+// up), so that the two kinds running side by side never meet.
+uint16_t base_port() { return static_cast<uint16_t>(10000 + (getpid() % 1250) * 8); }
 
 Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& machines, int turns,
              const std::string& lossy = "") {
