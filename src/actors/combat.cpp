@@ -24,7 +24,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 const uint8_t* kind_row(int kind) { return ttype_row(kind); }
 int flag_c(int kind) {
   const uint8_t* r = kind_row(kind);
@@ -219,7 +218,7 @@ void UpdateMeleeInitiative(AvatarRecord* a) {
   if (a->engagement != 255) return;
   if (t->target != a->handle || t->state != AS_COMBAT) return GiveInitiative(a);
   if (t->engagement == 255) {
-    if (draw(2)) GiveInitiative(a);
+    if (game_rand_below(2)) GiveInitiative(a);
     else GiveInitiative(t);
   } else if (static_cast<int8_t>(t->engagement) <= 0) {
     GiveInitiative(a);
@@ -507,7 +506,7 @@ int DamageAvatar(AvatarRecord* v, int kind, int amount) {
   const int res = 100 - magic_resistance(r);
   if (res <= 0) return 1;
   int dice = 1;
-  for (int i = 0; i < amount / 128; ++i) dice += draw(6) + 1;
+  for (int i = 0; i < amount / 128; ++i) dice += game_rand_below(6) + 1;
   if (kind == 7 || kind == 10) dice /= 2;
   if (kind == 8 || kind == 9) dice /= 4;
   const int damage = res * dice / 100;

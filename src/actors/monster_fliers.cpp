@@ -14,7 +14,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 ThingRecord& body(const AvatarRecord* a) { return mythings[a->thing]; }
 bool in(int c, std::initializer_list<int> l) {
   for (int v : l)
@@ -579,7 +578,7 @@ void wyvern_air(AvatarRecord* a) {
   } else {
     a->set_bit(AB_FLYING, false);
     PlaceAvatarAtHeight(a, F);
-    SetAvatarSequence(a, draw(2) == 0 ? SEQ_ATTACK_B : SEQ_DEFEND, 2);
+    SetAvatarSequence(a, game_rand_below(2) == 0 ? SEQ_ATTACK_B : SEQ_DEFEND, 2);
   }
 }
 
@@ -608,7 +607,7 @@ void wyvern_ground(AvatarRecord* a) {
     ResolveAttack(a, a->target);
     a->set_bit(AB_FLYING, false);
     PlaceAvatarAtHeight(a, F);
-    SetAvatarSequence(a, draw(5) < 4 ? SEQ_ATTACK_B : SEQ_DEFEND, 2);
+    SetAvatarSequence(a, game_rand_below(5) < 4 ? SEQ_ATTACK_B : SEQ_DEFEND, 2);
   } else {
     a->state = AS_MOVING;
     SetAvatarSequence(a, SEQ_HOVER, 2);

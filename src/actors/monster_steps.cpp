@@ -18,7 +18,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
 ThingRecord& body(const AvatarRecord* a) { return mythings[a->thing]; }
 int32_t sector_special_at(int32_t x, int32_t y) {
@@ -117,8 +116,8 @@ void SettleAvatarOnFloor(AvatarRecord* a) {
 
 void MonsterPausedIdle(AvatarRecord* a) {
   if (IsAvatarOutOfAction(a)) return;
-  if (static_cast<uint32_t>(gameClock) - a->stateClock > static_cast<uint32_t>(600 + draw(100)))
-    SetAvatarSequence(a, draw(2) ? SEQ_IDLE : SEQ_STAND, 0);
+  if (static_cast<uint32_t>(gameClock) - a->stateClock > static_cast<uint32_t>(600 + game_rand_below(100)))
+    SetAvatarSequence(a, game_rand_below(2) ? SEQ_IDLE : SEQ_STAND, 0);
 }
 
 void MonsterResume(AvatarRecord* a) {
@@ -128,6 +127,7 @@ void MonsterResume(AvatarRecord* a) {
 }
 
 void FaceAvatarCamera(AvatarRecord* a) {
+  if (!dv::thing_slot_ok(a->thing)) return;
   ThingRecord& t = body(a);
   t.facing = static_cast<uint8_t>(approx_angle_to(t.x, t.y, camView.x >> 8, camView.y >> 8, 3));
 }
@@ -156,6 +156,7 @@ bool MonsterGreeting(AvatarRecord* a, int code) {
       return true;
     case 18: TurnToViewer(a); return true;
     case 19: {
+      if (!dv::thing_slot_ok(a->thing)) return true;
       ThingRecord& t = body(a);
       if (t.facing == (a->homeFacing & 255)) {
         a->state = AS_RESUME;
@@ -209,8 +210,8 @@ bool ChaseResearch(AvatarRecord* a) {
 void MonsterBounce(AvatarRecord* a, int result, int32_t wall, int speed, uint32_t mask) {
   int heading = MirrorHeading(body(a).facing, wall);
   if (a->lastMoveResult < 32 && (mask & (1u << a->lastMoveResult)) && a->stateCounter < 15) {
-    const bool sub = draw(2) != 0;
-    const int turn = draw(64);
+    const bool sub = game_rand_below(2) != 0;
+    const int turn = game_rand_below(64);
     heading = (heading + (sub ? -turn : turn)) & 255;
   }
   a->stateCounter = 0;
@@ -497,7 +498,7 @@ void AvatarThinkMonsterA(AvatarRecord* a, int code) {
 // ---- type 13, the wandering avatar ----
 namespace {
 void new_wander_goal(AvatarRecord* a) {
-  int32_t vx = draw(2000), vy = draw(2000);
+  int32_t vx = game_rand_below(2000), vy = game_rand_below(2000);
   rotate_vector(vx, vy, -body(a).facing);
   a->area.monster.wanderX = a->area.monster.homeX + vx;
   a->area.monster.wanderY = a->area.monster.homeY + vy;
@@ -529,7 +530,7 @@ void AvatarThinkWander(AvatarRecord* a, int code) {
     case 3: MonsterPausedIdle(a); return;
     case 4: MonsterResume(a); return;
     case 5: {
-      if (draw(5) == 3) new_wander_goal(a);
+      if (game_rand_below(5) == 3) new_wander_goal(a);
       const ThingRecord& t = body(a);
       const int32_t gx = a->area.monster.wanderX, gy = a->area.monster.wanderY;
       int32_t wall = 0, blocker = -1;

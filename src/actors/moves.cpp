@@ -19,7 +19,6 @@
 #include "platform/random.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 bool flier_kind(int kind) {
   const uint8_t* r = ttype_row(kind);
   return r && (r[offsetof(ThingKindRecord, flagA)] & 0x80);
@@ -81,8 +80,8 @@ int MoveAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_
   dist = dist > 0 ? dist - reach : dist + reach;
   int32_t ox = x - t.x, oy = y - t.y;
   if (reach > 2) {
-    const bool add = draw(2) != 0;
-    const int32_t spread = draw(reach - 1);
+    const bool add = game_rand_below(2) != 0;
+    const int32_t spread = game_rand_below(reach - 1);
     int32_t& axis = std::abs(ox) <= std::abs(oy) ? ox : oy;
     axis += add ? spread : -spread;
   }
@@ -200,7 +199,7 @@ void AvatarMeleeRound(AvatarRecord* a) {
         const AvatarRecord* t = avatar_record(a->target);
         int st;
         if (CurrentHitPoints(a) > 3 || !t || t->target != a->handle) st = advance();
-        else st = draw(2) ? advance() : 1;
+        else st = game_rand_below(2) ? advance() : 1;
         SetAvatarStance(a, st);
         SetCombatAnimation(a, st);
         GiveInitiative(a);

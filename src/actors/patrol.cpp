@@ -13,7 +13,6 @@
 #include "platform/random.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 
 bool flier_patroller(int kind) { return kind == 29 || kind == 123 || kind == 127 || kind == 139; }
 
@@ -214,8 +213,8 @@ void AvatarThinkPatrol(AvatarRecord* a, int code) {
     case 2: PauseAvatar(a); return;
     case 3:
       if (IsAvatarOutOfAction(a)) return;
-      if (static_cast<uint32_t>(gameClock) - a->stateClock > static_cast<uint32_t>(600 + draw(100)))
-        SetAvatarSequence(a, draw(2) ? SEQ_IDLE : SEQ_STAND, 0);
+      if (static_cast<uint32_t>(gameClock) - a->stateClock > static_cast<uint32_t>(600 + game_rand_below(100)))
+        SetAvatarSequence(a, game_rand_below(2) ? SEQ_IDLE : SEQ_STAND, 0);
       return;
     case 4:
       if (a->state == AS_PAUSED || a->state == AS_PAUSE_REQUEST) {

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 int sound_class(int kind) {
   const uint8_t* row = ttype_row(kind);
   return row ? row[offsetof(ThingKindRecord, soundClass)] : 0;
@@ -128,7 +127,7 @@ void DeathSoundOf(int c, int* id, int* range) {
 void PlayHurtSound(AvatarRecord* a) {
   const int c = sound_class(a->kind);
   int id = 0, range = 0;
-  HurtSoundOf(c, c == 3 ? draw(3) : 0, &id, &range);
+  HurtSoundOf(c, c == 3 ? game_rand_below(3) : 0, &id, &range);
   if (id) QueueSlotSound(a, id, range, 2);
 }
 
@@ -141,7 +140,7 @@ void PlayDeathSound(AvatarRecord* a) {
 void PlaySwingSound(AvatarRecord* a) {
   const int c = sound_class(a->kind);
   if (c == 3) {
-    if (draw(2) == 0) play_on(a, 20000, 9);
+    if (game_rand_below(2) == 0) play_on(a, 20000, 9);
     return;
   }
   if (c == 7 || c == 27) return play_on(a, 20410, 6);
@@ -159,13 +158,13 @@ void PlayHitSound(AvatarRecord* attacker, AvatarRecord* target) {
   const int c = sound_class(attacker->kind);
   if (c == 9 || c == 19) {
     static const int ids[3] = {10119, 10124, 10127}, ranges[3] = {5, 3, 4};
-    const int p = draw(3);
+    const int p = game_rand_below(3);
     return q(ids[p], ranges[p]);
   }
   const int w = weapon_type(attacker);
   if (w == 0) {
     static const int ids[4] = {10119, 10124, 10127, 10065}, ranges[4] = {5, 3, 4, 4};
-    const int p = draw(4);
+    const int p = game_rand_below(4);
     return q(ids[p], ranges[p]);
   }
   if (w == 2 || w == 3 || w == 19) return q(10081, 4);
@@ -179,7 +178,7 @@ void PlayHitSound(AvatarRecord* attacker, AvatarRecord* target) {
   }
   if (t == 8 || (t >= 14 && t <= 16)) return q(10065, 4);
   if (t == 1 || (t >= 9 && t <= 13) || t == 17) return q(10061, 4);
-  if (draw(2) == 0) return q(10069, 12);
+  if (game_rand_below(2) == 0) return q(10069, 12);
   const int col0 = adventures().WeaponTable(w).column0;
   if (col0 == 1 || col0 == 2) {
     q(10010, 15);
@@ -198,6 +197,6 @@ void PlayMissSound(AvatarRecord* attacker, AvatarRecord* target) {
   const int t = armour_type(target);
   if (t == 0 || t == 8 || (t >= 14 && t <= 16)) return;
   if (t == 1 || (t >= 9 && t <= 13) || t == 17) return q(10065, 4);
-  if (draw(2) == 0) q(10025, 5);
+  if (game_rand_below(2) == 0) q(10025, 5);
   else q(10045, 16);
 }

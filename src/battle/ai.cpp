@@ -10,8 +10,7 @@
 #include "platform/random.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
-bool chance(int n) { return draw(n) == 0; }
+bool chance(int n) { return game_rand_below(n) == 0; }
 int sign(int v) { return (v > 0) - (v < 0); }
 bool open_cell(int row, int col) { return CellInGrid(row, col) && !CellBlocked(row, col) && CellEmptyBothSides(row, col); }
 
@@ -79,10 +78,10 @@ void BattleUnitAI(AvatarRecord* u) {
   if (chance(k + 1)) return;
   if (AIAdvance(u)) return;
   if (AIApproach(u)) return;
-  int d = draw(2);
+  int d = game_rand_below(2);
   if (b.row == 0) d = -d;
   int e = 0;
-  if (d == 0) e = draw(3) - 1;
+  if (d == 0) e = game_rand_below(3) - 1;
   if (d == -1) StepRowUp(0, u->handle);
   else if (d == 1) StepRowDown(0, u->handle);
   else if (e == 1) StepColRight(0, u->handle);

@@ -13,7 +13,6 @@
 #include "platform/random.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 bool cavalry(int cls) { return cls == 8 || cls == 9 || cls == 22; }
 bool infantry_4_5_12_13(int cls) { return cls == 4 || cls == 5 || cls == 12 || cls == 13; }
 bool missile_troop(int cls) { return cls == 15 || cls == 16 || cls == 17; }
@@ -131,7 +130,7 @@ void ResolveSpellHit(AvatarRecord* u) {
   int code = u->hitAmount;
   CombatSeen = 1;
   const int r = LeaderMagicResistance(u);
-  if (r != 0 && draw(r + 1) != 0) code = 0;
+  if (r != 0 && game_rand_below(r + 1) != 0) code = 0;
   if (u->hitKind != -1 && u->hitKind >= 0 && u->hitKind < TTYPE_ROWS) {
     const uint8_t flags = TTypes[u->hitKind].flagB;
     static const uint8_t bits[3] = {KB_PERSON_OR_BEAST, KB_PLASM, KB_UNDEAD};

@@ -13,10 +13,9 @@
 #include "platform/services/sound.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 void nothing_picked(AvatarRecord*) {}
 uint32_t now() { return static_cast<uint32_t>(gameClock); }
-uint32_t next_gesture() { return now() + 20 + static_cast<uint32_t>(draw(20)); }
+uint32_t next_gesture() { return now() + 20 + static_cast<uint32_t>(game_rand_below(20)); }
 
 bool at_slot(const AvatarRecord* t) {
   if (!dv::thing_slot_ok(t->thing)) return true;
@@ -56,10 +55,10 @@ void gesture(AvatarRecord* t) {
     t->state = AS_MOVING;
     return;
   }
-  if (!at_slot(t) && draw(3) == 0) t->state = AS_MOVING;
+  if (!at_slot(t) && game_rand_below(3) == 0) t->state = AS_MOVING;
   if (now() <= f.gestureClock) return;
   f.gestureClock = next_gesture();
-  switch (draw(4)) {
+  switch (game_rand_below(4)) {
     case 0: SetAvatarSequence(t, SEQ_DEFEND, 2); break;
     case 1: face(t, f.formFacing + 32); break;
     case 2: face(t, f.formFacing - 32); break;
@@ -101,7 +100,7 @@ void fighting(AvatarRecord* t) {
     }
   }
   if (!IsSequenceDone(t)) return;
-  switch (draw(4)) {
+  switch (game_rand_below(4)) {
     case 0: SetAvatarSequence(t, SEQ_ATTACK_A, 2); break;
     case 1: {
       const uint8_t c = t->kind >= 0 && t->kind < TTYPE_ROWS ? TTypes[t->kind].flagC : 0;
@@ -112,7 +111,7 @@ void fighting(AvatarRecord* t) {
     default: break;
   }
   static const int clash[6][2] = {{10000, 10}, {10010, 15}, {0, 0}, {10038, 7}, {10045, 16}, {10104, 1}};
-  const int s = draw(66);
+  const int s = game_rand_below(66);
   if (s < 6 && clash[s][0]) BattleSound(clash[s][0], clash[s][1], -3);
 }
 

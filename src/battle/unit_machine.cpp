@@ -19,7 +19,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 void nothing_picked(AvatarRecord*) {}
 void inspect_unit(AvatarRecord* a) {
   BattlePanelMode = 2;
@@ -144,7 +143,7 @@ void ready(AvatarRecord* a) {
   a->lastStepClock = static_cast<uint32_t>(gameClock);
   b.missileReadyTime = b.magicReadyTime = BattleClock + BattleTimeUnit;
   b.nextAttackTime = BattleClock + 2 * BattleTimeUnit + BattleTimeUnit * ((BattleSpeedFactor + 1) / 2) +
-                     draw(BattleTimeUnit);
+                     game_rand_below(BattleTimeUnit);
   SetAvatarSequence(a, SEQ_STAND, 2);
   a->attackerCount = 0;
   FormTroopers(a);
@@ -446,7 +445,7 @@ void Rout(int unit, bool announce, bool with_sound) {
   BattleUnitArea& b = a->area.battle;
   if (announce) {
     const int m = GetUnitTypeCol6(b.unitType);
-    if (draw(4 - m) == 0) {
+    if (game_rand_below(4 - m) == 0) {
       BattleSound(8080, 0, -2);
       return;
     }

@@ -26,7 +26,6 @@
 #include "platform/services/domain_screen.h"
 
 namespace {
-int draw(int n) { return static_cast<int>((static_cast<int64_t>(game_rand() & 0x7FFF) * n) >> 15); }
 const int16_t* trooper_slots(const AvatarRecord* u) {
   if (!u || u->area.battle.troopers < 0) return nullptr;
   return static_cast<const int16_t*>(MemDeref(u->area.battle.troopers));
@@ -106,7 +105,7 @@ int MakeBattleUnits(int first_unit) {
     std::snprintf(name, sizeof name, "%sB%s%s", "UI\\", MapSymbolNames[symbol], ".PCX");
     b.cardPicture = static_cast<int16_t>(GetResource(name));
     SetUnitTypeByIcon(a, icon);
-    const int32_t x = 1000 - draw(2000);
+    const int32_t x = 1000 - game_rand_below(2000);
     const int32_t y = IsHomeArmyAvatar(a) ? -2500 : 2500;
     if (dv::thing_slot_ok(a->thing)) {
       mythings[a->thing].set_flag(TW_HIDDEN, true);
@@ -178,7 +177,7 @@ void FormTroopers(AvatarRecord* a) {
     std::memset(&t->area.trooper, 0, sizeof(t->area.trooper));
     t->area.trooper.leaderUnit = a->handle;
     s[i] = t->handle;
-    if (dv::thing_slot_ok(t->thing)) mythings[t->thing].scale = static_cast<uint8_t>(110 - draw(20));
+    if (dv::thing_slot_ok(t->thing)) mythings[t->thing].scale = static_cast<uint8_t>(110 - game_rand_below(20));
   }
 }
 
@@ -293,7 +292,7 @@ int KillTrooper(AvatarRecord* a, int cause) {
     b.pendingLosses = 0;
     return 0;
   }
-  const int i = draw(live);
+  const int i = game_rand_below(live);
   AvatarRecord* t = avatar_record(s[i]);
   if (t) {
     if (AvatarRecord* tt = trooper_record(t->target)) {
@@ -353,7 +352,7 @@ void MarchOffGrid(AvatarRecord* a) {
     b.row = -1;
   }
   b.col = 2;
-  b.cellX = 1000 - draw(2000);
+  b.cellX = 1000 - game_rand_below(2000);
   b.deployed = 0;
   a->state = AS_MOVING;
   b.pendingAction = 0;
@@ -362,7 +361,7 @@ void MarchOffGrid(AvatarRecord* a) {
 
 bool RallyCheck(AvatarRecord* a) {
   const int m = GetUnitTypeCol6(a->area.battle.unitType);
-  return draw(4 - m) < 1;
+  return game_rand_below(4 - m) < 1;
 }
 
 int UnitTerrain(const AvatarRecord* a) {

@@ -8,6 +8,8 @@ constexpr int RAND_MAX15 = 0x7FFF;
 
 // Next value 0..32767.
 int game_rand();
+// One draw scaled to 0..n-1 (n >= 1): the next value times n, over 32768.
+int game_rand_below(int n);
 void game_srand(uint32_t seed);
 // The generator's current state (tests and saved diagnostics).
 uint32_t game_rand_state();
