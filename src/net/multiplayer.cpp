@@ -98,6 +98,8 @@ void MultiPlayer::Reset() {
   std::fill(std::begin(departure_seen_), std::end(departure_seen_), false);
   std::fill(std::begin(announced_), std::end(announced_), NO_PLAYER_ID);
   start_mode_ = 0;
+  sync_waiting_ = -1;
+  go_taken_ = -1;
   master_id_ = NO_PLAYER_ID;
   transport_.last_error = 0;
   ping_enabled_ = false;
@@ -828,6 +830,14 @@ int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
       }
       sync_flags_[n][slot] = 1;
       sync_numbers_[n][slot] = number;
+      // The master's GO completes the point this machine waits in as it is
+      // taken, not when the wait looks next: what comes after it in the
+      // same poll was sent after the point.
+      if (n == iMPS_SYNC_GO && !master_flag_ && sync_waiting_ >= 0 && FromMaster(sender)) {
+        const int point = sync_waiting_;
+        SyncCompleted(point);
+        go_taken_ = point;
+      }
       if (fVerbose)
         LogLineF("MulPlay::HandleSpecialMessage - recording sync message.  OurID:%ld  FromID:%ld  SyncNum:%ld  "
                  "MsgNum:%lx",
@@ -994,6 +1004,8 @@ void MultiPlayer::StartSync(int n) {
   ping_enabled_ = false;
   ClearSyncRow(iMPS_SYNC_GO);
   ClearSyncRow(n);
+  sync_waiting_ = n;
+  go_taken_ = -1;
   const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
   while (!SendSyncTo(n, master)) {
     if (!IsMultiPlayerGame()) return;
@@ -1004,6 +1016,8 @@ void MultiPlayer::StartSync(int n) {
 }
 
 void MultiPlayer::SyncCompleted(int n) {
+  sync_waiting_ = -1;
+  go_taken_ = -1;
   ++syncs_completed_;
   ReleaseDeparted();
   if (on_sync_complete) on_sync_complete(n);
@@ -1040,12 +1054,15 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     }
     ClearSyncRow(n);
     if (fVerbose) LogLineF("   CheckSync - Master, received all sync %d", n);
+    // The point is complete here, before the GO goes out: while the GO
+    // waits for its acknowledgements the poll runs, and the first machines
+    // released may already send what they do after the point.
+    SyncCompleted(n);
     while (!SendSyncAll(iMPS_SYNC_GO)) {
       if (!IsMultiPlayerGame()) return 0;
       LogLineF("   CheckSync - Master, send GO for sync %d Failed!", n);
       if (!WaitStep(PollInterval())) return 0;
     }
-    SyncCompleted(n);
     // The others are on their way. No second GO naming the point follows:
     // only the GO releases a waiting machine, and a late second one could
     // only land in the next sync point.
@@ -1064,12 +1081,13 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     if (!IsMultiPlayerGame()) return 0;
     const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
     const int ms = transport_.SlotOf(master);
-    if (ms >= 0 && GetSyncFlag(iMPS_SYNC_GO, ms)) {
+    if (go_taken_ >= 0 || (ms >= 0 && GetSyncFlag(iMPS_SYNC_GO, ms))) {
       if (fVerbose) LogLineF("   CheckSync - FOUND iMPS_SYNC_GO for masterindex %d.", ms);
       ping_enabled_ = true;
       ClearSyncRow(iMPS_SYNC_GO);
       ClearSyncRow(n);
-      SyncCompleted(n);
+      if (go_taken_ < 0) SyncCompleted(n);
+      go_taken_ = -1;
       break;
     }
     if (!wait) return 2;

@@ -278,6 +278,10 @@ class MultiPlayer : public GenericMultiPlayer {
   BattleMessageQueue battles_;
   uint64_t dropped_[static_cast<int>(NetDrop::Count)] = {};
   uint64_t syncs_completed_ = 0;
+  // The sync point a non-master waits in (-1: none), and the point its
+  // master's GO completed while the wait was not looking (-1: none).
+  int sync_waiting_ = -1;
+  int go_taken_ = -1;
   int in_poll_ = 0;
 };
 

@@ -4,6 +4,7 @@
 // departures of a joiner and of the master, chat and requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -105,6 +106,64 @@ TEST(Session, AJoinerLookingWithoutWaitSeesNoGoUntilTheMasterHasEveryone) {
   });
   EXPECT_GE(missing_first, 1);
   EXPECT_EQ(joiner_look, 2);
+}
+
+// A point is complete on every machine before anything sent after it is
+// taken there: on a joiner the GO completes it as it is taken, though the
+// wait looks later (a point looked at once a frame); on the master it is
+// complete before the GO goes out, though the GO's acknowledgements are
+// waited for while the first machines released already send.
+TEST(Session, APointIsCompleteBeforeWhatAnyMachineSendsAfterItIsTaken) {
+  {
+    SCOPED_TRACE("the master sends after the point; the joiner looks late");
+    Game g(1);
+    ASSERT_TRUE(g.Start());
+    MultiPlayer& j = g.joiner(1);
+    const int master_slot = j.Transport().SlotOf(g.master().MyPlayerId());
+    int at_point = -1;
+    j.on_sync_complete = [&](int) { at_point = j.DoneFlag(master_slot); };
+    std::atomic<bool> sent{false};
+    g.Run([&](int k) {
+      MultiPlayer& p = *g.players[k];
+      p.StartSync(4);
+      if (k == 0) {
+        p.CheckSync(4, true, false);
+        p.SendDone();
+        sent = true;
+        return;
+      }
+      // Frames pass (each polls) before the wait looks again.
+      while (!sent) {
+        p.LookForMessages(1);
+        p.Transport().Sleep(50);
+      }
+      for (int f = 0; f < 10; ++f) {
+        p.LookForMessages(1);
+        p.Transport().Sleep(50);
+      }
+      p.CheckSync(4, true, false);
+    });
+    EXPECT_EQ(at_point, 0);
+    EXPECT_EQ(j.DoneFlag(master_slot), 1);
+  }
+  {
+    SCOPED_TRACE("a joiner sends after the point while another is slow to take the GO");
+    Game g(2);
+    ASSERT_TRUE(g.Start());
+    MultiPlayer& m = g.master();
+    const int first_slot = m.Transport().SlotOf(g.joiner(1).MyPlayerId());
+    int at_point = -1;
+    m.on_sync_complete = [&](int) { at_point = m.DoneFlag(first_slot); };
+    g.Run([&](int k) {
+      MultiPlayer& p = *g.players[k];
+      p.StartSync(4);
+      if (k == 2) p.Transport().Sleep(3000);  // busy: the GO waits unacknowledged
+      p.CheckSync(4, true, false);
+      if (k == 1) p.SendDone();
+    });
+    EXPECT_EQ(at_point, 0);
+    EXPECT_EQ(m.DoneFlag(first_slot), 1);
+  }
 }
 
 TEST(Session, TwoJoinersRacingForOneRealmAgreeOnOneWinner) {
