@@ -37,6 +37,7 @@ int16_t BattleChoice = 0;
 int32_t fBattleChoiceWait = 0;
 int32_t fBattleResultWait = 0;
 int32_t ArrivalSyncIndex = 0;
+int32_t fFieldBattleStarted = 0;
 int32_t fTutorialBattle = 0;
 
 namespace {
@@ -352,6 +353,7 @@ int home_battle(int u, int J, int R, int P) {
     BattleSceneVariant = -1;
     BattleSceneRealm = R;
     scenes().QueueSceneLoad(scene, -1, 1);
+    fFieldBattleStarted = 1;
     domain_screen().InitDomainTurn(0);
     BattleResultPending = 1;
     return 1;
@@ -867,6 +869,7 @@ void reset_arrival_state() {
   BattleChoice = 0;
   fBattleChoiceWait = fBattleResultWait = 0;
   ArrivalSyncIndex = 0;
+  fFieldBattleStarted = 0;
   fTutorialBattle = 0;
   g_saved_result_menu.clear();
 }

@@ -31,8 +31,12 @@ extern int32_t BattleResultPending;
 extern int16_t BattleChoice;
 extern int32_t fBattleChoiceWait;
 extern int32_t fBattleResultWait;
-// Sync points after battles in a network game are 9 + this (0..3).
+// Sync points after battles in a network game are 9 + this (0..3); the
+// machine back from a field battle meets the others at the same number.
 extern int32_t ArrivalSyncIndex;
+// A field battle scene was queued; the domain screen's return from it
+// clears it.
+extern int32_t fFieldBattleStarted;
 // Set by the tutorial's battle set-up; the withdrawal clears it.
 extern int32_t fTutorialBattle;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gamestate/admin.h"
+#include "gamestate/arrival.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
@@ -486,6 +487,16 @@ void InitDomainTurn() {
   OpenMenu(MENU_DOMAIN);
   if (home_valid() && ActingRegent == 0) ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
   svc().WithdrawLosingUnit(1);
+  // 14. Back from a field battle, this machine meets the others at the
+  // number they wait at for its battle (one index for both, so that after
+  // battles of different machines they still meet).
+  if (fFieldBattleStarted) {
+    fFieldBattleStarted = 0;
+    if (svc().IsMultiPlayerGame()) {
+      svc().Sync(9 + ArrivalSyncIndex);
+      ArrivalSyncIndex = (ArrivalSyncIndex + 1) % 4;
+    }
+  }
 }
 
 // ---- legality of moves ----

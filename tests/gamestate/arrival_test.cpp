@@ -408,6 +408,7 @@ TEST_F(Arrival, TheHomeRealmChoosesRetreatOrAnAutomaticBattle) {
   EXPECT_EQ(BattleArmies.home, u);
   EXPECT_EQ(BattleArmies.enemy, j);
   EXPECT_EQ(BattleResultPending, 1);
+  EXPECT_EQ(fFieldBattleStarted, 1);  // the screen's return meets the others
   EXPECT_TRUE(LiveUnit(u) && LiveUnit(j));
 }
 

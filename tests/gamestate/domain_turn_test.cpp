@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gamestate/rules_level.h"
+#include "gamestate/arrival.h"
 #include "gamestate/admin.h"
 #include "gamestate/advisors.h"
 #include "gamestate/domain_draw.h"
@@ -63,6 +64,11 @@ struct Recorder : DomainServices {
   }
   intptr_t (*defeat_paint)(intptr_t, intptr_t) = nullptr;
   bool CanEnterProvince(int, int, int) override { return may_enter; }
+  // A network game's sync points, met at once.
+  bool network = false;
+  std::vector<int> syncs;
+  bool IsMultiPlayerGame() override { return network; }
+  void Sync(int point) override { syncs.push_back(point); }
   int PlaySound(int id, int, int) override {
     sounds.push_back(id);
     return 1;
@@ -373,6 +379,39 @@ TEST_F(DomainScreen, EntryBringsTheScreenUpInTheAdministrationAndTwiceTakesItDow
   EXPECT_EQ(fDomainScreen, 1);
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);  // a return from a scene
   EXPECT_EQ(iPanelWidthTarget, 144);
+}
+
+// Back from a field battle of a network game, the machine that fought meets
+// the others at 9 + the battles' index, the number they wait at for it, and
+// the index advances as theirs does; other returns meet nobody.
+TEST_F(DomainScreen, BackFromAFieldBattleInANetworkGameTheMachineMeetsTheOthersAtTheBattlesNumber) {
+  struct Case {
+    const char* name;
+    bool network, battle;
+    int index;
+    std::vector<int> syncs;
+    int index_after;
+  } const cases[] = {
+      {"network game, field battle", true, true, 2, {11}, 3},
+      {"the index wraps after 12", true, true, 3, {12}, 0},
+      {"network game, another scene", true, false, 1, {}, 1},
+      {"single-player field battle", false, true, 1, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec.network = c.network;
+    rec.syncs.clear();
+    ArrivalSyncIndex = c.index;
+    InitDomainTurn();  // down for the scene
+    fFieldBattleStarted = c.battle ? 1 : 0;
+    InitDomainTurn();  // back
+    EXPECT_EQ(fDomainScreen, 1);
+    EXPECT_EQ(rec.syncs, c.syncs);
+    EXPECT_EQ(ArrivalSyncIndex, c.index_after);
+    EXPECT_EQ(fFieldBattleStarted, 0);
+  }
+  rec.network = false;
+  dv::reset_arrival_state();
 }
 
 TEST_F(DomainScreen, AMissingPanelPictureIsFatal) {
