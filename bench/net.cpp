@@ -171,7 +171,9 @@ void BM_SyncPoint(benchmark::State& state) {
     p->Transport().SetPort(port);
     p->LoadTransport(0);
     p->Transport().EnumProviders(nullptr, nullptr);
-    p->Transport().SelectProvider(0);
+    // The loopback provider: the host's listening address is the one its
+    // answers come from, which a joiner checks.
+    p->Transport().SelectProvider(1);
     p->Config().provider_chosen = 1;
     p->Config().max_players = 8;
     mp.push_back(std::move(p));
@@ -197,8 +199,11 @@ void BM_SyncPoint(benchmark::State& state) {
     });
   MultiPlayer& m = *mp[0];
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (m.Transport().OccupiedSlots() < n && std::chrono::steady_clock::now() < until) m.Transport().Sleep(10);
-  if (m.Transport().OccupiedSlots() < n) {
+  // Every joiner admitted on both sides: a joiner that was not would leave
+  // the master waiting out the departure time at the first point.
+  while ((m.Transport().OccupiedSlots() < n || joined < n) && std::chrono::steady_clock::now() < until)
+    m.Transport().Sleep(10);
+  if (m.Transport().OccupiedSlots() < n || joined < n) {
     state.SkipWithError("the joiners did not come");
   } else {
     for (auto& p : mp) p->StartSession();
