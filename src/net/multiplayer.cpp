@@ -539,7 +539,13 @@ int32_t MultiPlayer::LookForMessages(int32_t handle_claims) {
       return 0;
     }
     if (state_ == 2) return 0;
-    if (h.type >= 1 && h.type <= 25) {
+    if (h.type >= 1 && h.type <= 25 && transport_.SlotOf(h.sender) < 0) {
+      // From a player without a slot (one that left or was told to leave):
+      // taken, acknowledged (it is not sent again) and dropped here; taking
+      // it as a game message would wait for another of its type in vain.
+      transport_.ReceiveMessages(0, 1, 1);
+      Drop(NetDrop::NoSlot, h.type, h.sender);
+    } else if (h.type >= 1 && h.type <= 25) {
       if (fVerbose && (h.type == MSG_SYNC || h.type == MSG_UNIT))
         LogLineF("MulPlay::LookForMessages - receiving %s message.  OurID:%ld  FromID:%ld  MsgNum:%lx",
                  h.type == MSG_SYNC ? "SYNC" : "UNIT", static_cast<long>(transport_.MyId()),

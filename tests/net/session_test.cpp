@@ -319,3 +319,80 @@ TEST(Session, RequestsReachTheRealmsHolderAndAnswersComeBack) {
   EXPECT_EQ(answered, 1);
   EXPECT_EQ(answer[3], 12);
 }
+
+// A player that stays away from a sync point while its machine still
+// answers: after 180 s the master sends it one more GO; 240 s after that it
+// is told to leave and the point completes without it at once (its last
+// messages, from a player without a slot, hold up no poll). A player that
+// pings the master meanwhile is waited for as long as it takes.
+TEST(Session, APlayerAwayFromASyncPointGetsAGoAfter180SecondsAndIsToldToLeave240SecondsLater) {
+  struct Case {
+    const char* name;
+    bool pings;
+    uint64_t arrives_ms;  // when the late player starts the point (0: never)
+  } const cases[] = {
+      {"silent: one more GO, then told to leave", false, 0},
+      {"pinging: waited for until it comes", true, 500000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g(2);
+    ASSERT_TRUE(g.Start());
+    pass(g, {0});  // a first point: the joiners' pings are on from here
+    MultiPlayer& late = g.joiner(2);
+    std::vector<std::string> left;
+    uint64_t left_at = 0, start0 = 0;
+    g.master().on_player_left = [&](const char* name, int) { left.push_back(name); left_at = g.net.now_ms() - start0; };
+    const int master_slot = late.Transport().SlotOf(g.master().MyPlayerId());
+    uint64_t start = 0, master_done = 0, go_seen = 0;
+    std::atomic<bool> done{false};
+    g.net.run({[&] {
+                 MultiPlayer& p = g.master();
+                 start = start0 = g.net.now_ms();
+                 p.StartSync(1);
+                 p.CheckSync(1, true, false);
+                 master_done = g.net.now_ms() - start;
+                 done = true;
+               },
+               [&] {
+                 MultiPlayer& p = g.joiner(1);
+                 p.StartSync(1);
+                 p.CheckSync(1, true, false);
+                 while (!done && p.State() == 3) {
+                   p.LookForMessages(1);
+                   p.Transport().Sleep(200);
+                 }
+               },
+               [&] {
+                 // Busy elsewhere: it answers messages (and pings) but does
+                 // not come to the point.
+                 while (!done && late.State() == 3) {
+                   if (c.arrives_ms && g.net.now_ms() - start >= c.arrives_ms) {
+                     late.StartSync(1);
+                     late.CheckSync(1, true, false);
+                     break;
+                   }
+                   late.LookForMessages(1);
+                   if (c.pings) late.PingMyMaster();
+                   if (!go_seen && master_slot >= 0 && late.GetSyncFlag(iMPS_SYNC_GO, master_slot))
+                     go_seen = g.net.now_ms() - start;
+                   late.Transport().Sleep(200);
+                 }
+               }});
+    if (c.pings) {
+      EXPECT_EQ(go_seen, 0u);
+      EXPECT_TRUE(left.empty());
+      EXPECT_GE(master_done, c.arrives_ms);
+      EXPECT_TRUE(late.IsMultiPlayerGame());
+    } else {
+      EXPECT_GE(go_seen, 180000u);
+      EXPECT_LT(go_seen, 190000u);
+      EXPECT_GE(left_at, 420000u);
+      EXPECT_LT(left_at, 425000u);
+      EXPECT_LT(master_done, left_at + 5000) << "left at " << left_at;
+      EXPECT_EQ(left, std::vector<std::string>{"Joiner 2"}) << left_at;
+      EXPECT_FALSE(late.IsMultiPlayerGame());
+    }
+    EXPECT_TRUE(g.joiner(1).IsMultiPlayerGame());
+  }
+}
