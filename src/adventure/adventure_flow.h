@@ -91,6 +91,10 @@ class AdventureFlow : public CharacterAdventures {
   bool LaunchPartyAdventure(int head, int site_realm, int tier, int party_realm, int holding) override;
   void EndAdventure(int flag) override;
   int CreateCombatRecord() override;
+  void FreeCombatRecord() override;
+  void BeginCombatPhase() override;
+  void EndCombatPhase() override;
+  void HoldCombatTimers() override;
   void EnterCombatIfHostiles() override;
   void CreatePartyTrail() override;
   void FreePartyTrail() override;
