@@ -144,6 +144,20 @@ void AdventureFlow::ShowNotePanel(int text) { adventure::ShowNotePanel(text); }
 void AdventureFlow::ClearScenarioSelection() { adventure::ClearScenarioSelection(); }
 void AdventureFlow::OpenAdventureScenarios() { adventure::OpenAdventureScenarios(); }
 
+void AdventureFlow::SetCombatOptions(int combat_mode, int speed, int manual, int percent) {
+  combat::SetShowPercent(percent);
+  combat::SetTurnBased(combat_mode == 0);
+  combat::SetCombatSpeed(speed);
+  combat::SetAutoPlacement(manual == 0);
+}
+void AdventureFlow::SetCombatMenuOn(int on) { combat::SetCombatMenuOn(on); }
+int AdventureFlow::IsCombatMenuOn() { return combat::IsCombatMenuOn(); }
+bool AdventureFlow::UseMemberQuickSlot(int avatar, int slot) {
+  if (!fInCombatMode || combat::SlotOfMember(avatar) < 0) return false;
+  combat::UseMemberQuickSlot(avatar, slot);
+  return true;
+}
+
 AdventureFlow& adventure_flow() {
   static AdventureFlow flow;
   return flow;

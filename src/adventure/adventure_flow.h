@@ -114,6 +114,11 @@ class AdventureFlow : public CharacterAdventures {
   bool ScenariosAvailable() override { return true; }
   void ClearScenarioSelection() override;
   void OpenAdventureScenarios() override;
+  // The adventure combat mode's options and the inventory screen's use.
+  void SetCombatOptions(int combat_mode, int speed, int manual, int percent) override;
+  void SetCombatMenuOn(int on) override;
+  int IsCombatMenuOn() override;
+  bool UseMemberQuickSlot(int avatar, int slot) override;
 };
 
 AdventureFlow& adventure_flow();

@@ -76,6 +76,13 @@ void SetCombatMenuOn(int value);
 // Option 4 (0 turn-based), option 5 (speed 1..10), option 11's flag.
 void SetTurnBased(int turn_based);
 void SetCombatSpeed(int speed);
+// Option 6: the camera director chooses its placement itself (1) or keeps
+// the view the player had (0).
+void SetAutoPlacement(int on);
+// Option 14: the panels show chances to hit as percentages (1) or as the
+// number to roll (0).
+void SetShowPercent(int on);
+int ShowPercent();
 
 int CreateCombatRecord();
 void FreeCombatRecord();
@@ -184,6 +191,9 @@ int RefreshMemberSlot(int slot);
 // The hit-point bar's filled height in a bar of the height (clamped; 0 for
 // a full value of 0 or less).
 int HitPointBarHeight(int hit_points, int full_hit_points, int height);
+// A character's armour class as the panels show it: its own (or the
+// override when lower), its adjustment and its dexterity's, within -10..10.
+int EffectiveArmourClass(const uint8_t* record);
 // The slot shown by a member avatar (-1 none).
 int SlotOfMember(int avatar);
 // The member of the current slot (null when empty).

@@ -26,6 +26,7 @@ namespace {
 uint8_t g_saved_view_mode = 0;
 int32_t g_free_look = 0;
 int32_t g_last_facing = 0, g_last_x = 0, g_last_y = 0;
+int32_t g_auto_placement = 1;
 
 int32_t level_trace(int32_t x, int32_t y, int32_t z, int32_t sector, int32_t direction, int32_t distance,
                     int32_t* reached) {
@@ -127,6 +128,8 @@ void take_subject(AvatarRecord* a) {
 }
 }  // namespace
 
+void SetAutoPlacement(int on) { g_auto_placement = on ? 1 : 0; }
+
 void set_placement_trace(PlacementTrace trace) { g_trace = trace ? trace : level_trace; }
 
 int32_t SubjectRadius(const AvatarRecord* subject) {
@@ -202,7 +205,8 @@ void StartCombatCamera(int) {
   g_saved_view_mode = SceneViewMode;
   SceneViewMode = 2;
   AvatarRecord* cur = CurrentMember();
-  if (cur && cur->behaviourType == 4 && cur->area.member.pendingQuickSlot != 255) {
+  if ((cur && cur->behaviourType == 4 && cur->area.member.pendingQuickSlot != 255) || !g_auto_placement) {
+    if (!cur) return;
     take_subject(cur);
     combatCamera.frames = 0;
     g_free_look = 0;

@@ -61,8 +61,14 @@ const BarItem kBar[] = {
 };
 
 void flash_bar(int id) {
-  if (!IsMenuOpen(MENU_COMBAT_BAR)) return;
-  FlashAdventureButton(MENU_COMBAT_BAR, id);
+  if (!IsPanelOpen(MENU_COMBAT_BAR)) return;
+  for (int on = 1; on >= 0; --on) {
+    SetItemPressed(MENU_COMBAT_BAR, id, on);
+    fRedrawPanels = 1;
+    RedrawPanels();
+    present_frame();
+    sound().wait_ticks(4);
+  }
 }
 
 // Prologue steps 1 and 2: false when a right click showed the help or the
@@ -166,11 +172,13 @@ intptr_t quick_key(intptr_t n, intptr_t) { return UseQuickSlotItem(0, n); }
 void SetUpCommandBar() {
   for (const BarItem& b : kBar) {
     SetItemKind(MENU_COMBAT_BAR, b.id, ITEM_PICTURE);
-    SetItemPos(MENU_COMBAT_BAR, b.id, b.x, 464);
+    SetItemPos(MENU_COMBAT_BAR, b.id, b.x, 0);
     SetItemSize(MENU_COMBAT_BAR, b.id, b.w, 16);
     SetItemPicture(MENU_COMBAT_BAR, b.id, b.plain);
     SetItemAltPicture(MENU_COMBAT_BAR, b.id, b.lit);
     SetItemText(MENU_COMBAT_BAR, b.id, b.text, 221);
+    // The strip is 16 pixels high: its labels take the small font.
+    SetItemFlags(MENU_COMBAT_BAR, b.id, MF_FONT0);
     if (MenuItem* it = find_item(MENU_COMBAT_BAR, b.id)) it->alt_colour = 31;
   }
   SetItemHandler(MENU_COMBAT_BAR, 4, CommandEndAdventure, 0, 0);

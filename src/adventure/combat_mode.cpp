@@ -55,6 +55,12 @@ void SetTurnBased(int turn_based) {
   fTurnBased = turn_based ? 1 : 0;
   fCommandBarDirty = 1;
 }
+namespace {
+int32_t g_show_percent = 1;
+}
+void SetShowPercent(int on) { g_show_percent = on ? 1 : 0; }
+int ShowPercent() { return g_show_percent; }
+
 void SetCombatSpeed(int speed) {
   const int delay = 10 - speed;
   if (delay >= 0 && delay <= 9) cCombatDelay = static_cast<uint8_t>(delay);
@@ -91,9 +97,9 @@ void leave_mode() {
     set_view_margins(r->savedMargins[0], r->savedMargins[1], r->savedMargins[2], r->savedMargins[3]);
   }
   ClearMemberSlots();
-  CloseMenu(MENU_COMBAT_BAR);
+  ClosePanel(MENU_COMBAT_BAR);
   if (sSecondPanel != -1) {
-    CloseMenu(sSecondPanel);
+    ClosePanel(sSecondPanel);
     sSecondPanel = -1;
   }
   pop_region_layer();
@@ -166,17 +172,20 @@ void EnterCombatMode() {
   const int members = g_party.memberCount;
   sSecondPanel = -1;
   if (members == 1 || members == 3) {
-    OpenMenu(MENU_COMBAT_FILL);
+    SetItemKind(MENU_COMBAT_FILL, 0, ITEM_PICTURE);
+    SetItemPos(MENU_COMBAT_FILL, 0, 320, 404);
+    SetItemSize(MENU_COMBAT_FILL, 0, 320, 60);
+    OpenPanel(MENU_COMBAT_FILL);
     sSecondPanel = MENU_COMBAT_FILL;
   }
   SetUpCommandBar();
-  OpenMenu(MENU_COMBAT_BAR);
+  OpenPanel(MENU_COMBAT_BAR);
   RefreshCommandBar();
   // The panels' top: the first item of menu 18 (or 20 for a party of up
   // to two), laid out by the member slots.
   int x = 0, y = members >= 3 ? 344 : 404;
   const int first = members >= 3 ? MENU_PANEL_FOUR : MENU_PANEL_TWO;
-  if (IsMenuOpen(first)) GetItemPos(first, 0, &x, &y);
+  if (IsPanelOpen(first)) GetItemPos(first, 0, &x, &y);
   if (fChatShown) {
     set_view_margins(0, 0, 64, 480 - y);
   } else {

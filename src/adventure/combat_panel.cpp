@@ -1,6 +1,7 @@
 // The member panels of the Combat Menu: four slots on menus 18 to 25 (two
 // families: 22-25 with the second attack and four quick slots, 18-21 with
 // six), the current slot, change detection and painting.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "platform/input.h"
+#include "platform/services/adventures.h"
 #include "platform/services/items.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
@@ -89,17 +91,38 @@ void lay_out(int menu) {
   for (const Place& p : places) {
     SetItemKind(menu, p.id, ITEM_TEXT);
     SetItemFlags(menu, p.id, MF_NO_TEXT);
-    SetItemPos(menu, p.id, fx + p.x, fy + p.y);
+    SetItemPos(menu, p.id, p.x, p.y);
     SetItemSize(menu, p.id, p.w, p.h);
     SetItemHandler(menu, p.id, p.handler, p.data, 0);
     SetItemTooltip(menu, p.id, p.tooltip);
   }
 }
 
+// An item's rectangle on the screen (the menus keep the items relative to
+// the frame and give their places on the screen).
+void item_rect(int menu, int id, int* x, int* y, int* w = nullptr, int* h = nullptr) {
+  int iw = 0, ih = 0;
+  GetItemPos(menu, id, x, y);
+  GetItemSize(menu, id, &iw, &ih);
+  if (w) *w = iw;
+  if (h) *h = ih;
+}
+
 int effective_hit_points(const uint8_t* r) {
   const int hp = CharacterField16(r, charrec::HIT_POINTS);
   const int sum = hp + static_cast<int8_t>(r[charrec::ADJUST + charrec::ADJ_HIT_POINTS]);
   return hp != 0 && sum < 0 ? 1 : sum;
+}
+
+constexpr int8_t kDexterityArmour[26] = {0,  5,  5,  4,  3,  2,  1,  0,  0,  0,  0,  0,  0,
+                                         0,  0,  -1, -2, -3, -4, -4, -4, -5, -5, -5, -6, -6};
+
+int effective_dexterity(const uint8_t* r) {
+  int v = r[charrec::ABILITIES + 1];
+  if (v != 0) v = std::clamp(v + static_cast<int8_t>(r[charrec::ADJUST + 1]), 1, 25);
+  const int o = static_cast<int8_t>(r[charrec::OVERRIDE + 1]);
+  if (o != 0 && ((o < 11 && o <= v) || (o >= 11 && v < o))) v = o;
+  return std::clamp(v, 0, 25);
 }
 
 bool shows_state(const AvatarRecord* a, int state) {
@@ -127,8 +150,7 @@ void paint_slot(int slot) {
   const int menu = s.menu;
   int x = 0, y = 0, w = 0, h = 0;
   // The hit-point bar.
-  GetItemPos(menu, 2, &x, &y);
-  GetItemSize(menu, 2, &w, &h);
+  item_rect(menu, 2, &x, &y, &w, &h);
   fill_rect(x, y, w, h, 1);
   const int full = CharacterField16(r, charrec::FULL_HIT_POINTS);
   const int bar = HitPointBarHeight(effective_hit_points(r), full, h);
@@ -137,8 +159,7 @@ void paint_slot(int slot) {
     fill_rect(x, y + h - bar, w, bar, percent > 50 ? 197 : percent > 25 ? 151 : 125);
   }
   // The portrait.
-  GetItemPos(menu, 1, &x, &y);
-  GetItemSize(menu, 1, &w, &h);
+  item_rect(menu, 1, &x, &y, &w, &h);
   blit_picture(slot == iCurrentSlot ? "ui\\CMBFLD1B.PCX" : "ui\\CMBFLD1A.PCX", x, y, w, h);
   if (TTypes && a->kind >= 0 && a->kind < TTYPE_ROWS) {
     char stem[16] = {0};
@@ -160,42 +181,70 @@ void paint_slot(int slot) {
                             {8, 5, "ui\\CMBATK4B.PCX", "ui\\CMBATK4A.PCX"}};
   for (const Button& b : buttons) {
     if (b.id >= 7 && (!family_second(menu) || !second_attack_kind(a))) continue;
-    GetItemPos(menu, b.id, &x, &y);
+    item_rect(menu, b.id, &x, &y);
     blit_picture(fighting && stance == b.stance ? b.lit : b.plain, x, y, 25, 18);
   }
-  GetItemPos(menu, 9, &x, &y);
+  item_rect(menu, 9, &x, &y);
   if (fTurnBased)
     blit_picture(shows_state(a, 11) ? "ui\\CMBFALBB.PCX" : "ui\\CMBFALBA.PCX", x, y, 25, 18);
   else
     blit_picture(shows_state(a, AS_DEFENDING) ? "ui\\CMBDFNDB.PCX" : "ui\\CMBDFNDA.PCX", x, y, 25, 18);
   // The status lines.
   const std::string name = member_name(a, r);
-  const int ac = static_cast<int8_t>(r[charrec::ARMOUR_CLASS]) + static_cast<int8_t>(r[charrec::ADJUST + charrec::ADJ_ARMOUR_CLASS]);
-  SetFont(3);
-  GetItemPos(menu, 3, &x, &y);
-  PrintTextArgs(x, y, 31, text_or(2252, "%s  AC %ld  HP %ld"),
-                {dv::FormatArg(name.c_str()), dv::FormatArg(static_cast<long>(ac < -10 ? -10 : ac > 10 ? 10 : ac)),
-                 dv::FormatArg(static_cast<long>(effective_hit_points(r)))});
-  GetItemPos(menu, 4, &x, &y);
   const AvatarRecord* t = avatar_record(a->target);
   const uint8_t* tr = t ? avatar_character(t) : nullptr;
   const std::string tname = tr ? member_name(t, tr) : std::string();
+  SetFont(3);
+  item_rect(menu, 3, &x, &y);
+  if (a->state == AS_COMBAT && t) {
+    int n = ToHitNumber(a->handle, t->handle);
+    const bool percent = ShowPercent() != 0;
+    if (percent) n = n < 2 ? 2 : n > 20 ? 20 : n;
+    PrintTextArgs(x, y, 31, text_or(stance == 4 || stance == 5 ? 2265 : 2266, "%s %ld"),
+                  {dv::FormatArg(text_or(percent ? 2260 : 2261, "")),
+                   dv::FormatArg(static_cast<long>(percent ? 105 - 5 * n : n))});
+  } else {
+    PrintTextArgs(x, y, 31, text_or(2252, "%s   AC %ld   HP %ld"),
+                  {dv::FormatArg(name.c_str()), dv::FormatArg(static_cast<long>(EffectiveArmourClass(r))),
+                   dv::FormatArg(static_cast<long>(effective_hit_points(r)))});
+  }
+  item_rect(menu, 4, &x, &y);
   switch (a->state) {
     case AS_MOVING: case AS_DEFENDING: case 11:
       if (tr)
         PrintTextArgs(x, y, 31, text_or(a->state == AS_MOVING ? 2258 : a->state == AS_DEFENDING ? 2255 : 2257, "%s"),
-                      {dv::FormatArg(tname.c_str()), dv::FormatArg(static_cast<long>(static_cast<int8_t>(tr[charrec::ARMOUR_CLASS])))});
+                      {dv::FormatArg(tname.c_str()), dv::FormatArg(static_cast<long>(EffectiveArmourClass(tr)))});
       break;
     case AS_COMBAT:
       if (tr) {
-        PrintTextArgs(x, y, 31, text_or(2256, "%s"), {dv::FormatArg(tname.c_str())});
+        int lo = 0, hi = 0;
+        adventures().MeleeDamageRange(a->character, t->character, t->kind, &lo, &hi);
+        if (stance == 4 || stance == 5) hi *= 2;
+        const int result = a->hitAmount;
+        if (result > 0)
+          PrintTextArgs(x, y, 31, text_or(2262, "%ld-%ld %ld"),
+                        {dv::FormatArg(static_cast<long>(lo)), dv::FormatArg(static_cast<long>(hi)),
+                         dv::FormatArg(static_cast<long>(result))});
+        else
+          PrintTextArgs(x, y, 31, text_or(result == 0 ? 2263 : 2256, "%ld-%ld"),
+                        {dv::FormatArg(static_cast<long>(lo)), dv::FormatArg(static_cast<long>(hi))});
       } else {
         PrintText(x, y, text_or(2269, ""), 31);
       }
       break;
-    case AS_SPECIAL:
-      if (a->hitAmount > 0) PrintTextArgs(x, y, 31, text_or(2267, "%ld"), {dv::FormatArg(static_cast<long>(a->hitAmount))});
+    case AS_SPECIAL: {
+      const uint8_t q = a->behaviourType == 4 ? a->area.member.pendingQuickSlot : 255;
+      const int idx = q < 6 ? s.shownQuick[q] : -1;
+      const ItemInstance* it = idx >= 1 ? ItemInstanceOf(idx) : nullptr;
+      if (it && it->row > 0 && it->row < ITEM_ROWS) {
+        const int kind = ItemCatalogue[it->row].thingKind;
+        const char* item = TTypes && kind >= 0 && kind < TTYPE_ROWS ? text_or(kind_row_text(TTypes[kind]), "") : "";
+        PrintTextArgs(x, y, 31, text_or(2264, "%s"), {dv::FormatArg(item)});
+      } else if (a->hitAmount > 0) {
+        PrintTextArgs(x, y, 31, text_or(2267, "%ld"), {dv::FormatArg(static_cast<long>(a->hitAmount))});
+      }
       break;
+    }
     case AS_DEAD: PrintTextArgs(x, y, 31, text_or(2253, "%s"), {dv::FormatArg(name.c_str())}); break;
     case AS_DISABLED: PrintTextArgs(x, y, 31, text_or(2254, "%s"), {dv::FormatArg(name.c_str())}); break;
     default: PrintText(x, y, text_or(2259, ""), 31); break;
@@ -207,7 +256,7 @@ void paint_slot(int slot) {
     const int idx = s.shownQuick[i];
     const ItemInstance* it = idx >= 0 ? ItemInstanceOf(idx) : nullptr;
     if (!it || it->row <= 0 || it->row >= ITEM_ROWS) continue;
-    GetItemPos(menu, 10 + i, &x, &y);
+    item_rect(menu, 10 + i, &x, &y);
     const bool pending = a->behaviourType == 4 && a->area.member.pendingQuickSlot == i;
     char pic[64];
     std::snprintf(pic, sizeof pic, "UI\\INVNICON\\%s_%s.PCX", ItemCatalogue[it->row].icon, pending ? "B" : "A");
@@ -256,6 +305,16 @@ void restore_member_remap(AvatarRecord* a, bool clear_selected) {
   }
 }
 }  // namespace
+
+int EffectiveArmourClass(const uint8_t* r) {
+  if (!r) return 10;
+  int ac = static_cast<int8_t>(r[charrec::ARMOUR_CLASS]);
+  const int o = static_cast<int8_t>(r[charrec::OVERRIDE + 7]);
+  if (o != 0 && o < ac) ac = o;
+  ac += static_cast<int8_t>(r[charrec::ADJUST + charrec::ADJ_ARMOUR_CLASS]);
+  ac += kDexterityArmour[effective_dexterity(r)];
+  return std::clamp(ac, -10, 10);
+}
 
 int HitPointBarHeight(int hit_points, int full_hit_points, int height) {
   if (full_hit_points <= 0 || height <= 0 || hit_points <= 0) return 0;
