@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actors/avatars.h"
+#include "adventure/adventure_flow.h"
 #include "adventure/combat.h"
 #include "adventure/combat_camera.h"
 #include "adventure/party.h"
@@ -22,6 +23,8 @@
 #include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
+#include "items/inventory.h"
+#include "platform/services/items.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
@@ -359,6 +362,35 @@ TEST_F(CombatMode, PickingTheActorItselfOrAMissileClearsItsTarget) {
   }
   m->thing = monster->thing = missile->thing = -1;
   mythings = saved;
+}
+
+// The inventory screen's use in an adventure: through the member's use
+// slot; an item without use flags is used at once while exploring.
+class QuickItems : public NullItems {
+ public:
+  std::vector<std::pair<int, int>> used;
+  int GetQuickSlot(int, int slot) override { return slot == 6 ? 3 : -1; }
+  void UseQuickSlot(int character, int slot) override { used.push_back({character, slot}); }
+};
+
+TEST_F(CombatMode, TheInventoryScreensUseGoesThroughTheUseSlotOfAShownMember) {
+  QuickItems items;
+  set_items(&items);
+  ResetItemPool();
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(7);
+  m->character = 5;
+  AvatarRecord* stranger = avatar(7);
+  stranger->character = 6;
+  combat::EnterCombatMode();
+  ASSERT_EQ(combat::SlotOfMember(m->handle), 0);
+  EXPECT_FALSE(adventure_flow().UseMemberQuickSlot(stranger->handle, 6));
+  EXPECT_TRUE(adventure_flow().UseMemberQuickSlot(m->handle, 6));
+  ASSERT_EQ(items.used.size(), 1u);
+  EXPECT_EQ(items.used[0], std::make_pair(5, 6));
+  EXPECT_EQ(m->hitAmount, -1);
+  combat::LeaveCombatMode();
+  set_items(nullptr);
 }
 
 // ---- panels ----
