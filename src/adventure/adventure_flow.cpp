@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actors/avatars.h"
+#include "adventure/combat.h"
 #include "adventure/party.h"
 #include "adventure/scenarios.h"
 #include "engine3d/scene.h"
@@ -53,10 +54,11 @@ bool AdventureFlow::LaunchPartyAdventure(int head, int site_realm, int tier, int
 
 void AdventureFlow::EndAdventure(int flag) { adventure::EndAdventure(flag); }
 
-int AdventureFlow::CreateCombatRecord() {
-  lAdventureTreasure = lTreasureItems = 0;
-  return 1;
-}
+int AdventureFlow::CreateCombatRecord() { return combat::CreateCombatRecord(); }
+void AdventureFlow::FreeCombatRecord() { combat::FreeCombatRecord(); }
+void AdventureFlow::BeginCombatPhase() { combat::BeginCombatPhase(); }
+void AdventureFlow::EndCombatPhase() { combat::EndCombatPhase(); }
+void AdventureFlow::HoldCombatTimers() { combat::HoldCombatTimers(); }
 
 void AdventureFlow::EnterCombatIfHostiles() {
   // Every figure of the party's units walks with the party, whether or not
@@ -71,6 +73,7 @@ void AdventureFlow::EnterCombatIfHostiles() {
     if (!a) continue;
     ::AddPartyMember(avatar, a->thing, a->bit(AB_FLYING), nullptr);
   }
+  combat::EnterCombatModeIfWanted();
 }
 
 void AdventureFlow::CreatePartyTrail() { ::CreatePartyTrail(viewer); }
@@ -78,13 +81,16 @@ void AdventureFlow::FreePartyTrail() { ::FreePartyTrail(); }
 void AdventureFlow::StepPartyTrail() { ::StepPartyTrail(viewer); }
 void AdventureFlow::SettlePartyUnits(int first_unit) { adventure::SettlePartyUnits(first_unit); }
 
-void AdventureFlow::PartyExploreFrame() { adventure::RunPendingEnd(); }
-void AdventureFlow::CombatPhaseFrame() { adventure::RunPendingEnd(); }
+void AdventureFlow::PartyExploreFrame() { combat::PartyExploreFrame(); }
+void AdventureFlow::CombatPhaseFrame() { combat::CombatPhaseFrame(); }
 
 bool AdventureFlow::AnyPartyMemberActive() { return AnyPartyMember(is_active) != 0; }
 
 void AdventureFlow::AdventureKey(int which) {
   switch (which) {
+    case 0: combat::CombatMenuOffKey(); break;
+    case 1: combat::CombatMenuOnKey(); break;
+    case 2: combat::ToggleCombatKey(); break;
     case 3: adventure::ConfirmEndAdventure(); break;
     case 4: {
       const AvatarRecord* a = g_party.leader >= 0 ? avatar_record(g_party.leader) : nullptr;
@@ -137,6 +143,20 @@ int AdventureFlow::PartyCarriesThing(int kind) { return ::PartyCarriesThing(kind
 void AdventureFlow::ShowNotePanel(int text) { adventure::ShowNotePanel(text); }
 void AdventureFlow::ClearScenarioSelection() { adventure::ClearScenarioSelection(); }
 void AdventureFlow::OpenAdventureScenarios() { adventure::OpenAdventureScenarios(); }
+
+void AdventureFlow::SetCombatOptions(int combat_mode, int speed, int manual, int percent) {
+  combat::SetShowPercent(percent);
+  combat::SetTurnBased(combat_mode == 0);
+  combat::SetCombatSpeed(speed);
+  combat::SetAutoPlacement(manual == 0);
+}
+void AdventureFlow::SetCombatMenuOn(int on) { combat::SetCombatMenuOn(on); }
+int AdventureFlow::IsCombatMenuOn() { return combat::IsCombatMenuOn(); }
+bool AdventureFlow::UseMemberQuickSlot(int avatar, int slot) {
+  if (!fInCombatMode || combat::SlotOfMember(avatar) < 0) return false;
+  combat::UseMemberQuickSlot(avatar, slot);
+  return true;
+}
 
 AdventureFlow& adventure_flow() {
   static AdventureFlow flow;

@@ -91,6 +91,10 @@ class AdventureFlow : public CharacterAdventures {
   bool LaunchPartyAdventure(int head, int site_realm, int tier, int party_realm, int holding) override;
   void EndAdventure(int flag) override;
   int CreateCombatRecord() override;
+  void FreeCombatRecord() override;
+  void BeginCombatPhase() override;
+  void EndCombatPhase() override;
+  void HoldCombatTimers() override;
   void EnterCombatIfHostiles() override;
   void CreatePartyTrail() override;
   void FreePartyTrail() override;
@@ -110,6 +114,11 @@ class AdventureFlow : public CharacterAdventures {
   bool ScenariosAvailable() override { return true; }
   void ClearScenarioSelection() override;
   void OpenAdventureScenarios() override;
+  // The adventure combat mode's options and the inventory screen's use.
+  void SetCombatOptions(int combat_mode, int speed, int manual, int percent) override;
+  void SetCombatMenuOn(int on) override;
+  int IsCombatMenuOn() override;
+  bool UseMemberQuickSlot(int avatar, int slot) override;
 };
 
 AdventureFlow& adventure_flow();

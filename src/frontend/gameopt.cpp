@@ -7,7 +7,9 @@
 #include "platform/bytes.h"
 #include "platform/display.h"
 #include "platform/paths.h"
+#include "platform/services/adventures.h"
 #include "platform/services/sound.h"
+#include "ui/popups.h"
 #include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
 
@@ -142,6 +144,11 @@ void ApplyGameOptions() {
   else
     lRulesLevelWord &= 0x1FF;
   iVictoryScore = 300 + 100 * o.cDifficulty;
+  // The adventure combat mode: its rules, pace and camera, and the view
+  // size (0: no Combat Menu; 1..5: the menu with value - 1 shrink steps).
+  adventures().SetCombatOptions(o.lCombatMode, o.sCombatSpeed, o.lManualTargeting, o.lShowPercent);
+  adventures().SetCombatMenuOn(o.sViewShrink > 0 ? 1 : 0);
+  iViewSteps = o.sViewShrink > 0 ? o.sViewShrink - 1 : 0;
 }
 
 void EncodeGameOptions(uint8_t out[GAMEOPT_FILE_SIZE]) {

@@ -18,7 +18,9 @@
 #include "ui/text.h"
 #include "ui/regions.h"
 #include "platform/services/sound.h"
+#include "platform/services/adventures.h"
 #include "platform/services/net_session.h"
+#include "ui/popups.h"
 
 int32_t iOptionsPage = OPTIONS_FIRST_PAGE;
 
@@ -221,6 +223,9 @@ intptr_t OpenOptionsPanel(intptr_t, intptr_t) {
     return 0;
   }
   lShowPercentPanel = GameOptions.lShowPercent;
+  // The view size as the player left it with [ and ] in an adventure.
+  if (const int menu = adventures().IsCombatMenuOn(); menu >= 0)
+    GameOptions.sViewShrink = static_cast<int16_t>(menu ? GetViewSteps() + 1 : 0);
   g_saved_music = GameOptions.sMusicVolume;
   g_saved_effects = GameOptions.sSoundVolume;
   for (int i = 0; i < GAME_OPTION_COUNT; ++i) StepOption(i, 0);

@@ -5,6 +5,7 @@
 #include "engine3d/geometry.h"
 #include "engine3d/things.h"
 #include "platform/mem.h"
+#include "platform/services/adventures.h"
 #include "platform/services/net_session.h"
 #include "platform/strtable.h"
 #include "ui/popups.h"
@@ -499,8 +500,11 @@ uint32_t UseItemAtCursor(InventoryCursor& c) {
   Inventory* inv = c.inventory;
   if (!ItemsDomainScreenUp() && !ItemsFieldBattleRunning()) {
     // In an adventure the use goes to the member's combat action through
-    // the use slot; without a party nobody stands in the scene.
-    return ITEM_REFUSED;
+    // the use slot; a character not in the scene uses nothing.
+    const int avatar = adventures().CharacterAvatar(inv->owner());
+    if (avatar < 0) return ITEM_REFUSED;
+    inv->set_slot(USE_SLOT, c.current);
+    return adventures().UseMemberQuickSlot(avatar, USE_SLOT) ? ITEM_DONE : ITEM_REFUSED;
   }
   const uint32_t status = SendItemMessage(inv, it->row, ITEM_USE);
   if (status != ITEM_DONE) return status;

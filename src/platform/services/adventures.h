@@ -171,6 +171,21 @@ class AdventureService {
   // (without adventures nothing opens).
   virtual int PartyCarriesThing(int kind) { return 0; }
   virtual void ShowNotePanel(int text) {}
+  // ---- the adventure combat mode ----
+  // The options as the game applies them: combat_mode 0 turn-based, 1 real
+  // time; speed 1..10 (a value outside leaves the pace alone); manual 1
+  // turns the combat camera's automatic choice of placement off; percent 1
+  // shows chances as percentages. Without adventures they are kept nowhere.
+  virtual void SetCombatOptions(int combat_mode, int speed, int manual, int percent) {}
+  // The player wants the Combat Menu (member panels, command bar) over an
+  // adventure's view; without adventures there is none.
+  virtual void SetCombatMenuOn(int on) {}
+  virtual int IsCombatMenuOn() { return 0; }
+  // The inventory screen uses an item of an adventure party member (the use
+  // slot 6, or a quick slot 0..5) through the combat mode, which may ask for
+  // a target first; false when the avatar is no member shown in the combat
+  // mode (the caller then uses the item itself).
+  virtual bool UseMemberQuickSlot(int avatar, int slot) { return false; }
 };
 
 class NullAdventures : public AdventureService {

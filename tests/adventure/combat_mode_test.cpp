@@ -1,0 +1,485 @@
+// The adventure combat mode over a scene object and bare avatar records
+// (no level, no bodies): the timers and their pauses, the real-time round
+// pace and the start delay, the turn-based rounds, the threat that starts a
+// fight, retreats, the refusals while a round runs, the stances of the
+// commands, targeting, the leader's replacement, the member panels and the
+// camera director's choice of placement over a stand-in trace.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "actors/avatars.h"
+#include "adventure/adventure_flow.h"
+#include "adventure/combat.h"
+#include "adventure/combat_camera.h"
+#include "adventure/party.h"
+#include "engine3d/scene.h"
+#include "engine3d/thing_kinds.h"
+#include "engine3d/things.h"
+#include "engine3d/view_window.h"
+#include "engine3d/viewer.h"
+#include "frontend/menu_table.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
+#include "items/inventory.h"
+#include "platform/services/items.h"
+#include "platform/services/services.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+
+namespace {
+
+class CombatMode : public testkit::TempInstall {
+ protected:
+  std::array<int16_t, AVATAR_SLOTS> slots_{};
+  std::vector<MemHandle> records_;
+  MemHandle scene_ = -1;
+  int16_t saved_scene_ = -1;
+
+  void SetUp() override {
+    TempInstall::SetUp();
+    copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "graphics/TARGET.pcx", "strdat.dat"});
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
+    reset_services();
+    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+    ResetMenus();
+    ResetPanels();
+    slots_.fill(-1);
+    set_avatar_slots_override(slots_.data());
+    saved_scene_ = hScene;
+    scene_ = MemAlloc(sizeof(SCENE));
+    ASSERT_GE(scene_, 0);
+    MemSetAttr(scene_, MEM_LOCKED, MEM_LOCKED);
+    SCENE* s = static_cast<SCENE*>(MemDeref(scene_));
+    *s = SCENE{};
+    for (auto& a : s->AvatarTable) a = -1;
+    s->kind = SCENE_EXPLORE;
+    s->phase = PHASE_RUN;
+    hScene = scene_;
+    g_party = AdventureParty{};
+    combat::reset_combat_state();
+    gameClock = 1000;
+  }
+  void TearDown() override {
+    combat::reset_combat_state();
+    combat::set_placement_trace(nullptr);
+    for (MemHandle h : records_) FreeAvatarRecord(h);
+    records_.clear();
+    dv::forget_avatar_records();
+    set_avatar_slots_override(nullptr);
+    hScene = saved_scene_;
+    if (scene_ >= 0) MemFree(scene_);
+    g_party = AdventureParty{};
+    reset_services();
+    ResetPanels();
+    ResetMenus();
+    MemShutdown();
+    TempInstall::TearDown();
+  }
+  SCENE* scene() { return static_cast<SCENE*>(MemDeref(scene_)); }
+  // A bare avatar in the next free slot of the scene's table.
+  AvatarRecord* avatar(uint8_t state = AS_DEFENDING, int type = 0) {
+    const MemHandle h = AllocAvatarRecord();
+    EXPECT_GE(h, 0);
+    records_.push_back(h);
+    for (auto& s : slots_)
+      if (s == -1) {
+        s = static_cast<int16_t>(h);
+        break;
+      }
+    AvatarRecord* a = avatar_record(h);
+    a->state = state;
+    a->behaviourType = static_cast<uint8_t>(type);
+    if (type == 4) a->area.member.pendingQuickSlot = 255;
+    return a;
+  }
+  // A party member in the next party slot.
+  AvatarRecord* member(uint8_t state = AS_DEFENDING) {
+    AvatarRecord* a = avatar(state, 4);
+    for (int i = 0; i < PARTY_MEMBERS; ++i)
+      if (g_party.members[i] == -1) {
+        g_party.members[i] = a->handle;
+        if (i == 0) g_party.leader = a->handle;
+        ++g_party.memberCount;
+        break;
+      }
+    return a;
+  }
+  void tick(int n = 1) { gameClock += n; }
+};
+
+// ---- the record and its timers ----
+
+TEST_F(CombatMode, APauseOfAnyLengthKeepsTheRemainingTimes) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  CombatRecord* r = combat::record();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->endTime, 1100);
+  EXPECT_EQ(r->nextRoundTime, 1200);
+  EXPECT_EQ(r->roundTimeout, 1400);
+  for (int pause : {1, 37, 5000}) {
+    const int32_t end = r->endTime - gameClock, round = r->nextRoundTime - gameClock,
+                  timeout = r->roundTimeout - gameClock;
+    r->updateTime = gameClock;
+    tick(pause);
+    combat::HoldCombatTimers();
+    EXPECT_EQ(r->endTime - gameClock, end);
+    EXPECT_EQ(r->nextRoundTime - gameClock, round);
+    EXPECT_EQ(r->roundTimeout - gameClock, timeout);
+  }
+}
+
+TEST_F(CombatMode, RoundPaceFollowsTheSpeedAndSpeedTenRefillsEveryFrame) {
+  // Before the options: the default speed's step.
+  EXPECT_EQ(cCombatDelay, 5);
+  combat::SetCombatSpeed(11);  // outside the options' range: kept
+  EXPECT_EQ(cCombatDelay, 5);
+  combat::SetCombatSpeed(1);
+  EXPECT_EQ(CombatRoundSteps[cCombatDelay], 250);
+  combat::SetCombatSpeed(10);
+  EXPECT_EQ(CombatRoundSteps[cCombatDelay], 0);
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* fighter = avatar(AS_COMBAT);
+  AvatarRecord* idle = avatar(AS_DEFENDING);
+  combat::record()->nextRoundTime = gameClock - 1;
+  for (int frame = 0; frame < 4; ++frame) {
+    fighter->attacksLeft = 0;
+    idle->attacksLeft = 0;
+    tick();
+    combat::CombatRoundTimer();
+    EXPECT_GT(fighter->attacksLeft, 0) << "frame " << frame;
+    EXPECT_EQ(idle->attacksLeft, 0);
+  }
+}
+
+TEST_F(CombatMode, TurnBasedRoundTimerRestsInTheCombatKindOnly) {
+  combat::SetTurnBased(1);
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  EXPECT_EQ(fRoundRunning, 0);
+  AvatarRecord* fighter = avatar(AS_COMBAT);
+  combat::record()->nextRoundTime = gameClock - 1;
+  scene()->kind = SCENE_COMBAT;
+  fighter->attacksLeft = 0;
+  tick();
+  combat::CombatRoundTimer();
+  EXPECT_EQ(fighter->attacksLeft, 0);
+  scene()->kind = SCENE_EXPLORE;
+  combat::CombatRoundTimer();
+  EXPECT_GT(fighter->attacksLeft, 0);
+}
+
+// ---- the frames ----
+
+TEST_F(CombatMode, RealTimeFightersStartElevenFramesAfterTheBeginning) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  member(AS_DEFENDING);
+  combat::BeginCombatPhase();
+  scene()->kind = SCENE_COMBAT;
+  EXPECT_EQ(fStartDelay, 1);
+  int frames = 0;
+  while (fStartDelay && frames < 50) {
+    tick();
+    combat::CombatPhaseFrame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 11);
+}
+
+TEST_F(CombatMode, TurnBasedRoundsEndAtOnceWithoutTargetsAndAfter400TicksWhenBusy) {
+  combat::SetTurnBased(1);
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(AS_DEFENDING);
+  combat::memberSlots[0].member = m->handle;
+  scene()->kind = SCENE_COMBAT;
+  // Go with nobody targeting: the round ends on the first frame.
+  fRoundRunning = 0;
+  combat::CommandGo(0, 0);
+  EXPECT_EQ(fRoundRunning, 1);
+  tick();
+  combat::CombatPhaseFrame();
+  EXPECT_EQ(fRoundRunning, 0);
+  // A monster with a target and attacks left keeps the round busy.
+  AvatarRecord* monster = avatar(AS_COMBAT);
+  monster->target = m->handle;
+  m->attackerCount = 1;
+  combat::CommandGo(0, 0);
+  const int32_t go = gameClock;
+  int frames = 0;
+  while (fRoundRunning && frames < 1000) {
+    monster->state = AS_COMBAT;
+    monster->attacksLeft = 1;
+    tick();
+    combat::CombatPhaseFrame();
+    ++frames;
+  }
+  EXPECT_EQ(gameClock - go, 401);
+  EXPECT_EQ(m->stance(), 1) << "members stand at the end of a round";
+}
+
+TEST_F(CombatMode, AThreatStartsTheFightUnlessACompletedRetreatHoldsIt) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(7);
+  m->attackerCount = 1;
+  CombatRecord* r = combat::record();
+  r->retreatFlag = 1;  // a completed retreat
+  int held = 0;
+  while (r->retreatFlag == 1 && held < 50) {
+    combat::PartyExploreFrame();
+    ++held;
+  }
+  EXPECT_EQ(held, 11);
+  EXPECT_EQ(scene()->kind, SCENE_EXPLORE);
+}
+
+TEST_F(CombatMode, RetreatsEndAsThePartsSayEmptyTrailsKeepTheFlag) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  CombatRecord& r = *combat::record();
+  // No trail: nothing to allocate, an exhausted path with the flag left at 1.
+  FreePartyTrail();
+  int32_t angle = 77;
+  combat::StartRetreat(r, -1, &angle);
+  EXPECT_EQ(r.retreatFlag, 1);
+  EXPECT_EQ(r.retreatLength, 0);
+  EXPECT_EQ(angle, 77);
+  ViewerState v{};
+  EXPECT_EQ(combat::StepRetreat(r, v), 0);
+  EXPECT_EQ(r.retreatFlag, 1);
+  EXPECT_EQ(r.retreatPath, nullptr);
+}
+
+TEST_F(CombatMode, TheNextLivingMemberLeadsWhenTheLeaderIsDown) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* leader = member(AS_DEAD);
+  AvatarRecord* second = member(AS_PAUSED);
+  second->savedState = AS_SPENT;  // idle, but out of action
+  AvatarRecord* third = member(7);
+  combat::PartyExploreFrame();
+  EXPECT_EQ(g_party.leader, third->handle);
+  // Nobody left alive: the leader stays.
+  third->state = AS_DISABLED;
+  g_party.leader = leader->handle;
+  combat::PartyExploreFrame();
+  EXPECT_EQ(g_party.leader, leader->handle);
+}
+
+// ---- commands ----
+
+TEST_F(CombatMode, CommandsRefusedWhileATurnBasedRoundRuns) {
+  combat::SetTurnBased(1);
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(AS_DEFENDING);
+  combat::memberSlots[0].member = m->handle;
+  scene()->kind = SCENE_COMBAT;
+  fRoundRunning = 1;
+  struct Case {
+    const char* name;
+    intptr_t (*command)(intptr_t, intptr_t);
+  } cases[] = {{"attack", combat::CommandAttack},     {"second", combat::CommandSecondAttack},
+               {"defend", combat::CommandDefend},     {"fall back", combat::CommandFallBack},
+               {"retreat", combat::CommandRetreat},   {"quick slot", combat::UseQuickSlotItem}};
+  for (const Case& c : cases) {
+    SetAvatarStance(m, 1);
+    m->state = AS_DEFENDING;
+    iMouseButton = 0;
+    fMouseClick = 0;
+    c.command(0, 0);
+    EXPECT_EQ(m->stance(), 1) << c.name;
+    EXPECT_EQ(m->state, AS_DEFENDING) << c.name;
+    EXPECT_EQ(combat::record()->retreatFlag, 0) << c.name;
+  }
+  // Next member still acts.
+  AvatarRecord* other = member(AS_DEFENDING);
+  combat::memberSlots[1].member = other->handle;
+  g_party.memberCount = 2;
+  combat::CommandNextMember(0, 0);
+  EXPECT_EQ(combat::iCurrentSlot, 1);
+}
+
+TEST_F(CombatMode, AttackStancesAndTheSecondAttackOfKindsThatHaveNone) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(AS_DEFENDING);
+  combat::memberSlots[0].member = m->handle;
+  scene()->kind = SCENE_COMBAT;
+  combat::CommandAttack(0, 0);
+  EXPECT_EQ(m->stance(), 2);
+  combat::CommandAttack(0, 1);  // the panel's second button
+  EXPECT_EQ(m->stance(), 4);
+  combat::CommandSecondAttack(0, 1);
+  EXPECT_EQ(m->stance(), 5);
+  // A kind with flag 0x40 has no second attack: C leaves the stance.
+  int kind = -1;
+  for (int k = 1; k < TTYPE_ROWS && kind < 0; ++k)
+    if (TTypes[k].flagC & 0xC0) kind = k;
+  ASSERT_GE(kind, 0);
+  m->kind = static_cast<int16_t>(kind);
+  SetAvatarStance(m, 2);
+  combat::CommandSecondAttack(0, 0);
+  EXPECT_EQ(m->stance(), 2);
+}
+
+TEST_F(CombatMode, TargetingHidesTheViewKeysAndARightClickCancels) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(AS_DEFENDING);
+  const int layer = iRegionLayer;
+  combat::StartTargeting(m->handle);
+  EXPECT_EQ(fTargetMode, 1);
+  EXPECT_EQ(fTargetPending, 1);
+  EXPECT_EQ(iRegionLayer, layer + 1);
+  EXPECT_STREQ(GameCursor.name, "TARGET");
+  combat::TargetPicked(2, 5, PICK_THING);
+  EXPECT_EQ(fTargetMode, 0);
+  EXPECT_EQ(fTargetPending, 0);
+  EXPECT_EQ(sTargetActor, -1);
+  EXPECT_EQ(iRegionLayer, layer);
+  EXPECT_STREQ(GameCursor.name, "DAGGER");
+}
+
+TEST_F(CombatMode, PickingTheActorItselfOrAMissileClearsItsTarget) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(AS_DEFENDING);
+  AvatarRecord* monster = avatar(AS_COMBAT);
+  AvatarRecord* missile = avatar(AS_MOVING, 10);
+  m->thing = 1;
+  monster->thing = 2;
+  missile->thing = 3;
+  std::vector<ThingRecord> things(MAX_THINGS);
+  ThingRecord* const saved = mythings;
+  mythings = things.data();
+  for (const auto& [thing, want] : std::vector<std::pair<int, int>>{{2, monster->handle}, {1, -1}, {3, -1}}) {
+    SetAvatarTarget(m, monster->handle);
+    fTargetPending = 1;
+    sTargetActor = m->handle;
+    lTargetThing = thing;
+    combat::PartyExploreFrame();
+    EXPECT_EQ(m->target, want) << "thing " << thing;
+    EXPECT_EQ(fTargetPending, 0);
+    EXPECT_EQ(m->attacksLeft, 1);
+  }
+  m->thing = monster->thing = missile->thing = -1;
+  mythings = saved;
+}
+
+// The inventory screen's use in an adventure: through the member's use
+// slot; an item without use flags is used at once while exploring.
+class QuickItems : public NullItems {
+ public:
+  std::vector<std::pair<int, int>> used;
+  int GetQuickSlot(int, int slot) override { return slot == 6 ? 3 : -1; }
+  void UseQuickSlot(int character, int slot) override { used.push_back({character, slot}); }
+};
+
+TEST_F(CombatMode, TheInventoryScreensUseGoesThroughTheUseSlotOfAShownMember) {
+  QuickItems items;
+  set_items(&items);
+  ResetItemPool();
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* m = member(7);
+  m->character = 5;
+  AvatarRecord* stranger = avatar(7);
+  stranger->character = 6;
+  combat::EnterCombatMode();
+  ASSERT_EQ(combat::SlotOfMember(m->handle), 0);
+  EXPECT_FALSE(adventure_flow().UseMemberQuickSlot(stranger->handle, 6));
+  EXPECT_TRUE(adventure_flow().UseMemberQuickSlot(m->handle, 6));
+  ASSERT_EQ(items.used.size(), 1u);
+  EXPECT_EQ(items.used[0], std::make_pair(5, 6));
+  EXPECT_EQ(m->hitAmount, -1);
+  combat::LeaveCombatMode();
+  set_items(nullptr);
+}
+
+// ---- panels ----
+
+TEST_F(CombatMode, PanelFamiliesAndPlacesForOneToFourMembers) {
+  struct Case {
+    int members;
+    std::array<int, 4> menus;
+    int fill;  // panel 27 open
+  } cases[] = {{1, {24, -1, -1, -1}, 1}, {2, {24, 25, -1, -1}, 0}, {3, {22, 23, 24, -1}, 1}, {4, {22, 23, 24, 25}, 0}};
+  for (const Case& c : cases) {
+    combat::reset_combat_state();
+    g_party = AdventureParty{};
+    ASSERT_EQ(combat::CreateCombatRecord(), 1);
+    for (int i = 0; i < c.members; ++i) member(7);
+    combat::EnterCombatMode();
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(combat::memberSlots[s].menu, c.menus[s]) << c.members << " slot " << s;
+    EXPECT_EQ(IsPanelOpen(MENU_COMBAT_FILL), c.fill) << c.members;
+    EXPECT_TRUE(IsPanelOpen(MENU_COMBAT_BAR));
+    int x = 0, y = 0;
+    GetItemPos(c.menus[0], 0, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, c.members > 2 ? 344 : 404);
+    EXPECT_EQ(combat::memberSlots[0].soundFlag, c.members > 1 ? 1 : 0);
+    combat::EnterCombatMode();  // twice: no further effect
+    combat::LeaveCombatMode();
+    combat::LeaveCombatMode();
+    EXPECT_FALSE(IsPanelOpen(MENU_COMBAT_BAR));
+    EXPECT_FALSE(IsPanelOpen(MENU_COMBAT_FILL));
+    EXPECT_EQ(sSecondPanel, -1);
+  }
+}
+
+TEST_F(CombatMode, HitPointBars) {
+  struct Case {
+    int hp, full, height, bar;
+  } cases[] = {{10, 40, 45, 11}, {40, 40, 45, 45}, {80, 40, 45, 45}, {5, 0, 45, 0}, {5, -3, 45, 0}, {0, 40, 45, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(combat::HitPointBarHeight(c.hp, c.full, c.height), c.bar) << c.hp << "/" << c.full;
+}
+
+// ---- the camera director's choice ----
+
+int32_t g_free_distance[256];
+int32_t fake_trace(int32_t, int32_t, int32_t, int32_t, int32_t direction, int32_t distance, int32_t* reached) {
+  const int32_t free = g_free_distance[direction & 255];
+  *reached = free < distance ? free : distance;
+  return free < distance ? MOVE_WALL : 0;
+}
+
+TEST_F(CombatMode, PlacementsPreferAFreeSideAndFallBackToTheEyes) {
+  combat::set_placement_trace(fake_trace);
+  // A subject with a body facing 0, in a thing table of the test's own.
+  std::vector<ThingRecord> things(MAX_THINGS);
+  ThingRecord* const saved = mythings;
+  mythings = things.data();
+  AvatarRecord* s = member(AS_DEFENDING);
+  s->thing = 0;
+  mythings[0].width = 40;  // r = 10, minimum 120
+  mythings[0].facing = 0;
+  const combat::PlacementCandidate start[4] = {{64, 5}, {128, 2}, {191, 4}, {0, 3}};
+  struct Case {
+    int free64, free128, free191, free0, want;
+  } cases[] = {
+      {150, 150, 150, 150, 5},  // the first free side
+      {40, 150, 150, 150, 2},   // back to a wall on one side: behind
+      {40, 130, 140, 20, 4},    // nothing free: the best
+      {40, 60, 100, 20, 0},     // below the minimum: the eyes
+  };
+  for (const Case& c : cases) {
+    for (auto& d : g_free_distance) d = 150;
+    g_free_distance[64] = c.free64;
+    g_free_distance[128] = c.free128;
+    g_free_distance[191] = c.free191;
+    g_free_distance[0] = c.free0;
+    EXPECT_EQ(combat::ChoosePlacement(s, 150, 12 * combat::SubjectRadius(s), start, 0), c.want)
+        << c.free64 << " " << c.free128 << " " << c.free191 << " " << c.free0;
+  }
+  struct Order {
+    int d;
+    std::array<int, 4> codes;
+  } orders[] = {{230, {3, 4, 5, 2}}, {200, {4, 2, 3, 5}}, {128, {2, 5, 4, 3}}, {64, {5, 3, 2, 4}}, {10, {3, 5, 4, 2}}};
+  for (const Order& o : orders) {
+    combat::PlacementCandidate got[4];
+    combat::RelativeOrder(o.d, got);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i].code, o.codes[i]) << "d " << o.d;
+  }
+  s->thing = -1;
+  mythings = saved;
+}
+
+}  // namespace

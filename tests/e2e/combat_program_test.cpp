@@ -1,0 +1,152 @@
+// The combat mode of an adventure through the whole program, as a new
+// player meets it: the Adventure action, the offered site, the party; a
+// monster comes for the leader and the scene switches to its combat kind
+// (the camera leaves the leader's eyes, the member panel and the command
+// bar are up), X sets the leader fighting; E, Y and the report's button end
+// the adventure and the realm map comes back. Then the same in turn-based
+// combat (option 4 off), where D is Go.
+//
+// The demo's sites hold only wandering monsters; this test makes the first
+// monster of each site's scene a hostile one (behaviour 2, side -2) a few
+// steps from the party's start, so that it attacks at once.
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+const std::string kToTheScene = std::string(testkit::kLoadCollectEnd) +
+                                "260 click 30 140\n"   // the Adventure icon
+                                "300 click 100 458\n"  // Start
+                                "470 key 0x44\n471 keyup 0x44\n";  // the opening words read (Done)
+// From the scene back to the realm map: E, Y and the report's button.
+const std::string kEndIt = "700 key 0x45\n701 keyup 0x45\n"
+                           "720 key 0x59\n721 keyup 0x59\n"
+                           "800 key 0x44\n801 keyup 0x44\n"
+                           "900 close\n";
+
+bool hostile_monster_near_the_start(const std::string& dir) {
+  return testkit::run("cd " + dir +
+                      " && for f in scenes/*.scn; do "
+                      "sed -i 's/^574 100 820 0 0 13$/574 256 170 0 192 2 -2/' \"$f\"; done") == 0;
+}
+
+struct AvatarLine {
+  int slot = 0, id = 0, kind = 0, shown = 0, type = 0, state = 0;
+};
+std::vector<AvatarLine> avatars_of(const std::string& text) {
+  std::vector<AvatarLine> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    AvatarLine a;
+    if (std::sscanf(line.c_str(), "%d %d %d %d %d %d", &a.slot, &a.id, &a.kind, &a.shown, &a.type, &a.state) == 6)
+      out.push_back(a);
+  }
+  return out;
+}
+
+// The combat kind's screen: the panel row and the bar along the bottom.
+void expect_combat_screen(const std::vector<uint8_t>& before, const std::vector<uint8_t>& during) {
+  ASSERT_EQ(before.size(), 640u * 480u);
+  ASSERT_EQ(during.size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(before, during, 0, 0, 640, 400), 50000) << "the camera left the leader's eyes";
+  // The bar's eight buttons: light faces with dark labels.
+  int light = 0;
+  for (int x = 0; x < 640; ++x) light += during[469 * 640 + x] >= 150 && during[469 * 640 + x] <= 175;
+  EXPECT_GT(light, 400) << "the command bar";
+}
+
+}  // namespace
+
+TEST(CombatProgram, AMonsterAttacksTheCombatKindBeginsXFightsAndEYEndIt) {
+  const std::string dir = testkit::fresh_demo("dvcmb");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(hostile_monster_near_the_start(dir));
+  std::string out;
+  testkit::write_file(dir + "/script.txt", kToTheScene + "600 key 0x58\n601 keyup 0x58\n" + "650 close\n");
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=avatars.txt "
+                             "DV_DUMP=440:before.pcx,560:combat.pcx,640:fight.pcx timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto before = testkit::frame_pixels(dir + "/before.pcx"), combat = testkit::frame_pixels(dir + "/combat.pcx"),
+             fight = testkit::frame_pixels(dir + "/fight.pcx");
+  expect_combat_screen(before, combat);
+  // X: the leader fights its attacker (state 9, the monster its target).
+  const auto avatars = avatars_of(testkit::read_text(dir + "/avatars.txt"));
+  bool leader_fights = false, monster_targets = false;
+  for (const AvatarLine& a : avatars) {
+    leader_fights = leader_fights || (a.type == 4 && (a.state == 9 || a.state == 5));
+    monster_targets = monster_targets || (a.id == 574 && a.type == 2);
+  }
+  EXPECT_TRUE(leader_fights) << testkit::read_text(dir + "/avatars.txt");
+  EXPECT_TRUE(monster_targets) << testkit::read_text(dir + "/avatars.txt");
+  // The attack button of the leader's panel is lit after X.
+  EXPECT_GT(testkit::differing(combat, fight, 59, 441, 84, 459), 20) << "the lit attack button";
+
+  // The way back: E, Y and the report's button give the realm map back.
+  ASSERT_EQ(testkit::play_script(dir, kToTheScene + kEndIt, "640:scene.pcx,760:report.pcx,860:map.pcx", &out), 0)
+      << out;
+  const auto scene = testkit::frame_pixels(dir + "/scene.pcx"), report = testkit::frame_pixels(dir + "/report.pcx"),
+             map = testkit::frame_pixels(dir + "/map.pcx");
+  ASSERT_EQ(report.size(), 640u * 480u);
+  ASSERT_EQ(map.size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(scene, report, 150, 30, 490, 418), 50000) << "the report over the scene";
+  EXPECT_GT(testkit::differing(report, map, 0, 0, 640, 480), 100000) << "the realm map is back";
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+TEST(CombatProgram, TurnBasedTheRoundWaitsForGo) {
+  const std::string dir = testkit::fresh_demo("dvcmbtb");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(hostile_monster_near_the_start(dir));
+  // Option 4 (combat mode) 0: turn-based. It is the 32-bit field after the
+  // version and the four 8-bit options of "gameopt.dat".
+  auto opts = testkit::read_file(dir + "/gameopt.dat");
+  ASSERT_GE(opts.size(), 12u);
+  for (int i = 8; i < 12; ++i) opts[i] = 0;
+  testkit::write_file(dir + "/gameopt.dat", opts);
+  std::string out;
+  // Planning: X, then the round waits; D (Go) carries it out.
+  testkit::write_file(dir + "/script.txt", kToTheScene + "580 key 0x58\n581 keyup 0x58\n650 close\n");
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=planned.txt "
+                             "DV_DUMP=440:before.pcx,560:combat.pcx timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  expect_combat_screen(testkit::frame_pixels(dir + "/before.pcx"), testkit::frame_pixels(dir + "/combat.pcx"));
+  const auto planned = avatars_of(testkit::read_text(dir + "/planned.txt"));
+  testkit::write_file(dir + "/script.txt",
+                      kToTheScene + "580 key 0x58\n581 keyup 0x58\n600 key 0x44\n601 keyup 0x44\n604 close\n");
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=going.txt timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto going = avatars_of(testkit::read_text(dir + "/going.txt"));
+  // While planning every avatar waits paused (state 3); after Go they act.
+  int paused = 0, acting = 0;
+  for (const AvatarLine& a : planned) paused += a.state == 3;
+  for (const AvatarLine& a : going) acting += a.state != 3;
+  EXPECT_GE(paused, 2) << testkit::read_text(dir + "/planned.txt");
+  EXPECT_GE(acting, 2) << testkit::read_text(dir + "/going.txt");
+  ASSERT_EQ(testkit::play_script(dir, kToTheScene + kEndIt, "860:map.pcx", &out), 0) << out;
+  EXPECT_EQ(testkit::frame_pixels(dir + "/map.pcx").size(), 640u * 480u);
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
