@@ -40,7 +40,7 @@ std::string scene(char terrain, int variant) {
   s += ", variant " + std::to_string(variant) + ".\n";
   s += "[Version]\n1.2\n[Wad]\nbatl";
   s += terrain;
-  s += ".wad\n[Pallet]\nlevel\n[Music]\n5\n";
+  s += ".wad\n[Pallet]\nbattle\n[Music]\n5\n";
   // Cells no unit may enter: none on the first field, then a rock, a copse
   // or a pond in the middle rows.
   static const char* kBlocked[4] = {"", "1 2 1\n", "1 0 1\n1 4 1\n", "2 1 1\n2 3 1\n"};
