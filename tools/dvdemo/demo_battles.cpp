@@ -65,8 +65,7 @@ DV_DEMO_STEP(75, "battlefields") {
     int id;
     const char* text;
   } kTexts[] = {
-      {307, "The field is yours!"},
-      {308, "The field is lost."},
+      {307, "Victory!"},
       {2202, "Will you yield the field to the enemy?"},
       {2203, "The army of %s has driven you from the field."},
       {2205, "%s: "},
