@@ -158,6 +158,8 @@ TEST(BattleProgram, AStackFightsInTheFieldSurrendersAndLeavesTheProvince) {
       // Y: fight in the field. The reserve card, then row 0 of column 2.
       "320 key 0x59\n321 keyup 0x59\n"
       "340 click 36 368\n345 click 485 440\n"
+      // The placed unit chosen by a click on the field where it stands.
+      "400 click 320 178\n"
       // T, Y: surrender; D leaves the defeat panel.
       "430 key 0x54\n431 keyup 0x54\n440 key 0x59\n441 keyup 0x59\n"
       "460 key 0x44\n461 keyup 0x44\n"
@@ -170,16 +172,18 @@ TEST(BattleProgram, AStackFightsInTheFieldSurrendersAndLeavesTheProvince) {
   std::string out;
   const int rc = testkit::run("cd " + dir +
                                   " && DV_SCRIPT=script.txt DV_SEED=1 "
-                                  "DV_DUMP=335:waiting.pcx,342:chosen.pcx,420:placed.pcx,480:map.pcx timeout 120 " +
+                                  "DV_DUMP=335:waiting.pcx,342:chosen.pcx,402:clicked.pcx,420:placed.pcx,480:map.pcx timeout 120 " +
                                   testkit::bin("draventhal") + " --headless X",
                               &out);
   ASSERT_EQ(rc, 0) << out;
   const std::vector<uint8_t> waiting = testkit::frame_pixels(dir + "/waiting.pcx");
   const std::vector<uint8_t> chosen = testkit::frame_pixels(dir + "/chosen.pcx");
+  const std::vector<uint8_t> clicked = testkit::frame_pixels(dir + "/clicked.pcx");
   const std::vector<uint8_t> placed = testkit::frame_pixels(dir + "/placed.pcx");
   const std::vector<uint8_t> map = testkit::frame_pixels(dir + "/map.pcx");
   ASSERT_FALSE(waiting.empty());
   ASSERT_FALSE(chosen.empty());
+  ASSERT_FALSE(clicked.empty());
   ASSERT_FALSE(placed.empty());
   ASSERT_FALSE(map.empty());
   // The panel is drawn (its picture, not an empty strip): the march page
@@ -194,6 +198,9 @@ TEST(BattleProgram, AStackFightsInTheFieldSurrendersAndLeavesTheProvince) {
   // card in row 0 of column 2.
   EXPECT_GT(testkit::differing(waiting, placed, 200, 140, 440, 220), 50);
   EXPECT_GT(testkit::differing(waiting, placed, 458, 431, 513, 453), 20);
+  // Chosen on the field, the unit in the front row is offered the march
+  // page with its withdraw button.
+  EXPECT_GT(testkit::differing(waiting, clicked, 70, 423, 140, 444), 100);
   // The realm map is back.
   EXPECT_GT(testkit::differing(placed, map, 0, 316, 640, 480), 640 * 164 / 2);
   std::vector<uint8_t> saved = testkit::read_file(dir + "/SaveGame/current.sav");
@@ -207,4 +214,5 @@ TEST(BattleProgram, AStackFightsInTheFieldSurrendersAndLeavesTheProvince) {
   EXPECT_TRUE(LiveUnit(m.enemy) && static_cast<int>(units[m.enemy].province()) == m.to);
   if (!HasFailure()) testkit::run("rm -rf " + dir);
 }
+
 }  // namespace
