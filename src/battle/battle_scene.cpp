@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actors/avatars.h"
+#include "battle/battle_commands.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
 #include "battle/units.h"
@@ -22,11 +23,14 @@
 #include "platform/app.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/popups.h"
+#include "ui/regions.h"
 #include "ui/text.h"
 
 int32_t BattleHomeRealm = 0, BattleEnemyRealm = 0;
@@ -35,7 +39,6 @@ int32_t VictoryAnnounced = 0, DefeatAnnounced = 0;
 int32_t AdventureRealm = 0;
 
 namespace {
-constexpr int MENU_BATTLE_PANEL = 16;
 constexpr int MENU_VICTORY_PANEL = 34;
 constexpr int MENU_DEFEAT_PANEL = 35;
 constexpr int STACK_LIMIT = 15;
@@ -58,6 +61,9 @@ std::vector<int> stack_units(int first) {
   }
   return out;
 }
+
+intptr_t grow_view(intptr_t, intptr_t) { return GrowViewStep(); }
+intptr_t shrink_view(intptr_t, intptr_t) { return ShrinkViewStep(); }
 
 bool fallen_state(int s) { return s == 20 || s == 23 || s == 24; }
 
@@ -168,6 +174,8 @@ void DrawUnitCard(int unit, int x, int y) {
     ink = 16;
   } else if (a->state == 9) {
     frame = ink = 31;
+  } else if (UnitSide(a) == SIDE_HOME && u.deployed && (UnitReadyToShoot(a) || UnitReadyToCast(a))) {
+    ink = 151;
   }
   fill_rect(x + 19, y + 8, 32, 8, frame);
   if (b > 0) fill_rect(x + 20, y + 9, b, 6, bar);
@@ -185,11 +193,16 @@ intptr_t PaintBattlePanel(intptr_t, intptr_t) {
   for (int r = 0; r < GRID_ROWS; ++r)
     for (int c = 0; c < GRID_COLS; ++c) {
       const BattleCell& cell = BattleGrid[r * GRID_COLS + c];
-      if (CellBlocked(r, c)) fill_rect(fx + kColX[c], fy + kRowY[r], 55, 40, 1);
       DrawUnitCard(cell.home, fx + kColX[c], fy + kRowY[r] + 22);
       DrawUnitCard(cell.enemy, fx + kColX[c], fy + kRowY[r]);
     }
-  if (BattlePanelMode == 1) {
+  // The other machine moves units at any time: the marks are fresh.
+  const bool network_order_page = BattlePanelMode >= 3 && BattlePanelMode <= 6 && net_session().IsMultiPlayerGame();
+  if (network_order_page) RefreshMoveOptions(false);
+  if (BattlePanelMode >= 2) {
+    PaintOrderPage(fx, fy);
+    if (network_order_page) BattleRedraw = 1;
+  } else if (BattlePanelMode == 1) {
     SetFont(3);
     for (int side = 0; side < 2; ++side) {
       const SideSums g = SumBattleSide(0, side == 0 ? 1 : 0);
@@ -226,9 +239,19 @@ void BattleSceneStart() {
   fBattleActive = 1;
   BattleRedraw = 1;
   SelectedUnit = InspectedUnit = -1;
+  SelectedOrigin = ORIGIN_NONE;
+  PathSearchUnit = -1;
+  PrevPanelMode = 0;
+  CursorKind = 0;
+  ResetReadyCues();
+  // The view-size keys.
+  bind_key(0xDD, grow_view, 0, 0);
+  bind_key(0xDB, shrink_view, 0, 0);
   ClearBattleGrid();
   show_grid_view();
-  BattlePanelMode = 0;
+  LayOutBattlePanel();
+  BattlePanelMode = -1;
+  SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
   // The 3D view stands above the panel.
   set_view_margins(0, 0, 0, 164);
   SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
@@ -257,6 +280,11 @@ void BattleSceneEnd() {
   CloseMenu(MENU_BATTLE_PANEL);
   SetItemHandler(MENU_BATTLE_PANEL, 0, nullptr, 0, 0);
   set_view_margins(0, 0, 0, 0);
+  unbind_key(0xDD, nullptr);
+  unbind_key(0xDB, nullptr);
+  SelectedUnit = PathSearchUnit = -1;
+  SelectedOrigin = ORIGIN_NONE;
+  CursorKind = 0;
 }
 
 bool FieldBattles::BattleActive() { return fBattleActive != 0; }
@@ -270,14 +298,16 @@ void FieldBattles::StartTestBattle(int home_army, int enemy_army) {
   scenes().QueueSceneLoad("batlw", -1, 1);
 }
 
-// The battlefield choice panel is not built: the first variant.
-int FieldBattles::BattleChoicePrompt(char) { return '0'; }
+int FieldBattles::BattleChoicePrompt(char terrain) { return RunBattleChoicePrompt(terrain); }
 
 void BattleFrame() {
   // 1.
   StepBattleClock();
   // 2.
   put_strays_back();
+  // 4.
+  MissileReadyCue();
+  SpellReadyCue();
   // 5. The camera: the grid view's pitch stays in 95..160.
   if (BattleViewMode == 1 && InspectedUnit >= 0) {
     if (const AvatarRecord* a = avatar_record(InspectedUnit); a && dv::thing_slot_ok(a->thing)) {
@@ -288,6 +318,9 @@ void BattleFrame() {
     camView.pitch = std::clamp<int32_t>(camView.pitch, 95, 160);
   }
   update_camera(camView, read_move_keys());
+  // 6.
+  if (!IsMenuOpen(MENU_BATTLE_PANEL)) OpenMenu(MENU_BATTLE_PANEL);
+  UpdateBattleCursor();
   // 7.
   const SideSums home_grid = SumBattleSide(0, 0);
   const SideSums enemy_grid = SumBattleSide(0, 1);

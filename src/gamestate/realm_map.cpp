@@ -1,5 +1,7 @@
 #include "gamestate/realm_map.h"
 
+#include <cstdio>
+
 #include "gamestate/advisors.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -9,6 +11,7 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/app.h"
+#include "platform/filecache.h"
 #include "platform/mem.h"
 #include "platform/seams.h"
 #include "gamestate/units.h"
@@ -86,9 +89,20 @@ class RealmMap : public DomainScreen {
     const int figure = units[unit].figure;
     if (figure >= 1000 && figure <= 2999) return figure;
     // In a field battle every unit takes the field: a troop loads as the
-    // default character (its figures are its unit type's).
-    if (in_battle_request(unit)) return 1999;
-    return 0;
+    // character of its figure's kind, or as the default character when the
+    // installation has none for that kind.
+    if (!in_battle_request(unit)) return 0;
+    if (figure > 0 && figure < 1000) {
+      char name[40];
+      for (const char* ext : {"avd", "ava"}) {
+        std::snprintf(name, sizeof name, "scenes\\id%d.%s", figure, ext);
+        if (FILE* f = CachedFopen(name, "rb")) {
+          CachedFclose(f);
+          return figure;
+        }
+      }
+    }
+    return 1999;
   }
   void SetUnitAvatar(int unit, int avatar) override {
     if (unit >= 0 && unit < MAX_UNITS) g_unit_avatars[unit] = static_cast<int16_t>(avatar);

@@ -234,7 +234,13 @@ intptr_t PopupCloseHandler(intptr_t, intptr_t) {
   CloseMenu(MENU_POPUP);
   DrawMenus();
   fPopupOpen = 0;
+  RestoreBattleView();
   return 0;
+}
+
+void RestoreBattleView() {
+  set_full_resolution();
+  render_view_once();
 }
 
 // ---- text box ----
@@ -270,6 +276,7 @@ intptr_t TextBoxOkHandler(intptr_t data1, intptr_t) {
   flash_button(menu, static_cast<int>(data1 & 0xFFFF));
   CloseMenu(menu);
   DrawMenus();
+  RestoreBattleView();
   return 0;
 }
 

@@ -61,6 +61,10 @@ void ReopenDescriptionPopup();
 intptr_t PaintDescriptionPopup(intptr_t data1, intptr_t data2);
 intptr_t PopupCloseHandler(intptr_t data1, intptr_t data2);
 
+// After a pop-up or text box closed: full resolution again and, while the
+// 3D view is live (a battle), one frame of it drawn behind.
+void RestoreBattleView();
+
 // The text box for a string-table text; the flags are ORed into the frame.
 void ShowTextBox(int text_id, uint32_t frame_flags);
 intptr_t PaintTextBox(intptr_t data1, intptr_t data2);

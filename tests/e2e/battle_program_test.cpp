@@ -135,4 +135,84 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   if (!HasFailure()) testkit::run("rm -rf " + dir);
 }
 
+// The same meeting fought in the field: "Y" on the battle choice, the home
+// stack's unit (its harpies) placed from the reserves by two clicks (its
+// card, then a cell of the front row), the battlefield and the panel dumped
+// before and after, then the surrender ("T", "Y") and "D" on the defeat
+// panel: the realm map is back, the turn goes on, and the home stack, whose
+// one unit fell on the field, no longer stands in the enemy's province.
+TEST(BattleProgram, AStackFightsInTheFieldSurrendersAndLeavesTheProvince) {
+  const std::string dir = testkit::fresh_demo("dvfield");
+  const Meeting m = set_up_meeting(dir);
+  ASSERT_NE(m.unit, 0) << "no stack of the demo game in the first view";
+  std::string script =
+      "40 key 0x4C\n41 keyup 0x4C\n"
+      "60 click 220 170\n"
+      "70 key 0x0D\n71 keyup 0x0D\n";
+  char line[160];
+  std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
+  script += line;
+  script +=
+      "110 click 129 449\n190 click 129 449\n"
+      "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n"
+      // Y: fight in the field. The reserve card, then row 0 of column 2.
+      "320 key 0x59\n321 keyup 0x59\n"
+      "340 click 36 368\n345 click 485 440\n"
+      // The placed unit chosen by a click on the field where it stands.
+      "400 click 320 178\n"
+      // T, Y: surrender; D leaves the defeat panel.
+      "430 key 0x54\n431 keyup 0x54\n440 key 0x59\n441 keyup 0x59\n"
+      "460 key 0x44\n461 keyup 0x44\n"
+      // The other action turns passed; Enter leaves the next turn's report.
+      "500 click 33 289\n510 key 0x1B\n511 keyup 0x1B\n"
+      "560 click 33 289\n570 key 0x1B\n571 keyup 0x1B\n"
+      "660 key 0x0D\n661 keyup 0x0D\n"
+      "720 close\n";
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  const int rc = testkit::run("cd " + dir +
+                                  " && DV_SCRIPT=script.txt DV_SEED=1 "
+                                  "DV_DUMP=335:waiting.pcx,342:chosen.pcx,402:clicked.pcx,420:placed.pcx,480:map.pcx timeout 120 " +
+                                  testkit::bin("draventhal") + " --headless X",
+                              &out);
+  ASSERT_EQ(rc, 0) << out;
+  const std::vector<uint8_t> waiting = testkit::frame_pixels(dir + "/waiting.pcx");
+  const std::vector<uint8_t> chosen = testkit::frame_pixels(dir + "/chosen.pcx");
+  const std::vector<uint8_t> clicked = testkit::frame_pixels(dir + "/clicked.pcx");
+  const std::vector<uint8_t> placed = testkit::frame_pixels(dir + "/placed.pcx");
+  const std::vector<uint8_t> map = testkit::frame_pixels(dir + "/map.pcx");
+  ASSERT_FALSE(waiting.empty());
+  ASSERT_FALSE(chosen.empty());
+  ASSERT_FALSE(clicked.empty());
+  ASSERT_FALSE(placed.empty());
+  ASSERT_FALSE(map.empty());
+  // The panel is drawn (its picture, not an empty strip): the march page
+  // with its cancel button after the card was chosen, the front row marked.
+  int white = 0;
+  for (int y = 316; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) white += placed[size_t(y) * 640 + x] == 255;
+  EXPECT_LT(white, 640 * 164 / 20);
+  EXPECT_GT(testkit::differing(waiting, chosen, 140, 420, 230, 446), 100);  // the cancel button
+  EXPECT_GT(testkit::differing(waiting, chosen, 338, 409, 633, 450), 200);  // row 0 marked
+  // The placed unit's figures stand on the front row of the field, and its
+  // card in row 0 of column 2.
+  EXPECT_GT(testkit::differing(waiting, placed, 200, 140, 440, 220), 50);
+  EXPECT_GT(testkit::differing(waiting, placed, 458, 431, 513, 453), 20);
+  // Chosen on the field, the unit in the front row is offered the march
+  // page with its withdraw button.
+  EXPECT_GT(testkit::differing(waiting, clicked, 70, 423, 140, 444), 100);
+  // The realm map is back.
+  EXPECT_GT(testkit::differing(placed, map, 0, 316, 640, 480), 640 * 164 / 2);
+  std::vector<uint8_t> saved = testkit::read_file(dir + "/SaveGame/current.sav");
+  ASSERT_FALSE(saved.empty());
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
+  // The stack's one unit fell on the field: the stack is gone from the
+  // province, the enemy holds it.
+  const int head = LiveUnit(m.unit) ? StackHead(m.unit) : 0;
+  EXPECT_FALSE(head && static_cast<int>(units[head].province()) == m.to);
+  EXPECT_TRUE(LiveUnit(m.enemy) && static_cast<int>(units[m.enemy].province()) == m.to);
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <span>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ TEST(DemoArt, EveryPaletteTheGameLoadsExists) {
 // A picture is stored with the palette the screens show it under: the menus,
 // panels, cursors and the realm map under "default" and "nova_l" alike.
 TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
-  const Palette shown = read_col("default");
+  const Palette shown = read_col("default"), battle = read_col("battle");
   ASSERT_EQ(shown.size(), 256u);
   namespace fs = std::filesystem;
   int checked = 0;
@@ -94,10 +95,17 @@ TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
       SCOPED_TRACE(std::string(folder) + "/" + name);
       const Picture pic = read_pcx(e.path().string());
       ASSERT_GT(pic.w, 0);
+      // The battle panel's pictures are shown over the battle scene.
+      static const std::set<std::string> kBattlePanel = {
+          "BATLPNL1.PCX", "BATLPNL2.PCX", "BTLBTN1B.PCX", "BTLBTN2B.PCX", "BTLBTN3B.PCX", "BTLBTN4B.PCX",
+          "BTLCANCE.PCX", "LIGHT.PCX",    "GRID0H.PCX",   "XGRID0.PCX",   "HGRID0H.PCX",  "AGRID0H.PCX",
+          "BGRID0H.PCX"};
+      const Palette& want = kBattlePanel.count(name) ? battle : shown;
+      ASSERT_EQ(want.size(), 256u);
       for (int i = 1; i < 255; ++i) {
-        ASSERT_EQ(pic.palette[i].r, shown[i].r) << "colour " << i;
-        ASSERT_EQ(pic.palette[i].g, shown[i].g) << "colour " << i;
-        ASSERT_EQ(pic.palette[i].b, shown[i].b) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].r, want[i].r) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].g, want[i].g) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].b, want[i].b) << "colour " << i;
       }
       ++checked;
     }

@@ -40,7 +40,7 @@ std::string scene(char terrain, int variant) {
   s += ", variant " + std::to_string(variant) + ".\n";
   s += "[Version]\n1.2\n[Wad]\nbatl";
   s += terrain;
-  s += ".wad\n[Pallet]\nlevel\n[Music]\n5\n";
+  s += ".wad\n[Pallet]\nbattle\n[Music]\n5\n";
   // Cells no unit may enter: none on the first field, then a rock, a copse
   // or a pond in the middle rows.
   static const char* kBlocked[4] = {"", "1 2 1\n", "1 0 1\n1 4 1\n", "2 1 1\n2 3 1\n"};
@@ -65,8 +65,7 @@ DV_DEMO_STEP(75, "battlefields") {
     int id;
     const char* text;
   } kTexts[] = {
-      {307, "The field is yours!"},
-      {308, "The field is lost."},
+      {307, "Victory!"},
       {2202, "Will you yield the field to the enemy?"},
       {2203, "The army of %s has driven you from the field."},
       {2205, "%s: "},

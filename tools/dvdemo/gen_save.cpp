@@ -46,7 +46,7 @@ DV_DEMO_STEP(121, "save-texts") {
   demo::add_text(134, "Loads a saved game. The current game is left where it stands.");
   demo::add_text(135, "Save");
   demo::add_text(136, "Saves the game as it stood at the start of this turn.");
-  demo::add_text(308, "Your Realm Has Fallen");
+  demo::add_text(308, "Defeat");
   demo::add_text(3212, "Your realm is no more. Its provinces belong to others now.");
   demo::add_text(2290, "Your regent is lost, and with the regent the realm.");
 

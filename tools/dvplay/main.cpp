@@ -78,9 +78,11 @@
 #include "realm/actions.h"
 #include "realm/ai_tables.h"
 #include "realm/diplomacy.h"
+#include "platform/input.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "actors/avatars.h"
+#include "battle/battle_commands.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
@@ -566,24 +568,46 @@ bool net_wait(MultiPlayer& mp, uint32_t ms, F done) {
   return true;
 }
 
-// The player's army: reserves into free row-0 cells; idle units on the grid
-// one row forward when that cell's home half is free.
+// The player's army, by the battle screen's own handlers: a reserve's card
+// clicked, then a free row-0 cell; idle units on the grid selected and sent
+// one row forward when that cell is marked for them.
 void autopilot(bool idle) {
-  for (int16_t h : BattleReserves[SIDE_HOME]) {
-    if (h == -1) continue;
-    for (int c = 0; c < GRID_COLS; ++c)
-      if (!CellBlocked(0, c) && GetBattleCell(0, static_cast<int16_t>(c), 1) == -1) {
-        if (PlaceReserveUnit(h, c)) std::printf("placed %d in column %d\n", h, c);
-        break;
-      }
+  const intptr_t word = (static_cast<intptr_t>(MENU_BATTLE_PANEL) << 16);
+  auto field_click = [&](int cell, bool home) {
+    iMouseButton = 1;
+    GridCellClick(word | (GRID_ITEM_FIRST + cell), cell + ((static_cast<intptr_t>(home ? 1 : 0) * 256 + 1) << 16));
+  };
+  for (int i = 0; i < 15 && BattlePanelMode == 0; ++i) {
+    const int16_t h = BattleReserves[SIDE_HOME][i];
+    const AvatarRecord* a = battle_unit(h);
+    if (!a || a->area.battle.recoilCount != 0) continue;
+    int col = -1;
+    for (int c = 0; c < GRID_COLS && col < 0; ++c)
+      if (!CellBlocked(0, c) && GetBattleCell(0, static_cast<int16_t>(c), 1) == -1) col = c;
+    if (col < 0) break;
+    iMouseButton = 1;
+    iMouseX = 6 + 64 * (i % 5) + 30;
+    iMouseY = 316 + 37 + 25 * (i / 5) + 12;
+    ReservesAreaClick(word | PAGE_AREA_ITEM, 0);
+    if (SelectedUnit != h) continue;
+    field_click(col, true);
+    if (GetBattleCell(0, static_cast<int16_t>(col), 1) == h) std::printf("placed %d in column %d\n", h, col);
+    else CancelBattleOrder(0, 0);
   }
+  iMouseButton = 0;
   if (idle) return;
-  for (const BattleCell& cell : BattleGrid) {
-    AvatarRecord* a = battle_unit(cell.home);
+  for (int cell = 0; cell < GRID_CELLS; ++cell) {
+    const AvatarRecord* a = battle_unit(BattleGrid[cell].home);
     if (!a || a->state != 8 || a->attackerCount != 0) continue;
-    BattleUnitArea& b = a->area.battle;
-    if (b.stepRow || b.stepCol || b.row >= GRID_ROWS - 1) continue;
-    if (!CellBlocked(b.row + 1, b.col) && GetBattleCell(static_cast<int16_t>(b.row + 1), b.col, 1) == -1) b.stepRow = 1;
+    const BattleUnitArea& b = a->area.battle;
+    if (b.stepRow || b.stepCol || b.row >= GRID_ROWS - 1 || BattlePanelMode >= 3) continue;
+    field_click(cell, true);
+    const int ahead = cell + GRID_COLS;
+    if (BattlePanelMode >= 3 && (GetItemFlags(MENU_BATTLE_PANEL, GRID_ITEM_FIRST + ahead) & MARK_MOVE) &&
+        GetBattleCell(static_cast<int16_t>(ahead / GRID_COLS), static_cast<int16_t>(ahead % GRID_COLS), 1) == -1)
+      field_click(ahead, true);
+    if (BattlePanelMode >= 3) CancelBattleOrder(0, 0);
+    iMouseButton = 0;
   }
 }
 

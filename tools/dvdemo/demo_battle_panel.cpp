@@ -1,0 +1,374 @@
+// The battle screen's pictures, cursors and texts:
+//   UI/BATLPNL1.PCX, UI/BATLPNL2.PCX  the battle panel (640 x 164) with the
+//       page area, the reserve slots (or the leaders' portrait frames), the
+//       3 x 5 grid and the faces of the R, S, T and V buttons
+//   UI/BTLBTN1B..4B.PCX, UI/BTLCANCE.PCX, UI/LIGHT.PCX  pressed buttons and
+//       the unit page's light
+//   UI/GRID0H.PCX, UI/XGRID0.PCX, UI/HGRID0H.PCX, UI/AGRID0H.PCX,
+//       UI/BGRID0H.PCX  the grid cell's marks: pressed, blocked, may march,
+//       enemy in reach over an own unit, enemy in reach in a free cell
+//   UI/CHOOSBTL.PCX and UI/BATL<W|M|S><0..3>.PCX  the battlefield choice
+//       and the four grounds of each terrain seen from above
+//   graphics/MARCH, ENGAGE, MISSILE, MAGIC, CANCEL.pcx  the order cursors
+//   graphics/battle.col, .shd, .ant  the battle scenes' palette: the 3D
+//       scenes' one with readable strength-bar colours (125 red, 151 amber,
+//       197 green), and its shade and blend tables
+// The panel is shown over the battle scene and is stored with that palette;
+// the choice is shown over the realm map.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dvdemo/canvas.h"
+#include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
+#include "dvdemo/res_archives.h"
+#include "engine3d/shade.h"
+#include "host/host.h"
+
+namespace {
+
+using demo::Canvas;
+using demo::grey;
+using demo::ramp;
+
+demo::Palette battle_palette() {
+  demo::Palette p = demo::level_palette();
+  p[125] = {208, 48, 32};
+  p[151] = {232, 184, 48};
+  p[197] = {64, 184, 64};
+  return p;
+}
+
+void write_level(demo::Writer& w, const std::string& name, const Canvas& c) {
+  static const demo::Palette pal = battle_palette();
+  w.file(name, "", 0);
+  if (!host::write_pcx8(w.path(name), c.px.data(), c.w, c.h, c.w, pal.data()))
+    throw std::runtime_error("cannot write " + name);
+}
+
+// Parchment with faint fibres.
+void parchment(Canvas& c, int x0, int y0, int x1, int y1, int base) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) c.set(x, y, ramp(demo::RAMP_PARCHMENT, base + (demo::vein(x, y) > 2 ? 1 : 0)));
+}
+
+void paste(Canvas& dst, const Canvas& src, int x0, int y0) {
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x) dst.set(x0 + x, y0 + y, src.px[static_cast<size_t>(y) * src.w + x]);
+}
+
+constexpr int kColX[5] = {338, 398, 458, 518, 578};
+constexpr int kRowY[3] = {93, 49, 5};
+
+// The panel: a stone frame, the page on the left, the grid on the right.
+Canvas panel(bool leaders) {
+  Canvas c(640, 164, ramp(demo::RAMP_STONE, 14));
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (demo::vein(x, y) > 2) c.set(x, y, ramp(demo::RAMP_STONE, 16));
+  c.bevel(0, 0, 640, 164, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 22), 3);
+  // The page.
+  parchment(c, 5, 3, 332, 134, 1);
+  c.bevel(5, 3, 332, 134, ramp(demo::RAMP_PARCHMENT, 10), ramp(demo::RAMP_PARCHMENT, 0), 2);
+  if (leaders) {
+    for (int x : {8, 265}) {
+      const int y = x == 8 ? 33 : 7;
+      c.rect(x - 2, y - 2, x + 68, y + 102, ramp(demo::RAMP_MARBLE, 18));
+      parchment(c, x, y, x + 66, y + 100, 4);
+    }
+    c.rect(81, 70, 255, 72, ramp(demo::RAMP_PARCHMENT, 8));
+  } else {
+    for (int i = 0; i < 15; ++i) {
+      const int x = 6 + 64 * (i % 5), y = 37 + 25 * (i / 5);
+      c.bevel(x + 1, y, x + 63, y + 24, ramp(demo::RAMP_PARCHMENT, 6), ramp(demo::RAMP_PARCHMENT, 0), 1);
+    }
+  }
+  // The grid: the enemy half of each cell above, the home half below.
+  parchment(c, 334, 2, 637, 136, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int col = 0; col < 5; ++col) {
+      const int x = kColX[col], y = kRowY[r];
+      c.rect(x, y, x + 55, y + 21, ramp(demo::RAMP_PARCHMENT, 7));
+      c.rect(x, y + 21, x + 55, y + 40, ramp(demo::RAMP_STONE, 2));
+      c.bevel(x, y, x + 55, y + 40, ramp(demo::RAMP_STONE, 20), ramp(demo::RAMP_STONE, 20), 1);
+    }
+  // The faces of the page buttons and the view button.
+  paste(c, demo::marble_button(84, 28, false), 40, 136);
+  paste(c, demo::marble_button(84, 28, false), 124, 136);
+  paste(c, demo::marble_button(84, 28, false), 208, 136);
+  paste(c, demo::marble_button(124, 28, false), 424, 136);
+  return c;
+}
+
+// A cell mark: a frame of the colour, the middle left clear (colour 0 is
+// not drawn) so the cards stay readable.
+Canvas mark(uint8_t top, uint8_t bottom, int width) {
+  Canvas c(55, 40, 0);
+  for (int i = 0; i < width; ++i) {
+    c.rect(i, i, 55 - i, i + 1, top);
+    c.rect(i, 39 - i, 55 - i, 40 - i, bottom);
+    c.rect(i, i, i + 1, 20, top);
+    c.rect(54 - i, i, 55 - i, 20, top);
+    c.rect(i, 20, i + 1, 40 - i, bottom);
+    c.rect(54 - i, 20, 55 - i, 40 - i, bottom);
+  }
+  return c;
+}
+
+Canvas blocked_cell() {
+  Canvas c(55, 40, ramp(demo::RAMP_STONE, 18));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 55; ++x)
+      if (demo::vein(x * 2, y * 2) > 1) c.set(x, y, ramp(demo::RAMP_STONE, 21));
+  for (int i = 0; i < 40; ++i) {
+    const int x = i * 55 / 40;
+    for (int d = 0; d < 2; ++d) {
+      c.set(x + d, i, ramp(demo::RAMP_RED, 6));
+      c.set(54 - x - d, i, ramp(demo::RAMP_RED, 6));
+    }
+  }
+  return c;
+}
+
+// The ground of a battlefield seen from above with the grid's blocked cells.
+Canvas ground(char terrain, int variant) {
+  Canvas c(150, 160);
+  const int r = terrain == 'm' ? demo::RAMP_STONE : terrain == 's' ? demo::RAMP_TEAL : demo::RAMP_GREEN;
+  const int base = terrain == 'w' ? 10 : terrain == 's' ? 12 : 6;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(r, base + demo::vein(x, y)));
+  // Rough ground, water, marsh and mud along the west edge.
+  static const int kStrips[4][2] = {{demo::RAMP_BLUE, 8}, {demo::RAMP_GREEN, 16}, {demo::RAMP_TEAL, 18}, {demo::RAMP_MARBLE, 16}};
+  for (int i = 0; i < 4; ++i) c.rect(0, 160 - 40 * (i + 1), 14, 160 - 40 * i, ramp(kStrips[i][0], kStrips[i][1]));
+  static const int kBlocked[4][4] = {{-1, -1, -1, -1}, {1, 2, -1, -1}, {1, 0, 1, 4}, {2, 1, 2, 3}};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 5; ++col) {
+      const int x = 20 + 25 * col, y = 120 - 40 * row;
+      bool closed = false;
+      for (int k = 0; k < 4; k += 2) closed = closed || (kBlocked[variant][k] == row && kBlocked[variant][k + 1] == col);
+      if (closed) {
+        const int blot = terrain == 's' ? ramp(demo::RAMP_BLUE, 10) : terrain == 'm' ? ramp(demo::RAMP_STONE, 22)
+                                                                                         : ramp(demo::RAMP_GREEN, 22);
+        c.rect(x + 3, y + 4, x + 22, y + 32, static_cast<uint8_t>(blot));
+      }
+      c.bevel(x, y, x + 25, y + 36, grey(8), grey(8), 1);
+    }
+  c.bevel(0, 0, 150, 160, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_MARBLE, 20), 2);
+  return c;
+}
+
+Canvas choice_frame() {
+  Canvas c(351, 371);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(demo::RAMP_MARBLE, 1 + (demo::vein(x, y) > 1)));
+  c.bevel(0, 0, 351, 371, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_MARBLE, 20), 3);
+  return c;
+}
+
+// The order cursors, 20 x 20, hot spot at the top-left pixel.
+Canvas cursor(int which) {
+  Canvas c(20, 20, 0);
+  const uint8_t dark = grey(28);
+  switch (which) {
+    case 0: {  // march: a green arrow pointing up and to the left
+      const uint8_t g = ramp(demo::RAMP_GREEN, 6);
+      for (int i = 0; i < 14; ++i) {
+        c.set(i, i, g);
+        c.set(i + 1, i, g);
+        c.set(i + 2, i, dark);
+      }
+      c.rect(0, 0, 8, 2, g);
+      c.rect(0, 0, 2, 8, g);
+      break;
+    }
+    case 1: {  // engage: two crossed red blades
+      const uint8_t r = ramp(demo::RAMP_RED, 6);
+      for (int i = 0; i < 16; ++i) {
+        c.set(i, i, r);
+        c.set(i + 1, i, dark);
+        c.set(15 - i, i, r);
+        c.set(16 - i, i, dark);
+      }
+      break;
+    }
+    case 2: {  // missile: an arrow with fletching
+      const uint8_t s = grey(6), f = ramp(demo::RAMP_GOLD, 6);
+      for (int i = 0; i < 16; ++i) c.set(i, i, s);
+      c.rect(0, 0, 4, 1, s);
+      c.rect(0, 0, 1, 4, s);
+      for (int k = 0; k < 3; ++k) {
+        c.set(13 + k, 16, f);
+        c.set(16, 13 + k, f);
+      }
+      break;
+    }
+    case 3: {  // magic: a gold star
+      const uint8_t y = ramp(demo::RAMP_GOLD, 2);
+      for (int i = 0; i < 13; ++i) {
+        c.set(i, 6, y);
+        c.set(6, i, y);
+        c.set(i, i, y);
+        c.set(12 - i, i, y);
+      }
+      c.set(0, 0, y);
+      break;
+    }
+    default: {  // cancel: a red ring with a bar
+      const uint8_t r = ramp(demo::RAMP_RED, 4);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const int d = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+          if (d >= 36 && d <= 56) c.set(x, y, r);
+        }
+      for (int i = 3; i < 13; ++i) c.set(i, 16 - i, r);
+      c.set(0, 0, r);
+      break;
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+DV_DEMO_STEP(112, "battle panel") {
+  const demo::Palette pal = battle_palette();
+  w.file("graphics/battle.col", demo::col_file(pal));
+  Rgb8 rgb[256];
+  for (int i = 0; i < 256; ++i) rgb[i] = {pal[i].r, pal[i].g, pal[i].b};
+  std::vector<uint8_t> shade(SHADE_TABLE_BYTES), blend(BLEND_TABLE_BYTES);
+  dv::build_shade_table(rgb, shade.data());
+  dv::build_blend_table(rgb, blend.data());
+  w.file("graphics/battle.shd", shade);
+  w.file("graphics/battle.ant", blend);
+  write_level(w, "UI/BATLPNL1.PCX", panel(false));
+  write_level(w, "UI/BATLPNL2.PCX", panel(true));
+  for (int i = 1; i <= 3; ++i) write_level(w, "UI/BTLBTN" + std::to_string(i) + "B.PCX", demo::marble_button(84, 28, true));
+  write_level(w, "UI/BTLBTN4B.PCX", demo::marble_button(124, 28, true));
+  write_level(w, "UI/BTLCANCE.PCX", demo::marble_button(70, 21, false));
+  Canvas light(129, 135, 0);
+  parchment(light, 0, 5, 129, 134, 0);
+  light.bevel(0, 5, 129, 134, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_PARCHMENT, 6), 2);
+  write_level(w, "UI/LIGHT.PCX", light);
+  write_level(w, "UI/GRID0H.PCX", mark(ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_GOLD, 4), 2));
+  write_level(w, "UI/XGRID0.PCX", blocked_cell());
+  write_level(w, "UI/HGRID0H.PCX", mark(ramp(demo::RAMP_GREEN, 8), ramp(demo::RAMP_GREEN, 8), 3));
+  write_level(w, "UI/AGRID0H.PCX", mark(ramp(demo::RAMP_RED, 4), ramp(demo::RAMP_GOLD, 4), 3));
+  write_level(w, "UI/BGRID0H.PCX", mark(ramp(demo::RAMP_RED, 4), ramp(demo::RAMP_GREEN, 8), 3));
+  demo::write_canvas(w, "UI/CHOOSBTL.PCX", choice_frame());
+  for (char t : {'w', 'm', 's'})
+    for (int v = 0; v < 4; ++v) {
+      char name[24];
+      std::snprintf(name, sizeof name, "UI/BATL%c%d.PCX", t - 32, v);
+      demo::write_canvas(w, name, ground(t, v));
+    }
+  static const char* const kCursors[5] = {"MARCH", "ENGAGE", "MISSILE", "MAGIC", "CANCEL"};
+  for (int i = 0; i < 5; ++i) demo::write_canvas(w, std::string("graphics/") + kCursors[i] + ".pcx", cursor(i));
+}
+
+DV_DEMO_STEP(112, "battle panel texts") {
+  static const struct {
+    int id;
+    const char* text;
+  } kTexts[] = {
+      {2100, "Reserves"},
+      {2101, "Leaders"},
+      {2103, "Surrender"},
+      {2106, "Field view"},
+      {2108, "Withdraw"},
+      {2109, "The battle for %s against %s"},
+      {2110, "Choose the ground to fight on."},
+      {2111, "An open clearing"},
+      {2112, "A boulder in the middle"},
+      {2113, "Thickets on both wings"},
+      {2114, "Copses before the enemy"},
+      {2115, "An open pass"},
+      {2116, "A crag in the middle"},
+      {2117, "Cliffs on both wings"},
+      {2118, "Rocks before the enemy"},
+      {2119, "An open plain"},
+      {2120, "A mound in the middle"},
+      {2121, "Ditches on both wings"},
+      {2122, "Barrows before the enemy"},
+      {2123, "Firm ground"},
+      {2124, "A pool in the middle"},
+      {2125, "Bogs on both wings"},
+      {2126, "Pools before the enemy"},
+      {2147, "Your reserves"},
+      {2148, "taking the field"},
+      {2149, "halted"},
+      {2150, "halting"},
+      {2151, "waiting"},
+      {2152, "forming up"},
+      {2153, "marching"},
+      {2154, "turning"},
+      {2155, "wheeling"},
+      {2156, "holding its ground"},
+      {2157, "in melee"},
+      {2158, "defending"},
+      {2159, "shooting"},
+      {2160, "casting a spell"},
+      {2161, "charging"},
+      {2162, "pursuing"},
+      {2163, "regrouping"},
+      {2164, "turning about"},
+      {2165, "rallying"},
+      {2166, "falling back"},
+      {2167, "routing"},
+      {2168, "destroyed"},
+      {2169, "fleeing"},
+      {2170, "leaving the field"},
+      {2171, "merged"},
+      {2172, "spent"},
+      {2173, "out of action"},
+      {2178, "On the field: %d units, %d of %d men"},
+      {2179, "In reserve: %d units, %d of %d men"},
+      {2180, "Now %s"},
+      {2181, "Strength %d of %d"},
+      {2182, "March %d"},
+      {2183, "Defence %d"},
+      {2184, "Melee %d"},
+      {2186, "Charge %d"},
+      {2187, "Missiles %d"},
+      {2191, "Missile orders"},
+      {2192, "Click a marked enemy to shoot at it."},
+      {2193, "Locked in melee"},
+      {2194, "Click a marked cell behind to fall back."},
+      {2195, "March orders"},
+      {2196, "Click a marked cell to march there."},
+      {2198, "Nothing in reach: cancel or withdraw."},
+      {2199, "Magic orders"},
+      {2200, "%d - no spell"},
+      {2201, "A - shoot instead"},
+      {2216, "The battlefield"},
+      {2217, "The grid shows the field in three rows of five, the enemy above in each cell, your unit below. "
+             "Click one of your units, then a marked cell to march, attack or shoot. Right-click a unit for its "
+             "war card."},
+      {2218, "The leaders"},
+      {2219, "Both armies' leaders, and the strength of their units on the field and in reserve."},
+      {2220, "The unit"},
+      {2221, "The chosen unit: its strength, what it is doing, and how well it marches, defends and fights."},
+      {2222, "The reserves"},
+      {2223, "Units waiting to take the field. Click one, then a free cell of the front row to bring it on."},
+      {2226, "Surrender"},
+      {2227, "Yields the field to the enemy. Your units still on the field are lost; those in reserve withdraw."},
+      {2232, "Field view"},
+      {2233, "Looks over the whole field from behind your lines."},
+      {2236, "Magic"},
+      {2237, "Choose a spell from the leader's quick slots, then click a marked enemy unit to cast it."},
+      {2238, "Missiles"},
+      {2239, "Click a marked enemy unit to loose a volley at it, or a marked cell to march there."},
+  };
+  for (const auto& t : kTexts) demo::add_text(t.id, t.text);
+  // The unit cards' short names, and the full names of the kinds beyond the
+  // troops.
+  static const char* const kCards[36] = {
+      "Foot",    "Elite",   "Archers", "Irreg.",  "Pikes",   "Merc ft", "Merc gd", "Knights", "Cavalry",
+      "Hired",   "Longbow", "Merc pk", "H.pikes", "L.horse", "Elf ft",  "Elf bow", "H.knight", "Dwarf ft",
+      "Dw.xbow", "Gob. ft", "Gob.bow", "Wolves",  "Levies",  "Militia", "Harpies", "Skels",   "Spiders",
+      "Hounds",  "Wyverns", "Guard",   "Dragon",  "Element", "Undead",  "Creature", "Wizard", "Priest"};
+  for (int i = 0; i < 36; ++i) demo::add_text(3831 + i, kCards[i]);
+  static const char* const kFull[7] = {"The leader's guard", "A dragon",         "An elemental", "The walking dead",
+                                       "Strange creatures", "A wizard's band", "A priest's band"};
+  for (int i = 0; i < 7; ++i) demo::add_text(3896 + i, kFull[i]);
+}
