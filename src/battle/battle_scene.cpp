@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actors/avatars.h"
+#include "battle/battle_scenario.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
 #include "battle/units.h"
@@ -220,6 +221,7 @@ AvatarRecord* StackUnitAvatar(int unit) { return battle_unit(domain_screen().Uni
 
 void BattleSceneStart() {
   ResetBattleValues();
+  ApplyScenarioBattleValues();
   BattleHomeRealm = first_unit_realm(BattleArmies.home);
   BattleEnemyRealm = first_unit_realm(BattleArmies.enemy);
   sound().suspend_music();
