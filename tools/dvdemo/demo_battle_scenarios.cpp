@@ -273,6 +273,21 @@ const Text kTexts[] = {
     {806, "Knight Errant"},
     {816, "Witch Queen"},
     {820, "Goblin Warlord"},
+    // The character units' names: on the cards, and in the lists.
+    {3860, "Hero"},
+    {3861, "Retinue"},
+    {3862, "Champion"},
+    {3863, "Battle mage"},
+    {3864, "War band"},
+    {3865, "Wizard"},
+    {3866, "Priest"},
+    {3896, "Hero and guard"},
+    {3897, "Lord's retinue"},
+    {3898, "Champion"},
+    {3899, "Battle mage"},
+    {3900, "War band"},
+    {3901, "Wizard"},
+    {3902, "War priest"},
 };
 
 }  // namespace
