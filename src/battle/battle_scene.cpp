@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actors/avatars.h"
+#include "battle/battle_messages.h"
 #include "battle/battle_scenario.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
@@ -90,7 +91,9 @@ void put_strays_back() {
   for_each_battle_unit([](AvatarRecord* a) {
     if (a->handle == SelectedUnit || !IsAvatarActive(a) || a->area.battle.strength <= 0) return;
     if (on_grid_or_reserves(a)) return;
-    SendToReserves(a);
+    // Only the home army's strays are announced: the other machine puts its
+    // own strays back itself.
+    if (UnitSide(a) == SIDE_HOME) SendToReserves(a);
     MarchOffGrid(a);
     AddToReserves(UnitSide(a), a->handle);
     BattleRedraw = 1;
@@ -245,7 +248,7 @@ void BattleSceneStart() {
   g_ambience_tag = sound().play(50000, 0, -3);
   g_idle_cue = g_enemy_half_cue = g_home_half_cue = false;
   VictoryAnnounced = DefeatAnnounced = 0;
-  OpponentId = NO_OPPONENT;
+  BeginBattleMessages();
 }
 
 void BattleSceneEnd() {
