@@ -2,7 +2,13 @@
 
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/units.h"
+#include "platform/app.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/seams.h"
 #include "platform/services/net_session.h"
 
 namespace {
@@ -113,5 +119,57 @@ void TakeBattleWins() {
     else
       VictoryEnd();
     BattleRedraw = 1;
+  }
+}
+
+namespace {
+constexpr int KEY_F10 = 0x79;
+
+// A stack named by the other machine: none (0), or a unit in use of the realm.
+bool stack_of(int unit, int realm_index) {
+  if (unit == 0) return true;
+  return unit > 0 && unit < MAX_UNITS && LiveUnit(unit) && static_cast<int>(units[unit].Realm()) == realm_index;
+}
+}  // namespace
+
+void SendBattleResultRequest(int loser, int winner) {
+  NetSession& net = net_session();
+  if (!net.IsMultiPlayerGame()) return;
+  net.SendRequest(BATTLE_RESULT_REQUEST, loser, winner, 0, 0, BattleEnemyRealm);
+  net.ClearRequest();
+}
+
+bool AwaitBattleResult(int* loser, int* winner) {
+  NetSession& net = net_session();
+  if (!net.IsMultiPlayerGame()) return false;
+  for (;;) {
+    if (net.GetRequestKind() == BATTLE_RESULT_REQUEST) {
+      const int from = net.GetRequestSender();
+      const int l = net.GetRequestValue(1), w = net.GetRequestValue(2);
+      net.ClearRequest();
+      if (from == BattleEnemyRealm && stack_of(l, BattleHomeRealm) && stack_of(w, BattleEnemyRealm)) {
+        *loser = l;
+        *winner = w;
+      } else {
+        DebugTrace("Battle result from realm %d (loser %d, winner %d) refused: the local result stands\n", from, l, w);
+      }
+      CheckRegentLost();
+      return true;
+    }
+    const bool enemy_player = BattleEnemyRealm > 0 && BattleEnemyRealm < REALM_COUNT &&
+                              realm[BattleEnemyRealm].player_held();
+    const bool f10 = is_key_down(KEY_F10) != 0;
+    if (f10 || !enemy_player || fQuitting) {
+      if (fVerbose)
+        LogLineF("Finalizing NPCBattle - VK_F10=%ld and PlayerCtrl[%ld]=%ld", f10 ? 32768L : 0L,
+                 static_cast<long>(BattleEnemyRealm), enemy_player ? 0L : 1L);
+      net.Finalize();
+      *loser = BattleArmies.home;
+      *winner = BattleArmies.enemy;
+      CheckRegentLost();
+      return true;
+    }
+    net.LookForMessages();
+    domain_services().IdleTick();
   }
 }

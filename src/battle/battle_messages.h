@@ -20,3 +20,17 @@ bool BattleMessageValid(int sub, int32_t a, int32_t b, int32_t c);
 // The queued Win messages: side 1 (the opponent won) ends the battle in
 // defeat here, side 0 in victory. Called by the message step.
 void TakeBattleWins();
+
+// ---- the result of a network battle ----
+constexpr int32_t BATTLE_RESULT_REQUEST = 199;
+// The winner's machine (victory): in a network game, the realm request 199
+// with (loser, winner, 0, 0) to the player holding BattleEnemyRealm.
+void SendBattleResultRequest(int loser, int winner);
+// The loser's machine (defeat): in a network game, waits (the domain
+// services' idle tick) for the winner's request 199. Taken only from the
+// player holding BattleEnemyRealm and only with stacks that are 0 or units
+// in use of the home (loser) and enemy (winner) realms; any other request
+// leaves the local result in loser and winner. When F10 is held or the enemy
+// realm's player is gone the network game ends and the home army lost to the
+// enemy army. False outside a network game (nothing changed).
+bool AwaitBattleResult(int* loser, int* winner);

@@ -462,6 +462,7 @@ intptr_t FinishVictory(intptr_t, intptr_t) {
     if (AvatarRecord* a = battle_unit(c.enemy)) a->state = 20;
   const int winner = RemoveFallenUnits(BattleArmies.home);
   const int loser = RemoveFallenUnits(BattleArmies.enemy);
+  SendBattleResultRequest(loser, winner);
   hand_result_to_map(winner, loser);
   EndScene();
   return 0;
@@ -477,8 +478,9 @@ intptr_t FinishDefeat(intptr_t, intptr_t) {
     const int u = a->area.battle.unitIndex;
     if (!IsRegentUnit(u) && a->state != 23) a->state = 20;
   }
-  const int loser = RemoveFallenUnits(BattleArmies.home);
-  const int winner = RemoveFallenUnits(BattleArmies.enemy);
+  int loser = RemoveFallenUnits(BattleArmies.home);
+  int winner = RemoveFallenUnits(BattleArmies.enemy);
+  AwaitBattleResult(&loser, &winner);
   hand_result_to_map(winner, loser);
   EndScene();
   return 0;

@@ -14,6 +14,7 @@
 #include "battle_fixture.h"
 #include "platform/services/net_session.h"
 #include "platform/services/services.h"
+#include "gamestate/domain_turn.h"
 
 namespace battletest {
 namespace {
@@ -55,6 +56,19 @@ class ScriptedOpponent : public NullNetSession {
   int TakeUnitBattleMessage(int32_t sub, int32_t unit, int32_t out[6]) override { return take(sub, true, unit, out); }
   void ClearBattleMessageQueue() override { queue.clear(); }
   int32_t LastBattleMessageSender() override { return last; }
+  // The realm request record and what was sent.
+  int32_t req_kind = 0, req_values[4] = {}, req_from = 0;
+  std::vector<std::array<int32_t, 6>> requests;
+  int finalized = 0, polls = 0;
+  void SendRequest(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) override {
+    requests.push_back({kind, v1, v2, v3, v4, realm});
+  }
+  int32_t GetRequestKind() override { return req_kind; }
+  int32_t GetRequestValue(int n) override { return n >= 1 && n <= 4 ? req_values[n - 1] : 0; }
+  int32_t GetRequestSender() override { return req_from; }
+  void ClearRequest() override { req_kind = 0; }
+  void Finalize() override { ++finalized; }
+  void LookForMessages() override { ++polls; }
 
   void push(int sub, int unit, int a = 0, int b = 0, int c = 0, int32_t from = kOpponent) {
     queue.push_back({{7, sub, unit, a, b, c}, from});
@@ -230,6 +244,73 @@ TEST_F(SessionMessages, AShortBattleFromTheOtherMachine) {
   EXPECT_EQ(DefeatAnnounced, 1);
   EXPECT_EQ(opp.count(BM_WIN), 1);
   EXPECT_EQ(opp.count(BM_RESULTS), 0) << "losses taken from the other machine are not announced back";
+}
+
+// The loser's wait: the idle tick runs (the window stays alive) until the
+// winner's request arrives on the third pass.
+struct Waiting : DomainServices {
+  ScriptedOpponent* opp = nullptr;
+  int ticks = 0, deliver_at = 3;
+  int32_t kind = 199, from = ENEMY_REALM, loser = 0, winner = 0;
+  void IdleTick() override {
+    if (++ticks == deliver_at) {
+      opp->req_kind = kind;
+      opp->req_from = from;
+      opp->req_values[0] = loser;
+      opp->req_values[1] = winner;
+    }
+  }
+};
+
+TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwnStacks) {
+  const int home = raise_stack(100, 2, 1, HOME_REALM), enemy = raise_stack(200, 2, 1, ENEMY_REALM);
+  BattleArmies.home = static_cast<int16_t>(home);
+  BattleArmies.enemy = static_cast<int16_t>(enemy);
+  BattleHomeRealm = HOME_REALM;
+  realm[ENEMY_REALM].set_player_held(1);
+  struct Case {
+    int32_t kind, from, loser, winner;
+    int want_loser, want_winner;
+  };
+  const Case cases[] = {
+      {199, ENEMY_REALM, 101, 200, 101, 200},  // the winner's word
+      {199, ENEMY_REALM, 0, 201, 0, 201},      // the home army all fallen
+      {199, 9, 101, 200, -1, -1},              // from a third realm: the local result
+      {199, ENEMY_REALM, 200, 101, -1, -1},    // the stacks the wrong way round
+      {199, ENEMY_REALM, 101, 998, -1, -1},    // a unit not in use
+      {199, ENEMY_REALM, 101, -4, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from * 10000 + c.loser);
+    Waiting w;
+    w.opp = &opp;
+    w.kind = c.kind, w.from = c.from, w.loser = c.loser, w.winner = c.winner;
+    set_domain_services(&w);
+    int loser = 7, winner = 8;  // the local result
+    EXPECT_TRUE(AwaitBattleResult(&loser, &winner));
+    EXPECT_EQ(loser, c.want_loser < 0 ? 7 : c.want_loser);
+    EXPECT_EQ(winner, c.want_winner < 0 ? 8 : c.want_winner);
+    EXPECT_EQ(w.ticks, 3) << "the wait runs the idle tick";
+    EXPECT_EQ(opp.finalized, 0);
+    EXPECT_EQ(opp.req_kind, 0) << "the request record is cleared";
+    set_domain_services(nullptr);
+  }
+  // The enemy's player gone: the network game ends, the home army lost.
+  realm[ENEMY_REALM].set_player_held(0);
+  int loser = 7, winner = 8;
+  EXPECT_TRUE(AwaitBattleResult(&loser, &winner));
+  EXPECT_EQ(opp.finalized, 1);
+  EXPECT_EQ(loser, home);
+  EXPECT_EQ(winner, enemy);
+  // The victory's side sends the result to the enemy's player.
+  SendBattleResultRequest(201, 100);
+  ASSERT_EQ(opp.requests.size(), 1u);
+  EXPECT_EQ(opp.requests[0], (std::array<int32_t, 6>{199, 201, 100, 0, 0, ENEMY_REALM}));
+  // Outside a network game neither happens.
+  set_net_session(nullptr);
+  EXPECT_FALSE(AwaitBattleResult(&loser, &winner));
+  SendBattleResultRequest(1, 2);
+  EXPECT_EQ(opp.requests.size(), 1u);
 }
 
 TEST(BattleMessageRanges, TheValuesThatMayAct) {
