@@ -7,6 +7,8 @@
 
 #include "actors/avatars.h"
 #include "battle/battle_commands.h"
+#include "battle/battle_messages.h"
+#include "battle/battle_scenario.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
 #include "battle/units.h"
@@ -95,7 +97,9 @@ void put_strays_back() {
   for_each_battle_unit([](AvatarRecord* a) {
     if (a->handle == SelectedUnit || !IsAvatarActive(a) || a->area.battle.strength <= 0) return;
     if (on_grid_or_reserves(a)) return;
-    SendToReserves(a);
+    // Only the home army's strays are announced: the other machine puts its
+    // own strays back itself.
+    if (UnitSide(a) == SIDE_HOME) SendToReserves(a);
     MarchOffGrid(a);
     AddToReserves(UnitSide(a), a->handle);
     BattleRedraw = 1;
@@ -233,6 +237,7 @@ AvatarRecord* StackUnitAvatar(int unit) { return battle_unit(domain_screen().Uni
 
 void BattleSceneStart() {
   ResetBattleValues();
+  ApplyScenarioBattleValues();
   BattleHomeRealm = first_unit_realm(BattleArmies.home);
   BattleEnemyRealm = first_unit_realm(BattleArmies.enemy);
   sound().suspend_music();
@@ -266,7 +271,7 @@ void BattleSceneStart() {
   g_ambience_tag = sound().play(50000, 0, -3);
   g_idle_cue = g_enemy_half_cue = g_home_half_cue = false;
   VictoryAnnounced = DefeatAnnounced = 0;
-  OpponentId = NO_OPPONENT;
+  BeginBattleMessages();
 }
 
 void BattleSceneEnd() {
@@ -490,6 +495,7 @@ intptr_t FinishVictory(intptr_t, intptr_t) {
     if (AvatarRecord* a = battle_unit(c.enemy)) a->state = 20;
   const int winner = RemoveFallenUnits(BattleArmies.home);
   const int loser = RemoveFallenUnits(BattleArmies.enemy);
+  SendBattleResultRequest(loser, winner);
   hand_result_to_map(winner, loser);
   EndScene();
   return 0;
@@ -505,8 +511,9 @@ intptr_t FinishDefeat(intptr_t, intptr_t) {
     const int u = a->area.battle.unitIndex;
     if (!IsRegentUnit(u) && a->state != 23) a->state = 20;
   }
-  const int loser = RemoveFallenUnits(BattleArmies.home);
-  const int winner = RemoveFallenUnits(BattleArmies.enemy);
+  int loser = RemoveFallenUnits(BattleArmies.home);
+  int winner = RemoveFallenUnits(BattleArmies.enemy);
+  AwaitBattleResult(&loser, &winner);
   hand_result_to_map(winner, loser);
   EndScene();
   return 0;

@@ -64,6 +64,9 @@ class FieldBattles : public TableBattles {
   // The debug command's battle: the two stacks fight on "batlw" as the
   // realm map's battles do; no result is pending unless the battle ends.
   void StartTestBattle(int home_army, int enemy_army) override;
+  // The battle-scenario mode (battle_scenario_screen.cpp).
+  bool ScenariosAvailable() override { return true; }
+  void BattleScenarioScreen() override;
 };
 // The installed battle service (the table service's machines installed).
 FieldBattles& field_battles();

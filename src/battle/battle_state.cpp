@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/avatars.h"
+#include "battle/battle_messages.h"
 #include "battle/grid.h"
 #include "battle/units.h"
 #include "engine3d/scene.h"
@@ -227,11 +228,13 @@ void BattleMessageStep(AvatarRecord* u) {
     BattleRedraw = 1;
   }
   for (int guard = 0; guard < 1000 && take(u, BM_RESULTS, m); ++guard) {
-    b.pendingLosses = static_cast<int16_t>(std::clamp<int32_t>(b.pendingLosses + m[0], -32768, 32767));
+    // A loss above the unit's full strength counts as its full strength.
+    const int32_t points = std::clamp<int32_t>(m[0], 0, std::max<int32_t>(0, b.fullStrength));
+    b.pendingLosses = static_cast<int16_t>(std::clamp<int32_t>(b.pendingLosses + points, -32768, 32767));
     // Losses passed on by a volley arrive marked 408: they are taken as they
     // are, neither shared nor announced again (the sender has done both).
     u->hitKind = 0;
     BattleRedraw = 1;
   }
-  // Win messages end the battle through the battle scene's ends.
+  TakeBattleWins();
 }

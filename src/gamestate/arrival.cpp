@@ -311,9 +311,12 @@ int home_battle(int u, int J, int R, int P) {
   const bool net = network();
   const bool other_player = net && player_held(O) && O != HomeRealm;
   RealmSceneFlags[O] = SCENE_FLAG_UNCHOSEN;
-  // A field battle is offered in a single-player game only (and only when
-  // field battles exist).
-  const bool fight_offered = battles().FieldBattlesAvailable() && !net;
+  // A field battle (when field battles exist) is offered in a single-player
+  // game, and in a network game against the one other player when that
+  // player holds the enemy realm: both machines then fight it, each its own
+  // army, exchanging battle messages.
+  const bool fight_offered =
+      battles().FieldBattlesAvailable() && (!net || (other_player && net_session().CountPlayers() == 1));
   setup_choice_panel(fight_offered);
   BattleChoice = 0;
   fBattleChoiceWait = 1;

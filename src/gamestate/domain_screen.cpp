@@ -397,12 +397,13 @@ void InitDomainTurn() {
     fWorldFrozen = fGamePaused = 0;
     fViewLive = 1;
     // A launch that took the map down has had its call.
-    if (iGameType == 2) fScenarioLaunched = 0;
+    if (iGameType == 2 || iGameType == 3) fScenarioLaunched = 0;
     return;
   }
-  // 3. Scenario modes. The call that follows an adventure scenario's launch
-  // lets its scene run; the next (the adventure's end) reopens the screen.
-  if (iGameType == 2 && fScenarioLaunched) {
+  // 3. Scenario modes. The call that follows a scenario's launch (an
+  // adventure or a battle) takes the mode's screen down so that its scene
+  // runs; the next (the scene's end) reopens the screen.
+  if ((iGameType == 2 || iGameType == 3) && fScenarioLaunched) {
     fScenarioLaunched = 0;
     fDomainScreen = 0;
     return;

@@ -28,7 +28,7 @@ extern int32_t iGlideSpeedX, iGlideSpeedY;
 extern int32_t iKeySpeedX, iKeySpeedY;
 extern int32_t iPanelWidth, iPanelWidthTarget, iPanelSpeed;
 extern int32_t fDomainRedraw;
-// Set by the adventure-scenario screen's launch: the next InitDomainTurn
+// Set by a scenario screen's launch (adventure or battle): the next InitDomainTurn
 // clears it and leaves the screen down, so that the scene runs.
 extern int32_t fScenarioLaunched;
 extern int32_t fPanelRepaint;

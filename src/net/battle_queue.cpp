@@ -19,15 +19,19 @@ void BattleMessageQueue::Clear() {
   count_ = 0;
 }
 
-bool BattleMessageQueue::Queue(const BattleMessage& m) {
+bool BattleMessageQueue::Queue(const BattleMessage& m, uint32_t sender) {
   if (count_ >= BATTLE_QUEUE_SIZE) return false;
+  senders_[count_] = sender;
   entries_[count_++] = m;
   return true;
 }
 
 bool BattleMessageQueue::Remove(int index) {
   if (index < 0 || index >= count_) return false;
-  for (int i = index; i + 1 < count_; ++i) entries_[i] = entries_[i + 1];
+  for (int i = index; i + 1 < count_; ++i) {
+    entries_[i] = entries_[i + 1];
+    senders_[i] = senders_[i + 1];
+  }
   entries_[count_ - 1].kind = 0;
   --count_;
   return true;
@@ -37,6 +41,7 @@ bool BattleMessageQueue::Take(int32_t kind, int32_t sub_type, BattleMessage* out
   for (int i = 0; i < count_; ++i)
     if (entries_[i].kind == kind && entries_[i].sub_type == sub_type) {
       if (out) *out = entries_[i];
+      last_sender_ = senders_[i];
       return Remove(i);
     }
   return false;
@@ -46,6 +51,7 @@ bool BattleMessageQueue::TakeUnit(int32_t kind, int32_t sub_type, int32_t unit, 
   for (int i = 0; i < count_; ++i)
     if (entries_[i].kind == kind && entries_[i].sub_type == sub_type && entries_[i].unit == unit) {
       if (out) *out = entries_[i];
+      last_sender_ = senders_[i];
       return Remove(i);
     }
   return false;

@@ -24,7 +24,7 @@ class BattleMessageQueue {
  public:
   void Clear();
   // false (the message dropped) when the queue is full.
-  bool Queue(const BattleMessage& m);
+  bool Queue(const BattleMessage& m, uint32_t sender = 0);
   // The first queued message of the kind and sub-type (and unit) moves to
   // out; false, out untouched, when none matches.
   bool Take(int32_t kind, int32_t sub_type, BattleMessage* out);
@@ -32,8 +32,12 @@ class BattleMessageQueue {
   bool Remove(int index);
   int Count() const { return count_; }
   const BattleMessage& At(int i) const { return entries_[i]; }
+  // The player who sent the message taken last (0 before any).
+  uint32_t LastSender() const { return last_sender_; }
 
  private:
   BattleMessage entries_[BATTLE_QUEUE_SIZE] = {};
+  uint32_t senders_[BATTLE_QUEUE_SIZE] = {};
+  uint32_t last_sender_ = 0;
   int count_ = 0;
 };

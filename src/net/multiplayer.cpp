@@ -697,7 +697,7 @@ int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
       const BattleMessage b = DecodeBattleMessage(p);
       if (b.kind != BATTLE_MESSAGE_KIND || b.sub_type < 1 || b.sub_type > 8) {
         Drop(NetDrop::BadBattle, type, sender);
-      } else if (!battles_.Queue(b)) {
+      } else if (!battles_.Queue(b, sender)) {
         Drop(NetDrop::QueueFull, type, sender);
       }
       break;

@@ -113,3 +113,7 @@ int MultiPlayerNetSession::TakeUnitBattleMessage(int32_t sub_type, int32_t unit,
   return 1;
 }
 void MultiPlayerNetSession::ClearBattleMessageQueue() { mp_.Battles().Clear(); }
+bool MultiPlayerNetSession::HasPlayer(int32_t player) {
+  return mp_.IsMultiPlayerGame() && mp_.HasPlayer(static_cast<uint32_t>(player));
+}
+int32_t MultiPlayerNetSession::LastBattleMessageSender() { return static_cast<int32_t>(mp_.Battles().LastSender()); }

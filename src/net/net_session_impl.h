@@ -51,6 +51,9 @@ class MultiPlayerNetSession : public NetSession {
   int TakeBattleMessage(int32_t sub_type, int32_t out[6]) override;
   int TakeUnitBattleMessage(int32_t sub_type, int32_t unit, int32_t out[6]) override;
   void ClearBattleMessageQueue() override;
+  // ---- field battles ----
+  bool HasPlayer(int32_t player) override;
+  int32_t LastBattleMessageSender() override;
 
  private:
   MultiPlayer& mp_;

@@ -569,4 +569,44 @@ TEST_F(Arrival, InANetworkGameTheMachinesMeetAtSyncPointsAndTheMoverSendsTheResu
   set_net_session(nullptr);
 }
 
+
+// A network game of two players: the field battle is offered against the
+// other player's realm (both choose to fight: the scene is queued), not
+// against a computer realm, nor with a third player in the game.
+struct OnePeer : TwoPlayers {
+  int players = 1;
+  int CountPlayers() override { return players; }
+};
+
+TEST_F(Arrival, ANetworkGameOffersTheFieldBattleAgainstTheOneOtherPlayer) {
+  OnePeer net;
+  set_net_session(&net);
+  SyncLog sync;
+  sync.answer = 2;  // fight
+  set_domain_services(&sync);
+  SceneLog scenes;
+  set_scenes(&scenes);
+  battles_.field = true;
+  HomeRealm = 5;
+  realm[5].set_player_held(1);
+  realm[6].set_player_held(1);
+  net.their_choice = 1;
+  int u = Stack(kP, 5, {9});
+  int j = Stack(kP, 6, {3});
+  EXPECT_EQ(CheckUnitArrival(u, 0), 1);
+  EXPECT_EQ(scenes.queued.size(), 1u);
+  EXPECT_EQ(BattleArmies.home, u);
+  EXPECT_EQ(BattleArmies.enemy, j);
+  DeleteUnit(u, 0, 0);
+  DeleteUnit(j, 0, 0);
+  // A third player in the game: the choice falls back to the automatic
+  // battle.
+  net.players = 2;
+  scenes.queued.clear();
+  u = Stack(kP, 5, {9});
+  j = Stack(kP, 6, {3});
+  EXPECT_EQ(CheckUnitArrival(u, 0), 2);
+  EXPECT_TRUE(scenes.queued.empty());
+  set_net_session(nullptr);
+}
 }  // namespace

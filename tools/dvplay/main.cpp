@@ -27,6 +27,10 @@
 // X"; status 1 at --frames N (20000). --check: each frame, every battle unit
 // stands in at most one cell or reserve slot of its side, with a strength
 // within its full strength.
+// --battle --scenario N: the battle-scenario mode's screen opened, scenario
+// N chosen and its scored battle fought (both armies, terrain, variant, speed
+// and difficulty from "btlscn.dat"); after the lines above it prints
+// "scenario N won|not won, screen open|closed" as the screen recorded it.
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
 //
@@ -63,6 +67,7 @@
 #include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
+#include "platform/input.h"
 #include "gamestate/units.h"
 #include "gamestate/multimap.h"
 #include "gamestate/validate.h"
@@ -83,6 +88,8 @@
 #include "ui/panels.h"
 #include "actors/avatars.h"
 #include "battle/battle_commands.h"
+#include "battle/battle_scenario.h"
+#include "battle/battle_scenario_files.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
@@ -112,6 +119,7 @@ struct Options {
   std::string armies = "4,4,1,2:4,1,2,2";
   char terrain = 'p';
   int variant = 0;
+  int scenario = 0;
   long frames = 20000;
   std::string net;  // "host" or "join"
   int players = 2;
@@ -125,7 +133,8 @@ struct Options {
                "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
                "              [--net host --players N | --net join] [--port P]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
-               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE]\n");
+               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE]\n"
+               "       dvplay INSTALLDIR --battle --scenario N [--frames N] [--idle] [--seed N] [--check]\n");
   std::exit(2);
 }
 
@@ -166,6 +175,8 @@ Options parse(int argc, char** argv) {
       o.terrain = t[0];
     } else if (a == "--variant")
       o.variant = static_cast<int>(number(value(), 0, 3, "--variant"));
+    else if (a == "--scenario")
+      o.scenario = static_cast<int>(number(value(), 1, 30, "--scenario"));
     else if (a == "--frames")
       o.frames = number(value(), 1, 10000000, "--frames");
     else if (a == "--realm")
@@ -611,16 +622,41 @@ void autopilot(bool idle) {
   }
 }
 
+int run_battle_loop(const Options& o, bool queued);
+
+// The battle-scenario mode: the screen opened as the tutorial menu opens
+// it, scenario n chosen on it and its scored battle started.
+bool start_scenario_battle(int n) {
+  iGameType = 3;
+  BattleScenarioScreen();
+  if (n > BattleScenarioStatus.ScenarioCount) {
+    std::fprintf(stderr, "dvplay: there is no battle scenario %d (%d in %s)\n", n, BattleScenarioStatus.ScenarioCount,
+                 BATTLE_SCENARIO_FILE);
+    return false;
+  }
+  iMouseButton = 0;
+  SelectScenario(n, 0);
+  if (!ScenarioStartEnabled(1)) {
+    std::fprintf(stderr, "dvplay: battle scenario %d has an empty side\n", n);
+    return false;
+  }
+  std::printf("scenario %d \"%s\" terrain %d speed %d difficulty %d\n", n, ScenarioTitle(n), ScenarioTerrain,
+              ScenarioSpeed, ScenarioDifficulty);
+  StartScenarioBattle((MENU_BATTLE_SCENARIOS << 16) | 583, 1);
+  return true;
+}
+
 int run_battle(const Options& o) {
-  const std::vector<int> home_types = unit_types(o.armies.substr(0, o.armies.find(':')));
-  if (o.armies.find(':') == std::string::npos) usage("--armies needs home:enemy");
-  const std::vector<int> enemy_types = unit_types(o.armies.substr(o.armies.find(':') + 1));
   // The realm map up and its opening panels answered, as a player sees it
-  // when the armies meet.
+  // when the armies meet (or as the tutorial menu leaves it).
   for (int n = 0; n < 200 && !fQuitting; ++n) {
     FrameTick();
     auto_respond();
   }
+  if (o.scenario) return run_battle_loop(o, start_scenario_battle(o.scenario));
+  const std::vector<int> home_types = unit_types(o.armies.substr(0, o.armies.find(':')));
+  if (o.armies.find(':') == std::string::npos) usage("--armies needs home:enemy");
+  const std::vector<int> enemy_types = unit_types(o.armies.substr(o.armies.find(':') + 1));
   const int home_realm = HomeRealm;
   const int ruler = regents[2 * home_realm - 1].led_unit;
   const int province_at = ruler > 0 ? static_cast<int>(units[ruler].province()) : 1;
@@ -642,6 +678,11 @@ int run_battle(const Options& o) {
   scenes().QueueSceneLoad(scene, -1, 1);
   domain_screen().InitDomainTurn(0);
   BattleResultPending = 1;
+  return run_battle_loop(o, true);
+}
+
+int run_battle_loop(const Options& o, bool queued) {
+  if (!queued) return 1;
   bool started = false, won = false, ended = false;
   Sum home_sum, enemy_sum;
   std::string why;
@@ -685,6 +726,15 @@ int run_battle(const Options& o) {
   std::printf("battle %s frames %ld home %d/%d enemy %d/%d hash %016llx\n", won ? "won" : "lost", frame,
               home_sum.strength, home_sum.full, enemy_sum.strength, enemy_sum.full,
               static_cast<unsigned long long>(fnv1a(table)));
+  if (o.scenario) {
+    // The realm map's entry reopens the mode's screen through the shell's
+    // services, which this runner goes without: it opens it itself. The
+    // screen records the result.
+    BattleScenarioScreen();
+    const int n = BattleScenarioStatus.CurrentScenario;
+    std::printf("scenario %d %s, screen %s\n", n, BattleScenarioStatus.ScenarioWon[n - 1] ? "won" : "not won",
+                BattleScenarioScreenOpen() ? "open" : "closed");
+  }
   return 0;
 }
 

@@ -95,6 +95,11 @@ class NetSession {
   virtual int TakeBattleMessage(int32_t sub_type, int32_t out[6]) { return 0; }
   virtual int TakeUnitBattleMessage(int32_t sub_type, int32_t unit, int32_t out[6]) { return 0; }
   virtual void ClearBattleMessageQueue() {}
+  // ---- field battles ----
+  // Whether the player is still in the game (the null session has none).
+  virtual bool HasPlayer(int32_t player) { return false; }
+  // The player who sent the battle message taken last; -1 when none.
+  virtual int32_t LastBattleMessageSender() { return -1; }
 };
 
 class NullNetSession : public NetSession {

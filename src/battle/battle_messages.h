@@ -1,0 +1,36 @@
+// The field battle's messages over the network session: the link that
+// carries them (sends to the opponent; takes only the opponent's messages
+// whose values make sense here, dropping the rest with a trace line), the
+// opponent found and the queue emptied at the battle's start, and the Win
+// messages that end the battle.
+#pragma once
+#include <cstdint>
+
+// battle_link through net_session().
+void InstallSessionBattleLink();
+// At the battle's start (after BattleEnemyRealm is known): the session's
+// link installed unless one is, the queue emptied, OpponentId = the player
+// who holds the enemy realm in a network game, else NO_OPPONENT.
+void BeginBattleMessages();
+// Whether a received message of the sub-type with arguments a, b, c may act:
+// a Move or Arrive names a cell (row 0..2, column 0..4), Results has points
+// of 0 or more and a shot of 0 or 408, a FallBack steps by -1..1, Magic has a
+// spell type 6..10, Win a side of 0 or 1.
+bool BattleMessageValid(int sub, int32_t a, int32_t b, int32_t c);
+// The queued Win messages: side 1 (the opponent won) ends the battle in
+// defeat here, side 0 in victory. Called by the message step.
+void TakeBattleWins();
+
+// ---- the result of a network battle ----
+constexpr int32_t BATTLE_RESULT_REQUEST = 199;
+// The winner's machine (victory): in a network game, the realm request 199
+// with (loser, winner, 0, 0) to the player holding BattleEnemyRealm.
+void SendBattleResultRequest(int loser, int winner);
+// The loser's machine (defeat): in a network game, waits (the domain
+// services' idle tick) for the winner's request 199. Taken only from the
+// player holding BattleEnemyRealm and only with stacks that are 0 or units
+// in use of the home (loser) and enemy (winner) realms; any other request
+// leaves the local result in loser and winner. When F10 is held or the enemy
+// realm's player is gone the network game ends and the home army lost to the
+// enemy army. False outside a network game (nothing changed).
+bool AwaitBattleResult(int* loser, int* winner);

@@ -1,0 +1,334 @@
+// Battle messages through the network session, against a scripted opponent
+// session: the opponent found at the start, hostile messages dropped, losses
+// capped at full strength, the Win exchange made once, nothing sent after
+// the opponent leaves, and a short battle whose moves, losses, rout and win
+// arrive from the other machine.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <vector>
+
+#include "battle/battle_messages.h"
+#include "battle/battle_scene.h"
+#include "battle_fixture.h"
+#include "platform/services/net_session.h"
+#include "platform/services/services.h"
+#include "gamestate/domain_turn.h"
+
+namespace battletest {
+namespace {
+
+constexpr int32_t kOpponent = 42, kStranger = 13;
+
+// The other machine as the session shows it: its messages queued with their
+// sender, what this machine sent recorded.
+class ScriptedOpponent : public NullNetSession {
+ public:
+  struct Entry {
+    std::array<int32_t, 6> w;
+    int32_t from;
+  };
+  std::deque<Entry> queue;
+  std::vector<std::array<int32_t, 6>> sent;
+  bool present = true;
+  int32_t last = -1;
+
+  bool IsMultiPlayerGame() override { return true; }
+  bool IsNetworkRealm(int r) override { return r == ENEMY_REALM; }
+  int RealmPlayerId(int r) override { return r == ENEMY_REALM ? kOpponent : -1; }
+  bool HasPlayer(int32_t p) override { return present && p == kOpponent; }
+  void SendBattleMessage(int32_t sub, int32_t unit, int32_t a1, int32_t a2, int32_t a3, int32_t to) override {
+    EXPECT_EQ(to, kOpponent);
+    sent.push_back({7, sub, unit, a1, a2, a3});
+  }
+  int take(int32_t sub, bool by_unit, int32_t unit, int32_t out[6]) {
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+      if (it->w[1] == sub && (!by_unit || it->w[2] == unit)) {
+        for (int k = 0; k < 6; ++k) out[k] = it->w[k];
+        last = it->from;
+        queue.erase(it);
+        return 1;
+      }
+    return 0;
+  }
+  int TakeBattleMessage(int32_t sub, int32_t out[6]) override { return take(sub, false, 0, out); }
+  int TakeUnitBattleMessage(int32_t sub, int32_t unit, int32_t out[6]) override { return take(sub, true, unit, out); }
+  void ClearBattleMessageQueue() override { queue.clear(); }
+  int32_t LastBattleMessageSender() override { return last; }
+  // The realm request record and what was sent.
+  int32_t req_kind = 0, req_values[4] = {}, req_from = 0;
+  std::vector<std::array<int32_t, 6>> requests;
+  int finalized = 0, polls = 0;
+  void SendRequest(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) override {
+    requests.push_back({kind, v1, v2, v3, v4, realm});
+  }
+  int32_t GetRequestKind() override { return req_kind; }
+  int32_t GetRequestValue(int n) override { return n >= 1 && n <= 4 ? req_values[n - 1] : 0; }
+  int32_t GetRequestSender() override { return req_from; }
+  void ClearRequest() override { req_kind = 0; }
+  void Finalize() override { ++finalized; }
+  void LookForMessages() override { ++polls; }
+
+  void push(int sub, int unit, int a = 0, int b = 0, int c = 0, int32_t from = kOpponent) {
+    queue.push_back({{7, sub, unit, a, b, c}, from});
+  }
+  int count(int sub) const {
+    int n = 0;
+    for (const auto& m : sent) n += m[1] == sub;
+    return n;
+  }
+};
+
+class SessionMessages : public BattleField {
+ protected:
+  ScriptedOpponent opp;
+  BattleLink saved_;
+  void SetUp() override {
+    BattleField::SetUp();
+    saved_ = battle_link;
+    battle_link = BattleLink{};
+    set_net_session(&opp);
+    BattleEnemyRealm = ENEMY_REALM;
+    VictoryAnnounced = DefeatAnnounced = 0;
+    opp.push(BM_MOVE, 200, 0, 0);  // left from an earlier battle
+    BeginBattleMessages();
+  }
+  void TearDown() override {
+    set_net_session(nullptr);
+    battle_link = saved_;
+    OpponentId = NO_OPPONENT;
+    BattleEnemyRealm = 0;
+    VictoryAnnounced = DefeatAnnounced = 0;
+    BattleField::TearDown();
+  }
+};
+
+TEST_F(SessionMessages, TheStartFindsTheOpponentAndEmptiesTheQueue) {
+  EXPECT_EQ(OpponentId, kOpponent);
+  EXPECT_TRUE(opp.queue.empty());
+  EXPECT_TRUE(OpponentPresent());
+  // Without a network game (the null session) there is no opponent, no
+  // player and nothing queued.
+  set_net_session(nullptr);
+  BeginBattleMessages();
+  EXPECT_EQ(OpponentId, NO_OPPONENT);
+  int32_t w[6];
+  EXPECT_FALSE(net_session().HasPlayer(kOpponent));
+  EXPECT_EQ(net_session().TakeBattleMessage(BM_WIN, w), 0);
+  EXPECT_EQ(net_session().TakeUnitBattleMessage(BM_MOVE, 200, w), 0);
+}
+
+TEST_F(SessionMessages, HostileMessagesAreDroppedWithoutEffect) {
+  AvatarRecord* e = one(200, 1, ENEMY_REALM);
+  place(e, 1, 2);
+  const int full = e->area.battle.strength;
+  struct Case {
+    int sub, unit, a, b, c;
+    int32_t from;
+  };
+  const Case hostile[] = {
+      {BM_MOVE, 200, 7, 1, 0, kOpponent},       // row 7
+      {BM_MOVE, 200, 1, -1, 0, kOpponent},      // column -1
+      {BM_RESULTS, 200, -5, 0, 0, kOpponent},   // points below 0
+      {BM_RESULTS, 200, 3, 17, 0, kOpponent},   // shot 17
+      {BM_MAGIC, 200, 100, 99, 5, kOpponent},   // spell type 99
+      {BM_FALLBACK, 200, 5, 0, 0, kOpponent},   // a step of 5 rows
+      {BM_MOVE, 200, 0, 0, 0, kStranger},       // from another player
+      {BM_ROUT, 200, 0, 0, 0, kStranger},
+      {BM_RESULTS, 555, 4, 0, 0, kOpponent},    // a unit not in this battle
+      {BM_WIN, 5, 0, 0, 0, kOpponent},          // side 5
+  };
+  for (const Case& c : hostile) opp.push(c.sub, c.unit, c.a, c.b, c.c, c.from);
+  CheckMove(e);
+  BattleMessageStep(e);
+  EXPECT_EQ(e->area.battle.row, 1);
+  EXPECT_EQ(e->area.battle.col, 2);
+  EXPECT_EQ(GetBattleCell(1, 2, 0), e->handle);
+  EXPECT_EQ(e->area.battle.strength, full);
+  EXPECT_EQ(e->area.battle.pendingLosses, 0);
+  EXPECT_FALSE(UnitFallen(e->handle));
+  EXPECT_EQ(VictoryAnnounced + DefeatAnnounced, 0);
+  // Only the unknown unit's message is left: no unit here takes it.
+  ASSERT_EQ(opp.queue.size(), 1u);
+  EXPECT_EQ(opp.queue.front().w[2], 555);
+  EXPECT_EQ(OpponentId, kOpponent) << "hostile messages do not end the link";
+}
+
+TEST_F(SessionMessages, LossesAboveFullStrengthCountAsFullStrength) {
+  AvatarRecord* e = one(200, 1, ENEMY_REALM);
+  place(e, 1, 2);
+  const int full = e->area.battle.fullStrength;
+  opp.push(BM_RESULTS, 200, 9999, 0);
+  opp.push(BM_RESULTS, 200, 9999, 408);
+  BattleMessageStep(e);
+  EXPECT_EQ(e->area.battle.pendingLosses, 2 * full);
+  for (int i = 0; i < 40 && !UnitFallen(e->handle); ++i) RunAvatarThink(e, e->state);
+  EXPECT_EQ(e->area.battle.strength, 0);
+  EXPECT_TRUE(UnitFallen(e->handle));
+}
+
+TEST_F(SessionMessages, TheWinExchangeHappensOnce) {
+  AvatarRecord* h = one(100, 1, HOME_REALM);
+  place(h, 0, 2);
+  // The opponent won: defeat here, announced back once.
+  opp.push(BM_WIN, 1);
+  BattleMessageStep(h);
+  EXPECT_EQ(DefeatAnnounced, 1);
+  ASSERT_EQ(opp.count(BM_WIN), 1);
+  EXPECT_EQ(opp.sent.back()[2], 0) << "the side rides where the unit does: 0, lost";
+  opp.push(BM_WIN, 1);
+  BattleMessageStep(h);
+  EXPECT_EQ(opp.count(BM_WIN), 1);
+  // The winner's side: its own victory announced once; the loser's answer
+  // sends nothing further.
+  VictoryAnnounced = DefeatAnnounced = 0;
+  opp.sent.clear();
+  VictoryEnd();
+  ASSERT_EQ(opp.count(BM_WIN), 1);
+  EXPECT_EQ(opp.sent.back()[2], 1);
+  opp.push(BM_WIN, 0);
+  BattleMessageStep(h);
+  EXPECT_EQ(opp.count(BM_WIN), 1);
+}
+
+TEST_F(SessionMessages, NothingIsSentAfterTheOpponentLeaves) {
+  AvatarRecord* h = one(100, 3, HOME_REALM);  // archers
+  AvatarRecord* e = one(200, 1, ENEMY_REALM);
+  place(h, 1, 2);
+  place(e, 1, 2);
+  SendMove(h);
+  EXPECT_EQ(opp.count(BM_MOVE), 1);
+  opp.present = false;
+  opp.sent.clear();
+  const int before = e->area.battle.strength + e->area.battle.pendingLosses;
+  for (int i = 0; i < 30; ++i) ResolveCombat(h->handle, e->handle, i % 2 ? ATTACK_MISSILE : ATTACK_MELEE);
+  SendMove(h);
+  VictoryEnd();
+  EXPECT_TRUE(opp.sent.empty());
+  EXPECT_EQ(OpponentId, NO_OPPONENT);
+  EXPECT_NE(e->area.battle.strength + e->area.battle.pendingLosses, before) << "the fight resolved here";
+}
+
+TEST_F(SessionMessages, AShortBattleFromTheOtherMachine) {
+  AvatarRecord* e = one(200, 1, ENEMY_REALM);
+  AvatarRecord* h = one(100, 1, HOME_REALM);
+  place(h, 0, 0);
+  const int full = e->area.battle.fullStrength;
+  // Its unit marches in: Move (0, 0) there is cell (2, 4) here.
+  opp.push(BM_MOVE, 200, 0, 0);
+  RunAvatarThink(e, e->state);
+  EXPECT_EQ(e->area.battle.row, 2);
+  EXPECT_EQ(e->area.battle.col, 4);
+  EXPECT_EQ(GetBattleCell(2, 4, 0), e->handle);
+  // Its next step, to (1, 1) there: (1, 3) here, the old cell freed.
+  opp.push(BM_MOVE, 200, 1, 1);
+  CheckMove(e);
+  EXPECT_EQ(GetBattleCell(1, 3, 0), e->handle);
+  EXPECT_EQ(GetBattleCell(2, 4, 0), -1);
+  // Standing in its cell, it loses 3 points there: the same losses here.
+  place(e, 1, 3);
+  e->state = 8;
+  opp.push(BM_RESULTS, 200, 3, 0);
+  BattleMessageStep(e);
+  EXPECT_EQ(e->area.battle.pendingLosses, 3);
+  EXPECT_EQ(e->area.battle.strength, full);
+  // It routs: it leaves its cell (or, with no way back, is destroyed).
+  opp.push(BM_ROUT, 200);
+  BattleMessageStep(e);
+  EXPECT_TRUE(GetBattleCell(1, 3, 0) != e->handle || UnitFallen(e->handle));
+  EXPECT_TRUE(opp.queue.empty());
+  // It wins: defeat here, answered once.
+  opp.push(BM_WIN, 1);
+  BattleMessageStep(h);
+  EXPECT_EQ(DefeatAnnounced, 1);
+  EXPECT_EQ(opp.count(BM_WIN), 1);
+  EXPECT_EQ(opp.count(BM_RESULTS), 0) << "losses taken from the other machine are not announced back";
+}
+
+// The loser's wait: the idle tick runs (the window stays alive) until the
+// winner's request arrives on the third pass.
+struct Waiting : DomainServices {
+  ScriptedOpponent* opp = nullptr;
+  int ticks = 0, deliver_at = 3;
+  int32_t kind = 199, from = ENEMY_REALM, loser = 0, winner = 0;
+  void IdleTick() override {
+    if (++ticks == deliver_at) {
+      opp->req_kind = kind;
+      opp->req_from = from;
+      opp->req_values[0] = loser;
+      opp->req_values[1] = winner;
+    }
+  }
+};
+
+TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwnStacks) {
+  const int home = raise_stack(100, 2, 1, HOME_REALM), enemy = raise_stack(200, 2, 1, ENEMY_REALM);
+  BattleArmies.home = static_cast<int16_t>(home);
+  BattleArmies.enemy = static_cast<int16_t>(enemy);
+  BattleHomeRealm = HOME_REALM;
+  realm[ENEMY_REALM].set_player_held(1);
+  struct Case {
+    int32_t kind, from, loser, winner;
+    int want_loser, want_winner;
+  };
+  const Case cases[] = {
+      {199, ENEMY_REALM, 101, 200, 101, 200},  // the winner's word
+      {199, ENEMY_REALM, 0, 201, 0, 201},      // the home army all fallen
+      {199, 9, 101, 200, -1, -1},              // from a third realm: the local result
+      {199, ENEMY_REALM, 200, 101, -1, -1},    // the stacks the wrong way round
+      {199, ENEMY_REALM, 101, 998, -1, -1},    // a unit not in use
+      {199, ENEMY_REALM, 101, -4, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from * 10000 + c.loser);
+    Waiting w;
+    w.opp = &opp;
+    w.kind = c.kind, w.from = c.from, w.loser = c.loser, w.winner = c.winner;
+    set_domain_services(&w);
+    int loser = 7, winner = 8;  // the local result
+    EXPECT_TRUE(AwaitBattleResult(&loser, &winner));
+    EXPECT_EQ(loser, c.want_loser < 0 ? 7 : c.want_loser);
+    EXPECT_EQ(winner, c.want_winner < 0 ? 8 : c.want_winner);
+    EXPECT_EQ(w.ticks, 3) << "the wait runs the idle tick";
+    EXPECT_EQ(opp.finalized, 0);
+    EXPECT_EQ(opp.req_kind, 0) << "the request record is cleared";
+    set_domain_services(nullptr);
+  }
+  // The enemy's player gone: the network game ends, the home army lost.
+  realm[ENEMY_REALM].set_player_held(0);
+  int loser = 7, winner = 8;
+  EXPECT_TRUE(AwaitBattleResult(&loser, &winner));
+  EXPECT_EQ(opp.finalized, 1);
+  EXPECT_EQ(loser, home);
+  EXPECT_EQ(winner, enemy);
+  // The victory's side sends the result to the enemy's player.
+  SendBattleResultRequest(201, 100);
+  ASSERT_EQ(opp.requests.size(), 1u);
+  EXPECT_EQ(opp.requests[0], (std::array<int32_t, 6>{199, 201, 100, 0, 0, ENEMY_REALM}));
+  // Outside a network game neither happens.
+  set_net_session(nullptr);
+  EXPECT_FALSE(AwaitBattleResult(&loser, &winner));
+  SendBattleResultRequest(1, 2);
+  EXPECT_EQ(opp.requests.size(), 1u);
+}
+
+TEST(BattleMessageRanges, TheValuesThatMayAct) {
+  struct Case {
+    int sub, a, b;
+    bool ok;
+  };
+  const Case cases[] = {
+      {BM_MOVE, 0, 0, true},       {BM_MOVE, 2, 4, true},          {BM_MOVE, 3, 0, false},
+      {BM_ARRIVE, 0, 5, false},    {BM_RESULTS, 0, 408, true},     {BM_RESULTS, 9999, 0, true},
+      {BM_RESULTS, -1, 0, false},  {BM_RESULTS, 1, 407, false},    {BM_FALLBACK, -1, 1, true},
+      {BM_FALLBACK, 2, 0, false},  {BM_MAGIC, 5, 6, true},         {BM_MAGIC, 5, 10, true},
+      {BM_MAGIC, 5, 11, false},    {BM_MAGIC, 5, 5, false},        {BM_WIN, 1, 0, true},
+      {BM_WIN, 2, 0, false},       {BM_ROUT, 0, 0, true},          {BM_TO_RESERVES, 0, 0, true},
+      {0, 0, 0, false},            {9, 0, 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BattleMessageValid(c.sub, c.a, c.b, 0), c.ok) << c.sub << " " << c.a << " " << c.b;
+}
+
+}  // namespace
+}  // namespace battletest

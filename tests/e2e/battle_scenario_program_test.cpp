@@ -1,0 +1,69 @@
+// The battle-scenario mode through the whole program: N and B open the
+// screen from the main panel, its hints are read, Fight Scenario starts the
+// first scenario's battle in its scene; and dvplay fights scenario 1 to
+// victory through the same screen, which records it in "btlsts.dat", then
+// plays scenario 2's battle.
+#include <cstdio>
+#include <string>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+const char kToTheScreen[] =
+    "40 key 0x4E\n41 keyup 0x4E\n"    // N: the tutorial menu
+    "80 key 0x42\n81 keyup 0x42\n"    // B: the battle scenarios
+    "110 key 0x4D\n111 keyup 0x4D\n"  // the hints read (More, More, Done, Done)
+    "130 key 0x4D\n131 keyup 0x4D\n"
+    "150 key 0x44\n151 keyup 0x44\n"
+    "170 key 0x44\n171 keyup 0x44\n";
+
+}  // namespace
+
+TEST(BattleScenarioProgram, NAndBOpenTheScreenAndFightScenarioStartsTheBattle) {
+  const std::string dir = testkit::fresh_demo("dvbtlscn");
+  std::string out;
+  const std::string script = std::string(kToTheScreen) +
+                             "220 click 176 222\n"  // the first scenario's title
+                             "240 click 556 458\n"  // Fight Scenario
+                             "420 close\n";
+  ASSERT_EQ(testkit::play_script(dir, script, "30:panel.pcx,200:screen.pcx,400:battle.pcx", &out), 0) << out;
+  const auto panel = testkit::frame_pixels(dir + "/panel.pcx"), screen = testkit::frame_pixels(dir + "/screen.pcx"),
+             battle = testkit::frame_pixels(dir + "/battle.pcx");
+  for (const auto* f : {&panel, &screen, &battle}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(panel, screen, 0, 0, 640, 480), 150000) << "the scenario screen covers the panel";
+  EXPECT_GT(testkit::differing(screen, battle, 0, 0, 640, 300), 100000) << "the battle's scene replaced the screen";
+  // Choosing the first scenario wrote the progress: three scenarios, the
+  // first current, nothing won yet.
+  EXPECT_EQ(testkit::read_text(dir + "/btlsts.dat"), "3\n1\n0000\n");
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+TEST(BattleScenarioProgram, ScenarioOneIsWonAndRecordedThenScenarioTwoIsPlayed) {
+  const std::string dir = testkit::fresh_demo("dvbtlscn2");
+  std::string out;
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --battle --scenario 1 --check 2>&1", &out), 0) << out;
+  EXPECT_NE(out.find("scenario 1 \"The Ford at Greywater\""), std::string::npos) << out;
+  EXPECT_NE(out.find("battle won"), std::string::npos) << out;
+  EXPECT_NE(out.find("scenario 1 won, screen open"), std::string::npos) << out;
+  EXPECT_EQ(testkit::read_text(dir + "/btlsts.dat"), "3\n1\n0100\n");
+  // The second scenario: its own armies fight (on the mountains), and the
+  // first one's mark stays.
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --battle --scenario 2 --check 2>&1", &out), 0) << out;
+  EXPECT_NE(out.find("scenario 2 \"The Pass of Kharn\" terrain 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("battle "), std::string::npos) << out;
+  const std::string status = testkit::read_text(dir + "/btlsts.dat");
+  ASSERT_EQ(status.size(), 9u) << status;
+  EXPECT_EQ(status.substr(0, 4), "3\n2\n");
+  EXPECT_EQ(status[5], '1') << "scenario 1 stays won";
+  // A number above the file's count is refused.
+  EXPECT_NE(testkit::run(testkit::bin("dvplay") + " " + dir + " --battle --scenario 9 2>&1", &out), 0);
+  EXPECT_NE(out.find("there is no battle scenario 9"), std::string::npos) << out;
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
