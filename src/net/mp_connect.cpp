@@ -299,6 +299,8 @@ void leave_for_realm_map() {
   if (st().ended_game) {
     DomainScreen& ds = domain_screen();
     iGameType = 0;
+    // Taken down when it is up, then brought up again.
+    if (ds.DomainMapUp()) ds.InitDomainTurn(0);
     iDomainPhase = DOMAIN_PHASE_OUTSIDE;
     ds.InitDomainTurn(0);
     ds.SetDomainRedraw();

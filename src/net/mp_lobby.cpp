@@ -224,6 +224,8 @@ void start_new_game() {
   }
   DomainScreen& ds = domain_screen();
   iGameType = 0;
+  // Taken down when it is up, then brought up again.
+  if (ds.DomainMapUp()) ds.InitDomainTurn(0);
   iDomainPhase = DOMAIN_PHASE_OUTSIDE;
   ds.InitDomainTurn(0);
   EnterRealmChoice(1);
