@@ -30,6 +30,7 @@
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/menu.h"
+#include "ui/draw.h"
 #include "ui/panels.h"
 #include "ui/text.h"
 
@@ -144,6 +145,12 @@ void restore_cursor_cell(char* buffer) {
     buffer[n] = ' ';
     buffer[n + 1] = 0;
   }
+}
+
+void mark_chosen(int menu, int id, int inset) {
+  int x = 0, y = 0;
+  if (GetItemPos(menu, id, &x, &y) != 0) return;
+  fill_rect(x + inset - 8, y + inset + 3, 4, 4, COLOUR_CHOSEN);
 }
 
 void print_plain(int x, int y, const std::string& s, int colour) {
@@ -713,6 +720,7 @@ intptr_t PaintConnectionMenu(intptr_t, intptr_t) {
   char line[120];
   std::snprintf(line, sizeof line, "^N%s", text(54));
   PrintTextCentred(x + w / 2, y + 44, line, COLOUR_CHOSEN);
+  mark_chosen(MENU_CONNECTION, st().connection_choice + 1, 4);
   return 0;
 }
 
@@ -733,6 +741,7 @@ intptr_t PaintPlayerNameMenu(intptr_t, intptr_t) {
     if (name.empty() || GetItemPos(m, 2 + i, &ix, &iy) != 0) continue;
     print_plain(ix, iy, name, i == st().provider ? COLOUR_CHOSEN : COLOUR_OTHER);
   }
+  mark_chosen(m, 2 + st().provider, 0);
   return 0;
 }
 
@@ -764,11 +773,15 @@ intptr_t PaintSessionList(intptr_t, intptr_t) {
     case 3: {
       PrintText(ix, iy, text(68), COLOUR_CHOSEN);
       // Every entry a row can select is drawn, the fourth too.
+      int listed = 0;
       for (int n = 0; n < 4; ++n) {
         std::string label;
         if (!session_entry(n, &label) || GetItemPos(m, 2 + n, &ix, &iy) != 0) continue;
         print_plain(ix, iy, label, n == st().selected_session ? COLOUR_CHOSEN : COLOUR_OTHER);
+        ++listed;
       }
+      if (st().selected_session >= 0) mark_chosen(m, 2 + st().selected_session, 0);
+      if (listed == 0 && GetItemPos(m, 2, &ix, &iy) == 0) PrintText(ix, iy, text(67), COLOUR_OTHER);
       if (static_cast<int32_t>(get_ticks() - st().list_refresh) > 0) st().list_state = 1;
     } break;
     default: break;
@@ -788,6 +801,7 @@ intptr_t PaintHostMenu(intptr_t, intptr_t) {
   GetItemPos(m, 1, &ix, &iy);
   SetFont(2);
   print_plain(ix, iy, std::string(text(4125)) + " " + st().name + " ", COLOUR_CHOSEN);
+  mark_chosen(m, st().max_players, 4);
   return 0;
 }
 

@@ -130,6 +130,10 @@ void layout_setup() {
     char line[120];
     std::snprintf(line, sizeof line, "^N%s", text(4124));
     PrintTextCentred(x + w / 2, y + 40, line, COLOUR_CHOSEN);
+    for (int first : {1, 3, 7, 10}) {
+      const Group g = group_of(first);
+      mark_chosen(MENU_GAME_SETUP, g.first_id + *g.value - g.base, 4);
+    }
     return 0;
   });
   constexpr uint32_t ROW = MF_TEXT_CORNER | MF_FONT2;

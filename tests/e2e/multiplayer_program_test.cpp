@@ -13,12 +13,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
+#include "host/host.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -56,6 +59,36 @@ std::string to_name_screen() {
   return key(20, "0x4D") + click(40, 225, 174) + click(50, 361, 224) + click(70, 273, 204);
 }
 
+// A reviewed crop of a dumped frame: tests/e2e/golden/mp_NAME.pcx
+// (DV_UPDATE_GOLDENS=1 rewrites it).
+void expect_crop(const std::string& frame_file, const char* name, int x0, int y0, int x1, int y1) {
+  const std::vector<uint8_t> f = frame_pixels(frame_file);
+  ASSERT_EQ(f.size(), 640u * 480u) << frame_file;
+  std::vector<uint8_t> crop;
+  for (int y = y0; y < y1; ++y) crop.insert(crop.end(), f.begin() + y * 640 + x0, f.begin() + y * 640 + x1);
+  const std::string golden = testkit::source_dir() + "/tests/e2e/golden/mp_" + name + ".pcx";
+  auto write = [&](const std::string& path) {
+    // The frame's own palette goes with the crop.
+    const std::vector<uint8_t> bytes = testkit::read_file(frame_file);
+    ASSERT_GE(bytes.size(), 769u);
+    std::vector<host::Rgb> pal(256);
+    std::memcpy(pal.data(), bytes.data() + bytes.size() - 768, 768);
+    ASSERT_TRUE(host::write_pcx8(path, crop.data(), x1 - x0, y1 - y0, x1 - x0, pal.data()));
+  };
+  if (std::getenv("DV_UPDATE_GOLDENS")) {
+    write(golden);
+    return;
+  }
+  int w = 0, h = 0;
+  const std::vector<uint8_t> g = testkit::picture_pixels(golden, &w, &h);
+  if (g != crop || w != x1 - x0 || h != y1 - y0) {
+    testkit::run("mkdir -p " + testkit::source_dir() + "/build/golden-out");
+    const std::string out = testkit::source_dir() + "/build/golden-out/mp_" + name + ".actual.pcx";
+    write(out);
+    ADD_FAILURE() << name << " differs from its golden; actual in " << out;
+  }
+}
+
 // The first turn's report read and left, as a player does.
 std::string through_report(int tick) { return click(tick, 104, 32) + click(tick + 40, 320, 240) + click(tick + 60, 320, 452); }
 
@@ -91,14 +124,14 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   for (int k = 0; k < 10; ++k) rename += std::to_string(80 + k) + " char 8\n";
   rename += typed(100, "Brenna");
   const std::string joiner = to_name_screen() + rename + click(250, 320, 256) + click(320, 273, 183) + click(335, 404, 256) +
-                             click(560, px, py) + click(590, 132, 320) + through_report(700) + "1100 close\n";
+                             click(560, px, py) + click(620, 132, 320) + through_report(700) + "1100 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) +
                           " DV_SCRIPT=script.txt timeout 200 " + testkit::bin("draventhal") + " --headless X";
   const std::string cmd =
       "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=45:connect.pcx,76:name.pcx,105:host.pcx,150:lobby.pcx," +
-      "460:setup.pcx,550:choice.pcx,580:roster.pcx,690:report.pcx,890:chat.pcx,950:sent.pcx " + env +
+      "460:setup.pcx,550:choice.pcx,566:roster.pcx,690:report.pcx,890:chat.pcx,950:sent.pcx " + env +
       " > out.txt 2>&1; echo $? > status) & (cd j && DV_SEED=2 DV_DUMP=310:list.pcx,420:wait.pcx,550:choice.pcx," +
       "690:report.pcx,850:before.pcx,1050:after.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
@@ -134,6 +167,12 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   EXPECT_GT(differing(before, after, 0, 0, 640, 64), 50);
   EXPECT_EQ(differing(before, after, 0, 200, 640, 480), 0);
 
+  // The set-up, the roster while the joiner chooses, and the chat options
+  // panel's rows as reviewed.
+  expect_crop(dir + "/h/setup.pcx", "setup", 208, 100, 432, 364);
+  expect_crop(dir + "/h/roster.pcx", "roster", 83, 80, 555, 400);
+  expect_crop(dir + "/h/chat.pcx", "chat_rows", 97, 259, 541, 392);
+
   // Turn 0's autosaves: each machine plays its own realm, both hold both
   // players' realms and agree on the map.
   int home[2] = {0, 0};
@@ -162,5 +201,34 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
     std::fprintf(stderr, "kept %s\n", dir.c_str());
     return;
   }
+  testkit::run("rm -rf " + dir);
+}
+
+// The connection screens as a player opens them alone (the machine's clock
+// not needed): every screen and the lobby as reviewed.
+TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
+  const std::string dir = testkit::fresh_demo("dvmpscreens");
+  ::setenv("DV_NET_PORT", std::to_string(base_port()).c_str(), 1);
+  const std::string script = to_name_screen() + click(80, 320, 256) +  // Join: the search
+                             click(110, 236, 256) +                    // Back
+                             click(130, 404, 256) +                    // Host
+                             click(150, 404, 256) +                    // Open: the lobby
+                             click(180, 220, 210) +                    // its Cancel
+                             "220 close\n";
+  std::string out;
+  ASSERT_EQ(testkit::play_script(dir, script, "35:connect.pcx,60:name.pcx,100:list.pcx,140:host.pcx,170:lobby.pcx,"
+                                              "200:after.pcx",
+                                 &out),
+            0)
+      << out;
+  expect_crop(dir + "/connect.pcx", "connect", 162, 46, 478, 246);
+  expect_crop(dir + "/name.pcx", "name", 162, 46, 478, 278);
+  expect_crop(dir + "/list.pcx", "list", 162, 46, 478, 278);
+  expect_crop(dir + "/host.pcx", "host", 162, 46, 478, 278);
+  expect_crop(dir + "/lobby.pcx", "lobby", 142, 120, 498, 232);
+  // Cancel left the network: the main panel is back.
+  const auto lobby = frame_pixels(dir + "/lobby.pcx"), after = frame_pixels(dir + "/after.pcx");
+  ASSERT_EQ(after.size(), 640u * 480u);
+  EXPECT_GT(differing(lobby, after, 110, 0, 529, 480), 20000);
   testkit::run("rm -rf " + dir);
 }
