@@ -194,6 +194,13 @@ class SaveMenusFrontEnd : public NullFrontEnd {
   }
   int BattleSpeedOption() override { return GameOptions.cBattleSpeed; }
   int BattleDifficultyOption() override { return GameOptions.cBattleDifficulty; }
+  // The network game's screens, once the shell set them.
+  intptr_t OpenMultiPlayerMenu() override {
+    return network_screen_hooks().open_multiplayer_menu ? network_screen_hooks().open_multiplayer_menu() : 0;
+  }
+  void OpenLeaveGamePanel() override {
+    if (network_screen_hooks().open_leave_game_panel) network_screen_hooks().open_leave_game_panel();
+  }
 } g_front_end;
 
 void update_buttons(int menu) {
@@ -315,6 +322,11 @@ intptr_t MultiplayerLoadEntry(intptr_t, intptr_t) {
 }
 
 FrontEndScreens& SaveMenuPanels() { return g_front_end; }
+
+NetworkScreenHooks& network_screen_hooks() {
+  static NetworkScreenHooks h;
+  return h;
+}
 
 bool LoadScreenAvailable() { return LoadDialogAvailable(); }
 bool SaveScreenAvailable() { return SaveDialogAvailable(); }

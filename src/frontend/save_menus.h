@@ -37,3 +37,12 @@ FrontEndScreens& SaveMenuPanels();
 // Whether the load and save entries of the main panel would open a screen.
 bool LoadScreenAvailable();
 bool SaveScreenAvailable();
+
+// ---- the network game's screens ----
+// The multiplayer menu and the leave-game panel live with the network
+// session (src/net); the shell points the front end at them here.
+struct NetworkScreenHooks {
+  intptr_t (*open_multiplayer_menu)() = nullptr;
+  void (*open_leave_game_panel)() = nullptr;
+};
+NetworkScreenHooks& network_screen_hooks();

@@ -365,13 +365,15 @@ void ShowChatBox() {
   const int menu = chat_menu();
   SetItemHandler(menu, 0, PaintChatBox, 0, 0);
   SetItemSize(menu, 0, 640, g_chat.size ? CHAT_LARGE_HEIGHT : CHAT_SMALL_HEIGHT);
-  if (!IsMenuOpen(menu)) OpenMenu(menu);
+  // A panel, not a menu: the map under it keeps its clicks and keys.
+  if (!IsPanelOpen(menu)) OpenPanel(menu);
+  fRedrawPanels = 1;
 }
 
 void HideChatBox() {
   fChatShown = 0;
-  if (IsMenuOpen(MENU_CHAT_BOX_SMALL)) CloseMenu(MENU_CHAT_BOX_SMALL);
-  if (IsMenuOpen(MENU_CHAT_BOX_LARGE)) CloseMenu(MENU_CHAT_BOX_LARGE);
+  if (IsPanelOpen(MENU_CHAT_BOX_SMALL)) ClosePanel(MENU_CHAT_BOX_SMALL);
+  if (IsPanelOpen(MENU_CHAT_BOX_LARGE)) ClosePanel(MENU_CHAT_BOX_LARGE);
 }
 
 void SetChatBoxX(int x) { SetItemPos(chat_menu(), 0, x, 0); }
@@ -426,8 +428,8 @@ intptr_t PaintChatBox(intptr_t id_word, intptr_t) {
 
 intptr_t ToggleChatBoxSize(intptr_t, intptr_t) {
   const int menu = chat_menu();
-  if (!IsMenuOpen(menu)) return 0;
-  CloseMenu(menu);
+  if (!IsPanelOpen(menu)) return 0;
+  ClosePanel(menu);
   g_chat.size ^= 1;
   place_chat_box();
   ShowChatBox();
@@ -452,6 +454,7 @@ void send_options_line() {
 intptr_t chat_options_cancel(intptr_t, intptr_t) {
   FlashMenuItem(MENU_CHAT_OPTIONS, 10, true);
   clear_options_line();
+  if (chat_options_network().closing) chat_options_network().closing();
   CloseMenu(MENU_CHAT_OPTIONS);
   DrawMenus();
   return 0;
@@ -461,6 +464,8 @@ intptr_t chat_options_ok(intptr_t, intptr_t) {
   FlashMenuItem(MENU_CHAT_OPTIONS, 11, true);
   if (std::strlen(g_chat_options) > 1) send_options_line();
   clear_options_line();
+  if (chat_options_network().confirmed) chat_options_network().confirmed();
+  if (chat_options_network().closing) chat_options_network().closing();
   CloseMenu(MENU_CHAT_OPTIONS);
   DrawMenus();
   return 0;
@@ -501,12 +506,14 @@ void layout_chat_options() {
 
 intptr_t OpenChatOptionsPanel(intptr_t, intptr_t) {
   if (IsMenuOpen(MENU_CHAT_OPTIONS)) {
+    if (chat_options_network().closing) chat_options_network().closing();
     CloseMenu(MENU_CHAT_OPTIONS);
     DrawMenus();
     return 0;
   }
   layout_chat_options();
   OpenMenu(MENU_CHAT_OPTIONS);
+  if (chat_options_network().opened) chat_options_network().opened();
   return 0;
 }
 
@@ -546,11 +553,17 @@ intptr_t PaintChatOptions(intptr_t, intptr_t) {
     GetItemPos(m, 1, &lx, &ly);
     SetFont(3);
     PrintText(lx, ly, g_chat_options, 31);
+    if (chat_options_network().paint_rows) chat_options_network().paint_rows(m);
   }
   return 0;
 }
 
 const char* ChatOptionsLine() { return g_chat_options; }
+
+ChatOptionsNetworkHooks& chat_options_network() {
+  static ChatOptionsNetworkHooks h;
+  return h;
+}
 
 // ---- the chat entry line ----
 

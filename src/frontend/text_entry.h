@@ -65,6 +65,16 @@ void OpenChatEntryLine();
 intptr_t ChatEntryLine(intptr_t id_word, intptr_t);
 const char* ChatEntryBuffer();
 
+// The network game's part of the chat options panel (the players' rows
+// with their check boxes); the network screens set it.
+struct ChatOptionsNetworkHooks {
+  void (*opened)() = nullptr;     // after the panel opened
+  void (*closing)() = nullptr;    // before it closes (OK, Cancel, F3)
+  void (*confirmed)() = nullptr;  // OK
+  void (*paint_rows)(int menu) = nullptr;
+};
+ChatOptionsNetworkHooks& chat_options_network();
+
 namespace dv {
 // Forgets the blink, the lines and the chat box (tests).
 void reset_text_entry_state();

@@ -1222,7 +1222,8 @@ void DomainScreenFrame() {
   }
   // 6.
   if (s.AdvisorsOpen()) return;
-  // 7.
+  // 7. A network game keeps its chat box shown.
+  if (network) front_end().ShowChatBox();
   fSeeHidden = 0;
   // 8. A click.
   if (fMouseClick) {

@@ -88,7 +88,12 @@ void select_backend(bool want_headless) {
     if (!g_backend) std::fprintf(stderr, "No display could be opened; running headless.\n");
   }
   if (!g_backend) {
-    g_backend = std::make_unique<HeadlessBackend>();
+    auto headless = std::make_unique<HeadlessBackend>();
+    // DV_REALTIME=1: the headless run keeps the machine's clock, so that
+    // scripted programs meet other processes in time.
+    if (const char* rt = std::getenv("DV_REALTIME"); rt && *rt && std::strcmp(rt, "0") != 0)
+      headless->set_real_time(true);
+    g_backend = std::move(headless);
     g_headless = true;
   } else {
     g_headless = false;

@@ -590,7 +590,7 @@ void MultiPlayer::LearnDeparture(int s) {
     std::snprintf(line, sizeof line, "%s %s %s %s", name, text_or(4526, "has left the game; the realm of"),
                   apply_to_game ? DomainRealmName(r) : "", text_or(4527, "passes to the computer, and the game goes on."));
   } else {
-    std::snprintf(line, sizeof line, "%s %s", name, text_or(4528, "has left the game. The game goes on."));
+    std::snprintf(line, sizeof line, "%s %s", name, text_or(4598, "has left the game. The game goes on."));
   }
   char shown[kChatTextBytes + 1] = {};
   std::memcpy(shown, line, strnlen(line, kChatTextBytes));

@@ -2,6 +2,7 @@
 
 #include "frontend/text_entry.h"
 #include "gamestate/records.h"
+#include "net/mp_screens.h"
 #include "net/multiplayer.h"
 #include "platform/bytes.h"
 
@@ -58,6 +59,10 @@ int32_t MultiPlayerNetSession::GetRequestSender() {
 }
 void MultiPlayerNetSession::ClearRequest() { mp_.ClearRequest(0); }
 void MultiPlayerNetSession::ClearRequestKind() { mp_.Request().incoming = 0; }
+// The screens of the network game (mp_screens.h).
+void MultiPlayerNetSession::OpenRequestPanel() { ::OpenRequestPanel(); }
+void MultiPlayerNetSession::StartNetworkGame() { StartNetworkGameAfterLoad(); }
+void MultiPlayerNetSession::ShowPlayerRoster() { ::ShowPlayerRoster(); }
 intptr_t MultiPlayerNetSession::OpenChatBox(intptr_t) {
   if (!mp_.IsMultiPlayerGame()) return 0;
   return ChatOptionsKey();

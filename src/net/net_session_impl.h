@@ -23,13 +23,13 @@ class MultiPlayerNetSession : public NetSession {
   int32_t GetRequestSender() override;
   void ClearRequest() override;
   void ClearRequestKind() override;
-  void OpenRequestPanel() override {}
+  void OpenRequestPanel() override;
   void EndWait() override {}
   intptr_t OpenChatBox(intptr_t data) override;
   intptr_t ToggleChatSize(intptr_t data) override;
   void DrawMultiPlayerMark(int x, int y) override {}
   void Finalize() override;
-  void StartNetworkGame() override {}
+  void StartNetworkGame() override;
   void StopNetworkGame() override;
   void NextRandSeed(const char* source, int line) override;
   void Sync(int point) override;
@@ -41,6 +41,7 @@ class MultiPlayerNetSession : public NetSession {
   void StartRandSeed() override;
   int DoMultiRealmStuff(int realm, int regent_choice) override;
   bool AllPlayersHaveRealms() override;
+  void ShowPlayerRoster() override;
   void SendDecision(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) override;
   void SendAdventureEnd() override;
   int CountPlayers() override;

@@ -37,6 +37,7 @@
 #include "platform/services/battles.h"
 #include "shell/app.h"
 #include "net/multiplayer.h"
+#include "net/mp_screens.h"
 #include "net/net_session_impl.h"
 #include "platform/app.h"
 #include "platform/services/net_session.h"
@@ -149,6 +150,9 @@ void InstallDomainScreen() {
   ItemsDomainScreenUp = [] { return domain_screen().DomainMapUp() ? 1 : 0; };
   // The network session: its waits keep the window alive and end on quit.
   set_net_session(&g_net_session);
+  // The multiplayer screens behind the main menu, the chat options panel,
+  // the realm choice's roster and the session's end.
+  InstallMultiPlayerScreens();
   theMultiPlayer().wait_pump = [] {
     pump_window_messages();
     return fQuitting == 0;

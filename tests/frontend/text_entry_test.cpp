@@ -24,6 +24,7 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/menu_fixture.h"
 #include "ui/popups.h"
 
@@ -345,12 +346,12 @@ TEST_F(TextEntry, TheChatBoxKeepsItsLastLines) {
   EXPECT_EQ(ChatBoxSize(), 0);
   ShowChatBox();
   EXPECT_EQ(fChatShown, 1);
-  EXPECT_TRUE(IsMenuOpen(MENU_CHAT_BOX_SMALL));
+  EXPECT_TRUE(IsPanelOpen(MENU_CHAT_BOX_SMALL));
   ToggleChatBoxSize();
   EXPECT_EQ(ChatBoxSize(), 1);
   EXPECT_EQ(ChatBoxHeight(), 128);
-  EXPECT_TRUE(IsMenuOpen(MENU_CHAT_BOX_LARGE));
-  EXPECT_FALSE(IsMenuOpen(MENU_CHAT_BOX_SMALL));
+  EXPECT_TRUE(IsPanelOpen(MENU_CHAT_BOX_LARGE));
+  EXPECT_FALSE(IsPanelOpen(MENU_CHAT_BOX_SMALL));
   int x = -1, y = -1;
   GetItemPos(MENU_CHAT_BOX_LARGE, 0, &x, &y);
   EXPECT_EQ(x, 0);
@@ -359,7 +360,7 @@ TEST_F(TextEntry, TheChatBoxKeepsItsLastLines) {
   EXPECT_EQ(large, "line 2;line 3;line 4;line 5;line 6;line 7;line 8;line 9;");
   HideChatBox();
   EXPECT_EQ(fChatShown, 0);
-  EXPECT_FALSE(IsMenuOpen(MENU_CHAT_BOX_LARGE));
+  EXPECT_FALSE(IsPanelOpen(MENU_CHAT_BOX_LARGE));
   // The ring survives hiding the box.
   EXPECT_STREQ(ChatBoxShownLine(7), "line 9");
 }

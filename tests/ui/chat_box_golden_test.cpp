@@ -11,6 +11,7 @@
 #include "ui/draw.h"
 #include "ui/golden.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/menu_fixture.h"
 #include "ui/popups.h"
 #include "ui/text.h"
@@ -52,11 +53,11 @@ TEST_F(ChatBoxPicture, SmallAndLargeShowTheirNewestLines) {
                                        "COR: DONE"};
   for (int i = 0; i < 9; ++i) AddChatLine(lines[i], 10 + 20 * (i % 3));
   ShowChatBox();
-  DrawMenus();
+  DrawPanels();
   EXPECT_GOLDEN("chat_box_small", 0, 0, 640, 64);
   ToggleChatBoxSize();
   fill_back_buffer(0);
-  DrawMenus();
+  DrawPanels();
   EXPECT_GOLDEN("chat_box_large", 0, 0, 640, 128);
   HideChatBox();
 }

@@ -9,10 +9,10 @@ DV_DEMO_STEP(60, "net-texts") {
   demo::add_text(4524, "Wanderer");
   demo::add_text(4525, "Draventhal");
   // "NAME 4526 REALM 4527" when a player who held a realm leaves, and
-  // "NAME 4528" for one who held none.
+  // "NAME 4598" for one who held none.
   demo::add_text(4526, "has left the game; the realm of");
   demo::add_text(4527, "passes to the computer, and the game goes on.");
-  demo::add_text(4528, "has left the game. The game goes on.");
+  demo::add_text(4598, "has left the game. The game goes on.");
   demo::add_text(4531, "You have joined a network game.");
   demo::add_text(4532, "Press F3 to talk to the other players, F4 to enlarge this box.");
 }

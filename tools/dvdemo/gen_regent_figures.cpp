@@ -237,6 +237,10 @@ DV_DEMO_STEP(127, "chat panels") {
   options.rect(20, 96, 414, 118, ramp(demo::RAMP_MARBLE, 0));
   options.bevel(20, 96, 414, 118, ramp(demo::RAMP_PARCHMENT, 17), ramp(demo::RAMP_PARCHMENT, 4), 1);
   options.rect(40, 126, 430, 127, ramp(demo::RAMP_PARCHMENT, 12));
+  // The players' well: a dark field under the rows of a network game, whose
+  // names are written in the light parchment colour.
+  options.rect(14, 129, 458, 262, ramp(demo::RAMP_PARCHMENT, 20));
+  options.rect(14, 262, 240, 312, ramp(demo::RAMP_PARCHMENT, 20));
   demo::write_canvas(w, "UI/CHATPNL3.PCX", options);
   for (const char* b : {"C", "X"}) {
     demo::write_canvas(w, std::string("UI/CHTBTN") + b + "A.PCX", demo::marble_button(84, 28, false));

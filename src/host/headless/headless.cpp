@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace host {
 
@@ -60,7 +61,13 @@ uint32_t HeadlessBackend::tick_count() {
 }
 
 void HeadlessBackend::idle() {
-  if (real_time_) return;
+  if (real_time_) {
+    // On the machine's clock: sleep to the next tick boundary.
+    const uint32_t now = tick_count();
+    const uint32_t left = kTickMs - now % kTickMs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    return;
+  }
   if (slow_count_ > 0) {
     --slow_count_;
     move_clock(now_ms_ + slow_ms_);

@@ -1,0 +1,234 @@
+// Two copies of the game on this machine, each in its own folder, headless
+// on the machine's clock (DV_REALTIME=1) with fast network waits: one hosts
+// and the other joins through the multiplayer screens with the player's own
+// keys and clicks (M, "Local network", the name screen, "This machine",
+// Host or Join, the session's row, the lobby, the set-up). Both reach the
+// realm choice, each chooses a realm, the roster closes, both read turn 0's
+// report into the administration; F3 on the host shows the joiner's row
+// with its realm, and a line typed there reaches the joiner's chat box.
+//
+// The two programs meet only through their scripts' times: every step that
+// waits for the other machine leaves seconds to spare, and the network's
+// own waits (the search, the join, the sync points) carry the rest.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gamestate/records.h"
+#include "gamestate/savegame.h"
+#include "gamestate/world.h"
+#include "host/host.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+using testkit::differing;
+using testkit::frame_pixels;
+
+// Eight ports of this test process, below the network harness's range
+// (10000 and up) and the UDP tests' (20000 and up).
+uint16_t base_port() { return static_cast<uint16_t>(3000 + (::getpid() % 800) * 8); }
+
+// The realm choice shows the whole map beside its 216-wide panel at zoom
+// 1045, centred on x 950 at the top.
+constexpr int kPanel = 216, kZoom = 1045;
+int choice_x(int map_x) {
+  const int w = (640 - kPanel) * kZoom / 256;
+  return kPanel + (map_x - (950 - w / 2)) * 256 / kZoom;
+}
+int choice_y(int map_y) { return map_y * 256 / kZoom; }
+
+std::string click(int tick, int x, int y) {
+  return std::to_string(tick) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+std::string key(int tick, const char* vk) {
+  return std::to_string(tick) + " key " + vk + "\n" + std::to_string(tick + 1) + " keyup " + vk + "\n";
+}
+std::string typed(int tick, const std::string& s) {
+  std::string out;
+  for (char c : s) out += std::to_string(tick++) + " char " + std::to_string(static_cast<unsigned char>(c)) + "\n";
+  return out;
+}
+
+// Both machines: M, "Local network", its OK, then "This machine".
+std::string to_name_screen() {
+  return key(20, "0x4D") + click(40, 225, 174) + click(50, 361, 224) + click(70, 273, 204);
+}
+
+// A reviewed crop of a dumped frame: tests/e2e/golden/mp_NAME.pcx
+// (DV_UPDATE_GOLDENS=1 rewrites it).
+void expect_crop(const std::string& frame_file, const char* name, int x0, int y0, int x1, int y1) {
+  const std::vector<uint8_t> f = frame_pixels(frame_file);
+  ASSERT_EQ(f.size(), 640u * 480u) << frame_file;
+  std::vector<uint8_t> crop;
+  for (int y = y0; y < y1; ++y) crop.insert(crop.end(), f.begin() + y * 640 + x0, f.begin() + y * 640 + x1);
+  const std::string golden = testkit::source_dir() + "/tests/e2e/golden/mp_" + name + ".pcx";
+  auto write = [&](const std::string& path) {
+    // The frame's own palette goes with the crop.
+    const std::vector<uint8_t> bytes = testkit::read_file(frame_file);
+    ASSERT_GE(bytes.size(), 769u);
+    std::vector<host::Rgb> pal(256);
+    std::memcpy(pal.data(), bytes.data() + bytes.size() - 768, 768);
+    ASSERT_TRUE(host::write_pcx8(path, crop.data(), x1 - x0, y1 - y0, x1 - x0, pal.data()));
+  };
+  if (std::getenv("DV_UPDATE_GOLDENS")) {
+    write(golden);
+    return;
+  }
+  int w = 0, h = 0;
+  const std::vector<uint8_t> g = testkit::picture_pixels(golden, &w, &h);
+  if (g != crop || w != x1 - x0 || h != y1 - y0) {
+    testkit::run("mkdir -p " + testkit::source_dir() + "/build/golden-out");
+    const std::string out = testkit::source_dir() + "/build/golden-out/mp_" + name + ".actual.pcx";
+    write(out);
+    ADD_FAILURE() << name << " differs from its golden; actual in " << out;
+  }
+}
+
+// The first turn's report read and left, as a player does.
+std::string through_report(int tick) { return click(tick, 104, 32) + click(tick + 40, 320, 240) + click(tick + 60, 320, 452); }
+
+}  // namespace
+
+TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndChat) {
+  // The joiner plays a realm other than the host's first pick, with a
+  // province well inside the view.
+  LoadInitialGame();
+  int pick = 0, px = 0, py = 0;
+  for (int p = 1; p <= LAST_PROVINCE && !pick; ++p) {
+    const int r = static_cast<int>(province[p].owner());
+    if (r < 1 || r >= MATRIX_COLUMNS || r == 11 || !realm[r].selectable() || regents[2 * r - 1].led_unit <= 0) continue;
+    const int x = choice_x(province[p].x), y = choice_y(province[p].y);
+    if (x > 260 && x < 600 && y > 80 && y < 440) pick = r, px = x, py = y;
+  }
+  ASSERT_NE(pick, 0);
+
+  const std::string dir = "/tmp/dvmp_" + std::to_string(::getpid());
+  ASSERT_EQ(testkit::run("rm -rf " + dir + " && mkdir -p " + dir + " && cp -r " + testkit::demo_dir() + " " + dir +
+                         "/h && cp -r " + testkit::demo_dir() + " " + dir + "/j"),
+            0);
+  // The host: the name screen's Host, two players, Open; the set-up opens
+  // once the joiner is in, and its Done starts the game; the first pick is
+  // chosen; after the report F3, a line and Enter.
+  const std::string host = to_name_screen() + click(80, 404, 256) + click(100, 232, 204) + click(110, 404, 256) +
+                           click(470, 320, 340) + click(560, 132, 320) + through_report(700) + key(860, "0x72") +
+                           typed(900, "Well met") + std::to_string(910) + " char 13\n" + key(910, "0x0D") +
+                           "1100 close\n";
+  // The joiner: Join, the first session listed, Done; the wait; then its
+  // realm on the map and Choose.
+  std::string rename;
+  for (int k = 0; k < 10; ++k) rename += std::to_string(80 + k) + " char 8\n";
+  rename += typed(100, "Brenna");
+  const std::string joiner = to_name_screen() + rename + click(250, 320, 256) + click(320, 273, 183) + click(335, 404, 256) +
+                             click(560, px, py) + click(620, 132, 320) + through_report(700) + "1100 close\n";
+  testkit::write_file(dir + "/h/script.txt", host);
+  testkit::write_file(dir + "/j/script.txt", joiner);
+  const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) +
+                          " DV_SCRIPT=script.txt timeout 200 " + testkit::bin("draventhal") + " --headless X";
+  const std::string cmd =
+      "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=45:connect.pcx,76:name.pcx,105:host.pcx,150:lobby.pcx," +
+      "460:setup.pcx,550:choice.pcx,566:roster.pcx,690:report.pcx,890:chat.pcx,950:sent.pcx " + env +
+      " > out.txt 2>&1; echo $? > status) & (cd j && DV_SEED=2 DV_DUMP=310:list.pcx,420:wait.pcx,550:choice.pcx," +
+      "690:report.pcx,850:before.pcx,1050:after.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
+  testkit::run(cmd);
+  for (const char* who : {"h", "j"}) {
+    const std::string d = dir + "/" + who;
+    EXPECT_EQ(testkit::read_text(d + "/status"), "0\n") << who << ": " << testkit::read_text(d + "/out.txt");
+  }
+  auto frame = [&](const char* who, const char* name) { return frame_pixels(dir + "/" + who + "/" + name + ".pcx"); };
+  const auto connect = frame("h", "connect"), name = frame("h", "name"), hosting = frame("h", "host"),
+             lobby = frame("h", "lobby"), setup = frame("h", "setup"), h_choice = frame("h", "choice"),
+             roster = frame("h", "roster"), h_report = frame("h", "report"), chat = frame("h", "chat"),
+             sent = frame("h", "sent");
+  const auto list = frame("j", "list"), wait = frame("j", "wait"), j_choice = frame("j", "choice"),
+             j_report = frame("j", "report"), before = frame("j", "before"), after = frame("j", "after");
+  for (const auto* f : {&connect, &name, &hosting, &lobby, &setup, &h_choice, &roster, &h_report, &chat, &sent, &list,
+                        &wait, &j_choice, &j_report, &before, &after})
+    ASSERT_EQ(f->size(), 640u * 480u);
+  // Each screen replaced the one before it where it stands.
+  EXPECT_GT(differing(connect, name, 162, 46, 478, 278), 2000);
+  EXPECT_GT(differing(name, hosting, 162, 46, 478, 278), 1000);
+  EXPECT_GT(differing(hosting, lobby, 142, 120, 498, 232), 5000);
+  EXPECT_GT(differing(lobby, setup, 208, 100, 432, 364), 20000);
+  EXPECT_GT(differing(list, wait, 142, 120, 498, 232), 5000);
+  // The realm choice on both machines: its panel on the left.
+  EXPECT_GT(differing(setup, h_choice, 0, 64, kPanel, 480), 20000);
+  EXPECT_GT(differing(wait, j_choice, 0, 64, kPanel, 480), 20000);
+  // The roster over the host's map while the joiner still chooses.
+  EXPECT_GT(differing(h_choice, roster, 83, 80, 555, 400), 20000);
+  // Both read the report, and F3 brought the chat options panel up.
+  EXPECT_GT(differing(roster, h_report, 0, 0, 640, 480), 640 * 100);
+  EXPECT_GT(differing(h_report, chat, 83, 130, 555, 450), 472 * 320 / 3);
+  // The host's line reached the joiner's chat box across the top.
+  EXPECT_GT(differing(before, after, 0, 0, 640, 64), 50);
+  EXPECT_EQ(differing(before, after, 0, 200, 640, 480), 0);
+
+  // The set-up, the roster while the joiner chooses, and the chat options
+  // panel's rows as reviewed.
+  expect_crop(dir + "/h/setup.pcx", "setup", 208, 100, 432, 364);
+  expect_crop(dir + "/h/roster.pcx", "roster", 83, 80, 555, 400);
+  expect_crop(dir + "/h/chat.pcx", "chat_rows", 97, 259, 541, 392);
+
+  // Turn 0's autosaves: each machine plays its own realm, both hold both
+  // players' realms and agree on the map.
+  int home[2] = {0, 0};
+  std::vector<std::vector<int>> map(2);
+  std::vector<std::vector<int>> held(2);
+  for (int k = 0; k < 2; ++k) {
+    const std::string save = dir + (k == 0 ? "/h" : "/j") + "/SaveGame/current.sav";
+    ASSERT_TRUE(testkit::load_saved_game(save)) << save;
+    home[k] = HomeRealm;
+    EXPECT_EQ(iTurn, 0);
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      map[k].push_back(static_cast<int>(province[p].owner()));
+      map[k].push_back(static_cast<int>(province[p].level()));
+    }
+    for (int r = 1; r < MATRIX_COLUMNS; ++r)
+      if (realm[r].player_held()) held[k].push_back(r);
+  }
+  EXPECT_EQ(home[0], 11);
+  EXPECT_NE(home[1], 11);
+  EXPECT_GT(home[1], 0);
+  const std::vector<int> both = {std::min(home[0], home[1]), std::max(home[0], home[1])};
+  EXPECT_EQ(held[0], both);
+  EXPECT_EQ(held[1], both);
+  EXPECT_EQ(map[0], map[1]);
+  if (::testing::Test::HasFailure()) {
+    std::fprintf(stderr, "kept %s\n", dir.c_str());
+    return;
+  }
+  testkit::run("rm -rf " + dir);
+}
+
+// The connection screens as a player opens them alone (the machine's clock
+// not needed): every screen and the lobby as reviewed.
+TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
+  const std::string dir = testkit::fresh_demo("dvmpscreens");
+  ::setenv("DV_NET_PORT", std::to_string(base_port()).c_str(), 1);
+  const std::string script = to_name_screen() + click(80, 320, 256) +  // Join: the search
+                             click(110, 236, 256) +                    // Back
+                             click(130, 404, 256) +                    // Host
+                             click(150, 404, 256) +                    // Open: the lobby
+                             click(180, 220, 210) +                    // its Cancel
+                             "220 close\n";
+  std::string out;
+  ASSERT_EQ(testkit::play_script(dir, script, "35:connect.pcx,60:name.pcx,100:list.pcx,140:host.pcx,170:lobby.pcx,"
+                                              "200:after.pcx",
+                                 &out),
+            0)
+      << out;
+  expect_crop(dir + "/connect.pcx", "connect", 162, 46, 478, 246);
+  expect_crop(dir + "/name.pcx", "name", 162, 46, 478, 278);
+  expect_crop(dir + "/list.pcx", "list", 162, 46, 478, 278);
+  expect_crop(dir + "/host.pcx", "host", 162, 46, 478, 278);
+  expect_crop(dir + "/lobby.pcx", "lobby", 142, 120, 498, 232);
+  // Cancel left the network: the main panel is back.
+  const auto lobby = frame_pixels(dir + "/lobby.pcx"), after = frame_pixels(dir + "/after.pcx");
+  ASSERT_EQ(after.size(), 640u * 480u);
+  EXPECT_GT(differing(lobby, after, 110, 0, 529, 480), 20000);
+  testkit::run("rm -rf " + dir);
+}

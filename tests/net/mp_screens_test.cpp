@@ -1,0 +1,405 @@
+// The multiplayer screens: what they read from the network (session names
+// with their version, names drawn as plain text, the web-link file), and
+// their rules as a player meets them: the greyed buttons, the session
+// search's rhythm, the lobby's count and start button, the set-up's
+// remembered time limit, the chat panel's boxes, the request panel, the
+// leave panel and the game-ended notice.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/gameopt.h"
+#include "frontend/menu_table.h"
+#include "frontend/text_entry.h"
+#include "host/net/test_network.h"
+#include "net/mp_screens.h"
+#include "net/multiplayer.h"
+#include "net/wire.h"
+#include "frontend/save_menus.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/rules_level.h"
+#include "platform/bytes.h"
+#include "platform/input.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
+#include "platform/timers.h"
+#include "testkit/testkit.h"
+#include "ui/menu.h"
+#include "ui/menu_fixture.h"
+
+namespace {
+
+std::string raw_name(const std::string& s, char (&out)[32]) {
+  std::memset(out, 0, sizeof out);
+  std::memcpy(out, s.data(), std::min<size_t>(s.size(), sizeof out));
+  return s;
+}
+
+TEST(MpScreenTexts, SessionNamesShowTheirVersionOnlyWhenItDiffers) {
+  const std::string sep(1, static_cast<char>(134));
+  struct Case {
+    std::string raw, shown;
+  } cases[] = {
+      {"Castle Night" + sep + "1.25", "Castle Night"},
+      {"Castle Night" + sep + "1.10", "Castle Night - N/A"},
+      {"Castle Night", "Castle Night"},
+      {"Odd" + sep + "new", "Odd - N/A"},
+      // The name fills the 32 bytes: the version beyond them is not read.
+      {std::string(31, 'A') + sep + "1.25", std::string(31, 'A') + " - N/A"},
+      {std::string(32, 'B'), std::string(32, 'B')},
+  };
+  for (const Case& c : cases) {
+    char raw[32];
+    raw_name(c.raw, raw);
+    EXPECT_EQ(SessionListLabel(raw), c.shown) << c.raw;
+  }
+}
+
+TEST(MpScreenTexts, NamesFromTheNetworkDrawWithoutMarkUp) {
+  EXPECT_EQ(PlainNetText("^g20Gorm", 32), " g20Gorm");
+  EXPECT_EQ(PlainNetText("a\tb\x01" "c", 32), "a b c");
+  EXPECT_EQ(PlainNetText("Edda the Bold", 4), "Edda");
+  EXPECT_EQ(PlainNetText(nullptr, 4), "");
+}
+
+TEST(MpScreenTexts, TheWebLinkTakesOnlyAWebAddress) {
+  struct Case {
+    const char* file;
+    const char* address;
+  } cases[] = {
+      {"[InternetShortcut]\r\nURL=https://draventhal.example/play\r\n", "https://draventhal.example/play"},
+      {"http://draventhal.example\n", "http://draventhal.example"},
+      {"  URL=http://x.example/a?b=c;d  \n", "http://x.example/a?b=c;d"},
+      {"URL=file:///etc/passwd\n", ""},
+      {"URL=javascript:alert(1)\n", ""},
+      {"URL=https://bad example\n", ""},
+      {"URL=https://\n", ""},
+      {"URL=http://x.example/\x7f\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WebLinkAddress(c.file), c.address) << c.file;
+}
+
+// ---- the screens on the menu table ----
+
+// Open and not on its way out (a closing menu keeps its slot while its
+// close animation runs).
+bool shown(int menu) { return IsMenuOpen(menu) && MenuClosingMark(menu) == 0; }
+
+bool g_map_up = true;
+struct Map : NullDomainScreen {
+  bool DomainMapUp() override { return g_map_up; }
+} g_map;
+
+class MpScreens : public menutest::UiInstall {
+ protected:
+  void SetUp() override {
+    UiInstall::SetUp();
+    RestoreMenuTable();
+    InitGameMenus();
+    dv::reset_text_entry_state();
+    dv::reset_mp_screens_state();
+    g_map_up = true;
+    set_domain_screen(&g_map);
+    MultiPlayer& mp = theMultiPlayer();
+    mp.apply_to_game = false;
+    mp.keep_config = false;
+    mp.Transport().SetFast(true);
+    mp.Transport().SetPort(47625);
+    mp.Transport().SetOpener([this](uint32_t ip, uint16_t port, bool) {
+      return net_.open(ip == host::kAnyIp ? host::kLoopbackIp : ip, port);
+    });
+    InstallMultiPlayerScreens();
+    iMouseButton = 0;
+  }
+  void TearDown() override {
+    MultiPlayer& mp = theMultiPlayer();
+    mp.on_game_ended = nullptr;
+    mp.Finalize(1);
+    mp.Transport().SetOpener([](uint32_t, uint16_t, bool) { return std::unique_ptr<host::Datagrams>(); });
+    network_screen_hooks() = NetworkScreenHooks{};
+    chat_options_network() = ChatOptionsNetworkHooks{};
+    set_domain_screen(nullptr);
+    dv::reset_mp_screens_state();
+    dv::reset_text_entry_state();
+    UiInstall::TearDown();
+  }
+  // A hosted session (this machine the master) with players in the slots.
+  void host_with(int others, int max_players) {
+    MultiPlayer& mp = theMultiPlayer();
+    ASSERT_EQ(mp.InitPre(0), 1);
+    mp.Config().max_players = static_cast<int16_t>(max_players);
+    ASSERT_EQ(mp.HostSession(), 1);
+    for (int k = 0; k < others; ++k) mp.Transport().AddPlayer(0x5000 + k, "Other");
+  }
+  static int text_colour(int menu, int id) {
+    int c = -1;
+    GetItemTextColour(menu, id, &c);
+    return c;
+  }
+  static int click(int menu, int id) {
+    MenuItem* it = find_item(menu, id);
+    if (!it || !it->handler) return -1;
+    return static_cast<int>(it->handler((static_cast<intptr_t>(menu) << 16) | id, it->data));
+  }
+  host::TestNetwork net_{1, {}};
+};
+
+TEST_F(MpScreens, TheMultiplayerItemOpensTheConnectionMenuOnlyOverTheRealmMap) {
+  g_map_up = false;
+  EXPECT_EQ(OpenMultiPlayerMenu(), 0);
+  EXPECT_FALSE(shown(MENU_CONNECTION));
+  g_map_up = true;
+  EXPECT_EQ(OpenMultiPlayerMenu(), 1);
+  ASSERT_TRUE(shown(MENU_CONNECTION));
+  // The online service is grey and not chosen; the network is; no web link
+  // file: its row is grey too and its click does nothing.
+  EXPECT_EQ(text_colour(MENU_CONNECTION, 1), 16);
+  EXPECT_EQ(text_colour(MENU_CONNECTION, 2), 31);
+  EXPECT_EQ(text_colour(MENU_CONNECTION, 3), 16);
+  EXPECT_EQ(mp_screens().connection_choice, 1);
+  click(MENU_CONNECTION, 3);
+  EXPECT_EQ(mp_screens().connection_choice, 1);
+}
+
+TEST_F(MpScreens, AWebLinkFileMakesItsRowOpenTheAddressAndTheNoticeClosesByItself) {
+  testkit::write_file(path("drave.url"), "[InternetShortcut]\nURL=https://draventhal.example/\n");
+  std::vector<std::string> opened;
+  mp_screens().open_address = [&](const std::string& a) {
+    opened.push_back(a);
+    return true;
+  };
+  OpenMultiPlayerMenu();
+  EXPECT_EQ(text_colour(MENU_CONNECTION, 3), 221);
+  click(MENU_CONNECTION, 3);
+  EXPECT_EQ(mp_screens().connection_choice, 2);
+  MultiPlayerMenuConfirm(0, 0);
+  ASSERT_EQ(opened, std::vector<std::string>{"https://draventhal.example/"});
+  EXPECT_FALSE(shown(MENU_CONNECTION));
+  ASSERT_TRUE(shown(MENU_DIALOG1));
+  MenuItem* frame = find_item(MENU_DIALOG1, 0);
+  ASSERT_TRUE(frame && frame->handler);
+  frame->handler(MENU_DIALOG1 << 16, 0);
+  EXPECT_TRUE(shown(MENU_DIALOG1));
+  hb().set_time_ms(hb().tick_count() + WEB_LINK_MS);
+  frame->handler(MENU_DIALOG1 << 16, 0);
+  EXPECT_FALSE(shown(MENU_DIALOG1));
+}
+
+TEST_F(MpScreens, AnEmptyNameGreysJoinAndHostAndTheyDoNothing) {
+  OpenMultiPlayerMenu();
+  MultiPlayerMenuConfirm(0, 0);
+  ASSERT_TRUE(shown(MENU_PLAYER_NAME));
+  // The name from "MP.cfg" (the default) with a blank cursor cell.
+  EXPECT_GT(std::strlen(mp_screens().name), 1u);
+  EXPECT_EQ(text_colour(MENU_PLAYER_NAME, 10), 221);
+  std::strcpy(mp_screens().name, " ");
+  PaintPlayerNameMenu(MENU_PLAYER_NAME << 16, 0);
+  EXPECT_EQ(text_colour(MENU_PLAYER_NAME, 10), 16);
+  EXPECT_EQ(text_colour(MENU_PLAYER_NAME, 11), 16);
+  click(MENU_PLAYER_NAME, 10);
+  click(MENU_PLAYER_NAME, 11);
+  EXPECT_TRUE(shown(MENU_PLAYER_NAME));
+  EXPECT_FALSE(shown(MENU_SESSION_LIST));
+  EXPECT_FALSE(shown(MENU_HOST_SESSION));
+  // A typed name (Enter brings the cursor cell back) opens the host screen.
+  for (int c : {int('E'), int('d'), int('d'), int('a'), 13}) {
+    iLastChar = c;
+    PaintPlayerNameMenu(MENU_PLAYER_NAME << 16, 0);
+  }
+  EXPECT_EQ(text_colour(MENU_PLAYER_NAME, 11), 221);
+  EXPECT_EQ(std::string(mp_screens().name), "Edda ");
+  click(MENU_PLAYER_NAME, 11);
+  EXPECT_TRUE(shown(MENU_HOST_SESSION));
+  EXPECT_STREQ(theMultiPlayer().Config().player_name, "Edda");
+}
+
+TEST_F(MpScreens, TheSessionListIsSearchedAgainEvery273Ticks) {
+  int searches = 0;
+  mp_screens().list_sessions = [&] { ++searches; };
+  OpenMultiPlayerMenu();
+  MultiPlayerMenuConfirm(0, 0);
+  click(MENU_PLAYER_NAME, 10);
+  ASSERT_TRUE(shown(MENU_SESSION_LIST));
+  auto paint = [] { PaintSessionList(MENU_SESSION_LIST << 16, 0); };
+  paint();  // the searching text
+  EXPECT_EQ(searches, 0);
+  paint();  // the search
+  EXPECT_EQ(searches, 1);
+  const uint32_t t0 = get_ticks();
+  for (int frame = 0; frame < 3; ++frame) paint();
+  EXPECT_EQ(searches, 1);
+  hb().set_time_ms((t0 + SESSION_SEARCH_TICKS) * 55);
+  paint();
+  paint();
+  paint();
+  EXPECT_EQ(searches, 1);
+  hb().set_time_ms((t0 + SESSION_SEARCH_TICKS + 1) * 55);
+  paint();  // the list's last frame: searching again
+  paint();  // the searching text
+  paint();  // the search
+  EXPECT_EQ(searches, 2);
+  // OK without a selection does nothing; a row without a session selects
+  // nothing.
+  click(MENU_SESSION_LIST, 11);
+  EXPECT_TRUE(shown(MENU_SESSION_LIST));
+  click(MENU_SESSION_LIST, 5);
+  EXPECT_EQ(mp_screens().selected_session, -1);
+}
+
+TEST_F(MpScreens, TheHostsStartStaysGreyWhileAloneAndTheLobbyCountsTheOpenPlaces) {
+  host_with(0, 4);
+  OpenHostLobby();
+  ASSERT_TRUE(shown(MENU_DIALOG2));
+  PaintLobby(MENU_DIALOG2 << 16, 0);
+  EXPECT_EQ(text_colour(MENU_DIALOG2, 3), 16);
+  click(MENU_DIALOG2, 3);
+  EXPECT_TRUE(shown(MENU_DIALOG2));
+  EXPECT_FALSE(shown(MENU_GAME_SETUP));
+  theMultiPlayer().Transport().AddPlayer(0x5001, "Other");
+  PaintLobby(MENU_DIALOG2 << 16, 0);
+  EXPECT_EQ(text_colour(MENU_DIALOG2, 3), 221);
+  // Four places, two players: two still open.
+  EXPECT_NE(LobbyText(2, 4).find(" 2 "), std::string::npos);
+  click(MENU_DIALOG2, 3);
+  EXPECT_FALSE(shown(MENU_DIALOG2));
+  EXPECT_TRUE(shown(MENU_GAME_SETUP));
+}
+
+TEST_F(MpScreens, TheSetUpOffersTheTimeLimitConfirmedLastAndCancelKeepsIt) {
+  host_with(1, 2);
+  theMultiPlayer().StartSession();
+  OpenGameSetup();
+  EXPECT_EQ(text_colour(MENU_GAME_SETUP, 6), 31);  // no limit at first
+  click(MENU_GAME_SETUP, 4);                       // 4 minutes
+  EXPECT_EQ(text_colour(MENU_GAME_SETUP, 4), 31);
+  EXPECT_EQ(text_colour(MENU_GAME_SETUP, 6), 221);
+  // Confirmed with a saved game to start from: remembered.
+  click(MENU_GAME_SETUP, 2);
+  click(MENU_GAME_SETUP, 14);
+  EXPECT_FALSE(shown(MENU_GAME_SETUP));
+  EXPECT_EQ(mp_screens().time_limit, 1);
+  EXPECT_EQ(iActionTimeLimit, 1);
+  EXPECT_EQ(lRulesLevelWord, 2 | 0x100);
+  EXPECT_EQ(theMultiPlayer().StartMode(), 2);
+  // The next set-up offers it; a change left with Esc is forgotten.
+  OpenGameSetup();
+  EXPECT_EQ(text_colour(MENU_GAME_SETUP, 4), 31);
+  EXPECT_EQ(text_colour(MENU_GAME_SETUP, 1), 31);  // a new game again
+  click(MENU_GAME_SETUP, 6);
+  click(MENU_GAME_SETUP, 15);
+  EXPECT_FALSE(shown(MENU_GAME_SETUP));
+  EXPECT_EQ(mp_screens().time_limit, 1);
+}
+
+TEST_F(MpScreens, TheChatBoxesFollowTheirRules) {
+  host_with(2, 8);
+  theMultiPlayer().StartSession();
+  OpenChatOptionsPanel();
+  ASSERT_TRUE(shown(MENU_CHAT_OPTIONS));
+  const MultiPlayer& mp = theMultiPlayer();
+  struct Step {
+    int column, entry;
+    int all, first, second;  // entries 0, 1 and 2 afterwards
+  } steps[] = {
+      {0, 1, 0, 0, 1},  // one player's box cleared: the all-players box too
+      {0, 1, 1, 1, 1},  // the last cleared box set again: all players again
+      {0, 5, 1, 1, 1},  // an empty slot's box: nothing changes
+      {1, 2, 0, 1, 0},  // hear-from keeps its own column
+      {1, 1, 0, 0, 0},
+      {1, 0, 1, 1, 1},  // the all-players box sets its whole column
+  };
+  for (const Step& s : steps) {
+    ToggleChatFlag(s.column, s.entry);
+    EXPECT_EQ(ChatPanelFlag(s.column, 0), s.all) << s.column << " " << s.entry;
+    EXPECT_EQ(ChatPanelFlag(s.column, 1), s.first) << s.column << " " << s.entry;
+    EXPECT_EQ(ChatPanelFlag(s.column, 2), s.second) << s.column << " " << s.entry;
+    // Written to the session at once.
+    const int in_session = s.column == 0 ? mp.ChatSendTo(1) : mp.ChatHearFrom(1);
+    EXPECT_EQ(in_session, s.first);
+  }
+  // A 60th character sends the line at once.
+  for (int k = 0; k < 60; ++k) {
+    iLastChar = 'a' + k % 26;
+    PaintChatOptions(MENU_CHAT_OPTIONS << 16, 0);
+  }
+  EXPECT_LE(std::strlen(ChatOptionsLine()), 2u);
+}
+
+TEST_F(MpScreens, ASecondRequestDoesNotReopenTheAnswerPanel) {
+  host_with(1, 2);
+  theMultiPlayer().StartSession();
+  theMultiPlayer().Request().requester = 0x5000;
+  theMultiPlayer().Request().incoming = 1;
+  OpenRequestPanel();
+  ASSERT_TRUE(shown(MENU_DIALOG2));
+  click(MENU_DIALOG2, 2);  // Y
+  EXPECT_EQ(find_item(MENU_DIALOG2, 2)->handler, nullptr);
+  EXPECT_EQ(theMultiPlayer().Request().incoming, 0);
+  theMultiPlayer().Request().incoming = 1;
+  OpenRequestPanel();
+  EXPECT_EQ(find_item(MENU_DIALOG2, 2)->handler, nullptr);
+  // The decision closes it.
+  theMultiPlayer().Request().decision_kind = 1;
+  PaintRequestPanel(MENU_DIALOG2 << 16, 0);
+  EXPECT_FALSE(shown(MENU_DIALOG2));
+  EXPECT_FALSE(mp_screens().request_open);
+}
+
+TEST_F(MpScreens, LeavingAsksFirstAndTheEndOfTheGameIsShown) {
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  mp.StartSession();
+  OpenLeaveGamePanel(false);
+  click(MENU_DIALOG2, 3);  // N
+  EXPECT_FALSE(shown(MENU_DIALOG2));
+  EXPECT_TRUE(mp.IsMultiPlayerGame());
+  OpenLeaveGamePanel(false);
+  click(MENU_DIALOG2, 2);  // Y: left quietly, no notice
+  EXPECT_FALSE(mp.IsMultiPlayerGame());
+  EXPECT_FALSE(shown(MENU_DIALOG1));
+  // A game that ends under this machine (the master left) is told.
+  host_with(1, 2);
+  mp.StartSession();
+  mp.Finalize(0);
+  ASSERT_TRUE(shown(MENU_DIALOG1));
+  click(MENU_DIALOG1, 2);
+  EXPECT_FALSE(shown(MENU_DIALOG1));
+}
+
+TEST_F(MpScreens, TheRosterClosesOnceEveryPlayerHoldsARealm) {
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  mp.StartSession();
+  // This machine plays as a joiner of the master in slot 0, whose grants
+  // (game message 12) it takes without answering.
+  mp.SetMasterFlag(false);
+  mp.SetMasterId(0x5000);
+  uint32_t number = 5;
+  auto grant = [&](int r, uint32_t id) {
+    uint8_t wire[MAX_NETBUFF] = {};
+    uint8_t* g = wire + NET_HEADER_SIZE;
+    dv::put_le16(g, MSG_REALM_CLAIM);
+    dv::put_le32(g + 2, 1);
+    dv::put_le32(g + 6, 0x5000);
+    dv::put_le32(g + 10, static_cast<uint32_t>(r));
+    dv::put_le32(g + 14, id);
+    dv::put_le32(g + 18, static_cast<uint32_t>(2 * r - 1));
+    const uint16_t length = GameMessageLength(MSG_REALM_CLAIM);
+    BuildWireMessage(wire, MSG_REALM_CLAIM, number++, 0x5000, true, length);
+    mp.InjectReceived(wire, NET_HEADER_SIZE + length + 1);
+  };
+  grant(11, mp.MyPlayerId());
+  ShowPlayerRoster();
+  PaintPlayerRoster(MENU_ROSTER << 16, 0);
+  EXPECT_TRUE(shown(MENU_ROSTER));
+  grant(7, 0x5000);
+  EXPECT_EQ(mp.DroppedTotal(), 0u);
+  ASSERT_TRUE(mp.AllPlayersHaveRealms());
+  PaintPlayerRoster(MENU_ROSTER << 16, 0);
+  EXPECT_FALSE(shown(MENU_ROSTER));
+}
+
+}  // namespace
