@@ -71,7 +71,7 @@ levelmaker::RawLevel adventure_level(bool cave) {
   m.thing(192, 96, 90, 2);
   m.thing(320, 96, 90, 3);
   m.thing(256, 40, 90, 4);
-  // Treasure in the hall and the cavern (a cup, a plate, a helm), the key
+  // Treasure in the hall and the cavern (a cup, a knife, a flagon), the key
   // and a parchment in the cavern, the quest item in the vault.
   m.thing(80, 300, 0, 157);
   m.thing(440, 300, 0, 161);
