@@ -5,6 +5,7 @@
 //                        knife, a plate, a spear), a potion and a scroll of
 //                        warding
 //   things/PCX/OBJ561.pcx .. OBJ565.pcx  the parchments, rolled and sealed
+//   things/PCX/OBJ301.pcx                the green gem of the sites' vaults
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -127,6 +128,17 @@ Canvas potion() {
   return c;
 }
 
+// A cut gem, green, with a glint.
+Canvas gem() {
+  Canvas c(12, 10, 0);
+  for (int y = 0; y < 10; ++y) {
+    const int half = y < 4 ? 2 + y : 5 - (y - 4) * 5 / 6;
+    c.rect(6 - half, y, 6 + half, y + 1, col(y < 4 ? 0x40e080 : 0x108040));
+  }
+  c.rect(4, 1, 6, 2, col(0xe0ffe0));
+  return c;
+}
+
 // A rolled sheet; the seal's colour tells one parchment from another.
 Canvas parchment(uint32_t seal) {
   Canvas c(20, 10, 0);
@@ -150,6 +162,7 @@ DV_DEMO_STEP(60, "lying items") {
       {160, helm()},   {161, knife()},  {162, plate()},         {166, spear()}, {164, potion()},
       {165, parchment(0x40a040)},       {561, parchment(0xc02020)}, {562, parchment(0x2040c0)},
       {563, parchment(0x208020)},       {564, parchment(0x802080)}, {565, parchment(0xc08020)},
+      {301, gem()},
   };
   char name[32];
   for (const auto& i : kItems) {
