@@ -358,13 +358,14 @@ intptr_t close_note(intptr_t word, intptr_t) {
 }
 
 intptr_t paint_note(intptr_t, intptr_t text) {
-  int x = 0, y = 0, fx = 0, fy = 0;
-  if (GetItemPos(MENU_NOTE, 1, &x, &y) != 0 || GetItemPos(MENU_NOTE, 0, &fx, &fy) != 0) return 0;
+  // The text box's place on the screen (the frame's place is in it).
+  int x = 0, y = 0;
+  if (GetItemPos(MENU_NOTE, 1, &x, &y) != 0) return 0;
   int w = 0, h = 0;
   GetItemSize(MENU_NOTE, 1, &w, &h);
   SetFont(7);
   const std::string body = "^W" + std::to_string(w) + text_or(static_cast<int>(text), "");
-  PrintText(fx + x, fy + y, body.c_str(), 204);
+  PrintText(x, y, body.c_str(), 204);
   return 0;
 }
 }  // namespace

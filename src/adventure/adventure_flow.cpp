@@ -10,6 +10,7 @@
 #include "engine3d/viewer.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
+#include "gamestate/savegame.h"
 #include "gamestate/site_screen.h"
 #include "gamestate/units.h"
 #include "platform/services/actors.h"
@@ -156,6 +157,19 @@ bool AdventureFlow::UseMemberQuickSlot(int avatar, int slot) {
   if (!fInCombatMode || combat::SlotOfMember(avatar) < 0) return false;
   combat::UseMemberQuickSlot(avatar, slot);
   return true;
+}
+
+int AdventureFlow::AdventureSiteRealm() {
+  return AdventureLaunch.chosenSite >= 0 ? static_cast<int>(AdventureLaunch.bSiteRealm) : -2;
+}
+
+void AdventureFlow::QuestItemTaken() {
+  if (iGameType == 2) {
+    adventure::ScenarioWon = 1;
+    return;
+  }
+  const int site = AdventureLaunch.chosenSite;
+  if (site >= 0 && site < SITE_COUNT) AdventureSiteTable[site].state = -1;
 }
 
 AdventureFlow& adventure_flow() {

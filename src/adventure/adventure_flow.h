@@ -119,6 +119,11 @@ class AdventureFlow : public CharacterAdventures {
   void SetCombatMenuOn(int on) override;
   int IsCombatMenuOn() override;
   bool UseMemberQuickSlot(int avatar, int slot) override;
+  // The items' pick-up: the realm of the site being played (-2 before any
+  // launch) and the quest item taken (the scenario won, or the site chosen
+  // at the launch out of play).
+  int AdventureSiteRealm() override;
+  void QuestItemTaken() override;
 };
 
 AdventureFlow& adventure_flow();

@@ -116,28 +116,29 @@ const Row kMonsters[] = {
     {141, "SPIDR2", -1, KA_HANGS, PB, MON, FLC, 7, 14, 23, 7141},
 };
 
-// Objects 150-445, scenery and items.
+// Objects 150-445, scenery and items. The scenery stands on rows that no
+// item of the catalogue names (the treasure objects lie on 151-166).
 constexpr uint8_t OBJ = KA_SCENERY;
 constexpr uint8_t ITEM_A = KA_NOT_SOLID | KA_OBJECT;
 constexpr uint8_t ITEM_B = KB_ITEM | KB_NOT_CLIMBABLE;
 const Row kObjects[] = {
     {150, "BARREL", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3150},
-    {151, "CRATE", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3151},
-    {152, "COLUMN", -1, OBJ, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3152},
+    {169, "CRATE", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3151},
+    {171, "COLUMN", -1, OBJ, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3152},
     {153, "STATUE", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3153},
-    {154, "VASE", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3154},
+    {173, "VASE", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3154},
     {155, "FOUNTN", -1, OBJ, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3155},
     {156, "TABLE", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3156},
-    {157, "CHAIR", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3157},
+    {174, "CHAIR", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3157},
     {158, "BED", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3158},
-    {159, "CANDLE", -1, KA_NOT_SOLID | OBJ, 0, 0, STILL, 0, 0, 0, 3159},
-    {160, "TORCH", -1, KA_NOT_SOLID | OBJ, 0, 0, STILL, 0, 0, 0, 3160},
-    {161, "TREE1", -1, KA_PLANT, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3161},
-    {162, "TREE2", -1, KA_PLANT, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3162},
+    {168, "CANDLE", -1, KA_NOT_SOLID | OBJ, 0, 0, STILL, 0, 0, 0, 3159},
+    {167, "TORCH", -1, KA_NOT_SOLID | OBJ, 0, 0, STILL, 0, 0, 0, 3160},
+    {175, "TREE1", -1, KA_PLANT, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3161},
+    {176, "TREE2", -1, KA_PLANT, KB_NOT_CLIMBABLE | KB_TALL_SCENERY, 0, STILL, 0, 0, 0, 3162},
     {163, "BUSH", -1, KA_PLANT, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3163},
-    {164, "PLANT", -1, KA_PLANT, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3164},
-    {165, "ROCK1", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3165},
-    {166, "ROCK2", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3166},
+    {177, "PLANT", -1, KA_PLANT, KB_NOT_CLIMBABLE, 0, STILL, 0, 0, 0, 3164},
+    {178, "ROCK1", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3165},
+    {179, "ROCK2", -1, OBJ, 0, 0, STILL, 0, 0, 0, 3166},
     {180, "BANNER", -1, KA_NOT_SOLID | KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3180},
     {181, "LAMP", -1, KA_NOT_SOLID | KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3181},
     {182, "CHANDL", -1, KA_HANGS | OBJ, 0, 0, STILL, 0, 0, 0, 3182},
@@ -251,6 +252,23 @@ void mark_item_kinds(std::array<ThingKindRecord, TTYPE_ROWS>& t) {
   for (int k : kNamedOnly) name_text(k);
 }
 
+// The treasure objects (bowls, cups, helms ...) and the parchments lying in
+// a scene: rows of their own among the scenery and the figure variants,
+// still pictures named after the kind ("OBJ151"), taken by a click.
+void put_lying_items(std::array<ThingKindRecord, TTYPE_ROWS>& t) {
+  static constexpr int16_t kTreasure[] = {151, 152, 154, 157, 159, 160, 161, 162, 166};
+  static constexpr int16_t kMagic[] = {164, 165};
+  static constexpr int16_t kParchments[] = {561, 562, 563, 564, 565};
+  char name[8];
+  auto item = [&](int k, uint8_t b) {
+    std::snprintf(name, sizeof name, "OBJ%03d", k);
+    put_row(t[static_cast<size_t>(k)], name, -1, ITEM_A, b, KC_PICK_UP, STILL | KD_LARGE, 0, 0, 0, 7000 + k);
+  };
+  for (int k : kTreasure) item(k, ITEM_B);
+  for (int k : kMagic) item(k, ITEM_B | KB_MAGIC_ITEM);
+  for (int k : kParchments) item(k, ITEM_B);
+}
+
 void put(std::array<ThingKindRecord, TTYPE_ROWS>& t, const Row& r) {
   put_row(t[r.kind], r.name, r.alias, r.a, r.b, r.c, r.d, r.walk, r.run, r.sound, r.text);
 }
@@ -300,6 +318,7 @@ std::array<ThingKindRecord, TTYPE_ROWS> build() {
     t[k] = t[from];
   }
   mark_item_kinds(t);
+  put_lying_items(t);
   return t;
 }
 

@@ -71,6 +71,6 @@ inline int32_t kind_row_graphic(const ThingKindRecord& row) { return row.flagD >
 constexpr int32_t KIND_DEMO_CREATURE = 21;     // FLC sequences, stem "GOBLIN"
 constexpr int32_t KIND_DEMO_PCX_FIGURE = 45;   // PCX sequences, stem "SCOUT"
 constexpr int32_t KIND_DEMO_BARREL = 150;      // still picture "BARREL"
-constexpr int32_t KIND_DEMO_TORCH = 160;       // still picture, not solid
+constexpr int32_t KIND_DEMO_TORCH = 167;       // still picture, not solid
 constexpr int32_t KIND_DEMO_CHANDELIER = 182;  // hangs from the ceiling
 constexpr int32_t KIND_DEMO_KEY = 199;         // first key kind

@@ -117,7 +117,14 @@ int EffectWorld::NoteText(int key) {
   SCENE* s = current_scene();
   return s ? scene_note_text(s, key) : 21;
 }
-void EffectWorld::ShowNotePanel(int text) { ShowDescriptionPopup("", GetString(text)); }
+// The adventures' note panel (the parchment sheet); without adventures the
+// note shows in the description pop-up.
+void EffectWorld::ShowNotePanel(int text) {
+  if (adventures_installed())
+    adventures().ShowNotePanel(text);
+  else
+    ShowDescriptionPopup("", GetString(text));
+}
 
 // The battle's pending magic is the battle rules' own.
 void EffectWorld::ArmBattleMagic(int type, int result) { battles().SetBattleMagic(type, result); }

@@ -15,6 +15,7 @@
 #include "actors/avatars.h"
 #include "adventure/adventure_flow.h"
 #include "adventure/party.h"
+#include "adventure/scenarios.h"
 #include "engine3d/scene.h"
 #include "engine3d/things.h"
 #include "frontend/menu_table.h"
@@ -24,7 +25,13 @@
 #include "gamestate/units.h"
 #include "gamestate/world.h"
 #include "items/inventory.h"
+#include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
+#include "platform/resfile.h"
+#include "platform/strtable.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
@@ -279,6 +286,36 @@ TEST_F(AdventureFlowTest, StartChainsTheTickedLeadersAndRequestsTheSitesExplorin
   SceneRequest.loadPending = 0;
 }
 
+// The items' pick-up asks the flow for the site's realm (castle theft, the
+// quest panel's seat) and tells it the quest item was taken: the site
+// chosen at the launch goes out of play, or in the scenario mode the
+// scenario is won and the sites stay as they are.
+TEST_F(AdventureFlowTest, TheQuestItemTakenEndsTheLaunchedSitesOfferOrWinsTheScenario) {
+  AdventureFlow& flow = adventure_flow();
+  const int32_t game_type = iGameType;
+  AdventureLaunch = AdventureLaunchRecord{};
+  EXPECT_EQ(flow.AdventureSiteRealm(), -2) << "no site launched";
+  flow.QuestItemTaken();  // nothing launched: no site changes
+  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_NE(AdventureSiteTable[s].state, -1) << s;
+
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 1;
+  ASSERT_TRUE(adventure::RequestSiteScene(0, 3, 12, 2, 7));
+  SceneRequest.loadPending = 0;
+  EXPECT_EQ(flow.AdventureSiteRealm(), 12);
+  iGameType = 2;
+  adventure::ScenarioWon = 0;
+  flow.QuestItemTaken();
+  EXPECT_EQ(adventure::ScenarioWon, 1);
+  EXPECT_EQ(AdventureSiteTable[3].state, 1) << "a scenario leaves the sites alone";
+  adventure::ScenarioWon = 0;
+  iGameType = 0;
+  flow.QuestItemTaken();
+  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_EQ(AdventureSiteTable[s].state, s == 3 ? -1 : 1) << s;
+  EXPECT_EQ(adventure::ScenarioWon, 0);
+  iGameType = game_type;
+  AdventureLaunch = AdventureLaunchRecord{};
+}
+
 // ---- the end ----
 
 TEST_F(AdventureFlowTest, TreasureIsSharedRoguesTwiceAndTheRealmPaidInTenths) {
@@ -508,6 +545,42 @@ TEST_F(AdventureFlowTest, TheNotePanelShowsItsTextUntilAClickOrEnter) {
   ASSERT_NE(close->handler, nullptr);
   close->handler((adventure::MENU_NOTE << 16) | 2, 0);
   EXPECT_FALSE(IsMenuOpen(adventure::MENU_NOTE));
+}
+
+// The note is written inside the panel's text box (38, 118 in the frame at
+// 154, 60: 216 x 116), nothing of it beside the box.
+TEST_F(AdventureFlowTest, TheNoteIsWrittenInThePanelsTextBox) {
+  testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + path("") + "'");
+  dv::set_picture_loader(nullptr);
+  install_picture_type();
+  dv::reset_text_state();
+  std::vector<uint8_t> texts;
+  ASSERT_TRUE(dv::build_strdat({{4731, "Whoever reads this: the vault opens to the plain key. Its keeper does not sleep."}},
+                               "note", texts));
+  testkit::write_file(path("strdat.dat"), texts);
+  CloseCachedFiles();
+  InitFileCache();
+  dv::reset_string_table();
+  MemInit(4098, 3072, 14000, 0);
+  adventure::ShowNotePanel(4731);
+  const MenuItem* frame = find_item(adventure::MENU_NOTE, 0);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->handler, nullptr);
+  std::fill(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H, uint8_t{0});
+  frame->handler(adventure::MENU_NOTE << 16, frame->data);
+  auto inked = [](int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += BackBuffer[y * SCREEN_W + x] != 0;
+    return n;
+  };
+  EXPECT_GT(inked(192, 178, 408, 294), 20) << "the text in its box";
+  EXPECT_EQ(inked(408, 0, SCREEN_W, SCREEN_H), 0) << "nothing right of the box";
+  EXPECT_EQ(inked(0, 294, 408, SCREEN_H), 0) << "nothing below it";
+  CloseMenu(adventure::MENU_NOTE);
+  dv::reset_string_table();
+  dv::reset_text_state();
+  MemShutdown();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // realm map, where the turn goes on to the next.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "gamestate/charstore.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "testkit/testkit.h"
@@ -17,7 +19,93 @@ const std::string kToTheScene = std::string(testkit::kLoadCollectEnd) +
                                 "300 click 100 458\n"  // Start
                                 "470 key 0x44\n471 keyup 0x44\n";  // the opening words read (Done)
 
+// The experience of a character's class entries (1..116), -1 when the
+// characters are not loaded.
+int64_t experience_of(int n) {
+  const SavedCharacter* c = StoredCharacter(n);
+  if (!c) return -1;
+  int64_t sum = 0;
+  for (int e = 0; e < 2; ++e) {
+    const uint8_t* b = c->record.data() + charrec::CLASSES + e * charrec::CLASS_ENTRY_SIZE + 2;
+    sum += static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+  }
+  return sum;
+}
+
 }  // namespace
+
+// The quest won as a player wins it: through the hall and the ford into the
+// cavern, the key taken from the floor, the vault's door opened with it,
+// the gem and the chalice taken; the quest panel, E, Y, the victory report
+// and the realm map with the treasure paid, the site out of play and the
+// ruler's experience and level raised in the next turn's saved game.
+TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
+  const std::string dir = testkit::fresh_demo("dvadvwin");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  const int turn = iTurn, home = HomeRealm;
+  ASSERT_GE(home, 1);
+  const int ruler = static_cast<int>(realm[home].regent());
+  const int64_t experience = experience_of(ruler);
+  ASSERT_GE(experience, 0);
+  const unsigned levels = regents[ruler].level1() + regents[ruler].level2();
+  std::vector<int> offered;
+  for (int s = 0; s < SITE_COUNT; ++s)
+    if (AdventureSiteTable[s].state == 1) offered.push_back(s);
+  ASSERT_FALSE(offered.empty());
+
+  const std::string script = kToTheScene +
+                             // Up the hall, through the ford into the cavern;
+                             // a quarter turn left, and the key at the feet.
+                             "490 key 0x26\n518 keyup 0x26\n"
+                             "520 key 0x25\n530 keyup 0x25\n"
+                             "535 key 0x26\n537 keyup 0x26\n"
+                             "545 click 300 463\n"
+                             // Back east to the vault's door, north, and Space.
+                             "550 key 0x27\n570 keyup 0x27\n"
+                             "572 key 0x26\n575 keyup 0x26\n"
+                             "578 key 0x25\n588 keyup 0x25\n"
+                             "590 key 0x26\n594 keyup 0x26\n"
+                             "600 key 0x20\n601 keyup 0x20\n"
+                             // Into the vault: the gem, then the chalice.
+                             "630 key 0x26\n632 keyup 0x26\n"
+                             "637 click 353 386\n"
+                             "640 click 219 372\n"
+                             "660 key 0x44\n661 keyup 0x44\n"  // the quest panel's Done
+                             "700 key 0x45\n701 keyup 0x45\n"  // E
+                             "720 key 0x59\n721 keyup 0x59\n"  // Y
+                             "780 key 0x44\n781 keyup 0x44\n"  // the report's Done
+                             "800 click 319 209\n"             // the level gained: OK
+                             "860 click 30 300\n870 key 0x4F\n871 keyup 0x4F\n"
+                             "1000 click 30 300\n1010 key 0x4F\n1011 keyup 0x4F\n"
+                             "1200 click 320 452\n"
+                             "1400 close\n";
+  std::string out;
+  ASSERT_EQ(testkit::play_script(dir, script, "250:map.pcx,520:cavern.pcx,650:quest.pcx,740:report.pcx,820:back.pcx",
+                                 &out),
+            0)
+      << out;
+  const auto map = testkit::frame_pixels(dir + "/map.pcx"), cavern = testkit::frame_pixels(dir + "/cavern.pcx"),
+             quest = testkit::frame_pixels(dir + "/quest.pcx"), report = testkit::frame_pixels(dir + "/report.pcx"),
+             back = testkit::frame_pixels(dir + "/back.pcx");
+  for (const auto* f : {&map, &cavern, &quest, &report, &back}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(cavern, quest, 150, 30, 490, 418), 50000) << "the quest panel over the vault";
+  EXPECT_GT(testkit::differing(quest, report, 160, 120, 480, 300), 2000) << "the report after the quest panel";
+  EXPECT_LT(testkit::differing(map, back, 150, 0, 640, 400), 40000) << "the realm map is back";
+  EXPECT_GT(testkit::differing(map, back, 0, 54, 140, 70), 20) << "the treasury line changed";
+
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
+  EXPECT_EQ(iTurn, turn + 1);
+  int done = 0;
+  for (int s : offered) done += AdventureSiteTable[s].state == -1;
+  EXPECT_EQ(done, 1) << "the site played is out of play";
+  // The tier bonus (10000 a tier) and the treasure went to the only survivor.
+  EXPECT_GE(experience_of(ruler), experience + 10000 + 2000);
+  EXPECT_GT(regents[ruler].level1() + regents[ruler].level2(), levels) << "the ruler gained a level";
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
 
 TEST(AdventureProgram, TheAdventureIconLeadsIntoTheSiteAndBackToTheMap) {
   const std::string dir = testkit::fresh_demo("dvadv");

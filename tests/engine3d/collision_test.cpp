@@ -260,10 +260,10 @@ TEST_F(Collision, ThingsBlockClimbAndPush) {
   EXPECT_NE(d.dy, 0);
   EXPECT_EQ(d.dz, 0);
   // A crate 20 high is climbed.
-  change_thing_type(0, 151);
+  change_thing_type(0, 169);
   ASSERT_EQ(+mythings[0].height, 12);
   d = {4 << 8, 0, 0};
-  EXPECT_EQ(check_thing_blocking(b, d, 4), 151);
+  EXPECT_EQ(check_thing_blocking(b, d, 4), 169);
   EXPECT_EQ(d.dz, 4);
   // A dead thing (sequence 12) and a thing out of reach do not block.
   mythings[0].set_sequence(12);

@@ -202,7 +202,7 @@ TEST_F(Things, MovesRelinkAndFollowTheGround) {
 }
 
 TEST_F(Things, KindQueriesReadTheRowFlags) {
-  enter_things(three_rooms({{100, 100, 0, 150, 7}, {120, 120, 0, 182, 7}, {140, 140, 0, 160, 7}}), 0);
+  enter_things(three_rooms({{100, 100, 0, 150, 7}, {120, 120, 0, 182, 7}, {140, 140, 0, 167, 7}}), 0);
   EXPECT_TRUE(thing_is_solid(0));
   EXPECT_TRUE(thing_can_be_climbed(0));
   EXPECT_TRUE(thing_hangs_from_ceiling(1));

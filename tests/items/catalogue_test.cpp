@@ -1,10 +1,12 @@
 // The item catalogue and its tables against the rows the game's formats use.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "engine3d/thing_kinds.h"
 #include "items/catalogue.h"
 
 namespace {
@@ -173,3 +175,34 @@ TEST(ItemCatalogue, RealmSpellRowsAndTheirNumbers) {
 }
 
 }  // namespace
+
+// Every object and magic item can lie in a scene: its thing kind must be a
+// row that a click takes (the item mark), drawn as a still picture, on no
+// plant or figure row and named for itself (an item row, or the plain
+// object row "OBJnnn" of its own kind), not on a scenery row like a crate.
+// The generic thing (286) and the creature rows the quest tokens share
+// (566 and above) are rows of their own kind.
+TEST(ItemCatalogue, EveryObjectAndMagicItemLiesOnAnItemRowOfItsOwn) {
+  for (int r = 1; r < ITEM_ROWS; ++r) {
+    const int cls = CatalogueRowClass(r);
+    if (cls != ITEM_OBJECT && cls != ITEM_MAGIC) continue;
+    const int kind = ItemCatalogue[r].thingKind;
+    if (kind < 0 || kind >= TTYPE_ROWS || kind == 286 || (kind >= 566 && kind < 668)) continue;
+    const ThingKindRecord& k = TTypes[kind];
+    const std::string at = "row " + std::to_string(r) + " kind " + std::to_string(kind) + " " + k.name;
+    EXPECT_NE(k.flagD & KD_LARGE, 0) << at;
+    EXPECT_LE(ItemRowOfThing(kind), r) << at;  // a click takes the lowest row of the kind
+    EXPECT_EQ(k.flagA & KA_PLANT, 0) << at;
+    EXPECT_EQ(k.flagB & (KB_PERSON_OR_BEAST | KB_HUMAN_FIGURE), 0) << at;
+    EXPECT_EQ(kind_row_graphic(k), GRAPHIC_STILL) << at;
+    char own[8];
+    std::snprintf(own, sizeof own, "OBJ%03d", kind >= 668 ? 199 + (kind - 668) : kind);
+    EXPECT_TRUE((k.flagB & KB_ITEM) || std::string(k.name) == own) << at;
+  }
+  // The treasure and the parchments are taken without blocking the way.
+  for (int r : {1, 4, 5, 7, 99, 103}) {
+    const ThingKindRecord& k = TTypes[ItemCatalogue[r].thingKind];
+    EXPECT_NE(k.flagA & KA_NOT_SOLID, 0) << "row " << r;
+    EXPECT_EQ(ItemRowOfThing(ItemCatalogue[r].thingKind), r);
+  }
+}

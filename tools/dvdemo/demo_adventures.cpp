@@ -71,14 +71,16 @@ levelmaker::RawLevel adventure_level(bool cave) {
   m.thing(192, 96, 90, 2);
   m.thing(320, 96, 90, 3);
   m.thing(256, 40, 90, 4);
-  // Treasure in the hall and the cavern (a cup, a plate, a helm), the key
-  // and a parchment in the cavern, the quest item in the vault.
+  // Treasure in the hall and the cavern (a cup, a knife, a flagon), the key
+  // and a parchment in the cavern, the quest item in the vault beside a
+  // green gem worth two thousand in gold.
   m.thing(80, 300, 0, 157);
   m.thing(440, 300, 0, 161);
   m.thing(cave ? 60 : 460, 700, 0, 159);
   m.thing(cave ? 440 : 80, 960, 0, 199);
   m.thing(256, 760, 0, 561);
   m.thing(256, 1190, 0, 387);
+  m.thing(310, 1180, 0, 301);
   return m.build();
 }
 
@@ -106,6 +108,14 @@ std::string scene_file(const std::string& name, int site, bool cave) {
   s += "[QuestThingType]\n387\n";
   s += "[OpeningDialog]\n" + std::to_string(kOpeningText + site - 3400) + "\n";
   return s;
+}
+
+// The colour code of the notes' ink in the scenes' palette.
+std::string note_ink() {
+  static const demo::Palette pal = demo::level_palette();
+  char code[8];
+  std::snprintf(code, sizeof code, "^C%03d", demo::nearest(pal, 0x3a / 255.0, 0x24 / 255.0, 0x10 / 255.0));
+  return code;
 }
 
 // ---- the pictures ----
@@ -240,7 +250,9 @@ DV_DEMO_STEP(73, "adventure sites") {
     w.text(std::string("scenes/") + stem + ".scn", scene_file(name, s, cave));
     demo::add_text(kOpeningText + s, "You stand at the threshold of " + name +
                                          ". Deep water lies ahead, and beyond it a cavern where something stirs.");
-    demo::add_text(kNoteText + s, "Whoever reads this: the vault of " + name +
+    // The note is read in the site's scene: its ink is a dark brown of the
+    // scenes' palette, the panel's own colour being pale there.
+    demo::add_text(kNoteText + s, note_ink() + "Whoever reads this: the vault of " + name +
                                       " opens to the plain key. Its keeper does not sleep.");
     if (tutor) continue;
     const int tier = std::max<int>(1, InitialGameImage().AdventureSiteTable[s].tier);
@@ -293,8 +305,8 @@ DV_DEMO_STEP(74, "adventure screens") {
       {2284, "The survivors share what they found"},
       {2285, "and the realm takes its part."},
       {2286, "The Adventure Has Failed"},
-      {2288, "Treasure: %ld in all, %.1f gold bars to the realm's chest"},
-      {2289, "The court will speak of this for a season."},
+      {2288, "Treasure: %ld, or %.1f gold bars"},
+      {2289, "The court will speak of it all season."},
       {2291, "Treasure items sold: %ld"},
       // The adventure scenarios.
       {575, "Restart"},

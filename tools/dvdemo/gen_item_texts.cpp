@@ -11,8 +11,8 @@ DV_DEMO_STEP(110, "item-texts") {
   } kTexts[] = {
       // The quest-item panel and the pop-ups of the inventory operations.
       {306, "The quest is won!"},
-      {309, "You hold %s.\n%s"},
-      {310, "Carry it home to %s, where the court waits for news."},
+      {309, "^W290You hold %s.\n%s"},
+      {310, "^W290Carry it home to %s, where the court waits for news."},
       {1586, "Inventory"},
       {1590, "Your pack is full. Leave something behind before you take more."},
       {1592, "There is no room left to carry that."},

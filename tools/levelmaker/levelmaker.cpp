@@ -555,7 +555,7 @@ RawLevel demo_level() {
   m.thing(128, 300, 0, 45);
   m.thing(40, 40, 0, 150);
   m.thing(60, 40, 0, 150);
-  m.thing(480, 40, 0, 160);
+  m.thing(480, 40, 0, 167);
   m.thing(256, 256, 0, 182);
   m.thing(560, 700, 0, 199);
   // Beside the key, the treasure: gold coins, a potion and the ring the
