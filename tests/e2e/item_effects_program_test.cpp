@@ -4,7 +4,7 @@
 // action turn), is loaded from the load screen. Beside it the same game with
 // the crowns taken out of the ruler's saved inventory. The administration
 // shows the raised cap and End collects the regency under it; the talks of
-// the first round leave the round open (the "another action" notice) where
+// the first round leave the round open (the notice of a further action) where
 // without the crowns the round passes on. The next turn's autosave, loaded
 // again, plays the same. The saved games keep the crowns and the ring that
 // realm 2's ruler wears.
