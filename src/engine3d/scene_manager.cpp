@@ -351,6 +351,7 @@ void EndScene() {
   sound().suspend_music();
   if (SCENE* s = current_scene()) {
     items().EndAllTimedEffects();
+    items().CloseInventoryScreen();  // a give under way goes back to its giver
     CloseMenu(MENU_INVENTORY);
     CloseMenu(MENU_STATISTICS);
     SetScenePhase(s, PHASE_LEAVE);

@@ -21,6 +21,7 @@
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
+#include "platform/services/items.h"
 #include "platform/services/net_session.h"
 #include "platform/services/realm.h"
 #include "platform/services/scenes.h"
@@ -89,6 +90,9 @@ void DomainServices::DeletePanelRegions() { DeleteAdminRegions(); }
 
 void DomainServices::SetDomainPanelMode(int mode, int quiet) {
   static int last_mode = 2;
+  // A realm-map panel set up (or the site screen closed back to the map)
+  // ends any preparation of the party's inventories.
+  items().SetInventoryPrepMode(0);
   fPanelPressed = 0;
   if (!quiet) PressFlash();
   if (mode == 99) mode = last_mode;

@@ -88,9 +88,8 @@ bool EffectWorld::AvatarBeyondRevival(int avatar) { return actors().AvatarBeyond
 void EffectWorld::ReviveAvatar(int avatar, int think_state, bool clear_fall) {
   actors().ReviveAvatar(avatar, think_state, clear_fall);
 }
-// The adventure party's member slots are not reachable yet: nobody stands
-// in them.
-int EffectWorld::PartyAvatar(int) { return -1; }
+// The adventure party's member table; callers check that the avatar lives.
+int EffectWorld::PartyAvatar(int slot) { return slot >= 0 && slot < 4 ? adventures().PartyMemberHandle(slot) : -1; }
 
 void EffectWorld::SetViewerFly(bool on) { viewer.body.flying = on ? 1 : 0; }
 void EffectWorld::SetViewerFloat(bool on) { viewer.floating = on ? 1 : 0; }

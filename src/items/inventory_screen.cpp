@@ -361,6 +361,22 @@ const char* InventoryDescriptionText() {
   return g_description.c_str();
 }
 
+namespace {
+// A give left without Done or Esc: nobody took the unit, it goes home to a
+// giver whose record still exists.
+void give_back_in_transit() {
+  if (!InventoryGiveMode) return;
+  {
+    HandleLock lock(g_give_source);
+    if (Inventory* back = CharacterInventoryOf(g_give_source)) GiveItem(back, g_give_row);
+  }
+  InventoryPanel.selectedRow = -1;
+  InventoryGiveMode = 0;
+  g_give_target = -1;
+  g_give_source = -1;
+}
+}  // namespace
+
 intptr_t ShowInventory(intptr_t, intptr_t data) {
   const int handle = static_cast<int16_t>(data & 0xFFFF);
   const CharacterAccess& a = GetCharacterAccess();
@@ -368,6 +384,8 @@ intptr_t ShowInventory(intptr_t, intptr_t data) {
     DebugTrace("couldn't show invntory because handle was fERROR\n");
     return 0;
   }
+  // The screen was closed under a give (by a way that knew nothing of it).
+  if (!IsMenuOpen(MENU_INVENTORY)) give_back_in_transit();
   InventoryPanel.selectedRow = -1;
   InventoryPanel.topRow = 0;
   InventoryPanel.character = static_cast<int16_t>(handle);
@@ -617,6 +635,16 @@ void InventoryToStatCard() {
     ClearItemFlags(m, 0, flip);
     SetItemFlags(m, 0, static_cast<uint32_t>((m == MENU_STAT_CARD ? card : own) & (MF_ZOOM | flip)));
   }
+}
+
+
+void CloseInventoryScreen() {
+  give_back_in_transit();
+  InventoryPrepMode = 0;
+  if (!IsMenuOpen(MENU_INVENTORY)) return;
+  highlights().Clear();
+  CloseMenu(MENU_INVENTORY);
+  items_core().SetInventoryOwner(-1);
 }
 
 intptr_t CloseInventory(intptr_t, intptr_t) {

@@ -27,6 +27,10 @@ extern int32_t InventoryGiveMode;
 intptr_t ShowInventory(intptr_t word, intptr_t data);
 intptr_t PaintInventoryScreen(intptr_t word, intptr_t data);
 intptr_t CloseInventory(intptr_t word, intptr_t data);
+// Closes the screen from outside (a scene's end): a unit on its way to
+// another character goes back to its giver, the give and preparation modes
+// end.
+void CloseInventoryScreen();
 intptr_t InventoryStatCardButton(intptr_t word, intptr_t data);
 intptr_t SelectInventoryTab(intptr_t word, intptr_t tab);
 intptr_t ScrollInventoryList(intptr_t word, intptr_t delta);

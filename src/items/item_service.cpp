@@ -163,3 +163,4 @@ void ItemsCore::UseCatalogueRow(int row, int owner) {
 
 void ItemsCore::ShowInventory(int character) { ::ShowInventory(0, character & 0xFFFF); }
 void ItemsCore::SetInventoryPrepMode(int on) { InventoryPrepMode = on ? 1 : 0; }
+void ItemsCore::CloseInventoryScreen() { ::CloseInventoryScreen(); }

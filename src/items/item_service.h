@@ -41,6 +41,7 @@ class ItemsCore : public ItemService {
   // Opens the inventory screen (menu 15) of a character.
   void ShowInventory(int character) override;
   void SetInventoryPrepMode(int on) override;
+  void CloseInventoryScreen() override;
   // The character whose inventory screen is open (-1 none).
   void SetInventoryOwner(int character) { inventory_owner_ = character; }
   int ItemKindAllowed(int kind) override;

@@ -107,6 +107,28 @@ std::string folder_state(const std::string& dir) {
   return listing;
 }
 
+// Where a saved game's blocks end: before its character part (the mark
+// 264, 116 from which 116 records and their inventories reach the file's
+// end exactly), or at the file's end without one.
+size_t blocks_end(const std::vector<uint8_t>& f) {
+  auto i32 = [&](size_t at) {
+    return static_cast<int32_t>(f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (uint32_t(f[at + 3]) << 24));
+  };
+  for (size_t start = 0; start + 8 <= f.size(); ++start) {
+    if (i32(start) != 264 || i32(start + 4) != 116) continue;
+    size_t at = start + 8;
+    int c = 0;
+    for (; c < 116 && at + 173 + 4 <= f.size(); ++c) {
+      at += 173;
+      const int32_t n = i32(at);
+      if (n < 0) break;
+      at += 4 + 4 * static_cast<size_t>(n);
+    }
+    if (c == 116 && at == f.size()) return start;
+  }
+  return f.size();
+}
+
 TEST(SaveKillProgram, DvplayRefusesDamagedFilesNamingFileAndFieldAndChangesNothing) {
   const std::string dir = testkit::fresh_demo("dvrefuse");
   const std::string dvplay = testkit::bin("dvplay") + " " + dir;
@@ -124,7 +146,8 @@ TEST(SaveKillProgram, DvplayRefusesDamagedFilesNamingFileAndFieldAndChangesNothi
   std::vector<uint8_t> turn_max = demo;
   turn_max[6] = turn_max[7] = turn_max[8] = 0xFF;
   turn_max[9] = 0x7F;
-  std::vector<uint8_t> trailing = demo;
+  // The blocks alone (the demo's characters cut off), and a byte after them.
+  std::vector<uint8_t> trailing(demo.begin(), demo.begin() + static_cast<long>(blocks_end(demo)));
   trailing.push_back(0);
   struct Case {
     const char* label;

@@ -468,7 +468,7 @@ TEST_F(SaveFiles, DemoSavedGameReads) {
 
 namespace {
 // Single-field changes to the demo installation's saved game (with a
-// character part added behind it): each value out of its range is refused
+// character part of its own in place of the demo's): each value out of its range is refused
 // with a reason that names the field and nothing changed; the values a
 // running game writes (99 in the realm order, an AI mode byte of any value)
 // and inventory rows outside the catalogue, which are skipped, load.
@@ -477,7 +477,9 @@ class DemoFileChanges : public SaveFiles {
   void SetUp() override {
     SaveFiles::SetUp();
     demo_ = testkit::read_file(testkit::demo_dir() + "/SaveGame/DEMO.SAV");
-    ASSERT_EQ(demo_.size(), LayoutOf().end) << "the demo's saved game carries no characters";
+    // The demo's own characters give way to the test's.
+    ASSERT_GE(demo_.size(), LayoutOf().end);
+    demo_.resize(LayoutOf().end);
     // The character part as the writer makes it: character 1 holds a
     // worn row 40 and three of row 120.
     StoredCharacter(1)->inventory = {{40, -1}, {120, 3}};

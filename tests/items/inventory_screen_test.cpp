@@ -16,12 +16,14 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
+#include "ui/menu.h"
 
 namespace {
 
 constexpr int OWNER = 0x7F07;
 uint8_t g_record[173];
-uint8_t* record_of(int handle) { return handle == OWNER ? g_record : nullptr; }
+bool g_owner_gone = false;
+uint8_t* record_of(int handle) { return handle == OWNER && !g_owner_gone ? g_record : nullptr; }
 
 std::vector<std::string> g_help;
 class HelpRecorder : public NullFrontEnd {
@@ -56,6 +58,7 @@ class InventoryScreen : public ::testing::Test {
     g_map_up = false;
     g_battle = 0;
     g_help.clear();
+    g_owner_gone = false;
     iMouseButton = 1;
     InventoryPrepMode = InventoryGiveMode = 0;
     InventoryPanel.tab = 1;
@@ -141,6 +144,51 @@ TEST_F(InventoryScreen, AGiveWithNobodyChosenGoesBackToTheOwner) {
   c = StartCursor(inv_);
   ASSERT_TRUE(SeekItem(c, 64));
   EXPECT_EQ(ItemInstanceOf(c.current)->count, 2);
+}
+
+// The screen closed under a give by something that is not Done or Esc: the
+// scene's end through the items, or a plain close of the menu found when
+// the screen opens next. The unit goes back to its giver while the giver's
+// record exists; the modes end either way.
+TEST_F(InventoryScreen, AGiveCutShortGoesBackToTheGiver) {
+  const struct {
+    const char* how;
+    bool scene_end;
+    bool giver_gone;
+    int left;  // the giver's units afterwards
+  } kCases[] = {
+      {"the scene ends", true, false, 2},
+      {"the menu closed, opened again", false, false, 2},
+      {"the scene ends, the giver gone", true, true, 1},
+  };
+  set_items(&items_core());  // the scene's end reaches the screen through the items
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.how);
+    ResetItemPool();
+    g_owner_gone = false;
+    InitInventory(inv_, OWNER, 1031);
+    AddItem(inv_, 64, 2, 0);
+    open();
+    SelectInventoryRow(0, 0);
+    InventoryGiveButton(0, 0);
+    ASSERT_EQ(InventoryGiveMode, 1);
+    InventoryPrepMode = 1;
+    g_owner_gone = k.giver_gone;
+    if (k.scene_end) {
+      items().CloseInventoryScreen();
+      EXPECT_EQ(InventoryPrepMode, 0);
+    } else {
+      CloseMenu(MENU_INVENTORY);
+      open();
+    }
+    EXPECT_EQ(InventoryGiveMode, 0);
+    g_owner_gone = false;
+    InventoryCursor c = StartCursor(inv_);
+    ASSERT_TRUE(SeekItem(c, 64));
+    EXPECT_EQ(ItemInstanceOf(c.current)->count, k.left);
+    CloseInventoryScreen();
+    EXPECT_FALSE(IsMenuOpen(MENU_INVENTORY));
+  }
 }
 
 TEST_F(InventoryScreen, ACasterInAFieldBattleOpensOnTheSpellsTab) {

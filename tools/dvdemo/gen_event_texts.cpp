@@ -256,7 +256,7 @@ const EventText kEventTexts[] = {
     {3207, "%s has lost its %s holding in %s."},
     {3208, "Bound by %s, %s joins your war against %s."},
     // 76..80
-    {4530, "Fortune favours you: you may take another action this round."},
+    {4530, "Fortune favours you: act once more this round."},
     {4548, "%s comes back wiser and gains a level."},
     {4557, "%s takes up arms against you in this war."},
     {4559, "%s has contested your %s holding in %s; it stands at level 0 now."},

@@ -264,6 +264,9 @@ DV_DEMO_STEP(63, "inventory") {
   // 1600..1605 the buttons, 1606..1610 the tabs' titles, 1611..1615 their
   // bodies, 1616 preparing spells, 1617 the quick slots, 1618..1623 each
   // slot's body.
+  // A give that finds no room, a quick slot the item refuses.
+  demo::add_text(1591, "There is no room for it there. It goes back to its owner.");
+  demo::add_text(1593, "That cannot be readied.");
   demo::add_text(1600, "Drop");
   demo::add_text(1601, "Lays the chosen item on the ground where you stand. On the realm map nothing is dropped.");
   demo::add_text(1602, "Give");

@@ -26,6 +26,7 @@ void carry(demo::Writer& w, int r, const std::string& lines) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     std::fclose(f);
   }
+  if (text.find(lines) != std::string::npos) return;  // an installation written over again
   if (!text.empty() && text.back() != '\n') text += '\n';
   w.text(name, text + lines);
 }
@@ -39,7 +40,7 @@ DV_DEMO_STEP(119, "item-effects") {
         "112  the crown of the dwarven halls\n113  the crown of the first kings\n");
   carry(w, 2,
         "// The stones that circle the ruler's head, and the ring of her house.\n"
-        "39   a red stone\n40   a blue stone\n41   a green stone\n42   a white stone\n"
+        "39   a red stone\n40   a blue stone\n41   a green stone\n42   a pink stone\n"
         "43   a grey stone\n44   a violet stone\n236  the stone of all six\n73   a ring of protection\n");
 
   static const struct {
@@ -49,7 +50,7 @@ DV_DEMO_STEP(119, "item-effects") {
       // The things the rulers carry.
       {980, "A blue stone that circles its bearer's head, and wits grow keen."},
       {982, "A green stone that circles its bearer's head, and the old wisdom comes easily."},
-      {984, "A white stone that circles its bearer's head, and the hand grows quick."},
+      {984, "A pink stone that circles its bearer's head, and the hand grows quick."},
       {986, "A grey stone that circles its bearer's head, and the body grows hardy."},
       {988, "A violet stone that circles its bearer's head, and others listen when the bearer speaks."},
       {994, "Six stones in one, circling the bearer's head. Every gift of the others is in it."},

@@ -1,7 +1,11 @@
 // A saved game of the initial world, "SaveGame\DEMO.SAV", and the initial
 // conditions "rlmstart.dat", written by the game's own writer so that the
 // load screen has a game to list from the start; the texts of the save and
-// load screens and the unit types' names.
+// load screens and the unit types' names. Both carry the regents' characters
+// as the game reads them from their files, so that what a ruler wears (a
+// worn item lives only in a saved game) is worn from the first turn: realm
+// 2's ruler wears her ring of protection.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,53 @@
 #include "realm/ai_tables.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
+#include "adventure/characters.h"
+#include "gamestate/charstore.h"
+#include "items/effects.h"
+#include "items/inventory.h"
+#include "items/item_service.h"
+#include "platform/paths.h"
+#include "platform/services/services.h"
+
+namespace {
+
+constexpr int kWornRing = 73;  // a ring of protection, carried by realm 2's ruler
+
+// The regents' characters read from the installation's files by the game's
+// own loader, with the items' effects; realm 2's ruler puts her ring on.
+void load_characters(const demo::Writer& w) {
+  dv::set_install_dir(w.root());
+  ResetItemPool();
+  set_items(&items_core());
+  InstallItemEffects();
+  InstallCharacterAccess();
+  InitCharacters();
+  const int g = static_cast<int>(realm[2].regent());
+  if (g < 1 || g > SAVED_CHARACTERS || !StoredCharacter(g)) throw std::runtime_error("realm 2's ruler has no character");
+  Inventory* inv = RecordInventory(StoredCharacter(g)->record.data());
+  int n = 0;
+  for (InventoryCursor c = StartCursor(inv); ItemInstanceOf(c.current); ItemCursorAdvance(c), ++n)
+    if (ItemInstanceOf(c.current)->row == kWornRing) {
+      ToggleEquip(inv, n, ITEM_ANY_CLASS);
+      if (!(ItemInstanceOf(c.current)->marks & ITEM_EQUIPPED)) throw std::runtime_error("the ring was not put on");
+      return;
+    }
+  throw std::runtime_error("realm 2's ruler carries no ring");
+}
+
+// Everything load_characters set up given back, so that the later steps
+// write what they always did.
+void drop_characters(const std::string& dir) {
+  ClearCharacterStore();
+  items().ClearTimedEffects();
+  items().ResetRegeneration();
+  ResetItemPool();
+  SetCharacterAccess({});
+  reset_services();
+  dv::set_install_dir(dir);
+}
+
+}  // namespace
 
 
 DV_DEMO_STEP(120, "saved-game") {
@@ -21,8 +72,11 @@ DV_DEMO_STEP(120, "saved-game") {
   ActingRealm = 1;
   iTurn = 0;
   ActionTurn = 1;
+  const std::string dir = dv::install_dir();
+  load_characters(w);
   std::vector<uint8_t> bytes;
   WriteSavedGame(bytes);
+  drop_characters(dir);
   w.file("SaveGame/DEMO.SAV", bytes);
   w.file("rlmstart.dat", bytes);
 }

@@ -100,6 +100,10 @@ class ItemService {
   // The screen's preparation mode (spells memorised and forgotten, gifts to
   // the party's candidates) for the next opening; cleared by Done.
   virtual void SetInventoryPrepMode(int on) {}
+  // ---- items: the inventory screen closed by others ----
+  // A scene's end closes the inventory screen: an item on its way to
+  // another character goes back to its giver, the modes end.
+  virtual void CloseInventoryScreen() {}
 };
 
 class NullItems : public ItemService {
