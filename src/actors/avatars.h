@@ -159,9 +159,21 @@ struct AvatarRecord {
 int16_t* scene_avatar_slots();
 void set_avatar_slots_override(int16_t* slots);
 
+namespace dv {
+// The records of the living avatars by handle (avatar_record reads it).
+extern AvatarRecord* avatar_records[0x8000];
+// Counts the changes of which record stands behind a handle and which thing
+// is a record's body (allocation, freeing, a body given, each tick), so that
+// a search may keep what it read of the slots until the count moves. Code
+// that gives a record another body bumps it.
+extern uint32_t avatar_generation;
+}  // namespace dv
 // The record behind a handle (null when the handle names no avatar). A
-// handle of a destroyed avatar reads as null.
-AvatarRecord* avatar_record(int handle);
+// handle of a destroyed avatar reads as null. Inline: the searches over all
+// slots look up every slot's record each frame.
+inline AvatarRecord* avatar_record(int handle) {
+  return static_cast<unsigned>(handle) <= 0x7FFFu ? dv::avatar_records[handle] : nullptr;
+}
 namespace dv {
 // Forgets every record (tests, after the pool is shut down).
 void forget_avatar_records();
