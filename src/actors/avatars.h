@@ -221,8 +221,12 @@ int TurnAvatarToward(AvatarRecord* a, int current, int wanted);
 int32_t StepAvatarToward(AvatarRecord* a, int32_t x, int32_t y, int32_t reach, int32_t step);
 int FindNearestHostile(AvatarRecord* a);
 struct MoveDelta;
+struct MovingBody;
 // Moves the body toward (x, y) with collision: the result code (0 free, 1 a
 // thing met, 4 slid, else the move's code); blocker the thing met (-1).
+// A collision body of the avatar's thing with the facing given (the body's
+// half width, its flying mark, the floor under it and its sector's ceiling).
+MovingBody AvatarMovingBody(const AvatarRecord* a, int facing);
 int MoveAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_t reach, int32_t step, int mode,
                      int32_t* line_angle, int32_t* blocker);
 int TryMoveAvatar(AvatarRecord* a, MoveDelta delta);

@@ -347,20 +347,20 @@ void PauseAvatar(AvatarRecord* a) {
   a->state = AS_PAUSED;
 }
 
-int AvatarWalkSpeed(AvatarRecord* a) {
+namespace {
+// A speed byte of the kind's row (at offset), doubled (in a byte) for a
+// hasted character.
+int kind_speed(AvatarRecord* a, size_t offset) {
   const uint8_t* row = kind_row(a->kind);
-  int s = row ? row[offsetof(ThingKindRecord, walkSpeed)] : 0;
+  int s = row ? row[offset] : 0;
   const uint8_t* r = avatar_character(a);
   if (r && CharacterAdjust(r, charrec::ADJ_HASTED)) s = (s * 2) & 0xFF;
   return s;
 }
-int AvatarRunSpeed(AvatarRecord* a) {
-  const uint8_t* row = kind_row(a->kind);
-  int s = row ? row[offsetof(ThingKindRecord, runSpeed)] : 0;
-  const uint8_t* r = avatar_character(a);
-  if (r && CharacterAdjust(r, charrec::ADJ_HASTED)) s = (s * 2) & 0xFF;
-  return s;
-}
+}  // namespace
+
+int AvatarWalkSpeed(AvatarRecord* a) { return kind_speed(a, offsetof(ThingKindRecord, walkSpeed)); }
+int AvatarRunSpeed(AvatarRecord* a) { return kind_speed(a, offsetof(ThingKindRecord, runSpeed)); }
 
 // ---- attacks, damage, death ----
 int CurrentHitPoints(const AvatarRecord* a) {

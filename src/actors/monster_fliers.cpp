@@ -30,7 +30,7 @@ int FlyAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_t
   const int32_t dx = x - t.x, dy = y - t.y, dz = z - t.z;
   const int facing = approx_angle_to(t.x, t.y, x, y, 3);
   t.facing = static_cast<uint8_t>(facing);
-  MovingBody b = MonsterBody(a, facing);
+  MovingBody b = AvatarMovingBody(a, facing);
   int32_t gx, gy, vz;
   if (std::abs(dist) > stop) {
     const int32_t r = dist > 0 ? dist - stop : dist + stop;
@@ -107,7 +107,7 @@ bool research_fails(AvatarRecord* a) {
 void flier_sidestep(AvatarRecord* a, AvatarRecord* t, int seq, bool set_flying) {
   const MoveDelta v0 = SidestepVector(a, t, MonsterRunSpeed(a));
   SetAvatarSequence(a, seq, 2);
-  MovingBody b = MonsterBody(a, avatar_body(a).facing);
+  MovingBody b = AvatarMovingBody(a, avatar_body(a).facing);
   MoveDelta v = v0;
   int32_t la = 0, ds = 0;
   if (try_move(b, v, MonsterMoveMode(a), &la, &ds) == 0) {

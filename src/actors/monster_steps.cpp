@@ -617,21 +617,3 @@ void ChangeAvatarKind(AvatarRecord* a, int kind) {
   a->altKind = static_cast<int16_t>(thing_type_alias(kind));
   a->farKind = a->altKind != -1 ? static_cast<int16_t>(resolve_thing_type(a->altKind)) : -1;
 }
-
-MovingBody MonsterBody(const AvatarRecord* a, int facing) {
-  const ThingRecord& t = avatar_body(a);
-  MovingBody b{};
-  b.x = t.x << 8;
-  b.y = t.y << 8;
-  b.z = t.z;
-  b.facing = facing;
-  b.width = t.width / 2;
-  b.height = t.height;
-  b.flying = a->bit(AB_FLYING) ? 1 : 0;
-  b.thing = a->thing;
-  b.hitThing = -1;
-  b.sector = t.sector;
-  b.floor = floor_height_at(t.x, t.y);
-  b.ceiling = sector_ceiling(t.sector);
-  return b;
-}

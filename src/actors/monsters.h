@@ -162,8 +162,6 @@ bool AttackSequenceRunning(const AvatarRecord* a);
 void FaceAvatarCamera(AvatarRecord* a);
 // Gives the avatar another kind (its body's kind and the distance kinds).
 void ChangeAvatarKind(AvatarRecord* a, int kind);
-// A collision body of the avatar's thing with the facing given.
-MovingBody MonsterBody(const AvatarRecord* a, int facing);
 // The bits of the bounce codes.
 constexpr uint32_t codes_mask(std::initializer_list<int> l) {
   uint32_t m = 0;
