@@ -178,9 +178,11 @@ TEST_P(MonsterSoak, TheSearchAnswersAsThePlainScan) {
   game_srand(static_cast<uint32_t>(GetParam()));
   ASSERT_GT(populate(), 700);
   auto agree = [&](int frame) {
-    for (int16_t h : slots_)
-      if (AvatarRecord* a = avatar_record(h))
+    for (int16_t h : slots_) {
+      if (AvatarRecord* a = avatar_record(h)) {
         ASSERT_EQ(FindNearestHostile(a), PlainNearestHostile(a, slots_.data())) << "frame " << frame << " avatar " << h;
+      }
+    }
   };
   for (int frame = 0; frame < 120; ++frame) {
     ++frameCounter;
