@@ -40,23 +40,24 @@ void set_avatar_machine(int type, AvatarThinkFn fn) {
 // The records of the living avatars by handle. The blocks stay locked from
 // allocation to destruction, so their pointers hold and the many lookups of
 // a frame (the tick, every search over all slots) need no pool call.
+namespace dv {
+AvatarRecord* avatar_records[0x8000] = {};
+uint32_t avatar_generation = 0;
+}  // namespace dv
 namespace {
-AvatarRecord* g_records[0x8000] = {};
-}
-
-AvatarRecord* avatar_record(int handle) {
-  if (handle < 0 || handle > 0x7FFF) return nullptr;
-  return g_records[handle];
+AvatarRecord* (&g_records)[0x8000] = dv::avatar_records;
 }
 
 namespace dv {
 void forget_avatar_records() {
+  ++avatar_generation;
   for (AvatarRecord*& r : g_records) r = nullptr;
 }
 }  // namespace dv
 
 void FreeAvatarRecord(MemHandle h) {
   if (h < 0) return;
+  ++dv::avatar_generation;
   if (AvatarRecord* a = g_records[h]) a->handle = -1;
   g_records[h] = nullptr;
   MemFree(h);
@@ -103,6 +104,7 @@ MemHandle AllocAvatarRecord() {
   a->remapRestoreTime = NO_TIME;
   a->patrol.waypoints = -1;
   g_records[h] = a;
+  ++dv::avatar_generation;
   return h;
 }
 
@@ -129,6 +131,7 @@ bool SpawnAvatarThing(AvatarRecord* a, int32_t kind, int32_t x, int32_t y, int32
   ThingBody body{-1, 0, -1, -1};
   spawn_avatar_thing(body, kind, x, y, z, angle);
   a->thing = body.thing;
+  ++dv::avatar_generation;
   a->kind = body.kind;
   a->altKind = body.altKind;
   a->farKind = body.farKind;
@@ -207,6 +210,8 @@ void RunAvatarThink(AvatarRecord* a, int code) {
 
 void TickSceneAvatars(int16_t* slots) {
   if (!slots) return;
+  // What the searches kept of the slots is read afresh each frame.
+  ++dv::avatar_generation;
   for (int i = 0; i < AVATAR_SLOTS; ++i) {
     const int16_t h = slots[i];
     if (h == -1) continue;

@@ -159,9 +159,21 @@ struct AvatarRecord {
 int16_t* scene_avatar_slots();
 void set_avatar_slots_override(int16_t* slots);
 
+namespace dv {
+// The records of the living avatars by handle (avatar_record reads it).
+extern AvatarRecord* avatar_records[0x8000];
+// Counts the changes of which record stands behind a handle and which thing
+// is a record's body (allocation, freeing, a body given, each tick), so that
+// a search may keep what it read of the slots until the count moves. Code
+// that gives a record another body bumps it.
+extern uint32_t avatar_generation;
+}  // namespace dv
 // The record behind a handle (null when the handle names no avatar). A
-// handle of a destroyed avatar reads as null.
-AvatarRecord* avatar_record(int handle);
+// handle of a destroyed avatar reads as null. Inline: the searches over all
+// slots look up every slot's record each frame.
+inline AvatarRecord* avatar_record(int handle) {
+  return static_cast<unsigned>(handle) <= 0x7FFFu ? dv::avatar_records[handle] : nullptr;
+}
 namespace dv {
 // Forgets every record (tests, after the pool is shut down).
 void forget_avatar_records();
@@ -209,8 +221,12 @@ int TurnAvatarToward(AvatarRecord* a, int current, int wanted);
 int32_t StepAvatarToward(AvatarRecord* a, int32_t x, int32_t y, int32_t reach, int32_t step);
 int FindNearestHostile(AvatarRecord* a);
 struct MoveDelta;
+struct MovingBody;
 // Moves the body toward (x, y) with collision: the result code (0 free, 1 a
 // thing met, 4 slid, else the move's code); blocker the thing met (-1).
+// A collision body of the avatar's thing with the facing given (the body's
+// half width, its flying mark, the floor under it and its sector's ceiling).
+MovingBody AvatarMovingBody(const AvatarRecord* a, int facing);
 int MoveAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_t reach, int32_t step, int mode,
                      int32_t* line_angle, int32_t* blocker);
 int TryMoveAvatar(AvatarRecord* a, MoveDelta delta);

@@ -2,6 +2,7 @@
 // and targets, the melee exchange, stances and pauses; and the attack,
 // damage and death rules.
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include "actors/avatars.h"
@@ -133,27 +134,67 @@ int32_t StepAvatarToward(AvatarRecord* a, int32_t x, int32_t y, int32_t reach, i
   return d;
 }
 
+namespace {
+// What the search keeps of each slot between calls: the handle it held, its
+// record and the record's body, valid while the slot holds that handle and
+// dv::avatar_generation has not moved. The search then reads the slots and
+// the thing table in order instead of a record in the pool per slot.
+struct SearchSlot {
+  const AvatarRecord* record;
+  int16_t handle;
+  int16_t thing;  // -1: no body in the thing table
+};
+SearchSlot g_search[AVATAR_SLOTS];
+const int16_t* g_search_table = nullptr;
+uint32_t g_search_generation = 0;
+
+SearchSlot read_slot(int16_t h) {
+  const AvatarRecord* o = avatar_record(h);
+  const bool body = o && o->thing >= 0 && o->thing < MAX_THINGS;
+  return {o, h, static_cast<int16_t>(body ? o->thing : -1)};
+}
+
+const SearchSlot* search_slots(const int16_t* slots) {
+  if (slots != g_search_table || dv::avatar_generation != g_search_generation) {
+    for (int i = 0; i < AVATAR_SLOTS; ++i) g_search[i] = slots[i] == -1 ? SearchSlot{nullptr, -1, -1} : read_slot(slots[i]);
+    g_search_table = slots;
+    g_search_generation = dv::avatar_generation;
+  }
+  return g_search;
+}
+}  // namespace
+
 int FindNearestHostile(AvatarRecord* a) {
   int16_t* slots = scene_avatar_slots();
   if (!slots || !dv::thing_slot_ok(a->thing)) return -1;
-  const ThingRecord& me = mythings[a->thing];
+  // Every avatar may search every frame, so the loop reads as little as it
+  // can: the slot's body's place, and only for a candidate nearer than the
+  // best so far the record's other fields and the sectors. The tests are
+  // all plain filters, so their order leaves the answer (the first slot at
+  // the least distance) as it is.
+  const SearchSlot* kept = search_slots(slots);
+  const ThingRecord* const things = mythings;
+  const ThingRecord& me = things[a->thing];
+  const int32_t mx = me.x, my = me.y;
+  const int16_t self = a->handle;
   int best = -1;
-  int32_t best_d = 0;
+  int32_t best_d = INT32_MAX;  // no candidate yet: every distance is nearer
   for (int i = 0; i < AVATAR_SLOTS; ++i) {
     const int16_t h = slots[i];
-    if (h == -1 || h == a->handle) continue;
-    // The record stays locked: its pointer holds for the whole search.
-    const AvatarRecord* o = avatar_record(h);
-    if (!o || o->behaviourType == 10 || !dv::thing_slot_ok(o->thing)) continue;
-    // Only a candidate nearer than the best so far needs the other tests;
-    // the octagonal distance is never below either axis's offset. (Level
+    if (h == -1 || h == self) continue;
+    // A slot filled since the search last read the table is read now.
+    const SearchSlot s = kept[i].handle == h ? kept[i] : read_slot(h);
+    if (s.thing < 0) continue;
+    // The octagonal distance is never below either axis's offset. (Level
     // coordinates are 16-bit: the sums stay well inside 32 bits.)
-    const ThingRecord& t = mythings[o->thing];
-    const int32_t dx = std::abs(t.x - me.x), dy = std::abs(t.y - me.y);
-    if (best != -1 && (dx >= best_d || dy >= best_d)) continue;
+    const ThingRecord& t = things[s.thing];
+    const int32_t dx = std::abs(t.x - mx), dy = std::abs(t.y - my);
+    if (dx >= best_d || dy >= best_d) continue;
     const int32_t d = dx + dy - ((dx < dy ? dx : dy) >> 1);
-    if (best != -1 && d >= best_d) continue;
-    if (IsAvatarOutOfAction(o) || !IsHostile(a->realm, o->realm)) continue;
+    if (d >= best_d) continue;
+    // The record stays locked: its pointer holds for the whole search.
+    const AvatarRecord* o = s.record;
+    if (o->behaviourType == 10 || IsAvatarOutOfAction(o) || !IsHostile(a->realm, o->realm)) continue;
     if (!sector_can_see(me.sector, t.sector)) continue;
     best = h, best_d = d;
   }
@@ -306,20 +347,20 @@ void PauseAvatar(AvatarRecord* a) {
   a->state = AS_PAUSED;
 }
 
-int AvatarWalkSpeed(AvatarRecord* a) {
+namespace {
+// A speed byte of the kind's row (at offset), doubled (in a byte) for a
+// hasted character.
+int kind_speed(AvatarRecord* a, size_t offset) {
   const uint8_t* row = kind_row(a->kind);
-  int s = row ? row[offsetof(ThingKindRecord, walkSpeed)] : 0;
+  int s = row ? row[offset] : 0;
   const uint8_t* r = avatar_character(a);
   if (r && CharacterAdjust(r, charrec::ADJ_HASTED)) s = (s * 2) & 0xFF;
   return s;
 }
-int AvatarRunSpeed(AvatarRecord* a) {
-  const uint8_t* row = kind_row(a->kind);
-  int s = row ? row[offsetof(ThingKindRecord, runSpeed)] : 0;
-  const uint8_t* r = avatar_character(a);
-  if (r && CharacterAdjust(r, charrec::ADJ_HASTED)) s = (s * 2) & 0xFF;
-  return s;
-}
+}  // namespace
+
+int AvatarWalkSpeed(AvatarRecord* a) { return kind_speed(a, offsetof(ThingKindRecord, walkSpeed)); }
+int AvatarRunSpeed(AvatarRecord* a) { return kind_speed(a, offsetof(ThingKindRecord, runSpeed)); }
 
 // ---- attacks, damage, death ----
 int CurrentHitPoints(const AvatarRecord* a) {

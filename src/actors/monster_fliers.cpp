@@ -14,7 +14,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-ThingRecord& body(const AvatarRecord* a) { return mythings[a->thing]; }
 bool in(int c, std::initializer_list<int> l) {
   for (int v : l)
     if (v == c) return true;
@@ -27,11 +26,11 @@ int FlyAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_t
   if (thing_met) *thing_met = -1;
   if (!dv::thing_slot_ok(a->thing)) return 0;
   if (step < 1) step = 1;
-  ThingRecord& t = body(a);
+  ThingRecord& t = avatar_body(a);
   const int32_t dx = x - t.x, dy = y - t.y, dz = z - t.z;
   const int facing = approx_angle_to(t.x, t.y, x, y, 3);
   t.facing = static_cast<uint8_t>(facing);
-  MovingBody b = MonsterBody(a, facing);
+  MovingBody b = AvatarMovingBody(a, facing);
   int32_t gx, gy, vz;
   if (std::abs(dist) > stop) {
     const int32_t r = dist > 0 ? dist - stop : dist + stop;
@@ -73,15 +72,15 @@ int FlyAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_t
 
 int IsInFlyingReach(const AvatarRecord* a, const AvatarRecord* b, int32_t dist, int32_t reach) {
   if (!dv::thing_slot_ok(a->thing) || !dv::thing_slot_ok(b->thing)) return 0;
-  const ThingRecord& A = body(a);
-  const ThingRecord& B = body(b);
+  const ThingRecord& A = avatar_body(a);
+  const ThingRecord& B = avatar_body(b);
   return dist < reach && B.z + (3 * B.height) / 4 < A.z + A.height && A.z + (3 * A.height) / 4 < B.z + B.height;
 }
 
 namespace {
 bool striking_reach(const AvatarRecord* a, const AvatarRecord* t, int32_t d) {
   if (IsInFlyingReach(a, t, d, a->reach)) return true;
-  return body(t).height < 60 && d < a->reach && IsAvatarLevelWith(a, t);
+  return avatar_body(t).height < 60 && d < a->reach && IsAvatarLevelWith(a, t);
 }
 
 void hand_back(AvatarRecord* a) {
@@ -108,33 +107,37 @@ bool research_fails(AvatarRecord* a) {
 void flier_sidestep(AvatarRecord* a, AvatarRecord* t, int seq, bool set_flying) {
   const MoveDelta v0 = SidestepVector(a, t, MonsterRunSpeed(a));
   SetAvatarSequence(a, seq, 2);
-  MovingBody b = MonsterBody(a, body(a).facing);
+  MovingBody b = AvatarMovingBody(a, avatar_body(a).facing);
   MoveDelta v = v0;
   int32_t la = 0, ds = 0;
   if (try_move(b, v, MonsterMoveMode(a), &la, &ds) == 0) {
     FaceAvatarTarget(a, t);
     if (set_flying) a->set_bit(AB_FLYING, true);
-    const ThingRecord& m = body(a);
+    const ThingRecord& m = avatar_body(a);
     place_thing(a->thing, m.x + (v0.dx >> 8), m.y + (v0.dy >> 8), m.z + v.dz, m.facing);
   }
 }
 
-bool common_code(AvatarRecord* a, int code) {
-  switch (code) {
-    case 1: a->state = AS_START; return true;
-    case 2: PauseAvatar(a); return true;
-    case 3: MonsterPausedIdle(a); return true;
-    case 4: MonsterResume(a); return true;
-    default: return MonsterGreeting(a, code);
-  }
+// The fliers' lookout: the nearest hostile becomes the target; it is taken
+// (the result, with its distance in *d) when it is in sight, fewer than
+// four hunt it already and it is within 1000.
+AvatarRecord* flier_sights_prey(AvatarRecord* a, int32_t* d) {
+  a->target = static_cast<int16_t>(FindNearestHostile(a));
+  AvatarRecord* t = avatar_record(a->target);
+  if (!t) return nullptr;
+  *d = AvatarDistance(a, t);
+  return CanReachTarget(a, a->target) && t->attackerCount < 4 && *d <= 1000 ? t : nullptr;
 }
 
-bool preamble(AvatarRecord* a, int& code) {
-  if (!a || !dv::thing_slot_ok(a->thing)) return false;
-  if (MonsterOutOfViewerSight(a)) return false;
-  if (a->state != AS_DEAD) ApplyFloorHazard(a);
-  if (a->state == AS_DEAD) code = AS_DEAD;
-  return true;
+// The height a harpy or a gargoyle takes on sighting prey at distance d:
+// far from prey above the floor, 100 over its feet (under the ceiling);
+// far from prey on the floor, 100 over the floor; near, the prey's height
+// plus near_lift.
+int32_t climb_height(const AvatarRecord* a, const AvatarRecord* t, int32_t d, int32_t F, int32_t CE,
+                     int32_t near_lift) {
+  const int32_t TZ = avatar_body(t).z, H = avatar_body(a).height;
+  if (TZ > F && d > 150) return TZ + 100 + H > CE ? CE - H : TZ + 100;
+  return d > 150 ? F + 100 : TZ + near_lift;
 }
 
 // ---- type 8, harpies ----
@@ -187,7 +190,7 @@ void harpy_chase(AvatarRecord* a) {
   }
   SetAvatarSequence(a, SEQ_HOVER, 2);
   harpy_wing(a);
-  const ThingRecord& o = body(t);
+  const ThingRecord& o = avatar_body(t);
   int32_t wall = 0, met = -1;
   const int r = FlyAvatarToward(a, d, o.x, o.y, d > 400 ? o.z + 100 : o.z, 400, MonsterRunSpeed(a),
                                 MonsterMoveMode(a), &wall, &met);
@@ -215,39 +218,27 @@ void harpy_chase(AvatarRecord* a) {
 void harpy_lookout(AvatarRecord* a) {
   int32_t F = 0, CE = 0;
   MonsterSectorHeights(a, &F, &CE);
-  a->target = static_cast<int16_t>(FindNearestHostile(a));
-  if (AvatarRecord* t = avatar_record(a->target)) {
-    const int32_t d = AvatarDistance(a, t);
-    if (CanReachTarget(a, a->target) && t->attackerCount < 4 && d <= 1000) {
-      const int32_t TZ = body(t).z, H = body(a).height;
-      int32_t h;
-      if (TZ > F && d > 150) {
-        h = TZ + 100;
-        if (H + TZ + 100 > CE) h = CE - H;
-      } else if (d > 150) {
-        h = F + 100;
-      } else {
-        h = TZ;
-      }
-      a->state = AS_MOVING;
-      a->stateCounter = 100;
-      SetAvatarSequence(a, SEQ_HOVER, 2);
-      harpy_wing(a);
-      FaceAvatarTarget(a, t);
-      PlaceAvatarAtHeight(a, h);
-      if (!a->bit(AB_ALERT_SOUND)) {
-        sound().play_at_thing(32400, 6, a->thing);
-        a->set_bit(AB_ALERT_SOUND, true);
-      }
-      return;
+  int32_t d = 0;
+  if (AvatarRecord* t = flier_sights_prey(a, &d)) {
+    const int32_t h = climb_height(a, t, d, F, CE, 0);
+    a->state = AS_MOVING;
+    a->stateCounter = 100;
+    SetAvatarSequence(a, SEQ_HOVER, 2);
+    harpy_wing(a);
+    FaceAvatarTarget(a, t);
+    PlaceAvatarAtHeight(a, h);
+    if (!a->bit(AB_ALERT_SOUND)) {
+      sound().play_at_thing(32400, 6, a->thing);
+      a->set_bit(AB_ALERT_SOUND, true);
     }
+    return;
   }
   a->target = -1;
   if (!(MonsterOptions(a) & 0x02)) {
     SetAvatarSequence(a, SEQ_STAND, 2);
     return;
   }
-  const ThingRecord& m = body(a);
+  const ThingRecord& m = avatar_body(a);
   const int32_t gx = m.x + a->area.monster.driftX, gy = m.y + a->area.monster.driftY;
   const int32_t gz = m.z < F + 100 ? F + 100 : 0;
   SetAvatarSequence(a, SEQ_WALK, 2);
@@ -326,7 +317,7 @@ void flier_dead(AvatarRecord* a, int wing, bool needs_death_sequence) {
 }  // namespace
 
 void AvatarThinkMonsterD(AvatarRecord* a, int code) {
-  if (!preamble(a, code)) return;
+  if (!MonsterTickStart(a, code)) return;
   switch (code) {
     case 0: {
       MonsterStartValues(a, 40);
@@ -351,7 +342,7 @@ void AvatarThinkMonsterD(AvatarRecord* a, int code) {
     case 10: harpy_stance_one(a); return;
     case 12: return;
     case 20: flier_dead(a, HARPY_WING, false); return;
-    default: common_code(a, code); return;
+    default: MonsterCommonCode(a, code); return;
   }
 }
 
@@ -386,7 +377,7 @@ void wyvern_chase(AvatarRecord* a) {
   }
   if (a->attackerCount > 0) {
     a->target = static_cast<int16_t>(FindNearestHostile(a));
-    SetAvatarSequence(a, body(a).z == F ? SEQ_WALK : SEQ_HOVER, 2);
+    SetAvatarSequence(a, avatar_body(a).z == F ? SEQ_WALK : SEQ_HOVER, 2);
     wyvern_wing(a, f);
     if (a->target == -1) return;
   }
@@ -415,8 +406,8 @@ void wyvern_chase(AvatarRecord* a) {
     ++t->attackerCount;
     return;
   }
-  const ThingRecord& o = body(t);
-  if (body(a).z == F && o.z == F && d < f.near) {
+  const ThingRecord& o = avatar_body(t);
+  if (avatar_body(a).z == F && o.z == F && d < f.near) {
     SetAvatarSequence(a, SEQ_WALK, 2);
     a->set_bit(AB_FLYING, false);
     int32_t wall = 0, met = -1;
@@ -446,7 +437,7 @@ void wyvern_chase(AvatarRecord* a) {
   }
   if (a->sidestepOffset > 64) {
     // Turned away from the blocked way.
-    const int back = (body(a).facing + 128) & 255;
+    const int back = (avatar_body(a).facing + 128) & 255;
     int32_t vx = 0, vy = MonsterRunSpeed(a) * 256;
     rotate_vector(vx, vy, -back);
     SetAvatarSequence(a, SEQ_HOVER, 2);
@@ -457,7 +448,7 @@ void wyvern_chase(AvatarRecord* a) {
       return;
     }
     a->set_bit(AB_FLYING, true);
-    const ThingRecord& m = body(a);
+    const ThingRecord& m = avatar_body(a);
     place_thing(a->thing, m.x + (vx >> 8), m.y + (vy >> 8), m.z, back);
   } else {
     wyvern_wing(a, f);
@@ -470,45 +461,42 @@ void wyvern_lookout(AvatarRecord* a) {
   const WyvernForm f = form_of(a->kind);
   int32_t F = 0, CE = 0;
   MonsterSectorHeights(a, &F, &CE);
-  a->target = static_cast<int16_t>(FindNearestHostile(a));
-  if (AvatarRecord* t = avatar_record(a->target)) {
-    const int32_t d = AvatarDistance(a, t);
-    if (CanReachTarget(a, a->target) && t->attackerCount < 4 && d <= 1000) {
-      const int32_t TZ = body(t).z, Z = body(a).z, H = body(a).height;
-      int32_t h;
-      bool air = true;
-      if (TZ > F && d > f.near) {
-        h = TZ + f.cruise;
-        if (h + H > CE) h = CE - H;
-      } else if (d > f.near && F < 51) {
-        h = F + f.cruise;
-      } else if (d > f.near || Z >= F + 40 || TZ != F) {
-        h = TZ + 10;
-      } else {
-        h = F;
-        air = false;
-      }
-      if (air) {
-        SetAvatarSequence(a, SEQ_HOVER, 2);
-        wyvern_wing(a, f);
-      } else {
-        SetAvatarSequence(a, SEQ_WALK, 2);
-      }
-      a->state = AS_MOVING;
-      a->stateCounter = 100;
-      FaceAvatarTarget(a, t);
-      a->set_bit(AB_FLYING, h > F);
-      PlaceAvatarAtHeight(a, h);
-      sound().play_at_thing(20300, 3, a->thing);
-      return;
+  int32_t d = 0;
+  if (AvatarRecord* t = flier_sights_prey(a, &d)) {
+    const int32_t TZ = avatar_body(t).z, Z = avatar_body(a).z, H = avatar_body(a).height;
+    int32_t h;
+    bool air = true;
+    if (TZ > F && d > f.near) {
+      h = TZ + f.cruise;
+      if (h + H > CE) h = CE - H;
+    } else if (d > f.near && F < 51) {
+      h = F + f.cruise;
+    } else if (d > f.near || Z >= F + 40 || TZ != F) {
+      h = TZ + 10;
+    } else {
+      h = F;
+      air = false;
     }
+    if (air) {
+      SetAvatarSequence(a, SEQ_HOVER, 2);
+      wyvern_wing(a, f);
+    } else {
+      SetAvatarSequence(a, SEQ_WALK, 2);
+    }
+    a->state = AS_MOVING;
+    a->stateCounter = 100;
+    FaceAvatarTarget(a, t);
+    a->set_bit(AB_FLYING, h > F);
+    PlaceAvatarAtHeight(a, h);
+    sound().play_at_thing(20300, 3, a->thing);
+    return;
   }
   a->target = -1;
   if (!(MonsterOptions(a) & 0x02)) {
     SetAvatarSequence(a, SEQ_STAND, 2);
     return;
   }
-  const ThingRecord& m = body(a);
+  const ThingRecord& m = avatar_body(a);
   const int32_t gx = m.x + a->area.monster.driftX, gy = m.y + a->area.monster.driftY;
   const int32_t gz = (F < 51 && m.z < F + f.cruise) ? F + f.cruise : 0;
   SetAvatarSequence(a, SEQ_HOVER, 2);
@@ -548,13 +536,13 @@ void wyvern_air(AvatarRecord* a) {
     wyvern_ground(a);
     return;
   }
-  const int32_t dH = body(t).height > body(a).height ? body(t).height - body(a).height : 0;
+  const int32_t dH = avatar_body(t).height > avatar_body(a).height ? avatar_body(t).height - avatar_body(a).height : 0;
   if (!IsAvatarActive(t)) return wyvern_lost(a, f);
   if (!avatar_character(t)) return;
   const int32_t d = AvatarDistance(a, t);
   if (!(d < a->reach && IsAvatarLevelWith(a, t))) {
     a->state = AS_MOVING;
-    if (body(a).z < F + 40 && d < f.near) {
+    if (avatar_body(a).z < F + 40 && d < f.near) {
       a->set_bit(AB_FLYING, false);
       PlaceAvatarAtHeight(a, F);
       SetAvatarSequence(a, SEQ_WALK, 2);
@@ -592,7 +580,7 @@ void wyvern_ground(AvatarRecord* a) {
     a->state = 8;
     wyvern_wing(a, f);
     if (a->bit(AB_PATROL_AWAKE)) {
-      ThingRecord& m = body(a);
+      ThingRecord& m = avatar_body(a);
       m.facing = static_cast<uint8_t>(approx_angle_to(m.x, m.y, a->goalX, a->goalY, 3));
       HandAvatarOver(a, 1);
     }
@@ -618,7 +606,7 @@ void wyvern_ground(AvatarRecord* a) {
 }  // namespace
 
 void AvatarThinkMonsterE(AvatarRecord* a, int code) {
-  if (!preamble(a, code)) return;
+  if (!MonsterTickStart(a, code)) return;
   const WyvernForm f = form_of(a->kind);
   switch (code) {
     case 0: {
@@ -648,7 +636,7 @@ void AvatarThinkMonsterE(AvatarRecord* a, int code) {
     case 10: wyvern_ground(a); return;
     case 12: return;
     case 20: flier_dead(a, f.wing, true); return;
-    default: common_code(a, code); return;
+    default: MonsterCommonCode(a, code); return;
   }
 }
 
@@ -658,40 +646,21 @@ constexpr int RESTING = AS_DISABLED;
 
 void settle(AvatarRecord* a) {
   SetAvatarSequence(a, SEQ_STAND, 2);
-  int32_t F = 0;
-  MonsterSectorHeights(a, &F, nullptr);
-  PlaceAvatarAtHeight(a, F);
-}
-void to_floor(AvatarRecord* a) {
-  int32_t F = 0;
-  MonsterSectorHeights(a, &F, nullptr);
-  PlaceAvatarAtHeight(a, F);
+  PlaceAvatarOnFloor(a);
 }
 
 void gargoyle_rest(AvatarRecord* a) {
   int32_t F = 0, CE = 0;
   MonsterSectorHeights(a, &F, &CE);
-  a->target = static_cast<int16_t>(FindNearestHostile(a));
-  if (AvatarRecord* t = avatar_record(a->target)) {
-    const int32_t d = AvatarDistance(a, t);
-    if (CanReachTarget(a, a->target) && t->attackerCount < 4 && d <= 1000) {
-      const int32_t TZ = body(t).z, H = body(a).height;
-      int32_t h;
-      if (TZ > F && d > 150) {
-        h = TZ + 100;
-        if (h + H > CE) h = CE - H;
-      } else if (d <= 150) {
-        h = TZ + 10;
-      } else {
-        h = F + 100;
-      }
-      a->state = AS_MOVING;
-      a->stateCounter = 100;
-      SetAvatarSequence(a, SEQ_HOVER, 2);
-      FaceAvatarTarget(a, t);
-      PlaceAvatarAtHeight(a, h);
-      return;
-    }
+  int32_t d = 0;
+  if (AvatarRecord* t = flier_sights_prey(a, &d)) {
+    const int32_t h = climb_height(a, t, d, F, CE, 10);
+    a->state = AS_MOVING;
+    a->stateCounter = 100;
+    SetAvatarSequence(a, SEQ_HOVER, 2);
+    FaceAvatarTarget(a, t);
+    PlaceAvatarAtHeight(a, h);
+    return;
   }
   a->target = -1;
   settle(a);
@@ -714,7 +683,7 @@ void gargoyle_chase(AvatarRecord* a) {
   }
   if (research_fails(a)) {
     a->state = RESTING;
-    to_floor(a);
+    PlaceAvatarOnFloor(a);
     hand_back(a);
     return;
   }
@@ -732,7 +701,7 @@ void gargoyle_chase(AvatarRecord* a) {
     return;
   }
   SetAvatarSequence(a, SEQ_HOVER, 2);
-  const ThingRecord& o = body(t);
+  const ThingRecord& o = avatar_body(t);
   int32_t wall = 0, met = -1;
   const int r = FlyAvatarToward(a, d, o.x, o.y, o.z + (d > 400 ? 100 : 0), 400, MonsterRunSpeed(a),
                                 MonsterMoveMode(a), &wall, &met);
@@ -748,7 +717,7 @@ void gargoyle_chase(AvatarRecord* a) {
   SetAvatarSequence(a, SEQ_STAND, 2);
   a->state = RESTING;
   if (a->bit(AB_PATROL_AWAKE)) HandAvatarOver(a, 1);
-  else to_floor(a);
+  else PlaceAvatarOnFloor(a);
 }
 
 void gargoyle_lost(AvatarRecord* a) {
@@ -784,7 +753,7 @@ void gargoyle_melee(AvatarRecord* a, bool stance_one) {
 }  // namespace
 
 void AvatarThinkMonsterG(AvatarRecord* a, int code) {
-  if (!preamble(a, code)) return;
+  if (!MonsterTickStart(a, code)) return;
   switch (code) {
     case 0:
       MonsterStartValues(a, 40);
@@ -799,13 +768,13 @@ void AvatarThinkMonsterG(AvatarRecord* a, int code) {
     case 9: gargoyle_melee(a, false); return;
     case 10: gargoyle_melee(a, true); return;
     case 20: {
-      to_floor(a);
+      PlaceAvatarOnFloor(a);
       a->flags &= static_cast<uint8_t>(~AF_CORPSE_LANDED);
       if (IsSequenceDone(a) && a->sequence != SEQ_ITEM) MonsterCorpseLands(a, true);
       MonsterCorpseHold(a);
       return;
     }
     case 8: case 12: return;
-    default: common_code(a, code); return;
+    default: MonsterCommonCode(a, code); return;
   }
 }

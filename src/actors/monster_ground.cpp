@@ -11,19 +11,10 @@
 #include "platform/services/sound.h"
 
 namespace {
-ThingRecord& body(const AvatarRecord* a) { return mythings[a->thing]; }
 constexpr uint32_t kBounce = codes_mask({1, 2, 3, 5, 6, 12});
 constexpr uint32_t kBounceSpirit = codes_mask({2, 3, 5, 6, 12});
 constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
 
-
-// The roam or stand of state 8 when no target is taken.
-void idle_lookout(AvatarRecord* a, uint32_t bounce) {
-  a->target = -1;
-  ++a->stateCounter;
-  if (!(MonsterOptions(a) & 0x02)) SetAvatarSequence(a, SEQ_STAND, 2);
-  else MonsterRoam(a, bounce);
-}
 
 void start_ground(AvatarRecord* a, int reach) {
   MonsterStartValues(a, reach);
@@ -40,14 +31,14 @@ bool ground_sidestep(AvatarRecord* a, AvatarRecord* t, bool place_at_height) {
   SetAvatarSequence(a, SEQ_HOVER, 2);
   if (TryMoveAvatar(a, v) == 0) {
     FaceAvatarTarget(a, t);
-    const ThingRecord& m = body(a);
+    const ThingRecord& m = avatar_body(a);
     const int32_t nx = m.x + (v.dx >> 8), ny = m.y + (v.dy >> 8);
     if (place_at_height) {
       place_thing(a->thing, nx, ny, m.z, m.facing);
     } else {
       const uint8_t facing = m.facing;
       move_thing_to(a->thing, nx, ny);
-      body(a).facing = facing;
+      avatar_body(a).facing = facing;
     }
   }
   AdvanceSidestep(a);
@@ -63,8 +54,9 @@ void give_up_chase(AvatarRecord* a) {
 // Melee of the variants: the reach and the level test instead of a sight
 // test; no attack sound.
 // release_without_character: a dog without a character releases its target
-// (type 7); the others lose the hunt.
-void variant_melee(AvatarRecord* a, bool release_without_character) {
+// (type 7); the others lose the hunt. fire: the hellhound's fire attack
+// (state 12), a contact of kind 409 and amount 5, instead of the blow.
+void variant_melee(AvatarRecord* a, bool release_without_character, bool fire = false) {
   AvatarRecord* t = nullptr;
   if (!avatar_character(a)) {
     if (release_without_character) {
@@ -80,7 +72,8 @@ void variant_melee(AvatarRecord* a, bool release_without_character) {
   if (!avatar_character(t)) return;
   if (AvatarDistance(a, t) < a->reach && IsAvatarLevelWith(a, t)) {
     FaceAvatarTarget(a, t);
-    StrikeTarget(a, a->target);
+    if (fire) ContactAttack(a, a->target, 409, 5);
+    else StrikeTarget(a, a->target);
     if (!avatar_record(a->handle)) return;
     if (!AttackSequenceRunning(a)) AvatarMeleeRound(a);
   } else {
@@ -104,87 +97,42 @@ void stance_one(AvatarRecord* a, bool harmless_blow) {
   }
 }
 
-bool common_code(AvatarRecord* a, int code) {
-  switch (code) {
-    case 1: a->state = AS_START; return true;
-    case 2: PauseAvatar(a); return true;
-    case 3: MonsterPausedIdle(a); return true;
-    case 4: MonsterResume(a); return true;
-    default: return MonsterGreeting(a, code);
-  }
+// ---- the chase of types 6 and 7 ----
+// A spider back at its post, with the kind it started with.
+void spider_post(AvatarRecord* a) {
+  if (a->kind != a->area.monster.startKind) ChangeAvatarKind(a, a->area.monster.startKind);
+  place_thing(a->thing, a->area.monster.homeX, a->area.monster.homeY, a->area.monster.homeZ,
+              a->area.monster.homeAngle & 255);
 }
 
-bool preamble(AvatarRecord* a, int& code) {
-  if (!a || !dv::thing_slot_ok(a->thing)) return false;
-  if (MonsterOutOfViewerSight(a)) return false;
-  if (a->state != AS_DEAD) ApplyFloorHazard(a);
-  if (a->state == AS_DEAD) code = AS_DEAD;
-  return true;
-}
-
-// ---- type 7 ----
-void dog_chase(AvatarRecord* a) {
+// The chase of dogs and spiders: a hanging spider drops when its prey
+// comes within 100; the run at the prey with side-steps when blocked.
+void ground_chase(AvatarRecord* a, bool spider) {
   if (ChaseResearch(a)) return;
   AvatarRecord* t = avatar_record(a->target);
-  const bool was_patrol = a->bit(AB_PATROL_AWAKE);
   const int32_t d = AvatarDistance(a, t);
-  if (d > 1000 && !CanReachTarget(a, a->target)) {
-    LoseTheHunt(a);
-    if (!was_patrol && (MonsterOptions(a) & 0x04)) {
-      move_thing_to(a->thing, a->area.monster.homeX, a->area.monster.homeY);
-      body(a).facing = static_cast<uint8_t>(a->area.monster.homeAngle);
-    }
+  if (MonsterChaseLost(a, d, spider ? spider_post : MonsterBackToPost)) return;
+  if (spider && thing_hangs_from_ceiling(a->thing) && d < 100) {
+    if (a->kind == 141) ChangeAvatarKind(a, 138);
+    a->state = 22;
     return;
   }
-  if (d < a->reach && IsAvatarLevelWith(a, t)) {
-    a->state = AS_COMBAT;
-    SettleAvatarOnFloor(a);
-    ++t->attackerCount;
-    return;
-  }
+  if (MonsterChaseCloses(a, t, d, false, spider ? PlaceAvatarOnFloor : SettleAvatarOnFloor)) return;
   SetAvatarSequence(a, SEQ_HOVER, 2);
   int32_t wall = 0, blocker = -1;
-  const int r =
-      MoveAvatarToward(a, d, body(t).x, body(t).y, a->reach / 3, MonsterRunSpeed(a), MonsterMoveMode(a), &wall, &blocker);
+  const int r = MoveAvatarToward(a, d, avatar_body(t).x, avatar_body(t).y, a->reach / 3, MonsterRunSpeed(a),
+                                 MonsterMoveMode(a), &wall, &blocker);
   if (r == 0 || r == 1 || r == 4) {
     a->sidestepOffset = 8;
     return;
   }
-  if (!ground_sidestep(a, t, false)) give_up_chase(a);
+  if (!ground_sidestep(a, t, spider)) give_up_chase(a);
 }
 
+// ---- type 7 ----
 void dog_lookout(AvatarRecord* a) {
-  a->target = static_cast<int16_t>(FindNearestHostile(a));
-  if (AvatarRecord* t = avatar_record(a->target)) {
-    if (CanReachTarget(a, a->target) && AvatarDistance(a, t) <= 1000) {
-      a->state = AS_MOVING;
-      a->stateCounter = 100;
-      sound().play_at_thing(20200, 11, a->thing);
-      return;
-    }
-  }
-  idle_lookout(a, kBounce);
-}
-
-void dog_fire(AvatarRecord* a) {
-  AvatarRecord* t = nullptr;
-  if (!avatar_character(a)) {
-    a->state = 8;
-    if (avatar_record(a->target)) ReleaseAvatarTarget(a);
-    if (a->bit(AB_PATROL_AWAKE)) HandAvatarOver(a, 1);
-    return;
-  }
-  if (MeleeTargetLost(a, &t)) return;
-  if (!avatar_character(t)) return;
-  if (AvatarDistance(a, t) < a->reach && IsAvatarLevelWith(a, t)) {
-    FaceAvatarTarget(a, t);
-    ContactAttack(a, a->target, 409, 5);
-    if (!avatar_record(a->handle)) return;
-    if (!AttackSequenceRunning(a)) AvatarMeleeRound(a);
-  } else {
-    a->state = AS_MOVING;
-    DropAttacker(t);
-  }
+  if (MonsterTakesPrey(a, false)) sound().play_at_thing(20200, 11, a->thing);
+  else MonsterIdle(a, kBounce);
 }
 
 void dog_dead(AvatarRecord* a) {
@@ -199,91 +147,41 @@ void dog_dead(AvatarRecord* a) {
 }  // namespace
 
 void AvatarThinkMonsterC(AvatarRecord* a, int code) {
-  if (!preamble(a, code)) return;
+  if (!MonsterTickStart(a, code)) return;
   switch (code) {
     case 0:
       start_ground(a, 60);
       MonsterKeepPost(a);
       return;
-    case 5: dog_chase(a); return;
+    case 5: ground_chase(a, false); return;
     case 8: dog_lookout(a); return;
     case 9: variant_melee(a, true); return;
     case 10: stance_one(a, true); return;
-    case 12: dog_fire(a); return;
+    case 12: variant_melee(a, true, true); return;
     case 20: dog_dead(a); return;
-    default: common_code(a, code); return;
+    default: MonsterCommonCode(a, code); return;
   }
 }
 
 // ---- type 6 ----
 namespace {
-void spider_post(AvatarRecord* a) {
-  if (a->kind != a->area.monster.startKind) ChangeAvatarKind(a, a->area.monster.startKind);
-  place_thing(a->thing, a->area.monster.homeX, a->area.monster.homeY, a->area.monster.homeZ,
-              a->area.monster.homeAngle & 255);
-}
-
-void spider_chase(AvatarRecord* a) {
-  if (ChaseResearch(a)) return;
-  AvatarRecord* t = avatar_record(a->target);
-  const bool was_patrol = a->bit(AB_PATROL_AWAKE);
-  const int32_t d = AvatarDistance(a, t);
-  if (d > 1000 && !CanReachTarget(a, a->target)) {
-    LoseTheHunt(a);
-    if (!was_patrol && (MonsterOptions(a) & 0x04)) spider_post(a);
-    return;
-  }
-  if (thing_hangs_from_ceiling(a->thing) && d < 100) {
-    if (a->kind == 141) ChangeAvatarKind(a, 138);
-    a->state = 22;
-    return;
-  }
-  if (d < a->reach && IsAvatarLevelWith(a, t)) {
-    a->state = AS_COMBAT;
-    int32_t floor = 0;
-    MonsterSectorHeights(a, &floor, nullptr);
-    PlaceAvatarAtHeight(a, floor);
-    ++t->attackerCount;
-    return;
-  }
-  SetAvatarSequence(a, SEQ_HOVER, 2);
-  int32_t wall = 0, blocker = -1;
-  const int r =
-      MoveAvatarToward(a, d, body(t).x, body(t).y, a->reach / 3, MonsterRunSpeed(a), MonsterMoveMode(a), &wall, &blocker);
-  if (r == 0 || r == 1 || r == 4) {
-    a->sidestepOffset = 8;
-    return;
-  }
-  if (!ground_sidestep(a, t, true)) give_up_chase(a);
-}
-
 void spider_lookout(AvatarRecord* a) {
-  a->target = static_cast<int16_t>(FindNearestHostile(a));
-  if (AvatarRecord* t = avatar_record(a->target)) {
-    if (t->attackerCount < 4 && CanReachTarget(a, a->target) && AvatarDistance(a, t) <= 1000) {
-      a->state = AS_MOVING;
-      a->stateCounter = 100;
-      sound().play_at_thing(20410, 6, a->thing);
-      return;
-    }
-  }
-  idle_lookout(a, kBounce);
+  if (MonsterTakesPrey(a, true)) sound().play_at_thing(20410, 6, a->thing);
+  else MonsterIdle(a, kBounce);
 }
 
 void spider_fall(AvatarRecord* a) {
   int32_t floor = 0;
   MonsterSectorHeights(a, &floor, nullptr);
-  const int32_t z = body(a).z;
+  const int32_t z = avatar_body(a).z;
   if (z <= floor) a->state = AS_MOVING;
   else if (z - floor < 32) PlaceAvatarAtHeight(a, floor);
   else PlaceAvatarAtHeight(a, z - 32);
 }
 
 void spider_dead(AvatarRecord* a) {
-  int32_t floor = 0;
-  MonsterSectorHeights(a, &floor, nullptr);
-  PlaceAvatarAtHeight(a, floor);
-  if (body(a).sequence() != SEQ_ITEM && a->kind == 141) {
+  PlaceAvatarOnFloor(a);
+  if (avatar_body(a).sequence() != SEQ_ITEM && a->kind == 141) {
     // A hanging spider dies as the floor spider of its look.
     ChangeAvatarKind(a, 138);
     SetAvatarSequence(a, SEQ_DEATH, 0);
@@ -295,14 +193,14 @@ void spider_dead(AvatarRecord* a) {
 }  // namespace
 
 void AvatarThinkMonsterB(AvatarRecord* a, int code) {
-  if (!preamble(a, code)) return;
+  if (!MonsterTickStart(a, code)) return;
   switch (code) {
     case 0: {
       MonsterStartValues(a, 60);
-      if (body(a).sequence() != SEQ_ITEM && thing_hangs_from_ceiling(a->thing)) {
+      if (avatar_body(a).sequence() != SEQ_ITEM && thing_hangs_from_ceiling(a->thing)) {
         int32_t ceiling = 0;
         MonsterSectorHeights(a, nullptr, &ceiling);
-        PlaceAvatarAtHeight(a, ceiling - body(a).height);
+        PlaceAvatarAtHeight(a, ceiling - avatar_body(a).height);
       }
       a->area.monster.startKind = a->kind;
       SetAvatarSequence(a, (MonsterOptions(a) & 0x02) ? SEQ_WALK : SEQ_STAND, 1);
@@ -311,13 +209,13 @@ void AvatarThinkMonsterB(AvatarRecord* a, int code) {
       MonsterKeepPost(a);
       return;
     }
-    case 5: spider_chase(a); return;
+    case 5: ground_chase(a, true); return;
     case 8: spider_lookout(a); return;
     case 9: variant_melee(a, false); return;
     case 10: stance_one(a, false); return;
     case 20: spider_dead(a); return;
     case 22: spider_fall(a); return;
-    default: common_code(a, code); return;
+    default: MonsterCommonCode(a, code); return;
   }
 }
 
@@ -338,35 +236,23 @@ void spirit_to_floor(AvatarRecord* a) {
   else PlaceAvatarAtHeight(a, floor);
 }
 
+// Back at the post: a hovering spirit at the post's height too.
+void spirit_post(AvatarRecord* a) {
+  const auto& m = a->area.monster;
+  if (hover_height(a)) place_thing(a->thing, m.homeX, m.homeY, m.homeZ, m.homeAngle & 255);
+  else MonsterBackToPost(a);
+}
+
 void spirit_chase(AvatarRecord* a) {
   if (ChaseResearch(a)) return;
   AvatarRecord* t = avatar_record(a->target);
-  const bool was_patrol = a->bit(AB_PATROL_AWAKE);
   const int32_t d = AvatarDistance(a, t);
-  if (d > 1000 && !CanReachTarget(a, a->target)) {
-    LoseTheHunt(a);
-    if (!was_patrol && (MonsterOptions(a) & 0x04)) {
-      const auto& m = a->area.monster;
-      if (hover_height(a)) {
-        place_thing(a->thing, m.homeX, m.homeY, m.homeZ, m.homeAngle & 255);
-      } else {
-        move_thing_to(a->thing, m.homeX, m.homeY);
-        body(a).facing = static_cast<uint8_t>(m.homeAngle);
-      }
-    }
-    return;
-  }
-  if (d < a->reach && IsAvatarLevelWith(a, t)) {
-    a->state = AS_COMBAT;
-    spirit_to_floor(a);
-    ++t->attackerCount;
-    return;
-  }
+  if (MonsterChaseLost(a, d, spirit_post) || MonsterChaseCloses(a, t, d, false, spirit_to_floor)) return;
   // The glide: straight at the prey, through walls and things.
   FaceAvatarTarget(a, t);
   const int s = MonsterRunSpeed(a);
-  const ThingRecord& m = body(a);
-  int32_t vx = body(t).x - m.x, vy = body(t).y - m.y;
+  const ThingRecord& m = avatar_body(a);
+  int32_t vx = avatar_body(t).x - m.x, vy = avatar_body(t).y - m.y;
   if (d >= s && d > 0) {
     vx = static_cast<int32_t>(static_cast<int64_t>(vx) * s / d);
     vy = static_cast<int32_t>(static_cast<int64_t>(vy) * s / d);
@@ -376,31 +262,26 @@ void spirit_chase(AvatarRecord* a) {
   if (hover_height(a) == 0) {
     const uint8_t facing = m.facing;
     move_thing_to(a->thing, m.x + vx, m.y + vy);
-    body(a).facing = facing;
+    avatar_body(a).facing = facing;
   } else {
     place_thing(a->thing, m.x + vx, m.y + vy, m.z, m.facing);
   }
-  if (body(a).z != floor + hover_height(a)) keep_height(a, floor);
+  if (avatar_body(a).z != floor + hover_height(a)) keep_height(a, floor);
 }
 
 void spirit_lookout(AvatarRecord* a) {
-  a->target = static_cast<int16_t>(FindNearestHostile(a));
-  if (AvatarRecord* t = avatar_record(a->target)) {
-    if (CanReachTarget(a, a->target) && AvatarDistance(a, t) <= 1000) {
-      a->state = AS_MOVING;
-      a->stateCounter = 100;
-      a->set_bit(AB_ALERT_SOUND, true);
-      return;
-    }
+  if (MonsterTakesPrey(a, false)) {
+    a->set_bit(AB_ALERT_SOUND, true);
+    return;
   }
-  idle_lookout(a, kBounceSpirit);
+  MonsterIdle(a, kBounceSpirit);
   int32_t floor = 0;
   MonsterSectorHeights(a, &floor, nullptr);
-  if (body(a).z != floor + hover_height(a)) keep_height(a, floor);
+  if (avatar_body(a).z != floor + hover_height(a)) keep_height(a, floor);
 }
 
 void spirit_dead(AvatarRecord* a) {
-  if (body(a).sequence() != SEQ_ITEM) spirit_to_floor(a);
+  if (avatar_body(a).sequence() != SEQ_ITEM) spirit_to_floor(a);
   a->flags &= static_cast<uint8_t>(~AF_CORPSE_LANDED);
   if (IsSequenceDone(a) && a->sequence != SEQ_ITEM) MonsterCorpseLands(a, false);
   MonsterCorpseHold(a);
@@ -440,6 +321,6 @@ void AvatarThinkMonsterF(AvatarRecord* a, int code) {
     case 9: variant_melee(a, false); return;
     case 10: stance_one(a, false); return;
     case 20: spirit_dead(a); return;
-    default: common_code(a, code); return;
+    default: MonsterCommonCode(a, code); return;
   }
 }

@@ -19,7 +19,6 @@
 
 namespace {
 constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
-ThingRecord& body(const AvatarRecord* a) { return mythings[a->thing]; }
 int32_t sector_special_at(int32_t x, int32_t y) {
   const int32_t s = sector_at(x, y);
   return s >= 0 && s < numSectors && levelSectors ? levelSectors[s].special : 0;
@@ -59,8 +58,8 @@ void LoseTheHunt(AvatarRecord* a) {
 
 bool IsAvatarLevelWith(const AvatarRecord* a, const AvatarRecord* t) {
   if (!dv::thing_slot_ok(a->thing) || !dv::thing_slot_ok(t->thing)) return false;
-  const ThingRecord& m = body(a);
-  const ThingRecord& o = body(t);
+  const ThingRecord& m = avatar_body(a);
+  const ThingRecord& o = avatar_body(t);
   const int32_t a_bottom = m.z + m.height / 5, a_top = m.z + 4 * m.height / 5;
   const int32_t t_bottom = o.z + o.height / 5, t_top = o.z + 4 * o.height / 5;
   return t_bottom < a_top && a_bottom < t_top;
@@ -68,13 +67,13 @@ bool IsAvatarLevelWith(const AvatarRecord* a, const AvatarRecord* t) {
 
 void FaceAvatarTarget(AvatarRecord* a, const AvatarRecord* t) {
   if (!dv::thing_slot_ok(a->thing) || !t || !dv::thing_slot_ok(t->thing)) return;
-  ThingRecord& m = body(a);
-  m.facing = static_cast<uint8_t>(approx_angle_to(m.x, m.y, body(t).x, body(t).y, 3));
+  ThingRecord& m = avatar_body(a);
+  m.facing = static_cast<uint8_t>(approx_angle_to(m.x, m.y, avatar_body(t).x, avatar_body(t).y, 3));
 }
 
 int32_t AvatarDistance(const AvatarRecord* a, const AvatarRecord* t) {
   if (!a || !t || !dv::thing_slot_ok(a->thing) || !dv::thing_slot_ok(t->thing)) return 0x7FFFFFFF;
-  return approx_distance(body(a).x, body(a).y, body(t).x, body(t).y);
+  return approx_distance(avatar_body(a).x, avatar_body(a).y, avatar_body(t).x, avatar_body(t).y);
 }
 
 int MirrorHeading(int f, int w) {
@@ -90,28 +89,91 @@ int MirrorHeading(int f, int w) {
 bool MonsterOutOfViewerSight(const AvatarRecord* a) {
   const int32_t v = viewer.body.thing;
   if (!dv::thing_slot_ok(v) || !dv::thing_slot_ok(a->thing)) return false;
-  return !sector_can_see(body(a).sector, mythings[v].sector);
+  return !sector_can_see(avatar_body(a).sector, mythings[v].sector);
 }
 
-int MonsterOptions(const AvatarRecord* a) { return dv::thing_slot_ok(a->thing) ? body(a).options() : 0; }
+int MonsterOptions(const AvatarRecord* a) { return dv::thing_slot_ok(a->thing) ? avatar_body(a).options() : 0; }
 int MonsterMoveMode(const AvatarRecord* a) { return (MonsterOptions(a) & 0x08) ? 0 : 2; }
 
 void MonsterSectorHeights(const AvatarRecord* a, int32_t* floor, int32_t* ceiling) {
   int32_t f = 0, c = 0, special = 0, tag = 0;
-  if (dv::thing_slot_ok(a->thing)) get_sector_info(body(a).sector, &f, &c, &special, &tag);
+  if (dv::thing_slot_ok(a->thing)) get_sector_info(avatar_body(a).sector, &f, &c, &special, &tag);
   if (floor) *floor = f;
   if (ceiling) *ceiling = c;
 }
 
 void PlaceAvatarAtHeight(AvatarRecord* a, int32_t h) {
-  const ThingRecord& t = body(a);
+  const ThingRecord& t = avatar_body(a);
   place_thing(a->thing, t.x, t.y, h, t.facing);
 }
 
 void SettleAvatarOnFloor(AvatarRecord* a) {
-  const uint8_t facing = body(a).facing;
-  move_thing_to(a->thing, body(a).x, body(a).y);
-  body(a).facing = facing;
+  const uint8_t facing = avatar_body(a).facing;
+  move_thing_to(a->thing, avatar_body(a).x, avatar_body(a).y);
+  avatar_body(a).facing = facing;
+}
+
+void PlaceAvatarOnFloor(AvatarRecord* a) {
+  int32_t floor = 0;
+  MonsterSectorHeights(a, &floor, nullptr);
+  PlaceAvatarAtHeight(a, floor);
+}
+
+void MonsterBackToPost(AvatarRecord* a) {
+  move_thing_to(a->thing, a->area.monster.homeX, a->area.monster.homeY);
+  avatar_body(a).facing = static_cast<uint8_t>(a->area.monster.homeAngle);
+}
+
+bool MonsterTickStart(AvatarRecord* a, int& code) {
+  if (!a || !dv::thing_slot_ok(a->thing)) return false;
+  if (MonsterOutOfViewerSight(a)) return false;
+  if (a->state != AS_DEAD) ApplyFloorHazard(a);
+  if (a->state == AS_DEAD) code = AS_DEAD;
+  return true;
+}
+
+bool MonsterCommonCode(AvatarRecord* a, int code) {
+  switch (code) {
+    case 1: a->state = AS_START; return true;
+    case 2: PauseAvatar(a); return true;
+    case 3: MonsterPausedIdle(a); return true;
+    case 4: MonsterResume(a); return true;
+    default: return MonsterGreeting(a, code);
+  }
+}
+
+bool MonsterTakesPrey(AvatarRecord* a, bool crowd_limit) {
+  a->target = static_cast<int16_t>(FindNearestHostile(a));
+  AvatarRecord* t = avatar_record(a->target);
+  if (!t || (crowd_limit && t->attackerCount >= 4) || !CanReachTarget(a, a->target) || AvatarDistance(a, t) > 1000)
+    return false;
+  a->state = AS_MOVING;
+  a->stateCounter = 100;
+  return true;
+}
+
+void MonsterIdle(AvatarRecord* a, uint32_t bounce_mask) {
+  a->target = -1;
+  ++a->stateCounter;
+  if (!(MonsterOptions(a) & 0x02)) SetAvatarSequence(a, SEQ_STAND, 2);
+  else MonsterRoam(a, bounce_mask);
+}
+
+bool MonsterChaseLost(AvatarRecord* a, int32_t d, void (*back_to_post)(AvatarRecord*)) {
+  if (d <= 1000 || CanReachTarget(a, a->target)) return false;
+  const bool was_patrol = a->bit(AB_PATROL_AWAKE);
+  LoseTheHunt(a);
+  if (!was_patrol && (MonsterOptions(a) & 0x04)) back_to_post(a);
+  return true;
+}
+
+bool MonsterChaseCloses(AvatarRecord* a, AvatarRecord* t, int32_t d, bool needs_sight,
+                        void (*to_floor)(AvatarRecord*)) {
+  if (!(d < a->reach && IsAvatarLevelWith(a, t) && (!needs_sight || CanReachTarget(a, a->target)))) return false;
+  a->state = AS_COMBAT;
+  to_floor(a);
+  ++t->attackerCount;
+  return true;
 }
 
 void MonsterPausedIdle(AvatarRecord* a) {
@@ -128,7 +190,7 @@ void MonsterResume(AvatarRecord* a) {
 
 void FaceAvatarCamera(AvatarRecord* a) {
   if (!dv::thing_slot_ok(a->thing)) return;
-  ThingRecord& t = body(a);
+  ThingRecord& t = avatar_body(a);
   t.facing = static_cast<uint8_t>(approx_angle_to(t.x, t.y, camView.x >> 8, camView.y >> 8, 3));
 }
 
@@ -157,7 +219,7 @@ bool MonsterGreeting(AvatarRecord* a, int code) {
     case 18: TurnToViewer(a); return true;
     case 19: {
       if (!dv::thing_slot_ok(a->thing)) return true;
-      ThingRecord& t = body(a);
+      ThingRecord& t = avatar_body(a);
       if (t.facing == (a->homeFacing & 255)) {
         a->state = AS_RESUME;
       } else if (static_cast<uint32_t>(gameClock) - a->lastTurnClock > 1) {
@@ -172,8 +234,8 @@ bool MonsterGreeting(AvatarRecord* a, int code) {
 
 MoveDelta SidestepVector(const AvatarRecord* a, const AvatarRecord* t, int speed) {
   int32_t vx = 0, vy = speed * 256;
-  const ThingRecord& m = body(a);
-  const int toward = angle_to(m.x, m.y, body(t).x, body(t).y);
+  const ThingRecord& m = avatar_body(a);
+  const int toward = angle_to(m.x, m.y, avatar_body(t).x, avatar_body(t).y);
   rotate_vector(vx, vy, -(toward + a->sidestepOffset));
   return MoveDelta{vx, vy, 0};
 }
@@ -208,7 +270,7 @@ bool ChaseResearch(AvatarRecord* a) {
 }
 
 void MonsterBounce(AvatarRecord* a, int result, int32_t wall, int speed, uint32_t mask) {
-  int heading = MirrorHeading(body(a).facing, wall);
+  int heading = MirrorHeading(avatar_body(a).facing, wall);
   if (a->lastMoveResult < 32 && (mask & (1u << a->lastMoveResult)) && a->stateCounter < 15) {
     const bool sub = game_rand_below(2) != 0;
     const int turn = game_rand_below(64);
@@ -223,7 +285,7 @@ void MonsterBounce(AvatarRecord* a, int result, int32_t wall, int speed, uint32_
 }
 
 void MonsterRoam(AvatarRecord* a, uint32_t mask) {
-  const ThingRecord& t = body(a);
+  const ThingRecord& t = avatar_body(a);
   const int32_t gx = t.x + a->area.monster.driftX, gy = t.y + a->area.monster.driftY;
   SetAvatarSequence(a, SEQ_WALK, 2);
   const int walk = MonsterWalkSpeed(a);
@@ -244,7 +306,7 @@ void MonsterCorpseLands(AvatarRecord* a, bool with_sound, bool full_loudness) {
 }
 
 void MonsterCorpseHold(AvatarRecord* a) {
-  if (IsSequenceDone(a) && body(a).sequence() != SEQ_ITEM) SetAvatarSequence(a, SEQ_ITEM, 0);
+  if (IsSequenceDone(a) && avatar_body(a).sequence() != SEQ_ITEM) SetAvatarSequence(a, SEQ_ITEM, 0);
 }
 
 // ---- type 2, the default monster ----
@@ -270,7 +332,7 @@ void MonsterStartValues(AvatarRecord* a, int reach) {
 
 void MonsterKeepPost(AvatarRecord* a) {
   if (!(MonsterOptions(a) & 0x04)) return;
-  const ThingRecord& t = body(a);
+  const ThingRecord& t = avatar_body(a);
   a->area.monster.homeX = t.x;
   a->area.monster.homeY = t.y;
   a->area.monster.homeZ = t.z;
@@ -295,7 +357,7 @@ bool MeleeTargetLost(AvatarRecord* a, AvatarRecord** out) {
 }
 
 bool AttackSequenceRunning(const AvatarRecord* a) {
-  const int s = body(a).sequence();
+  const int s = avatar_body(a).sequence();
   return (s == 2 || s == 3 || s == 4) && !IsSequenceDone(a);
 }
 
@@ -303,22 +365,8 @@ namespace {
 void type2_chase(AvatarRecord* a) {
   if (ChaseResearch(a)) return;
   AvatarRecord* t = avatar_record(a->target);
-  const bool was_patrol = a->bit(AB_PATROL_AWAKE);
   const int32_t d = AvatarDistance(a, t);
-  if (d > 1000 && !CanReachTarget(a, a->target)) {
-    LoseTheHunt(a);
-    if (!was_patrol && (MonsterOptions(a) & 0x04)) {
-      move_thing_to(a->thing, a->area.monster.homeX, a->area.monster.homeY);
-      body(a).facing = static_cast<uint8_t>(a->area.monster.homeAngle);
-    }
-    return;
-  }
-  if (d < a->reach && IsAvatarLevelWith(a, t) && CanReachTarget(a, a->target)) {
-    a->state = AS_COMBAT;
-    SettleAvatarOnFloor(a);
-    ++t->attackerCount;
-    return;
-  }
+  if (MonsterChaseLost(a, d, MonsterBackToPost) || MonsterChaseCloses(a, t, d, true, SettleAvatarOnFloor)) return;
   if (caster(a->kind)) {
     const uint8_t* r = avatar_character(a);
     if (r && CurrentHitPoints(a) < i16(r, 79)) {
@@ -333,7 +381,7 @@ void type2_chase(AvatarRecord* a) {
   const int run = MonsterRunSpeed(a);
   SetAvatarSequence(a, SEQ_HOVER, 2);
   int32_t wall = 0, blocker = -1;
-  const int r = MoveAvatarToward(a, d, body(t).x, body(t).y, a->reach / 3, run, MonsterMoveMode(a), &wall, &blocker);
+  const int r = MoveAvatarToward(a, d, avatar_body(t).x, avatar_body(t).y, a->reach / 3, run, MonsterMoveMode(a), &wall, &blocker);
   if (r >= 0 && r < 32 && (kRunFree2 & (1u << r))) {
     a->sidestepOffset = 8;
     return;
@@ -346,12 +394,12 @@ void type2_chase(AvatarRecord* a) {
     if (flying && c >= 8 && c <= 10) c = 0;
     if (c == 0) {
       FaceAvatarTarget(a, t);
-      const int32_t nx = body(a).x + (v.dx >> 8), ny = body(a).y + (v.dy >> 8);
+      const int32_t nx = avatar_body(a).x + (v.dx >> 8), ny = avatar_body(a).y + (v.dy >> 8);
       const int special = sector_special_at(nx, ny);
       if (flying || (special != 61 && special != 62 && special != 66)) {
-        const uint8_t facing = body(a).facing;
+        const uint8_t facing = avatar_body(a).facing;
         move_thing_to(a->thing, nx, ny);
-        body(a).facing = facing;
+        avatar_body(a).facing = facing;
       }
     }
     AdvanceSidestep(a);
@@ -363,25 +411,11 @@ void type2_chase(AvatarRecord* a) {
 }
 
 void type2_lookout(AvatarRecord* a) {
-  a->target = static_cast<int16_t>(FindNearestHostile(a));
-  if (AvatarRecord* t = avatar_record(a->target)) {
-    if (CanReachTarget(a, a->target) && AvatarDistance(a, t) <= 1000) {
-      a->state = AS_MOVING;
-      a->stateCounter = 100;
-      if (!a->bit(AB_ALERT_SOUND)) {
-        sound().play_thing_sound(3, a->thing);
-        a->set_bit(AB_ALERT_SOUND, true);
-      }
-      return;
-    }
+  if (!MonsterTakesPrey(a, false)) return MonsterIdle(a, kBounce2);
+  if (!a->bit(AB_ALERT_SOUND)) {
+    sound().play_thing_sound(3, a->thing);
+    a->set_bit(AB_ALERT_SOUND, true);
   }
-  a->target = -1;
-  ++a->stateCounter;
-  if (!(MonsterOptions(a) & 0x02)) {
-    SetAvatarSequence(a, SEQ_STAND, 2);
-    return;
-  }
-  MonsterRoam(a, kBounce2);
 }
 
 void type2_melee(AvatarRecord* a) {
@@ -445,7 +479,7 @@ void type2_cast(AvatarRecord* a) {
   if (!caster(a->kind)) {
     cast_spell(a);
     a->state = 8;
-  } else if (a->sequence != SEQ_ATTACK_B || body(a).sequence() != SEQ_ATTACK_B) {
+  } else if (a->sequence != SEQ_ATTACK_B || avatar_body(a).sequence() != SEQ_ATTACK_B) {
     SetAvatarSequence(a, SEQ_ATTACK_B, 2);
   } else if (IsSequenceAtAction(a)) {
     cast_spell(a);
@@ -468,10 +502,7 @@ void type2_dead(AvatarRecord* a) {
 }  // namespace
 
 void AvatarThinkMonsterA(AvatarRecord* a, int code) {
-  if (!a || !dv::thing_slot_ok(a->thing)) return;
-  if (MonsterOutOfViewerSight(a)) return;
-  if (a->state != AS_DEAD) ApplyFloorHazard(a);
-  if (a->state == AS_DEAD) code = AS_DEAD;
+  if (!MonsterTickStart(a, code)) return;
   switch (code) {
     case 0:
       MonsterStartValues(a, 90);
@@ -481,17 +512,13 @@ void AvatarThinkMonsterA(AvatarRecord* a, int code) {
       a->area.monster.driftY = MonsterWalkSpeed(a);
       MonsterKeepPost(a);
       return;
-    case 1: a->state = AS_START; return;
-    case 2: PauseAvatar(a); return;
-    case 3: MonsterPausedIdle(a); return;
-    case 4: MonsterResume(a); return;
     case 5: type2_chase(a); return;
     case 8: type2_lookout(a); return;
     case 9: type2_melee(a); return;
     case 10: type2_stance_one(a); return;
     case 12: type2_cast(a); return;
     case 20: type2_dead(a); return;
-    default: MonsterGreeting(a, code); return;
+    default: MonsterCommonCode(a, code); return;
   }
 }
 
@@ -499,7 +526,7 @@ void AvatarThinkMonsterA(AvatarRecord* a, int code) {
 namespace {
 void new_wander_goal(AvatarRecord* a) {
   int32_t vx = game_rand_below(2000), vy = game_rand_below(2000);
-  rotate_vector(vx, vy, -body(a).facing);
+  rotate_vector(vx, vy, -avatar_body(a).facing);
   a->area.monster.wanderX = a->area.monster.homeX + vx;
   a->area.monster.wanderY = a->area.monster.homeY + vy;
   a->area.monster.wanderZ = a->area.monster.homeZ;
@@ -516,7 +543,7 @@ void AvatarThinkWander(AvatarRecord* a, int code) {
       a->state = AS_MOVING;
       a->attacksLeft = 1;
       a->set_bit(AB_ALERT_SOUND, false);
-      const ThingRecord& t = body(a);
+      const ThingRecord& t = avatar_body(a);
       a->area.monster.homeX = t.x;
       a->area.monster.homeY = t.y;
       a->area.monster.homeZ = t.z;
@@ -531,7 +558,7 @@ void AvatarThinkWander(AvatarRecord* a, int code) {
     case 4: MonsterResume(a); return;
     case 5: {
       if (game_rand_below(5) == 3) new_wander_goal(a);
-      const ThingRecord& t = body(a);
+      const ThingRecord& t = avatar_body(a);
       const int32_t gx = a->area.monster.wanderX, gy = a->area.monster.wanderY;
       int32_t wall = 0, blocker = -1;
       MoveAvatarToward(a, approx_distance(t.x, t.y, gx, gy), gx, gy, 20, MonsterRunSpeed(a), MonsterMoveMode(a),
@@ -589,22 +616,4 @@ void ChangeAvatarKind(AvatarRecord* a, int kind) {
   if (dv::thing_slot_ok(a->thing)) change_thing_type(a->thing, kind);
   a->altKind = static_cast<int16_t>(thing_type_alias(kind));
   a->farKind = a->altKind != -1 ? static_cast<int16_t>(resolve_thing_type(a->altKind)) : -1;
-}
-
-MovingBody MonsterBody(const AvatarRecord* a, int facing) {
-  const ThingRecord& t = body(a);
-  MovingBody b{};
-  b.x = t.x << 8;
-  b.y = t.y << 8;
-  b.z = t.z;
-  b.facing = facing;
-  b.width = t.width / 2;
-  b.height = t.height;
-  b.flying = a->bit(AB_FLYING) ? 1 : 0;
-  b.thing = a->thing;
-  b.hitThing = -1;
-  b.sector = t.sector;
-  b.floor = floor_height_at(t.x, t.y);
-  b.ceiling = sector_ceiling(t.sector);
-  return b;
 }

@@ -10,6 +10,7 @@
 
 #include "actors/avatars.h"
 #include "engine3d/collision.h"
+#include "engine3d/things.h"
 
 // One waypoint of a patrol round, as its block holds it.
 struct PatrolWaypoint {
@@ -78,6 +79,36 @@ int32_t AvatarDistance(const AvatarRecord* a, const AvatarRecord* t);
 int MirrorHeading(int facing, int wall);
 
 // ---- the machines' common parts (monster_steps.cpp) ----
+// The avatar's body in the thing table (the caller knows it has one).
+inline ThingRecord& avatar_body(const AvatarRecord* a) { return mythings[a->thing]; }
+// The start of a machine's tick: false (nothing this tick) without a body or
+// out of the viewer's sight; otherwise the floor rule for the living, and
+// the code of a dead avatar becomes 20.
+bool MonsterTickStart(AvatarRecord* a, int& code);
+// Codes 1 (start again), 2 (pause), 3 (paused), 4 (resume) and the
+// greetings; false for other codes.
+bool MonsterCommonCode(AvatarRecord* a, int code);
+// The lookout's search: the nearest hostile becomes the target; when it is
+// in sight within 1000 (and, with crowd_limit, fewer than four already hunt
+// it, tested first) the chase starts (state 5, the re-search count 100) and
+// the result is true.
+bool MonsterTakesPrey(AvatarRecord* a, bool crowd_limit);
+// State 8 without prey: no target, one more idle tick, standing, or roaming
+// with option 0x02 (mirror bounces on the codes of bounce_mask).
+void MonsterIdle(AvatarRecord* a, uint32_t bounce_mask);
+// The body back at its post (move_thing_to, the post's facing).
+void MonsterBackToPost(AvatarRecord* a);
+// The chase's far test: beyond 1000 and out of sight the hunt is lost, and
+// one that was not a patroller goes back with option 0x04 (back_to_post).
+// True when the chase ended.
+bool MonsterChaseLost(AvatarRecord* a, int32_t d, void (*back_to_post)(AvatarRecord*));
+// The chase's near test: within reach and level (and in sight when
+// needs_sight) the melee starts: state 9, the body put down (to_floor), one
+// more attacker on the target. True when it started.
+bool MonsterChaseCloses(AvatarRecord* a, AvatarRecord* t, int32_t d, bool needs_sight,
+                        void (*to_floor)(AvatarRecord*));
+// The body placed at the floor of its sector.
+void PlaceAvatarOnFloor(AvatarRecord* a);
 // A monster whose sector cannot see the viewer thing's sector does nothing.
 bool MonsterOutOfViewerSight(const AvatarRecord* a);
 // try_move mode of the body: 0 with the thing's option 0x08, else 2.
@@ -131,8 +162,6 @@ bool AttackSequenceRunning(const AvatarRecord* a);
 void FaceAvatarCamera(AvatarRecord* a);
 // Gives the avatar another kind (its body's kind and the distance kinds).
 void ChangeAvatarKind(AvatarRecord* a, int kind);
-// A collision body of the avatar's thing with the facing given.
-MovingBody MonsterBody(const AvatarRecord* a, int facing);
 // The bits of the bounce codes.
 constexpr uint32_t codes_mask(std::initializer_list<int> l) {
   uint32_t m = 0;

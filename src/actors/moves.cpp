@@ -26,23 +26,6 @@ bool flier_kind(int kind) {
 int32_t sector_special(int32_t sector) {
   return sector >= 0 && sector < numSectors && levelSectors ? levelSectors[sector].special : 0;
 }
-MovingBody body_of(const AvatarRecord* a, int facing) {
-  const ThingRecord& t = mythings[a->thing];
-  MovingBody b{};
-  b.x = t.x << 8;
-  b.y = t.y << 8;
-  b.z = t.z;
-  b.facing = facing;
-  b.width = t.width / 2;
-  b.height = t.height;
-  b.flying = a->bit(AB_FLYING) ? 1 : 0;
-  b.thing = a->thing;
-  b.hitThing = -1;
-  b.sector = t.sector;
-  b.floor = floor_height_at(t.x, t.y);
-  b.ceiling = t.sector >= 0 && t.sector < numSectors && levelSectors ? levelSectors[t.sector].ceiling : 0;
-  return b;
-}
 // The sight probe from a to (x, y, z): its hit mark decides.
 bool sight(const AvatarRecord* a, const ThingRecord& other) {
   const ThingRecord& me = mythings[a->thing];
@@ -67,6 +50,24 @@ bool sight(const AvatarRecord* a, const ThingRecord& other) {
 }
 }  // namespace
 
+MovingBody AvatarMovingBody(const AvatarRecord* a, int facing) {
+  const ThingRecord& t = mythings[a->thing];
+  MovingBody b{};
+  b.x = t.x << 8;
+  b.y = t.y << 8;
+  b.z = t.z;
+  b.facing = facing;
+  b.width = t.width / 2;
+  b.height = t.height;
+  b.flying = a->bit(AB_FLYING) ? 1 : 0;
+  b.thing = a->thing;
+  b.hitThing = -1;
+  b.sector = t.sector;
+  b.floor = floor_height_at(t.x, t.y);
+  b.ceiling = t.sector >= 0 && t.sector < numSectors && levelSectors ? levelSectors[t.sector].ceiling : 0;
+  return b;
+}
+
 int MoveAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_t reach, int32_t step, int mode,
                      int32_t* line_angle, int32_t* blocker) {
   if (blocker) *blocker = -1;
@@ -86,7 +87,7 @@ int MoveAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_
     axis += add ? spread : -spread;
   }
   t.facing = static_cast<uint8_t>(angle);
-  MovingBody b = body_of(a, angle);
+  MovingBody b = AvatarMovingBody(a, angle);
   MoveDelta d{};
   if (std::abs(dist) < step) {
     d.dx = ox << 8;
@@ -118,7 +119,7 @@ int MoveAvatarToward(AvatarRecord* a, int32_t dist, int32_t x, int32_t y, int32_
 
 int TryMoveAvatar(AvatarRecord* a, MoveDelta delta) {
   if (!dv::thing_slot_ok(a->thing)) return 0;
-  MovingBody b = body_of(a, mythings[a->thing].facing);
+  MovingBody b = AvatarMovingBody(a, mythings[a->thing].facing);
   int32_t la = 0, dist = 0;
   const int mode = (mythings[a->thing].options() & 0x08) ? 0 : 2;
   return try_move(b, delta, mode, &la, &dist);

@@ -111,24 +111,6 @@ int PatrolHuntType(int kind) {
 }
 
 namespace {
-MovingBody patrol_body(const AvatarRecord* a) {
-  const ThingRecord& t = mythings[a->thing];
-  MovingBody b{};
-  b.x = t.x << 8;
-  b.y = t.y << 8;
-  b.z = t.z;
-  b.facing = t.facing;
-  b.width = t.width / 2;
-  b.height = t.height;
-  b.flying = a->bit(AB_FLYING) ? 1 : 0;
-  b.thing = a->thing;
-  b.hitThing = -1;
-  b.sector = t.sector;
-  b.floor = floor_height_at(t.x, t.y);
-  b.ceiling = sector_ceiling(t.sector);
-  return b;
-}
-
 void face_camera(AvatarRecord* a) {
   ThingRecord& t = mythings[a->thing];
   t.facing = static_cast<uint8_t>(approx_angle_to(t.x, t.y, camView.x >> 8, camView.y >> 8, 3));
@@ -162,7 +144,7 @@ void patrol_step(AvatarRecord* a) {
   if (returning) {
     bool clear = false;
     for (int tries = 0; tries < a->patrol.count; ++tries) {
-      MovingBody probe = patrol_body(a);
+      MovingBody probe = AvatarMovingBody(a, mythings[a->thing].facing);
       int32_t reached = 0;
       if (trace_move_path(probe, angle_to(t.x, t.y, w.x, w.y), approx_distance(t.x, t.y, w.x, w.y), 2, w.z,
                           &reached) == 0) {
@@ -181,7 +163,7 @@ void patrol_step(AvatarRecord* a) {
     }
     t.facing = static_cast<uint8_t>(approx_angle_to(t.x, t.y, w.x, w.y, 3));
   }
-  MovingBody b = patrol_body(a);
+  MovingBody b = AvatarMovingBody(a, mythings[a->thing].facing);
   int32_t ox = w.x - t.x, oy = w.y - t.y, oz = w.z - t.z;
   const int32_t d = approx_distance(t.x, t.y, w.x, w.y);
   if (std::abs(d) >= speed && d != 0) {

@@ -83,6 +83,7 @@ int SceneActors::CreateAvatar(const AvatarSpec& spec) {
     // The level's thing becomes the body.
     a->kind = static_cast<int16_t>(kind);
     a->thing = spec.thing;
+    ++dv::avatar_generation;
     a->altKind = static_cast<int16_t>(thing_type_alias(kind));
     a->farKind = a->altKind != -1 ? static_cast<int16_t>(resolve_thing_type(a->altKind)) : -1;
     if (dv::thing_slot_ok(a->thing)) {

@@ -13,6 +13,7 @@
 #include "../engine3d/things_fixture.h"
 #include "actors/avatars.h"
 #include "actors/monsters.h"
+#include "engine3d/fixed_math.h"
 #include "engine3d/scene.h"
 #include "engine3d/viewer.h"
 #include "gamestate/records.h"
@@ -147,6 +148,67 @@ TEST_P(MonsterSoak, TwoThousandFramesKeepTheTablesWhole) {
     if (const AvatarRecord* a = avatar_record(h)) dead += a->state == AS_DEAD;
   // The crowd fought: some died.
   EXPECT_GT(dead, 0);
+}
+
+// The search over all slots, read the plain way: every slot's record, then
+// its body; the first slot at the least distance.
+int PlainNearestHostile(const AvatarRecord* a, const int16_t* slots) {
+  if (!dv::thing_slot_ok(a->thing)) return -1;
+  const ThingRecord& me = mythings[a->thing];
+  int best = -1;
+  int32_t best_d = 0;
+  for (int i = 0; i < AVATAR_SLOTS; ++i) {
+    const AvatarRecord* o = slots[i] == -1 || slots[i] == a->handle ? nullptr : avatar_record(slots[i]);
+    if (!o || o->behaviourType == 10 || !dv::thing_slot_ok(o->thing) || IsAvatarOutOfAction(o) ||
+        !IsHostile(a->realm, o->realm))
+      continue;
+    const ThingRecord& t = mythings[o->thing];
+    if (!sector_can_see(me.sector, t.sector)) continue;
+    const int32_t d = approx_distance(me.x, me.y, t.x, t.y);
+    if (best == -1 || d < best_d) best = slots[i], best_d = d;
+  }
+  return best;
+}
+
+// The search keeps what it read of the slots between calls; through deaths,
+// avatars destroyed and made again in freed
+// slots (their handles used anew) within a frame, it answers as the plain
+// scan does.
+TEST_P(MonsterSoak, TheSearchAnswersAsThePlainScan) {
+  game_srand(static_cast<uint32_t>(GetParam()));
+  ASSERT_GT(populate(), 700);
+  auto agree = [&](int frame) {
+    for (int16_t h : slots_) {
+      if (AvatarRecord* a = avatar_record(h)) {
+        ASSERT_EQ(FindNearestHostile(a), PlainNearestHostile(a, slots_.data())) << "frame " << frame << " avatar " << h;
+      }
+    }
+  };
+  for (int frame = 0; frame < 120; ++frame) {
+    ++frameCounter;
+    ++gameClock;
+    if (frame % 10 == 0)
+      for (int16_t h : slots_)
+        if (AvatarRecord* a = avatar_record(h)) ResetRoundAttacks(a);
+    TickSceneAvatars(slots_.data());
+    if (frame % 6 == 0) {
+      // A handful of avatars go, and others come in their slots at once,
+      // without a tick between.
+      agree(frame);
+      for (int k = 0; k < 5; ++k) {
+        const int slot = (frame * 7 + k * 131) % AVATAR_SLOTS;
+        if (slots_[slot] == -1) continue;
+        const AvatarRecord* gone = avatar_record(slots_[slot]);
+        const int32_t x = mythings[gone->thing].x + 30, y = mythings[gone->thing].y;
+        DestroyAvatar(slots_[slot]);
+        agree(frame);
+        const int made = CreateAvatar(0, 21, x, y, 0, 2, slots_.data(), 40 + (k & 1));
+        if (made >= 0) avatar_record(slots_[made])->character = static_cast<int16_t>(chars_.add(12));
+      }
+      agree(frame);
+    }
+    if (HasFatalFailure()) return;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonsterSoak, ::testing::Values(1, 2, 3, 4, 5));
