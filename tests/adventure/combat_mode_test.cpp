@@ -331,6 +331,14 @@ TEST_F(CombatMode, TargetingHidesTheViewKeysAndARightClickCancels) {
   EXPECT_EQ(fTargetPending, 1);
   EXPECT_EQ(iRegionLayer, layer + 1);
   EXPECT_STREQ(GameCursor.name, "TARGET");
+  // The targeting layer's keys: the commands, but not S, I, L, 0, V.
+  auto bound = [](int key) {
+    for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i)
+      if (Regions[i].state != REGION_FREE && Regions[i].key == key) return true;
+    return false;
+  };
+  for (int key : std::initializer_list<int>{'X', 'C', '1', '6', 'F', 'D', 'E', 'R', 0x09, 0x74, 0x78, 0xDB, 0xDD}) EXPECT_TRUE(bound(key)) << key;
+  for (int key : std::initializer_list<int>{'S', 'I', 'L', '0', 'V', 0x1B}) EXPECT_FALSE(bound(key)) << key;
   combat::TargetPicked(2, 5, PICK_THING);
   EXPECT_EQ(fTargetMode, 0);
   EXPECT_EQ(fTargetPending, 0);
