@@ -252,12 +252,13 @@ void mark_item_kinds(std::array<ThingKindRecord, TTYPE_ROWS>& t) {
   for (int k : kNamedOnly) name_text(k);
 }
 
-// The treasure objects (bowls, cups, helms ...) and the parchments lying in
-// a scene: rows of their own among the scenery and the figure variants,
+// The treasure objects (bowls, cups, helms ...), the parchments and the few
+// magic items the catalogue puts there lying in a scene: rows of their own
+// among the scenery and the figure variants,
 // still pictures named after the kind ("OBJ151"), taken by a click.
 void put_lying_items(std::array<ThingKindRecord, TTYPE_ROWS>& t) {
   static constexpr int16_t kTreasure[] = {151, 152, 154, 157, 159, 160, 161, 162, 166};
-  static constexpr int16_t kMagic[] = {164, 165};
+  static constexpr int16_t kMagic[] = {164, 165, 581, 582};  // a potion, a scroll, two ioun stones
   static constexpr int16_t kParchments[] = {561, 562, 563, 564, 565};
   char name[8];
   auto item = [&](int k, uint8_t b) {

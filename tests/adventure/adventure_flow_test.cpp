@@ -296,7 +296,7 @@ TEST_F(AdventureFlowTest, TheQuestItemTakenEndsTheLaunchedSitesOfferOrWinsTheSce
   AdventureLaunch = AdventureLaunchRecord{};
   EXPECT_EQ(flow.AdventureSiteRealm(), -2) << "no site launched";
   flow.QuestItemTaken();  // nothing launched: no site changes
-  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_NE(AdventureSiteTable[s].state, -1) << s;
+  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_NE(+AdventureSiteTable[s].state, -1) << s;
 
   for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 1;
   ASSERT_TRUE(adventure::RequestSiteScene(0, 3, 12, 2, 7));
@@ -306,11 +306,11 @@ TEST_F(AdventureFlowTest, TheQuestItemTakenEndsTheLaunchedSitesOfferOrWinsTheSce
   adventure::ScenarioWon = 0;
   flow.QuestItemTaken();
   EXPECT_EQ(adventure::ScenarioWon, 1);
-  EXPECT_EQ(AdventureSiteTable[3].state, 1) << "a scenario leaves the sites alone";
+  EXPECT_EQ(+AdventureSiteTable[3].state, 1) << "a scenario leaves the sites alone";
   adventure::ScenarioWon = 0;
   iGameType = 0;
   flow.QuestItemTaken();
-  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_EQ(AdventureSiteTable[s].state, s == 3 ? -1 : 1) << s;
+  for (int s = 0; s < SITE_COUNT; ++s) EXPECT_EQ(+AdventureSiteTable[s].state, s == 3 ? -1 : 1) << s;
   EXPECT_EQ(adventure::ScenarioWon, 0);
   iGameType = game_type;
   AdventureLaunch = AdventureLaunchRecord{};

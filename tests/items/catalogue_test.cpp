@@ -181,13 +181,13 @@ TEST(ItemCatalogue, RealmSpellRowsAndTheirNumbers) {
 // plant or figure row and named for itself (an item row, or the plain
 // object row "OBJnnn" of its own kind), not on a scenery row like a crate.
 // The generic thing (286) and the creature rows the quest tokens share
-// (566 and above) are rows of their own kind.
+// (566-572, the guardians) are rows of their own kind.
 TEST(ItemCatalogue, EveryObjectAndMagicItemLiesOnAnItemRowOfItsOwn) {
   for (int r = 1; r < ITEM_ROWS; ++r) {
     const int cls = CatalogueRowClass(r);
     if (cls != ITEM_OBJECT && cls != ITEM_MAGIC) continue;
     const int kind = ItemCatalogue[r].thingKind;
-    if (kind < 0 || kind >= TTYPE_ROWS || kind == 286 || (kind >= 566 && kind < 668)) continue;
+    if (kind < 0 || kind >= TTYPE_ROWS || kind == 286 || (kind >= 566 && kind <= 572)) continue;
     const ThingKindRecord& k = TTypes[kind];
     const std::string at = "row " + std::to_string(r) + " kind " + std::to_string(kind) + " " + k.name;
     EXPECT_NE(k.flagD & KD_LARGE, 0) << at;
