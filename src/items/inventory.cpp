@@ -4,7 +4,9 @@
 
 #include "engine3d/geometry.h"
 #include "engine3d/things.h"
+#include "gamestate/charstore.h"
 #include "platform/mem.h"
+#include "platform/services/adventures.h"
 #include "platform/services/net_session.h"
 #include "platform/strtable.h"
 #include "ui/popups.h"
@@ -499,8 +501,14 @@ uint32_t UseItemAtCursor(InventoryCursor& c) {
   Inventory* inv = c.inventory;
   if (!ItemsDomainScreenUp() && !ItemsFieldBattleRunning()) {
     // In an adventure the use goes to the member's combat action through
-    // the use slot; without a party nobody stands in the scene.
-    return ITEM_REFUSED;
+    // the use slot; a character with no avatar in the scene uses nothing.
+    const CharacterAccess& a = GetCharacterAccess();
+    const uint8_t* r = a.record ? a.record(inv->owner()) : nullptr;
+    const int avatar = r ? static_cast<int16_t>(r[charrec::AVATAR] | (r[charrec::AVATAR + 1] << 8)) : -1;
+    if (avatar == -1) return ITEM_REFUSED;
+    inv->set_slot(USE_SLOT, c.current);
+    adventures().UseMemberQuickSlot(avatar, USE_SLOT);
+    return ITEM_DONE;
   }
   const uint32_t status = SendItemMessage(inv, it->row, ITEM_USE);
   if (status != ITEM_DONE) return status;

@@ -171,6 +171,11 @@ class AdventureService {
   // (without adventures nothing opens).
   virtual int PartyCarriesThing(int kind) { return 0; }
   virtual void ShowNotePanel(int text) {}
+  // ---- items: the inventory screen's use in an adventure ----
+  // The member of that avatar takes the item in its quick slot n (6: the
+  // use slot the inventory screen fills) as its combat action, as a quick
+  // slot key would; without the combat mode nothing happens.
+  virtual void UseMemberQuickSlot(int avatar, int slot) {}
 };
 
 class NullAdventures : public AdventureService {
