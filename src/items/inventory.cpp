@@ -4,6 +4,7 @@
 
 #include "engine3d/geometry.h"
 #include "engine3d/things.h"
+#include "gamestate/charstore.h"
 #include "platform/mem.h"
 #include "platform/services/adventures.h"
 #include "platform/services/net_session.h"

@@ -12,6 +12,7 @@
 
 #include "items/inventory.h"
 #include "items/inventory_io.h"
+#include "platform/services/adventures.h"
 #include "platform/services/net_session.h"
 
 namespace {
@@ -582,3 +583,54 @@ TEST_F(Items, MessagesGoOutBeforeTheChangeAndReceiversDoNotEcho) {
 }
 
 }  // namespace
+
+namespace {
+// The combat mode as the inventory screen's use reaches it.
+struct MemberSlots : NullAdventures {
+  std::vector<std::pair<int, int>> used;  // (avatar, slot)
+  void UseMemberQuickSlot(int avatar, int slot) override { used.push_back({avatar, slot}); }
+};
+uint8_t g_user[173];
+uint8_t* user_record(int handle) { return handle == 0x40 ? g_user : nullptr; }
+}  // namespace
+
+// Used from the inventory screen in an adventure, an item becomes the
+// member's combat action through the use slot (nothing is sent or spent
+// here); a character without an avatar in the scene uses nothing; on the
+// realm map the handler is asked at once.
+TEST_F(Items, UseFromTheScreenInAnAdventureGoesThroughTheUseSlot) {
+  MemberSlots combat;
+  AdventureService* before = set_adventures(&combat);
+  CharacterAccess access;
+  access.record = user_record;
+  SetCharacterAccess(access);
+  Inventory* a = &inv_[0];
+  a->set_slot(USE_SLOT, -1);  // InitInventory leaves the use slot as the record held it
+  AddItem(a, 56, 2, 0);       // two potions
+  g_sent.clear();
+  auto use = [&] {
+    InventoryCursor c = StartCursor(a);
+    return UseItemAtCursor(c);
+  };
+  // Not in the scene: avatar -1.
+  g_user[107] = g_user[108] = 0xFF;
+  EXPECT_EQ(use(), ITEM_REFUSED);
+  EXPECT_TRUE(combat.used.empty());
+  EXPECT_EQ(GetQuickSlot(a, USE_SLOT), -1);
+  // In the scene as avatar 12.
+  g_user[107] = 12;
+  g_user[108] = 0;
+  EXPECT_EQ(use(), ITEM_DONE);
+  EXPECT_EQ(combat.used, (std::vector<std::pair<int, int>>{{12, USE_SLOT}}));
+  EXPECT_EQ(GetQuickSlot(a, USE_SLOT), IndexOf(a, 56));
+  EXPECT_TRUE(g_sent.empty());
+  EXPECT_EQ(List(a), (std::vector<std::pair<int, int>>{{56, 2}}));
+  // On the realm map the potion's handler answers and a unit is spent.
+  ItemsDomainScreenUp = [] { return 1; };
+  EXPECT_EQ(use(), ITEM_DONE);
+  ItemsDomainScreenUp = [] { return 0; };
+  EXPECT_EQ(g_sent, (std::vector<Sent>{{0x40, 56, ITEM_USE}}));
+  EXPECT_EQ(List(a), (std::vector<std::pair<int, int>>{{56, 1}}));
+  EXPECT_EQ(combat.used.size(), 1u);
+  set_adventures(before);
+}
