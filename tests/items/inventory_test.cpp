@@ -588,7 +588,12 @@ namespace {
 // The combat mode as the inventory screen's use reaches it.
 struct MemberSlots : NullAdventures {
   std::vector<std::pair<int, int>> used;  // (avatar, slot)
-  void UseMemberQuickSlot(int avatar, int slot) override { used.push_back({avatar, slot}); }
+  int avatar = -1;  // the owner's avatar in the scene
+  int CharacterAvatar(int) override { return avatar; }
+  bool UseMemberQuickSlot(int avatar_handle, int slot) override {
+    used.push_back({avatar_handle, slot});
+    return true;
+  }
 };
 uint8_t g_user[173];
 uint8_t* user_record(int handle) { return handle == 0x40 ? g_user : nullptr; }
@@ -614,12 +619,14 @@ TEST_F(Items, UseFromTheScreenInAnAdventureGoesThroughTheUseSlot) {
   };
   // Not in the scene: avatar -1.
   g_user[107] = g_user[108] = 0xFF;
+  combat.avatar = -1;
   EXPECT_EQ(use(), ITEM_REFUSED);
   EXPECT_TRUE(combat.used.empty());
   EXPECT_EQ(GetQuickSlot(a, USE_SLOT), -1);
   // In the scene as avatar 12.
   g_user[107] = 12;
   g_user[108] = 0;
+  combat.avatar = 12;
   EXPECT_EQ(use(), ITEM_DONE);
   EXPECT_EQ(combat.used, (std::vector<std::pair<int, int>>{{12, USE_SLOT}}));
   EXPECT_EQ(GetQuickSlot(a, USE_SLOT), IndexOf(a, 56));
