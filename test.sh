@@ -21,6 +21,14 @@ if echo "$render_out" | grep -q 'ERROR OCCURRED' || ! echo "$render_out" | grep 
   exit 1
 fi
 
+# A field battle's frame time: the same gate.
+battle_out=$(build/bin/bench_battle 2>&1) || true
+echo "$battle_out" | grep -E '^BM_|ERROR'
+if echo "$battle_out" | grep -q 'ERROR OCCURRED' || ! echo "$battle_out" | grep -q 'p95_ms='; then
+  echo "battle benchmark: frame time over the tick, or no figures" >&2
+  exit 1
+fi
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 600)

@@ -377,6 +377,8 @@ TEST_F(Commands, AUnitInRowZeroIsWithdrawnToTheReserves) {
   EXPECT_EQ(BattlePanelMode, 0);
   EXPECT_EQ(fBattlePaused, 0);
   EXPECT_EQ(GetItemFlags(MENU_BATTLE_PANEL, 109) & MF_PRESSED, 0);
+  EXPECT_NE(GetItemFlags(MENU_BATTLE_PANEL, 100) & MF_PRESSED, 0);  // the reserves page's button
+  EXPECT_FALSE(AnyGridMark(MARK_MOVE));
 }
 
 TEST_F(Commands, ReadinessCuesShareOneFlag) {

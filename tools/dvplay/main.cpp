@@ -26,7 +26,9 @@
 // destroyed or merged, then "battle won|lost frames F home S/F enemy S/F hash
 // X"; status 1 at --frames N (20000). --check: each frame, every battle unit
 // stands in at most one cell or reserve slot of its side, with a strength
-// within its full strength.
+// within its full strength. --timing: at the end, "timing frames N median M
+// ms p95 P ms" over the wall time of the battle's frames (the whole frame
+// tick with the 640 x 480 view), also at the frame limit.
 // --battle --scenario N: the battle-scenario mode's screen opened, scenario
 // N chosen and its scored battle fought (both armies, terrain, variant, speed
 // and difficulty from "btlscn.dat"); after the lines above it prints
@@ -46,6 +48,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +119,7 @@ struct Options {
   std::string save;
   bool battle = false;
   bool idle = false;
+  bool timing = false;
   std::string armies = "4,4,1,2:4,1,2,2";
   char terrain = 'p';
   int variant = 0;
@@ -133,7 +137,7 @@ struct Options {
                "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
                "              [--net host --players N | --net join] [--port P]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
-               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE]\n"
+               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing]\n"
                "       dvplay INSTALLDIR --battle --scenario N [--frames N] [--idle] [--seed N] [--check]\n");
   std::exit(2);
 }
@@ -165,6 +169,8 @@ Options parse(int argc, char** argv) {
       o.still = true;
     else if (a == "--battle")
       o.battle = true;
+    else if (a == "--timing")
+      o.timing = true;
     else if (a == "--idle")
       o.idle = true;
     else if (a == "--armies")
@@ -687,8 +693,20 @@ int run_battle_loop(const Options& o, bool queued) {
   Sum home_sum, enemy_sum;
   std::string why;
   long frame = 0;
+  std::vector<double> frame_ms;
+  auto report_timing = [&] {
+    if (!o.timing) return;
+    std::sort(frame_ms.begin(), frame_ms.end());
+    auto at = [&](double q) {
+      return frame_ms.empty() ? 0.0 : frame_ms[std::min(frame_ms.size() - 1, size_t(q * (frame_ms.size() - 1) + 0.5))];
+    };
+    std::printf("timing frames %zu median %.3f ms p95 %.3f ms\n", frame_ms.size(), at(0.5), at(0.95));
+  };
   for (; frame < o.frames && !fQuitting; ++frame) {
+    const auto t0 = std::chrono::steady_clock::now();
     FrameTick();
+    if (fBattleActive && o.timing)
+      frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     if (fBattleActive) started = true;
     if (!started) continue;
     if (o.check && !check_battle(&why)) {
@@ -711,6 +729,7 @@ int run_battle_loop(const Options& o, bool queued) {
     if (ended && hScene < 0 && fDomainScreen) break;
     if (fBattleActive && !ended) autopilot(o.idle);
   }
+  report_timing();
   if (!ended || frame >= o.frames) {
     std::fprintf(stderr, "dvplay: the battle did not end in %ld frames%s\n", o.frames, started ? "" : " (it never started)");
     return 1;
