@@ -202,7 +202,7 @@ const Text kTexts[] = {
     {526, "Mountains"},
     {527, "Woods"},
     {528, "Swamp"},
-    {529, "Forget every victory and begin again with the first scenario?"},
+    {529, "Forget every victory and start again?"},
     {531, "Scenarios"},
     {546, "Army List"},
     {547, "Click a unit to select it. Remove Unit then takes it out of the army."},
