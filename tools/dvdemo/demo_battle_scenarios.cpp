@@ -5,7 +5,7 @@
 //                               lead both armies
 //   UI/BATLPICK.PCX             the mode's screen: marble with two army
 //                               columns, the picture frame and the list field
-//   ui/btlscn/btlscn1..3.pcx    each scenario's picture (320 x 192)
+//   UI/BTLSCN/BTLSCN1..3.PCX    each scenario's picture (320 x 192)
 //   UI/BTPBTN<c>A/B.PCX, UI/BTNBTN8B.PCX  the screen's buttons
 //   UI/PORTS_W/wd<stem>.PCX     war-card portraits of the troop kinds that
 //                               have none yet
@@ -296,7 +296,7 @@ DV_DEMO_STEP(130, "battle scenarios") {
   w.text("btlscn.dat", kScenarios);
   demo::write_canvas(w, "UI/BATLPICK.PCX", screen());
   for (int n = 1; n <= 3; ++n)
-    demo::write_canvas(w, "ui/btlscn/btlscn" + std::to_string(n) + ".pcx", scenario_picture(n));
+    demo::write_canvas(w, "UI/BTLSCN/BTLSCN" + std::to_string(n) + ".PCX", scenario_picture(n));
   static const struct {
     char letter;
     int w, h;
