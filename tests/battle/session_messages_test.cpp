@@ -14,6 +14,7 @@
 #include "battle_fixture.h"
 #include "platform/services/net_session.h"
 #include "platform/services/services.h"
+#include "platform/strtable.h"
 #include "gamestate/domain_turn.h"
 
 namespace battletest {
@@ -86,6 +87,9 @@ class SessionMessages : public BattleField {
   BattleLink saved_;
   void SetUp() override {
     BattleField::SetUp();
+    // The battle's ends name their texts: this installation's own table.
+    copy_from_demo({"strdat.dat"});
+    dv::reset_string_table();
     saved_ = battle_link;
     battle_link = BattleLink{};
     set_net_session(&opp);

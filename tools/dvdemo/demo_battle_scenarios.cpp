@@ -5,7 +5,7 @@
 //                               lead both armies
 //   UI/BATLPICK.PCX             the mode's screen: marble with two army
 //                               columns, the picture frame and the list field
-//   ui/btlscn/btlscn1..3.pcx    each scenario's picture (320 x 192)
+//   UI/BTLSCN/BTLSCN1..3.PCX    each scenario's picture (320 x 192)
 //   UI/BTPBTN<c>A/B.PCX, UI/BTNBTN8B.PCX  the screen's buttons
 //   UI/PORTS_W/wd<stem>.PCX     war-card portraits of the troop kinds that
 //                               have none yet
@@ -202,7 +202,7 @@ const Text kTexts[] = {
     {526, "Mountains"},
     {527, "Woods"},
     {528, "Swamp"},
-    {529, "Forget every victory and begin again with the first scenario?"},
+    {529, "Forget every victory and start again?"},
     {531, "Scenarios"},
     {546, "Army List"},
     {547, "Click a unit to select it. Remove Unit then takes it out of the army."},
@@ -296,7 +296,7 @@ DV_DEMO_STEP(130, "battle scenarios") {
   w.text("btlscn.dat", kScenarios);
   demo::write_canvas(w, "UI/BATLPICK.PCX", screen());
   for (int n = 1; n <= 3; ++n)
-    demo::write_canvas(w, "ui/btlscn/btlscn" + std::to_string(n) + ".pcx", scenario_picture(n));
+    demo::write_canvas(w, "UI/BTLSCN/BTLSCN" + std::to_string(n) + ".PCX", scenario_picture(n));
   static const struct {
     char letter;
     int w, h;
