@@ -53,7 +53,7 @@ void open_lobby(bool host) {
     SetItemHandler(m, 3, lobby_start, 0, 0);
     SetItemPressed(m, 3, 0);
   }
-  OpenMenu(m);
+  open_menu(m);
 }
 
 void close_lobby() {
@@ -287,7 +287,7 @@ intptr_t OpenJoinWaitPanel(intptr_t, intptr_t) {
   SetItemText(MENU_DIALOG1, 2, 27, COLOUR_OTHER);
   SetItemHandler(MENU_DIALOG1, 2, join_wait_cancel, 0, 'C');
   SetItemPressed(MENU_DIALOG1, 2, 0);
-  OpenMenu(MENU_DIALOG1);
+  open_menu(MENU_DIALOG1);
   return 0;
 }
 
@@ -327,7 +327,7 @@ void OpenGameSetup() {
   st().setup_time_limit = st().time_limit;
   layout_setup();
   for (int id : {1, 3, 7, 10}) colour_group(group_of(id));
-  OpenMenu(MENU_GAME_SETUP);
+  open_menu(MENU_GAME_SETUP);
 }
 
 bool InitPost2() {
