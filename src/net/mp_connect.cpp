@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
@@ -372,7 +373,9 @@ bool open_in_browser(const std::string& address) {
     LogLineF("Web page: xdg-open could not be started for %s", address.c_str());
     return false;
   }
-  // xdg-open hands the address on and ends; it is not waited for here.
+  // xdg-open hands the address on and ends; a thread of its own collects
+  // it, so that the game goes on at once and leaves no zombie behind.
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
   LogLineF("Web page: %s", address.c_str());
   return true;
 }
