@@ -22,6 +22,7 @@
 #include "net/multiplayer.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
@@ -351,8 +352,10 @@ bool InitPost2() {
     mp.CheckSync(5, true, false);
     bool ok = mp.IsMultiPlayerGame();
     if (ok && mp.IsMaster()) {
+      const std::string copy = dv::game_path(NETWORK_GAME_COPY);
+      ok = !copy.empty();
       for (int s = 0; s < MAX_SLOTS && ok; ++s)
-        if (mp.Transport().Slot(s).id != NO_PLAYER_ID) ok = mp.SendFileToSlot(NETWORK_GAME_COPY, s) != 0;
+        if (mp.Transport().Slot(s).id != NO_PLAYER_ID) ok = mp.SendFileToSlot(copy, s) != 0;
     } else if (ok) {
       LogLineF("Start Receive File (lMasterId = %d)", static_cast<int>(mp.MasterId()));
       sound().play(8200, 0, -3);
