@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
@@ -45,6 +46,14 @@ const char* text(int id) {
 
 void close_if_open(int menu) {
   if (IsMenuOpen(menu)) CloseMenu(menu);
+}
+
+void open_menu(int menu) {
+  if (IsMenuOpen(menu)) {
+    if (MenuClosingMark(menu) == 0) return;
+    CloseMenu(menu);
+  }
+  OpenMenu(menu);
 }
 
 void put_item(int menu, int index, const MenuItem& it) {
@@ -291,7 +300,7 @@ void open_connection_menu() {
   // The online service is not offered: the menu opens on the network.
   st().connection_choice = 1;
   layout_connection_menu();
-  OpenMenu(MENU_CONNECTION);
+  open_menu(MENU_CONNECTION);
 }
 
 // The game under way ends before the connection menu opens.
@@ -364,7 +373,9 @@ bool open_in_browser(const std::string& address) {
     LogLineF("Web page: xdg-open could not be started for %s", address.c_str());
     return false;
   }
-  // xdg-open hands the address on and ends; it is not waited for here.
+  // xdg-open hands the address on and ends; a thread of its own collects
+  // it, so that the game goes on at once and leaves no zombie behind.
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
   LogLineF("Web page: %s", address.c_str());
   return true;
 }
@@ -379,7 +390,7 @@ void open_web_page() {
   SetItemPressed(MENU_DIALOG1, 2, 0);
   st().web_deadline = host::backend().tick_count() + WEB_LINK_MS;
   if (st().web_deadline == 0) st().web_deadline = 1;
-  OpenMenu(MENU_DIALOG1);
+  open_menu(MENU_DIALOG1);
 }
 
 // ---- menu 62 ----
@@ -445,7 +456,7 @@ intptr_t name_join(intptr_t id_word, intptr_t) {
   MenuItem* f = find_item(MENU_SESSION_LIST, 0);
   if (f) f->handler = PaintSessionList;
   layout_session_list();
-  OpenMenu(MENU_SESSION_LIST);
+  open_menu(MENU_SESSION_LIST);
   st().list_state = 1;
   return 0;
 }
@@ -463,7 +474,7 @@ intptr_t name_back(intptr_t id_word, intptr_t esc) {
   if (!esc) flash(MENU_PLAYER_NAME, static_cast<int>(id_word & 0xFFFF));
   CloseMenu(MENU_PLAYER_NAME);
   layout_connection_menu();
-  OpenMenu(MENU_CONNECTION);
+  open_menu(MENU_CONNECTION);
   return 0;
 }
 
@@ -637,7 +648,7 @@ void OpenPlayerNameMenu() {
   grey_name_buttons(MENU_PLAYER_NAME, 10, 11);
   clear_keys();
   iLastChar = 0;
-  OpenMenu(MENU_PLAYER_NAME);
+  open_menu(MENU_PLAYER_NAME);
 }
 
 void OpenHostMenu() {
@@ -653,7 +664,7 @@ void OpenHostMenu() {
   grey_name_buttons(MENU_HOST_SESSION, 11, 11);
   clear_keys();
   iLastChar = 0;
-  OpenMenu(MENU_HOST_SESSION);
+  open_menu(MENU_HOST_SESSION);
 }
 
 // ---- the entry and the confirmation ----
@@ -673,7 +684,7 @@ intptr_t OpenMultiPlayerMenu(intptr_t, intptr_t) {
     SetItemPressed(MENU_DIALOG2, 2, 0);
     SetItemPressed(MENU_DIALOG2, 3, 0);
     set_frame_paint(MENU_DIALOG2, nullptr);
-    OpenMenu(MENU_DIALOG2);
+    open_menu(MENU_DIALOG2);
     return 0;
   }
   st().ended_game = false;
@@ -691,7 +702,7 @@ intptr_t MultiPlayerMenuConfirm(intptr_t id_word, intptr_t) {
       CloseMenu(MENU_CONNECTION);
       if (!mp.InitPre(1)) {
         layout_connection_menu();
-        OpenMenu(MENU_CONNECTION);
+        open_menu(MENU_CONNECTION);
       }
       break;
     case 1:

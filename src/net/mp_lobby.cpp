@@ -22,6 +22,7 @@
 #include "net/multiplayer.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
@@ -53,7 +54,7 @@ void open_lobby(bool host) {
     SetItemHandler(m, 3, lobby_start, 0, 0);
     SetItemPressed(m, 3, 0);
   }
-  OpenMenu(m);
+  open_menu(m);
 }
 
 void close_lobby() {
@@ -287,7 +288,7 @@ intptr_t OpenJoinWaitPanel(intptr_t, intptr_t) {
   SetItemText(MENU_DIALOG1, 2, 27, COLOUR_OTHER);
   SetItemHandler(MENU_DIALOG1, 2, join_wait_cancel, 0, 'C');
   SetItemPressed(MENU_DIALOG1, 2, 0);
-  OpenMenu(MENU_DIALOG1);
+  open_menu(MENU_DIALOG1);
   return 0;
 }
 
@@ -327,7 +328,7 @@ void OpenGameSetup() {
   st().setup_time_limit = st().time_limit;
   layout_setup();
   for (int id : {1, 3, 7, 10}) colour_group(group_of(id));
-  OpenMenu(MENU_GAME_SETUP);
+  open_menu(MENU_GAME_SETUP);
 }
 
 bool InitPost2() {
@@ -351,8 +352,10 @@ bool InitPost2() {
     mp.CheckSync(5, true, false);
     bool ok = mp.IsMultiPlayerGame();
     if (ok && mp.IsMaster()) {
+      const std::string copy = dv::game_path(NETWORK_GAME_COPY);
+      ok = !copy.empty();
       for (int s = 0; s < MAX_SLOTS && ok; ++s)
-        if (mp.Transport().Slot(s).id != NO_PLAYER_ID) ok = mp.SendFileToSlot(NETWORK_GAME_COPY, s) != 0;
+        if (mp.Transport().Slot(s).id != NO_PLAYER_ID) ok = mp.SendFileToSlot(copy, s) != 0;
     } else if (ok) {
       LogLineF("Start Receive File (lMasterId = %d)", static_cast<int>(mp.MasterId()));
       sound().play(8200, 0, -3);

@@ -258,7 +258,7 @@ void ShowPlayerRoster() {
   set_frame_paint(m, PaintPlayerRoster);
   for (int i = 1; i <= 7; ++i)
     put_item(m, i, text_item(i, 30, 100 + 16 * (i - 1), 440, 15, -1, 77, nullptr, 0, 0));
-  if (!IsMenuOpen(m)) OpenMenu(m);
+  open_menu(m);
 }
 
 intptr_t PaintPlayerRoster(intptr_t, intptr_t) {
@@ -299,7 +299,7 @@ void OpenRequestPanel() {
   SetItemHandler(MENU_DIALOG2, 3, request_answer, 0, 'N');
   SetItemPressed(MENU_DIALOG2, 2, 0);
   SetItemPressed(MENU_DIALOG2, 3, 0);
-  OpenMenu(MENU_DIALOG2);
+  open_menu(MENU_DIALOG2);
 }
 
 intptr_t PaintRequestPanel(intptr_t, intptr_t) {
@@ -343,7 +343,7 @@ void OpenLeaveGamePanel(bool then_load) {
   SetItemHandler(MENU_DIALOG2, 3, leave_answer, 0, 'N');
   SetItemPressed(MENU_DIALOG2, 2, 0);
   SetItemPressed(MENU_DIALOG2, 3, 0);
-  OpenMenu(MENU_DIALOG2);
+  open_menu(MENU_DIALOG2);
 }
 
 void ShowGameEndedNotice() {
@@ -354,7 +354,7 @@ void ShowGameEndedNotice() {
   SetItemText(MENU_DIALOG1, 2, 25, COLOUR_OTHER);
   SetItemHandler(MENU_DIALOG1, 2, ended_ok, 0, 'O');
   SetItemPressed(MENU_DIALOG1, 2, 0);
-  OpenMenu(MENU_DIALOG1);
+  open_menu(MENU_DIALOG1);
 }
 
 // ---- the hook-up ----

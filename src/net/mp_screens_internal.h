@@ -14,6 +14,9 @@ constexpr int VK_ESCAPE = 0x1B;
 
 const char* text(int id);
 void close_if_open(int menu);
+// Opens a menu; one still running its close animation is closed at once
+// first (a dialog closed and opened again in one frame).
+void open_menu(int menu);
 // Writes item `index` of the menu (when the menu has that many).
 void put_item(int menu, int index, const MenuItem& it);
 MenuItem text_item(int id, int x, int y, int w, int h, int text_id, int colour, RegionHandler handler, intptr_t data,

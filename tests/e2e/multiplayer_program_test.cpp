@@ -54,9 +54,13 @@ std::string typed(int tick, const std::string& s) {
   return out;
 }
 
-// Both machines: M, "Local network", its OK, then "This machine".
+// Both machines: M (pressed again until the main panel, which a slow start
+// may open late, takes it; the menus above it ignore it), "Local network",
+// its OK, then "This machine".
 std::string to_name_screen() {
-  return key(20, "0x4D") + click(40, 225, 174) + click(50, 361, 224) + click(70, 273, 204);
+  std::string out;
+  for (int t = 20; t <= 140; t += 20) out += key(t, "0x4D");
+  return out + click(170, 225, 174) + click(180, 361, 224) + click(200, 273, 204);
 }
 
 // A reviewed crop of a dumped frame: tests/e2e/golden/mp_NAME.pcx
@@ -114,26 +118,27 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // The host: the name screen's Host, two players, Open; the set-up opens
   // once the joiner is in, and its Done starts the game; the first pick is
   // chosen; after the report F3, a line and Enter.
-  const std::string host = to_name_screen() + click(80, 404, 256) + click(100, 232, 204) + click(110, 404, 256) +
-                           click(470, 320, 340) + click(560, 132, 320) + through_report(700) + key(860, "0x72") +
-                           typed(900, "Well met") + std::to_string(910) + " char 13\n" + key(910, "0x0D") +
-                           "1100 close\n";
-  // The joiner: Join, the first session listed, Done; the wait; then its
-  // realm on the map and Choose.
+  const std::string host = to_name_screen() + click(210, 404, 256) + click(230, 232, 204) + click(240, 404, 256) +
+                           click(600, 320, 340) + click(700, 132, 320) + through_report(900) + key(1060, "0x72") +
+                           typed(1100, "Well met") + std::to_string(1110) + " char 13\n" + key(1110, "0x0D") +
+                           "1300 close\n";
+  // The joiner: a name of its own, Join, the first session listed, Done;
+  // the wait; then its realm on the map and Choose.
   std::string rename;
-  for (int k = 0; k < 10; ++k) rename += std::to_string(80 + k) + " char 8\n";
-  rename += typed(100, "Brenna");
-  const std::string joiner = to_name_screen() + rename + click(250, 320, 256) + click(320, 273, 183) + click(335, 404, 256) +
-                             click(560, px, py) + click(620, 132, 320) + through_report(700) + "1100 close\n";
+  for (int k = 0; k < 10; ++k) rename += std::to_string(210 + k) + " char 8\n";
+  rename += typed(225, "Brenna");
+  const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + click(450, 273, 183) +
+                             click(465, 404, 256) + click(700, px, py) + click(800, 132, 320) + through_report(900) +
+                             "1300 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) +
-                          " DV_SCRIPT=script.txt timeout 200 " + testkit::bin("draventhal") + " --headless X";
+                          " DV_SCRIPT=script.txt timeout 240 " + testkit::bin("draventhal") + " --headless X";
   const std::string cmd =
-      "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=45:connect.pcx,76:name.pcx,105:host.pcx,150:lobby.pcx," +
-      "460:setup.pcx,550:choice.pcx,566:roster.pcx,690:report.pcx,890:chat.pcx,950:sent.pcx " + env +
-      " > out.txt 2>&1; echo $? > status) & (cd j && DV_SEED=2 DV_DUMP=310:list.pcx,420:wait.pcx,550:choice.pcx," +
-      "690:report.pcx,850:before.pcx,1050:after.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
+      "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=175:connect.pcx,205:name.pcx,225:host.pcx,300:lobby.pcx," +
+      "590:setup.pcx,690:choice.pcx,740:roster.pcx,890:report.pcx,1090:chat.pcx,1150:sent.pcx " + env +
+      " > out.txt 2>&1; echo $? > status) & (cd j && DV_SEED=2 DV_DUMP=440:list.pcx,560:wait.pcx,690:choice.pcx," +
+      "890:report.pcx,1050:before.pcx,1250:after.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {
     const std::string d = dir + "/" + who;
@@ -209,15 +214,15 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
 TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
   const std::string dir = testkit::fresh_demo("dvmpscreens");
   ::setenv("DV_NET_PORT", std::to_string(base_port()).c_str(), 1);
-  const std::string script = to_name_screen() + click(80, 320, 256) +  // Join: the search
-                             click(110, 236, 256) +                    // Back
-                             click(130, 404, 256) +                    // Host
-                             click(150, 404, 256) +                    // Open: the lobby
-                             click(180, 220, 210) +                    // its Cancel
-                             "220 close\n";
+  const std::string script = to_name_screen() + click(210, 320, 256) +  // Join: the search
+                             click(240, 236, 256) +                     // Back
+                             click(260, 404, 256) +                     // Host
+                             click(280, 404, 256) +                     // Open: the lobby
+                             click(310, 220, 210) +                     // its Cancel
+                             "350 close\n";
   std::string out;
-  ASSERT_EQ(testkit::play_script(dir, script, "35:connect.pcx,60:name.pcx,100:list.pcx,140:host.pcx,170:lobby.pcx,"
-                                              "200:after.pcx",
+  ASSERT_EQ(testkit::play_script(dir, script, "165:connect.pcx,190:name.pcx,230:list.pcx,270:host.pcx,300:lobby.pcx,"
+                                              "330:after.pcx",
                                  &out),
             0)
       << out;

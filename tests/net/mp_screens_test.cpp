@@ -268,6 +268,24 @@ TEST_F(MpScreens, TheHostsStartStaysGreyWhileAloneAndTheLobbyCountsTheOpenPlaces
   EXPECT_TRUE(shown(MENU_GAME_SETUP));
 }
 
+TEST_F(MpScreens, AJoinersLobbyGivesWayToTheWaitPanelAndTheMastersLeavingToTheNotice) {
+  // The session is complete (two of two): the joiner's lobby on dialog 4
+  // closes and the join wait opens on the same dialog in that frame.
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  OpenJoinLobby();
+  ASSERT_TRUE(shown(MENU_DIALOG1));
+  PaintLobby(MENU_DIALOG1 << 16, 0);
+  ASSERT_TRUE(shown(MENU_DIALOG1));
+  EXPECT_EQ(find_item(MENU_DIALOG1, 0)->handler, PaintJoinWait);
+  PaintJoinWait(MENU_DIALOG1 << 16, 0);
+  EXPECT_TRUE(shown(MENU_DIALOG1));
+  // The game ends before the start: the notice takes the dialog over.
+  mp.Finalize(0);
+  ASSERT_TRUE(shown(MENU_DIALOG1));
+  EXPECT_NE(find_item(MENU_DIALOG1, 0)->handler, PaintJoinWait);
+}
+
 TEST_F(MpScreens, TheSetUpOffersTheTimeLimitConfirmedLastAndCancelKeepsIt) {
   host_with(1, 2);
   theMultiPlayer().StartSession();
