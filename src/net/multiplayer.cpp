@@ -13,7 +13,9 @@
 #include "gamestate/records.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/units.h"
+#include "platform/app.h"
 #include "platform/bytes.h"
+#include "platform/display.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -1034,10 +1036,11 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
   if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return 0;
   LookForMessages(1);
   if (master_flag_) {
+    int shown = 99;
     for (;;) {
       LookForMessages(1);
       if (!IsMultiPlayerGame()) return 0;
-      int missing = 0;
+      int missing = 0, missing_realm = 0;
       const uint64_t now = transport_.Now();
       for (int s = 0; s < MAX_SLOTS; ++s) {
         const uint32_t id = transport_.Slot(s).id;
@@ -1053,9 +1056,16 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
           TellPlayerToLeave(id);
         }
         ++missing;
+        missing_realm = RealmOfPlayer(id) != NO_REALM ? RealmOfPlayer(id) : 0;
       }
+      // Who is awaited: the realm of the one missing, or the others.
+      if (panel && missing != shown && missing > 0) ShowSyncWait(missing == 1 ? missing_realm : 0, missing == 1 ? 1 : 0);
+      shown = missing;
       if (missing == 0) break;
-      if (!wait) return missing;
+      if (!wait) {
+        waited_realm_ = missing_realm;
+        return missing;
+      }
       if (!WaitStep(PollInterval())) return 0;
     }
     ClearSyncRow(n);
@@ -1082,6 +1092,11 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     return 0;
   }
   // Non-master: only the master's GO releases.
+  {
+    const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
+    waited_realm_ = RealmOfPlayer(master) != NO_REALM ? RealmOfPlayer(master) : 0;
+  }
+  if (panel) ShowSyncWait(0, 2);
   for (;;) {
     LookForMessages(1);
     if (!IsMultiPlayerGame()) return 0;
@@ -1101,6 +1116,16 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
   }
   if (fVerbose) LogLineF("CheckSync - End of sync %d -----------------", n);
   return 0;
+}
+
+void MultiPlayer::ShowSyncWait(int r, int d) {
+  if (on_sync_wait_shown) {
+    on_sync_wait_shown(r, d);
+    return;
+  }
+  if (!apply_to_game || !fDomainScreen) return;
+  DomainStatusLine(1, 3, r, d);
+  present_rect(0, 422, 409, 216, 21, 0);
 }
 
 void MultiPlayer::StartRandSeed() {

@@ -172,6 +172,8 @@ class MultiPlayer : public GenericMultiPlayer {
   const uint32_t* SharedSeeds() const { return seeds_; }
   // Completed sync points so far.
   uint64_t SyncsCompleted() const { return syncs_completed_; }
+  // The realm the last sync wait waited for (0: several or none).
+  int WaitedForRealm() const { return waited_realm_; }
 
   // ---- battle queue ----
   BattleMessageQueue& Battles() { return battles_; }
@@ -204,6 +206,10 @@ class MultiPlayer : public GenericMultiPlayer {
   // Told when a player leaves (name, realm or 35) and when the game ends.
   std::function<void(const char* name, int realm)> on_player_left;
   std::function<void()> on_game_ended;
+  // Told when a sync wait shows who is awaited (the status line's realm,
+  // 0 for the others, and its last word); the realm map's status line
+  // without it.
+  std::function<void(int realm, int d)> on_sync_wait_shown;
   // Whether received messages change the game state (tests of several
   // sessions in one process turn it off for all but one).
   bool apply_to_game = true;
@@ -235,6 +241,7 @@ class MultiPlayer : public GenericMultiPlayer {
   // when the player quit.
   bool WaitStep(uint32_t ms);
   void SyncCompleted(int n);
+  void ShowSyncWait(int realm, int d);
   // Gives every realm of a departed player to the computer.
   void ReleaseDeparted();
   void LearnDeparture(int slot);
@@ -282,6 +289,8 @@ class MultiPlayer : public GenericMultiPlayer {
   // master's GO completed while the wait was not looking (-1: none).
   int sync_waiting_ = -1;
   int go_taken_ = -1;
+  // The realm a sync wait waits for (0: several or none).
+  int waited_realm_ = 0;
   int in_poll_ = 0;
 };
 

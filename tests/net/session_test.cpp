@@ -166,6 +166,60 @@ TEST(Session, APointIsCompleteBeforeWhatAnyMachineSendsAfterItIsTaken) {
   }
 }
 
+// With its panel a sync wait shows who is awaited: on the master the realm
+// of the one player missing (or "the others" while several are), on the
+// others the master; without it nothing.
+TEST(Session, ASyncWaitWithItsPanelShowsWhoIsAwaited) {
+  Game g(2);
+  ASSERT_TRUE(g.Start());
+  g.Run([&](int k) { g.players[k]->DoMultiRealmStuff(2 + k, 1); });
+  std::vector<std::pair<int, int>> shown[3];
+  for (int k = 0; k < 3; ++k)
+    g.players[k]->on_sync_wait_shown = [&shown, k](int realm, int d) { shown[k].push_back({realm, d}); };
+  for (bool panel : {true, false}) {
+    SCOPED_TRACE(panel ? "panel" : "no panel");
+    for (auto& v : shown) v.clear();
+    g.Run([&](int k) {
+      MultiPlayer& p = *g.players[k];
+      if (k == 2) p.Transport().Sleep(3000);  // the late one
+      p.StartSync(4);
+      p.CheckSync(4, true, panel);
+    });
+    if (!panel) {
+      for (auto& v : shown) EXPECT_TRUE(v.empty());
+      continue;
+    }
+    // The master: "the others" while both are missing, then the late one's
+    // realm (4), each shown once.
+    ASSERT_FALSE(shown[0].empty());
+    EXPECT_EQ(shown[0].back(), std::make_pair(4, 1));
+    EXPECT_LE(shown[0].size(), 2u);
+    if (shown[0].size() == 2) {
+      EXPECT_EQ(shown[0][0], std::make_pair(0, 0));
+    }
+    for (int k = 1; k < 3; ++k) EXPECT_EQ(shown[k], (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_EQ(g.joiner(1).WaitedForRealm(), 2);  // the master's realm
+  }
+  // Looking without waiting, the master keeps the realm it waits for.
+  int missing = -1, waited = -1;
+  g.Run([&](int k) {
+    MultiPlayer& p = *g.players[k];
+    if (k == 0) {
+      p.StartSync(5);
+      p.Transport().Sleep(1000);
+      missing = p.CheckSync(5, false, true);
+      waited = p.WaitedForRealm();
+      p.CheckSync(5, true, true);
+    } else {
+      if (k == 2) p.Transport().Sleep(3000);
+      p.StartSync(5);
+      p.CheckSync(5, true, false);
+    }
+  });
+  EXPECT_EQ(missing, 1);
+  EXPECT_EQ(waited, 4);
+}
+
 TEST(Session, TwoJoinersRacingForOneRealmAgreeOnOneWinner) {
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
