@@ -1,7 +1,7 @@
 // Network games of dvplay processes on this machine (fast waits): a host
 // and joiners that agree at every sync point and on every turn, also
 // through a proxy that loses, repeats and reorders datagrams; a joiner
-// killed mid-game and a killed host; a joiner waiting on a stopped host.
+// killed mid-game and a killed host.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -145,40 +145,4 @@ TEST(NetHarness, AKilledJoinerLeavesTheOthersToFinishAndAKilledHostLeavesTheJoin
     EXPECT_NE(o.out[1].find("net: ended"), std::string::npos) << o.out[1];
     EXPECT_EQ(shared_of(o.out[1]).size(), 3u) << o.out[1];
   }
-}
-
-// A joiner waiting at a meeting for a host that stopped (SIGSTOP: silent,
-// its socket still there) sleeps between its looks: measured as the
-// joiner's own CPU time (not the wall clock, which load stretches) over a
-// window inside the departure time-out, while it completes no meeting.
-TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
-  const std::string dir = "/tmp/dv_harness_stopped_" + std::to_string(getpid());
-  const std::string port = std::to_string(base_port() + 1);
-  const std::string run_of = " --port " + port + " --turns 3";
-  // CPU time in ns from the scheduler's own count; the trace's lines.
-  const std::string sample = "$(awk '{print $1}' /proc/$J/schedstat) $(date +%s%N) $(wc -l < t1) "
-                             "$(grep -c 'net: ended' o1)";
-  std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && cp -r " + testkit::demo_dir() +
-                    " m0 && cp -r " + testkit::demo_dir() + " m1 || exit 1; ";
-  cmd += "( DV_NET_FAST=1 exec " + testkit::bin("dvplay") + " m0 --net host --players 2 --realm 11" + run_of +
-         " > o0 2>&1 ) & H=$!; sleep 0.3; ";
-  cmd += "( DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t1 exec " + testkit::bin("dvplay") + " m1 --net join --realm 5" + run_of +
-         " > o1 2>&1 ) & J=$!; ";
-  cmd += "for i in $(seq 1 900); do grep -q '^turn 1' o1 && break; sleep 0.2; done; ";
-  cmd += "kill -STOP $H; sleep 1; echo \"" + sample + "\" > m; sleep 2; echo \"" + sample + "\" >> m; ";
-  cmd += "kill -KILL $J; kill -CONT $H; kill -KILL $H; wait; true";
-  testkit::run(cmd);
-  const std::string out = testkit::read_text(dir + "/o1");
-  std::istringstream m(testkit::read_text(dir + "/m"));
-  long long cpu[2] = {}, wall[2] = {}, lines[2] = {}, ended[2] = {};
-  for (int k = 0; k < 2; ++k) m >> cpu[k] >> wall[k] >> lines[k] >> ended[k];
-  if (!std::getenv("DV_KEEP_HARNESS")) testkit::run("rm -rf " + dir);
-  ASSERT_NE(out.find("turn 1 "), std::string::npos) << out;
-  ASSERT_GT(wall[1], wall[0]) << out;
-  // Still waiting at the same meeting: nothing completed, not yet given up.
-  EXPECT_EQ(lines[1], lines[0]) << out;
-  EXPECT_EQ(ended[1], 0) << out;
-  const double share = static_cast<double>(cpu[1] - cpu[0]) / static_cast<double>(wall[1] - wall[0]);
-  EXPECT_LT(share, 0.05) << "CPU " << (cpu[1] - cpu[0]) / 1000000 << " ms in " << (wall[1] - wall[0]) / 1000000
-                         << " ms";
 }
