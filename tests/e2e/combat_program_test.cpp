@@ -6,9 +6,9 @@
 // the adventure and the realm map comes back. Then the same in turn-based
 // combat (option 4 off), where D is Go.
 //
-// The demo's sites hold only wandering monsters; this test makes the first
-// monster of each site's scene a hostile one (behaviour 2, side -2) a few
-// steps from the party's start, so that it attacks at once.
+// The site the demo game offers, the salt cave, holds a hostile ghost
+// (behaviour 2, side -2) a few steps from the party's start, which attacks
+// at once.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -31,9 +31,7 @@ const std::string kEndIt = "700 key 0x45\n701 keyup 0x45\n"
                            "900 close\n";
 
 bool hostile_monster_near_the_start(const std::string& dir) {
-  return testkit::run("cd " + dir +
-                      " && for f in scenes/*.scn; do "
-                      "sed -i 's/^574 100 820 0 0 13$/574 256 170 0 192 2 -2/' \"$f\"; done") == 0;
+  return testkit::run("grep -qx '574 256 170 0 192 2 -2' " + dir + "/scenes/saltcave.scn") == 0;
 }
 
 struct AvatarLine {
@@ -153,8 +151,9 @@ TEST(CombatProgram, TurnBasedTheRoundWaitsForGo) {
 
 // The fight fought out: X at 600 sets the leader fighting; blows land on
 // both sides (each loses hit points), the ghost falls (state 20, no hit
-// points) with the command bar still up; E, Y and the report's button give the realm map back.
-TEST(CombatProgram, BlowsLandAndTheMonsterFalls) {
+// points) and about 100 ticks later the combat kind ends (the camera is
+// back in the leader's eyes); E, Y and the report's button give the realm map back.
+TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
   const std::string dir = testkit::fresh_demo("dvcmbko");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
   ASSERT_TRUE(hostile_monster_near_the_start(dir));
@@ -183,7 +182,7 @@ TEST(CombatProgram, BlowsLandAndTheMonsterFalls) {
     return -1;
   };
   run_to(470, "start.txt", "");
-  const auto fallen = run_to(1400, "end.txt", "1160:during.pcx,1380:after.pcx");
+  const auto fallen = run_to(1400, "end.txt", "440:start.pcx,1160:during.pcx,1380:after.pcx");
   const std::string start = testkit::read_text(dir + "/start.txt"), end = testkit::read_text(dir + "/end.txt");
   int ghost = -1, leader = -1;
   for (const AvatarLine& a : fallen) {
@@ -197,16 +196,17 @@ TEST(CombatProgram, BlowsLandAndTheMonsterFalls) {
   EXPECT_EQ(hit_points(end, ghost), 0) << "the leader's blows felled the ghost\n" << end;
   for (const AvatarLine& a : fallen)
     if (a.slot == ghost) EXPECT_EQ(a.state, 20) << end;
-  // The command bar is up in the fight and gone once the combat kind ends.
-  const auto during = testkit::frame_pixels(dir + "/during.pcx"), after = testkit::frame_pixels(dir + "/after.pcx");
+  // At 1160 the fallen ghost is still seen by the combat camera; by 1380 the
+  // combat kind has ended and the view is the leader's own again, as at 440
+  // under the opening words (compared left of their dialog).
+  const auto start_view = testkit::frame_pixels(dir + "/start.pcx"),
+             during = testkit::frame_pixels(dir + "/during.pcx"), after = testkit::frame_pixels(dir + "/after.pcx");
+  ASSERT_EQ(start_view.size(), 640u * 480u);
   ASSERT_EQ(during.size(), 640u * 480u);
   ASSERT_EQ(after.size(), 640u * 480u);
-  auto bar = [](const std::vector<uint8_t>& f) {
-    int light = 0;
-    for (int x = 0; x < 640; ++x) light += f[469 * 640 + x] >= 150 && f[469 * 640 + x] <= 175;
-    return light;
-  };
-  EXPECT_GT(bar(during), 400) << "the command bar while the ghost falls";
+  EXPECT_GT(testkit::differing(during, after, 0, 0, 640, 400), 50000) << "the combat camera left";
+  EXPECT_GT(testkit::differing(start_view, during, 0, 0, 100, 400), 10000) << "the combat camera";
+  EXPECT_LT(testkit::differing(start_view, after, 0, 0, 100, 400), 2000) << "the leader's eyes again";
 
   // E, Y and the report's button: the realm map.
   std::string out;
