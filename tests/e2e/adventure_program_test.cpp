@@ -32,6 +32,13 @@ int64_t experience_of(int n) {
   return sum;
 }
 
+// The salt cave's ghost comes for the party at the threshold; the walks of
+// these tests are timed for a party that meets no fight, so their copy of
+// the demo sends the ghost back to wander the cavern.
+bool no_fight_at_the_threshold(const std::string& dir) {
+  return testkit::run("sed -i 's/^574 256 170 0 192 2 -2$/574 100 820 0 0 13/' " + dir + "/scenes/saltcave.scn") == 0;
+}
+
 }  // namespace
 
 // The quest won as a player wins it: through the hall and the ford into the
@@ -42,6 +49,7 @@ int64_t experience_of(int n) {
 TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
   const std::string dir = testkit::fresh_demo("dvadvwin");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(no_fight_at_the_threshold(dir));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   const int ruler = static_cast<int>(realm[home].regent());
@@ -110,6 +118,7 @@ TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
 TEST(AdventureProgram, TheAdventureIconLeadsIntoTheSiteAndBackToTheMap) {
   const std::string dir = testkit::fresh_demo("dvadv");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(no_fight_at_the_threshold(dir));
   const int turn = iTurn, home = HomeRealm;
   ASSERT_GE(home, 1);
   const int ruler = static_cast<int>(realm[home].regent());
@@ -240,6 +249,7 @@ TEST(AdventureProgram, TwoScenarioAdventuresInARow) {
 TEST(AdventureProgram, IInTheSiteOpensTheLeadersInventory) {
   const std::string dir = testkit::fresh_demo("dvadvinv");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(no_fight_at_the_threshold(dir));
   std::string out;
   ASSERT_EQ(testkit::play_script(dir,
                                  kToTheScene + "500 key 0x49\n501 keyup 0x49\n"  // I

@@ -6,9 +6,9 @@
 // the adventure and the realm map comes back. Then the same in turn-based
 // combat (option 4 off), where D is Go.
 //
-// The demo's sites hold only wandering monsters; this test makes the first
-// monster of each site's scene a hostile one (behaviour 2, side -2) a few
-// steps from the party's start, so that it attacks at once.
+// The site the demo game offers, the salt cave, holds a hostile ghost
+// (behaviour 2, side -2) a few steps from the party's start, which attacks
+// at once.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -31,9 +31,7 @@ const std::string kEndIt = "700 key 0x45\n701 keyup 0x45\n"
                            "900 close\n";
 
 bool hostile_monster_near_the_start(const std::string& dir) {
-  return testkit::run("cd " + dir +
-                      " && for f in scenes/*.scn; do "
-                      "sed -i 's/^574 100 820 0 0 13$/574 256 170 0 192 2 -2/' \"$f\"; done") == 0;
+  return testkit::run("grep -qx '574 256 170 0 192 2 -2' " + dir + "/scenes/saltcave.scn") == 0;
 }
 
 struct AvatarLine {
@@ -145,6 +143,85 @@ TEST(CombatProgram, TurnBasedTheRoundWaitsForGo) {
   EXPECT_GE(acting, 2) << testkit::read_text(dir + "/going.txt");
   ASSERT_EQ(testkit::play_script(dir, kToTheScene + kEndIt, "860:map.pcx", &out), 0) << out;
   EXPECT_EQ(testkit::frame_pixels(dir + "/map.pcx").size(), 640u * 480u);
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+// The fight fought out: X at 600 sets the leader fighting; blows land on
+// both sides (each loses hit points), the ghost falls (state 20, no hit
+// points) and about 100 ticks later the combat kind ends (the camera is
+// back in the leader's eyes); E, Y and the report's button give the realm map back.
+TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
+  const std::string dir = testkit::fresh_demo("dvcmbko");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(hostile_monster_near_the_start(dir));
+  const std::string fight = kToTheScene + "600 key 0x58\n601 keyup 0x58\n";
+  auto run_to = [&](int tick, const std::string& avatars, const std::string& dumps) {
+    std::string out;
+    testkit::write_file(dir + "/script.txt", fight + std::to_string(tick) + " close\n");
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=" + avatars +
+                               (dumps.empty() ? "" : " DV_DUMP=" + dumps) + " timeout 120 " +
+                               testkit::bin("draventhal") + " --headless X",
+                           &out),
+              0)
+        << out;
+    return avatars_of(testkit::read_text(dir + "/" + avatars));
+  };
+  auto hit_points = [](const std::string& text, int slot) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      int f[12];
+      if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                      &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]) == 12 &&
+          f[0] == slot)
+        return f[11];
+    }
+    return -1;
+  };
+  run_to(470, "start.txt", "");
+  const auto fallen = run_to(1400, "end.txt", "440:start.pcx,1160:during.pcx,1380:after.pcx");
+  const std::string start = testkit::read_text(dir + "/start.txt"), end = testkit::read_text(dir + "/end.txt");
+  int ghost = -1, leader = -1;
+  for (const AvatarLine& a : fallen) {
+    if (a.id == 574) ghost = a.slot;
+    if (a.type == 4) leader = a.slot;
+  }
+  ASSERT_GE(ghost, 0) << end;
+  ASSERT_GE(leader, 0) << end;
+  EXPECT_GT(hit_points(start, ghost), 0) << start;
+  EXPECT_LT(hit_points(end, leader), hit_points(start, leader)) << "the ghost's blows landed\n" << start << end;
+  EXPECT_EQ(hit_points(end, ghost), 0) << "the leader's blows felled the ghost\n" << end;
+  for (const AvatarLine& a : fallen)
+    if (a.slot == ghost) EXPECT_EQ(a.state, 20) << end;
+  // At 1160 the fallen ghost is still seen by the combat camera; by 1380 the
+  // combat kind has ended and the view is the leader's own again, as at 440
+  // under the opening words (compared left of their dialog).
+  const auto start_view = testkit::frame_pixels(dir + "/start.pcx"),
+             during = testkit::frame_pixels(dir + "/during.pcx"), after = testkit::frame_pixels(dir + "/after.pcx");
+  ASSERT_EQ(start_view.size(), 640u * 480u);
+  ASSERT_EQ(during.size(), 640u * 480u);
+  ASSERT_EQ(after.size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(during, after, 0, 0, 640, 400), 50000) << "the combat camera left";
+  EXPECT_GT(testkit::differing(start_view, during, 0, 0, 100, 400), 10000) << "the combat camera";
+  EXPECT_LT(testkit::differing(start_view, after, 0, 0, 100, 400), 2000) << "the leader's eyes again";
+
+  // E, Y and the report's button: the realm map.
+  std::string out;
+  ASSERT_EQ(testkit::play_script(dir,
+                                 fight + "1400 key 0x45\n1401 keyup 0x45\n1420 key 0x59\n1421 keyup 0x59\n"
+                                         "1500 key 0x44\n1501 keyup 0x44\n1600 close\n",
+                                 "1380:scene.pcx,1460:report.pcx,1560:map.pcx", &out),
+            0)
+      << out;
+  const auto scene = testkit::frame_pixels(dir + "/scene.pcx"), report = testkit::frame_pixels(dir + "/report.pcx"),
+             map = testkit::frame_pixels(dir + "/map.pcx");
+  ASSERT_EQ(report.size(), 640u * 480u);
+  ASSERT_EQ(map.size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(scene, report, 150, 30, 490, 418), 50000) << "the report over the scene";
+  EXPECT_GT(testkit::differing(report, map, 0, 0, 640, 480), 100000) << "the realm map is back";
   if (!HasFailure())
     testkit::run("rm -rf " + dir);
   else

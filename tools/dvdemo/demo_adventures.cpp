@@ -91,14 +91,16 @@ struct SiteText {
   const char* note;
 };
 
-std::string scene_file(const std::string& name, int site, bool cave) {
+std::string scene_file(const std::string& name, int site, bool cave, bool hostile) {
   std::string s = "# " + name + ": an adventure site of the demo.\n";
   s += "[Version]\n1.2\n[Wad]\n";
   s += cave ? "advcave.wad\n" : "advcrypt.wad\n";
   s += "[Pallet]\nlevel\n";
   // Two monsters in the cavern, the guardian before the vault's treasure.
   s += "[Avatars]\n3\n";
-  s += "574 100 820 0 0 13\n";
+  // In the salt cave a ghost of the site's dead waits at the threshold and
+  // comes for the party at once: the first fight of the demo's adventures.
+  s += hostile ? "574 256 170 0 192 2 -2\n" : "574 100 820 0 0 13\n";
   s += "576 400 820 0 128 13\n";
   s += "575 256 1120 0 64 13\n";
   s += "[Music]\n3\n[Sounds]\n2\n";
@@ -247,7 +249,7 @@ DV_DEMO_STEP(73, "adventure sites") {
     if (!stem) continue;
     const std::string name = tutor ? std::string("The Tutor's Barrow") : PlaceNameText(PLACE_SITE_FIRST + s);
     const bool cave = !tutor && s % 2 == 1;
-    w.text(std::string("scenes/") + stem + ".scn", scene_file(name, s, cave));
+    w.text(std::string("scenes/") + stem + ".scn", scene_file(name, s, cave, std::string(stem) == "saltcave"));
     demo::add_text(kOpeningText + s, "You stand at the threshold of " + name +
                                          ". Deep water lies ahead, and beyond it a cavern where something stirs.");
     // The note is read in the site's scene: its ink is a dark brown of the

@@ -16,6 +16,7 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/fight_poses.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
 #include "gamestate/tutorial_pages.h"
@@ -153,6 +154,36 @@ demo::Canvas figure(const Look& l, int lift, int breath) {
   return outlined(c);
 }
 
+// The figure fighting in a 3D scene, frame f of sequence s: the attack (3)
+// raises the sword over four frames and cuts down across the body over the
+// next four; the second attack (4) sweeps it low from the right up to the
+// left; the guard (2) holds a round shield before the chest; dying (5)
+// topples the body onto its back; the corpse (12) lies still.
+demo::Canvas fighting(const Look& l, int s, int f) {
+  const uint8_t steel = grey(4), edge = grey(26), hilt = ramp(demo::RAMP_GOLD, 4);
+  if (s == 5) return demo::toppled(figure(l, 0, 0), f * 90.0 / 7, 1.0 - f * 0.05, FIG_W, FIG_H);
+  if (s == 12) return demo::toppled(figure(l, 0, 0), 90.0, 0.66, FIG_W, FIG_H);
+  if (s == 2) {
+    demo::Canvas c = figure(l, 1, 0);
+    ellipse(c, 26, 46, 13, 15, grey(30));
+    ellipse(c, 26, 46, 11, 13, l.trim);
+    ellipse(c, 26, 46, 3, 3, hilt);
+    return c;
+  }
+  // The hand's height for each frame, and where the blade points from it.
+  static const int kLiftA[8] = {1, 2, 3, 3, 2, 1, 1, 1};
+  static const int kTipA[8][2] = {{60, 50}, {60, 24}, {58, 2}, {52, 0}, {14, 22}, {8, 58}, {12, 74}, {20, 80}};
+  static const int kLiftF[8] = {1, 1, 1, 1, 2, 2, 1, 1};
+  static const int kTipF[8][2] = {{62, 80}, {62, 86}, {40, 88}, {18, 80}, {4, 56}, {6, 34}, {20, 60}, {40, 76}};
+  const int lift = s == 3 ? kLiftA[f] : kLiftF[f];
+  const int* tip = s == 3 ? kTipA[f] : kTipF[f];
+  demo::Canvas c = figure(l, lift, 0);
+  const int hx = 46, hy = 64 - lift * 12 - (lift ? 3 : -2);
+  demo::blade(c, hx, hy, tip[0], tip[1], 2, steel, edge);
+  c.rect(hx - 3, hy - 1, hx + 4, hy + 2, hilt);  // the cross-guard in the fist
+  return c;
+}
+
 // Half length for the war card, 172 x 176, the person in the right part of
 // the area (the card writes its description on the left).
 demo::Canvas portrait(const Look& l) {
@@ -210,6 +241,9 @@ demo::Canvas chat_panel(int w, int h) {
 
 }  // namespace
 
+// Sequence number and frame count of each fighting sequence.
+constexpr int kGuard[2] = {2, 4}, kAttack[2] = {3, 8}, kSweep[2] = {4, 8}, kDying[2] = {5, 8}, kCorpse[2] = {12, 4};
+
 DV_DEMO_STEP(127, "regent figures") {
   for (int kind : kRegentKinds) {
     const Look l = look_of(kind);
@@ -220,6 +254,13 @@ DV_DEMO_STEP(127, "regent figures") {
     dv::FlcWriter greet(FIG_H, FIG_W, 140);
     for (int lift : {1, 2, 3, 4, 4, 4, 4, 4, 4, 3, 2, 1}) greet.add_frame(sideways(figure(l, lift, 0)));
     w.file("things/" + stem + "/" + stem + "B0.flc", greet.finish());
+    // The fight: guard, the two attacks, dying and the corpse, seen from the
+    // front (the other rotations are filled from it).
+    for (const int* seq : {kGuard, kAttack, kSweep, kDying, kCorpse}) {
+      dv::FlcWriter flc(FIG_H, FIG_W, 140);
+      for (int f = 0; f < seq[1]; ++f) flc.add_frame(sideways(fighting(l, seq[0], f)));
+      w.file("things/" + stem + "/" + stem + "SWDAFXCELGBMZ"[seq[0]] + "0.flc", flc.finish());
+    }
     demo::write_canvas(w, "UI/PORTS_W/wd" + stem + ".PCX", portrait(l));
   }
 }

@@ -21,6 +21,7 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/fight_poses.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
 #include "platform/flc_writer.h"
@@ -169,6 +170,48 @@ demo::Canvas scout(int r) {
   return c;
 }
 
+// The scout fighting, seen from rotation r (0 front, 2 side, 4 back): the
+// knife raised high to stab (sequence 3), the knife thrust forward at arm's
+// length (4), the arms crossed before the face (2), falling (5) and lying
+// dead (12).
+demo::Canvas scout_fighting(int s, int r) {
+  if (s == 5) return demo::toppled(scout(r), 50.0, 1.0, 48, 56);
+  if (s == 12) return demo::toppled(scout(r), 90.0, 1.0, 60, 24);
+  const uint8_t skin = cube(5, 3, 2), sleeve = cube(0, 2, 1), steel = cube(5, 5, 5), edge = grey(4);
+  demo::Canvas c(40, 56, 0);
+  // The standing scout, moved right to leave room for the arm.
+  const demo::Canvas body = scout(r);
+  for (int y = 0; y < body.h; ++y)
+    for (int x = 0; x < body.w; ++x)
+      if (uint8_t p = body.px[static_cast<size_t>(y) * body.w + x]) c.set(x + 8, y, p);
+  if (r == 2) c.rect(25, 18, 31, 21, 0);  // the bow is put away to fight
+  if (s == 2) {
+    c.rect(13, 12, 29, 16, sleeve);
+    c.rect(15, 11, 27, 13, skin);
+    return c;
+  }
+  if (s == 3) {
+    // The arm up over the head, the knife pointing down to stab.
+    const int ax = r == 4 ? 11 : 25;
+    c.rect(ax, 2, ax + 4, 18, sleeve);
+    c.rect(ax, 0, ax + 4, 3, skin);
+    demo::blade(c, ax + 1, 3, ax + 1, 14, 2, steel, edge);
+    return c;
+  }
+  // The thrust: the arm straight out at the chest, the blade beyond the fist.
+  if (r == 2) {
+    c.rect(24, 18, 33, 22, sleeve);
+    c.rect(33, 18, 35, 22, skin);
+    demo::blade(c, 35, 19, 39, 19, 1, steel, edge);
+    c.rect(35, 20, 40, 21, steel);
+  } else {
+    c.rect(23, 20, 28, 30, sleeve);
+    c.rect(22, 28, 28, 32, skin);
+    demo::blade(c, 24, 32, 24, 40, 2, steel, edge);
+  }
+  return c;
+}
+
 // One goblin frame: sequence s, rotation r, frame f.
 demo::Canvas goblin(int s, int r, int f) {
   demo::Canvas c(kSpriteW, kSpriteH, 0);
@@ -240,6 +283,11 @@ DV_DEMO_STEP(60, "thing pictures") {
   demo::write_canvas(w, "things/PCX/OBJ359.pcx", ring());
   demo::write_canvas(w, "things/PCX/OBJ387.pcx", chalice());
   for (int r : {0, 2, 4}) demo::write_canvas(w, std::string("things/PCX/SCOUTS") + kRotLetters[r] + ".pcx", scout(r));
+  // The scout's fight: guard, the two attacks, falling and the corpse.
+  for (int s : {2, 3, 4, 5, 12})
+    for (int r : {0, 2, 4})
+      demo::write_canvas(w, std::string("things/PCX/SCOUT") + kSeqLetters[s] + kRotLetters[r] + ".pcx",
+                         scout_fighting(s, r));
 }
 
 DV_DEMO_STEP(61, "goblin animation") {
