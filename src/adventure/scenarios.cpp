@@ -131,20 +131,7 @@ void lay_out_menu() {
                     .tooltip = -1};
   };
   auto button = [](int id, int text, const char* up, const char* down, int y, int key, RegionHandler h) {
-    return MenuItem{.id = id,
-                    .kind = ITEM_PICTURE,
-                    .text = text,
-                    .text_colour = 221,
-                    .picture = up,
-                    .alt_colour = 31,
-                    .alt_picture = down,
-                    .x = 32,
-                    .y = y,
-                    .width = 140,
-                    .height = 28,
-                    .key = key,
-                    .handler = h,
-                    .tooltip = -1};
+    return PictureButton(id, text, up, down, 32, y, 140, 28, key, h, 0, {221, 31});
   };
   int k = 1;
   put_item(k++, heading(1, 572, 31, 15, 2));
@@ -302,10 +289,7 @@ void OpenAdventureScenarios() {
   s_redraws = 2;
   CloseMenu(MENU_GAME_ICON);
   // Back from a scene, the screens' palette again.
-  if (LocateFile("graphics\\nova_l.col") == 0) {
-    load_palette("nova_l");
-    init_shade_table("nova_l");
-  }
+  restore_screens_palette();
   lay_out_menu();
   SetItemHandler(MENU_SCENARIOS, 0, PaintAdventureScenarios, 0, 0);
   OpenMenu(MENU_SCENARIOS);

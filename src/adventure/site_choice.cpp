@@ -111,21 +111,7 @@ MenuItem heading(int id, int text, int colour, int x, int y) {
 
 MenuItem picture_button(int id, int text, const char* up, const char* down, int x, int y, int w, int h, int key,
                         RegionHandler handler, intptr_t data) {
-  return MenuItem{.id = id,
-                  .kind = ITEM_PICTURE,
-                  .text = text,
-                  .text_colour = COLOUR_ROW,
-                  .picture = up,
-                  .alt_colour = COLOUR_SELECTED,
-                  .alt_picture = down,
-                  .x = x,
-                  .y = y,
-                  .width = w,
-                  .height = h,
-                  .key = key,
-                  .handler = handler,
-                  .data = data,
-                  .tooltip = -1};
+  return PictureButton(id, text, up, down, x, y, w, h, key, handler, data, {COLOUR_ROW, COLOUR_SELECTED});
 }
 
 // The screen's items, laid out each time it opens (the table holds blank
@@ -271,10 +257,7 @@ void ListPartyCandidates() {
 void OpenAdventureSiteSelect() {
   SiteChoiceState& s = SiteChoice;
   CloseMenu(MENU_GAME_ICON);
-  if (LocateFile("graphics\\nova_l.col") == 0) {
-    load_palette("nova_l");
-    init_shade_table("nova_l");
-  }
+  restore_screens_palette();
   lay_out_menu();
   SetItemHandler(MENU_SITE_CHOICE, 0, PaintAdventureSiteSelect, 0, 0);
   s.siteScroll = s.highlightedSite = s.candidateScroll = s.highlightedCandidate = 0;

@@ -68,21 +68,7 @@ bool right_button() { return iMouseButton == 2; }
 
 MenuItem button(int id, int x, int y, int w, int h, const char* up, const char* down, int text_id, int key,
                 RegionHandler handler, intptr_t data) {
-  return MenuItem{.id = id,
-                  .kind = ITEM_PICTURE,
-                  .text = text_id,
-                  .text_colour = 221,
-                  .picture = up,
-                  .alt_colour = 31,
-                  .alt_picture = down,
-                  .x = x,
-                  .y = y,
-                  .width = w,
-                  .height = h,
-                  .key = key,
-                  .handler = handler,
-                  .data = data,
-                  .tooltip = -1};
+  return PictureButton(id, text_id, up, down, x, y, w, h, key, handler, data, {221, 31});
 }
 
 void unpress_grid() {

@@ -127,9 +127,8 @@ void lay_out_menu() {
     char(&p)[2][24] = pictures[used++ % 16];
     std::snprintf(p[0], sizeof p[0], "UI\\BTPBTN%cA.PCX", letter);
     std::snprintf(p[1], sizeof p[1], id == START_SCORED ? "UI\\BTNBTN%cB.PCX" : "UI\\BTPBTN%cB.PCX", letter);
-    return MenuItem{.id = id, .kind = ITEM_PICTURE, .flags = w < 100 ? MF_FONT2 : 0u, .text = text, .text_colour = COLOUR_ON, .picture = p[0],
-                    .alt_colour = 31, .alt_picture = p[1], .x = x, .y = y, .width = w, .height = h,
-                    .handler = handler, .data = data, .tooltip = -1};
+    return PictureButton(id, text, p[0], p[1], x, y, w, h, 0, handler, data,
+                         {COLOUR_ON, 31, w < 100 ? MF_FONT2 : 0u});
   };
   int k = 1;
   put_item(k++, caption(1, 505, 8, 6, 150, 55));
@@ -380,10 +379,7 @@ void BattleScenarioScreen() {
   s_redraws = 2;
   // 1.
   CloseMenu(MENU_GAME_ICON);
-  if (LocateFile("graphics\\nova_l.col") == 0) {
-    load_palette("nova_l");
-    init_shade_table("nova_l");
-  }
+  restore_screens_palette();
   lay_out_menu();
   OpenMenu(MENU);
   OpenMenu(MENU_GAME_ICON);

@@ -219,6 +219,12 @@ void build_blend_table(const Rgb8* pal, uint8_t* blend) {
 
 }  // namespace dv
 
+void restore_screens_palette() {
+  if (LocateFile("graphics\\nova_l.col") != 0) return;
+  load_palette("nova_l");
+  init_shade_table("nova_l");
+}
+
 void init_shade_table(const char* name) {
   Rgb8 pal[256];
   current_palette(pal);

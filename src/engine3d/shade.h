@@ -30,6 +30,10 @@ extern const RemapPair RemapPairs[cREMAP_GROUPS];
 // temporary file, so a failed write leaves no short file behind).
 void init_shade_table(const char* palette_name);
 
+// The realm map's screens' palette and tables again (a screen opened over
+// the map, back from a scene); nothing when the installation lacks it.
+void restore_screens_palette();
+
 void rgb_to_hls(double r, double g, double b, double* hue, double* saturation, double* lightness);
 void hls_to_rgb(double hue, double saturation, double lightness, double* r, double* g, double* b);
 double hls_value(double lo, double hi, double hue);

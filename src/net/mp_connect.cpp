@@ -83,24 +83,8 @@ MenuItem text_item(int id, int x, int y, int w, int h, int text_id, int colour, 
 
 MenuItem button_item(int id, int x, int y, int text_id, int key, RegionHandler handler, const char* up,
                      const char* down, intptr_t data) {
-  MenuItem it{};
-  it.id = id;
-  it.kind = ITEM_PICTURE;
-  it.flags = text_id < 0 ? MF_NO_TEXT : 0;
-  it.text = text_id;
-  it.text_colour = COLOUR_OTHER;
-  it.picture = up;
-  it.alt_colour = COLOUR_CHOSEN;
-  it.alt_picture = down;
-  it.x = x;
-  it.y = y;
-  it.width = 84;
-  it.height = 28;
-  it.key = key;
-  it.handler = handler;
-  it.data = data;
-  it.tooltip = -1;
-  return it;
+  return PictureButton(id, text_id, up, down, x, y, 84, 28, key, handler, data,
+                       {COLOUR_OTHER, COLOUR_CHOSEN, text_id < 0 ? MF_NO_TEXT : 0u});
 }
 
 MenuItem key_item(int id, int key, RegionHandler handler, intptr_t data) {

@@ -302,6 +302,26 @@ int item_font(uint32_t flags) {
   return 3;
 }
 
+MenuItem PictureButton(int id, int text, const char* up, const char* down, int x, int y, int w, int h, int key,
+                       RegionHandler handler, intptr_t data, PictureButtonStyle style) {
+  return MenuItem{.id = id,
+                  .kind = ITEM_PICTURE,
+                  .flags = style.flags,
+                  .text = text,
+                  .text_colour = style.text_colour,
+                  .picture = up,
+                  .alt_colour = style.alt_colour,
+                  .alt_picture = down,
+                  .x = x,
+                  .y = y,
+                  .width = w,
+                  .height = h,
+                  .key = key,
+                  .handler = handler,
+                  .data = data,
+                  .tooltip = -1};
+}
+
 MenuDesc* menu_desc(int menu) {
   if (!g_table || menu < 0 || menu >= g_table_count) return nullptr;
   return &g_table[menu];

@@ -61,6 +61,17 @@ struct MenuDesc {
 // The font an item's flags select.
 int item_font(uint32_t flags);
 
+// A picture button for a menu laid out at run time: its up and down
+// pictures, its caption (text_colour up, alt_colour pressed), hot key and
+// click handler.
+struct PictureButtonStyle {
+  int32_t text_colour;
+  int32_t alt_colour;
+  uint32_t flags = 0;
+};
+MenuItem PictureButton(int id, int text, const char* up, const char* down, int x, int y, int w, int h, int key,
+                       RegionHandler handler, intptr_t data, PictureButtonStyle style);
+
 // Module state.
 extern int16_t cntModalMenus;
 extern int fMenuClosed;
