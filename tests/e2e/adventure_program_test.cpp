@@ -63,11 +63,13 @@ TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
 
   const std::string script = kToTheScene +
                              // Up the hall, through the ford into the cavern;
-                             // a quarter turn left, and the key at the feet.
+                             // a quarter turn left, and the key on the floor
+                             // ahead, taken while still above the Combat
+                             // Menu's panels (at the feet it lies under them).
                              "490 key 0x26\n518 keyup 0x26\n"
                              "520 key 0x25\n530 keyup 0x25\n"
+                             "533 click 310 331\n"
                              "535 key 0x26\n537 keyup 0x26\n"
-                             "545 click 300 463\n"
                              // Back east to the vault's door, north, and Space.
                              "550 key 0x27\n570 keyup 0x27\n"
                              "572 key 0x26\n575 keyup 0x26\n"
@@ -76,8 +78,8 @@ TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
                              "600 key 0x20\n601 keyup 0x20\n"
                              // Into the vault: the gem, then the chalice.
                              "630 key 0x26\n632 keyup 0x26\n"
-                             "637 click 353 386\n"
-                             "640 click 219 372\n"
+                             "637 click 354 353\n"
+                             "640 click 214 338\n"
                              "660 key 0x44\n661 keyup 0x44\n"  // the quest panel's Done
                              "700 key 0x45\n701 keyup 0x45\n"  // E
                              "720 key 0x59\n721 keyup 0x59\n"  // Y
