@@ -239,15 +239,32 @@ uint32_t InertObjectHandler(uint32_t owner, int32_t, int32_t message) {
   return message == ITEM_EQUIP ? ITEM_REFUSED : ITEM_DONE;
 }
 
-uint32_t ProtectionHandler(uint32_t owner, int32_t argument, int32_t message) {
-  if (OutOfRange(message)) return ITEM_NOT_APPLICABLE;
-  if (message == ITEM_USE) {
-    AnnounceItemText(owner, 960);
-    return ITEM_SHOWN;
+// The answers a worn item shares: a use shows its text, messages other than
+// putting it on and taking it off are done. The wearer's record when the
+// message is one of those two; otherwise nullptr with *answer set.
+uint8_t* WornItemRecord(uint32_t owner, int32_t message, int use_text, uint32_t* answer) {
+  if (OutOfRange(message)) {
+    *answer = ITEM_NOT_APPLICABLE;
+    return nullptr;
   }
-  if (message != ITEM_EQUIP && message != ITEM_UNEQUIP) return ITEM_DONE;
+  if (message == ITEM_USE) {
+    AnnounceItemText(owner, use_text);
+    *answer = ITEM_SHOWN;
+    return nullptr;
+  }
+  if (message != ITEM_EQUIP && message != ITEM_UNEQUIP) {
+    *answer = ITEM_DONE;
+    return nullptr;
+  }
   uint8_t* r = OwnerRecord(owner);
-  if (!r) return ITEM_NOT_APPLICABLE;
+  if (!r) *answer = ITEM_NOT_APPLICABLE;
+  return r;
+}
+
+uint32_t ProtectionHandler(uint32_t owner, int32_t argument, int32_t message) {
+  uint32_t answer = ITEM_DONE;
+  uint8_t* r = WornItemRecord(owner, message, 960, &answer);
+  if (!r) return answer;
   const int n = (argument & 0xFF) * (message == ITEM_EQUIP ? 1 : -1);
   AddAdjustSlot(r, 7, -n);
   AddAdjustSlot(r, 20, n);
@@ -255,14 +272,9 @@ uint32_t ProtectionHandler(uint32_t owner, int32_t argument, int32_t message) {
 }
 
 uint32_t GauntletsHandler(uint32_t owner, int32_t, int32_t message) {
-  if (OutOfRange(message)) return ITEM_NOT_APPLICABLE;
-  if (message == ITEM_USE) {
-    AnnounceItemText(owner, 963);
-    return ITEM_SHOWN;
-  }
-  if (message != ITEM_EQUIP && message != ITEM_UNEQUIP) return ITEM_DONE;
-  uint8_t* r = OwnerRecord(owner);
-  if (!r) return ITEM_NOT_APPLICABLE;
+  uint32_t answer = ITEM_DONE;
+  uint8_t* r = WornItemRecord(owner, message, 963, &answer);
+  if (!r) return answer;
   if (message == ITEM_EQUIP) {
     AddAdjustSlot(r, 1, 1);
     SetOverrideSlot(r, 1, 15);
@@ -274,14 +286,9 @@ uint32_t GauntletsHandler(uint32_t owner, int32_t, int32_t message) {
 }
 
 uint32_t StrengthGauntletsHandler(uint32_t owner, int32_t, int32_t message) {
-  if (OutOfRange(message)) return ITEM_NOT_APPLICABLE;
-  if (message == ITEM_USE) {
-    AnnounceItemText(owner, 963);
-    return ITEM_SHOWN;
-  }
-  if (message != ITEM_EQUIP && message != ITEM_UNEQUIP) return ITEM_DONE;
-  uint8_t* r = OwnerRecord(owner);
-  if (!r) return ITEM_NOT_APPLICABLE;
+  uint32_t answer = ITEM_DONE;
+  uint8_t* r = WornItemRecord(owner, message, 963, &answer);
+  if (!r) return answer;
   bool fits = false;
   for (int c : {0, 1, 2, 3, 6, 7}) fits = fits || RecordHasClass(r, c);
   if (fits) SetOverrideSlot(r, 0, message == ITEM_EQUIP ? 23 : 0);
