@@ -9,7 +9,7 @@ namespace {
 TEST(ProgramDisplay, StartsOnTheRealmMapInItsPaletteWithTheCursor) {
   char tmpl[] = "/tmp/dvdisp.XXXXXX";
   std::string dir = ::mkdtemp(tmpl);
-  ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
+  ASSERT_TRUE(testkit::install_demo(dir));
   std::string out;
   int rc = testkit::run(
       "cd " + dir + " && DV_HEADLESS=1 DV_TICKS=6 DV_DUMP=3:frame.pcx " + testkit::bin("draventhal") + " X", &out);

@@ -15,6 +15,7 @@ namespace {
 struct BattleCase {
   int seed;
   const char* args;
+  bool twice;  // played a second time: the same lines and the same saved game
 };
 
 std::string dvplay(const std::string& dir, const BattleCase& c, const std::string& save) {
@@ -22,19 +23,14 @@ std::string dvplay(const std::string& dir, const BattleCase& c, const std::strin
          " --save " + save + " 2>&1";
 }
 
-TEST(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
+class DvplayBattle : public ::testing::TestWithParam<BattleCase> {};
+
+TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
+  const BattleCase& c = GetParam();
   const std::string dir = testkit::fresh_demo("battle");
-  const BattleCase cases[] = {
-      {1, ""},
-      {2, "--terrain w --variant 1"},
-      {3, "--terrain s --variant 3 --idle"},
-      {4, "--armies 1:4,4,4,8,8 --terrain m --variant 2"},
-      {5, "--armies 3,3,16:9,14 --terrain p --variant 2"},
-  };
-  for (const BattleCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "seed " << c.seed << " " << c.args);
-    std::string out;
-    ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/a.sav"), &out), 0) << out;
+  std::string out;
+  ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/a.sav"), &out), 0) << out;
+  if (c.twice) {
     EXPECT_NE(out.find("\nbattle "), std::string::npos) << out;
     EXPECT_EQ(out.find(" kept\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(" stays\n"), std::string::npos) << out;
@@ -43,12 +39,20 @@ TEST(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
     EXPECT_EQ(out, again);
     EXPECT_EQ(testkit::read_file(dir + "/a.sav"), testkit::read_file(dir + "/b.sav"));
   }
-  for (int seed = 10; seed < 16; ++seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::string out;
-    EXPECT_EQ(testkit::run(dvplay(dir, {seed, ""}, dir + "/c.sav"), &out), 0) << out;
-  }
   testkit::run("rm -rf " + dir);
 }
+
+// Each case is a test of its own so that ctest runs them side by side.
+INSTANTIATE_TEST_SUITE_P(Cases, DvplayBattle,
+                         ::testing::Values(BattleCase{1, "", true}, BattleCase{2, "--terrain w --variant 1", true},
+                                           BattleCase{3, "--terrain s --variant 3 --idle", true},
+                                           BattleCase{4, "--armies 1:4,4,4,8,8 --terrain m --variant 2", true},
+                                           BattleCase{5, "--armies 3,3,16:9,14 --terrain p --variant 2", true},
+                                           BattleCase{10, "", false}, BattleCase{11, "", false},
+                                           BattleCase{12, "", false}, BattleCase{13, "", false},
+                                           BattleCase{14, "", false}, BattleCase{15, "", false}),
+                         [](const ::testing::TestParamInfo<BattleCase>& i) {
+                           return "Seed" + std::to_string(i.param.seed);
+                         });
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 std::vector<uint8_t> options_after(int closing_key) {
   char tmpl[] = "/tmp/dvopt.XXXXXX";
   const std::string dir = ::mkdtemp(tmpl);
-  EXPECT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
+  EXPECT_TRUE(testkit::install_demo(dir));
   char script[160];
   std::snprintf(script, sizeof script,
                 "10 key 0x4F\n11 keyup 0x4F\n"

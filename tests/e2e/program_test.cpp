@@ -24,7 +24,7 @@ TEST(Program, WithoutSetupFileExitsNonZeroWithTheMessage) {
 
 TEST(Program, ScriptedCloseEndsCleanlyAndDumpsAFrame) {
   std::string dir = fresh_dir();
-  ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
+  ASSERT_TRUE(testkit::install_demo(dir));
   testkit::write_file(dir + "/script.txt", "# close after a few frames\n3 key 0x41\n4 keyup 65\n8 close\n");
   std::string out;
   int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_DUMP=5:frame.pcx DV_SEED=1 " +

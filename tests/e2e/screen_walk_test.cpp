@@ -65,7 +65,7 @@ class ScreenWalk : public ::testing::Test {
   static void SetUpTestSuite() {
     char tmpl[] = "/tmp/dvwalk.XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir_), 0);
+    ASSERT_TRUE(testkit::install_demo(dir_));
     testkit::write_file(dir_ + "/script.txt", std::string(kScript));
     std::string dumps;
     for (const Step& s : kSteps) {
@@ -144,7 +144,7 @@ std::string walk_demo(const char* tag) {
   char tmpl[64];
   std::snprintf(tmpl, sizeof tmpl, "/tmp/dv%s.XXXXXX", tag);
   const std::string dir = ::mkdtemp(tmpl);
-  EXPECT_EQ(testkit::run(testkit::bin("dvdemo") + " " + dir), 0);
+  EXPECT_TRUE(testkit::install_demo(dir));
   return dir;
 }
 

@@ -95,12 +95,22 @@ void TempInstall::TearDown() {
   if (!dir_.empty()) TearDown_remove(dir_);
 }
 
+bool install_demo(const std::string& dir) {
+  // ctest's set-up writes an untouched installation once; copying it gives the
+  // same files as running the generator (which is deterministic) at a small
+  // part of the cost. Run alone, a test program generates its own.
+  const char* pristine = std::getenv("DV_PRISTINE_DEMO");
+  if (pristine && *pristine && ::access((std::string(pristine) + "/dvsetup.cfg").c_str(), R_OK) == 0)
+    return run("cp -R '" + std::string(pristine) + "/.' '" + dir + "'") == 0;
+  return run(bin("dvdemo") + " " + dir) == 0;
+}
+
 std::string fresh_demo(const std::string& tag) {
   std::string tmpl = "/tmp/" + tag + ".XXXXXX";
   const char* made = ::mkdtemp(tmpl.data());
   EXPECT_NE(made, nullptr);
   const std::string dir = made ? made : "";
-  EXPECT_EQ(run(bin("dvdemo") + " " + dir), 0);
+  EXPECT_TRUE(made && install_demo(dir));
   return dir;
 }
 

@@ -30,6 +30,10 @@ int run(const std::string& command, std::string* out = nullptr);
 // whose name starts with "/tmp/<tag>.".
 std::string fresh_demo(const std::string& tag);
 
+// Puts a new demo installation into the existing folder `dir`: a copy of the
+// one ctest's set-up generated, or dvdemo's output when there is none.
+bool install_demo(const std::string& dir);
+
 // The pixels of an 8-bit PCX picture, row after row, through the game's PCX
 // reader; empty when unreadable.
 std::vector<uint8_t> picture_pixels(const std::string& file, int* width = nullptr, int* height = nullptr);
