@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "actors/avatars.h"
@@ -24,11 +25,13 @@
 #include "platform/mem.h"
 #include "platform/picture.h"
 #include "items/inventory.h"
+#include "platform/services/front_end.h"
 #include "platform/services/items.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
+#include "ui/popups.h"
 #include "ui/regions.h"
 
 namespace {
@@ -430,6 +433,50 @@ TEST_F(CombatMode, PanelFamiliesAndPlacesForOneToFourMembers) {
     EXPECT_FALSE(IsPanelOpen(MENU_COMBAT_FILL));
     EXPECT_EQ(sSecondPanel, -1);
   }
+}
+
+// A network game's chat box keeps the top strip: entering the mode puts the
+// box at the screen's corner and the view below it; leaving never gives the
+// view back a top above the box.
+class ChatBoxPlacer : public NullFrontEnd {
+ public:
+  std::vector<std::pair<int, int>> moves;
+  void SetChatBoxPosition(int x, int y) override { moves.emplace_back(x, y); }
+};
+
+TEST_F(CombatMode, TheChatBoxKeepsTheTopStripWhileTheModeIsUp) {
+  ChatBoxPlacer placer;
+  FrontEndScreens* before = set_front_end(&placer);
+  struct Case {
+    int chat;
+    int32_t top_before;
+    int32_t top_in_mode, top_after;
+    size_t moves;
+  } cases[] = {{0, 0, 0, 0, 0}, {0, 30, 0, 30, 0}, {1, 0, 64, 64, 1}, {1, 40, 64, 64, 1}, {1, 90, 64, 90, 1}};
+  for (const Case& c : cases) {
+    combat::reset_combat_state();
+    g_party = AdventureParty{};
+    placer.moves.clear();
+    fChatShown = c.chat;
+    ASSERT_EQ(combat::CreateCombatRecord(), 1);
+    member(7);
+    member(7);
+    set_view_margins(0, 0, c.top_before, 0);
+    combat::EnterCombatMode();
+    int32_t l = 0, r = 0, t = 0, b = 0;
+    get_view_margins(&l, &r, &t, &b);
+    EXPECT_EQ(t, c.top_in_mode) << c.chat << " " << c.top_before;
+    EXPECT_EQ(b, 480 - 404);
+    ASSERT_EQ(placer.moves.size(), c.moves);
+    if (c.moves) EXPECT_EQ(placer.moves[0], std::make_pair(0, 0));
+    combat::LeaveCombatMode();
+    get_view_margins(&l, &r, &t, &b);
+    EXPECT_EQ(t, c.top_after) << c.chat << " " << c.top_before;
+    EXPECT_EQ(b, 0);
+  }
+  fChatShown = 0;
+  set_view_margins(0, 0, 0, 0);
+  set_front_end(before);
 }
 
 TEST_F(CombatMode, HitPointBars) {
