@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "actors/avatars.h"
 #include "adventure/adventure_flow.h"
+#include "adventure/character_record.h"
+#include "adventure/characters.h"
 #include "adventure/combat.h"
 #include "adventure/combat_camera.h"
 #include "adventure/party.h"
@@ -28,6 +32,7 @@
 #include "platform/services/front_end.h"
 #include "platform/services/items.h"
 #include "platform/services/services.h"
+#include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
@@ -485,6 +490,31 @@ TEST_F(CombatMode, HitPointBars) {
   } cases[] = {{10, 40, 45, 11}, {40, 40, 45, 45}, {80, 40, 45, 45}, {5, 0, 45, 0}, {5, -3, 45, 0}, {0, 40, 45, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(combat::HitPointBarHeight(c.hp, c.full, c.height), c.bar) << c.hp << "/" << c.full;
+}
+
+// The panels' lines name a figure by its own name or, without one, by its
+// thing kind's ("Guarding against Ghost", "Closing on Scout"): every figure
+// of the demo's scenes has one or the other.
+TEST_F(CombatMode, EveryFigureOfTheDemoHasANameForThePanelLines) {
+  int figures = 0;
+  for (const auto& e : std::filesystem::directory_iterator(testkit::demo_dir() + "/scenes")) {
+    if (e.path().extension() != ".ava") continue;
+    FILE* f = std::fopen(e.path().c_str(), "r");
+    ASSERT_NE(f, nullptr) << e.path();
+    CharacterRecord r;
+    ClearCharacterRecord(r);
+    const bool read = ReadAvaFile(r, f);
+    std::fclose(f);
+    ASSERT_TRUE(read) << e.path();
+    // Kind 0 shows nothing: the default record every missing one falls back on.
+    if (r.name[0] || r.ThingType == 0) continue;
+    ++figures;
+    ASSERT_GE(r.ThingType, 0) << e.path();
+    ASSERT_LT(r.ThingType, TTYPE_ROWS) << e.path();
+    const char* kind_name = GetString(kind_row_text(TTypes[r.ThingType]));
+    EXPECT_TRUE(kind_name && kind_name[0]) << e.path() << ": kind " << r.ThingType << " has no name";
+  }
+  EXPECT_GT(figures, 10) << "figures going by their kind's name";
 }
 
 // ---- the camera director's choice ----
