@@ -12,6 +12,7 @@
 #include "engine3d/viewer.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/services/front_end.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
@@ -186,7 +187,9 @@ void EnterCombatMode() {
   int x = 0, y = members >= 3 ? 344 : 404;
   const int first = members >= 3 ? MENU_PANEL_FOUR : MENU_PANEL_TWO;
   if (IsPanelOpen(first)) GetItemPos(first, 0, &x, &y);
+  // The chat box keeps the screen's top strip, above the view.
   if (fChatShown) {
+    front_end().SetChatBoxPosition(0, 0);
     set_view_margins(0, 0, 64, 480 - y);
   } else {
     set_view_margins(0, 0, 0, 480 - y);

@@ -471,10 +471,11 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
 
 namespace {
 intptr_t paint_restart(intptr_t, intptr_t) {
-  int x = 0, y = 0, w = 0, h = 0, fx = 0, fy = 0;
-  if (GetItemPos(MENU_CONFIRM, 1, &x, &y) != 0 || GetItemPos(MENU_CONFIRM, 0, &fx, &fy) != 0) return 0;
+  // Item 1's place on the screen (GetItemPos adds the frame's).
+  int x = 0, y = 0, w = 0, h = 0;
+  if (GetItemPos(MENU_CONFIRM, 1, &x, &y) != 0) return 0;
   GetItemSize(MENU_CONFIRM, 1, &w, &h);
-  PrintTextF(fx + x + w / 5, fy + y + h / 3, 1, "^F03^W%03d%s", w * 2 / 3,
+  PrintTextF(x + w / 10, y + h / 4, 1, "^F03^W%03d%s", w * 4 / 5,
              text_or(582, "Start the scenarios again with a new party?"));
   return 0;
 }

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "actors/avatars.h"
 #include "adventure/adventure_flow.h"
+#include "adventure/character_record.h"
+#include "adventure/characters.h"
 #include "adventure/combat.h"
 #include "adventure/combat_camera.h"
 #include "adventure/party.h"
@@ -24,11 +29,14 @@
 #include "platform/mem.h"
 #include "platform/picture.h"
 #include "items/inventory.h"
+#include "platform/services/front_end.h"
 #include "platform/services/items.h"
 #include "platform/services/services.h"
+#include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
+#include "ui/popups.h"
 #include "ui/regions.h"
 
 namespace {
@@ -432,12 +440,81 @@ TEST_F(CombatMode, PanelFamiliesAndPlacesForOneToFourMembers) {
   }
 }
 
+// A network game's chat box keeps the top strip: entering the mode puts the
+// box at the screen's corner and the view below it; leaving never gives the
+// view back a top above the box.
+class ChatBoxPlacer : public NullFrontEnd {
+ public:
+  std::vector<std::pair<int, int>> moves;
+  void SetChatBoxPosition(int x, int y) override { moves.emplace_back(x, y); }
+};
+
+TEST_F(CombatMode, TheChatBoxKeepsTheTopStripWhileTheModeIsUp) {
+  ChatBoxPlacer placer;
+  FrontEndScreens* before = set_front_end(&placer);
+  struct Case {
+    int chat;
+    int32_t top_before;
+    int32_t top_in_mode, top_after;
+    size_t moves;
+  } cases[] = {{0, 0, 0, 0, 0}, {0, 30, 0, 30, 0}, {1, 0, 64, 64, 1}, {1, 40, 64, 64, 1}, {1, 90, 64, 90, 1}};
+  for (const Case& c : cases) {
+    combat::reset_combat_state();
+    g_party = AdventureParty{};
+    placer.moves.clear();
+    fChatShown = c.chat;
+    ASSERT_EQ(combat::CreateCombatRecord(), 1);
+    member(7);
+    member(7);
+    set_view_margins(0, 0, c.top_before, 0);
+    combat::EnterCombatMode();
+    int32_t l = 0, r = 0, t = 0, b = 0;
+    get_view_margins(&l, &r, &t, &b);
+    EXPECT_EQ(t, c.top_in_mode) << c.chat << " " << c.top_before;
+    EXPECT_EQ(b, 480 - 404);
+    ASSERT_EQ(placer.moves.size(), c.moves);
+    if (c.moves) EXPECT_EQ(placer.moves[0], std::make_pair(0, 0));
+    combat::LeaveCombatMode();
+    get_view_margins(&l, &r, &t, &b);
+    EXPECT_EQ(t, c.top_after) << c.chat << " " << c.top_before;
+    EXPECT_EQ(b, 0);
+  }
+  fChatShown = 0;
+  set_view_margins(0, 0, 0, 0);
+  set_front_end(before);
+}
+
 TEST_F(CombatMode, HitPointBars) {
   struct Case {
     int hp, full, height, bar;
   } cases[] = {{10, 40, 45, 11}, {40, 40, 45, 45}, {80, 40, 45, 45}, {5, 0, 45, 0}, {5, -3, 45, 0}, {0, 40, 45, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(combat::HitPointBarHeight(c.hp, c.full, c.height), c.bar) << c.hp << "/" << c.full;
+}
+
+// The panels' lines name a figure by its own name or, without one, by its
+// thing kind's ("Guarding against Ghost", "Closing on Scout"): every figure
+// of the demo's scenes has one or the other.
+TEST_F(CombatMode, EveryFigureOfTheDemoHasANameForThePanelLines) {
+  int figures = 0;
+  for (const auto& e : std::filesystem::directory_iterator(testkit::demo_dir() + "/scenes")) {
+    if (e.path().extension() != ".ava") continue;
+    FILE* f = std::fopen(e.path().c_str(), "r");
+    ASSERT_NE(f, nullptr) << e.path();
+    CharacterRecord r;
+    ClearCharacterRecord(r);
+    const bool read = ReadAvaFile(r, f);
+    std::fclose(f);
+    ASSERT_TRUE(read) << e.path();
+    // Kind 0 shows nothing: the default record every missing one falls back on.
+    if (r.name[0] || r.ThingType == 0) continue;
+    ++figures;
+    ASSERT_GE(r.ThingType, 0) << e.path();
+    ASSERT_LT(r.ThingType, TTYPE_ROWS) << e.path();
+    const char* kind_name = GetString(kind_row_text(TTypes[r.ThingType]));
+    EXPECT_TRUE(kind_name && kind_name[0]) << e.path() << ": kind " << r.ThingType << " has no name";
+  }
+  EXPECT_GT(figures, 10) << "figures going by their kind's name";
 }
 
 // ---- the camera director's choice ----

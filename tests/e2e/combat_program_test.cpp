@@ -1,10 +1,13 @@
 // The combat mode of an adventure through the whole program, as a new
-// player meets it: the Adventure action, the offered site, the party; a
-// monster comes for the leader and the scene switches to its combat kind
-// (the camera leaves the leader's eyes, the member panel and the command
-// bar are up), X sets the leader fighting; E, Y and the report's button end
-// the adventure and the realm map comes back. Then the same in turn-based
-// combat (option 4 off), where D is Go.
+// player meets it: the Adventure action, the offered site, a party of two
+// (the ruler and the second character of the realm, ticked on the site
+// choice); a monster comes for the leader and the scene switches to its
+// combat kind (the camera leaves the leader's eyes, the two member panels
+// and the command bar are up), X sets the leader fighting beside the other
+// member; E, Y and the report's button end the adventure and the realm map
+// comes back. Then the same in turn-based combat (option 4 off), where D is
+// Go; the fight fought out; and the fight won on the way to the vault,
+// whose treasure wins the adventure and fills the treasury.
 //
 // The site the demo game offers, the salt cave, holds a hostile ghost
 // (behaviour 2, side -2) a few steps from the party's start, which attacks
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/charstore.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "testkit/testkit.h"
@@ -22,6 +26,7 @@ namespace {
 
 const std::string kToTheScene = std::string(testkit::kLoadCollectEnd) +
                                 "260 click 30 140\n"   // the Adventure icon
+                                "280 click 170 297\n"  // the second of the party ticked
                                 "300 click 100 458\n"  // Start
                                 "470 key 0x44\n471 keyup 0x44\n";  // the opening words read (Done)
 // From the scene back to the realm map: E, Y and the report's button.
@@ -58,6 +63,38 @@ void expect_combat_screen(const std::vector<uint8_t>& before, const std::vector<
   int light = 0;
   for (int x = 0; x < 640; ++x) light += during[469 * 640 + x] >= 150 && during[469 * 640 + x] <= 175;
   EXPECT_GT(light, 400) << "the command bar";
+  // Two member panels side by side, not one beside the unused quarter's
+  // picture: the right half repeats the left's frame, wells and buttons
+  // (portrait, bar and lines aside).
+  int same = 0, compared = 0;
+  for (int y = 404; y < 464; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const bool portrait_bar_or_lines = (x >= 4 && x < 54) || (y >= 406 && y < 436 && x >= 56);
+      if (portrait_bar_or_lines) continue;
+      ++compared;
+      same += during[y * 640 + x] == during[y * 640 + x + 320];
+    }
+  EXPECT_GT(same, compared * 7 / 10) << "a second member's panel";
+}
+
+// The experience of a character's class entries (1..116), -1 when the
+// characters are not loaded.
+int64_t experience_of(int n) {
+  const SavedCharacter* c = StoredCharacter(n);
+  if (!c) return -1;
+  int64_t sum = 0;
+  for (int e = 0; e < 2; ++e) {
+    const uint8_t* b = c->record.data() + charrec::CLASSES + e * charrec::CLASS_ENTRY_SIZE + 2;
+    sum += static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+  }
+  return sum;
+}
+
+// The character of the party's leader: the ruler's.
+int ruler_character() {
+  const int home = HomeRealm;
+  if (home < 1) return -1;
+  return regents[static_cast<int>(realm[home].regent())].character_id;
 }
 
 }  // namespace
@@ -78,13 +115,22 @@ TEST(CombatProgram, AMonsterAttacksTheCombatKindBeginsXFightsAndEYEndIt) {
   const auto before = testkit::frame_pixels(dir + "/before.pcx"), combat = testkit::frame_pixels(dir + "/combat.pcx"),
              fight = testkit::frame_pixels(dir + "/fight.pcx");
   expect_combat_screen(before, combat);
-  // X: the leader fights its attacker (state 9, the monster its target).
+  // X: the leader fights its attacker (state 9, the monster its target),
+  // and so does the other member.
   const auto avatars = avatars_of(testkit::read_text(dir + "/avatars.txt"));
+  const int ruler = ruler_character();
+  int members = 0, fighting = 0;
   bool leader_fights = false, monster_targets = false;
   for (const AvatarLine& a : avatars) {
-    leader_fights = leader_fights || (a.type == 4 && (a.state == 9 || a.state == 5));
+    if (a.type == 4) {
+      ++members;
+      fighting += a.state == 9 || a.state == 5;
+      leader_fights = leader_fights || (a.id == ruler && (a.state == 9 || a.state == 5));
+    }
     monster_targets = monster_targets || (a.id == 574 && a.type == 2);
   }
+  EXPECT_EQ(members, 2) << testkit::read_text(dir + "/avatars.txt");
+  EXPECT_EQ(fighting, 2) << testkit::read_text(dir + "/avatars.txt");
   EXPECT_TRUE(leader_fights) << testkit::read_text(dir + "/avatars.txt");
   EXPECT_TRUE(monster_targets) << testkit::read_text(dir + "/avatars.txt");
   // The attack button of the leader's panel is lit after X.
@@ -149,10 +195,11 @@ TEST(CombatProgram, TurnBasedTheRoundWaitsForGo) {
     std::printf("kept %s\n", dir.c_str());
 }
 
-// The fight fought out: X at 600 sets the leader fighting; blows land on
-// both sides (each loses hit points), the ghost falls (state 20, no hit
-// points) and about 100 ticks later the combat kind ends (the camera is
-// back in the leader's eyes); E, Y and the report's button give the realm map back.
+// The fight fought out: X at 600 sets the leader fighting beside the other
+// member; blows land on both sides (each loses hit points), the ghost falls
+// (state 20, no hit points) by 760 and about 100 ticks later the combat kind
+// ends (the camera is back in the leader's eyes); E, Y and the report's
+// button give the realm map back.
 TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
   const std::string dir = testkit::fresh_demo("dvcmbko");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
@@ -182,21 +229,25 @@ TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
     return -1;
   };
   run_to(470, "start.txt", "");
-  const auto fallen = run_to(1400, "end.txt", "440:start.pcx,1160:during.pcx,1380:after.pcx");
+  const auto fallen = run_to(1000, "end.txt", "440:start.pcx,780:during.pcx,960:after.pcx");
   const std::string start = testkit::read_text(dir + "/start.txt"), end = testkit::read_text(dir + "/end.txt");
   int ghost = -1, leader = -1;
+  const int ruler = ruler_character();
   for (const AvatarLine& a : fallen) {
     if (a.id == 574) ghost = a.slot;
-    if (a.type == 4) leader = a.slot;
+    if (a.type == 4 && a.id == ruler) leader = a.slot;
   }
   ASSERT_GE(ghost, 0) << end;
   ASSERT_GE(leader, 0) << end;
   EXPECT_GT(hit_points(start, ghost), 0) << start;
   EXPECT_LT(hit_points(end, leader), hit_points(start, leader)) << "the ghost's blows landed\n" << start << end;
-  EXPECT_EQ(hit_points(end, ghost), 0) << "the leader's blows felled the ghost\n" << end;
-  for (const AvatarLine& a : fallen)
-    if (a.slot == ghost) EXPECT_EQ(a.state, 20) << end;
-  // At 1160 the fallen ghost is still seen by the combat camera; by 1380 the
+  EXPECT_EQ(hit_points(end, ghost), 0) << "the pair's blows felled the ghost\n" << end;
+  for (const AvatarLine& a : fallen) {
+    if (a.slot == ghost) {
+      EXPECT_EQ(a.state, 20) << end;
+    }
+  }
+  // At 780 the fallen ghost is still seen by the combat camera; by 960 the
   // combat kind has ended and the view is the leader's own again, as at 440
   // under the opening words (compared left of their dialog).
   const auto start_view = testkit::frame_pixels(dir + "/start.pcx"),
@@ -211,9 +262,9 @@ TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
   // E, Y and the report's button: the realm map.
   std::string out;
   ASSERT_EQ(testkit::play_script(dir,
-                                 fight + "1400 key 0x45\n1401 keyup 0x45\n1420 key 0x59\n1421 keyup 0x59\n"
-                                         "1500 key 0x44\n1501 keyup 0x44\n1600 close\n",
-                                 "1380:scene.pcx,1460:report.pcx,1560:map.pcx", &out),
+                                 fight + "1000 key 0x45\n1001 keyup 0x45\n1020 key 0x59\n1021 keyup 0x59\n"
+                                         "1100 key 0x44\n1101 keyup 0x44\n1200 close\n",
+                                 "980:scene.pcx,1060:report.pcx,1160:map.pcx", &out),
             0)
       << out;
   const auto scene = testkit::frame_pixels(dir + "/scene.pcx"), report = testkit::frame_pixels(dir + "/report.pcx"),
@@ -222,6 +273,99 @@ TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
   ASSERT_EQ(map.size(), 640u * 480u);
   EXPECT_GT(testkit::differing(scene, report, 150, 30, 490, 418), 50000) << "the report over the scene";
   EXPECT_GT(testkit::differing(report, map, 0, 0, 640, 480), 100000) << "the realm map is back";
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+// The fight won on the way to the treasure: the ghost falls to the pair (as
+// above), then the party goes on through the hall and the ford into the
+// cavern, takes the key, opens the vault and takes the gem and the chalice
+// that the quest asks for. E, Y: the victory report (not the failed
+// adventure's), the treasury line of the realm map raised, and in the next
+// turn's saved game the site out of play and the ruler richer in
+// experience by the tier's bonus and a share of the treasure. The fight
+// itself pays nothing: the realm is paid from what the party carries home.
+TEST(CombatProgram, TheFightWonTheVaultsTreasureWinsTheAdventureAndFillsTheTreasury) {
+  const std::string dir = testkit::fresh_demo("dvcmbwin");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(hostile_monster_near_the_start(dir));
+  const int turn = iTurn, home = HomeRealm;
+  ASSERT_GE(home, 1);
+  const int ruler = static_cast<int>(realm[home].regent());
+  const int64_t experience = experience_of(ruler);
+  ASSERT_GE(experience, 0);
+  std::vector<int> offered;
+  for (int s = 0; s < SITE_COUNT; ++s)
+    if (AdventureSiteTable[s].state == 1) offered.push_back(s);
+  ASSERT_FALSE(offered.empty());
+
+  const std::string fight = kToTheScene + "600 key 0x58\n601 keyup 0x58\n";
+  // The way to the vault once the combat kind has ended (by 820): the walk
+  // of the quest won without a fight, from the same place; the gem and the
+  // chalice are taken where the vault's watchman does not stand before them.
+  const std::string to_the_vault = "900 key 0x26\n928 keyup 0x26\n"
+                                   "930 key 0x25\n940 keyup 0x25\n"
+                                   "943 click 310 331\n"  // the key
+                                   "945 key 0x26\n947 keyup 0x26\n"
+                                   "960 key 0x27\n980 keyup 0x27\n"
+                                   "982 key 0x26\n985 keyup 0x26\n"
+                                   "988 key 0x25\n998 keyup 0x25\n"
+                                   "1000 key 0x26\n1004 keyup 0x26\n"
+                                   "1010 key 0x20\n1011 keyup 0x20\n"  // the vault's door
+                                   "1040 key 0x26\n1042 keyup 0x26\n"
+                                   "1048 click 350 340\n"  // the gem
+                                   "1056 click 225 322\n"  // the chalice
+                                   "1070 key 0x44\n1071 keyup 0x44\n";  // the quest panel's Done
+  std::string out;
+  // The fight: by 900 the ghost lies fallen and the pair stands.
+  testkit::write_file(dir + "/script.txt", fight + "900 close\n");
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=fought.txt timeout 120 " +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const std::string fought = testkit::read_text(dir + "/fought.txt");
+  int standing = 0;
+  bool ghost_fallen = false;
+  for (const AvatarLine& a : avatars_of(fought)) {
+    ghost_fallen = ghost_fallen || (a.id == 574 && a.state == 20);
+    standing += a.type == 4 && a.state != 20;
+  }
+  EXPECT_TRUE(ghost_fallen) << fought;
+  EXPECT_EQ(standing, 2) << fought;
+
+  const std::string script = fight + to_the_vault +
+                             "1110 key 0x45\n1111 keyup 0x45\n"  // E
+                             "1130 key 0x59\n1131 keyup 0x59\n"  // Y
+                             "1190 key 0x44\n1191 keyup 0x44\n"  // the report's Done
+                             "1210 click 319 209\n"              // the level gained: OK
+                             "1270 click 30 300\n1280 key 0x4F\n1281 keyup 0x4F\n"
+                             "1410 click 30 300\n1420 key 0x4F\n1421 keyup 0x4F\n"
+                             "1610 click 320 452\n"
+                             "1810 close\n";
+  ASSERT_EQ(testkit::play_script(dir, script, "250:map.pcx,1054:vault.pcx,1066:quest.pcx,1150:report.pcx,1250:back.pcx",
+                                 &out),
+            0)
+      << out;
+  const auto map = testkit::frame_pixels(dir + "/map.pcx"), vault = testkit::frame_pixels(dir + "/vault.pcx"),
+             quest = testkit::frame_pixels(dir + "/quest.pcx"), report = testkit::frame_pixels(dir + "/report.pcx"),
+             back = testkit::frame_pixels(dir + "/back.pcx");
+  for (const auto* f : {&map, &vault, &quest, &report, &back}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(testkit::differing(vault, quest, 150, 30, 490, 418), 50000) << "the quest panel over the vault";
+  EXPECT_GT(testkit::differing(quest, report, 160, 120, 480, 300), 2000) << "the report after the quest panel";
+  EXPECT_LT(testkit::differing(map, back, 150, 0, 640, 400), 40000) << "the realm map is back";
+  EXPECT_GT(testkit::differing(map, back, 0, 54, 140, 70), 20) << "the treasury line changed";
+
+  ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
+  EXPECT_EQ(iTurn, turn + 1);
+  int done = 0;
+  for (int s : offered) done += AdventureSiteTable[s].state == -1;
+  EXPECT_EQ(done, 1) << "a victory: the site played is out of play";
+  // The tier bonus (10000 a tier) and half the treasure (2005: the gem and
+  // the chalice) for each of the two.
+  EXPECT_GE(experience_of(ruler), experience + 10000 / 2 + 2005 / 2);
   if (!HasFailure())
     testkit::run("rm -rf " + dir);
   else

@@ -312,7 +312,7 @@ DV_DEMO_STEP(74, "adventure screens") {
       {2291, "Treasure items sold: %ld"},
       // The adventure scenarios.
       {575, "Restart"},
-      {582, "Start the scenarios again with a new party? Everything won so far is forgotten."},
+      {582, "Begin the scenarios anew? All won so far is lost."},
       {584, "The Barrow's Secret"},
       {585, "The Abbey Bells"},
       {586, "Salt and Shadow"},

@@ -103,10 +103,11 @@ struct Monster {
 };
 
 // kind: the thing kind that shows it (0: the kind of its own id).
-std::string monster_text(const Monster& m, int kind = 0) {
+// A monster without a name goes by its thing kind's.
+std::string monster_text(const Monster& m, int kind = 0, const std::string& name = "\"\"") {
   std::string s = "# " + std::string(m.what) + "\n1\n" + std::to_string(kind ? kind : m.id) + "\n1\n";
   for (int v : m.abilities) s += std::to_string(v) + "\n";
-  s += "255\n\"\"\n0\n0\n" + std::to_string(m.alignment) + "\n";
+  s += "255\n" + name + "\n0\n0\n" + std::to_string(m.alignment) + "\n";
   s += "0\n" + std::to_string(m.armour_class) + "\n" + std::to_string(m.armour_type) + "\n" +
        std::to_string(m.weapon) + "\n8\n0\n" + std::to_string(m.thac0) + "\n";
   s += std::string(m.damage) + "\n" + m.hit_dice + "\n" + std::to_string(m.value) + "\n";
@@ -279,7 +280,7 @@ DV_DEMO_STEP(119, "characters") {
   w.text("scenes/id45.ava", monster_text(kScout));
   static const Monster kGhost = {574, "The ghost of a fallen creature: a chilling touch", 4, 0, 0, 15,
                                  "(1 6 0) (0 0 0)", "(3 8 0)", 175, 1, {12, 14, 10, 6, 10, 3}, 9};
-  w.text("scenes/id574.ava", monster_text(kGhost, 45));
+  w.text("scenes/id574.ava", monster_text(kGhost, 45, "Ghost"));
   static const Monster kChief = {575, "The goblin chief of the hall: a cleaver", 5, 3, 6, 17,
                                  "(0 0 0) (0 0 0)", "(2 8 2)", 65, 1, {14, 12, 12, 8, 7, 8}, 8};
   w.text("scenes/id575.ava", monster_text(kChief, 21));
