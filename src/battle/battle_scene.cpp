@@ -25,6 +25,7 @@
 #include "platform/app.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
@@ -106,13 +107,20 @@ void put_strays_back() {
   });
 }
 
-void show_panel(int menu, RegionHandler report, RegionHandler finish, int music) {
-  SetItemHandler(menu, 0, report, 0, 0);
-  SetItemHandler(menu, 1, finish, 1, 'D');
+// The victory or defeat panel through the front end, which opens it with
+// its music; the button's text is the battle's. A panel already open keeps
+// its music and takes the report and handler again.
+void show_panel(int menu, RegionHandler report, RegionHandler finish) {
   SetItemText(menu, 1, 114, 221);
-  if (IsMenuOpen(menu)) return;
-  sound().play_music(music);
-  OpenMenu(menu);
+  if (IsMenuOpen(menu)) {
+    SetItemHandler(menu, 0, report, 0, 0);
+    SetItemHandler(menu, 1, finish, 1, 'D');
+    return;
+  }
+  if (menu == MENU_VICTORY_PANEL)
+    front_end().ShowVictoryPanel(report, finish);
+  else
+    front_end().ShowDefeatPanel(report, finish);
 }
 
 // Closes a panel after its pressed button has shown.
@@ -389,7 +397,7 @@ void VictoryEnd() {
   }
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
-  show_panel(MENU_VICTORY_PANEL, VictoryReport, FinishVictory, 112);
+  show_panel(MENU_VICTORY_PANEL, VictoryReport, FinishVictory);
 }
 
 void DefeatEnd() {
@@ -401,7 +409,7 @@ void DefeatEnd() {
   }
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
-  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat, 118);
+  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat);
 }
 
 void ConsolidateArmy(int first_unit) {
@@ -528,7 +536,7 @@ intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
   redraw_panels();
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
-  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat, 118);
+  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat);
   return 0;
 }
 
