@@ -464,7 +464,8 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
     if (r != -1) ++used;
   SetFont(7);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
-  PrintTextArgs(fx + 15, fy + 80, 1, text(2209).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
+  // Wrapped inside the panel's 340 pixels: a long realm name takes a second line.
+  PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2209)).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
   SetFont(3);
   int y = fy + 144;
   for (int u : stack_units(BattleArmies.home)) {
@@ -486,7 +487,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
   PrintTextArgs(fx + 60, fy + 20, 31, text(308, "Defeat").c_str());
   SetFont(3);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
-  PrintTextArgs(fx + 15, fy + 80, 1, text(2203).c_str(), {realm_name.c_str()});
+  PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2203)).c_str(), {realm_name.c_str()});
   int y = fy + 130;
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
