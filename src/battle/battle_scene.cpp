@@ -25,6 +25,7 @@
 #include "platform/app.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
@@ -106,13 +107,29 @@ void put_strays_back() {
   });
 }
 
-void show_panel(int menu, RegionHandler report, RegionHandler finish, int music) {
-  SetItemHandler(menu, 0, report, 0, 0);
-  SetItemHandler(menu, 1, finish, 1, 'D');
+constexpr const char* BATTLE_QUESTION_FRAME = "UI\\BTLDIALG.PCX";
+const char* g_dialog_frame = nullptr;  // the shared dialog's frame while the battle's stands in
+
+void restore_dialog_frame() {
+  if (!g_dialog_frame) return;
+  SetItemPicture(5, 0, g_dialog_frame);
+  g_dialog_frame = nullptr;
+}
+
+// The victory or defeat panel through the front end, which opens it with
+// its music; the button's text is the battle's. A panel already open keeps
+// its music and takes the report and handler again.
+void show_panel(int menu, RegionHandler report, RegionHandler finish) {
   SetItemText(menu, 1, 114, 221);
-  if (IsMenuOpen(menu)) return;
-  sound().play_music(music);
-  OpenMenu(menu);
+  if (IsMenuOpen(menu)) {
+    SetItemHandler(menu, 0, report, 0, 0);
+    SetItemHandler(menu, 1, finish, 1, 'D');
+    return;
+  }
+  if (menu == MENU_VICTORY_PANEL)
+    front_end().ShowVictoryPanel(report, finish);
+  else
+    front_end().ShowDefeatPanel(report, finish);
 }
 
 // Closes a panel after its pressed button has shown.
@@ -389,7 +406,7 @@ void VictoryEnd() {
   }
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
-  show_panel(MENU_VICTORY_PANEL, VictoryReport, FinishVictory, 112);
+  show_panel(MENU_VICTORY_PANEL, VictoryReport, FinishVictory);
 }
 
 void DefeatEnd() {
@@ -401,7 +418,7 @@ void DefeatEnd() {
   }
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
-  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat, 118);
+  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat);
 }
 
 void ConsolidateArmy(int first_unit) {
@@ -447,7 +464,8 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
     if (r != -1) ++used;
   SetFont(7);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
-  PrintTextArgs(fx + 15, fy + 80, 1, text(2209).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
+  // Wrapped inside the panel's 340 pixels: a long realm name takes a second line.
+  PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2209)).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
   SetFont(3);
   int y = fy + 144;
   for (int u : stack_units(BattleArmies.home)) {
@@ -469,7 +487,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
   PrintTextArgs(fx + 60, fy + 20, 31, text(308, "Defeat").c_str());
   SetFont(3);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
-  PrintTextArgs(fx + 15, fy + 80, 1, text(2203).c_str(), {realm_name.c_str()});
+  PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2203)).c_str(), {realm_name.c_str()});
   int y = fy + 130;
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
@@ -491,6 +509,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
 
 intptr_t FinishVictory(intptr_t, intptr_t) {
   close_with_button(MENU_VICTORY_PANEL, 1);
+  restore_dialog_frame();
   for (const BattleCell& c : BattleGrid)
     if (AvatarRecord* a = battle_unit(c.enemy)) a->state = 20;
   const int winner = RemoveFallenUnits(BattleArmies.home);
@@ -505,6 +524,7 @@ intptr_t FinishVictory(intptr_t, intptr_t) {
 // painted, so that the result never waits on a paint.
 intptr_t FinishDefeat(intptr_t, intptr_t) {
   close_with_button(MENU_DEFEAT_PANEL, 1);
+  restore_dialog_frame();
   for (const BattleCell& c : BattleGrid) {
     AvatarRecord* a = battle_unit(c.home);
     if (!a) continue;
@@ -521,6 +541,7 @@ intptr_t FinishDefeat(intptr_t, intptr_t) {
 
 intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
   if (IsMenuOpen(5)) CloseMenu(5);
+  restore_dialog_frame();
   RefreshMenus();
   if (data != 2) return 0;
   DefeatAnnounced = 1;
@@ -528,12 +549,19 @@ intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
   redraw_panels();
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
-  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat, 118);
+  show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat);
   return 0;
 }
 
 intptr_t OfferSurrender(intptr_t, intptr_t) {
   SetItemHandler(5, 0, nullptr, 0, 0);
+  // The shared dialog's own frame is drawn for the map's palette (its
+  // darkest marble and its text colour 1 turn light and black under the
+  // battle's): the battle's frame stands in until the answer.
+  if (const MenuItem* f = find_item(5, 0); f && !g_dialog_frame) {
+    g_dialog_frame = f->picture;
+    SetItemPicture(5, 0, BATTLE_QUESTION_FRAME);
+  }
   SetItemText(5, 1, 2202, 1);
   SetItemHandler(5, 2, ConfirmSurrender, 2, 'Y');
   SetItemText(5, 2, 23, 221);

@@ -194,6 +194,14 @@ class SaveMenusFrontEnd : public NullFrontEnd {
   }
   int BattleSpeedOption() override { return GameOptions.cBattleSpeed; }
   int BattleDifficultyOption() override { return GameOptions.cBattleDifficulty; }
+  bool ShowVictoryPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) override {
+    ::ShowVictoryPanel(paint, finish);
+    return true;
+  }
+  bool ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) override {
+    ::ShowDefeatPanel(paint, finish);
+    return true;
+  }
   // The network game's screens, once the shell set them.
   intptr_t OpenMultiPlayerMenu() override {
     return network_screen_hooks().open_multiplayer_menu ? network_screen_hooks().open_multiplayer_menu() : 0;

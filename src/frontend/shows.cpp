@@ -20,6 +20,7 @@
 #include "platform/timers.h"
 #include "ui/draw.h"
 #include "ui/flc_player.h"
+#include "ui/menu.h"
 #include "ui/picture.h"
 #include "ui/text.h"
 #include "gamestate/records.h"
@@ -410,4 +411,32 @@ void PlayNextIdleShow() {
     PlayIntro();
   else
     PlayAdventureIntro();
+}
+
+namespace {
+
+constexpr int MENU_VICTORY_PANEL = 34;
+constexpr int MENU_DEFEAT_PANEL = 35;
+
+void show_end_panel(int menu, intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t),
+                    int music) {
+  SetItemHandler(menu, 0, paint, 0, 0);
+  SetItemHandler(menu, 1, finish, 1, 'D');
+  sound().stop_all();
+  sound().resume_music();
+  sound().play_music(music);
+  sound().suspend_music();
+  MusicTrack = 5;
+  log_show(menu == MENU_VICTORY_PANEL ? "victory panel" : "defeat panel", menu);
+  OpenMenu(menu);
+}
+
+}  // namespace
+
+void ShowVictoryPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) {
+  show_end_panel(MENU_VICTORY_PANEL, paint, finish, 112);
+}
+
+void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) {
+  show_end_panel(MENU_DEFEAT_PANEL, paint, finish, 118);
 }

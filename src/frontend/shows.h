@@ -19,6 +19,13 @@ void ShowCredits();
 // received: the victory of another player came over the network.
 void ShowKeepPlaying(int received);
 intptr_t ShowCreditsPanel(intptr_t, intptr_t);
+// The victory panel (menu 34) and the defeat panel (menu 35): the caller's
+// report paints the frame, its finish handler answers the button (data 1,
+// key "D"); every sound stops and the panel's music (112, 118) plays on,
+// nothing replacing it, then the panel opens. The button's text is the
+// caller's.
+void ShowVictoryPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t));
+void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t));
 
 // Turns the shows off (true) or on: off, each returns at once, as in the
 // automatic play of dvplay, where nobody answers them.

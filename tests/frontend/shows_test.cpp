@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu_table.h"
 #include "frontend/shows.h"
 #include "gamestate/records.h"
 #include "host/host.h"
@@ -19,13 +20,15 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/flc_player.h"
+#include "ui/menu.h"
 #include "ui/menu_fixture.h"
 
 namespace {
 
 struct RecordingSound : NullSound {
   std::vector<int> played, music;
-  int stops = 0, resumes = 0;
+  int stops = 0, resumes = 0, suspends = 0;
+  void suspend_music() override { ++suspends; }
   int32_t play(int32_t id, int32_t, int32_t) override {
     played.push_back(id);
     return 1;
@@ -273,6 +276,53 @@ TEST_F(Shows, KeepPlayingTellsTheOtherPlayersOnlyOfItsOwnVictory) {
     EXPECT_EQ(sound_.music, (std::vector<int>{124, 5}));
   }
   HomeRealm = 0;
+}
+
+intptr_t g_painted = 0, g_finished = 0;
+intptr_t paint_report(intptr_t, intptr_t) {
+  ++g_painted;
+  return 0;
+}
+intptr_t finish_report(intptr_t, intptr_t data) {
+  g_finished = data;
+  return 0;
+}
+
+// The victory and defeat panels open on the caller's report and button
+// handler (data 1, key D), with every sound stopped and the panel's music
+// kept from being replaced; the report paints the open panel.
+TEST_F(Shows, VictoryAndDefeatPanelsTakeTheCallersReportAndButton) {
+  RestoreMenuTable();
+  InitGameMenus();
+  struct Case {
+    int menu;
+    void (*show)(intptr_t (*)(intptr_t, intptr_t), intptr_t (*)(intptr_t, intptr_t));
+    int music;
+  };
+  for (const Case& c : {Case{34, ShowVictoryPanel, 112}, Case{35, ShowDefeatPanel, 118}}) {
+    SCOPED_TRACE(c.menu);
+    sound_ = RecordingSound{};
+    MusicTrack = 0;
+    g_painted = g_finished = 0;
+    c.show(paint_report, finish_report);
+    ASSERT_TRUE(IsMenuOpen(c.menu));
+    EXPECT_EQ(sound_.stops, 1);
+    EXPECT_EQ(sound_.music, std::vector<int>{c.music});
+    EXPECT_EQ(sound_.resumes, 1);
+    EXPECT_EQ(sound_.suspends, 1);
+    EXPECT_EQ(MusicTrack, 5);
+    const MenuItem* button = find_item(c.menu, 1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->key, 'D');
+    RefreshMenus();
+    EXPECT_GT(g_painted, 0);
+    ASSERT_NE(button->handler, nullptr);
+    button->handler((static_cast<intptr_t>(c.menu) << 16) | 1, button->data);
+    EXPECT_EQ(g_finished, 1);
+    CloseMenu(c.menu);
+  }
+  MusicTrack = 0;
+  RestoreMenuTable();
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 //   UI/CHOOSBTL.PCX and UI/BATL<W|M|S><0..3>.PCX  the battlefield choice
 //       and the four grounds of each terrain seen from above
 //   graphics/MARCH, ENGAGE, MISSILE, MAGIC, CANCEL.pcx  the order cursors
+//   UI/BTLDIALG.PCX  the two-answer question's frame (356 x 112) over the
+//       battle: parchment and a gilt rim in colours the 3D palettes share
+//       with the map's, under the question's dark text
 //   graphics/battle.col, .shd, .ant  the battle scenes' palette: the 3D
 //       scenes' one with readable strength-bar colours (125 red, 151 amber,
 //       197 green), and its shade and blend tables
@@ -231,6 +234,22 @@ Canvas cursor(int which) {
 
 }  // namespace
 
+// The question's frame over the battle: light parchment under dark text.
+Canvas question_frame() {
+  Canvas c(356, 112);
+  for (int y = 0; y < 112; ++y)
+    for (int x = 0; x < 356; ++x) c.set(x, y, ramp(demo::RAMP_PARCHMENT, 0 + (demo::vein(x + 3, y * 2) > 2)));
+  c.bevel(0, 0, 356, 112, ramp(demo::RAMP_GOLD, 6), ramp(demo::RAMP_GOLD, 16), 4);
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3 - k; ++j) {
+      c.set(j, k, 0);
+      c.set(355 - j, k, 0);
+      c.set(j, 111 - k, 0);
+      c.set(355 - j, 111 - k, 0);
+    }
+  return c;
+}
+
 DV_DEMO_STEP(112, "battle panel") {
   const demo::Palette pal = battle_palette();
   w.file("graphics/battle.col", demo::col_file(pal));
@@ -256,6 +275,7 @@ DV_DEMO_STEP(112, "battle panel") {
   write_level(w, "UI/AGRID0H.PCX", mark(ramp(demo::RAMP_RED, 4), ramp(demo::RAMP_GOLD, 4), 3));
   write_level(w, "UI/BGRID0H.PCX", mark(ramp(demo::RAMP_RED, 4), ramp(demo::RAMP_GREEN, 8), 3));
   demo::write_canvas(w, "UI/CHOOSBTL.PCX", choice_frame());
+  demo::write_canvas(w, "UI/BTLDIALG.PCX", question_frame());
   for (char t : {'w', 'm', 's'})
     for (int v = 0; v < 4; ++v) {
       char name[24];

@@ -33,6 +33,13 @@
 // N chosen and its scored battle fought (both armies, terrain, variant, speed
 // and difficulty from "btlscn.dat"); after the lines above it prints
 // "scenario N won|not won, screen open|closed" as the screen recorded it.
+// --field: domain turns in which the home realm's battles are fought in the
+// field: each turn the first home stack beside a hostile stack marches on it
+// ("march turn T unit U from P to Q"), the battle prompt is answered Fight,
+// the battlefield choice --variant,
+// the battle played by the autopilot above (--idle, --check, --frames as
+// there) and its end panel answered; then "battle turn T won|lost frames F
+// home S/F enemy S/F hash X" after the loser's line, and the turns go on.
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
 //
@@ -102,6 +109,7 @@
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
+#include "field.h"
 
 namespace {
 
@@ -118,6 +126,7 @@ struct Options {
   std::string load;
   std::string save;
   bool battle = false;
+  bool field = false;
   bool idle = false;
   bool timing = false;
   std::string armies = "4,4,1,2:4,1,2,2";
@@ -136,6 +145,7 @@ struct Options {
                "usage: dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R] [--rules 0..2]\n"
                "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
                "              [--net host --players N | --net join] [--port P]\n"
+               "              [--field [--variant 0..3] [--frames N] [--idle]]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
                "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing]\n"
                "       dvplay INSTALLDIR --battle --scenario N [--frames N] [--idle] [--seed N] [--check]\n");
@@ -169,6 +179,8 @@ Options parse(int argc, char** argv) {
       o.still = true;
     else if (a == "--battle")
       o.battle = true;
+    else if (a == "--field")
+      o.field = true;
     else if (a == "--timing")
       o.timing = true;
     else if (a == "--idle")
@@ -210,6 +222,7 @@ Options parse(int argc, char** argv) {
       usage("more than one installation folder");
   }
   if (o.install.empty()) usage("no installation folder");
+  if (o.field && (o.battle || o.observer || !o.net.empty())) usage("--field plays a realm's own domain turns");
   if (o.observer && o.realm) usage("--observer and --realm exclude each other");
   if (!o.net.empty() && (o.observer || !o.load.empty()))
     usage("a network game plays a realm of a new game (no --observer, no --load)");
@@ -843,7 +856,7 @@ int main(int argc, char** argv) {
   ::unsetenv("DV_TICKS");
   ::unsetenv("DV_SCRIPT");
   // A battle's frames may be dumped (DV_DUMP=TICK:file,...).
-  if (!o.battle) ::unsetenv("DV_DUMP");
+  if (!o.battle && !o.field) ::unsetenv("DV_DUMP");
   host::select_backend(true);
   // The realm map comes up at start as in the game, but this is no first
   // start: no initial conditions are written and no main panel opens.
@@ -957,6 +970,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.still) KeepComputerRealmsStill();
+  if (o.field) StartFieldRuns({o.idle, o.check, o.frames, o.variant, autopilot, check_battle});
   int finished = 0;
   int32_t last_turn = iTurn;
   bool turn_advanced = false;
@@ -970,6 +984,14 @@ int main(int argc, char** argv) {
     if (seed_after_map && !fMapReloaded) {
       game_srand(o.seed);
       seed_after_map = false;
+    }
+    if (o.field) {
+      const FieldFrame f = FieldBattleFrame(finished + 1);
+      if (f == FieldFrame::Failed) return 1;
+      if (f == FieldFrame::Battle) {
+        frames_this_turn = 0;
+        continue;
+      }
     }
     // In a network game the turn line is taken before this machine's
     // player acts in the new turn, so that every machine reports the same.
@@ -987,6 +1009,7 @@ int main(int argc, char** argv) {
       }
     }
     auto_respond();
+    if (o.field) FieldMarch(finished + 1);
     auto_administer();
     auto_pass();
     if (o.observer) observer_step();

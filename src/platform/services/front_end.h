@@ -70,6 +70,16 @@ class FrontEndScreens {
   // The battle speed and battle difficulty options (0..2).
   virtual int BattleSpeedOption() { return 1; }
   virtual int BattleDifficultyOption() { return 0; }
+  // ---- victory and defeat panels (field battles) ----
+  // Menu 34 (victory) or 35 (defeat) opened with the caller's report as its
+  // frame's painter and finish as its button's handler (data 1, key "D"),
+  // and the panel's music; false when no front end shows them.
+  virtual bool ShowVictoryPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) {
+    return false;
+  }
+  virtual bool ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) {
+    return false;
+  }
 };
 
 class NullFrontEnd : public FrontEndScreens {

@@ -1,0 +1,41 @@
+// dvplay --field: domain turns in which every battle of the home realm is
+// fought in the field. The battle prompt (menu 43) is answered Fight, the
+// battlefield choice (menu 17) takes --variant, the battle runs on the
+// game's own frame tick with dvplay's battle autopilot playing the home army,
+// and the end panel is answered; then the turns go on.
+#pragma once
+#include <string>
+
+struct FieldPilot {
+  bool idle = false;   // the autopilot only places reserves
+  bool check = false;  // the battle invariants each frame
+  long frames = 20000; // a battle's frame limit
+  int variant = 0;     // the battlefield taken on menu 17
+  void (*autopilot)(bool idle) = nullptr;
+  bool (*check_battle)(std::string* why) = nullptr;
+};
+
+// Installs the answers to the battle prompts: the realm map's services
+// whose idle pass (the prompts' wait loops) answers them.
+void StartFieldRuns(const FieldPilot& pilot);
+
+enum class FieldFrame {
+  Map,     // the realm map's frame: the domain turn's drivers go on
+  Battle,  // a field battle's frame (or its way back to the map)
+  Failed,  // the battle broke an invariant or ran past the frame limit
+};
+
+// After each frame tick: plays and watches the field battle under way;
+// prints "battle turn T won|lost frames F home S/F enemy S/F hash X" once
+// the realm map has taken its result (T is the turn being played).
+FieldFrame FieldBattleFrame(int turn);
+
+// The battles fought so far.
+int FieldBattlesFought();
+
+// At the start of the home realm's administration, once a turn: the first
+// home stack beside a stack of a realm at war with it is ordered there, by
+// a selection and a click on the realm map (T is the turn being played,
+// as in the battle line). Prints "march turn T unit U
+// from P to Q" (" refused" when the map turned the order down).
+void FieldMarch(int turn);
