@@ -79,8 +79,12 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
     EXPECT_EQ(list[i].slot, static_cast<int>(i));
     EXPECT_EQ(list[i].id, want[i].id) << i;
     // A ceiling spider may have dropped (kind 138); a patroller may hunt.
-    if (want[i].kind != 141) EXPECT_EQ(list[i].kind, want[i].kind) << i;
-    if (want[i].type != 1) EXPECT_EQ(list[i].type, want[i].type) << i;
+    if (want[i].kind != 141) {
+      EXPECT_EQ(list[i].kind, want[i].kind) << i;
+    }
+    if (want[i].type != 1) {
+      EXPECT_EQ(list[i].type, want[i].type) << i;
+    }
     EXPECT_EQ(list[i].realm, want[i].realm) << i;
     // Every machine has left its start state; a target is none or a slot
     // of the list.
@@ -105,12 +109,13 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
 }
 
 TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
-  // Six hundred ticks of the hall's monsters, twice with one seed.
+  // Six hundred ticks of the hall's monsters, twice with one seed (one
+  // under which the guard dog is still hunting at the end).
   std::string files[2];
   for (std::string& f : files) {
     testkit::run("rm -f " + dir_ + "/long.txt");
     std::string out;
-    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=3 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt timeout 120 " +
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=2 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt timeout 120 " +
                                testkit::bin("draventhal") + " --headless 'X S demo1'",
                            &out),
               0)
@@ -128,14 +133,14 @@ TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
 }
 
 TEST_F(StartScene, TheHallsFightKillsOnBothSidesAndLeavesABurningCorpse) {
-  // Six hundred ticks of the hall under seed 7, twice. The headless clock
+  // Six hundred ticks of the hall under seed 13, twice. The headless clock
   // counts ticks rather than timing them, so a loaded machine plays the
   // same fight.
   std::string files[2];
   for (std::string& f : files) {
     testkit::run("rm -f " + dir_ + "/fight.txt");
     std::string out;
-    ASSERT_EQ(testkit::run("cd " + dir_ + " && env -u DV_REALTIME DV_SEED=7 DV_TICKS=600 DV_AVATARS=fight.txt " +
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && env -u DV_REALTIME DV_SEED=13 DV_TICKS=600 DV_AVATARS=fight.txt " +
                                "DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") +
                                " --headless 'X S demo1'",
                            &out),

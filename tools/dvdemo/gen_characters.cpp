@@ -284,8 +284,8 @@ DV_DEMO_STEP(119, "characters") {
                                  "(0 0 0) (0 0 0)", "(2 8 2)", 65, 1, {14, 12, 12, 8, 7, 8}, 8};
   w.text("scenes/id575.ava", monster_text(kChief, 21));
   for (int id = 576; id <= 578; ++id) {
-    const Monster watch = {id, "A man of the keep's watch: a long sword", 5, 3, 6, 16,
-                           "(0 0 0) (0 0 0)", "(3 10 0)", 35, 1, {14, 12, 13, 10, 10, 10}, 4};
+    const Monster watch = {id, "A man of the keep's watch: a long sword", 5, 3, 6, 18,
+                           "(0 0 0) (0 0 0)", "(2 10 0)", 35, 1, {14, 12, 13, 10, 10, 10}, 4};
     w.text("scenes/id" + std::to_string(id) + ".ava", monster_text(watch, 45));
   }
 
