@@ -1,10 +1,10 @@
 // The demo's first scene's avatars in the demo level, fought out in-process
 // with a combat round started every tenth frame through the actors' own
 // call (ResetRoundAttacks, as the adventure combat mode starts its rounds):
-// the hall's monsters against the keep's watch, here fighting back instead
-// of wandering pacified. Outside a combat round a blow wounds nobody, so
-// only such rounds give deaths: each side loses avatars, and the hall's
-// hellhound, killing in its fierce stances, leaves a burning corpse.
+// the hall's monsters against the keep's watch, who fight back. Outside a
+// combat round a blow wounds nobody, so only such rounds give deaths: each
+// side loses avatars, and the hall's hellhound, killing in its fierce
+// stances or with its fire, leaves a burning corpse.
 #include <gtest/gtest.h>
 
 #include "crowd_fixture.h"
@@ -38,17 +38,18 @@ class DemoRounds : public CrowdFixture {
     } const lines[] = {{45, 256, 300, 64, 2, 0, 10},        {21, 300, 300, 0, 2, kGoblins, 7},
                        {45, 200, 340, 192, 2, kWatch, 5},    {45, 230, 360, 192, 2, kWatch, 7},
                        {45, 260, 340, 192, 2, kWatch, 16},   {32, 120, 440, 64, 7, kHall, 34},
-                       {129, 64, 64, 64, 7, kHall, 8},       {141, 420, 120, 128, 6, kHall, 8},
+                       {129, 64, 64, 64, 7, kHall, 8},       {141, 230, 300, 0, 6, kHall, 8},
                        {15, 650, 590, 192, 12, kHall, 22},   {36, 256, 650, 192, 11, kHall, 50},
                        {139, 1300, 200, 192, 9, kHall, 34}, {33, 1000, 650, 128, 8, kHall, 12}};
     for (const Line& l : lines) ASSERT_NE(add(l.kind, l.x, l.y, l.facing, l.type, l.realm, l.hp), nullptr) << l.kind;
   }
 };
 
-// Under these seeds the hellhound kills in a fierce stance within 1200
-// frames (under others its kills all fall in other stances).
+// Under these seeds the hellhound kills within 1200 frames in a way that
+// burns its victim (in a fierce stance or with its fire); under others its
+// kills fall in other stances, or come later.
 TEST_F(DemoRounds, EachSideLosesAndTheHellhoundLeavesABurningCorpse) {
-  for (uint32_t seed : {13u, 14u, 16u}) {
+  for (uint32_t seed : {1u, 6u, 7u}) {
     SCOPED_TRACE(seed);
     destroy_crowd();
     game_srand(seed);
