@@ -126,9 +126,10 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
 }
 
-// demo1's avatars in the demo hall (the ghost and the watch wandering, the
-// goblin chief, the hellhound, the guard dog on its round, the cave spider,
-// the gargoyle on the ledge, the spectre, the wyvern and the harpy), 1000
+// demo1's avatars in the demo hall (the ghost wandering, the goblin chief
+// and the watch standing to fight, the hellhound, the guard dog on its
+// round, the cave spider over the watch, the gargoyle on the ledge, the
+// spectre, the wyvern and the harpy), 1000
 // frames after the start; an error at 0.2 ms a frame (median).
 void BM_DemoSceneMonsters(benchmark::State& state) {
   Install& in = install();
@@ -136,9 +137,9 @@ void BM_DemoSceneMonsters(benchmark::State& state) {
   InstallMonsterMachines();
   struct Line {
     int kind, x, y, facing, type, realm;
-  } const lines[] = {{45, 256, 300, 64, 13, 0},  {21, 300, 300, 0, 2, 5},    {45, 200, 340, 192, 13, 40},
-                     {45, 230, 360, 192, 13, 40}, {45, 260, 340, 192, 13, 40}, {32, 120, 440, 64, 7, 23},
-                     {129, 64, 64, 64, 1, 23},    {141, 420, 120, 128, 6, 23}, {15, 650, 590, 192, 12, 23},
+  } const lines[] = {{45, 256, 300, 64, 13, 0},  {21, 300, 300, 0, 2, 5},    {45, 200, 340, 192, 2, 40},
+                     {45, 230, 360, 192, 2, 40},  {45, 260, 340, 192, 2, 40},  {32, 120, 440, 64, 7, 23},
+                     {129, 64, 64, 64, 1, 23},    {141, 230, 300, 0, 6, 23},   {15, 650, 590, 192, 12, 23},
                      {36, 256, 650, 192, 11, 23}, {139, 1300, 200, 192, 9, 23}, {33, 1000, 650, 128, 8, 23}};
   std::vector<double> ms;
   for (auto _ : state) {

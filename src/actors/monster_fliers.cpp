@@ -140,6 +140,24 @@ int32_t climb_height(const AvatarRecord* a, const AvatarRecord* t, int32_t d, in
   return d > 150 ? F + 100 : TZ + near_lift;
 }
 
+// The lookout of a harpy or a resting gargoyle (F and CE the floor and
+// ceiling under it): on sighting prey the chase starts with the body
+// hovering, facing the prey at the climb height (near_lift over a near
+// prey), wing beats with it when the kind has them; true then.
+bool flier_rises_on_prey(AvatarRecord* a, int32_t F, int32_t CE, int32_t near_lift, void (*wing)(AvatarRecord*)) {
+  int32_t d = 0;
+  AvatarRecord* t = flier_sights_prey(a, &d);
+  if (!t) return false;
+  const int32_t h = climb_height(a, t, d, F, CE, near_lift);
+  a->state = AS_MOVING;
+  a->stateCounter = 100;
+  SetAvatarSequence(a, SEQ_HOVER, 2);
+  if (wing) wing(a);
+  FaceAvatarTarget(a, t);
+  PlaceAvatarAtHeight(a, h);
+  return true;
+}
+
 // ---- type 8, harpies ----
 constexpr int HARPY_WING = 20330;
 void harpy_wing(AvatarRecord* a) {
@@ -218,15 +236,7 @@ void harpy_chase(AvatarRecord* a) {
 void harpy_lookout(AvatarRecord* a) {
   int32_t F = 0, CE = 0;
   MonsterSectorHeights(a, &F, &CE);
-  int32_t d = 0;
-  if (AvatarRecord* t = flier_sights_prey(a, &d)) {
-    const int32_t h = climb_height(a, t, d, F, CE, 0);
-    a->state = AS_MOVING;
-    a->stateCounter = 100;
-    SetAvatarSequence(a, SEQ_HOVER, 2);
-    harpy_wing(a);
-    FaceAvatarTarget(a, t);
-    PlaceAvatarAtHeight(a, h);
+  if (flier_rises_on_prey(a, F, CE, 0, harpy_wing)) {
     if (!a->bit(AB_ALERT_SOUND)) {
       sound().play_at_thing(32400, 6, a->thing);
       a->set_bit(AB_ALERT_SOUND, true);
@@ -652,16 +662,7 @@ void settle(AvatarRecord* a) {
 void gargoyle_rest(AvatarRecord* a) {
   int32_t F = 0, CE = 0;
   MonsterSectorHeights(a, &F, &CE);
-  int32_t d = 0;
-  if (AvatarRecord* t = flier_sights_prey(a, &d)) {
-    const int32_t h = climb_height(a, t, d, F, CE, 10);
-    a->state = AS_MOVING;
-    a->stateCounter = 100;
-    SetAvatarSequence(a, SEQ_HOVER, 2);
-    FaceAvatarTarget(a, t);
-    PlaceAvatarAtHeight(a, h);
-    return;
-  }
+  if (flier_rises_on_prey(a, F, CE, 10, nullptr)) return;
   a->target = -1;
   settle(a);
 }

@@ -181,9 +181,15 @@ void AvatarMeleeRound(AvatarRecord* a) {
     return static_cast<int>(plan[a->stancePlanIndex]);
   };
   const bool defending = a->state == AS_COMBAT && dv::thing_slot_ok(a->thing) && mythings[a->thing].sequence() == 2;
-  if (defending) {
+  // A chase enters melee keeping the stance of the last exchange. A guard
+  // (1) or no stance there would raise the guard again on every turn of the
+  // initiative, with the opponent waiting on it for ever: such a defender
+  // takes its plan's next stance as an attacker does.
+  const int held = a->stance();
+  const bool strikes = held >= 2 && held <= 6;
+  if (defending && (strikes || !IsAvatarFreeToAct(a) || a->target == -1)) {
     if (IsAvatarFreeToAct(a) && a->target != -1) {
-      SetCombatAnimation(a, a->stance());
+      SetCombatAnimation(a, held);
       GiveInitiative(a);
     }
   } else {

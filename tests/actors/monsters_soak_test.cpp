@@ -4,50 +4,15 @@
 // target is none or an avatar in a slot, and every body is a linked thing.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
-#include "../engine3d/things_fixture.h"
-#include "actors/avatars.h"
-#include "actors/monsters.h"
+#include "crowd_fixture.h"
 #include "engine3d/fixed_math.h"
-#include "engine3d/scene.h"
-#include "engine3d/viewer.h"
-#include "gamestate/records.h"
 #include "platform/random.h"
-#include "platform/services/adventures.h"
-#include "platform/services/services.h"
 
 namespace {
-
-class CrowdCharacters : public NullAdventures {
- public:
-  std::map<int, std::array<uint8_t, 173>> records;
-  int next = 1;
-  int add(int hp) {
-    std::array<uint8_t, 173> r{};
-    r[5] = r[6] = 12;
-    r[72] = r[79] = static_cast<uint8_t>(hp);
-    r[74] = 10;
-    r[81] = 20;
-    r[109] = 1;
-    records[next] = r;
-    return next++;
-  }
-  uint8_t* CharacterRecordBytes(int h) override {
-    auto it = records.find(h);
-    return it == records.end() ? nullptr : it->second.data();
-  }
-  int RollMeleeDamage(int, int target, int) override {
-    uint8_t* r = CharacterRecordBytes(target);
-    if (!r) return 0;
-    r[72] = static_cast<uint8_t>(r[72] > 3 ? r[72] - 3 : 0);
-    return 3;
-  }
-};
 
 struct Member {
   int kind, type;
@@ -58,28 +23,12 @@ struct Member {
 constexpr Member kCrowd[] = {{15, 12}, {29, 9},  {123, 9}, {32, 7}, {59, 7},  {33, 8},  {35, 6},
                              {141, 6}, {36, 11}, {37, 11}, {21, 2}, {20, 2}, {129, 1}, {138, 13}};
 
-class MonsterSoak : public ThingsFixture, public ::testing::WithParamInterface<int> {
+class MonsterSoak : public CrowdFixture, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    ThingsFixture::SetUp();
+    CrowdFixture::SetUp();
     enter_things(levelmaker::crowd_hall(), -1);
-    slots_.fill(-1);
-    set_avatar_slots_override(slots_.data());
-    set_adventures(&chars_);
-    gameClock = 100;
-    frameCounter = 1000;
-    HomeRealm = -2;
-    viewer.body.thing = -1;
-    InstallMonsterMachines();
-  }
-  void TearDown() override {
-    for (int i = 0; i < AVATAR_SLOTS; ++i)
-      if (slots_[i] != -1) DestroyAvatar(slots_[i]);
-    set_avatar_slots_override(nullptr);
-    for (int t = 1; t <= 14; ++t) set_avatar_machine(t, nullptr);
-    set_adventures(nullptr);
-    ThingsFixture::TearDown();
-    dv::forget_avatar_records();
+    start_crowd();
   }
   static int off_pillar(int v) {
     const int m = v % 512;
@@ -91,14 +40,12 @@ class MonsterSoak : public ThingsFixture, public ::testing::WithParamInterface<i
       const Member& m = kCrowd[i % (sizeof kCrowd / sizeof kCrowd[0])];
       const int x = off_pillar(40 + (i % 29) * 140), y = off_pillar(40 + (i / 29) * 140);
       const int type = m.type == 13 ? 2 : m.type;
-      const int slot = CreateAvatar(0, m.kind, x, y, (i * 37) & 255, type, slots_.data(), 40 + (i & 1));
-      if (slot < 0) break;
+      AvatarRecord* a = add(m.kind, x, y, (i * 37) & 255, type, 40 + (i & 1), 10 + (i % 20));
+      if (!a) break;
       ++made;
-      AvatarRecord* a = avatar_record(slots_[slot]);
       ThingRecord& t = mythings[a->thing];
       t.width = 24;
       t.height = 56;
-      a->character = static_cast<int16_t>(chars_.add(10 + (i % 20)));
       if (m.type == 1) {
         char text[160];
         std::snprintf(text, sizeof text, "4\n%d %d 0 64\n%d %d 0 0\n%d %d 0 192\n%d %d 0 128\n", x, y, x + 60, y,
@@ -125,8 +72,6 @@ class MonsterSoak : public ThingsFixture, public ::testing::WithParamInterface<i
       ASSERT_TRUE(dv::thing_slot_ok(a->thing) && mythings[a->thing].linked()) << "frame " << frame << " slot " << i;
     }
   }
-  std::array<int16_t, AVATAR_SLOTS> slots_{};
-  CrowdCharacters chars_;
 };
 
 TEST_P(MonsterSoak, TwoThousandFramesKeepTheTablesWhole) {
@@ -135,12 +80,7 @@ TEST_P(MonsterSoak, TwoThousandFramesKeepTheTablesWhole) {
   EXPECT_GT(made, 700);
   int dead = 0;
   for (int frame = 0; frame < 2000; ++frame) {
-    ++frameCounter;
-    ++gameClock;
-    if (frame % 10 == 0)
-      for (int16_t h : slots_)
-        if (AvatarRecord* a = avatar_record(h)) ResetRoundAttacks(a);
-    TickSceneAvatars(slots_.data());
+    tick(frame);
     check_frame(frame);
     if (HasFatalFailure()) return;
   }
@@ -185,12 +125,7 @@ TEST_P(MonsterSoak, TheSearchAnswersAsThePlainScan) {
     }
   };
   for (int frame = 0; frame < 120; ++frame) {
-    ++frameCounter;
-    ++gameClock;
-    if (frame % 10 == 0)
-      for (int16_t h : slots_)
-        if (AvatarRecord* a = avatar_record(h)) ResetRoundAttacks(a);
-    TickSceneAvatars(slots_.data());
+    tick(frame);
     if (frame % 6 == 0) {
       // A handful of avatars go, and others come in their slots at once,
       // without a tick between.
@@ -202,8 +137,7 @@ TEST_P(MonsterSoak, TheSearchAnswersAsThePlainScan) {
         const int32_t x = mythings[gone->thing].x + 30, y = mythings[gone->thing].y;
         DestroyAvatar(slots_[slot]);
         agree(frame);
-        const int made = CreateAvatar(0, 21, x, y, 0, 2, slots_.data(), 40 + (k & 1));
-        if (made >= 0) avatar_record(slots_[made])->character = static_cast<int16_t>(chars_.add(12));
+        add(21, x, y, 0, 2, 40 + (k & 1), 12);
       }
       agree(frame);
     }

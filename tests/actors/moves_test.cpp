@@ -135,4 +135,38 @@ TEST_F(Moves, MeleeRoundFollowsTheStancePlan) {
   EXPECT_EQ(b->stance(), 2);
 }
 
+TEST_F(Moves, AGuardLeftFromAnEarlierExchangeDoesNotFreezeAMelee) {
+  // A chase enters melee (state 9) with whatever stance the last exchange
+  // left: here the guard (1) or none (0). Holding the initiative, the
+  // avatar must strike in time instead of raising its guard for ever while
+  // its opponent waits for it.
+  for (int left : {0, 1}) {
+    AvatarRecord* a = make(100, 100, 1, 15);
+    AvatarRecord* b = make(150, 100, 2, 15);
+    ASSERT_TRUE(a && b);
+    SetAvatarTarget(a, b->handle);
+    SetAvatarTarget(b, a->handle);
+    SetAvatarStance(a, left);
+    SetAvatarStance(b, 2);
+    a->state = b->state = AS_COMBAT;
+    SetAvatarSequence(a, 2, 2);
+    SetAvatarSequence(b, 2, 2);
+    GiveInitiative(a);
+    ASSERT_EQ(a->engagement, 1) << left;
+    ASSERT_EQ(b->engagement, 0) << left;
+    bool struck = false;
+    for (int round = 0; round < 20 && !struck; ++round) {
+      AvatarMeleeRound(a);
+      AvatarMeleeRound(b);
+      for (const AvatarRecord* x : {a, b}) {
+        const int seq = mythings[x->thing].sequence();
+        struck = struck || seq == 3 || seq == 4;
+      }
+    }
+    EXPECT_TRUE(struck) << "stance " << left;
+    DestroyAvatar(a->handle);
+    DestroyAvatar(b->handle);
+  }
+}
+
 }  // namespace

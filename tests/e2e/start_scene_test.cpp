@@ -57,12 +57,13 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
       // each a monster machine by its kind, id 0 as the level gives none.
       {0, 21, 2, 23},
       {0, 45, 2, 0},
-      // The scene file's lines: the ghost, the goblin chief, the watch.
+      // The scene file's lines: the ghost, the goblin chief, the watch
+      // (standing to fight as default monsters).
       {574, 45, 13, 0},
       {575, 21, 2, 5},
-      {576, 45, 13, 40},
-      {577, 45, 13, 40},
-      {578, 45, 13, 40},
+      {576, 45, 2, 40},
+      {577, 45, 2, 40},
+      {578, 45, 2, 40},
       // The hall's monsters, one of each machine: hellhound, the guard dog
       // on its round, the cave spider, the gargoyle, the spectre, the
       // wyvern and the harpy.
@@ -78,8 +79,12 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
     EXPECT_EQ(list[i].slot, static_cast<int>(i));
     EXPECT_EQ(list[i].id, want[i].id) << i;
     // A ceiling spider may have dropped (kind 138); a patroller may hunt.
-    if (want[i].kind != 141) EXPECT_EQ(list[i].kind, want[i].kind) << i;
-    if (want[i].type != 1) EXPECT_EQ(list[i].type, want[i].type) << i;
+    if (want[i].kind != 141) {
+      EXPECT_EQ(list[i].kind, want[i].kind) << i;
+    }
+    if (want[i].type != 1) {
+      EXPECT_EQ(list[i].type, want[i].type) << i;
+    }
     EXPECT_EQ(list[i].realm, want[i].realm) << i;
     // Every machine has left its start state; a target is none or a slot
     // of the list.
@@ -104,12 +109,13 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
 }
 
 TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
-  // Six hundred ticks of the hall's monsters, twice with one seed.
+  // Six hundred ticks of the hall's monsters, twice with one seed (one
+  // under which the guard dog is still hunting at the end).
   std::string files[2];
   for (std::string& f : files) {
     testkit::run("rm -f " + dir_ + "/long.txt");
     std::string out;
-    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=3 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt timeout 120 " +
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=2 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt timeout 120 " +
                                testkit::bin("draventhal") + " --headless 'X S demo1'",
                            &out),
               0)
@@ -124,6 +130,58 @@ TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
   // fight as a floor spider.
   EXPECT_EQ(list[8].type, 7);
   EXPECT_EQ(list[9].kind, 138);
+}
+
+TEST_F(StartScene, TheHallsFightKillsOnBothSidesAndLeavesABurningCorpse) {
+  // Six hundred ticks of the hall under seed 13, twice. The headless clock
+  // counts ticks rather than timing them, so a loaded machine plays the
+  // same fight.
+  std::string files[2];
+  for (std::string& f : files) {
+    testkit::run("rm -f " + dir_ + "/fight.txt");
+    std::string out;
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && env -u DV_REALTIME DV_SEED=13 DV_TICKS=600 DV_AVATARS=fight.txt " +
+                               "DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") +
+                               " --headless 'X S demo1'",
+                           &out),
+              0)
+        << out;
+    f = testkit::read_text(dir_ + "/fight.txt");
+  }
+  EXPECT_EQ(files[0], files[1]);
+  const std::vector<Listed> list = read_list(dir_ + "/fight.txt");
+  // The dead keep their lines and slots: the list still names every avatar
+  // the scene made, in the order it made them.
+  ASSERT_EQ(list.size(), 14u) << files[0];
+  const int ids[14] = {0, 0, 574, 575, 576, 577, 578, 32, 129, 141, 15, 36, 139, 33};
+  int dead_hall = 0, dead_foes = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Listed& l = list[i];
+    EXPECT_EQ(l.slot, static_cast<int>(i));
+    EXPECT_EQ(l.id, ids[i]) << i;
+    // Every machine has left its start state.
+    EXPECT_NE(l.state, 0) << i;
+    if (l.state != 20) continue;
+    // A corpse has released its target and has no hit points left.
+    EXPECT_EQ(l.target, -1) << i;
+    EXPECT_EQ(l.hp, 0) << i;
+    if (l.realm == 23) ++dead_hall;
+    else ++dead_foes;
+  }
+  // A death on each side: among the hall's monsters and among their prey.
+  EXPECT_GT(dead_hall, 0) << files[0];
+  EXPECT_GT(dead_foes, 0) << files[0];
+  // The ceiling spider dropped on the watch as the floor spider 138.
+  EXPECT_EQ(list[9].kind, 138);
+  EXPECT_EQ(list[9].shown, 138);
+  // The hellhound killed a man of the watch in a fierce stance: his body
+  // burns as kind 409 under the missiles' machine (type 10), dead (20).
+  int burning = 0;
+  for (size_t i = 4; i <= 6; ++i)
+    burning += list[i].kind == 409 && list[i].shown == 409 && list[i].type == 10 && list[i].state == 20;
+  EXPECT_GT(burning, 0) << files[0];
+  EXPECT_EQ(list[7].kind, 32);
+  EXPECT_GT(list[7].hp, 0);
 }
 
 TEST_F(StartScene, AMissingSceneEndsWithItsMessage) {
