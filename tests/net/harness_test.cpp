@@ -1,7 +1,8 @@
 // Network games of dvplay processes on this machine (fast waits): a host
 // and joiners that agree at every sync point and on every turn, also
 // through a proxy that loses, repeats and reorders datagrams; a joiner
-// killed mid-game and a killed host.
+// killed mid-game and a killed host; a game started from the host's saved
+// game.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -47,13 +48,15 @@ std::vector<std::string> shared_of(const std::string& out) {
 // up), so that the two kinds running side by side never meet.
 uint16_t base_port() { return static_cast<uint16_t>(10000 + (getpid() % 1250) * 8); }
 
+// setup: a command run in the game's folder before the machines start.
 Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& machines, int turns,
-             const std::string& lossy = "") {
+             const std::string& lossy = "", const std::string& setup = "") {
   const std::string dir = "/tmp/dv_harness_" + tag + "_" + std::to_string(getpid());
   std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && ";
   for (size_t k = 0; k < machines.size(); ++k)
     cmd += "cp -r " + testkit::demo_dir() + " m" + std::to_string(k) + " && ";
   cmd += "true || exit 1; ";
+  if (!setup.empty()) cmd += setup + " || exit 1; ";
   const uint16_t proxy = static_cast<uint16_t>(port + 1);
   if (!lossy.empty())
     cmd += "{ " + testkit::bin("dvlossy") + " " + std::to_string(proxy) + " " + std::to_string(port) + " " + lossy +
@@ -145,4 +148,29 @@ TEST(NetHarness, AKilledJoinerLeavesTheOthersToFinishAndAKilledHostLeavesTheJoin
     EXPECT_NE(o.out[1].find("net: ended"), std::string::npos) << o.out[1];
     EXPECT_EQ(shared_of(o.out[1]).size(), 3u) << o.out[1];
   }
+}
+
+// The host starts the game from a saved game of turn 1 (written by a game
+// of one turn): the joiner receives and loads it, both claim their realms
+// in it and play on from its turn, agreeing at every meeting.
+TEST(NetHarness, AGameFromTheHostsSavedGameGoesOnFromItsTurnOnEveryMachine) {
+  const std::string save = "m0/SaveGame/LATER.SAV";
+  const std::string setup = testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made";
+  const std::vector<Machine> m = {{"--net host --players 2 --realm 11 --load " + save}, {"--net join --realm 5"}};
+  const Outcome o = play("load", static_cast<uint16_t>(base_port() + 3), m, 2, "", setup);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+  }
+  // The meetings of the start (7, then 5 before the file) come before the
+  // load; from the meeting after it (4) on, the game is the saved one's,
+  // at its turn 1, not a new game's turn 0.
+  const std::vector<std::string> t = lines_of(o.trace[1]);
+  ASSERT_GT(t.size(), 3u) << o.trace[1];
+  EXPECT_EQ(t[0].substr(0, 15), "turn 0 sync 7 s");
+  EXPECT_EQ(t[1].substr(0, 15), "turn 0 sync 5 s");
+  for (size_t i = 2; i < t.size(); ++i) EXPECT_NE(t[i].rfind("turn 0 ", 0), 0u) << t[i];
+  EXPECT_EQ(t[2].substr(0, 15), "turn 1 sync 4 s");
 }

@@ -39,6 +39,8 @@
 // A network game on this machine: one process hosts with --net host
 // --players N (2..8) and the others join with --net join, each with its own
 // --realm; --port P names the host's port (DV_NET_PORT's default else).
+// With --load the host starts the game from its saved game, which every
+// machine receives and loads before the players claim their realms.
 // The host and the joiners wait up to 60 s for each other and end with
 // status 1 when they do not meet or a realm claim is refused. Each turn line
 // adds "shared S": a hash of the game without what each machine keeps for
@@ -102,6 +104,7 @@
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
+#include "net_game.h"
 
 namespace {
 
@@ -211,8 +214,8 @@ Options parse(int argc, char** argv) {
   }
   if (o.install.empty()) usage("no installation folder");
   if (o.observer && o.realm) usage("--observer and --realm exclude each other");
-  if (!o.net.empty() && (o.observer || !o.load.empty()))
-    usage("a network game plays a realm of a new game (no --observer, no --load)");
+  if (!o.net.empty() && (o.observer || (!o.load.empty() && o.net != "host")))
+    usage("a network game plays a realm (no --observer; --load on the host only)");
   return o;
 }
 
@@ -801,6 +804,7 @@ bool start_network_game(const Options& o, int home) {
     // The seeds and their clock from --seed: two runs are alike.
     game_srand(o.seed);
     mp.seed_clock = [seed = o.seed] { return seed; };
+    if (!o.load.empty()) return StartSavedNetworkGame(o.load);
     mp.SetStartMode(1);
     if (!mp.SendStartData() || !mp.SendStartMode()) {
       std::fprintf(stderr, "dvplay: the start data did not reach every player\n");
@@ -818,6 +822,7 @@ bool start_network_game(const Options& o, int home) {
       std::fprintf(stderr, "dvplay: the host did not start the game\n");
       return false;
     }
+    if (mp.StartMode() == 2) return StartSavedNetworkGame("");
   }
   mp.StartSync(7);
   mp.CheckSync(7, true, false);
@@ -870,11 +875,12 @@ int main(int argc, char** argv) {
     if (!start_network_game(o, home)) return 1;
     g_network = true;
   }
-  if (o.load.empty()) {
+  if (o.load.empty() || g_network) {
     // A new game from the initial conditions, as the choice panel and the
-    // realm choice start it.
+    // realm choice start it (a network game from a saved game is in its
+    // realm choice already).
     std::string why;
-    if (!RestartFromInitialConditions(0, &why)) {
+    if (!(g_network && theMultiPlayer().StartMode() == 2) && !RestartFromInitialConditions(0, &why)) {
       std::fprintf(stderr, "dvplay: cannot start a new game from %s: %s\n", INITIAL_CONDITIONS_NAME, why.c_str());
       return 1;
     }
@@ -967,6 +973,7 @@ int main(int argc, char** argv) {
   std::string why;
   while (finished < o.turns && !fQuitting) {
     FrameTick();
+    if (g_network) PaceNetworkFrame();
     if (seed_after_map && !fMapReloaded) {
       game_srand(o.seed);
       seed_after_map = false;

@@ -1,0 +1,64 @@
+#include "net_game.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "gamestate/save_screens.h"
+#include "net/mp_screens.h"
+#include "net/multiplayer.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The game's clock tick (ms): a frame of the game lasts one.
+constexpr uint32_t kFrameMs = 55;
+
+bool read_whole(const std::string& path, std::vector<uint8_t>& out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+bool StartSavedNetworkGame(const std::string& file) {
+  MultiPlayer& mp = theMultiPlayer();
+  if (mp.IsMaster()) {
+    // Read before anyone is told. Its contents are checked where every
+    // machine loads it (a damaged game ends the start on all of them): this
+    // machine's game stays as the others' until then.
+    std::vector<uint8_t> bytes;
+    if (!read_whole(file, bytes) || bytes.empty()) {
+      std::fprintf(stderr, "dvplay: cannot read %s\n", file.c_str());
+      return false;
+    }
+    // The copy every machine loads, where the load screen puts it.
+    if (!dv::write_game_file_atomic(NETWORK_GAME_COPY, bytes.data(), bytes.size())) {
+      std::fprintf(stderr, "dvplay: cannot write the network copy of %s\n", file.c_str());
+      return false;
+    }
+    mp.SetStartMode(2);
+    if (!mp.SendStartMode()) {
+      std::fprintf(stderr, "dvplay: the start mode did not reach every player\n");
+      return false;
+    }
+  }
+  if (!InitPost2()) {
+    std::fprintf(stderr, "dvplay: the saved game did not start on every machine\n");
+    return false;
+  }
+  return true;
+}
+
+void PaceNetworkFrame() {
+  MultiPlayer& mp = theMultiPlayer();
+  if (!mp.IsMultiPlayerGame() || !mp.AwaitingSync()) return;
+  // The transport's sleep services it and waits on its socket: no spin.
+  mp.Transport().Sleep(kFrameMs);
+}

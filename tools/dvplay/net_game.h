@@ -1,0 +1,18 @@
+// dvplay's network game beyond the plain start: a game started from the
+// host's saved game and the pace of frames that wait for the others.
+#pragma once
+#include <string>
+
+// The host (file: its saved game) or a joiner (file empty) of a network
+// game started from a saved game: the host checks the file and sends the
+// start mode; then, as the game's screens do, the start data, the saved
+// game sent to every joiner and loaded on every machine, which are left in
+// that game's realm choice. False (and why on stderr) when it did not
+// happen.
+bool StartSavedNetworkGame(const std::string& file);
+
+// Called after every frame of a network game: a frame that looked at a
+// meeting of the machines without finding it complete rests on the
+// network for the rest of the game's clock tick, as the game's own frames
+// do, instead of running the next frame at once.
+void PaceNetworkFrame();
