@@ -2,7 +2,7 @@
 // and joiners that agree at every sync point and on every turn, also
 // through a proxy that loses, repeats and reorders datagrams; a joiner
 // killed mid-game and a killed host; a game started from the host's saved
-// game.
+// game; a joiner waiting on a stopped host.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -173,4 +173,59 @@ TEST(NetHarness, AGameFromTheHostsSavedGameGoesOnFromItsTurnOnEveryMachine) {
   EXPECT_EQ(t[1].substr(0, 15), "turn 0 sync 5 s");
   for (size_t i = 2; i < t.size(); ++i) EXPECT_NE(t[i].rfind("turn 0 ", 0), 0u) << t[i];
   EXPECT_EQ(t[2].substr(0, 15), "turn 1 sync 4 s");
+}
+
+// A joiner waiting for a host that stopped (SIGSTOP: silent, its socket
+// still there) rests between its looks. The host's player thinks over its
+// first action, so the joiner, which acted at once, waits at the meeting
+// after the action, the one its frames look at without waiting; then the
+// host is stopped. Measured as the joiner's own CPU time (utime + stime,
+// which load does not stretch as it stretches the wall clock) from a moment
+// after the stop to the end of the stop, while it still waited at that
+// meeting (else, e.g. when load stretched the stop past the departure
+// time-out, the game is played again).
+TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
+  const std::string port = std::to_string(base_port() + 1);
+  const std::string run_of = " --port " + port + " --turns 1";
+  const std::string sample = "echo \"$(awk '{print $14 + $15}' /proc/$J/stat) $(date +%s%N) $(wc -l < t1) "
+                             "$(grep -c 'net: ' o1)\" >> m";
+  struct Sample {
+    long long cpu = 0, wall = 0, lines = 0, notices = 0;
+  };
+  std::string out, trace, measured;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const std::string dir = "/tmp/dv_harness_stopped_" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+    std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && cp -r " + testkit::demo_dir() +
+                      " m0 && cp -r " + testkit::demo_dir() + " m1 || exit 1; ";
+    cmd += "( DV_NET_FAST=1 exec " + testkit::bin("dvplay") + " m0 --net host --players 2 --realm 11 --think 30000" +
+           run_of + " > o0 2>&1 ) & H=$!; sleep 0.3; ";
+    cmd += "( DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t1 exec " + testkit::bin("dvplay") + " m1 --net join --realm 5" +
+           run_of + " > o1 2>&1 ) & J=$!; ";
+    // The game has started: the players are in their first action turn.
+    cmd += "for i in $(seq 1 1800); do [ $(cat t1 2>/dev/null | wc -l) -ge 4 ] && break; sleep 0.1; done; ";
+    cmd += "kill -STOP $H; sleep 0.5; " + sample + "; sleep 2; " + sample + "; ";
+    cmd += "kill -KILL $J; kill -CONT $H; kill -KILL $H; wait; true";
+    testkit::run(cmd);
+    out = testkit::read_text(dir + "/o1");
+    trace = testkit::read_text(dir + "/t1");
+    measured = testkit::read_text(dir + "/m");
+    if (!std::getenv("DV_KEEP_HARNESS")) testkit::run("rm -rf " + dir);
+    std::vector<Sample> s;
+    std::istringstream in(measured);
+    for (Sample x; in >> x.cpu >> x.wall >> x.lines >> x.notices;) s.push_back(x);
+    const std::vector<std::string> lines = lines_of(trace);
+    // Still at the meeting after the first action (none of that kind in
+    // the trace), nothing completed and nobody given up meanwhile.
+    const bool waited = s.size() == 2 && s[0].lines >= 4 && s[1].lines == s[0].lines && s[1].notices == 0 &&
+                        s[1].wall > s[0].wall && trace.find(" sync 3 ") == std::string::npos;
+    if (!waited) continue;
+    const double cpu_s = static_cast<double>(s[1].cpu - s[0].cpu) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double wall_s = static_cast<double>(s[1].wall - s[0].wall) / 1e9;
+    // Resting, the joiner takes about 1 % of a core here; running its
+    // frames unpaced, all of one.
+    EXPECT_LT(cpu_s, 0.05 * wall_s) << "CPU " << cpu_s << " s in " << wall_s << " s\n" << measured << out;
+    return;
+  }
+  FAIL() << "the joiner did not wait at the meeting while the host was stopped\n" << measured << trace << out;
 }

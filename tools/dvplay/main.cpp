@@ -41,6 +41,8 @@
 // --realm; --port P names the host's port (DV_NET_PORT's default else).
 // With --load the host starts the game from its saved game, which every
 // machine receives and loads before the players claim their realms.
+// --think MS: this machine's player takes MS of real time before each of
+// its actions, as a person would, while the others wait for it.
 // The host and the joiners wait up to 60 s for each other and end with
 // status 1 when they do not meet or a realm claim is refused. Each turn line
 // adds "shared S": a hash of the game without what each machine keeps for
@@ -138,7 +140,7 @@ struct Options {
   std::fprintf(stderr,
                "usage: dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R] [--rules 0..2]\n"
                "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
-               "              [--net host --players N | --net join] [--port P]\n"
+               "              [--net host --players N | --net join] [--port P] [--think MS]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
                "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing]\n"
                "       dvplay INSTALLDIR --battle --scenario N [--frames N] [--idle] [--seed N] [--check]\n");
@@ -203,6 +205,8 @@ Options parse(int argc, char** argv) {
       if (o.net != "host" && o.net != "join") usage("--net takes host or join");
     } else if (a == "--players")
       o.players = static_cast<int>(number(value(), 2, 8, "--players"));
+    else if (a == "--think")
+      SetPlayerThinkTime(static_cast<unsigned>(number(value(), 0, 600000, "--think")));
     else if (a == "--port")
       o.port = static_cast<int>(number(value(), 1, 65535, "--port"));
     else if (!a.empty() && a[0] == '-')
@@ -286,6 +290,7 @@ void auto_administer() {
 void auto_pass() {
   if (!fDomainScreen || iDomainPhase != DOMAIN_PHASE_MAP || ActionsDoneFlag || cntModalMenus != 0) return;
   if (ActingRealm != HomeRealm || ActionTurn != AIRound || ActionTurn >= 4) return;
+  if (PlayerThinking()) return;
   PassAction(0, 0);
 }
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "gamestate/records.h"
 #include "gamestate/save_screens.h"
+#include "host/host.h"
 #include "net/mp_screens.h"
 #include "net/multiplayer.h"
 #include "platform/paths.h"
@@ -13,6 +15,12 @@ namespace {
 
 // The game's clock tick (ms): a frame of the game lasts one.
 constexpr uint32_t kFrameMs = 55;
+
+struct Thinking {
+  uint32_t ms = 0;
+  int64_t action = -1;  // the action turn thought over
+  uint64_t until = 0;
+} g_think;
 
 bool read_whole(const std::string& path, std::vector<uint8_t>& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -61,4 +69,20 @@ void PaceNetworkFrame() {
   if (!mp.IsMultiPlayerGame() || !mp.AwaitingSync()) return;
   // The transport's sleep services it and waits on its socket: no spin.
   mp.Transport().Sleep(kFrameMs);
+}
+
+void SetPlayerThinkTime(unsigned ms) { g_think.ms = ms; }
+
+bool PlayerThinking() {
+  MultiPlayer& mp = theMultiPlayer();
+  if (g_think.ms == 0 || !mp.IsMultiPlayerGame()) return false;
+  const int64_t action = int64_t{iTurn} * 16 + ActionTurn;
+  const uint64_t now = host::monotonic_ms();
+  if (action != g_think.action) {
+    g_think.action = action;
+    g_think.until = now + g_think.ms;
+  }
+  if (now >= g_think.until) return false;
+  mp.Transport().Sleep(kFrameMs);
+  return true;
 }

@@ -16,3 +16,11 @@ bool StartSavedNetworkGame(const std::string& file);
 // network for the rest of the game's clock tick, as the game's own frames
 // do, instead of running the next frame at once.
 void PaceNetworkFrame();
+
+// The home player of a network game takes ms of real time before each of
+// its actions, as a person at the map would (0: acts at once). While it
+// thinks, its frames rest on the network as waiting frames do.
+void SetPlayerThinkTime(unsigned ms);
+// Called where the player would act: true while the player still thinks
+// over this action turn's action.
+bool PlayerThinking();
