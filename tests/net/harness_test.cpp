@@ -204,7 +204,7 @@ TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
            run_of + " > o1 2>&1 ) & J=$!; ";
     // The game has started: the players are in their first action turn.
     cmd += "for i in $(seq 1 1800); do [ $(cat t1 2>/dev/null | wc -l) -ge 4 ] && break; sleep 0.1; done; ";
-    cmd += "kill -STOP $H; sleep 0.5; " + sample + "; sleep 2; " + sample + "; ";
+    cmd += "kill -STOP $H; sleep 1; " + sample + "; sleep 2; " + sample + "; ";
     cmd += "kill -KILL $J; kill -CONT $H; kill -KILL $H; wait; true";
     testkit::run(cmd);
     out = testkit::read_text(dir + "/o1");
@@ -222,8 +222,8 @@ TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
     if (!waited) continue;
     const double cpu_s = static_cast<double>(s[1].cpu - s[0].cpu) / static_cast<double>(sysconf(_SC_CLK_TCK));
     const double wall_s = static_cast<double>(s[1].wall - s[0].wall) / 1e9;
-    // Resting, the joiner takes about 1 % of a core here; running its
-    // frames unpaced, all of one.
+    // Resting, the joiner takes well under 1 % of a core here (under the
+    // sanitizers about 1.5 %); running its frames unpaced, all of one.
     EXPECT_LT(cpu_s, 0.05 * wall_s) << "CPU " << cpu_s << " s in " << wall_s << " s\n" << measured << out;
     return;
   }

@@ -15,6 +15,8 @@ namespace {
 
 // The game's clock tick (ms): a frame of the game lasts one.
 constexpr uint32_t kFrameMs = 55;
+// A wait longer than this (ms) is not about to end.
+constexpr uint64_t kLongWaitMs = 500;
 
 struct Thinking {
   uint32_t ms = 0;
@@ -66,9 +68,21 @@ bool StartSavedNetworkGame(const std::string& file) {
 
 void PaceNetworkFrame() {
   MultiPlayer& mp = theMultiPlayer();
-  if (!mp.IsMultiPlayerGame() || !mp.AwaitingSync()) return;
-  // The transport's sleep services it and waits on its socket: no spin.
-  mp.Transport().Sleep(kFrameMs);
+  static uint64_t since = 0, completed = 0;
+  if (!mp.IsMultiPlayerGame() || !mp.AwaitingSync()) {
+    since = 0;
+    return;
+  }
+  const uint64_t now = host::monotonic_ms();
+  if (since == 0 || mp.SyncsCompleted() != completed) {
+    since = now;
+    completed = mp.SyncsCompleted();
+  }
+  // A frame rests a tick; once the wait has lasted a while (a peer thinks
+  // or is gone), four: nobody watches these frames, and each look still
+  // comes well within the departure time-out. The transport's sleep
+  // services it and waits on its socket: no spin.
+  mp.Transport().Sleep(now - since >= kLongWaitMs ? 4 * kFrameMs : kFrameMs);
 }
 
 void SetPlayerThinkTime(unsigned ms) { g_think.ms = ms; }

@@ -14,7 +14,8 @@ bool StartSavedNetworkGame(const std::string& file);
 // Called after every frame of a network game: a frame that looked at a
 // meeting of the machines without finding it complete rests on the
 // network for the rest of the game's clock tick, as the game's own frames
-// do, instead of running the next frame at once.
+// do, instead of running the next frame at once (four ticks once the wait
+// has lasted half a second).
 void PaceNetworkFrame();
 
 // The home player of a network game takes ms of real time before each of
