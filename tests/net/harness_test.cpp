@@ -163,6 +163,8 @@ TEST(NetHarness, AGameFromTheHostsSavedGameGoesOnFromItsTurnOnEveryMachine) {
     EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
     EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
     EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+    // Leaving after the last meeting is the end of the game, no departure.
+    EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
   }
   // The meetings of the start (7, then 5 before the file) come before the
   // load; from the meeting after it (4) on, the game is the saved one's,

@@ -1040,11 +1040,7 @@ int main(int argc, char** argv) {
   }
   if (g_network) {
     // Everybody meets once more before the game is written and left.
-    MultiPlayer& mp = theMultiPlayer();
-    mp.StartSync(5);
-    mp.CheckSync(5, true, false);
-    mp.on_game_ended = nullptr;
-    mp.on_player_left = nullptr;
+    MeetForTheLastTime();
   }
   if (!o.save.empty()) {
     // Through a temporary file renamed over the target, so that a failed or

@@ -100,3 +100,18 @@ bool PlayerThinking() {
   mp.Transport().Sleep(kFrameMs);
   return true;
 }
+
+void MeetForTheLastTime() {
+  MultiPlayer& mp = theMultiPlayer();
+  auto told = mp.on_sync_complete;
+  mp.on_sync_complete = [&mp, told](int n) {
+    if (told) told(n);
+    mp.on_player_left = nullptr;
+    mp.on_game_ended = nullptr;
+  };
+  mp.StartSync(5);
+  mp.CheckSync(5, true, false);
+  mp.on_sync_complete = told;
+  mp.on_player_left = nullptr;
+  mp.on_game_ended = nullptr;
+}

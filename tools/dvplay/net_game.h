@@ -25,3 +25,8 @@ void SetPlayerThinkTime(unsigned ms);
 // Called where the player would act: true while the player still thinks
 // over this action turn's action.
 bool PlayerThinking();
+
+// The last meeting of a network game, before the game is written and left:
+// from its completion on, the others leaving is the end of the game, not a
+// departure to tell of (the master still polls while its GO goes out).
+void MeetForTheLastTime();
