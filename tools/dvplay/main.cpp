@@ -796,6 +796,7 @@ bool start_network_game(const Options& o, int home) {
   };
   constexpr uint32_t kMeetMs = 60000;
   if (o.net == "host") {
+    if (!o.load.empty() && !SavedGameLoadable(o.load)) return false;
     mp.Config().max_players = static_cast<int16_t>(o.players);
     if (!mp.HostSession()) {
       std::fprintf(stderr, "dvplay: cannot host on port %u\n", port);

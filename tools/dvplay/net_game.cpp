@@ -6,6 +6,7 @@
 
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
+#include "gamestate/savegame.h"
 #include "host/host.h"
 #include "net/mp_screens.h"
 #include "net/multiplayer.h"
@@ -37,12 +38,22 @@ bool read_whole(const std::string& path, std::vector<uint8_t>& out) {
 
 }  // namespace
 
+bool SavedGameLoadable(const std::string& file) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  const SaveStatus st = read_whole(file, bytes) ? CheckSavedGame(bytes.data(), bytes.size(), &why)
+                                                : SaveStatus::NotFound;
+  if (st == SaveStatus::Ok) return true;
+  std::fprintf(stderr, "dvplay: cannot load %s: %s%s%s\n", file.c_str(), SaveStatusName(st), why.empty() ? "" : ": ",
+               why.c_str());
+  return false;
+}
+
 bool StartSavedNetworkGame(const std::string& file) {
   MultiPlayer& mp = theMultiPlayer();
   if (mp.IsMaster()) {
-    // Read before anyone is told. Its contents are checked where every
-    // machine loads it (a damaged game ends the start on all of them): this
-    // machine's game stays as the others' until then.
+    // Checked before anyone joined (SavedGameLoadable); this machine's game
+    // stays as the others' until every machine loads the copy.
     std::vector<uint8_t> bytes;
     if (!read_whole(file, bytes) || bytes.empty()) {
       std::fprintf(stderr, "dvplay: cannot read %s\n", file.c_str());

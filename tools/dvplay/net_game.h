@@ -10,6 +10,9 @@
 // that game's realm choice. False (and why on stderr) when it did not
 // happen.
 bool StartSavedNetworkGame(const std::string& file);
+// Whether the file is a saved game this machine can load, checked before a
+// host opens its game (the game state stays as it is); why on stderr.
+bool SavedGameLoadable(const std::string& file);
 
 // Called after every frame of a network game: a frame that looked at a
 // meeting of the machines without finding it complete rests on the
