@@ -8,6 +8,7 @@
 #include "adventure/characters.h"
 #include "engine3d/thing_kinds.h"
 #include "gamestate/events.h"
+#include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -162,11 +163,11 @@ bool RaiseLevel(CharacterRecord& r) {
     if (thac0 < r.thac0) r.thac0 = static_cast<int8_t>(thac0);
     if (const int row = table_row_of(r)) {
       PostDomainEvent(EVENT_LEVEL_GAINED, row, 0, 0);
-      RegentRecord& g = regents[row];
-      if (k == 0)
-        g.set_level1((g.level1() + 1) & 0x3Fu);
-      else
-        g.set_level2((g.level2() + 1) & 0x3Fu);
+      // The regent row is the realm map's: every machine of a network
+      // game learns the new level.
+      const RegentRecord& g = regents[row];
+      const int stored = static_cast<int>(k == 0 ? g.level1() : g.level2());
+      PublishMapField(MAP_REGENT, k == 0 ? GF_LEVEL1 : GF_LEVEL2, row, (stored + 1) & 0x3F, 1);
     }
     if (Inventory* inv = inventory_of(r)) {
       const int levels[2] = {PriestSpellLevels(r, 0), PriestSpellLevels(r, 1)};

@@ -579,11 +579,13 @@ bool SaveGameToFile(std::string_view name) {
   return dv::write_game_file_atomic(name, bytes.data(), bytes.size());
 }
 
-SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why) {
+namespace {
+// Reads the saved game into staged records and checks them; the game
+// state is as it was afterwards.
+SaveStatus stage_saved_game(const uint8_t* data, size_t size, std::string* why, Staged& staged) {
   EnsureInitialGame();
-  auto staged = std::make_unique<Staged>();
-  CaptureGameState(staged->image);
-  Parser parser(data, size, *staged);
+  CaptureGameState(staged.image);
+  Parser parser(data, size, staged);
   if (!parser.run()) {
     if (why) *why = parser.fail_.why;
     return parser.fail_.status;
@@ -591,7 +593,7 @@ SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why) {
   // The staged records must pass the whole-state check before they stay.
   auto backup = std::make_unique<GameStateImage>();
   CaptureGameState(*backup);
-  RestoreGameState(staged->image);
+  RestoreGameState(staged.image);
   std::string fault;
   const bool sound = ValidateGameState(&fault);
   RestoreGameState(*backup);
@@ -599,8 +601,20 @@ SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why) {
     if (why) *why = fault;
     return SaveStatus::BadIndex;
   }
-  commit(*staged);
   return SaveStatus::Ok;
+}
+}  // namespace
+
+SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why) {
+  auto staged = std::make_unique<Staged>();
+  const SaveStatus status = stage_saved_game(data, size, why, *staged);
+  if (status == SaveStatus::Ok) commit(*staged);
+  return status;
+}
+
+SaveStatus CheckSavedGame(const uint8_t* data, size_t size, std::string* why) {
+  auto staged = std::make_unique<Staged>();
+  return stage_saved_game(data, size, why, *staged);
 }
 
 SaveStatus ReadSavedGame(FILE* file, std::string* why) {

@@ -80,6 +80,8 @@ bool SaveGameToFile(std::string_view name);
 // state, turn words, characters); why (when given) says what was wrong.
 SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
 SaveStatus ReadSavedGame(FILE* file, std::string* why = nullptr);
+// What ReadSavedGame would answer, the game state left as it is.
+SaveStatus CheckSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
 SaveStatus LoadGameFromFile(std::string_view name, std::string* why = nullptr);
 
 // Puts the header turn-state words back to a new game's values.

@@ -170,6 +170,7 @@ int32_t MultiPlayer::Finalize(int32_t quiet) {
     was_running = true;
   }
   state_ = 2;
+  awaiting_sync_ = false;
   Reset();
   if (keep_config && transport_.MyId() != NO_PLAYER_ID) WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
   LogLine("GenericMultiPlayer::Finalize");
@@ -1024,6 +1025,7 @@ void MultiPlayer::StartSync(int n) {
 }
 
 void MultiPlayer::SyncCompleted(int n) {
+  awaiting_sync_ = false;
   sync_waiting_ = -1;
   go_taken_ = -1;
   ++syncs_completed_;
@@ -1033,6 +1035,7 @@ void MultiPlayer::SyncCompleted(int n) {
 
 int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
   (void)panel;
+  awaiting_sync_ = false;
   if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return 0;
   LookForMessages(1);
   if (master_flag_) {
@@ -1064,6 +1067,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       if (missing == 0) break;
       if (!wait) {
         waited_realm_ = missing_realm;
+        awaiting_sync_ = true;
         return missing;
       }
       if (!WaitStep(PollInterval())) return 0;
@@ -1111,7 +1115,10 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       go_taken_ = -1;
       break;
     }
-    if (!wait) return 2;
+    if (!wait) {
+      awaiting_sync_ = true;
+      return 2;
+    }
     if (!WaitStep(PollInterval())) return 0;
   }
   if (fVerbose) LogLineF("CheckSync - End of sync %d -----------------", n);

@@ -174,6 +174,9 @@ class MultiPlayer : public GenericMultiPlayer {
   uint64_t SyncsCompleted() const { return syncs_completed_; }
   // The realm the last sync wait waited for (0: several or none).
   int WaitedForRealm() const { return waited_realm_; }
+  // Whether the last look at a sync point without waiting found it
+  // incomplete (the frame that looked may rest until the next look).
+  bool AwaitingSync() const { return awaiting_sync_; }
 
   // ---- battle queue ----
   BattleMessageQueue& Battles() { return battles_; }
@@ -291,6 +294,7 @@ class MultiPlayer : public GenericMultiPlayer {
   int go_taken_ = -1;
   // The realm a sync wait waits for (0: several or none).
   int waited_realm_ = 0;
+  bool awaiting_sync_ = false;
   int in_poll_ = 0;
 };
 

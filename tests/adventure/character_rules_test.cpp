@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "adventure/character_play.h"
 #include "adventure/character_rules.h"
@@ -19,6 +20,7 @@
 #include "items/effects.h"
 #include "items/item_service.h"
 #include "gamestate/events.h"
+#include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
@@ -453,6 +455,51 @@ TEST_F(CharacterService, LevelOfARegentsCharacterPostsTheEventAndRaisesTheRow) {
   EXPECT_EQ(CharacterItems(g)[0].count, adv.SpellSlots(h, SPELL_PRIEST, 1));
   EXPECT_FALSE(adv.CanMemorizeSpell(h, 133 + 37));
   EXPECT_EQ(adv.CasterClassIndex(h, SPELL_PRIEST), 0);
+}
+
+// The regent row is shared: in a network game the raised level of either
+// class entry goes to the other machines, once, with the row's new value.
+TEST_F(CharacterService, ARegentsRaisedLevelIsPublishedInANetworkGame) {
+  struct Sent {
+    int32_t table, field, index, value;
+  };
+  struct RecordingNet : NullNetSession {
+    std::vector<Sent> sent;
+    bool IsMultiPlayerGame() override { return true; }
+    int SendMapField(int32_t t, int32_t f, int32_t i, int32_t v, int32_t) override {
+      sent.push_back({t, f, i, v});
+      return 0;
+    }
+  } net;
+  set_net_session(&net);
+  use_items();
+  InitCharacterStore();
+  struct Case {
+    int entry;  // the class entry due for a level
+    int field;
+  };
+  for (const Case c : {Case{0, GF_LEVEL1}, Case{1, GF_LEVEL2}}) {
+    SCOPED_TRACE(c.entry);
+    net.sent.clear();
+    const int g = 30 + c.entry;
+    CharacterRecord r = with_class(0, 2, 0);  // a warrior, and a wizard 2 short of level 4
+    r.classes[1] = {4, 3, 0};
+    r.classes[c.entry].experience = c.entry == 0 ? 4002 : 10002;
+    r.hitPoints = r.fullHitPoints = 10;
+    put(g, r);
+    r.handle = static_cast<int16_t>(CHARACTER_TABLE_HANDLE + g);
+    regents[g].set_level1(2);
+    regents[g].set_level2(3);
+    ASSERT_TRUE(RaiseLevel(r));
+    const int now = c.entry == 0 ? 3 : 4;
+    EXPECT_EQ(static_cast<int>(c.entry == 0 ? regents[g].level1() : regents[g].level2()), now);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].table, MAP_REGENT);
+    EXPECT_EQ(net.sent[0].field, c.field);
+    EXPECT_EQ(net.sent[0].index, g);
+    EXPECT_EQ(net.sent[0].value, now);
+  }
+  set_net_session(nullptr);
 }
 
 TEST_F(CharacterService, AnswersByHandleAndNullAnswers) {

@@ -316,6 +316,29 @@ TEST_F(DamagedFiles, CutAtEveryLength) {
   EXPECT_TRUE(Snapshot::take() == *before_);
 }
 
+// A check answers what a load would, a whole file included, and changes
+// nothing; the checked whole file then loads.
+TEST_F(DamagedFiles, ACheckAnswersAsALoadWouldAndChangesNothing) {
+  std::vector<uint8_t> version = good_;
+  put_le32(version.data(), 0);
+  const std::vector<uint8_t> cut(good_.begin(), good_.begin() + static_cast<std::ptrdiff_t>(good_.size() / 2));
+  struct Case {
+    const char* label;
+    const std::vector<uint8_t>* file;
+  };
+  for (const Case& c : {Case{"whole", &good_}, Case{"version", &version}, Case{"cut", &cut}}) {
+    std::string why;
+    const SaveStatus checked = CheckSavedGame(c.file->data(), c.file->size(), &why);
+    EXPECT_TRUE(Snapshot::take() == *before_) << c.label;
+    EXPECT_EQ(checked == SaveStatus::Ok, c.file == &good_) << c.label << ": " << why;
+    if (c.file != &good_) {
+      EXPECT_EQ(ReadSavedGame(c.file->data(), c.file->size()), checked) << c.label;
+    }
+  }
+  ASSERT_EQ(ReadSavedGame(good_.data(), good_.size()), SaveStatus::Ok);
+  EXPECT_FALSE(Snapshot::take() == *before_);
+}
+
 TEST_F(DamagedFiles, WrongVersion) {
   for (uint32_t v : {0u, 0x20052u, 0x20049u, 0xFFFFFFFFu}) {
     std::vector<uint8_t> f = good_;

@@ -1,7 +1,8 @@
 // Network games of dvplay processes on this machine (fast waits): a host
 // and joiners that agree at every sync point and on every turn, also
 // through a proxy that loses, repeats and reorders datagrams; a joiner
-// killed mid-game and a killed host.
+// killed mid-game and a killed host; a game started from the host's saved
+// game; a joiner waiting on a stopped host.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -47,13 +48,15 @@ std::vector<std::string> shared_of(const std::string& out) {
 // up), so that the two kinds running side by side never meet.
 uint16_t base_port() { return static_cast<uint16_t>(10000 + (getpid() % 1250) * 8); }
 
+// setup: a command run in the game's folder before the machines start.
 Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& machines, int turns,
-             const std::string& lossy = "") {
+             const std::string& lossy = "", const std::string& setup = "") {
   const std::string dir = "/tmp/dv_harness_" + tag + "_" + std::to_string(getpid());
   std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && ";
   for (size_t k = 0; k < machines.size(); ++k)
     cmd += "cp -r " + testkit::demo_dir() + " m" + std::to_string(k) + " && ";
   cmd += "true || exit 1; ";
+  if (!setup.empty()) cmd += setup + " || exit 1; ";
   const uint16_t proxy = static_cast<uint16_t>(port + 1);
   if (!lossy.empty())
     cmd += "{ " + testkit::bin("dvlossy") + " " + std::to_string(proxy) + " " + std::to_string(port) + " " + lossy +
@@ -145,4 +148,86 @@ TEST(NetHarness, AKilledJoinerLeavesTheOthersToFinishAndAKilledHostLeavesTheJoin
     EXPECT_NE(o.out[1].find("net: ended"), std::string::npos) << o.out[1];
     EXPECT_EQ(shared_of(o.out[1]).size(), 3u) << o.out[1];
   }
+}
+
+// The host starts the game from a saved game of turn 1 (written by a game
+// of one turn): the joiner receives and loads it, both claim their realms
+// in it and play on from its turn, agreeing at every meeting.
+TEST(NetHarness, AGameFromTheHostsSavedGameGoesOnFromItsTurnOnEveryMachine) {
+  const std::string save = "m0/SaveGame/LATER.SAV";
+  const std::string setup = testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made";
+  const std::vector<Machine> m = {{"--net host --players 2 --realm 11 --load " + save}, {"--net join --realm 5"}};
+  const Outcome o = play("load", static_cast<uint16_t>(base_port() + 3), m, 2, "", setup);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+    // Leaving after the last meeting is the end of the game, no departure.
+    EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
+  }
+  // The meetings of the start (7, then 5 before the file) come before the
+  // load; from the meeting after it (4) on, the game is the saved one's,
+  // at its turn 1, not a new game's turn 0.
+  const std::vector<std::string> t = lines_of(o.trace[1]);
+  ASSERT_GT(t.size(), 3u) << o.trace[1];
+  EXPECT_EQ(t[0].substr(0, 15), "turn 0 sync 7 s");
+  EXPECT_EQ(t[1].substr(0, 15), "turn 0 sync 5 s");
+  for (size_t i = 2; i < t.size(); ++i) EXPECT_NE(t[i].rfind("turn 0 ", 0), 0u) << t[i];
+  EXPECT_EQ(t[2].substr(0, 15), "turn 1 sync 4 s");
+}
+
+// A joiner waiting for a host that stopped (SIGSTOP: silent, its socket
+// still there) rests between its looks. The host's player thinks over its
+// first action, so the joiner, which acted at once, waits at the meeting
+// after the action, the one its frames look at without waiting; then the
+// host is stopped. Measured as the joiner's own CPU time (utime + stime,
+// which load does not stretch as it stretches the wall clock) from a moment
+// after the stop to the end of the stop, while it still waited at that
+// meeting (else, e.g. when load stretched the stop past the departure
+// time-out, the game is played again).
+TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
+  const std::string port = std::to_string(base_port() + 1);
+  const std::string run_of = " --port " + port + " --turns 1";
+  const std::string sample = "echo \"$(awk '{print $14 + $15}' /proc/$J/stat) $(date +%s%N) $(wc -l < t1) "
+                             "$(grep -c 'net: ' o1)\" >> m";
+  struct Sample {
+    long long cpu = 0, wall = 0, lines = 0, notices = 0;
+  };
+  std::string out, trace, measured;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const std::string dir = "/tmp/dv_harness_stopped_" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+    std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && cp -r " + testkit::demo_dir() +
+                      " m0 && cp -r " + testkit::demo_dir() + " m1 || exit 1; ";
+    cmd += "( DV_NET_FAST=1 exec " + testkit::bin("dvplay") + " m0 --net host --players 2 --realm 11 --think 30000" +
+           run_of + " > o0 2>&1 ) & H=$!; sleep 0.3; ";
+    cmd += "( DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t1 exec " + testkit::bin("dvplay") + " m1 --net join --realm 5" +
+           run_of + " > o1 2>&1 ) & J=$!; ";
+    // The game has started: the players are in their first action turn.
+    cmd += "for i in $(seq 1 1800); do [ $(cat t1 2>/dev/null | wc -l) -ge 4 ] && break; sleep 0.1; done; ";
+    cmd += "kill -STOP $H; sleep 1; " + sample + "; sleep 2; " + sample + "; ";
+    cmd += "kill -KILL $J; kill -CONT $H; kill -KILL $H; wait; true";
+    testkit::run(cmd);
+    out = testkit::read_text(dir + "/o1");
+    trace = testkit::read_text(dir + "/t1");
+    measured = testkit::read_text(dir + "/m");
+    if (!std::getenv("DV_KEEP_HARNESS")) testkit::run("rm -rf " + dir);
+    std::vector<Sample> s;
+    std::istringstream in(measured);
+    for (Sample x; in >> x.cpu >> x.wall >> x.lines >> x.notices;) s.push_back(x);
+    const std::vector<std::string> lines = lines_of(trace);
+    // Still at the meeting after the first action (none of that kind in
+    // the trace), nothing completed and nobody given up meanwhile.
+    const bool waited = s.size() == 2 && s[0].lines >= 4 && s[1].lines == s[0].lines && s[1].notices == 0 &&
+                        s[1].wall > s[0].wall && trace.find(" sync 3 ") == std::string::npos;
+    if (!waited) continue;
+    const double cpu_s = static_cast<double>(s[1].cpu - s[0].cpu) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double wall_s = static_cast<double>(s[1].wall - s[0].wall) / 1e9;
+    // Resting, the joiner takes well under 1 % of a core here (under the
+    // sanitizers about 1.5 %); running its frames unpaced, all of one.
+    EXPECT_LT(cpu_s, 0.05 * wall_s) << "CPU " << cpu_s << " s in " << wall_s << " s\n" << measured << out;
+    return;
+  }
+  FAIL() << "the joiner did not wait at the meeting while the host was stopped\n" << measured << trace << out;
 }

@@ -46,6 +46,10 @@
 // A network game on this machine: one process hosts with --net host
 // --players N (2..8) and the others join with --net join, each with its own
 // --realm; --port P names the host's port (DV_NET_PORT's default else).
+// With --load the host starts the game from its saved game, which every
+// machine receives and loads before the players claim their realms.
+// --think MS: this machine's player takes MS of real time before each of
+// its actions, as a person would, while the others wait for it.
 // The host and the joiners wait up to 60 s for each other and end with
 // status 1 when they do not meet or a realm claim is refused. Each turn line
 // adds "shared S": a hash of the game without what each machine keeps for
@@ -110,6 +114,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
 #include "field.h"
+#include "net_game.h"
 
 namespace {
 
@@ -144,7 +149,7 @@ struct Options {
   std::fprintf(stderr,
                "usage: dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R] [--rules 0..2]\n"
                "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
-               "              [--net host --players N | --net join] [--port P]\n"
+               "              [--net host --players N | --net join] [--port P] [--think MS]\n"
                "              [--field [--variant 0..3] [--frames N] [--idle]]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
                "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing]\n"
@@ -212,6 +217,8 @@ Options parse(int argc, char** argv) {
       if (o.net != "host" && o.net != "join") usage("--net takes host or join");
     } else if (a == "--players")
       o.players = static_cast<int>(number(value(), 2, 8, "--players"));
+    else if (a == "--think")
+      SetPlayerThinkTime(static_cast<unsigned>(number(value(), 0, 600000, "--think")));
     else if (a == "--port")
       o.port = static_cast<int>(number(value(), 1, 65535, "--port"));
     else if (!a.empty() && a[0] == '-')
@@ -224,8 +231,8 @@ Options parse(int argc, char** argv) {
   if (o.install.empty()) usage("no installation folder");
   if (o.field && (o.battle || o.observer || !o.net.empty())) usage("--field plays a realm's own domain turns");
   if (o.observer && o.realm) usage("--observer and --realm exclude each other");
-  if (!o.net.empty() && (o.observer || !o.load.empty()))
-    usage("a network game plays a realm of a new game (no --observer, no --load)");
+  if (!o.net.empty() && (o.observer || (!o.load.empty() && o.net != "host")))
+    usage("a network game plays a realm (no --observer; --load on the host only)");
   return o;
 }
 
@@ -296,6 +303,7 @@ void auto_administer() {
 void auto_pass() {
   if (!fDomainScreen || iDomainPhase != DOMAIN_PHASE_MAP || ActionsDoneFlag || cntModalMenus != 0) return;
   if (ActingRealm != HomeRealm || ActionTurn != AIRound || ActionTurn >= 4) return;
+  if (PlayerThinking()) return;
   PassAction(0, 0);
 }
 
@@ -801,6 +809,7 @@ bool start_network_game(const Options& o, int home) {
   };
   constexpr uint32_t kMeetMs = 60000;
   if (o.net == "host") {
+    if (!o.load.empty() && !SavedGameLoadable(o.load)) return false;
     mp.Config().max_players = static_cast<int16_t>(o.players);
     if (!mp.HostSession()) {
       std::fprintf(stderr, "dvplay: cannot host on port %u\n", port);
@@ -814,6 +823,7 @@ bool start_network_game(const Options& o, int home) {
     // The seeds and their clock from --seed: two runs are alike.
     game_srand(o.seed);
     mp.seed_clock = [seed = o.seed] { return seed; };
+    if (!o.load.empty()) return StartSavedNetworkGame(o.load);
     mp.SetStartMode(1);
     if (!mp.SendStartData() || !mp.SendStartMode()) {
       std::fprintf(stderr, "dvplay: the start data did not reach every player\n");
@@ -831,6 +841,7 @@ bool start_network_game(const Options& o, int home) {
       std::fprintf(stderr, "dvplay: the host did not start the game\n");
       return false;
     }
+    if (mp.StartMode() == 2) return StartSavedNetworkGame("");
   }
   mp.StartSync(7);
   mp.CheckSync(7, true, false);
@@ -883,11 +894,12 @@ int main(int argc, char** argv) {
     if (!start_network_game(o, home)) return 1;
     g_network = true;
   }
-  if (o.load.empty()) {
+  if (o.load.empty() || g_network) {
     // A new game from the initial conditions, as the choice panel and the
-    // realm choice start it.
+    // realm choice start it (a network game from a saved game is in its
+    // realm choice already).
     std::string why;
-    if (!RestartFromInitialConditions(0, &why)) {
+    if (!(g_network && theMultiPlayer().StartMode() == 2) && !RestartFromInitialConditions(0, &why)) {
       std::fprintf(stderr, "dvplay: cannot start a new game from %s: %s\n", INITIAL_CONDITIONS_NAME, why.c_str());
       return 1;
     }
@@ -981,6 +993,7 @@ int main(int argc, char** argv) {
   std::string why;
   while (finished < o.turns && !fQuitting) {
     FrameTick();
+    if (g_network) PaceNetworkFrame();
     if (seed_after_map && !fMapReloaded) {
       game_srand(o.seed);
       seed_after_map = false;
@@ -1051,11 +1064,7 @@ int main(int argc, char** argv) {
   }
   if (g_network) {
     // Everybody meets once more before the game is written and left.
-    MultiPlayer& mp = theMultiPlayer();
-    mp.StartSync(5);
-    mp.CheckSync(5, true, false);
-    mp.on_game_ended = nullptr;
-    mp.on_player_left = nullptr;
+    MeetForTheLastTime();
   }
   if (!o.save.empty()) {
     // Through a temporary file renamed over the target, so that a failed or

@@ -1,0 +1,35 @@
+// dvplay's network game beyond the plain start: a game started from the
+// host's saved game and the pace of frames that wait for the others.
+#pragma once
+#include <string>
+
+// The host (file: its saved game) or a joiner (file empty) of a network
+// game started from a saved game: the host checks the file and sends the
+// start mode; then, as the game's screens do, the start data, the saved
+// game sent to every joiner and loaded on every machine, which are left in
+// that game's realm choice. False (and why on stderr) when it did not
+// happen.
+bool StartSavedNetworkGame(const std::string& file);
+// Whether the file is a saved game this machine can load, checked before a
+// host opens its game (the game state stays as it is); why on stderr.
+bool SavedGameLoadable(const std::string& file);
+
+// Called after every frame of a network game: a frame that looked at a
+// meeting of the machines without finding it complete rests on the
+// network for the rest of the game's clock tick, as the game's own frames
+// do, instead of running the next frame at once (four ticks once the wait
+// has lasted half a second).
+void PaceNetworkFrame();
+
+// The home player of a network game takes ms of real time before each of
+// its actions, as a person at the map would (0: acts at once). While it
+// thinks, its frames rest on the network as waiting frames do.
+void SetPlayerThinkTime(unsigned ms);
+// Called where the player would act: true while the player still thinks
+// over this action turn's action.
+bool PlayerThinking();
+
+// The last meeting of a network game, before the game is written and left:
+// from its completion on, the others leaving is the end of the game, not a
+// departure to tell of (the master still polls while its GO goes out).
+void MeetForTheLastTime();
