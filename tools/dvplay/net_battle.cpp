@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kMeetInBattle = 6, kMeetAfter = 5;
+constexpr int kMeetBeforeLoad = 4, kMeetInBattle = 6, kMeetAfter = 5;
 
 int raise(const std::vector<int>& types, int province, int owner) {
   int head = 0;
@@ -49,6 +49,16 @@ std::string listed(const std::vector<int>& list) {
   for (int u : list) s += " " + std::to_string(u);
   return s;
 }
+
+// The battlefield choice panel the host's load opens, answered with the
+// variant asked for; the network is kept alive while it is up.
+struct FieldChoice : DomainServices {
+  int variant = 0;
+  void IdleTick() override {
+    theMultiPlayer().LookForMessages(1);
+    if (IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) ChooseBattlefield(0, variant);
+  }
+};
 
 // Both machines at the sync point n; false when the network game ended.
 bool meet(MultiPlayer& mp, int n) {
@@ -93,20 +103,33 @@ int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>&
   BattleArmies.flags = BattleArmies.test = 0;
   BattleResult.winner = BattleResult.loser = 0;
   BattleSceneVariant = static_cast<int8_t>(variant);
-  BattleSceneRealm = other;
+  // The joiner's realm is the field's: the host chooses the battlefield
+  // (the variant) while its field loads and the joiner is told it.
+  BattleSceneRealm = joiner_realm;
   char scene[8];
   std::snprintf(scene, sizeof scene, "batl%c", terrain);
   PrepareBattleLeaders();
+  // Both machines load the field together: a machine that reaches the
+  // meeting in the battle long before the other waits on a silent peer.
+  if (!meet(mp, kMeetBeforeLoad)) {
+    std::fprintf(stderr, "dvplay: the network game ended before the battle\n");
+    return 1;
+  }
   scenes().QueueSceneLoad(scene, -1, 1);
   domain_screen().InitDomainTurn(0);
   BattleResultPending = 1;
   // Into the battle; the other machine's moves are taken only once its
   // battle has started (the start empties the message queue).
+  FieldChoice choice;
+  choice.variant = variant;
+  set_domain_services(&choice);
   for (int n = 0; n < 2000 && !fBattleActive && !fQuitting; ++n) FrameTick();
+  set_domain_services(nullptr);
   if (!fBattleActive) {
     std::fprintf(stderr, "dvplay: the network battle did not start\n");
     return 1;
   }
+  if (const SCENE* s = current_scene()) std::printf("net battle: field %s\n", s->sceneName);
   if (!meet(mp, kMeetInBattle)) {
     std::fprintf(stderr, "dvplay: the network game ended at the battle's start\n");
     return 1;

@@ -8,11 +8,14 @@
 // the host's realm, joiner_types for the joiner's, in the host regent's
 // province, created in that order so that both machines number them alike),
 // each machine's own as its home army, queues the battle on terrain
-// (p|m|w|s) and variant, lets both machines meet once the battle has
+// (p|m|w|s) (the host answers the battlefield choice with variant 0..3 and
+// the joiner is told it, as the game's load does), lets both machines meet
+// before the load and once the battle has
 // started (so that no move is sent before the other machine is there to
 // take it) and runs run_loop(true), the battle runner; both meet once more
 // after the battle's result has been taken. Prints "net battle: realm H
-// (units A B ..) against realm E (units C D ..)" before the battle and, for
+// (units A B ..) against realm E (units C D ..)" before the battle, "net
+// battle: field NAME" (the battlefield loaded) at its start and, for
 // the host's realm and then the joiner's, "net battle: realm R keeps units
 // A B .." (or "none") after it. The status of run_loop, or 1.
 int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>& joiner_types, char terrain,
