@@ -204,7 +204,9 @@ void BattleMessageStep(AvatarRecord* u) {
       if (m[1] == 6) SetPendingAction(u, 3);
       else if (m[1] >= 7 && m[1] <= 9) SetPendingAction(u, 7);
       else if (m[1] == 10) SetPendingAction(u, 10);
-      ApplyPendingAction(u);
+      // The caster's machine resolves the order and sends its losses,
+      // fall-backs and routs: here it is only shown.
+      ShowPendingAction(u);
       b.pendingAction = 0;
       BattleRedraw = 1;
     }

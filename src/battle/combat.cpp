@@ -6,6 +6,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/combat_table.h"
+#include "battle/grid.h"
 #include "battle/unit_types.h"
 #include "battle/units.h"
 #include "engine3d/scene.h"
@@ -158,7 +159,10 @@ void ResolveSpellHit(AvatarRecord* u) {
     case 4: loss = 10; break;
     default: break;
   }
-  if (!LeaderLossImmune(u)) add_losses(u, loss);
+  if (!LeaderLossImmune(u) && loss > 0) {
+    add_losses(u, loss);
+    SendResults(u, loss, 0);
+  }
   // The unit it is engaged with suffers the same hit at its next tick, once:
   // a hit that came that way is not handed back.
   const bool passed_on = b.sharedHit != 0;
@@ -178,11 +182,12 @@ void SetPendingAction(AvatarRecord* u, int action) {
   b.actionSpellPower = static_cast<int16_t>(fBtlMagicResult);
 }
 
-void ApplyPendingAction(AvatarRecord* u) {
+namespace {
+void apply_action(AvatarRecord* u, bool resolve) {
   BattleUnitArea& b = u->area.battle;
   b.readyCueGiven = 0;
   if (b.pendingAction == 3) {
-    ResolveCombat(u->target, u->handle, ATTACK_MISSILE);
+    if (resolve) ResolveCombat(u->target, u->handle, ATTACK_MISSILE);
     if (!battle_unit(u->handle)) return;
     bool any = false;
     for (int i = 0; i < b.troopCount; ++i)
@@ -197,6 +202,14 @@ void ApplyPendingAction(AvatarRecord* u) {
     u->target = -1;
     if (u->state != AS_DEAD) u->state = 8;
   }
+}
+}  // namespace
+
+void ApplyPendingAction(AvatarRecord* u) { apply_action(u, true); }
+void ShowPendingAction(AvatarRecord* u) { apply_action(u, false); }
+
+bool SpellHitShownOnly(const AvatarRecord* u) {
+  return u && UnitSide(u) == SIDE_HOME && u->area.battle.sharedHit == 0 && OpponentPresent();
 }
 
 void CastBattleSpell(AvatarRecord* u) {

@@ -291,7 +291,10 @@ void destroyed(AvatarRecord* a) {
 
 void loss_step(AvatarRecord* a) {
   BattleUnitArea& b = a->area.battle;
-  if (a->hitKind != 0 && a->hitKind != 408) {
+  if (a->hitKind != 0 && a->hitKind != 408 && SpellHitShownOnly(a)) {
+    // The other machine's bolt struck: its Results carry the losses.
+    a->hitAmount = 0;
+  } else if (a->hitKind != 0 && a->hitKind != 408) {
     ResolveSpellHit(a);
     TakePendingLosses(a, a->hitKind);
     loss_sound();

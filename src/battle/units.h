@@ -66,6 +66,15 @@ enum CombatAttackKind { ATTACK_MELEE = 1, ATTACK_MISSILE = 3 };
 void ResolveCombat(int defender, int attacker, int kind);
 void ResolveSpellHit(AvatarRecord* unit);
 void ApplyPendingAction(AvatarRecord* unit);
+// The other machine's volley or spell order, shown here only: the troopers
+// shoot or the bolt flies, but the caster's machine decides the losses and
+// sends them as Results (the bolt's hit on a unit here is not resolved).
+void ShowPendingAction(AvatarRecord* unit);
+// Whether a spell hit on the unit is only shown here: in a network battle a
+// bolt that strikes a home unit directly was cast on the other machine,
+// which resolves it; a hit passed on from the unit it fights (resolved here)
+// is this machine's own.
+bool SpellHitShownOnly(const AvatarRecord* unit);
 void CastBattleSpell(AvatarRecord* unit);
 // Gives a unit a pending action with the spell of the order (the globals'
 // type and power are copied onto the unit).

@@ -60,6 +60,8 @@ bool call_handler(SCENE* s) {
 // The battlefield digit: only '0'..'3' may become part of a file name.
 char battlefield_digit(int value) { return value >= '0' && value <= '3' ? static_cast<char>(value) : '0'; }
 
+constexpr int32_t kAllPlayers = 99;
+
 char choose_battlefield(char terrain) {
   NetSession& net = net_session();
   DomainScreen& map = domain_screen();
@@ -69,17 +71,20 @@ char choose_battlefield(char terrain) {
   if (network && first_realm != SceneRequest.sceneRealm) {
     const char digit = battlefield_digit(battles().BattleChoicePrompt(terrain));
     if (net.IsNetworkRealm(second_realm)) {
-      net.SendMapField(7, 0, 0, digit, 1);
+      // To every machine (channel 99): the other one reads it from its own
+      // handshake slot 0 once both have met.
+      net.SendMapField(7, 0, 0, digit, kAllPlayers);
       net.Sync(8);
       map.ShowPictureText("UI\\DINFO_BK.PCX", 1805);
     }
     return digit;
   }
   if (network && net.IsNetworkRealm(second_realm)) {
-    net.SendMapField(7, 0, 1, 1, 1);
+    net.SendMapField(7, 0, 1, 1, kAllPlayers);
     map.ShowPictureText("UI\\DINF3_BK.PCX", 1806);
     net.Sync(8);
-    const char digit = battlefield_digit(net.AskMapField(7, 0, 0));
+    // The chooser's digit, which reached this machine before the meeting.
+    const char digit = battlefield_digit(map.HandshakeSlot(0));
     map.ShowPictureText("UI\\DINFO_BK.PCX", 1805);
     return digit;
   }

@@ -108,6 +108,7 @@ class RealmMap : public DomainScreen {
     if (unit >= 0 && unit < MAX_UNITS) g_unit_avatars[unit] = static_cast<int16_t>(avatar);
   }
   int UnitAvatar(int unit) override { return unit >= 0 && unit < MAX_UNITS ? g_unit_avatars[unit] : -1; }
+  int HandshakeSlot(int slot) override { return slot >= 0 && slot < HANDSHAKE_SLOTS ? HandshakeSlots[slot] : -1; }
 };
 
 RealmMap g_realm_map;

@@ -15,6 +15,8 @@
 #include "platform/services/net_session.h"
 #include "platform/services/services.h"
 #include "platform/strtable.h"
+#include "actors/avatars.h"
+#include "battle/units.h"
 #include "gamestate/domain_turn.h"
 
 namespace battletest {
@@ -248,6 +250,164 @@ TEST_F(SessionMessages, AShortBattleFromTheOtherMachine) {
   EXPECT_EQ(DefeatAnnounced, 1);
   EXPECT_EQ(opp.count(BM_WIN), 1);
   EXPECT_EQ(opp.count(BM_RESULTS), 0) << "losses taken from the other machine are not announced back";
+}
+
+// A spell's bolt, cut short: it strikes its target at once (a battle unit
+// keeps the kind and power that struck it) and is gone; the bolts that flew
+// are counted.
+int g_bolts = 0;
+void bolt_strikes_at_once(AvatarRecord* m, int) {
+  if (AvatarRecord* t = battle_unit(m->target))
+    if (t->state != AS_DEAD) {
+      if (m->kind == 409 || m->kind == 411 || m->kind == 417 || m->kind == 419 || m->kind == 501) ++g_bolts;
+      t->hitKind = m->kind;
+      t->hitAmount = m->hitAmount;
+    }
+  DestroyAvatar(m->handle);
+}
+
+class SessionSpells : public SessionMessages {
+ protected:
+  void SetUp() override {
+    SessionMessages::SetUp();
+    g_bolts = 0;
+    set_avatar_machine(10, bolt_strikes_at_once);
+  }
+  void TearDown() override {
+    set_avatar_machine(10, nullptr);
+    SessionMessages::TearDown();
+  }
+  // Ticks every avatar (the bolts too) a few times.
+  void run(int ticks) {
+    for (int i = 0; i < ticks; ++i) tick_all();
+  }
+  // Two units engaged in a cell's fight.
+  static void engage(AvatarRecord* x, AvatarRecord* y) {
+    x->state = y->state = AS_COMBAT;
+    x->target = y->handle;
+    y->target = x->handle;
+  }
+  std::vector<std::array<int32_t, 6>> sent_of(int sub) const {
+    std::vector<std::array<int32_t, 6>> out;
+    for (const auto& m : opp.sent)
+      if (m[1] == sub) out.push_back(m);
+    return out;
+  }
+};
+
+// The caster's machine: its bolt's hit is resolved here once, and every
+// loss, fall-back and rout it causes (the struck unit's and the shared hit
+// of the caster's own unit it fights) goes to the other machine.
+TEST_F(SessionSpells, TheCastersMachineResolvesItsSpellOnceAndSendsTheOutcome) {
+  // A struck unit that falls back or routs has left the fight: only a hit it
+  // stands is shared.
+  struct Case {
+    int power, loss, shared;
+    int fallbacks, routs;
+  };
+  const Case cases[] = {{1, 4, 0, 1, 0}, {3, 6, 0, 0, 1}, {4, 10, 10, 0, 0}};
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.power);
+    opp.sent.clear();
+    const int n = index++;
+    AvatarRecord* caster = one(100 + n, 1, HOME_REALM);
+    AvatarRecord* fighter = one(110 + n, 1, HOME_REALM);
+    AvatarRecord* struck = one(200 + n, 6, ENEMY_REALM);  // morale 1: a rout is never stood
+    place(caster, 0, n);
+    place(fighter, 2, n);
+    place(struck, 2, n);
+    engage(fighter, struck);
+    const int struck_full = struck->area.battle.strength, fighter_full = fighter->area.battle.strength;
+    // The order: the spell at the enemy unit, announced.
+    caster->target = struck->handle;
+    fBtlMagicType = 7;
+    fBtlMagicResult = c.power;
+    SetPendingAction(caster, 7);
+    SendMagic(caster);
+    caster->state = 8;
+    RunAvatarThink(caster, caster->state);
+    EXPECT_EQ(caster->area.battle.pendingAction, 0);
+    run(4);
+    EXPECT_EQ(g_bolts, n + 1);
+    const auto magic = sent_of(BM_MAGIC);
+    ASSERT_EQ(magic.size(), 1u);
+    EXPECT_EQ(magic[0], (std::array<int32_t, 6>{7, BM_MAGIC, 100 + n, 200 + n, 7, c.power}));
+    // Each loss once here, and once as Results (shot 0) to the other machine.
+    const auto results = sent_of(BM_RESULTS);
+    int to_struck = 0, to_fighter = 0;
+    for (const auto& r : results) {
+      EXPECT_EQ(r[4], 0) << "a spell's losses go out with shot 0";
+      if (r[2] == 200 + n) to_struck += r[3];
+      if (r[2] == 110 + n) to_fighter += r[3];
+    }
+    EXPECT_EQ(to_struck, c.loss);
+    EXPECT_EQ(to_fighter, c.shared) << "the shared hit of the unit in the fight";
+    EXPECT_EQ(struck_full - std::max(0, static_cast<int>(struck->area.battle.strength)),
+              std::min(c.loss, struck_full));
+    EXPECT_EQ(fighter_full - std::max(0, static_cast<int>(fighter->area.battle.strength)),
+              std::min(c.shared, fighter_full));
+    EXPECT_EQ(static_cast<int>(sent_of(BM_FALLBACK).size()), c.fallbacks);
+    EXPECT_EQ(static_cast<int>(sent_of(BM_ROUT).size()), c.routs);
+    for (AvatarRecord* u : {caster, fighter, struck}) {
+      SetBattleCell(u->area.battle.row, u->area.battle.col, UnitSide(u), -1);
+      RemoveFromReserves(UnitSide(u), u->handle);
+    }
+  }
+}
+
+// The other machine's side of the same spell: the Magic message shows the
+// order (the bolt flies, a volley's troopers shoot) but decides nothing
+// here; the caster's Results alone take the losses, once.
+TEST_F(SessionSpells, TheReceivingMachineShowsTheBoltAndTakesOnlyTheResults) {
+  AvatarRecord* caster = one(200, 1, ENEMY_REALM);
+  AvatarRecord* fighter = one(201, 1, ENEMY_REALM);
+  AvatarRecord* target = one(100, 1, HOME_REALM);
+  place(caster, 2, 2);
+  place(fighter, 1, 1);
+  place(target, 1, 1);
+  engage(fighter, target);
+  const int full = target->area.battle.strength, fighter_full = fighter->area.battle.strength;
+  for (int type : {7, 8, 9, 10}) {
+    SCOPED_TRACE(type);
+    opp.push(BM_MAGIC, 200, 100, type, 4);  // the strongest hit
+    RunAvatarThink(caster, caster->state);
+    run(4);
+    RunAvatarThink(target, target->state);
+    RunAvatarThink(fighter, fighter->state);
+    EXPECT_EQ(target->area.battle.strength, full);
+    EXPECT_EQ(target->area.battle.pendingLosses, 0);
+    EXPECT_EQ(target->hitKind, 0);
+    EXPECT_EQ(fighter->area.battle.strength, fighter_full) << "no hit is passed on from a shown bolt";
+    EXPECT_EQ(fighter->hitKind, 0);
+    EXPECT_EQ(GetBattleCell(1, 1, 1), target->handle) << "no fall-back or rout decided here";
+  }
+  EXPECT_EQ(g_bolts, 4) << "every bolt is shown";
+  // A volley ordered by magic: the troopers shoot, nothing is resolved.
+  opp.push(BM_MAGIC, 200, 100, 6, 0);
+  RunAvatarThink(caster, caster->state);
+  int shooting = 0;
+  for (int i = 0; i < caster->area.battle.troopCount; ++i)
+    if (AvatarRecord* t = avatar_record(TrooperInSlot(caster, i))) shooting += t->area.trooper.troopAction == 3;
+  EXPECT_GT(shooting, 0);
+  RunAvatarThink(target, target->state);
+  EXPECT_EQ(target->area.battle.strength, full);
+  EXPECT_TRUE(opp.sent.empty()) << "the receiving machine announces nothing of the other's spell";
+  // The caster's outcome arrives: taken once.
+  opp.push(BM_RESULTS, 100, 4, 0);
+  RunAvatarThink(target, target->state);
+  run(2);
+  RunAvatarThink(target, target->state);
+  EXPECT_EQ(target->area.battle.strength, full - std::min(4, full));
+  EXPECT_TRUE(opp.queue.empty());
+  EXPECT_TRUE(opp.sent.empty());
+  // Without the opponent the same hit is this machine's own again.
+  opp.present = false;
+  const int before = target->area.battle.strength;
+  target->hitKind = 409;
+  target->hitAmount = 4;
+  RunAvatarThink(target, target->state);
+  EXPECT_LT(target->area.battle.strength, before);
 }
 
 // The loser's wait: the idle tick runs (the window stays alive) until the

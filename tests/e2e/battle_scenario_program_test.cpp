@@ -1,8 +1,10 @@
 // The battle-scenario mode through the whole program: N and B open the
 // screen from the main panel, its hints are read, Fight Scenario starts the
-// first scenario's battle in its scene; and dvplay fights scenario 1 to
-// victory through the same screen, which records it in "btlsts.dat", then
-// plays scenario 2's battle.
+// first scenario's battle in its scene; the player's clicks place the
+// reserves and win it, D leaves the victory panel, the screen is back with
+// the win marked and kept in "btlsts.dat", and a second start plays its
+// battle again; and dvplay fights scenario 1 to victory through the same
+// screen, then plays scenario 2's battle.
 #include <cstdio>
 #include <string>
 
@@ -36,6 +38,54 @@ TEST(BattleScenarioProgram, NAndBOpenTheScreenAndFightScenarioStartsTheBattle) {
   // Choosing the first scenario wrote the progress: three scenarios, the
   // first current, nothing won yet.
   EXPECT_EQ(testkit::read_text(dir + "/btlsts.dat"), "3\n1\n0000\n");
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+// The battle's reserves page lists the army's cards five to a row from
+// (36, 365); the grid's home row is the panel's lowest, its columns 60 apart
+// from x 365.
+std::string place_reserves(int tick, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i, tick += 40) {
+    s += std::to_string(tick) + " click " + std::to_string(36 + 64 * i) + " 365\n";
+    s += std::to_string(tick + 20) + " click " + std::to_string(365 + 60 * i) + " 429\n";
+  }
+  return s;
+}
+
+TEST(BattleScenarioProgram, ScenarioOneIsWonByThePlayersClicksAndTheScreenComesBackWithTheWin) {
+  const std::string dir = testkit::fresh_demo("dvbtlscn3");
+  std::string out;
+  // Five of the six units placed in the home row by clicks; the enemy's
+  // militia and levies come on and are beaten (the victory panel is up
+  // before tick 1700 of this seed); D leaves it.
+  const std::string script = std::string(kToTheScreen) +
+                             "220 click 176 222\n"  // the first scenario's title
+                             "240 click 556 458\n"  // Fight Scenario
+                             + place_reserves(500, 5) +
+                             "2000 key 0x44\n2001 keyup 0x44\n"  // D: Done
+                             "2300 click 556 458\n"              // Fight Scenario again
+                             "2600 close\n";
+  ASSERT_EQ(testkit::play_script(dir, script, "200:screen.pcx,700:placed.pcx,1900:victory.pcx,2200:back.pcx,2500:again.pcx",
+                                 &out),
+            0)
+      << out;
+  const auto screen = testkit::frame_pixels(dir + "/screen.pcx"), placed = testkit::frame_pixels(dir + "/placed.pcx"),
+             victory = testkit::frame_pixels(dir + "/victory.pcx"), back = testkit::frame_pixels(dir + "/back.pcx"),
+             again = testkit::frame_pixels(dir + "/again.pcx");
+  for (const auto* f : {&screen, &placed, &victory, &back, &again}) ASSERT_EQ(f->size(), 640u * 480u);
+  // The won battle's panel over the field.
+  EXPECT_GT(testkit::differing(placed, victory, 160, 40, 480, 400), 40000) << "the victory panel is up";
+  // The screen is back as it was but for the win marked beside the first
+  // scenario's title.
+  EXPECT_LT(testkit::differing(screen, back, 0, 0, 640, 480), 20000) << "the scenario screen is back";
+  EXPECT_GT(testkit::differing(screen, back, 165, 215, 330, 230), 0) << "the win is marked in the list";
+  EXPECT_EQ(testkit::read_text(dir + "/btlsts.dat"), "3\n1\n0100\n");
+  // The second start plays the battle again.
+  EXPECT_GT(testkit::differing(back, again, 0, 0, 640, 300), 100000) << "the battle's scene replaced the screen";
   if (!HasFailure())
     testkit::run("rm -rf " + dir);
   else

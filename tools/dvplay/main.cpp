@@ -40,6 +40,8 @@
 // the battle played by the autopilot above (--idle, --check, --frames as
 // there) and its end panel answered; then "battle turn T won|lost frames F
 // home S/F enemy S/F hash X" after the loser's line, and the turns go on.
+// --battle with --net: the two players fight each other (net_battle.h): the
+// first army of --armies is the host's, the second the joiner's.
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
 //
@@ -115,6 +117,7 @@
 #include "platform/services/scenes.h"
 #include "field.h"
 #include "net_game.h"
+#include "net_battle.h"
 
 namespace {
 
@@ -684,6 +687,7 @@ int run_battle(const Options& o) {
   const std::vector<int> home_types = unit_types(o.armies.substr(0, o.armies.find(':')));
   if (o.armies.find(':') == std::string::npos) usage("--armies needs home:enemy");
   const std::vector<int> enemy_types = unit_types(o.armies.substr(o.armies.find(':') + 1));
+  if (g_network) return RunNetworkBattle(home_types, enemy_types, o.terrain, o.variant, [&](bool q) { return run_battle_loop(o, q); });
   const int home_realm = HomeRealm;
   const int ruler = regents[2 * home_realm - 1].led_unit;
   const int province_at = ruler > 0 ? static_cast<int>(units[ruler].province()) : 1;
@@ -748,7 +752,8 @@ int run_battle_loop(const Options& o, bool queued) {
       ended = true;
     }
     if (ended && hScene < 0 && fDomainScreen) break;
-    if (fBattleActive && !ended) autopilot(o.idle);
+    if (fBattleActive && !ended) autopilot(o.idle || g_network);
+    if (fBattleActive && !ended && g_network && !o.idle) NetBattleAutopilot();
   }
   report_timing();
   if (!ended || frame >= o.frames) {

@@ -64,6 +64,10 @@ class DomainScreen {
   virtual int UnitAvatar(int unit) { return -1; }
   // A picture with a string-table text over it, presented.
   virtual void ShowPictureText(const char* picture, int text) {}
+  // ---- the network battle's start ----
+  // A slot of map table 7 (the handshake slots) as this machine holds it, -1
+  // none: where the battlefield chosen on the other machine arrives.
+  virtual int HandshakeSlot(int slot) { return -1; }
 };
 
 class NullDomainScreen : public DomainScreen {

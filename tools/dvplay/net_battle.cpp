@@ -1,0 +1,181 @@
+#include "net_battle.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "actors/avatars.h"
+#include "battle/battle_commands.h"
+#include "battle/battle_scene.h"
+#include "battle/grid.h"
+#include "battle/units.h"
+#include "battle/battle_state.h"
+#include "engine3d/scene.h"
+#include "gamestate/arrival.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
+#include "gamestate/units.h"
+#include "net/multiplayer.h"
+#include "platform/input.h"
+#include "ui/menu.h"
+#include "engine3d/thing_anim.h"
+#include "platform/app.h"
+#include "platform/seams.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
+#include "shell/app.h"
+
+namespace {
+
+constexpr int kMeetBeforeLoad = 4, kMeetInBattle = 6, kMeetAfter = 5;
+
+int raise(const std::vector<int>& types, int province, int owner) {
+  int head = 0;
+  for (int t : types) {
+    const int u = CreateUnit(province, t, 0, owner, 0);
+    if (u < 1) return 0;
+    head = head ? JoinUnits(head, u, 0) : u;
+  }
+  return StackHead(head);
+}
+
+std::vector<int> stack_list(int head) {
+  std::vector<int> out;
+  for (int u = head, n = 0; u > 0 && n < 15; u = domain_screen().NextUnitInStack(u), ++n) out.push_back(u);
+  return out;
+}
+std::string listed(const std::vector<int>& list) {
+  std::string s;
+  for (int u : list) s += " " + std::to_string(u);
+  return s;
+}
+
+// The battlefield choice panel the host's load opens, answered with the
+// variant asked for; the network is kept alive while it is up.
+struct FieldChoice : DomainServices {
+  int variant = 0;
+  void IdleTick() override {
+    theMultiPlayer().LookForMessages(1);
+    if (IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) ChooseBattlefield(0, variant);
+  }
+};
+
+// Both machines at the sync point n; false when the network game ended.
+bool meet(MultiPlayer& mp, int n) {
+  mp.StartSync(n);
+  mp.CheckSync(n, true, false);
+  return mp.IsMultiPlayerGame();
+}
+
+}  // namespace
+
+int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>& joiner_types, char terrain,
+                     int variant, const std::function<int(bool)>& run_loop) {
+  MultiPlayer& mp = theMultiPlayer();
+  const int home = HomeRealm;
+  int other = 0;
+  for (int r = 1; r < MATRIX_COLUMNS && !other; ++r)
+    if (r != home && mp.RealmPlayerId(r) != -1 && mp.RealmPlayerId(r) != static_cast<int32_t>(mp.MyPlayerId()))
+      other = r;
+  if (!other || !realm[other].in_play()) {
+    std::fprintf(stderr, "dvplay: no other player's realm to fight\n");
+    return 1;
+  }
+  const bool hosting = mp.IsMultiPlayerMaster();
+  const int host_realm = hosting ? home : other, joiner_realm = hosting ? other : home;
+  const int ruler = regents[2 * host_realm - 1].led_unit;
+  const int province_at = ruler > 0 ? static_cast<int>(units[ruler].province()) : 1;
+  // The same unit rows on both machines: the host's stack first.
+  const int host_stack = raise(host_types, province_at, host_realm);
+  const int joiner_stack = raise(joiner_types, province_at, joiner_realm);
+  if (!host_stack || !joiner_stack) {
+    std::fprintf(stderr, "dvplay: no free unit slot\n");
+    return 1;
+  }
+  const int mine = hosting ? host_stack : joiner_stack, theirs = hosting ? joiner_stack : host_stack;
+  const std::vector<int> host_units = stack_list(host_stack), joiner_units = stack_list(joiner_stack);
+  std::printf("net battle: realm %d (units%s) against realm %d (units%s)\n", home,
+              listed(hosting ? host_units : joiner_units).c_str(), other,
+              listed(hosting ? joiner_units : host_units).c_str());
+  std::fflush(stdout);
+  BattleArmies.home = static_cast<int16_t>(mine);
+  BattleArmies.enemy = static_cast<int16_t>(theirs);
+  BattleArmies.flags = BattleArmies.test = 0;
+  BattleResult.winner = BattleResult.loser = 0;
+  BattleSceneVariant = static_cast<int8_t>(variant);
+  // The joiner's realm is the field's: the host chooses the battlefield
+  // (the variant) while its field loads and the joiner is told it.
+  BattleSceneRealm = joiner_realm;
+  char scene[8];
+  std::snprintf(scene, sizeof scene, "batl%c", terrain);
+  PrepareBattleLeaders();
+  // Both machines load the field together: a machine that reaches the
+  // meeting in the battle long before the other waits on a silent peer.
+  if (!meet(mp, kMeetBeforeLoad)) {
+    std::fprintf(stderr, "dvplay: the network game ended before the battle\n");
+    return 1;
+  }
+  scenes().QueueSceneLoad(scene, -1, 1);
+  domain_screen().InitDomainTurn(0);
+  BattleResultPending = 1;
+  // Into the battle; the other machine's moves are taken only once its
+  // battle has started (the start empties the message queue).
+  FieldChoice choice;
+  choice.variant = variant;
+  set_domain_services(&choice);
+  for (int n = 0; n < 2000 && !fBattleActive && !fQuitting; ++n) FrameTick();
+  set_domain_services(nullptr);
+  if (!fBattleActive) {
+    std::fprintf(stderr, "dvplay: the network battle did not start\n");
+    return 1;
+  }
+  if (const SCENE* s = current_scene()) std::printf("net battle: field %s\n", s->sceneName);
+  if (!meet(mp, kMeetInBattle)) {
+    std::fprintf(stderr, "dvplay: the network game ended at the battle's start\n");
+    return 1;
+  }
+  const int status = run_loop(true);
+  // The winner's result has reached the loser before either leaves.
+  if (mp.IsMultiPlayerGame()) meet(mp, kMeetAfter);
+  // What the realm map kept of both armies, the host's first: alike on
+  // both machines.
+  for (int side = 0; side < 2; ++side) {
+    const int r = side == 0 ? host_realm : joiner_realm;
+    std::vector<int> kept;
+    for (int u : side == 0 ? host_units : joiner_units)
+      if (LiveUnit(u) && static_cast<int>(units[u].Realm()) == r) kept.push_back(u);
+    std::printf("net battle: realm %d keeps units%s\n", r, kept.empty() ? " none" : listed(kept).c_str());
+  }
+  return status;
+}
+
+void NetBattleAutopilot() {
+  const intptr_t word = static_cast<intptr_t>(MENU_BATTLE_PANEL) << 16;
+  auto click = [&](int cell) {
+    iMouseButton = 1;
+    GridCellClick(word | (GRID_ITEM_FIRST + cell), cell + ((static_cast<intptr_t>(1) * 256 + 1) << 16));
+  };
+  for (int cell = 0; cell < GRID_CELLS; ++cell) {
+    const AvatarRecord* a = battle_unit(BattleGrid[cell].home);
+    if (!a || a->state != 8 || a->attackerCount != 0 || BattlePanelMode >= 3) continue;
+    const BattleUnitArea& b = a->area.battle;
+    if (b.stepRow || b.stepCol || b.pendingAction || BattleGrid[cell].enemy != -1) continue;
+    const int r = cell / GRID_COLS, c = cell % GRID_COLS;
+    int best = -1, best_d = 1 << 20;
+    for (int e = 0; e < GRID_CELLS; ++e) {
+      const AvatarRecord* x = battle_unit(BattleGrid[e].enemy);
+      if (!x || x->state != 8) continue;
+      const int d = std::abs(e / GRID_COLS - r) + std::abs(e % GRID_COLS - c);
+      if (d < best_d) best = e, best_d = d;
+    }
+    if (best < 0) continue;
+    const int er = best / GRID_COLS, ec = best % GRID_COLS;
+    const int to = er != r ? (r + (er > r ? 1 : -1)) * GRID_COLS + c : r * GRID_COLS + c + (ec > c ? 1 : -1);
+    click(cell);
+    if (BattlePanelMode >= 3 && (GetItemFlags(MENU_BATTLE_PANEL, GRID_ITEM_FIRST + to) & MARK_MOVE) &&
+        BattleGrid[to].home == -1)
+      click(to);
+    if (BattlePanelMode >= 3) CancelBattleOrder(0, 0);
+    iMouseButton = 0;
+  }
+}

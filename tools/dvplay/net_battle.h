@@ -1,0 +1,29 @@
+// dvplay's network battle: the two players of a network game on this
+// machine fight one field battle against each other.
+#pragma once
+#include <functional>
+#include <vector>
+
+// Raises on both machines the same two stacks (unit types host_types for
+// the host's realm, joiner_types for the joiner's, in the host regent's
+// province, created in that order so that both machines number them alike),
+// each machine's own as its home army, queues the battle on terrain
+// (p|m|w|s) (the host answers the battlefield choice with variant 0..3 and
+// the joiner is told it, as the game's load does), lets both machines meet
+// before the load and once the battle has
+// started (so that no move is sent before the other machine is there to
+// take it) and runs run_loop(true), the battle runner; both meet once more
+// after the battle's result has been taken. Prints "net battle: realm H
+// (units A B ..) against realm E (units C D ..)" before the battle, "net
+// battle: field NAME" (the battlefield loaded) at its start and, for
+// the host's realm and then the joiner's, "net battle: realm R keeps units
+// A B .." (or "none") after it. The status of run_loop, or 1.
+int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>& joiner_types, char terrain,
+                     int variant, const std::function<int(bool)>& run_loop);
+
+// The player's army in a network battle, each frame after the placing of
+// the reserves: an idle unit standing in its cell steps, by the battle
+// screen's own clicks, one cell toward the nearest enemy unit that stands
+// on the grid (rows first), so that the two armies seek each other out
+// instead of marching past each other to the far rows.
+void NetBattleAutopilot();
