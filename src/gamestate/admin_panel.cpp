@@ -589,15 +589,20 @@ void PaintAdministration() {
       SetFont(2);
       say(190, 9, 128, 1866, {static_cast<int>(home.regency) - RegencyForUpkeep});
       say(190, 21, 128, ProvinceRegencyTotal < cap + b ? 1867 : 1868, {ProvinceRegencyTotal});
-      if (b == 0)
-        say(190, 33, 128, ProvinceRegencyTotal < cap ? 1869 : 1870, {cap});
-      else
-        say(190, 33, 128, ProvinceRegencyTotal < cap ? 1871 : 1872, {cap, cap + b});
+      const int cap_text =
+          b == 0 ? (ProvinceRegencyTotal < cap ? 1869 : 1870) : (ProvinceRegencyTotal < cap ? 1871 : 1872);
+      const std::string cap_line =
+          b == 0 ? dv::SafeFormat(text(cap_text), {cap}) : dv::SafeFormat(text(cap_text), {cap, cap + b});
+      SetFont(2);
+      PrintText(190, 33, cap_line.c_str(), 128);
       const int own = static_cast<int>(home.regent());
       if (g == own && cap + 1 < home.regency && cap + 1 <= AdminRegency && cap < 99) {
-        fill_rect(305, 31, 8, 8, 16);
-        PrintText(306, 30, "^F02+", 128);
-        add_region(305, 31, 8, 8, 0, AskRaiseRegencyCap, 0, 0, 0, 21);
+        // The raise button stands after the cap line, never on it, and
+        // within the panel.
+        const int x = std::clamp(190 + MeasureText(cap_line.c_str()) + 3, 305, 340);
+        fill_rect(x, 31, 8, 8, 16);
+        PrintText(x + 1, 30, "^F02+", 128);
+        add_region(x, 31, 8, 8, 0, AskRaiseRegencyCap, 0, 0, 0, 21);
       }
       say(190, 48, 128, 1873, {AdminRegency});
       say(190, 65, 128, 1874, {static_cast<int>(home.treasury)});

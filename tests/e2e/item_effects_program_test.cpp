@@ -84,6 +84,24 @@ int colour_count(const std::vector<uint8_t>& f, uint8_t colour, int x0, int y0, 
   return n;
 }
 
+// The raise button of the regency cap (an 8 x 8 box of colour 16 from row
+// 31) stands clear of the cap line's text (colour 128) on its left: nothing
+// of the text in the two columns before it, nor under it. Its left column,
+// or -1 when the frame shows none.
+int cap_button_clear_of_text(const std::vector<uint8_t>& f) {
+  auto at = [&](int x, int y) { return f[static_cast<size_t>(y) * 640 + x]; };
+  int box = -1;
+  for (int x = 300; x + 7 < 350 && box < 0; ++x)
+    if (at(x, 31) == 16 && at(x, 38) == 16 && at(x + 7, 31) == 16 && at(x + 7, 38) == 16) box = x;
+  if (box < 0) return -1;
+  for (int y = 31; y < 43; ++y)
+    for (int x = box - 2; x < box + 8; ++x) {
+      const bool in_box = x >= box && y < 39;
+      EXPECT_TRUE(in_box || at(x, y) != 128) << "text at " << x << ", " << y << " beside the button at " << box;
+    }
+  return box;
+}
+
 struct Played {
   int turn = -1;
   int regency = -1;
@@ -140,6 +158,9 @@ void compare(const std::string& with, const std::string& without, int turn, bool
   // cap name the raised cap.
   if (same_regency) EXPECT_EQ(testkit::differing(a.collected, b.collected, 190, 2, 350, 18), 0);
   EXPECT_GT(testkit::differing(a.collected, b.collected, 190, 30, 350, 44), 20);
+  // The raised cap's line is the longer one: the raise button stays after it.
+  EXPECT_GE(cap_button_clear_of_text(a.collected), 305);
+  EXPECT_GE(cap_button_clear_of_text(b.collected), 305);
   // The talks are done: with the crowns the notice of a further action is
   // up (over the dimmed map); without them the round passed on.
   EXPECT_GT(testkit::differing(a.done, b.done, 150, 125, 490, 225), 5000);

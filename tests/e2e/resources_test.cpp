@@ -2,8 +2,12 @@
 // start-up, and dvres on them.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "items/catalogue.h"
 #include "shell/app.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
@@ -93,6 +97,38 @@ TEST_F(DemoStart, ArchivesAndTextsLoadThroughTheStartUp) {
   EXPECT_STREQ(GetString(25), "OK");
   EXPECT_EQ(GetString(9999), nullptr);
   EXPECT_EQ(dv::mem_check(), "");
+}
+
+// The healing prayers are named after what they heal: by the mean of their
+// dice (count, sides and signed bonus in the catalogue's argument) light,
+// serious and critical wounds, and the heal to full (kind 4) is Heal; the
+// strength spell that picks its member the same way is not named a cure.
+// Every spell row has its description.
+TEST_F(DemoStart, TheHealingPrayersAreNamedByWhatTheyHeal) {
+  auto name = [](int row) {
+    const char* s = GetString(7000 + ItemDisplayKind(row));
+    return std::string(s ? s : "");
+  };
+  auto twice_mean = [](int row) {
+    const uint32_t a = static_cast<uint32_t>(ItemCatalogue[row].argument);
+    return static_cast<int>((a >> 16) & 255) * (static_cast<int>((a >> 8) & 255) + 1) +
+           2 * static_cast<int8_t>(a & 255);
+  };
+  std::vector<int> prayers;
+  for (int row = 1; row < ITEM_ROWS; ++row) {
+    const ItemType& t = ItemCatalogue[row];
+    if (t.itemClass == 2) EXPECT_NE(GetString(t.descriptionText), nullptr) << "row " << row;
+    if (t.itemClass != 2 || std::string(t.handlerName) != "HealTargetItemHandler") continue;
+    const int kind = (static_cast<uint32_t>(t.argument) >> 24) & 15;
+    if (kind == 4) EXPECT_EQ(name(row), "Heal") << "row " << row;
+    if (kind == 3) prayers.push_back(row);
+    if (kind == 0) EXPECT_EQ(name(row).find("ure"), std::string::npos) << "row " << row << ": " << name(row);
+  }
+  std::sort(prayers.begin(), prayers.end(), [&](int a, int b) { return twice_mean(a) < twice_mean(b); });
+  ASSERT_EQ(prayers.size(), 3u);
+  EXPECT_EQ(name(prayers[0]), "Cure light wounds") << "row " << prayers[0];
+  EXPECT_EQ(name(prayers[1]), "Cure serious wounds") << "row " << prayers[1];
+  EXPECT_EQ(name(prayers[2]), "Cure critical wounds") << "row " << prayers[2];
 }
 
 // Material nobody here wrote reads what dvres extracts.

@@ -8,7 +8,9 @@
 // scripts/soak.sh runs the same for more seeds and turns.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -61,6 +63,40 @@ TEST(SoakProgram, ObservedRealmsKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
 TEST(SoakProgram, RealmsBesideAPlayedOneKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
   const SoakCase cases[] = {{4, "--realm 5", 0, 2, 15}, {5, "--realm 11", 1, 0, 15}, {6, "--realm 20", 2, 1, 15}};
   soak(cases);
+}
+
+// A played realm may lose its regent to a computer realm's army while the
+// autopilot passes: the game ends there, as the defeat panel ends it, and
+// the run says so instead of waiting for a turn that never finishes. These
+// realms fall within twelve turns at rules level 0 with the default seed
+// (realm 24 in its fourth turn: the only one under the sanitizers).
+TEST(SoakProgram, APlayedRealmsDefeatEndsTheRunWithItsLine) {
+  const std::string dir = testkit::fresh_demo("defeat");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::vector<int> realms = {24};
+#else
+  const std::vector<int> realms = {24, 9, 15};
+#endif
+  for (int r : realms) {
+    SCOPED_TRACE(testing::Message() << "realm " << r);
+    std::string out;
+    ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 12 --rules 0 --realm " +
+                               std::to_string(r) + " --save " + dir + "/d.sav 2>&1",
+                           &out),
+              0)
+        << out;
+    const std::string line = "realm " + std::to_string(r) + " lost its regent\n";
+    const size_t at = out.find("defeat in turn ");
+    ASSERT_NE(at, std::string::npos) << out;
+    // The last line, after the turns finished before it; no game is written.
+    EXPECT_EQ(out.size() - line.size(), out.find(line)) << out;
+    const int turn = std::atoi(out.c_str() + at + 15);
+    EXPECT_GE(turn, 2);
+    EXPECT_NE(out.find("turn " + std::to_string(turn - 1) + " units "), std::string::npos) << out;
+    EXPECT_EQ(out.find("turn " + std::to_string(turn) + " units "), std::string::npos) << out;
+    EXPECT_TRUE(testkit::read_file(dir + "/d.sav").empty());
+  }
+  testkit::run("rm -rf " + dir);
 }
 
 }  // namespace

@@ -270,12 +270,11 @@ TEST_F(ThingAnim, TheDemoLevelsThingsHaveTheirGraphics) {
   ASSERT_EQ(testkit::run("cp '" + testkit::demo_dir() + "/wads/demo1.wad' '" + dir_ + "/wads/'"), 0);
   ASSERT_EQ(enter("wads\\demo1.wad"), "");
   init_things(-1);
-  int goblins = 0, scouts = 0, stills = 0, generic = 0;
+  int goblins = 0, scouts = 0, stills = 0, generic = 0, landings = 0;
   for (int32_t i = 0; i < thingPeak; ++i) {
     const ThingRecord& t = mythings[i];
     if (!t.linked()) continue;
     SCOPED_TRACE(t.kind);
-    if (t.kind == KIND_TELEPORT_DEST) continue;
     EXPECT_GT(t.picture, 0);
     EXPECT_GT(t.height, 0);
     if (t.kind == KIND_DEMO_CREATURE) {
@@ -294,6 +293,15 @@ TEST_F(ThingAnim, TheDemoLevelsThingsHaveTheirGraphics) {
       EXPECT_NE(t.anim, -1);
     } else if (t.kind == GENTHING) {
       ++generic;
+    } else if (t.kind == KIND_TELEPORT_DEST) {
+      // The teleport's landing spot shows the demo's rune ring (40 x 30),
+      // not the generic thing's square.
+      ++landings;
+      EXPECT_EQ(t.anim, -1);
+      const auto* b = static_cast<const BitmapHeader*>(MemDeref(t.picture));
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(std::min<int>(b->width, b->height), 30);
+      EXPECT_EQ(std::max<int>(b->width, b->height), 40);
     } else {
       ++stills;
       EXPECT_EQ(t.anim, -1);
@@ -302,6 +310,7 @@ TEST_F(ThingAnim, TheDemoLevelsThingsHaveTheirGraphics) {
   EXPECT_EQ(goblins, 1);
   EXPECT_EQ(scouts, 1);
   EXPECT_EQ(generic, 1);
+  EXPECT_EQ(landings, 1);
   EXPECT_EQ(stills, 8);  // with the treasure room's coins, potion and ring
   // The goblin walks: every sequence and rotation of the demo has its file.
   const int32_t g = [] {

@@ -72,7 +72,7 @@ DV_DEMO_STEP(75, "battlefields") {
       {2206, "withdrew in good order."},
       {2207, "was cut down where it stood."},
       {2208, "joined its comrades' ranks."},
-      {2209, "%s brought %d units to the field and lost them."},
+      {2209, "The forces of %s took the field %d strong and were beaten."},
       {2210, "%s: "},
       {2211, "stands victorious."},
       {2212, "fell in the fighting."},

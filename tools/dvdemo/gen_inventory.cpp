@@ -110,8 +110,11 @@ std::string item_name(int row) {
       {"RaiseDeadHandler", {"Rod of returning", "Raise the dead"}},
       {"ProtectionScrollHandler", {"Scroll of warding", "Scroll of shielding", "Scroll of the circle",
                                    "Scroll of the bastion", "Scroll of the fortress"}},
-      {"HealTargetItemHandler", {"Staff of healing", "Cure wounds", "Cure serious wounds", "Heal",
-                                 "Cure light wounds", "Laying on of hands", "Healing touch", "Blessed rest"}},
+      // The staff, the strength spell (its member picked as a healing is),
+      // the prayers by their dice (1d8, 2d8+1, 3d8+3, to full) and two
+      // powers.
+      {"HealTargetItemHandler", {"Staff of healing", "Strength", "Cure light wounds", "Cure serious wounds",
+                                 "Cure critical wounds", "Heal", "Healing touch", "Blessed rest"}},
       {"DetectThingsHandler", {"Wand of finding", "Wand of finding", "Wand of finding"}},
       {"PlasmaWandHandler", {"Wand of fire", "Wand of fire", "Wand of fire"}},
       {"LightHandler", {"Wand of light", "Light", "Light", "Sunlight", "Light of the gods", "Wand of light",

@@ -1,7 +1,9 @@
 // dvplay: plays domain turns without a window. It runs the game's own start-up,
 // frame tick, phase machine and painters on the headless backend's virtual
 // clock, answers every waiting panel with its default, and prints a line per
-// finished turn. Without --load it plays a new game from the initial
+// finished turn; when the played realm loses its regent or its last
+// province, "defeat in turn T: realm R lost ..." ends the run (status 0, no
+// game written). Without --load it plays a new game from the initial
 // conditions in the realm --realm names (11, the realm choice's first pick,
 // without it). The same arguments give the same output and saved game on
 // every run.
@@ -525,6 +527,15 @@ void report_turn(int turn) {
   std::fflush(stdout);
 }
 
+// The line of a game lost in turn T: the home realm has lost its last
+// province, or its regent has fallen.
+void report_defeat(int turn) {
+  const int r = HomeRealm;
+  std::printf("defeat in turn %d: realm %d %s\n", turn, r,
+              realm[r].in_play() ? "lost its regent" : "lost its last province");
+  std::fflush(stdout);
+}
+
 // ---- the field battle runner ----
 
 std::vector<int> unit_types(const std::string& list) {
@@ -1040,6 +1051,12 @@ int main(int argc, char** argv) {
                      static_cast<int>(LoadAIRecord(r).lastAction), static_cast<int>(AIRoundCounter),
                      static_cast<int>(RealmOrderCursor));
       return 1;
+    }
+    // The home realm's defeat ends the game, as the defeat panel's button
+    // leaves it: the turn is not finished and no game is written.
+    if (fGameOver && !g_network && HomeRealm >= 1) {
+      report_defeat(finished + 1);
+      return 0;
     }
     if (iTurn != last_turn) {
       last_turn = iTurn;
