@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -42,15 +43,22 @@ TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
   testkit::run("rm -rf " + dir);
 }
 
+// The seeded cases with the options, each played twice, then fifty plain
+// seeds that must each end before the frame limit with the checks kept.
+std::vector<BattleCase> battle_cases() {
+  std::vector<BattleCase> cases = {
+      {1, "", true},
+      {2, "--terrain w --variant 1", true},
+      {3, "--terrain s --variant 3 --idle", true},
+      {4, "--armies 1:4,4,4,8,8 --terrain m --variant 2", true},
+      {5, "--armies 3,3,16:9,14 --terrain p --variant 2", true},
+  };
+  for (int seed = 10; seed < 60; ++seed) cases.push_back({seed, "", false});
+  return cases;
+}
+
 // Each case is a test of its own so that ctest runs them side by side.
-INSTANTIATE_TEST_SUITE_P(Cases, DvplayBattle,
-                         ::testing::Values(BattleCase{1, "", true}, BattleCase{2, "--terrain w --variant 1", true},
-                                           BattleCase{3, "--terrain s --variant 3 --idle", true},
-                                           BattleCase{4, "--armies 1:4,4,4,8,8 --terrain m --variant 2", true},
-                                           BattleCase{5, "--armies 3,3,16:9,14 --terrain p --variant 2", true},
-                                           BattleCase{10, "", false}, BattleCase{11, "", false},
-                                           BattleCase{12, "", false}, BattleCase{13, "", false},
-                                           BattleCase{14, "", false}, BattleCase{15, "", false}),
+INSTANTIATE_TEST_SUITE_P(Cases, DvplayBattle, ::testing::ValuesIn(battle_cases()),
                          [](const ::testing::TestParamInfo<BattleCase>& i) {
                            return "Seed" + std::to_string(i.param.seed);
                          });
