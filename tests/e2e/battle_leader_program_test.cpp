@@ -13,85 +13,15 @@
 #include "gamestate/units.h"
 #include "realm/ai_tables.h"
 #include "testkit/testkit.h"
+#include "meeting_fixture.h"
 
 namespace {
 
-struct Meeting {
-  int unit = 0, enemy = 0, from = 0, to = 0, enemy_realm = 0;
-  int unit_x = 0, unit_y = 0, to_x = 0, to_y = 0;
-};
-
-// Picks a stack in the first view of the loaded demo game with a neighbour
-// in view, makes its realm the home realm, and stands a lone enemy stack of
-// a realm at war with it in that neighbour.
-Meeting set_up_meeting(const std::string& dir) {
-  Meeting m;
-  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
-  std::string why;
-  if (ReadSavedGame(bytes.data(), bytes.size(), &why) != SaveStatus::Ok) {
-    ADD_FAILURE() << why;
-    return m;
-  }
-  // The administration's panel (192 wide) at 1:1: the game is at rules
-  // level 1, so the administration waits for Collect and End.
-  lRulesLevelWord = 1;
-  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
-  auto in_view = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
-  for (int u = 1; u < MAX_UNITS && !m.unit; ++u) {
-    const UnitRecord& r = units[u];
-    const int home = static_cast<int>(r.Realm());
-    if (home < 1 || home >= MATRIX_COLUMNS || home == WILD_REALM || r.not_head() || r.province() == 0) continue;
-    if (realm[home].regent() == 0 || !IsLeaderUnit(u)) continue;
-    const int p = static_cast<int>(r.province());
-    const int ux = 192 + province[p].x + 10 - ox, uy = province[p].y - 25 - oy - 13;
-    if (!in_view(ux, uy)) continue;
-    for (const ProvinceLink& l : province[p].links) {
-      if (!l.province || l.kind >= 10 || LinkCrossingCost[l.kind] > 9) continue;
-      const int q = l.province;
-      const int tx = 192 + province[q].x - ox, ty = province[q].y - oy;
-      if (!in_view(tx, ty)) continue;
-      m = {u, 0, p, q, 0, ux, uy, tx, ty};
-      HomeRealm = static_cast<int8_t>(home);
-      break;
-    }
-  }
-  if (!m.unit) return m;
-  const int home = HomeRealm;
-  // Peace with everyone (with goodwill enough to last the turns before the
-  // order, so that the neighbour's owner lets the stack in), war with the
-  // enemy; nobody else stands in the neighbour.
-  for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmStatus[home][b] = 3;
-  for (int a = 0; a < REALM_COUNT; ++a) RealmStatus[a][home] = 3;
-  for (int b = 0; b < MATRIX_COLUMNS; ++b) RealmReaction[home][b] = RealmReaction[b][home] = 99;
-  for (int r = 1; r < MATRIX_COLUMNS && !m.enemy_realm; ++r)
-    if (r != home && r != WILD_REALM && realm[r].in_play()) m.enemy_realm = r;
-  RealmStatus[home][m.enemy_realm] = 1;
-  RealmStatus[m.enemy_realm][home] = 1;
-  for (int u = 1; u < MAX_UNITS; ++u)
-    if (units[u].Realm() != 0 && !units[u].not_head() && static_cast<int>(units[u].province()) == m.to)
-      units[u].set_province(static_cast<uint32_t>(m.from == 1 ? 2 : 1));
-  m.enemy = FirstFreeUnit();
-  UnitRecord& e = units[m.enemy];
-  e = UnitRecord{};
-  e.set_Realm(static_cast<uint32_t>(m.enemy_realm));
-  e.set_Icon(6);
-  e.set_province(static_cast<uint32_t>(m.to));
-  e.figure = UnitFigureKind[6];
-  e.NextUnit = -1;
-  e.picture = -1;
-  std::vector<uint8_t> out;
-  KeepComputerRealmsStill();
-  WriteSavedGame(out);
-  testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
-  // The verbose log records the battle.
-  std::string cfg = testkit::read_text(dir + "/dvsetup.cfg");
-  testkit::write_file(dir + "/dvsetup.cfg", cfg + "[LOGCOMMENT]\n");
-  return m;
-}
+using e2e::Meeting;
 
 TEST(BattleLeaderProgram, ARightClickOnALeaderOnTheGridOpensItsInventory) {
   const std::string dir = testkit::fresh_demo("dvleader");
-  const Meeting m = set_up_meeting(dir);
+  const Meeting m = e2e::set_up_meeting(dir, true);
   ASSERT_NE(m.unit, 0) << "no leader's stack of the demo game in the first view";
   std::string script =
       "40 key 0x4C\n41 keyup 0x4C\n"

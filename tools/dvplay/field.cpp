@@ -86,12 +86,7 @@ void answer_end_panel(FieldBattle& b) {
   b.won = IsMenuOpen(34) != 0;
   sum_army(BattleArmies.home, &b.home_strength, &b.home_full);
   sum_army(BattleArmies.enemy, &b.enemy_strength, &b.enemy_full);
-  for (int side = 0; side < 2; ++side)
-    for (int u = side ? BattleArmies.enemy : BattleArmies.home, n = 0; u > 0 && n < 15;
-         u = domain_screen().NextUnitInStack(u), ++n)
-      if (const AvatarRecord* a = StackUnitAvatar(u))
-        if (a->state == 20 || a->state == 23)
-          std::printf("%s unit %d %s\n", side ? "enemy" : "home", u, a->state == 20 ? "destroyed" : "merged");
+  PrintFallenUnits();
   if (b.won)
     FinishVictory((34 << 16) | 1, 1);
   else
@@ -114,6 +109,15 @@ void report(const FieldBattle& b, int turn) {
 }
 
 }  // namespace
+
+void PrintFallenUnits() {
+  for (int side = 0; side < 2; ++side)
+    for (int u = side ? BattleArmies.enemy : BattleArmies.home, n = 0; u > 0 && n < 15;
+         u = domain_screen().NextUnitInStack(u), ++n)
+      if (const AvatarRecord* a = StackUnitAvatar(u))
+        if (a->state == 20 || a->state == 23)
+          std::printf("%s unit %d %s\n", side ? "enemy" : "home", u, a->state == 20 ? "destroyed" : "merged");
+}
 
 void StartFieldRuns(const FieldPilot& pilot) {
   g_pilot = pilot;

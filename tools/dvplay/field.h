@@ -30,6 +30,10 @@ enum class FieldFrame {
 // the realm map has taken its result (T is the turn being played).
 FieldFrame FieldBattleFrame(int turn);
 
+// At a battle's end panel: a line for each unit of either army that fell
+// ("home|enemy unit U destroyed") or joined another ("... merged").
+void PrintFallenUnits();
+
 // The battles fought so far.
 int FieldBattlesFought();
 

@@ -753,12 +753,7 @@ int run_battle_loop(const Options& o, bool queued) {
       won = IsMenuOpen(34) != 0;
       home_sum = army_sum(BattleArmies.home);
       enemy_sum = army_sum(BattleArmies.enemy);
-      for (int side = 0; side < 2; ++side)
-        for (int u = side ? BattleArmies.enemy : BattleArmies.home, n = 0; u > 0 && n < 15;
-             u = domain_screen().NextUnitInStack(u), ++n)
-          if (const AvatarRecord* a = StackUnitAvatar(u))
-            if (a->state == 20 || a->state == 23)
-              std::printf("%s unit %d %s\n", side ? "enemy" : "home", u, a->state == 20 ? "destroyed" : "merged");
+      PrintFallenUnits();
       if (won) FinishVictory(0, 0); else FinishDefeat(0, 0);
       ended = true;
     }
