@@ -726,6 +726,7 @@ int run_battle(const Options& o) {
 int run_battle_loop(const Options& o, bool queued) {
   if (!queued) return 1;
   bool started = false, won = false, ended = false;
+  BattleSides sides;
   Sum home_sum, enemy_sum;
   std::string why;
   long frame = 0;
@@ -743,6 +744,7 @@ int run_battle_loop(const Options& o, bool queued) {
     FrameTick();
     if (fBattleActive && o.timing)
       frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (fBattleActive && !started) sides = RememberBattleSides();
     if (fBattleActive) started = true;
     if (!started) continue;
     if (o.check && !check_battle(&why)) {
@@ -767,12 +769,7 @@ int run_battle_loop(const Options& o, bool queued) {
     return 1;
   }
   // The realm map has taken the result: the loser's stack retreats or is gone.
-  const int loser = BattleResult.loser;
-  const char* fate = BattleResultPending  ? "kept"
-                     : !LiveUnit(loser)   ? "destroyed"
-                     : units[loser].DestProvince() != 0 ? "withdrawn"
-                                                         : "stays";
-  std::printf("loser %d of realm %d %s\n", loser, static_cast<int>(BattleResult.loser_realm), fate);
+  PrintBattleLoser(sides, won);
   std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(units), reinterpret_cast<const uint8_t*>(units) + sizeof(UnitRecord) * MAX_UNITS);
   std::printf("battle %s frames %ld home %d/%d enemy %d/%d hash %016llx\n", won ? "won" : "lost", frame,
               home_sum.strength, home_sum.full, enemy_sum.strength, enemy_sum.full,
