@@ -1045,9 +1045,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     // The home realm's defeat ends the game, as the defeat panel's button
-    // leaves it: the turn is not finished and no game is written.
-    if (fGameOver && !g_network && HomeRealm >= 1) {
+    // leaves it: the turn is not finished and no game is written. In a
+    // network game this player leaves it; the others play on.
+    if (fGameOver && HomeRealm >= 1) {
       report_defeat(finished + 1);
+      if (g_network) LeaveLostNetworkGame();
       return 0;
     }
     if (iTurn != last_turn) {
