@@ -169,6 +169,13 @@ int next_free_slot(SCENE* s, int* at) {
   return *at < SCENE_AVATARS ? *at : -1;
 }
 
+// A line of exactly two numbers and nothing else.
+bool post_line(const char* line, long* a, long* b) {
+  int end = 0;
+  if (std::sscanf(line, "%ld %ld %n", a, b, &end) != 2 || end <= 0) return false;
+  return line[end] == '\0';
+}
+
 int section_avatars(SCENE* s, FILE* f) {
   char line[128];
   int r = read_line(f, line, 127);
@@ -207,11 +214,20 @@ int section_avatars(SCENE* s, FILE* f) {
       r = actors().ReadPatrolPath(h, f);
       if (r < 0) return r;
     } else if (spec.behaviour == 2 || spec.behaviour == 3) {
+      // The entry's post line: exactly two numbers. Any other line means the
+      // author left it out: the avatar keeps its own post and the line is
+      // read again as what follows (the next entry, or the next section).
+      const long before = std::ftell(f);
       r = read_line(f, line, 127);
       if (r < 0) return r;
       long a = 0, b = 0;
-      if (std::sscanf(line, "%ld %ld", &a, &b) != 2) return SECTION_FAILED;
-      actors().SetAvatarValues(h, static_cast<int32_t>(a), static_cast<int32_t>(b));
+      if (post_line(line, &a, &b)) {
+        actors().SetAvatarValues(h, static_cast<int32_t>(a), static_cast<int32_t>(b));
+      } else {
+        DebugTrace("WARNING! Avatar %d has no post line in the scene file. %s\n", spec.id, line);
+        if (fVerbose) LogLineF("Scene file: avatar %d has no post line; read \"%s\" as the next entry", spec.id, line);
+        if (before < 0 || std::fseek(f, before, SEEK_SET) != 0) return SECTION_FAILED;
+      }
     }
   }
   return r;

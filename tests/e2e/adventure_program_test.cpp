@@ -36,7 +36,9 @@ int64_t experience_of(int n) {
 // these tests are timed for a party that meets no fight, so their copy of
 // the demo sends the ghost back to wander the cavern.
 bool no_fight_at_the_threshold(const std::string& dir) {
-  return testkit::run("sed -i 's/^574 256 170 0 192 2 -2$/574 100 820 0 0 13/' " + dir + "/scenes/saltcave.scn") == 0;
+  return testkit::run("sed -i -e '/^\\[Avatars\\]$/{n;s/^2$/3/}' "
+                      "-e '/^574 256 170 0 192 2 -2$/{N;s/.*/574 100 820 0 0 13\\n576 400 820 0 128 13/}' " +
+                      dir + "/scenes/saltcave.scn") == 0;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // lines and the same saved game byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
   const std::string dir = testkit::fresh_demo("battle");
   std::string out;
   ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/a.sav"), &out), 0) << out;
+  // The losing stack and its realm, also when the whole stack fell.
+  const size_t at = out.find("\nloser ");
+  ASSERT_NE(at, std::string::npos) << out;
+  int loser = 0, realm = 0;
+  char fate[16] = "";
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "\nloser %d of realm %d %15s", &loser, &realm, fate), 3) << out;
+  EXPECT_GT(loser, 0) << out;
+  EXPECT_GT(realm, 0) << out;
   if (c.twice) {
     EXPECT_NE(out.find("\nbattle "), std::string::npos) << out;
     EXPECT_EQ(out.find(" kept\n"), std::string::npos) << out;

@@ -31,6 +31,9 @@ struct ActorRecorder : NullActors {
     return 100 + static_cast<int>(made.size()) - 1;
   }
   void DestroyAvatar(int a) override { destroyed.push_back(a); }
+  // The posts given by type-2 and type-3 entries: {avatar, x, y}.
+  std::vector<std::vector<int>> posts;
+  void SetAvatarValues(int a, int32_t x, int32_t y) override { posts.push_back({a, x, y}); }
   // A patrol round: its count line and that many waypoint lines.
   std::vector<long> rounds;
   int ReadPatrolPath(int, FILE* f) override {
@@ -240,6 +243,37 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(battles.cells, (std::vector<std::vector<int>>{{1, 3, 1}}));
   EXPECT_EQ(s->sectors.count, 2);
   EXPECT_EQ(s->keys.count, 4);
+}
+
+TEST_F(Scenes, AnAvatarWithoutItsPostLineKeepsTheNextAvatar) {
+  ActorRecorder actors;
+  set_actors(&actors);
+  SceneRequest.sceneRealm = 9;
+  // 575's post line was forgotten: the next avatar's line is not a post.
+  // 576's post is in order; 577's post has a third number and 578's is a
+  // word, so neither is a post; 579, the last, is followed by a section.
+  scene_file("posts.scn",
+             "[Wad]\ndemo.wad\n[Avatars]\n7\n"
+             "575 300 300 0 0 2 5\n"
+             "576 200 340 0 192 2 40\n"
+             "40 80\n"
+             "577 230 360 0 192 3\n"
+             "1 2 3\n"
+             "578 260 340 0 192 2\n"
+             "post\n"
+             "579 100 100 0 0 2\n"
+             "[OpeningDialog]\n12\n");
+  SCENE* s = read("posts");
+  std::vector<int> ids;
+  for (const AvatarSpec& a : actors.made)
+    if (a.origin == 0) ids.push_back(a.id);
+  // "1 2 3" and "post" are skipped as bad avatar lines, so the count of
+  // seven ends at 579.
+  EXPECT_EQ(ids, (std::vector<int>{575, 576, 577, 578, 579}));
+  const int first = 100 + static_cast<int>(actors.made.size()) - 5;
+  EXPECT_EQ(actors.posts, (std::vector<std::vector<int>>{{first + 1, 40, 80}}));
+  // The section after the last avatar is still read.
+  EXPECT_EQ(s->openingDialog, 3412);
 }
 
 TEST_F(Scenes, ListsTriplinesNotesAndBattleCells) {

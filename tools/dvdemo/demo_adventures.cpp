@@ -97,11 +97,13 @@ std::string scene_file(const std::string& name, int site, bool cave, bool hostil
   s += cave ? "advcave.wad\n" : "advcrypt.wad\n";
   s += "[Pallet]\nlevel\n";
   // Two monsters in the cavern, the guardian before the vault's treasure.
-  s += "[Avatars]\n3\n";
-  // In the salt cave a ghost of the site's dead waits at the threshold and
-  // comes for the party at once: the first fight of the demo's adventures.
-  s += hostile ? "574 256 170 0 192 2 -2\n" : "574 100 820 0 0 13\n";
-  s += "576 400 820 0 128 13\n";
+  // In the salt cave a ghost of the site's dead waits at the threshold (its
+  // post) and comes for the party at once: the first fight of the demo's
+  // adventures; the cavern's other monster is not there.
+  if (hostile)
+    s += "[Avatars]\n2\n574 256 170 0 192 2 -2\n256 170\n";
+  else
+    s += "[Avatars]\n3\n574 100 820 0 0 13\n576 400 820 0 128 13\n";
   s += "575 256 1120 0 64 13\n";
   s += "[Music]\n3\n[Sounds]\n2\n";
   // The scene file's numbers count from the notes' and the dialogs' first

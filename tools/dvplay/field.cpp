@@ -32,6 +32,7 @@ struct FieldBattle {
   bool started = false, ended = false, won = false;
   long frames = 0;
   int home_strength = 0, home_full = 0, enemy_strength = 0, enemy_full = 0;
+  BattleSides sides;
 };
 FieldBattle g_battle;
 
@@ -95,12 +96,7 @@ void answer_end_panel(FieldBattle& b) {
 }
 
 void report(const FieldBattle& b, int turn) {
-  const int loser = BattleResult.loser;
-  const char* fate = BattleResultPending                   ? "kept"
-                     : !LiveUnit(loser)                    ? "destroyed"
-                     : units[loser].DestProvince() != 0    ? "withdrawn"
-                                                           : "stays";
-  std::printf("loser %d of realm %d %s\n", loser, static_cast<int>(BattleResult.loser_realm), fate);
+  PrintBattleLoser(b.sides, b.won);
   const auto* table = reinterpret_cast<const uint8_t*>(units);
   std::printf("battle turn %d %s frames %ld home %d/%d enemy %d/%d hash %016llx\n", turn, b.won ? "won" : "lost",
               b.frames, b.home_strength, b.home_full, b.enemy_strength, b.enemy_full,
@@ -119,6 +115,30 @@ void PrintFallenUnits() {
           std::printf("%s unit %d %s\n", side ? "enemy" : "home", u, a->state == 20 ? "destroyed" : "merged");
 }
 
+BattleSides RememberBattleSides() {
+  BattleSides s;
+  s.home = BattleArmies.home;
+  s.enemy = BattleArmies.enemy;
+  if (s.home > 0 && s.home < MAX_UNITS) s.home_realm = static_cast<int>(units[s.home].Realm());
+  if (s.enemy > 0 && s.enemy < MAX_UNITS) s.enemy_realm = static_cast<int>(units[s.enemy].Realm());
+  return s;
+}
+
+void PrintBattleLoser(const BattleSides& start, bool won) {
+  int loser = BattleResult.loser;
+  int realm_of = static_cast<int>(BattleResult.loser_realm);
+  const char* fate = BattleResultPending                   ? "kept"
+                     : !LiveUnit(loser)                    ? "destroyed"
+                     : units[loser].DestProvince() != 0    ? "withdrawn"
+                                                           : "stays";
+  // The end of a battle whose losing stack fell whole leaves no loser.
+  if (loser == 0) {
+    loser = won ? start.enemy : start.home;
+    realm_of = won ? start.enemy_realm : start.home_realm;
+  }
+  std::printf("loser %d of realm %d %s\n", loser, realm_of, fate);
+}
+
 void StartFieldRuns(const FieldPilot& pilot) {
   g_pilot = pilot;
   g_fought = 0;
@@ -131,6 +151,7 @@ FieldFrame FieldBattleFrame(int turn) {
   if (!b.started) {
     if (!fBattleActive) return FieldFrame::Map;
     b.started = true;
+    b.sides = RememberBattleSides();
   }
   ++b.frames;
   if (!b.ended) {

@@ -34,6 +34,17 @@ FieldFrame FieldBattleFrame(int turn);
 // ("home|enemy unit U destroyed") or joined another ("... merged").
 void PrintFallenUnits();
 
+// The two armies' stacks and realms as a battle starts, kept for its loser's
+// line: a stack that fell whole is no longer in the battle's result.
+struct BattleSides {
+  int home = 0, home_realm = 0, enemy = 0, enemy_realm = 0;
+};
+BattleSides RememberBattleSides();
+// After the realm map has taken the result: "loser U of realm R FATE" (kept,
+// destroyed, withdrawn or stays), the losing side as the battle began when
+// its stack fell whole.
+void PrintBattleLoser(const BattleSides& start, bool won);
+
 // The battles fought so far.
 int FieldBattlesFought();
 

@@ -726,6 +726,7 @@ int run_battle(const Options& o) {
 int run_battle_loop(const Options& o, bool queued) {
   if (!queued) return 1;
   bool started = false, won = false, ended = false;
+  BattleSides sides;
   Sum home_sum, enemy_sum;
   std::string why;
   long frame = 0;
@@ -743,6 +744,7 @@ int run_battle_loop(const Options& o, bool queued) {
     FrameTick();
     if (fBattleActive && o.timing)
       frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (fBattleActive && !started) sides = RememberBattleSides();
     if (fBattleActive) started = true;
     if (!started) continue;
     if (o.check && !check_battle(&why)) {
@@ -767,12 +769,7 @@ int run_battle_loop(const Options& o, bool queued) {
     return 1;
   }
   // The realm map has taken the result: the loser's stack retreats or is gone.
-  const int loser = BattleResult.loser;
-  const char* fate = BattleResultPending  ? "kept"
-                     : !LiveUnit(loser)   ? "destroyed"
-                     : units[loser].DestProvince() != 0 ? "withdrawn"
-                                                         : "stays";
-  std::printf("loser %d of realm %d %s\n", loser, static_cast<int>(BattleResult.loser_realm), fate);
+  PrintBattleLoser(sides, won);
   std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(units), reinterpret_cast<const uint8_t*>(units) + sizeof(UnitRecord) * MAX_UNITS);
   std::printf("battle %s frames %ld home %d/%d enemy %d/%d hash %016llx\n", won ? "won" : "lost", frame,
               home_sum.strength, home_sum.full, enemy_sum.strength, enemy_sum.full,
@@ -1048,9 +1045,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     // The home realm's defeat ends the game, as the defeat panel's button
-    // leaves it: the turn is not finished and no game is written.
-    if (fGameOver && !g_network && HomeRealm >= 1) {
+    // leaves it: the turn is not finished and no game is written. In a
+    // network game this player leaves it; the others play on.
+    if (fGameOver && HomeRealm >= 1) {
       report_defeat(finished + 1);
+      if (g_network) LeaveLostNetworkGame();
       return 0;
     }
     if (iTurn != last_turn) {

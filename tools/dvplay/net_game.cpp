@@ -126,3 +126,9 @@ void MeetForTheLastTime() {
   mp.on_player_left = nullptr;
   mp.on_game_ended = nullptr;
 }
+
+void LeaveLostNetworkGame() {
+  MultiPlayer& mp = theMultiPlayer();
+  // The realm map's frame has usually finalised the game already.
+  if (mp.State() >= 3) mp.Finalize(1);
+}

@@ -33,3 +33,7 @@ bool PlayerThinking();
 // from its completion on, the others leaving is the end of the game, not a
 // departure to tell of (the master still polls while its GO goes out).
 void MeetForTheLastTime();
+
+// This machine's realm was defeated: its player leaves the network game as
+// the defeat leaves it (the others see the player go and play on).
+void LeaveLostNetworkGame();
