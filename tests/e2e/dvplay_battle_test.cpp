@@ -54,7 +54,14 @@ TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
 }
 
 // The seeded cases with the options, each played twice, then fifty plain
-// seeds that must each end before the frame limit with the checks kept.
+// seeds that must each end before the frame limit with the checks kept (the
+// sanitizer build, many times slower, plays the first six of them).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLastPlainSeed = 15;
+#else
+constexpr int kLastPlainSeed = 59;
+#endif
+
 std::vector<BattleCase> battle_cases() {
   std::vector<BattleCase> cases = {
       {1, "", true},
@@ -63,7 +70,7 @@ std::vector<BattleCase> battle_cases() {
       {4, "--armies 1:4,4,4,8,8 --terrain m --variant 2", true},
       {5, "--armies 3,3,16:9,14 --terrain p --variant 2", true},
   };
-  for (int seed = 10; seed < 60; ++seed) cases.push_back({seed, "", false});
+  for (int seed = 10; seed <= kLastPlainSeed; ++seed) cases.push_back({seed, "", false});
   return cases;
 }
 
