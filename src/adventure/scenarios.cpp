@@ -106,17 +106,7 @@ void put_item(int index, const MenuItem& item) {
 
 void lay_out_menu() {
   auto heading = [](int id, int text, int colour, int x, int y) {
-    return MenuItem{.id = id,
-                    .kind = ITEM_TEXT,
-                    .flags = MF_TEXT_CORNER,
-                    .text = text,
-                    .text_colour = colour,
-                    .alt_colour = colour,
-                    .x = x,
-                    .y = y,
-                    .width = 180,
-                    .height = 16,
-                    .tooltip = -1};
+    return CornerCaption(id, text, colour, x, y, 180, 16);
   };
   auto row = [](int id, int y) {
     return MenuItem{.id = id,

@@ -95,19 +95,7 @@ MenuItem row_item(int id, int x, int y, int w, int h, RegionHandler handler, int
                   .tooltip = -1};
 }
 
-MenuItem heading(int id, int text, int colour, int x, int y) {
-  return MenuItem{.id = id,
-                  .kind = ITEM_TEXT,
-                  .flags = MF_TEXT_CORNER,
-                  .text = text,
-                  .text_colour = colour,
-                  .alt_colour = colour,
-                  .x = x,
-                  .y = y,
-                  .width = 180,
-                  .height = 16,
-                  .tooltip = -1};
-}
+MenuItem heading(int id, int text, int colour, int x, int y) { return CornerCaption(id, text, colour, x, y, 180, 16); }
 
 MenuItem picture_button(int id, int text, const char* up, const char* down, int x, int y, int w, int h, int key,
                         RegionHandler handler, intptr_t data) {

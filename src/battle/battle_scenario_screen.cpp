@@ -111,8 +111,7 @@ void lay_out_menu() {
   frame.flags |= MF_PAUSE;
   frame.handler = PaintBattleScenarioScreen;
   auto caption = [](int id, int text, int x, int y, int w, int h) {
-    return MenuItem{.id = id, .kind = ITEM_TEXT, .flags = MF_TEXT_CORNER, .text = text, .text_colour = 1,
-                    .alt_colour = 1, .x = x, .y = y, .width = w, .height = h, .tooltip = -1};
+    return CornerCaption(id, text, 1, x, y, w, h);
   };
   auto row = [](int id, int x, int y) {
     return MenuItem{.id = id, .kind = ITEM_TEXT, .flags = MF_TEXT_CORNER | MF_FONT1, .text = -1,

@@ -322,6 +322,20 @@ MenuItem PictureButton(int id, int text, const char* up, const char* down, int x
                   .tooltip = -1};
 }
 
+MenuItem CornerCaption(int id, int text, int colour, int x, int y, int w, int h) {
+  return MenuItem{.id = id,
+                  .kind = ITEM_TEXT,
+                  .flags = MF_TEXT_CORNER,
+                  .text = text,
+                  .text_colour = colour,
+                  .alt_colour = colour,
+                  .x = x,
+                  .y = y,
+                  .width = w,
+                  .height = h,
+                  .tooltip = -1};
+}
+
 MenuDesc* menu_desc(int menu) {
   if (!g_table || menu < 0 || menu >= g_table_count) return nullptr;
   return &g_table[menu];

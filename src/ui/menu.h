@@ -72,6 +72,10 @@ struct PictureButtonStyle {
 MenuItem PictureButton(int id, int text, const char* up, const char* down, int x, int y, int w, int h, int key,
                        RegionHandler handler, intptr_t data, PictureButtonStyle style);
 
+// A caption for a menu laid out at run time: a text item drawn from its
+// top-left corner in one colour, taking no clicks.
+MenuItem CornerCaption(int id, int text, int colour, int x, int y, int w, int h);
+
 // Module state.
 extern int16_t cntModalMenus;
 extern int fMenuClosed;

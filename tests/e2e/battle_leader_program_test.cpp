@@ -3,7 +3,6 @@
 // lone enemy stack, "Y" on the battle choice, the leader placed from the
 // reserves by two clicks, then a right click on its cell of the panel's
 // grid opens the leader's inventory over the battle.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,8 @@ TEST(BattleLeaderProgram, ARightClickOnALeaderOnTheGridOpensItsInventory) {
   const std::string dir = testkit::fresh_demo("dvleader");
   const Meeting m = e2e::set_up_meeting(dir, true);
   ASSERT_NE(m.unit, 0) << "no leader's stack of the demo game in the first view";
-  std::string script =
-      "40 key 0x4C\n41 keyup 0x4C\n"
-      "60 click 220 170\n"
-      "70 key 0x0D\n71 keyup 0x0D\n";
-  char line[160];
-  std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
-  script += line;
+  std::string script = e2e::meeting_script(m);
   script +=
-      "110 click 129 449\n190 click 129 449\n"
-      "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n"
       // Y: fight in the field. The leader's reserve card, then row 0 of column 2.
       "320 key 0x59\n321 keyup 0x59\n"
       "340 click 36 368\n345 click 485 440\n"
@@ -41,14 +32,8 @@ TEST(BattleLeaderProgram, ARightClickOnALeaderOnTheGridOpensItsInventory) {
       // Done closes it: the battle's panel is back.
       "440 click 430 369\n"
       "480 close\n";
-  testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  const int rc = testkit::run("cd " + dir +
-                                  " && DV_SCRIPT=script.txt DV_SEED=1 "
-                                  "DV_DUMP=390:placed.pcx,430:inventory.pcx,470:back.pcx timeout 120 " +
-                                  testkit::bin("draventhal") + " --headless X",
-                              &out);
-  ASSERT_EQ(rc, 0) << out;
+  ASSERT_EQ(testkit::play_script(dir, script, "390:placed.pcx,430:inventory.pcx,470:back.pcx", &out), 0) << out;
   const std::vector<uint8_t> placed = testkit::frame_pixels(dir + "/placed.pcx");
   const std::vector<uint8_t> inventory = testkit::frame_pixels(dir + "/inventory.pcx");
   const std::vector<uint8_t> back = testkit::frame_pixels(dir + "/back.pcx");

@@ -3,7 +3,6 @@
 // neighbouring province where an enemy stack stands, the battle-choice panel
 // asks how to fight, the player lets it be resolved automatically and reads
 // the result.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,31 +23,17 @@ TEST(BattleProgram, AHomeStackSentAgainstAnEnemyFightsAnAutomaticBattle) {
   const std::string dir = testkit::fresh_demo("dvbattle");
   const Meeting m = set_up_meeting(dir);
   ASSERT_NE(m.unit, 0) << "no stack of the demo game in the first view";
-  std::string script =
-      "40 key 0x4C\n41 keyup 0x4C\n"   // L: the load screen
-      "60 click 220 170\n"             // the demo game
-      "70 key 0x0D\n71 keyup 0x0D\n";  // Enter: load
-  char line[160];
-  std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
-  script += line;
-  // Collect and End; the home realm's first action turn passed (confirmed
-  // with Esc); the stacks meet in the movement phase after it: N lets the
-  // battle be resolved automatically, O closes the result; the other two
-  // action turns passed; Enter leaves the next turn's report.
+  std::string script = e2e::meeting_script(m);
+  // N lets the battle be resolved automatically, O closes the result; the
+  // other two action turns passed; Enter leaves the next turn's report.
   script +=
-      "110 click 129 449\n190 click 129 449\n"
-      "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n"
       "320 key 0x4E\n321 keyup 0x4E\n330 key 0x4F\n331 keyup 0x4F\n"
       "400 click 33 289\n410 key 0x1B\n411 keyup 0x1B\n"
       "500 click 33 289\n510 key 0x1B\n511 keyup 0x1B\n"
       "600 key 0x0D\n601 keyup 0x0D\n"
       "660 close\n";
-  testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  const int rc = testkit::run(
-      "cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 timeout 120 " + testkit::bin("draventhal") + " --headless X",
-      &out);
-  ASSERT_EQ(rc, 0) << out;
+  ASSERT_EQ(testkit::play_script(dir, script, "", &out), 0) << out;
   const std::string log = testkit::read_text(dir + "/rand.log");
   EXPECT_NE(log.find("CheckUnitArrival - we are one: mov:"), std::string::npos) << log.substr(0, 2000);
   EXPECT_NE(log.find("CheckUnitArrival - we are one: winner:"), std::string::npos);
@@ -76,16 +61,8 @@ TEST(BattleProgram, AStackFightsInTheFieldSurrendersAndLeavesTheProvince) {
   const std::string dir = testkit::fresh_demo("dvfield");
   const Meeting m = set_up_meeting(dir);
   ASSERT_NE(m.unit, 0) << "no stack of the demo game in the first view";
-  std::string script =
-      "40 key 0x4C\n41 keyup 0x4C\n"
-      "60 click 220 170\n"
-      "70 key 0x0D\n71 keyup 0x0D\n";
-  char line[160];
-  std::snprintf(line, sizeof line, "100 click %d %d\n104 click %d %d\n", m.unit_x, m.unit_y, m.to_x, m.to_y);
-  script += line;
+  std::string script = e2e::meeting_script(m);
   script +=
-      "110 click 129 449\n190 click 129 449\n"
-      "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n"
       // Y: fight in the field. The reserve card, then row 0 of column 2.
       "320 key 0x59\n321 keyup 0x59\n"
       "340 click 36 368\n345 click 485 440\n"
@@ -99,14 +76,11 @@ TEST(BattleProgram, AStackFightsInTheFieldSurrendersAndLeavesTheProvince) {
       "560 click 33 289\n570 key 0x1B\n571 keyup 0x1B\n"
       "660 key 0x0D\n661 keyup 0x0D\n"
       "720 close\n";
-  testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  const int rc = testkit::run("cd " + dir +
-                                  " && DV_SCRIPT=script.txt DV_SEED=1 "
-                                  "DV_DUMP=335:waiting.pcx,342:chosen.pcx,402:clicked.pcx,420:placed.pcx,480:map.pcx timeout 120 " +
-                                  testkit::bin("draventhal") + " --headless X",
-                              &out);
-  ASSERT_EQ(rc, 0) << out;
+  ASSERT_EQ(testkit::play_script(dir, script,
+                                 "335:waiting.pcx,342:chosen.pcx,402:clicked.pcx,420:placed.pcx,480:map.pcx", &out),
+            0)
+      << out;
   const std::vector<uint8_t> waiting = testkit::frame_pixels(dir + "/waiting.pcx");
   const std::vector<uint8_t> chosen = testkit::frame_pixels(dir + "/chosen.pcx");
   const std::vector<uint8_t> clicked = testkit::frame_pixels(dir + "/clicked.pcx");

@@ -88,4 +88,22 @@ inline Meeting set_up_meeting(const std::string& dir, bool leader_only = false) 
   return m;
 }
 
+// The opening of a script that brings the meeting about in the game: L, the
+// demo game, Enter; the home stack chosen and ordered into the neighbour;
+// Collect and End; the home realm's first action turn passed (confirmed with
+// Esc). The stacks meet in the movement phase after it, where the battle
+// choice is up from tick 320.
+inline std::string meeting_script(const Meeting& m) {
+  std::string script =
+      "40 key 0x4C\n41 keyup 0x4C\n"   // L: the load screen
+      "60 click 220 170\n"             // the demo game
+      "70 key 0x0D\n71 keyup 0x0D\n";  // Enter: load
+  script += "100 click " + std::to_string(m.unit_x) + " " + std::to_string(m.unit_y) + "\n104 click " +
+            std::to_string(m.to_x) + " " + std::to_string(m.to_y) + "\n";
+  script +=
+      "110 click 129 449\n190 click 129 449\n"
+      "250 click 33 289\n260 key 0x1B\n261 keyup 0x1B\n";
+  return script;
+}
+
 }  // namespace e2e

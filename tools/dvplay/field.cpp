@@ -31,7 +31,7 @@ int g_fought = 0;
 struct FieldBattle {
   bool started = false, ended = false, won = false;
   long frames = 0;
-  int home_strength = 0, home_full = 0, enemy_strength = 0, enemy_full = 0;
+  ArmySum home, enemy;
   BattleSides sides;
 };
 FieldBattle g_battle;
@@ -72,21 +72,13 @@ class FieldServices : public DomainServices {
 };
 FieldServices g_services;
 
-void sum_army(int first, int* strength, int* full) {
-  *strength = *full = 0;
-  for (int u = first, n = 0; u > 0 && n < 15; u = domain_screen().NextUnitInStack(u), ++n)
-    if (const AvatarRecord* a = StackUnitAvatar(u)) {
-      if (!UnitFallen(a->handle)) *strength += a->area.battle.strength;
-      *full += a->area.battle.fullStrength;
-    }
-}
 
 // The end panel shown: the fate of each unit, the armies' sums, then the
 // panel's button as the player presses it.
 void answer_end_panel(FieldBattle& b) {
   b.won = IsMenuOpen(34) != 0;
-  sum_army(BattleArmies.home, &b.home_strength, &b.home_full);
-  sum_army(BattleArmies.enemy, &b.enemy_strength, &b.enemy_full);
+  b.home = SumArmy(BattleArmies.home);
+  b.enemy = SumArmy(BattleArmies.enemy);
   PrintFallenUnits();
   if (b.won)
     FinishVictory((34 << 16) | 1, 1);
@@ -99,17 +91,42 @@ void report(const FieldBattle& b, int turn) {
   PrintBattleLoser(b.sides, b.won);
   const auto* table = reinterpret_cast<const uint8_t*>(units);
   std::printf("battle turn %d %s frames %ld home %d/%d enemy %d/%d hash %016llx\n", turn, b.won ? "won" : "lost",
-              b.frames, b.home_strength, b.home_full, b.enemy_strength, b.enemy_full,
+              b.frames, b.home.strength, b.home.full, b.enemy.strength, b.enemy.full,
               static_cast<unsigned long long>(fnv1a(table, sizeof(UnitRecord) * MAX_UNITS)));
   std::fflush(stdout);
 }
 
 }  // namespace
 
+int RaiseStack(const std::vector<int>& types, int province, int owner) {
+  int head = 0;
+  for (int t : types) {
+    const int u = CreateUnit(province, t, 0, owner, 0);
+    if (u < 1) return 0;
+    head = head ? JoinUnits(head, u, 0) : u;
+  }
+  return head ? StackHead(head) : 0;
+}
+
+std::vector<int> StackUnits(int head) {
+  std::vector<int> out;
+  for (int u = head, n = 0; u > 0 && n < 15; u = domain_screen().NextUnitInStack(u), ++n) out.push_back(u);
+  return out;
+}
+
+ArmySum SumArmy(int head) {
+  ArmySum s;
+  for (int u : StackUnits(head))
+    if (const AvatarRecord* a = StackUnitAvatar(u)) {
+      if (!UnitFallen(a->handle)) s.strength += a->area.battle.strength;
+      s.full += a->area.battle.fullStrength;
+    }
+  return s;
+}
+
 void PrintFallenUnits() {
   for (int side = 0; side < 2; ++side)
-    for (int u = side ? BattleArmies.enemy : BattleArmies.home, n = 0; u > 0 && n < 15;
-         u = domain_screen().NextUnitInStack(u), ++n)
+    for (int u : StackUnits(side ? BattleArmies.enemy : BattleArmies.home))
       if (const AvatarRecord* a = StackUnitAvatar(u))
         if (a->state == 20 || a->state == 23)
           std::printf("%s unit %d %s\n", side ? "enemy" : "home", u, a->state == 20 ? "destroyed" : "merged");

@@ -5,6 +5,7 @@
 // and the end panel is answered; then the turns go on.
 #pragma once
 #include <string>
+#include <vector>
 
 struct FieldPilot {
   bool idle = false;   // the autopilot only places reserves
@@ -44,6 +45,17 @@ BattleSides RememberBattleSides();
 // destroyed, withdrawn or stays), the losing side as the battle began when
 // its stack fell whole.
 void PrintBattleLoser(const BattleSides& start, bool won);
+
+// A stack of the unit types in the province for the realm; its head, or 0
+// when the unit table is full.
+int RaiseStack(const std::vector<int>& types, int province, int owner);
+// The units of a stack from its head, at most a stack's 15.
+std::vector<int> StackUnits(int head);
+// An army's standing strength (fallen units count none) and full strength.
+struct ArmySum {
+  int strength = 0, full = 0;
+};
+ArmySum SumArmy(int head);
 
 // The battles fought so far.
 int FieldBattlesFought();

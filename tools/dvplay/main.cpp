@@ -551,31 +551,6 @@ std::vector<int> unit_types(const std::string& list) {
   return out;
 }
 
-// A stack of the types in the province, its first unit.
-int raise_stack(const std::vector<int>& types, int province, int owner) {
-  int head = 0;
-  for (int t : types) {
-    const int u = CreateUnit(province, t, 0, owner, 0);
-    if (u < 1) usage("no free unit slot");
-    head = head ? JoinUnits(head, u, 0) : u;
-  }
-  return StackHead(head);
-}
-
-struct Sum {
-  int strength = 0, full = 0;
-};
-Sum army_sum(int first) {
-  Sum s;
-  DomainScreen& map = domain_screen();
-  for (int u = first, n = 0; u > 0 && n < 15; u = map.NextUnitInStack(u), ++n)
-    if (const AvatarRecord* a = StackUnitAvatar(u)) {
-      if (!UnitFallen(a->handle)) s.strength += a->area.battle.strength;
-      s.full += a->area.battle.fullStrength;
-    }
-  return s;
-}
-
 bool check_battle(std::string* why) {
   SCENE* s = current_scene();
   if (!s) return true;
@@ -706,8 +681,9 @@ int run_battle(const Options& o) {
   for (int r = 1; r < MATRIX_COLUMNS && !enemy_realm; ++r)
     if (r != home_realm && realm[r].in_play()) enemy_realm = r;
   if (!enemy_realm) usage("no other realm in play");
-  const int home = raise_stack(home_types, province_at, home_realm);
-  const int enemy = raise_stack(enemy_types, province_at, enemy_realm);
+  const int home = RaiseStack(home_types, province_at, home_realm);
+  const int enemy = RaiseStack(enemy_types, province_at, enemy_realm);
+  if (!home || !enemy) usage("no free unit slot");
   BattleArmies.home = static_cast<int16_t>(home);
   BattleArmies.enemy = static_cast<int16_t>(enemy);
   BattleArmies.flags = BattleArmies.test = 0;
@@ -727,7 +703,7 @@ int run_battle_loop(const Options& o, bool queued) {
   if (!queued) return 1;
   bool started = false, won = false, ended = false;
   BattleSides sides;
-  Sum home_sum, enemy_sum;
+  ArmySum home_sum, enemy_sum;
   std::string why;
   long frame = 0;
   std::vector<double> frame_ms;
@@ -753,8 +729,8 @@ int run_battle_loop(const Options& o, bool queued) {
     }
     if (IsMenuOpen(34) || IsMenuOpen(35)) {
       won = IsMenuOpen(34) != 0;
-      home_sum = army_sum(BattleArmies.home);
-      enemy_sum = army_sum(BattleArmies.enemy);
+      home_sum = SumArmy(BattleArmies.home);
+      enemy_sum = SumArmy(BattleArmies.enemy);
       PrintFallenUnits();
       if (won) FinishVictory(0, 0); else FinishDefeat(0, 0);
       ended = true;

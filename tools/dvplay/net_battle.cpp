@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "field.h"
+
 #include "actors/avatars.h"
 #include "battle/battle_commands.h"
 #include "battle/battle_scene.h"
@@ -29,21 +31,6 @@ namespace {
 
 constexpr int kMeetBeforeLoad = 4, kMeetInBattle = 6, kMeetAfter = 5;
 
-int raise(const std::vector<int>& types, int province, int owner) {
-  int head = 0;
-  for (int t : types) {
-    const int u = CreateUnit(province, t, 0, owner, 0);
-    if (u < 1) return 0;
-    head = head ? JoinUnits(head, u, 0) : u;
-  }
-  return StackHead(head);
-}
-
-std::vector<int> stack_list(int head) {
-  std::vector<int> out;
-  for (int u = head, n = 0; u > 0 && n < 15; u = domain_screen().NextUnitInStack(u), ++n) out.push_back(u);
-  return out;
-}
 std::string listed(const std::vector<int>& list) {
   std::string s;
   for (int u : list) s += " " + std::to_string(u);
@@ -86,14 +73,14 @@ int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>&
   const int ruler = regents[2 * host_realm - 1].led_unit;
   const int province_at = ruler > 0 ? static_cast<int>(units[ruler].province()) : 1;
   // The same unit rows on both machines: the host's stack first.
-  const int host_stack = raise(host_types, province_at, host_realm);
-  const int joiner_stack = raise(joiner_types, province_at, joiner_realm);
+  const int host_stack = RaiseStack(host_types, province_at, host_realm);
+  const int joiner_stack = RaiseStack(joiner_types, province_at, joiner_realm);
   if (!host_stack || !joiner_stack) {
     std::fprintf(stderr, "dvplay: no free unit slot\n");
     return 1;
   }
   const int mine = hosting ? host_stack : joiner_stack, theirs = hosting ? joiner_stack : host_stack;
-  const std::vector<int> host_units = stack_list(host_stack), joiner_units = stack_list(joiner_stack);
+  const std::vector<int> host_units = StackUnits(host_stack), joiner_units = StackUnits(joiner_stack);
   std::printf("net battle: realm %d (units%s) against realm %d (units%s)\n", home,
               listed(hosting ? host_units : joiner_units).c_str(), other,
               listed(hosting ? joiner_units : host_units).c_str());
