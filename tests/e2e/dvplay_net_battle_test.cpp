@@ -22,9 +22,12 @@
 
 namespace {
 
-// Eight ports a test process, above the multiplayer program test's range
-// (3000..9406) and below the network harness's (10000 and up).
-uint16_t base_port(int attempt) { return static_cast<uint16_t>(9408 + ((::getpid() + 23 * attempt) % 74) * 8); }
+// This test process's own block of ports (held apart from every other
+// test's): a game per attempt, each on ports of its own.
+uint16_t base_port(int attempt) {
+  static const uint16_t first = testkit::port_block();
+  return static_cast<uint16_t>(first + 8 * (attempt % 4));
+}
 
 std::vector<std::string> lines_of(const std::string& text, const std::string& prefix) {
   std::vector<std::string> v;

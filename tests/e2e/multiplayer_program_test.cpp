@@ -29,9 +29,11 @@ namespace {
 using testkit::differing;
 using testkit::frame_pixels;
 
-// Eight ports of this test process, below the network harness's range
-// (10000 and up) and the UDP tests' (20000 and up).
-uint16_t base_port() { return static_cast<uint16_t>(3000 + (::getpid() % 800) * 8); }
+// This test process's own block of ports, held apart from every other test's.
+uint16_t base_port() {
+  static const uint16_t first = testkit::port_block();
+  return first;
+}
 
 // The realm choice shows the whole map beside its 216-wide panel at zoom
 // 1045, centred on x 950 at the top.

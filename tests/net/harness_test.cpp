@@ -44,9 +44,11 @@ std::vector<std::string> shared_of(const std::string& out) {
   return v;
 }
 
-// Eight ports a test process, below the range the UDP tests take (20000 and
-// up), so that the two kinds running side by side never meet.
-uint16_t base_port() { return static_cast<uint16_t>(10000 + (getpid() % 1250) * 8); }
+// This test process's own block of ports, held apart from every other test's.
+uint16_t base_port() {
+  static const uint16_t first = testkit::port_block();
+  return first;
+}
 
 // setup: a command run in the game's folder before the machines start.
 Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& machines, int turns,

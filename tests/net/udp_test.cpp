@@ -18,14 +18,16 @@
 
 #include "net_kit.h"
 #include "platform/paths.h"
+#include "testkit/testkit.h"
 
 using nettest::Player;
 
 namespace {
 
 uint16_t BasePort() {
-  // Apart for every test process, so parallel runs do not meet.
-  return static_cast<uint16_t>(20000 + (::getpid() % 1400) * 32);
+  // A block of this test process's own, so parallel runs do not meet.
+  static const uint16_t first = testkit::port_block();
+  return first;
 }
 
 void PrepareLoopback(Player& p, uint16_t port) {

@@ -1,5 +1,11 @@
 #include "testkit/testkit.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,5 +184,49 @@ int play_script(const std::string& dir, const std::string& script, const std::st
   return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
                  "timeout 120 " + bin("draventhal") + " --headless X",
              out);
+}
+}  // namespace testkit
+
+namespace testkit {
+namespace {
+bool port_free(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
+uint16_t port_block(int count) {
+  // Blocks of 32 ports from 20000 up to the kernel's first ephemeral port.
+  constexpr int kFirst = 20000, kSize = 32, kBlocks = (32768 - kFirst) / kSize;
+  if (count < 1 || count > kSize) return 0;
+  const std::string dir = "/tmp/dv-test-ports";
+  ::mkdir(dir.c_str(), 0777);
+  const int start = static_cast<int>(::getpid() % kBlocks);
+  for (int k = 0; k < kBlocks; ++k) {
+    const int first = kFirst + ((start + k) % kBlocks) * kSize;
+    const std::string lock = dir + "/" + std::to_string(first);
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    bool free = true;
+    for (int p = 0; p < kSize && free; ++p) free = port_free(static_cast<uint16_t>(first + p));
+    if (!free) {
+      ::close(fd);
+      continue;
+    }
+    // The descriptor stays open, and the lock held, until the process ends.
+    return static_cast<uint16_t>(first);
+  }
+  return 0;
 }
 }  // namespace testkit

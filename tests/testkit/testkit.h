@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,4 +80,15 @@ extern const char* const kLoadCollectEnd;
 // with DV_SEED=1, dumping the frames "TICK:file,..."; the exit status, the
 // output in out.
 int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out);
+}  // namespace testkit
+
+namespace testkit {
+// A block of `count` consecutive UDP ports on this machine that no other
+// test process holds: each block is claimed by a lock file under /tmp
+// (held until this process ends) and every port of it could be bound when
+// it was handed out. Tests that host network games run side by side under
+// ctest; a port guessed from the process id alone was sometimes taken by
+// another test, and a host then moved to the next port of its range while
+// its joiner knocked at the first. 0 when no block is free.
+uint16_t port_block(int count = 32);
 }  // namespace testkit
