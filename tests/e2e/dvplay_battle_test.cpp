@@ -45,6 +45,8 @@ TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
     EXPECT_NE(out.find("\nbattle "), std::string::npos) << out;
     EXPECT_EQ(out.find(" kept\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(" stays\n"), std::string::npos) << out;
+  }
+  if (c.twice && !testkit::kSanitized) {
     std::string again;
     ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/b.sav"), &again), 0) << again;
     EXPECT_EQ(out, again);
@@ -55,12 +57,8 @@ TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
 
 // The seeded cases with the options, each played twice, then fifty plain
 // seeds that must each end before the frame limit with the checks kept (the
-// sanitizer build, many times slower, plays the first six of them).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kLastPlainSeed = 15;
-#else
-constexpr int kLastPlainSeed = 59;
-#endif
+// sanitizer build, many times slower, plays the first three of them).
+constexpr int kLastPlainSeed = testkit::kSanitized ? 12 : 59;
 
 std::vector<BattleCase> battle_cases() {
   std::vector<BattleCase> cases = {

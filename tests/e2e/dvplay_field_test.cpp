@@ -53,6 +53,7 @@ TEST(DvplayField, BattlesFromTheMapEndWithTheResultAppliedAndRepeatThemselves) {
     std::string why;
     ASSERT_EQ(ReadSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
     for (int u : fallen) EXPECT_FALSE(LiveUnit(u) && static_cast<int>(units[u].Realm()) == c.realm) << "unit " << u;
+    if (testkit::kSanitized) continue;
     std::string again;
     ASSERT_EQ(testkit::run(dvplay(dir, c.realm, c.seed, dir + "/b.sav"), &again), 0) << again;
     EXPECT_EQ(out, again);

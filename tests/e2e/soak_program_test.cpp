@@ -29,11 +29,7 @@ std::string dvplay(const std::string& dir, const SoakCase& c, const std::string&
 }
 
 // Under the sanitizers every run is many times slower: fewer turns there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kTurnDivisor = 5;
-#else
-constexpr int kTurnDivisor = 1;
-#endif
+constexpr int kTurnDivisor = testkit::kSanitized ? 5 : 1;
 
 void soak(const SoakCase (&cases)[3]) {
   const std::string dir = testkit::fresh_demo("soak");
@@ -44,7 +40,7 @@ void soak(const SoakCase (&cases)[3]) {
     std::string out;
     ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/a.sav"), &out), 0) << out;
     EXPECT_NE(out.find("turn " + std::to_string(c.turns) + " units "), std::string::npos) << out;
-    if (c.seed % 3 == 1) {
+    if (c.seed % 3 == 1 && !testkit::kSanitized) {
       std::string again;
       ASSERT_EQ(testkit::run(dvplay(dir, c, dir + "/b.sav"), &again), 0) << again;
       EXPECT_EQ(out, again);

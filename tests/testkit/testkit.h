@@ -92,3 +92,14 @@ namespace testkit {
 // its joiner knocked at the first. 0 when no block is free.
 uint16_t port_block(int count = 32);
 }  // namespace testkit
+
+namespace testkit {
+// True in the build under the address sanitizer, where the game's programs
+// run many times slower: whole-program tests leave their second,
+// same-seed run (a check of determinism, not of memory) to the normal build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+}  // namespace testkit
