@@ -36,7 +36,9 @@ void SendBattleResultRequest(int loser, int winner);
 // in use of the home (loser) and enemy (winner) realms; any other request
 // leaves the local result in loser and winner. When F10 is held or the enemy
 // realm's player is gone the network game ends and the home army lost to the
-// enemy army. NONE outside a network game (nothing changed).
+// enemy army. TAKEN (the winner's stacks in loser and winner), REFUSED (a
+// request not taken), ENDED, or NONE outside a network game (nothing
+// changed).
 enum BattleResultWait { BATTLE_RESULT_NONE = 0, BATTLE_RESULT_TAKEN, BATTLE_RESULT_REFUSED, BATTLE_RESULT_ENDED };
 int AwaitBattleResult(int* loser, int* winner);
 // The winner's machine, before it settles the field: waits (polling the

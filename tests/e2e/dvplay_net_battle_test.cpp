@@ -5,7 +5,7 @@
 // other's through battle messages. Both load the battlefield the host
 // chose, and both play to the same end: one machine won and the other lost,
 // and the loser's machine takes the victor's result, naming the same losing
-// stack on both.
+// stack and keeping the same units of both armies.
 //
 // The programs meet through the network's own waits (at their normal
 // lengths: a machine busy loading under load is not taken for gone); the
@@ -71,17 +71,8 @@ Run fight(const std::string& tag, uint16_t port, const std::string& args) {
 void expect_same_end(const char* tag, const std::string& args, const std::string& field, int first_attempt) {
   int attempt = first_attempt;
   Run r = fight(tag, base_port(attempt++), args);
-  // A port this machine holds for something else: another one. And a
-  // battle in which dvplay's simple autopilot never brought the armies
-  // together (both machines at the frame limit with nobody fallen: about one
-  // pair in thirty-five) is fought again, since it says nothing about how
-  // the machines agree.
-  auto stalled = [](const Run& r) {
-    for (const std::string& o : r.out)
-      if (o.find("did not end") == std::string::npos || o.find(" destroyed\n") != std::string::npos) return false;
-    return true;
-  };
-  for (int again = 0; again < 3 && (r.out[0].find("cannot host") != std::string::npos || stalled(r)); ++again)
+  // A port this machine holds for something else: another one.
+  for (int again = 0; again < 3 && r.out[0].find("cannot host") != std::string::npos; ++again)
     r = fight(tag, base_port(attempt++), args);
   ASSERT_EQ(r.status[0], 0) << r.out[0] << "\n---\n" << r.out[1];
   ASSERT_EQ(r.status[1], 0) << r.out[1] << "\n---\n" << r.out[0];
