@@ -260,8 +260,10 @@ void SettleUnitMessages(AvatarRecord* u) {
   // Each pass takes one message of each kind, as the unit's ticks would
   // have: a unit that went to the reserves and was placed again ends where
   // its last move put it.
+  // Only the other machine's own units move by its word.
+  const bool moves = UnitSide(u) == SIDE_ENEMY;
   for (int pass = 0; pass < 32 && battle_unit(h); ++pass) {
-    CheckMove(u);
+    if (moves) CheckMove(u);
     if (!take_unit_messages(u, false)) return;
   }
   if (!battle_unit(h) || u->state == AS_DEAD) return;

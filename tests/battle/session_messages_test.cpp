@@ -525,12 +525,17 @@ TEST_F(SessionBattleEnd, TheLosersMachineCountsTheLastLossesAndKeepsTheVictorsUn
   ASSERT_GE(home_[0]->area.battle.fullStrength, 8);
   place(home_[0], 0, 2);  // in the fight, its formation made
   opp.push(BM_RESULTS, 100, all_but_one(), 0);
+  opp.push(BM_MOVE, 101, 0, 0);  // a move of this machine's own unit: not the other's to make
   opp.push(BM_WIN, 1);
+  const int16_t row = home_[1]->area.battle.row;
   BattleMessageStep(home_[1]);
   EXPECT_EQ(DefeatAnnounced, 1);
   EXPECT_EQ(home_[0]->area.battle.strength, 1) << "the queued losses counted at the defeat";
   EXPECT_TRUE(UnitFallen(home_[0]->handle)) << "one man of a full unit is broken";
-  EXPECT_TRUE(opp.queue.empty());
+  EXPECT_EQ(home_[1]->area.battle.row, row);
+  EXPECT_EQ(GetBattleCell(2, 4, 0), -1);
+  ASSERT_EQ(opp.queue.size(), 1u);
+  EXPECT_EQ(opp.queue.front().w[1], BM_MOVE);
   // This machine's view has the enemy's second unit fallen; the victor's
   // machine kept it, and deleted the broken unit 100.
   enemy_[1]->state = 20;
