@@ -82,6 +82,7 @@ void BeginBattleMessages() {
   NetSession& net = net_session();
   net.ClearBattleMessageQueue();
   OpponentId = NO_OPPONENT;
+  OpponentWinsSeen = 0;
   if (net.IsMultiPlayerGame() && net.IsNetworkRealm(BattleEnemyRealm)) {
     const int id = net.RealmPlayerId(BattleEnemyRealm);
     if (id != -1) OpponentId = id;
@@ -109,11 +110,14 @@ bool BattleMessageValid(int sub, int32_t a, int32_t b, [[maybe_unused]] int32_t 
   }
 }
 
+int32_t OpponentWinsSeen = 0;
+
 void TakeBattleWins() {
   if (!OpponentPresent() || !battle_link.take_win) return;
   int32_t side = 0;
   for (int guard = 0; guard < 1000 && battle_link.take_win(&side); ++guard) {
     DebugTrace("CheckWin: %d Wins\n", side);
+    OpponentWinsSeen |= side == 1 ? OPPONENT_CLAIMED_VICTORY : OPPONENT_CONCEDED;
     if (side == 1)
       DefeatEnd();
     else
@@ -139,9 +143,31 @@ void SendBattleResultRequest(int loser, int winner) {
   net.ClearRequest();
 }
 
-bool AwaitBattleResult(int* loser, int* winner) {
+bool AwaitOpponentConcession() {
   NetSession& net = net_session();
-  if (!net.IsMultiPlayerGame()) return false;
+  for (;;) {
+    if (!net.IsMultiPlayerGame() || !OpponentPresent() || !battle_link.take_win) return false;
+    int32_t side = 0;
+    for (int guard = 0; guard < 1000 && battle_link.take_win(&side); ++guard) {
+      DebugTrace("CheckWin: %d Wins\n", side);
+      OpponentWinsSeen |= side == 1 ? OPPONENT_CLAIMED_VICTORY : OPPONENT_CONCEDED;
+    }
+    if (OpponentWinsSeen & OPPONENT_CONCEDED) return true;
+    if (OpponentWinsSeen & OPPONENT_CLAIMED_VICTORY) {
+      DebugTrace("Both machines claim the victory: each settles its own field\n");
+      return false;
+    }
+    const bool enemy_player = BattleEnemyRealm > 0 && BattleEnemyRealm < REALM_COUNT &&
+                              realm[BattleEnemyRealm].player_held();
+    if (is_key_down(KEY_F10) != 0 || !enemy_player || fQuitting) return false;
+    net.LookForMessages();
+    domain_services().IdleTick();
+  }
+}
+
+int AwaitBattleResult(int* loser, int* winner) {
+  NetSession& net = net_session();
+  if (!net.IsMultiPlayerGame()) return BATTLE_RESULT_NONE;
   for (;;) {
     if (net.GetRequestKind() == BATTLE_RESULT_REQUEST) {
       const int from = net.GetRequestSender();
@@ -150,11 +176,12 @@ bool AwaitBattleResult(int* loser, int* winner) {
       if (from == BattleEnemyRealm && stack_of(l, BattleHomeRealm) && stack_of(w, BattleEnemyRealm)) {
         *loser = l;
         *winner = w;
-      } else {
-        DebugTrace("Battle result from realm %d (loser %d, winner %d) refused: the local result stands\n", from, l, w);
+        CheckRegentLost();
+        return BATTLE_RESULT_TAKEN;
       }
+      DebugTrace("Battle result from realm %d (loser %d, winner %d) refused: the local result stands\n", from, l, w);
       CheckRegentLost();
-      return true;
+      return BATTLE_RESULT_REFUSED;
     }
     const bool enemy_player = BattleEnemyRealm > 0 && BattleEnemyRealm < REALM_COUNT &&
                               realm[BattleEnemyRealm].player_held();
@@ -167,7 +194,7 @@ bool AwaitBattleResult(int* loser, int* winner) {
       *loser = BattleArmies.home;
       *winner = BattleArmies.enemy;
       CheckRegentLost();
-      return true;
+      return BATTLE_RESULT_ENDED;
     }
     net.LookForMessages();
     domain_services().IdleTick();

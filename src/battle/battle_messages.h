@@ -20,6 +20,10 @@ bool BattleMessageValid(int sub, int32_t a, int32_t b, int32_t c);
 // The queued Win messages: side 1 (the opponent won) ends the battle in
 // defeat here, side 0 in victory. Called by the message step.
 void TakeBattleWins();
+// The Win messages taken from the opponent in this battle (emptied at the
+// start): the opponent conceded (side 0), or it claimed the victory (side 1).
+constexpr int32_t OPPONENT_CONCEDED = 1, OPPONENT_CLAIMED_VICTORY = 2;
+extern int32_t OpponentWinsSeen;
 
 // ---- the result of a network battle ----
 constexpr int32_t BATTLE_RESULT_REQUEST = 199;
@@ -32,5 +36,15 @@ void SendBattleResultRequest(int loser, int winner);
 // in use of the home (loser) and enemy (winner) realms; any other request
 // leaves the local result in loser and winner. When F10 is held or the enemy
 // realm's player is gone the network game ends and the home army lost to the
-// enemy army. False outside a network game (nothing changed).
-bool AwaitBattleResult(int* loser, int* winner);
+// enemy army. TAKEN (the winner's stacks in loser and winner), REFUSED (a
+// request not taken), ENDED, or NONE outside a network game (nothing
+// changed).
+enum BattleResultWait { BATTLE_RESULT_NONE = 0, BATTLE_RESULT_TAKEN, BATTLE_RESULT_REFUSED, BATTLE_RESULT_ENDED };
+int AwaitBattleResult(int* loser, int* winner);
+// The winner's machine, before it settles the field: waits (polling the
+// network, the idle tick) until the opponent's Win with side 0 has been
+// taken, so that every message the loser sent before it is queued here.
+// False, at once or later, outside a network game, without an opponent,
+// when both machines claim the victory, when F10 is held, the enemy realm's
+// player is gone or the program quits.
+bool AwaitOpponentConcession();

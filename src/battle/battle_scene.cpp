@@ -143,6 +143,23 @@ void close_with_button(int menu, int item) {
 
 int first_unit_realm(int unit) { return unit > 0 ? domain_screen().UnitRealm(unit) : 0; }
 
+// Against another machine: every message still queued for a unit of either
+// army is counted into the field (the losses the other machine decided
+// before its last word), so that the armies are consolidated on the
+// strengths both machines gave them.
+void settle_messages() {
+  if (!OpponentPresent()) return;
+  for (int first : {static_cast<int>(BattleArmies.home), static_cast<int>(BattleArmies.enemy)})
+    for (int u : stack_units(first)) SettleUnitMessages(StackUnitAvatar(u));
+}
+
+void settle_field() {
+  if (!OpponentPresent()) return;
+  settle_messages();
+  ConsolidateArmy(BattleArmies.home);
+  ConsolidateArmy(BattleArmies.enemy);
+}
+
 void hand_result_to_map(int winner, int loser) {
   BattleResult.winner = static_cast<int16_t>(winner);
   BattleResult.loser = static_cast<int16_t>(loser);
@@ -343,6 +360,9 @@ void BattleFrame() {
   // 6.
   if (!IsMenuOpen(MENU_BATTLE_PANEL)) OpenMenu(MENU_BATTLE_PANEL);
   UpdateBattleCursor();
+  // The other machine's end reaches this one even when none of its units
+  // takes messages any more (all fallen, or none standing in its cell).
+  if (const int32_t seen = OpponentWinsSeen; TakeBattleWins(), OpponentWinsSeen != seen) return;
   // 7.
   const SideSums home_grid = SumBattleSide(0, 0);
   const SideSums enemy_grid = SumBattleSide(0, 1);
@@ -404,6 +424,7 @@ void VictoryEnd() {
     BattleSound(32000, 3, -12);
     if (battle_link.send) battle_link.send(BM_WIN, -1, 1, 0, 0, OpponentId);
   }
+  settle_messages();
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
   show_panel(MENU_VICTORY_PANEL, VictoryReport, FinishVictory);
@@ -416,6 +437,7 @@ void DefeatEnd() {
     DefeatAnnounced = 1;
     BattleSound(32014, 3, -12);
   }
+  settle_messages();
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
   show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat);
@@ -507,9 +529,18 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
   return 0;
 }
 
+// Against another machine the victor's machine settles the field for both:
+// it waits for the loser's Win (every message the loser sent before it is
+// then queued here), counts them, and deletes the fallen of both armies,
+// which the unit messages of the realm map carry to the loser's machine
+// ahead of the result (request 199).
 intptr_t FinishVictory(intptr_t, intptr_t) {
   close_with_button(MENU_VICTORY_PANEL, 1);
   restore_dialog_frame();
+  if (OpponentPresent()) {
+    AwaitOpponentConcession();
+    settle_field();
+  }
   for (const BattleCell& c : BattleGrid)
     if (AvatarRecord* a = battle_unit(c.enemy)) a->state = 20;
   const int winner = RemoveFallenUnits(BattleArmies.home);
@@ -531,9 +562,28 @@ intptr_t FinishDefeat(intptr_t, intptr_t) {
     const int u = a->area.battle.unitIndex;
     if (!IsRegentUnit(u) && a->state != 23) a->state = 20;
   }
-  int loser = RemoveFallenUnits(BattleArmies.home);
-  int winner = RemoveFallenUnits(BattleArmies.enemy);
-  AwaitBattleResult(&loser, &winner);
+  int loser = 0, winner = 0;
+  if (OpponentPresent()) {
+    // The victor's machine deletes the fallen of both armies and tells this
+    // one before its result: this machine keeps what the victor kept. Its
+    // own view of the field (settled for the report) decides only when no
+    // result comes.
+    settle_field();
+    int l = 0, w = 0;
+    if (AwaitBattleResult(&l, &w) == BATTLE_RESULT_TAKEN) {
+      loser = l, winner = w;
+    } else {
+      loser = RemoveFallenUnits(BattleArmies.home);
+      winner = RemoveFallenUnits(BattleArmies.enemy);
+    }
+  } else {
+    loser = RemoveFallenUnits(BattleArmies.home);
+    winner = RemoveFallenUnits(BattleArmies.enemy);
+    // The first survivors stand for the armies whatever the wait's end (a
+    // fallen head is deleted by now).
+    int l = loser, w = winner;
+    if (AwaitBattleResult(&l, &w) == BATTLE_RESULT_TAKEN) loser = l, winner = w;
+  }
   hand_result_to_map(winner, loser);
   EndScene();
   return 0;
@@ -547,6 +597,7 @@ intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
   DefeatAnnounced = 1;
   if (battle_link.send) battle_link.send(BM_WIN, -1, 0, 0, 0, OpponentId);
   redraw_panels();
+  settle_messages();
   ConsolidateArmy(BattleArmies.home);
   ConsolidateArmy(BattleArmies.enemy);
   show_panel(MENU_DEFEAT_PANEL, DefeatReport, FinishDefeat);

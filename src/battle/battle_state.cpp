@@ -187,11 +187,17 @@ bool TakeArrive(AvatarRecord* u) {
   return u && OpponentPresent() && take(u, BM_ARRIVE, m);
 }
 
-void BattleMessageStep(AvatarRecord* u) {
-  if (!u || !OpponentPresent()) return;
+namespace {
+// The unit's own messages of the message step, in its order; false when the
+// unit is gone (a rout without a way back).
+bool take_unit_messages(AvatarRecord* u, bool show_magic) {
   BattleUnitArea& b = u->area.battle;
   int32_t m[3];
-  if (take(u, BM_MAGIC, m)) {
+  if (!show_magic) {
+    // The field is being settled: an order still to be shown decides nothing.
+    while (take(u, BM_MAGIC, m)) {
+    }
+  } else if (take(u, BM_MAGIC, m)) {
     int16_t found = -1;
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 5; ++c)
@@ -214,7 +220,7 @@ void BattleMessageStep(AvatarRecord* u) {
   if (take(u, BM_ROUT, m)) {
     b.recoilCount = 0;
     Rout(u->handle, false, true);
-    if (!battle_unit(u->handle)) return;
+    if (!battle_unit(u->handle)) return false;
   }
   if (take(u, BM_FALLBACK, m)) {
     b.stepRow = static_cast<int16_t>(-m[0]);
@@ -238,5 +244,30 @@ void BattleMessageStep(AvatarRecord* u) {
     u->hitKind = 0;
     BattleRedraw = 1;
   }
+  return true;
+}
+}  // namespace
+
+void BattleMessageStep(AvatarRecord* u) {
+  if (!u || !OpponentPresent()) return;
+  if (!take_unit_messages(u, true)) return;
   TakeBattleWins();
+}
+
+void SettleUnitMessages(AvatarRecord* u) {
+  if (!u || !OpponentPresent()) return;
+  const int16_t h = u->handle;
+  // Each pass takes one message of each kind, as the unit's ticks would
+  // have: a unit that went to the reserves and was placed again ends where
+  // its last move put it.
+  // Only the other machine's own units move by its word.
+  const bool moves = UnitSide(u) == SIDE_ENEMY;
+  for (int pass = 0; pass < 32 && battle_unit(h); ++pass) {
+    if (moves) CheckMove(u);
+    if (!take_unit_messages(u, false)) return;
+  }
+  if (!battle_unit(h) || u->state == AS_DEAD) return;
+  BattleUnitArea& b = u->area.battle;
+  if (b.pendingLosses > 0) TakePendingLosses(u, 0);
+  if (b.strength <= 0) UnitDestroyed(u);
 }

@@ -96,3 +96,8 @@ bool TakeArrive(AvatarRecord* unit);
 // The unit's queued messages in their order (Magic, Rout, FallBack,
 // ToReserves, every Results, every Win).
 void BattleMessageStep(AvatarRecord* unit);
+// At the battle's end: every message queued for the unit (its moves, its
+// return to the reserves, rout, fall-back and every Results) is taken at
+// once and its losses counted into its strength; a unit left with none is
+// destroyed. Shown orders (Magic) are dropped; Wins stay queued.
+void SettleUnitMessages(AvatarRecord* unit);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "battle/battle_messages.h"
@@ -18,6 +19,9 @@
 #include "actors/avatars.h"
 #include "battle/units.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/arrival.h"
+#include "gamestate/records.h"
+#include "gamestate/units.h"
 
 namespace battletest {
 namespace {
@@ -475,6 +479,148 @@ TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwn
   EXPECT_FALSE(AwaitBattleResult(&loser, &winner));
   SendBattleResultRequest(1, 2);
   EXPECT_EQ(opp.requests.size(), 1u);
+}
+
+// The last moments of a network battle, at the two machines' ends: the
+// other machine's word arrives while this one waits (the idle tick), and the
+// units kept are those the victor's machine settled.
+struct Delivering : DomainServices {
+  std::function<void(int)> at;
+  int ticks = 0;
+  void IdleTick() override { at(++ticks); }
+};
+
+class SessionBattleEnd : public SessionMessages {
+ protected:
+  void SetUp() override {
+    SessionMessages::SetUp();
+    saved_enemy_realm_ = realm[ENEMY_REALM];
+    realm[ENEMY_REALM].set_player_held(1);
+    BattleHomeRealm = HOME_REALM;
+    AdventureRealm = 0;
+    home_ = army(100, 2, 4, HOME_REALM);
+    enemy_ = army(200, 2, 4, ENEMY_REALM);
+    BattleArmies.home = 100;
+    BattleArmies.enemy = 200;
+  }
+  // Losses that leave the unit one man: below a quarter of its full strength.
+  int all_but_one() const { return home_[0]->area.battle.strength - 1; }
+  void TearDown() override {
+    set_domain_services(nullptr);
+    realm[ENEMY_REALM] = saved_enemy_realm_;
+    SessionMessages::TearDown();
+  }
+  std::vector<AvatarRecord*> home_, enemy_;
+  RealmRecord saved_enemy_realm_{};
+};
+
+// The loser's machine: the victor's last losses are still queued when its
+// Win arrives. They are counted before the armies are consolidated (the
+// unit left one man is broken, not kept whole), and the units kept are
+// the victor's: it deletes what it saw fall and tells this machine before
+// its result, which then deletes nothing of its own view.
+TEST_F(SessionBattleEnd, TheLosersMachineCountsTheLastLossesAndKeepsTheVictorsUnits) {
+  ASSERT_EQ(home_.size(), 2u);
+  ASSERT_EQ(enemy_.size(), 2u);
+  ASSERT_GE(home_[0]->area.battle.fullStrength, 8);
+  place(home_[0], 0, 2);  // in the fight, its formation made
+  opp.push(BM_RESULTS, 100, all_but_one(), 0);
+  opp.push(BM_MOVE, 101, 0, 0);  // a move of this machine's own unit: not the other's to make
+  opp.push(BM_WIN, 1);
+  const int16_t row = home_[1]->area.battle.row;
+  BattleMessageStep(home_[1]);
+  EXPECT_EQ(DefeatAnnounced, 1);
+  EXPECT_EQ(home_[0]->area.battle.strength, 1) << "the queued losses counted at the defeat";
+  EXPECT_TRUE(UnitFallen(home_[0]->handle)) << "one man of a full unit is broken";
+  EXPECT_EQ(home_[1]->area.battle.row, row);
+  EXPECT_EQ(GetBattleCell(2, 4, 0), -1);
+  ASSERT_EQ(opp.queue.size(), 1u);
+  EXPECT_EQ(opp.queue.front().w[1], BM_MOVE);
+  // This machine's view has the enemy's second unit fallen; the victor's
+  // machine kept it, and deleted the broken unit 100.
+  enemy_[1]->state = 20;
+  Delivering d;
+  d.at = [&](int tick) {
+    if (tick == 1) DeleteUnit(100, 0, 1);  // the victor's unit message
+    if (tick == 3) {
+      opp.req_kind = BATTLE_RESULT_REQUEST;
+      opp.req_from = ENEMY_REALM;
+      opp.req_values[0] = 101;
+      opp.req_values[1] = 200;
+    }
+  };
+  set_domain_services(&d);
+  FinishDefeat(0, 0);
+  EXPECT_EQ(d.ticks, 3);
+  EXPECT_EQ(BattleResult.loser, 101);
+  EXPECT_EQ(BattleResult.winner, 200);
+  EXPECT_FALSE(LiveUnit(100));
+  EXPECT_TRUE(LiveUnit(101));
+  EXPECT_TRUE(LiveUnit(200));
+  EXPECT_TRUE(LiveUnit(201)) << "the victor kept it: so does the loser";
+  EXPECT_EQ(opp.finalized, 0);
+}
+
+// The victor's machine: the loser's Win comes after its last losses; the
+// field is settled only once the Win is here, so the losses it decided for
+// the victor's units count in what the victor deletes and reports.
+TEST_F(SessionBattleEnd, TheVictorsMachineSettlesOnlyAfterTheLosersLastWord) {
+  ASSERT_EQ(home_.size(), 2u);
+  ASSERT_EQ(enemy_.size(), 2u);
+  ASSERT_GE(home_[0]->area.battle.fullStrength, 8);
+  place(home_[0], 0, 2);
+  place(enemy_[0], 1, 1);  // on the field: lost with it
+  VictoryEnd();
+  ASSERT_EQ(opp.count(BM_WIN), 1);
+  Delivering d;
+  d.at = [&](int tick) {
+    if (tick == 3) {
+      opp.push(BM_RESULTS, 100, all_but_one(), 0);
+      opp.push(BM_WIN, 0);
+    }
+  };
+  set_domain_services(&d);
+  FinishVictory(0, 0);
+  EXPECT_EQ(d.ticks, 3) << "the victor waited for the loser's Win";
+  EXPECT_FALSE(LiveUnit(100)) << "broken by the loser's last losses";
+  EXPECT_TRUE(LiveUnit(101));
+  EXPECT_FALSE(LiveUnit(200));
+  EXPECT_TRUE(LiveUnit(201));
+  ASSERT_EQ(opp.requests.size(), 1u);
+  EXPECT_EQ(opp.requests[0], (std::array<int32_t, 6>{BATTLE_RESULT_REQUEST, 201, 101, 0, 0, ENEMY_REALM}));
+  EXPECT_TRUE(opp.queue.empty());
+}
+
+// The victor's wait never outlasts the other machine: a rival claim of the
+// victory (both machines won), the opponent gone or the enemy realm no
+// longer a player's end it.
+TEST_F(SessionBattleEnd, TheVictorsWaitEndsWithoutTheLosersWord) {
+  struct Case {
+    const char* what;
+    std::function<void()> happen;
+    bool conceded;
+  };
+  const Case cases[] = {
+      {"the loser's Win", [&] { opp.push(BM_WIN, 0); }, true},
+      {"a rival claim", [&] { opp.push(BM_WIN, 1); }, false},
+      {"the opponent gone", [&] { opp.present = false; }, false},
+      {"the realm no player's", [&] { realm[ENEMY_REALM].set_player_held(0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opp.present = true;
+    OpponentId = kOpponent;
+    OpponentWinsSeen = 0;
+    realm[ENEMY_REALM].set_player_held(1);
+    Delivering d;
+    d.at = [&](int tick) {
+      if (tick == 2) c.happen();
+    };
+    set_domain_services(&d);
+    EXPECT_EQ(AwaitOpponentConcession(), c.conceded);
+    EXPECT_EQ(d.ticks, 2);
+    set_domain_services(nullptr);
+  }
 }
 
 TEST(BattleMessageRanges, TheValuesThatMayAct) {

@@ -5,7 +5,7 @@
 // other's through battle messages. Both load the battlefield the host
 // chose, and both play to the same end: one machine won and the other lost,
 // and the loser's machine takes the victor's result, naming the same losing
-// stack on both.
+// stack and keeping the same units of both armies.
 //
 // The programs meet through the network's own waits (at their normal
 // lengths: a machine busy loading under load is not taken for gone); the
@@ -71,17 +71,8 @@ Run fight(const std::string& tag, uint16_t port, const std::string& args) {
 void expect_same_end(const char* tag, const std::string& args, const std::string& field, int first_attempt) {
   int attempt = first_attempt;
   Run r = fight(tag, base_port(attempt++), args);
-  // A port this machine holds for something else: another one. And a
-  // battle in which dvplay's simple autopilot never brought the armies
-  // together (both machines at the frame limit with nobody fallen: about one
-  // pair in thirty-five) is fought again, since it says nothing about how
-  // the machines agree.
-  auto stalled = [](const Run& r) {
-    for (const std::string& o : r.out)
-      if (o.find("did not end") == std::string::npos || o.find(" destroyed\n") != std::string::npos) return false;
-    return true;
-  };
-  for (int again = 0; again < 3 && (r.out[0].find("cannot host") != std::string::npos || stalled(r)); ++again)
+  // A port this machine holds for something else: another one.
+  for (int again = 0; again < 3 && r.out[0].find("cannot host") != std::string::npos; ++again)
     r = fight(tag, base_port(attempt++), args);
   ASSERT_EQ(r.status[0], 0) << r.out[0] << "\n---\n" << r.out[1];
   ASSERT_EQ(r.status[1], 0) << r.out[1] << "\n---\n" << r.out[0];
@@ -94,15 +85,24 @@ void expect_same_end(const char* tag, const std::string& args, const std::string
   const bool host_won = end0[0].rfind("battle won", 0) == 0;
   EXPECT_EQ(end1[0].rfind(host_won ? "battle lost" : "battle won", 0), 0u) << end0[0] << "\n" << end1[0];
   // The loser's machine took the victor's result (request 199): the same
-  // losing stack ("loser N") on both realm maps. (Each machine consolidates and removes
-  // the fallen from its own view of the field, which messages still in
-  // flight at the end may leave a unit apart: the units kept are printed,
-  // not compared.)
+  // losing stack ("loser N") on both realm maps.
   const auto loser0 = lines_of(r.out[0], "loser "), loser1 = lines_of(r.out[1], "loser ");
   ASSERT_EQ(loser0.size(), 1u) << r.out[0];
   ASSERT_EQ(loser1.size(), 1u) << r.out[1];
   EXPECT_EQ(loser0[0].substr(0, loser0[0].find(" of ")), loser1[0].substr(0, loser1[0].find(" of ")))
       << r.out[0] << "\n---\n" << r.out[1];
+  // The same units kept of both armies on both realm maps: the victor's
+  // machine settles the field once it has the loser's last word, and the
+  // loser's machine takes the victor's deletions before the result.
+  auto kept = [](const std::string& out) {
+    std::vector<std::string> v;
+    for (const std::string& l : lines_of(out, "net battle: realm "))
+      if (l.find(" keeps units") != std::string::npos) v.push_back(l);
+    return v;
+  };
+  const auto kept0 = kept(r.out[0]);
+  ASSERT_EQ(kept0.size(), 2u) << r.out[0];
+  EXPECT_EQ(kept0, kept(r.out[1])) << r.out[0] << "\n---\n" << r.out[1];
 }
 
 TEST(DvplayNetBattle, TwoRunningGamesFightOneBattleToTheSameEnd) { expect_same_end("plain", "--seed 3", "batlp0", 0); }

@@ -165,4 +165,12 @@ void NetBattleAutopilot() {
     if (BattlePanelMode >= 3) CancelBattleOrder(0, 0);
     iMouseButton = 0;
   }
+  // A click on a unit on the march opens only its page (no order): back to
+  // the reserves page, as a player would press it, or the units still in
+  // the reserves are never placed and the armies may never meet.
+  if (BattlePanelMode == 1 || BattlePanelMode == 2) {
+    iMouseButton = 1;
+    ShowReservesPage(0, 0);
+    iMouseButton = 0;
+  }
 }
