@@ -90,6 +90,17 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
   // its acknowledgements may send one of its own through the send buffer.
   uint8_t message[MAX_NETBUFF];
   std::memcpy(message, send_buf_, sizeof message);
+  // Its acknowledgements count whenever they come, also between sends.
+  if (wants_ack) transport_.BeginAwaitingAcks(number);
+  struct EndWait {
+    TransferNetworkModule& transport;
+    bool wanted;
+    uint32_t number;
+    ~EndWait() {
+      if (wanted) transport.EndAwaitingAcks(number);
+    }
+  } end_wait{transport_, wants_ack, number};
+  const int to_slot = destination == ALL_PLAYERS ? -1 : transport_.SlotOf(destination);
   int checks = 0;
   for (uint32_t round = 0; round < profile_.send_rounds; ++round) {
     if (fVerbose) LogLineF("GenericMultiPlayer::SendMessage - usMsgType:%d %s%s", type, type_tag(type), "");
@@ -107,7 +118,11 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
     // of them have it.
     for (;;) {
       if (!PumpFor(profile_.resend_wait, 50)) return 0;
-      if (destination != ALL_PLAYERS) break;
+      if (destination != ALL_PLAYERS) {
+        // Its ACK may have come after the send's own wait.
+        if (to_slot >= 0 && transport_.IsAcked(to_slot)) return 1;
+        break;
+      }
       if (fVerbose) LogLineF(" GenericMultiPlayer::SendMessage - resend localAcks  : %s", AckLine().c_str());
       for (int k = 0; k < MAX_SLOTS; ++k) {
         const uint32_t id = transport_.Slot(k).id;

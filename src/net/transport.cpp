@@ -100,8 +100,8 @@ void PlatformNetworkModule::ResetSession() {
   for (int s = 0; s < MAX_SLOTS; ++s) {
     slots_[s] = PlayerSlot{};
     std::memset(slot_names_[s], 0, sizeof slot_names_[s]);
-    acks_[s] = 0;
   }
+  awaited_.clear();
   open_to_joiners_ = false;
   session_lost_ = false;
   join_state_ = 0;
@@ -351,7 +351,7 @@ void PlatformNetworkModule::AddPlayer(uint32_t id, const char* name) {
     if (slots_[s].id != NO_PLAYER_ID) continue;
     slots_[s] = PlayerSlot{id, 0, NO_PLAYER_ID};
     copy_name(slot_names_[s], sizeof slot_names_[s], name);
-    acks_[s] = 0;
+    for (Awaited& a : awaited_) a.acked[s] = 0;
     if (on_player_added) on_player_added(s);
     return;
   }
@@ -367,15 +367,49 @@ void PlatformNetworkModule::MarkDeparted(uint32_t id) {
 }
 
 int32_t PlatformNetworkModule::NoteAck(uint32_t id) {
+  if (awaited_.empty()) return 0;
+  Awaited& a = awaited_.back();
   const int s = SlotOf(id);
-  if (s >= 0) acks_[s] = 1;
-  for (int k = 0; k < MAX_SLOTS; ++k) {
-    if (slots_[k].id != NO_PLAYER_ID && !acks_[k]) return 0;
-  }
-  return 1;
+  if (s >= 0) a.acked[s] = 1;
+  return AllAcked(a) ? 1 : 0;
 }
 
-int32_t PlatformNetworkModule::IsAcked(int slot) { return slot >= 0 && slot < MAX_SLOTS ? acks_[slot] : 0; }
+int32_t PlatformNetworkModule::IsAcked(int slot) {
+  return slot >= 0 && slot < MAX_SLOTS && !awaited_.empty() ? awaited_.back().acked[slot] : 0;
+}
+
+bool PlatformNetworkModule::AllAcked(const Awaited& a) const {
+  for (int k = 0; k < MAX_SLOTS; ++k) {
+    if (slots_[k].id != NO_PLAYER_ID && !a.acked[k]) return false;
+  }
+  return true;
+}
+
+void PlatformNetworkModule::BeginAwaitingAcks(uint32_t number) { awaited_.push_back(Awaited{number, {}}); }
+
+void PlatformNetworkModule::EndAwaitingAcks(uint32_t number) {
+  for (size_t k = awaited_.size(); k-- > 0;) {
+    if (awaited_[k].number == number) {
+      awaited_.erase(awaited_.begin() + static_cast<long>(k));
+      return;
+    }
+  }
+}
+
+PlatformNetworkModule::Awaited* PlatformNetworkModule::AwaitedFor(uint32_t number) {
+  for (size_t k = awaited_.size(); k-- > 0;) {
+    if (awaited_[k].number == number) return &awaited_[k];
+  }
+  return nullptr;
+}
+
+void PlatformNetworkModule::NoteAckOf(uint32_t number, uint32_t from) {
+  const int s = SlotOf(from);
+  if (s < 0) return;
+  for (Awaited& a : awaited_) {
+    if (a.number == number) a.acked[s] = 1;
+  }
+}
 
 PlatformNetworkModule::Peer* PlatformNetworkModule::PeerAt(const host::NetAddress& a) {
   for (Peer& p : peers_) {
@@ -434,6 +468,18 @@ int32_t PlatformNetworkModule::SendMessage(uint32_t destination, uint8_t type, c
   if (kind_ == 0 && session_lost_) return NET_SESSION_LOST;
   if (length && payload != tx_ + NET_HEADER_SIZE) std::memmove(tx_ + NET_HEADER_SIZE, payload, length);
   const size_t n = BuildWireMessage(tx_, type, number, own_id_, ack_wait_ms != 0, length, Route(destination));
+  // The acknowledgements are noted for the message as they come; a send
+  // whose caller began no wait for them notes them for this call alone.
+  const bool own_wait = ack_wait_ms != 0 && kind_ != 2 && !AwaitedFor(number);
+  if (own_wait) BeginAwaitingAcks(number);
+  struct EndWait {
+    PlatformNetworkModule* self;
+    bool own;
+    uint32_t number;
+    ~EndWait() {
+      if (own) self->EndAwaitingAcks(number);
+    }
+  } end_wait{this, own_wait, number};
   for (int attempt = 0; attempt <= tries; ++attempt) {
     Service();
     if (kind_ == 2) {
@@ -448,10 +494,9 @@ int32_t PlatformNetworkModule::SendMessage(uint32_t destination, uint8_t type, c
       continue;
     }
     if (ack_wait_ms == 0) return NET_OK;
-    if (destination == ALL_PLAYERS) {
-      std::fill(std::begin(acks_), std::end(acks_), 0);
-      if (OccupiedSlots() == 0) return NET_OK;
-    }
+    // Acknowledgements of an earlier send of the same message still count:
+    // each tells that its player has it.
+    if (destination == ALL_PLAYERS && OccupiedSlots() == 0) return NET_OK;
     const int32_t r = AwaitAcks(destination, number, deadline);
     if (r == NET_OK || r == NET_SESSION_LOST) return r;
   }
@@ -469,10 +514,8 @@ int32_t PlatformNetworkModule::AwaitAcks(uint32_t destination, uint32_t number, 
       }
       const NetMessageHeader h = ReadWireHeader(it->data);
       if (h.type == WIRE_ACK) {
-        const uint32_t from = it->from;
+        // Noted as it arrived.
         it = inbox_.erase(it);
-        if (h.number != number) continue;
-        if (destination != ALL_PLAYERS ? from == destination : NoteAck(from) != 0) return NET_OK;
         continue;
       }
       // Other messages are acknowledged and set aside for the session, in
@@ -487,6 +530,10 @@ int32_t PlatformNetworkModule::AwaitAcks(uint32_t destination, uint32_t number, 
       }
       kept++;
       ++it;
+    }
+    if (const Awaited* a = AwaitedFor(number)) {
+      const int s = SlotOf(destination);
+      if (destination == ALL_PLAYERS ? AllAcked(*a) : s >= 0 && a->acked[s]) return NET_OK;
     }
     if (session_lost_) return NET_SESSION_LOST;
     if (Now() >= deadline) return NET_NOTHING;
@@ -570,6 +617,7 @@ bool PlatformNetworkModule::Pump(uint64_t deadline) {
 }
 
 void PlatformNetworkModule::Deliver(const uint8_t* buf, size_t size, uint32_t from, bool damaged) {
+  if (!damaged && buf[0] == WIRE_ACK) NoteAckOf(ReadWireHeader(buf).number, from);
   if (inbox_.size() >= kInboxLimit) return;  // the sender tries again
   Entry& e = inbox_.emplace_back();
   std::memcpy(e.data, buf, size);

@@ -112,8 +112,19 @@ class PlatformNetworkModule {
   virtual int32_t WaitForPlayer(uint32_t ms);
   virtual int32_t PollPlayerCount();
   virtual void OnError(int32_t code) {}
+  // The acknowledgements of the message this machine waits for now (the
+  // innermost of those begun below): NoteAck marks the player's, 1 when
+  // every occupied slot has acknowledged; IsAcked tells the slot's.
   virtual int32_t NoteAck(uint32_t id);
   virtual int32_t IsAcked(int slot);
+  // A message of this machine that waits for acknowledgements over several
+  // sends (its resends carry the same number): an ACK is noted as it
+  // arrives, whatever wait or poll takes it from the inbox, so that one
+  // coming after a send's own wait still counts for the next resend. Sends
+  // may nest (a message handled while one waits sends its own); each ends
+  // its own.
+  void BeginAwaitingAcks(uint32_t number);
+  void EndAwaitingAcks(uint32_t number);
 
   // Receives (mode 1) or peeks (mode 0) the next wire message into the
   // current-message buffer: 0, 16 nothing, 19 damaged, 10, 11.
@@ -199,7 +210,15 @@ class PlatformNetworkModule {
   SessionDescription desc_;
   PlayerSlot slots_[MAX_SLOTS];
   char slot_names_[MAX_SLOTS][20] = {};
-  int32_t acks_[MAX_SLOTS] = {};
+  struct Awaited {
+    uint32_t number = 0;
+    int32_t acked[MAX_SLOTS] = {};
+  };
+  std::vector<Awaited> awaited_;  // the innermost last
+  Awaited* AwaitedFor(uint32_t number);
+  // An arriving ACK of one of the awaited messages.
+  void NoteAckOf(uint32_t number, uint32_t from);
+  bool AllAcked(const Awaited& a) const;
   int provider_count_ = 0;
   int provider_ = -1;
   int session_count_ = 0;

@@ -93,13 +93,18 @@ int bond(int r, int a) {
 void set_level(int a, int b, int value, int send) {
   if (a >= 0 && a < REALM_COUNT && b >= 0 && b < MATRIX_COLUMNS) PublishMapField(MAP_STATUS, a, b, value, send);
 }
-void lower_regard(int a, int b, int by) {
+// The regard and pair changes of a declaration go out as its levels do:
+// from the player's machine for the player's declaration; a computer
+// realm's declaration is worked out alike on every machine, and values sent
+// from each would land on the others after their own later changes (a
+// regard lowered twice, a pair cleared again).
+void lower_regard(int a, int b, int by, int send) {
   if (a < 0 || a >= REALM_COUNT || b < 0 || b >= MATRIX_COLUMNS) return;
-  PublishMapField(MAP_REACTION, a, b, std::max(0, RealmReaction[a][b] - by), 1);
+  PublishMapField(MAP_REACTION, a, b, std::max(0, RealmReaction[a][b] - by), send);
 }
-void clear_pair(int a, int b) {
-  PublishMapField(MAP_PAIR, a, b, 0, 1);
-  PublishMapField(MAP_PAIR, b, a, 0, 1);
+void clear_pair(int a, int b, int send) {
+  PublishMapField(MAP_PAIR, a, b, 0, send);
+  PublishMapField(MAP_PAIR, b, a, 0, send);
 }
 
 void musters() {
@@ -147,7 +152,7 @@ void declare_war() {
   PublishMapField(MAP_HANDSHAKE, HS_NEVER_DECLARED_WAR, 0, 0, 1);
   if (RelationLevel(HomeRealm, t) >= 3)
     for (int r = 1; r < REALM_COUNT; ++r)
-      if (r != HomeRealm) lower_regard(r, HomeRealm, 5 + ((game_rand() * 5) >> 15));
+      if (r != HomeRealm) lower_regard(r, HomeRealm, 5 + ((game_rand() * 5) >> 15), 1);
   UpdateRelationWeb(HomeRealm, t, 1);
   SoundService& s = sound();
   s.wait_ticks(5);
@@ -494,13 +499,13 @@ void UpdateRelationWeb(int A, int B, int F) {
     if (computer && r != A && !(stands_with(r, A) && !stands_with(r, B))) continue;
     const int f = bond(r, A);
     if (computer || r == A) {
-      clear_pair(r, B);
+      clear_pair(r, B, F);
       if (A == HomeRealm && r != HomeRealm && count < 5) PostDomainEvent(1099, f < 3 ? f : 7 - f, r, B);
       if (B == HomeRealm && r != A && RelationLevel(r, B) != 1) PostRealmEvent(B, 1102, r, 0, 0);
       set_level(r, B, RealmsBorder(r, B) ? 65 : 1, F);
       if (RelationLevel(B, r) != 1) {
-        lower_regard(r, B, 5 * RealmPairMatrix[B][r]);
-        lower_regard(B, r, rand_n(10) + 5 * RealmPairMatrix[r][B] + 5);
+        lower_regard(r, B, 5 * RealmPairMatrix[B][r], F);
+        lower_regard(B, r, rand_n(10) + 5 * RealmPairMatrix[r][B] + 5, F);
         set_level(B, r, 2, F);
       }
     } else if (RelationLevel(B, A) == 1 && RelationLevel(r, B) != 1 && (F || r == HomeRealm) && f > 0) {
@@ -520,9 +525,9 @@ void UpdateRelationWeb(int A, int B, int F) {
     }
     if (A == HomeRealm && r != B && RelationLevel(r, HomeRealm) != 1) PostDomainEvent(1102, r, 0, 0);
     set_level(r, A, RealmsBorder(r, A) ? 65 : 1, F);
-    lower_regard(r, A, 5 * RealmPairMatrix[A][r]);
-    lower_regard(A, r, rand_n(10) + 5 * RealmPairMatrix[r][A] + 5);
-    clear_pair(r, A);
+    lower_regard(r, A, 5 * RealmPairMatrix[A][r], F);
+    lower_regard(A, r, rand_n(10) + 5 * RealmPairMatrix[r][A] + 5, F);
+    clear_pair(r, A, F);
     if (RelationLevel(A, r) != 1) set_level(A, r, 2, F);
   }
 }

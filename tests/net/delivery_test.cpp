@@ -114,6 +114,45 @@ TEST(Delivery, APeerThatNeverAcknowledgesEndsTheBroadcastWithCode11) {
   EXPECT_EQ(s.host().Transport().OccupiedSlots(), 2);
 }
 
+// A player busy elsewhere acknowledges only after the sender's own waits
+// for the ACK have ended, while the sender polls before resending (a poll
+// that takes ACKs out of the inbox). Its late ACK tells that it has the
+// message: no resend goes to it. (Ignored, the resends met its late ACKs
+// again and again on a loaded machine, until the sender gave up and left
+// the game.)
+TEST(Delivery, AnAckArrivingAfterTheSendsOwnWaitStillCounts) {
+  for (const bool to_all : {true, false}) {
+    SCOPED_TRACE(to_all ? "broadcast" : "pointcast");
+    Session s(2);
+    ASSERT_TRUE(s.Join());
+    const host::NetAddress j2 = s.joiner(2).Transport().ListenAddress();
+    int data_to_j2 = 0;
+    s.net.set_drop_rule([&](const host::NetAddress&, const host::NetAddress& to, const uint8_t* d, size_t n) {
+      if (n == 25 && d[0] == 14 && to == j2) data_to_j2++;
+      return false;
+    });
+    s.host().poll_drops_acks = true;
+    const uint32_t wait = s.host().Profile().ack_wait * (s.host().Profile().send_tries + 1);
+    std::atomic<bool> done{false};
+    int result = 0, received = 0;
+    s.net.run({[&] {
+                 const uint16_t n = s.host().Prepare(14);
+                 result = s.host().SendMessage(to_all ? ALL_PLAYERS : s.joiner(2).Transport().MyId(), 14, n, true);
+                 done = true;
+               },
+               [&] { s.joiner(1).Serve(done); },
+               [&] {
+                 // Busy past both of the sender's waits, well before its resend.
+                 s.joiner(2).Transport().Sleep(wait + s.host().Profile().resend_wait / 4);
+                 received = s.joiner(2).ReceiveMessage(14, 0, false, true);
+                 s.joiner(2).Serve(done);
+               }});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(received, 1);
+    EXPECT_EQ(data_to_j2, 2);  // the two sends of the first round alone
+  }
+}
+
 TEST(Delivery, RepeatedMessagesAreDroppedAndAcknowledgedAgain) {
   Session s(1);
   ASSERT_TRUE(s.Join());

@@ -110,6 +110,23 @@ TEST(NetHarness, AHostAndTwoJoinersAgreeAtEverySyncPointAndTwoRunsAreAlike) {
   EXPECT_EQ(runs[0].trace[0], runs[1].trace[0]);
 }
 
+// Three players in another part of the map: in this game computer realms
+// declare wars on one another in turn 4, worked out alike on every machine
+// (a change each machine also sent to the others came back to them after
+// their own later changes, and the games parted from that turn on).
+TEST(NetHarness, ThreeMachinesAgreeThroughTheComputerRealmsWarsOfTurnFour) {
+  const std::vector<Machine> m = {{"--net host --players 3 --realm 9"}, {"--net join --realm 15"},
+                                  {"--net join --realm 24"}};
+  const Outcome o = play("wars", static_cast<uint16_t>(base_port() + 16), m, 5);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 5u) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+  }
+  EXPECT_GT(lines_of(o.trace[0]).size(), 150u);
+}
+
 TEST(NetHarness, OverALossyLineTheGamesEndAlike) {
   const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5", true},
                                   {"--net join --realm 3", true}};

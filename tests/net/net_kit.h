@@ -27,7 +27,13 @@ struct Player : GenericMultiPlayer {
     handled.push_back({type, number});
     return 1;
   }
-  int32_t LookForMessages(int32_t) override { return 1; }
+  // Whether the poll takes the acknowledgements out of the inbox, as the
+  // session's poll does between the sends of a message.
+  bool poll_drops_acks = false;
+  int32_t LookForMessages(int32_t) override {
+    if (poll_drops_acks) transport_.ReceiveAny(nullptr);
+    return 1;
+  }
   void DrawSyncDot(int) override { sync_dots++; }
 
   // Writes a game message head into the send buffer; returns its length.

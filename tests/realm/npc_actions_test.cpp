@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamestate/arrival.h"
+#include "gamestate/multimap.h"
 #include "gamestate/units.h"
 #include "platform/app.h"
 #include "realm/actions.h"
@@ -220,6 +221,54 @@ TEST_F(NPCActions, WarIsDeclaredOnTheTriggeredRealmAndAStoredTargetOutsideTheMap
   out = NPCAction(24);
   EXPECT_EQ(out.kind, NPCOutcome::End);
   EXPECT_TRUE(RealmsAtWar(1, 2));
+}
+
+// In a network game every machine works out a computer realm's declaration
+// alike: its levels, regard and pairs change here and nothing is sent (a
+// value sent from each machine would land on the others after their own
+// later changes: a regard lowered twice, a pair cleared again). A player's
+// declaration is its machine's alone and goes out.
+TEST_F(NPCActions, AComputerRealmsDeclarationInANetworkGameIsWorkedOutOnEveryMachineAndNotSent) {
+  struct Net : NullNetSession {
+    std::vector<int> tables;
+    bool IsMultiPlayerGame() override { return true; }
+    int SendMapField(int32_t table, int32_t, int32_t, int32_t, int32_t) override {
+      tables.push_back(table);
+      return 1;
+    }
+  } net;
+  for (const int from_player : {0, 1}) {
+    SCOPED_TRACE(from_player);
+    SetUp();
+    NetSession* before = set_net_session(&net);
+    for (int a = 0; a < MATRIX_COLUMNS; ++a)
+      for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+        RealmReaction[a][b] = 60;
+        RealmStatus[a][b] = 3;
+        RealmPairMatrix[a][b] = 1;
+      }
+    // Realm 3 stands with the declaring realm 1.
+    RealmStatus[3][1] = 4;
+    net.tables.clear();
+    UpdateRelationWeb(1, 2, from_player);
+    EXPECT_TRUE(RealmsAtWar(1, 2));
+    EXPECT_LT(RealmReaction[2][1], 60);  // the target thinks less of the declaring realm
+    EXPECT_LT(RealmReaction[2][3], 60);  // and of its ally
+    EXPECT_EQ(RealmPairMatrix[1][2], 0);
+    EXPECT_EQ(RealmPairMatrix[3][2], 0);
+    int regard = 0, pairs = 0;
+    for (int t : net.tables) {
+      regard += t == MAP_REACTION;
+      pairs += t == MAP_PAIR;
+    }
+    if (from_player) {
+      EXPECT_GT(regard, 0);
+      EXPECT_GT(pairs, 0);
+    } else {
+      EXPECT_TRUE(net.tables.empty()) << net.tables.size() << " map fields sent";
+    }
+    set_net_session(before);
+  }
 }
 
 TEST_F(NPCActions, AMoveAtHomeLaysOutThePathAndLetsTheRealmActAgain) {
