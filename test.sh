@@ -9,9 +9,20 @@ scripts/deps.sh
 # No folder of src/ includes one above it.
 scripts/check_layers.sh
 jobs=$(nproc)
+# ctest starts the tests that took longest first when it knows their times:
+# a fresh build folder gets the times of an earlier run from
+# scripts/ctest-costs/ (ctest keeps its own from then on), so that no long
+# whole-program test starts last and holds up the end.
+seed_costs() {
+  mkdir -p "$1/Testing/Temporary"
+  if [ ! -f "$1/Testing/Temporary/CTestCostData.txt" ]; then
+    cp "scripts/ctest-costs/$1.txt" "$1/Testing/Temporary/CTestCostData.txt"
+  fi
+}
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+seed_costs build
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
 # The 3D view's frame time: a p95 of a whole tick (55 ms) or more fails.
 render_out=$(build/bin/bench_render --benchmark_filter='BM_RenderDemo|BM_RenderE1M1' 2>&1) || true
@@ -31,6 +42,7 @@ fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
+seed_costs build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 600)
 
 # ThreadSanitizer: the tests of code that runs on more than one thread (their
