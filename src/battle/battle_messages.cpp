@@ -112,12 +112,17 @@ bool BattleMessageValid(int sub, int32_t a, int32_t b, [[maybe_unused]] int32_t 
 
 int32_t OpponentWinsSeen = 0;
 
-void TakeBattleWins() {
-  if (!OpponentPresent() || !battle_link.take_win) return;
+namespace {
+constexpr int KEY_F10 = 0x79;
+
+// Takes the queued Win messages into OpponentWinsSeen; with end_battle each
+// also ends the battle here (side 1, the opponent won: in defeat).
+void take_wins(bool end_battle) {
   int32_t side = 0;
   for (int guard = 0; guard < 1000 && battle_link.take_win(&side); ++guard) {
     DebugTrace("CheckWin: %d Wins\n", side);
     OpponentWinsSeen |= side == 1 ? OPPONENT_CLAIMED_VICTORY : OPPONENT_CONCEDED;
+    if (!end_battle) continue;
     if (side == 1)
       DefeatEnd();
     else
@@ -126,8 +131,9 @@ void TakeBattleWins() {
   }
 }
 
-namespace {
-constexpr int KEY_F10 = 0x79;
+bool enemy_realm_player_held() {
+  return BattleEnemyRealm > 0 && BattleEnemyRealm < REALM_COUNT && realm[BattleEnemyRealm].player_held();
+}
 
 // A stack named by the other machine: none (0), or a unit in use of the realm.
 bool stack_of(int unit, int realm_index) {
@@ -135,6 +141,11 @@ bool stack_of(int unit, int realm_index) {
   return unit > 0 && unit < MAX_UNITS && LiveUnit(unit) && static_cast<int>(units[unit].Realm()) == realm_index;
 }
 }  // namespace
+
+void TakeBattleWins() {
+  if (!OpponentPresent() || !battle_link.take_win) return;
+  take_wins(true);
+}
 
 void SendBattleResultRequest(int loser, int winner) {
   NetSession& net = net_session();
@@ -147,19 +158,13 @@ bool AwaitOpponentConcession() {
   NetSession& net = net_session();
   for (;;) {
     if (!net.IsMultiPlayerGame() || !OpponentPresent() || !battle_link.take_win) return false;
-    int32_t side = 0;
-    for (int guard = 0; guard < 1000 && battle_link.take_win(&side); ++guard) {
-      DebugTrace("CheckWin: %d Wins\n", side);
-      OpponentWinsSeen |= side == 1 ? OPPONENT_CLAIMED_VICTORY : OPPONENT_CONCEDED;
-    }
+    take_wins(false);
     if (OpponentWinsSeen & OPPONENT_CONCEDED) return true;
     if (OpponentWinsSeen & OPPONENT_CLAIMED_VICTORY) {
       DebugTrace("Both machines claim the victory: each settles its own field\n");
       return false;
     }
-    const bool enemy_player = BattleEnemyRealm > 0 && BattleEnemyRealm < REALM_COUNT &&
-                              realm[BattleEnemyRealm].player_held();
-    if (is_key_down(KEY_F10) != 0 || !enemy_player || fQuitting) return false;
+    if (is_key_down(KEY_F10) != 0 || !enemy_realm_player_held() || fQuitting) return false;
     net.LookForMessages();
     domain_services().IdleTick();
   }
@@ -183,8 +188,7 @@ int AwaitBattleResult(int* loser, int* winner) {
       CheckRegentLost();
       return BATTLE_RESULT_REFUSED;
     }
-    const bool enemy_player = BattleEnemyRealm > 0 && BattleEnemyRealm < REALM_COUNT &&
-                              realm[BattleEnemyRealm].player_held();
+    const bool enemy_player = enemy_realm_player_held();
     const bool f10 = is_key_down(KEY_F10) != 0;
     if (f10 || !enemy_player || fQuitting) {
       if (fVerbose)

@@ -362,7 +362,9 @@ void BattleFrame() {
   UpdateBattleCursor();
   // The other machine's end reaches this one even when none of its units
   // takes messages any more (all fallen, or none standing in its cell).
-  if (const int32_t seen = OpponentWinsSeen; TakeBattleWins(), OpponentWinsSeen != seen) return;
+  const int32_t wins_before = OpponentWinsSeen;
+  TakeBattleWins();
+  if (OpponentWinsSeen != wins_before) return;
   // 7.
   const SideSums home_grid = SumBattleSide(0, 0);
   const SideSums enemy_grid = SumBattleSide(0, 1);

@@ -91,15 +91,7 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
   uint8_t message[MAX_NETBUFF];
   std::memcpy(message, send_buf_, sizeof message);
   // Its acknowledgements count whenever they come, also between sends.
-  if (wants_ack) transport_.BeginAwaitingAcks(number);
-  struct EndWait {
-    TransferNetworkModule& transport;
-    bool wanted;
-    uint32_t number;
-    ~EndWait() {
-      if (wanted) transport.EndAwaitingAcks(number);
-    }
-  } end_wait{transport_, wants_ack, number};
+  const AckWait ack_wait_scope(transport_, number, wants_ack);
   const int to_slot = destination == ALL_PLAYERS ? -1 : transport_.SlotOf(destination);
   int checks = 0;
   for (uint32_t round = 0; round < profile_.send_rounds; ++round) {

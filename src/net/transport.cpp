@@ -388,12 +388,7 @@ bool PlatformNetworkModule::AllAcked(const Awaited& a) const {
 void PlatformNetworkModule::BeginAwaitingAcks(uint32_t number) { awaited_.push_back(Awaited{number, {}}); }
 
 void PlatformNetworkModule::EndAwaitingAcks(uint32_t number) {
-  for (size_t k = awaited_.size(); k-- > 0;) {
-    if (awaited_[k].number == number) {
-      awaited_.erase(awaited_.begin() + static_cast<long>(k));
-      return;
-    }
-  }
+  if (const Awaited* a = AwaitedFor(number)) awaited_.erase(awaited_.begin() + (a - awaited_.data()));
 }
 
 PlatformNetworkModule::Awaited* PlatformNetworkModule::AwaitedFor(uint32_t number) {
@@ -470,16 +465,7 @@ int32_t PlatformNetworkModule::SendMessage(uint32_t destination, uint8_t type, c
   const size_t n = BuildWireMessage(tx_, type, number, own_id_, ack_wait_ms != 0, length, Route(destination));
   // The acknowledgements are noted for the message as they come; a send
   // whose caller began no wait for them notes them for this call alone.
-  const bool own_wait = ack_wait_ms != 0 && kind_ != 2 && !AwaitedFor(number);
-  if (own_wait) BeginAwaitingAcks(number);
-  struct EndWait {
-    PlatformNetworkModule* self;
-    bool own;
-    uint32_t number;
-    ~EndWait() {
-      if (own) self->EndAwaitingAcks(number);
-    }
-  } end_wait{this, own_wait, number};
+  const AckWait own_wait(*this, number, ack_wait_ms != 0 && kind_ != 2 && !AwaitedFor(number));
   for (int attempt = 0; attempt <= tries; ++attempt) {
     Service();
     if (kind_ == 2) {

@@ -254,6 +254,25 @@ class PlatformNetworkModule {
   uint32_t DepartureMs() const { return fast_ ? 5000 : 15000; }
 };
 
+// The wait for one message's acknowledgements over the scope (begun and
+// ended on the module; nothing when not active).
+class AckWait {
+ public:
+  AckWait(PlatformNetworkModule& module, uint32_t number, bool active)
+      : module_(active ? &module : nullptr), number_(number) {
+    if (module_) module_->BeginAwaitingAcks(number_);
+  }
+  ~AckWait() {
+    if (module_) module_->EndAwaitingAcks(number_);
+  }
+  AckWait(const AckWait&) = delete;
+  AckWait& operator=(const AckWait&) = delete;
+
+ private:
+  PlatformNetworkModule* module_;
+  uint32_t number_;
+};
+
 class TransferNetworkModule : public PlatformNetworkModule {
  public:
   TransferNetworkModule();
