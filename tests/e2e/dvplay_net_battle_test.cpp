@@ -24,10 +24,7 @@ namespace {
 
 // This test process's own block of ports (held apart from every other
 // test's): a game per attempt, each on ports of its own.
-uint16_t base_port(int attempt) {
-  static const uint16_t first = testkit::port_block();
-  return static_cast<uint16_t>(first + 8 * (attempt % 4));
-}
+uint16_t base_port(int attempt) { return static_cast<uint16_t>(testkit::port_block() + 8 * (attempt % 4)); }
 
 std::vector<std::string> lines_of(const std::string& text, const std::string& prefix) {
   std::vector<std::string> v;

@@ -30,10 +30,7 @@ using testkit::differing;
 using testkit::frame_pixels;
 
 // This test process's own block of ports, held apart from every other test's.
-uint16_t base_port() {
-  static const uint16_t first = testkit::port_block();
-  return first;
-}
+uint16_t base_port() { return testkit::port_block(); }
 
 // The realm choice shows the whole map beside its 216-wide panel at zoom
 // 1045, centred on x 950 at the top.

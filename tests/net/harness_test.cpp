@@ -45,10 +45,7 @@ std::vector<std::string> shared_of(const std::string& out) {
 }
 
 // This test process's own block of ports, held apart from every other test's.
-uint16_t base_port() {
-  static const uint16_t first = testkit::port_block();
-  return first;
-}
+uint16_t base_port() { return testkit::port_block(); }
 
 // setup: a command run in the game's folder before the machines start.
 Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& machines, int turns,

@@ -24,11 +24,8 @@ using nettest::Player;
 
 namespace {
 
-uint16_t BasePort() {
-  // A block of this test process's own, so parallel runs do not meet.
-  static const uint16_t first = testkit::port_block();
-  return first;
-}
+// A block of this test process's own, so parallel runs do not meet.
+uint16_t BasePort() { return testkit::port_block(); }
 
 void PrepareLoopback(Player& p, uint16_t port) {
   p.Transport().SetFast(true);

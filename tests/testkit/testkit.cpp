@@ -200,12 +200,10 @@ bool port_free(uint16_t port) {
   ::close(fd);
   return ok;
 }
-}  // namespace
 
-uint16_t port_block(int count) {
+uint16_t claim_port_block() {
   // Blocks of 32 ports from 20000 up to the kernel's first ephemeral port.
   constexpr int kFirst = 20000, kSize = 32, kBlocks = (32768 - kFirst) / kSize;
-  if (count < 1 || count > kSize) return 0;
   const std::string dir = "/tmp/dv-test-ports";
   ::mkdir(dir.c_str(), 0777);
   const int start = static_cast<int>(::getpid() % kBlocks);
@@ -228,5 +226,11 @@ uint16_t port_block(int count) {
     return static_cast<uint16_t>(first);
   }
   return 0;
+}
+}  // namespace
+
+uint16_t port_block() {
+  static const uint16_t first = claim_port_block();
+  return first;
 }
 }  // namespace testkit

@@ -83,14 +83,14 @@ int play_script(const std::string& dir, const std::string& script, const std::st
 }  // namespace testkit
 
 namespace testkit {
-// A block of `count` consecutive UDP ports on this machine that no other
-// test process holds: each block is claimed by a lock file under /tmp
-// (held until this process ends) and every port of it could be bound when
-// it was handed out. Tests that host network games run side by side under
-// ctest; a port guessed from the process id alone was sometimes taken by
-// another test, and a host then moved to the next port of its range while
-// its joiner knocked at the first. 0 when no block is free.
-uint16_t port_block(int count = 32);
+// This test process's block of 32 consecutive UDP ports (the same on every
+// call), which no other test process holds: the block is claimed by a lock
+// file under /tmp (held until this process ends) and every port of it could
+// be bound when it was claimed. Tests that host network games run side by
+// side under ctest; a port guessed from the process id alone was sometimes
+// taken by another test, and a host then moved to the next port of its
+// range while its joiner knocked at the first. 0 when no block is free.
+uint16_t port_block();
 }  // namespace testkit
 
 namespace testkit {
