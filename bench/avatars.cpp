@@ -5,11 +5,17 @@
 //
 // The crowd: the level maker's hall 4096 units square with pillars, holding
 // as many monsters of every machine as the thing table takes (800 at most)
-// on two hostile sides, the viewer in the hall. TickSceneAvatars per frame
-// over 1000 frames from the start, the renderer run between frames untimed
-// (it marks what it drew and each thing's distance); the median and the
-// 95th percentile in milliseconds, a p95 of 12 ms or more reported as an
-// error. It runs last: it leaves the demo hall for the crowd's.
+// on two hostile sides, all of them looking for the other side, the viewer
+// in the hall, a combat round started every tenth frame.
+// TickSceneAvatars per frame over 10,000 frames, the renderer
+// run between frames untimed (it marks what it drew and each thing's
+// distance), and between frames, untimed too, every fallen avatar replaced
+// by a new one of its side somewhere in the hall, so that the crowd stays
+// about 800 strong for the whole run. Counters: the avatars alive at the
+// end, the fallen replaced, the frames timed, the median and the 95th
+// percentile in milliseconds; a median above 1.5 ms or a p95 above 3 ms is
+// reported as an error. It runs last: it leaves the demo hall for the
+// crowd's.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -205,8 +211,23 @@ void BM_CrowdTick(benchmark::State& state) {
   load_palette("level");
   init_shade_table("level");
   InstallMonsterMachines();
+  constexpr int kFrames = 10000;
+  constexpr int kMembers = sizeof kCrowd / sizeof kCrowd[0];
+  // A place on the hall's grid of 29 x 29 points 140 apart, off the pillars.
+  auto place = [](int i, int* x, int* y) {
+    auto off = [](int v) { return (v % 512 >= 208 && v % 512 <= 304) ? v + 110 : v; };
+    *x = off(40 + (i % 29) * 140), *y = off(40 + (i / 29) * 140);
+  };
+  auto alive = [&in] {
+    int n = 0;
+    for (int16_t h : in.slots)
+      if (const AvatarRecord* a = avatar_record(h)) n += !IsAvatarOutOfAction(a) && a->behaviourType != 10;
+    return n;
+  };
   std::vector<double> ms;
-  int count = 0;
+  ms.reserve(kFrames);
+  int count = 0, alive_end = 0, fallen = 0;
+  uint32_t draw = 12345;  // the bench's own draws: the game's stay the game's
   for (auto _ : state) {
     state.PauseTiming();
     for (int16_t& h : in.slots)
@@ -217,15 +238,36 @@ void BM_CrowdTick(benchmark::State& state) {
     game_srand(1);
     count = 0;
     for (int i = 0; i < 29 * 29 && count < AVATAR_SLOTS; ++i) {
-      const CrowdMember& m = kCrowd[i % (sizeof kCrowd / sizeof kCrowd[0])];
-      auto off = [](int v) { return (v % 512 >= 208 && v % 512 <= 304) ? v + 110 : v; };
-      const int x = off(40 + (i % 29) * 140), y = off(40 + (i / 29) * 140);
+      const CrowdMember& m = kCrowd[i % kMembers];
+      int x, y;
+      place(i, &x, &y);
       if (CreateAvatar(0, m.kind, x, y, (i * 37) & 255, m.type, in.slots.data(), 40 + (i & 1)) < 0) break;
       ++count;
     }
     state.ResumeTiming();
-    for (int frame = 0; frame < 1000; ++frame) {
+    for (int frame = 0; frame < kFrames; ++frame) {
       state.PauseTiming();
+      // The fallen (and anything that has become a missile) make room for
+      // new fighters of their side, somewhere on the grid, of any kind.
+      for (int16_t& h : in.slots) {
+        const AvatarRecord* a = avatar_record(h);
+        if (!a || (!IsAvatarOutOfAction(a) && a->behaviourType != 10)) continue;
+        const int realm = a->realm == 41 ? 41 : 40;
+        DestroyAvatar(h);
+        h = -1;
+        ++fallen;
+        draw = draw * 1103515245u + 12345u;
+        const int pick = static_cast<int>((draw >> 8) % (29 * 29));
+        int x, y;
+        place(pick, &x, &y);
+        const CrowdMember& m = kCrowd[(draw >> 20) % kMembers];
+        CreateAvatar(0, m.kind, x, y, (draw >> 4) & 255, m.type, in.slots.data(), realm);
+      }
+      // A combat round starts every tenth frame, as the adventure's combat
+      // mode starts its rounds.
+      if (frame % 10 == 0)
+        for (int16_t h : in.slots)
+          if (AvatarRecord* a = avatar_record(h)) ResetRoundAttacks(a);
       dv::render_shot(2048, 2048, frame & 255);
       ++frameCounter;
       ++gameClock;
@@ -235,13 +277,18 @@ void BM_CrowdTick(benchmark::State& state) {
       const auto t1 = std::chrono::steady_clock::now();
       ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
+    alive_end = alive();
   }
   const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
   state.counters["avatars"] = count;
+  state.counters["alive_at_end"] = alive_end;
+  state.counters["fallen_replaced"] = fallen;
+  state.counters["frames"] = static_cast<double>(ms.size());
   state.counters["median_ms"] = median;
   state.counters["p95_ms"] = p95;
-  std::fprintf(stderr, "crowd of %d: median %.3f ms, p95 %.3f ms a frame\n", count, median, p95);
-  if (p95 >= 12.0) state.SkipWithError("the crowd's 95th percentile frame is 12 ms or more");
+  std::fprintf(stderr, "crowd of %d, %d alive at the end, %d fallen replaced: %zu frames, median %.3f ms, p95 %.3f ms\n",
+               count, alive_end, fallen, ms.size(), median, p95);
+  if (median > 1.5 || p95 > 3.0) state.SkipWithError("the crowd's frame misses its goal (median 1.5 ms, p95 3 ms)");
 }
 BENCHMARK(BM_CrowdTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,12 @@
 // The steps the behaviour machines share: turning and stepping, hostility
 // and targets, the melee exchange, stances and pauses; and the attack,
 // damage and death rules.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "actors/avatars.h"
 #include "engine3d/fixed_math.h"
@@ -135,68 +138,189 @@ int32_t StepAvatarToward(AvatarRecord* a, int32_t x, int32_t y, int32_t reach, i
 }
 
 namespace {
-// What the search keeps of each slot between calls: the handle it held, its
-// record and the record's body, valid while the slot holds that handle and
-// dv::avatar_generation has not moved. The search then reads the slots and
-// the thing table in order instead of a record in the pool per slot.
-struct SearchSlot {
-  const AvatarRecord* record;
-  int16_t handle;
-  int16_t thing;  // -1: no body in the thing table
+// The avatars' bodies by place, for the nearest-hostile search: the level's
+// map cut into square cells (128 units, wider only when the bodies spread
+// over more than 256 cells a side), each slot's body filed in the cell of
+// its x and y. The index is filed afresh whenever dv::avatar_generation
+// moves (a record made or freed, a body given, each tick) and kept between
+// as the bodies move, through the thing table's watch. A body outside the
+// cells counts in the nearest edge cell; the search's bound holds for it
+// all the same (see FindNearestHostile).
+struct PlaceIndex {
+  const int16_t* table = nullptr;
+  uint32_t generation = 0;
+  bool filed = false;  // false: file afresh before the next search
+  bool plain = false;  // two slots share a body: search by the slots
+  int32_t x0 = 0, y0 = 0;
+  int shift = 7;
+  int columns = 1, rows = 1;
+  std::vector<int16_t> head;  // per cell: its first slot, -1 none
+  int16_t next[AVATAR_SLOTS], prev[AVATAR_SLOTS];
+  int32_t cell[AVATAR_SLOTS];  // -1: not filed (an empty slot, no body)
+  const AvatarRecord* record[AVATAR_SLOTS];
+  int16_t handle[AVATAR_SLOTS];
+  int16_t body[AVATAR_SLOTS];
+  int16_t slot_of_thing[MAX_THINGS];
 };
-SearchSlot g_search[AVATAR_SLOTS];
-const int16_t* g_search_table = nullptr;
-uint32_t g_search_generation = 0;
+PlaceIndex g_place;
 
-SearchSlot read_slot(int16_t h) {
-  const AvatarRecord* o = avatar_record(h);
-  const bool body = o && o->thing >= 0 && o->thing < MAX_THINGS;
-  return {o, h, static_cast<int16_t>(body ? o->thing : -1)};
+int place_column(const PlaceIndex& ix, int32_t x) {
+  const int64_t c = (int64_t{x} - ix.x0) >> ix.shift;
+  return c < 0 ? 0 : c >= ix.columns ? ix.columns - 1 : static_cast<int>(c);
+}
+int place_row(const PlaceIndex& ix, int32_t y) {
+  const int64_t c = (int64_t{y} - ix.y0) >> ix.shift;
+  return c < 0 ? 0 : c >= ix.rows ? ix.rows - 1 : static_cast<int>(c);
+}
+int32_t place_cell(const PlaceIndex& ix, const ThingRecord& t) {
+  return place_row(ix, t.y) * ix.columns + place_column(ix, t.x);
+}
+void place_link(PlaceIndex& ix, int i, int32_t c) {
+  ix.cell[i] = c;
+  ix.prev[i] = -1;
+  ix.next[i] = ix.head[static_cast<size_t>(c)];
+  if (ix.next[i] != -1) ix.prev[ix.next[i]] = static_cast<int16_t>(i);
+  ix.head[static_cast<size_t>(c)] = static_cast<int16_t>(i);
+}
+void place_unlink(PlaceIndex& ix, int i) {
+  const int32_t c = ix.cell[i];
+  if (ix.prev[i] != -1) ix.next[ix.prev[i]] = ix.next[i];
+  else ix.head[static_cast<size_t>(c)] = ix.next[i];
+  if (ix.next[i] != -1) ix.prev[ix.next[i]] = ix.prev[i];
+  ix.cell[i] = -1;
 }
 
-const SearchSlot* search_slots(const int16_t* slots) {
-  if (slots != g_search_table || dv::avatar_generation != g_search_generation) {
-    for (int i = 0; i < AVATAR_SLOTS; ++i) g_search[i] = slots[i] == -1 ? SearchSlot{nullptr, -1, -1} : read_slot(slots[i]);
-    g_search_table = slots;
-    g_search_generation = dv::avatar_generation;
+// The thing table's watch: a body that moved changes cells.
+void on_thing_moved(int32_t thing) {
+  PlaceIndex& ix = g_place;
+  if (thing < 0) {
+    ix.filed = false;  // a new level's table
+    return;
   }
-  return g_search;
+  if (!ix.filed || ix.generation != dv::avatar_generation || ix.plain || thing >= MAX_THINGS) return;
+  const int i = ix.slot_of_thing[thing];
+  if (i < 0) return;
+  const int32_t c = place_cell(ix, mythings[thing]);
+  if (c == ix.cell[i]) return;
+  place_unlink(ix, i);
+  place_link(ix, i, c);
+}
+
+const PlaceIndex& place_index(const int16_t* slots) {
+  PlaceIndex& ix = g_place;
+  if (ix.filed && ix.table == slots && ix.generation == dv::avatar_generation) return ix;
+  set_thing_moved_watch(&on_thing_moved);
+  std::fill(std::begin(ix.slot_of_thing), std::end(ix.slot_of_thing), int16_t{-1});
+  ix.plain = false;
+  int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
+  for (int i = 0; i < AVATAR_SLOTS; ++i) {
+    const int16_t h = slots[i];
+    const AvatarRecord* o = h == -1 ? nullptr : avatar_record(h);
+    const bool has_body = o && o->thing >= 0 && o->thing < MAX_THINGS;
+    ix.handle[i] = o ? h : int16_t{-1};
+    ix.record[i] = o;
+    ix.body[i] = static_cast<int16_t>(has_body ? o->thing : -1);
+    ix.cell[i] = -1;
+    if (!has_body) continue;
+    if (ix.slot_of_thing[o->thing] != -1) ix.plain = true;
+    ix.slot_of_thing[o->thing] = static_cast<int16_t>(i);
+    const ThingRecord& t = mythings[o->thing];
+    lx = std::min(lx, t.x), hx = std::max(hx, t.x);
+    ly = std::min(ly, t.y), hy = std::max(hy, t.y);
+  }
+  if (lx > hx) lx = hx = ly = hy = 0;
+  ix.x0 = lx, ix.y0 = ly;
+  ix.shift = 7;
+  const int64_t span_x = int64_t{hx} - lx, span_y = int64_t{hy} - ly;
+  while ((span_x >> ix.shift) >= 256 || (span_y >> ix.shift) >= 256) ++ix.shift;
+  ix.columns = static_cast<int>(span_x >> ix.shift) + 1;
+  ix.rows = static_cast<int>(span_y >> ix.shift) + 1;
+  ix.head.assign(static_cast<size_t>(ix.columns) * static_cast<size_t>(ix.rows), -1);
+  // Filed from the last slot to the first, so that each cell lists its
+  // slots in order (only a cheaper walk: the search compares slot numbers).
+  for (int i = AVATAR_SLOTS - 1; i >= 0; --i)
+    if (ix.body[i] >= 0) place_link(ix, i, place_cell(ix, mythings[ix.body[i]]));
+  ix.table = slots;
+  ix.generation = dv::avatar_generation;
+  ix.filed = true;
+  return ix;
+}
+
+// Whether the slot's avatar may be the searcher's target, distance aside.
+bool search_candidate(const AvatarRecord* a, const ThingRecord& me, const AvatarRecord* o, const ThingRecord& t) {
+  return o->behaviourType != 10 && !IsAvatarOutOfAction(o) && IsHostile(a->realm, o->realm) &&
+         sector_can_see(me.sector, t.sector);
+}
+
+int32_t octagonal(int32_t dx, int32_t dy) { return dx + dy - ((dx < dy ? dx : dy) >> 1); }
+
+// Over all slots in order: the first at the least distance.
+int scan_nearest_hostile(AvatarRecord* a, const int16_t* slots) {
+  const ThingRecord& me = mythings[a->thing];
+  int best = -1;
+  int32_t best_d = INT32_MAX;
+  for (int i = 0; i < AVATAR_SLOTS; ++i) {
+    const int16_t h = slots[i];
+    const AvatarRecord* o = h == -1 || h == a->handle ? nullptr : avatar_record(h);
+    if (!o || !dv::thing_slot_ok(o->thing)) continue;
+    const ThingRecord& t = mythings[o->thing];
+    const int32_t d = approx_distance(me.x, me.y, t.x, t.y);
+    if (d >= best_d || !search_candidate(a, me, o, t)) continue;
+    best = h, best_d = d;
+  }
+  return best;
 }
 }  // namespace
 
 int FindNearestHostile(AvatarRecord* a) {
   int16_t* slots = scene_avatar_slots();
   if (!slots || !dv::thing_slot_ok(a->thing)) return -1;
-  // Every avatar may search every frame, so the loop reads as little as it
-  // can: the slot's body's place, and only for a candidate nearer than the
-  // best so far the record's other fields and the sectors. The tests are
-  // all plain filters, so their order leaves the answer (the first slot at
-  // the least distance) as it is.
-  const SearchSlot* kept = search_slots(slots);
+  const PlaceIndex& ix = place_index(slots);
+  if (ix.plain) return scan_nearest_hostile(a, slots);
+  // The cells in rings around the searcher's, nearest ring first. The
+  // answer is the scan's over all slots in order: the least octagonal
+  // distance, and among equals the lowest slot. A body k rings out (k >= 1)
+  // is at least (k - 1) cells and one unit away on one axis, and the
+  // octagonal distance is never below either axis's offset: once that
+  // bound passes the best distance found, no farther ring can hold a body
+  // as near, nor one as near in a lower slot.
   const ThingRecord* const things = mythings;
   const ThingRecord& me = things[a->thing];
   const int32_t mx = me.x, my = me.y;
   const int16_t self = a->handle;
-  int best = -1;
-  int32_t best_d = INT32_MAX;  // no candidate yet: every distance is nearer
-  for (int i = 0; i < AVATAR_SLOTS; ++i) {
-    const int16_t h = slots[i];
-    if (h == -1 || h == self) continue;
-    // A slot filled since the search last read the table is read now.
-    const SearchSlot s = kept[i].handle == h ? kept[i] : read_slot(h);
-    if (s.thing < 0) continue;
-    // The octagonal distance is never below either axis's offset. (Level
-    // coordinates are 16-bit: the sums stay well inside 32 bits.)
-    const ThingRecord& t = things[s.thing];
-    const int32_t dx = std::abs(t.x - mx), dy = std::abs(t.y - my);
-    if (dx >= best_d || dy >= best_d) continue;
-    const int32_t d = dx + dy - ((dx < dy ? dx : dy) >> 1);
-    if (d >= best_d) continue;
-    // The record stays locked: its pointer holds for the whole search.
-    const AvatarRecord* o = s.record;
-    if (o->behaviourType == 10 || IsAvatarOutOfAction(o) || !IsHostile(a->realm, o->realm)) continue;
-    if (!sector_can_see(me.sector, t.sector)) continue;
-    best = h, best_d = d;
+  const int cx = place_column(ix, mx), cy = place_row(ix, my);
+  int best = -1, best_slot = AVATAR_SLOTS;
+  int32_t best_d = INT32_MAX;
+  auto visit = [&](int column, int row) {
+    for (int i = ix.head[static_cast<size_t>(row * ix.columns + column)]; i != -1; i = ix.next[i]) {
+      if (ix.handle[i] == self) continue;
+      // Level coordinates are 16-bit: the sums stay well inside 32 bits.
+      const ThingRecord& t = things[ix.body[i]];
+      const int32_t dx = std::abs(t.x - mx), dy = std::abs(t.y - my);
+      if (dx > best_d || dy > best_d) continue;
+      const int32_t d = octagonal(dx, dy);
+      if (d > best_d || (d == best_d && i > best_slot)) continue;
+      // The records stay locked: the pointers hold for the whole search.
+      if (!search_candidate(a, me, ix.record[i], t)) continue;
+      best = ix.handle[i], best_slot = i, best_d = d;
+    }
+  };
+  for (int k = 0;; ++k) {
+    if (k >= 1 && best != -1 && (int64_t{k - 1} << ix.shift) + 1 > best_d) break;
+    const int x_lo = cx - k, x_hi = cx + k, y_lo = cy - k, y_hi = cy + k;
+    if (x_lo < 0 && y_lo < 0 && x_hi >= ix.columns && y_hi >= ix.rows) break;  // past every cell
+    const int from = std::max(x_lo, 0), to = std::min(x_hi, ix.columns - 1);
+    if (y_lo >= 0)
+      for (int c = from; c <= to; ++c) visit(c, y_lo);
+    if (k > 0 && y_hi < ix.rows)
+      for (int c = from; c <= to; ++c) visit(c, y_hi);
+    const int down = std::max(y_lo + 1, 0), up = std::min(y_hi - 1, ix.rows - 1);
+    if (k > 0) {
+      if (x_lo >= 0)
+        for (int r = down; r <= up; ++r) visit(x_lo, r);
+      if (x_hi < ix.columns)
+        for (int r = down; r <= up; ++r) visit(x_hi, r);
+    }
   }
   return best;
 }

@@ -37,6 +37,10 @@ int32_t g_row_size = 0;
 int32_t g_row_count = 0;
 
 int32_t g_quest_kind = 0;
+ThingMovedFn g_moved_watch = nullptr;
+void moved(int32_t slot) {
+  if (g_moved_watch) g_moved_watch(slot);
+}
 int32_t g_placeholder_a = -1;
 int32_t g_placeholder_b = -1;
 
@@ -181,6 +185,7 @@ void init_things(int32_t selector) {
     t.anim = -1;
   }
   thingPeak = 0;
+  moved(-1);
   if (!levelThings || !level_loaded) return;
   const int32_t rows = g_ttypes ? g_row_count : TTYPE_ROWS;
   for (int32_t i = 0; i < numThings; ++i) {
@@ -284,8 +289,11 @@ int32_t add_thing(int32_t kind, int32_t x, int32_t y, int32_t z) {
   t.x = x;
   t.y = y;
   t.z = static_cast<int16_t>(z);
+  moved(slot);
   return slot;
 }
+
+void set_thing_moved_watch(ThingMovedFn fn) { g_moved_watch = fn; }
 
 void free_thing(int32_t slot) {
   if (!dv::thing_slot_ok(slot)) return;
@@ -386,6 +394,7 @@ void reposition_thing(int32_t slot, int32_t x, int32_t y) {
   if (t.x == x && t.y == y) return;
   t.x = x;
   t.y = y;
+  moved(slot);
   const int32_t s = ssector_at(x, y);
   if (s == t.subsector) return;
   if (!ssector_ok(s)) {
@@ -441,6 +450,7 @@ void move_thing_to(int32_t slot, int32_t x, int32_t y) {
   if (!liquid && t.x == x && t.y == y) return;
   t.x = x;
   t.y = y;
+  moved(slot);
   const int32_t s = ssector_at(x, y);
   int32_t floor = 0, ceiling = 0;
   if (s == t.subsector) {

@@ -115,6 +115,12 @@ void reposition_thing(int32_t slot, int32_t x, int32_t y);
 void place_thing(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing);
 void move_thing_to(int32_t slot, int32_t x, int32_t y);
 void set_thing_scale(int32_t slot, int32_t percent);
+// Called with the thing's slot whenever a thing's x or y is set (a thing
+// added or moved), after the change, and with -1 when the whole table is
+// cleared for a new level; one watcher (null: none). The actors
+// keep their index of bodies by place through it.
+using ThingMovedFn = void (*)(int32_t slot);
+void set_thing_moved_watch(ThingMovedFn fn);
 
 // The body of an avatar (and of a scene's place, which shares the head of an
 // avatar record): its own kind, the alternate kind (the kind's alias, -1

@@ -11,6 +11,7 @@
 #include "crowd_fixture.h"
 #include "engine3d/fixed_math.h"
 #include "platform/random.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -141,6 +142,61 @@ TEST_P(MonsterSoak, TheSearchAnswersAsThePlainScan) {
       }
       agree(frame);
     }
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A large random crowd on a coarse lattice (so that many bodies stand at
+// equal distances), of six sides: two that fight every side, two of the
+// realm map that are at peace with each other, the realm hostile to all
+// and a side of its own. Every frame, after the tick, some bodies are
+// thrown elsewhere in the hall (a few just outside it), some fall, some
+// go and others come; then every avatar's search answers as the plain
+// scan.
+TEST_P(MonsterSoak, TheSearchByPlaceAnswersAsThePlainScanFrameByFrame) {
+  // Each frame compares some 1.3 million pairs: two seeds are enough.
+  if (GetParam() > 2) GTEST_SKIP() << "two seeds";
+  game_srand(static_cast<uint32_t>(GetParam()));
+  uint32_t draw = 2654435761u * static_cast<uint32_t>(GetParam());
+  auto next = [&draw](int n) {
+    draw = draw * 1664525u + 1013904223u;
+    return static_cast<int>((draw >> 8) % static_cast<uint32_t>(n));
+  };
+  RealmStatus[3][4] = RealmStatus[4][3] = 5;
+  RealmStatus[3][5] = RealmStatus[5][3] = 1;
+  const int realms[] = {40, 41, 3, 4, 5, -2};
+  auto lattice = [&next] { return off_pillar(16 + 32 * next(127)); };
+  auto add_random = [&] {
+    const Member& m = kCrowd[next(sizeof kCrowd / sizeof kCrowd[0])];
+    return add(m.kind, lattice(), lattice(), next(256), m.type == 13 || m.type == 1 ? 2 : m.type, realms[next(6)],
+               5 + next(20));
+  };
+  int made = 0;
+  while (made < AVATAR_SLOTS - 20 && add_random()) ++made;
+  ASSERT_GT(made, 700);
+  auto agree = [&](int frame) {
+    for (int16_t h : slots_)
+      if (AvatarRecord* a = avatar_record(h))
+        ASSERT_EQ(FindNearestHostile(a), PlainNearestHostile(a, slots_.data())) << "frame " << frame << " avatar " << h;
+  };
+  const int frames = testkit::kSanitized ? 20 : 100;
+  for (int frame = 0; frame < frames; ++frame) {
+    tick(frame);
+    agree(frame);
+    for (int k = 0; k < 12; ++k) {
+      AvatarRecord* a = avatar_record(slots_[static_cast<size_t>(next(AVATAR_SLOTS))]);
+      if (!a) continue;
+      const bool outside = next(4) == 0;
+      const int x = outside ? (next(2) ? -40 : 4140) : lattice(), y = lattice();
+      place_thing(a->thing, x, y, mythings[a->thing].z, mythings[a->thing].facing);
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (AvatarRecord* a = avatar_record(slots_[static_cast<size_t>(next(AVATAR_SLOTS))])) a->state = AS_DEAD;
+      const int slot = next(AVATAR_SLOTS);
+      if (slots_[static_cast<size_t>(slot)] != -1) DestroyAvatar(slots_[static_cast<size_t>(slot)]);
+      add_random();
+    }
+    agree(frame);
     if (HasFatalFailure()) return;
   }
 }
