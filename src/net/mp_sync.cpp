@@ -1,0 +1,227 @@
+// Who holds which realm, the sync points all players meet at, and the shared
+// random seeds.
+#include "net/multiplayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/shows.h"
+#include "frontend/text_entry.h"
+#include "frontend/gameopt.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/multimap.h"
+#include "gamestate/records.h"
+#include "gamestate/rules_level.h"
+#include "gamestate/units.h"
+#include "platform/app.h"
+#include "platform/bytes.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/random.h"
+#include "platform/strtable.h"
+
+namespace {
+constexpr uint32_t kSyncResendMs = 180000;
+constexpr uint32_t kSyncLeaveMs = 240000;
+}  // namespace
+
+// ---- realm ownership ----
+
+int32_t MultiPlayer::DoMultiRealmStuff(int r, int32_t regent_choice) {
+  if (r < 1 || r >= MATRIX_COLUMNS) return 0;
+  const int32_t regent = regent_choice + 2 * r - 2;
+  const int32_t me = static_cast<int32_t>(transport_.MyId());
+  if (realm_player_ids_[r] != -1 && realm_player_ids_[r] != me) return 0;
+  if (master_flag_) {
+    if (RealmOfPlayer(transport_.MyId()) != NO_REALM && RealmOfPlayer(transport_.MyId()) != r) return 0;
+    realm_player_ids_[r] = me;
+    if (apply_to_game) realm[r].set_player_held(1);
+    if (fVerbose) LogLineF("MultiPlayer::DoMultiRealmStuff - Master player:%ld  requesting:%d", static_cast<long>(me), r);
+    if (state_ == 3) {
+      uint8_t* p = AllocGameMessage(MSG_REALM_CLAIM);
+      dv::put_le32(p, static_cast<uint32_t>(r));
+      dv::put_le32(p + 4, static_cast<uint32_t>(me));
+      dv::put_le32(p + 8, static_cast<uint32_t>(regent));
+      Send(MSG_REALM_CLAIM, ALL_PLAYERS, true);
+    }
+    return 1;
+  }
+  if (fVerbose) LogLineF("MultiPlayer::DoMultiRealmStuff - non-master player:%ld  requesting:%d", static_cast<long>(me), r);
+  uint8_t* p = AllocGameMessage(MSG_REALM_CLAIM_REQUEST);
+  dv::put_le32(p, static_cast<uint32_t>(r));
+  dv::put_le32(p + 4, static_cast<uint32_t>(me));
+  dv::put_le32(p + 8, static_cast<uint32_t>(regent));
+  Send(MSG_REALM_CLAIM_REQUEST, master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId(), true);
+  while (realm_player_ids_[r] == -1 && IsMultiPlayerGame()) {
+    LookForMessages(1);
+    if (!WaitStep(PollInterval())) return 0;
+  }
+  if (realm_player_ids_[r] != me) return 0;
+  if (apply_to_game) realm[r].set_player_held(1);
+  return 1;
+}
+
+// ---- sync points ----
+
+int32_t MultiPlayer::GetSyncFlag(int n, int slot) const {
+  if (n < 0 || n >= SYNC_POINT_COUNT || slot < 0 || slot >= MAX_SLOTS) return 0;
+  return sync_flags_[n][slot] || const_cast<TransferNetworkModule&>(transport_).GetSyncFlag(n, slot);
+}
+
+void MultiPlayer::ClearSyncRow(int n) {
+  if (n < 0 || n >= SYNC_POINT_COUNT) return;
+  for (int s = 0; s < MAX_SLOTS; ++s) sync_flags_[n][s] = 0;
+  transport_.ClearSyncRow(n);
+}
+
+void MultiPlayer::StartSync(int n) {
+  if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return;
+  if (fVerbose) LogLineF("StartSync - start of sync %d -----------------", n);
+  next_poll_ = 0;
+  LookForMessages(1);
+  if (master_flag_) {
+    const uint64_t now = transport_.Now();
+    for (SyncTimer& t : sync_timers_) t = SyncTimer{now, 0};
+    return;
+  }
+  ping_enabled_ = false;
+  ClearSyncRow(iMPS_SYNC_GO);
+  ClearSyncRow(n);
+  sync_waiting_ = n;
+  go_taken_ = -1;
+  const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
+  while (!SendSyncTo(n, master)) {
+    if (!IsMultiPlayerGame()) return;
+    LogLineF("   StartSync - Player %u, send sync %d Failed!", transport_.MyId(), n);
+    Finalize(0);
+    return;
+  }
+}
+
+void MultiPlayer::SyncCompleted(int n) {
+  awaiting_sync_ = false;
+  sync_waiting_ = -1;
+  go_taken_ = -1;
+  ++syncs_completed_;
+  ReleaseDeparted();
+  if (on_sync_complete) on_sync_complete(n);
+}
+
+int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
+  (void)panel;
+  awaiting_sync_ = false;
+  if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return 0;
+  LookForMessages(1);
+  if (master_flag_) {
+    int shown = 99;
+    for (;;) {
+      LookForMessages(1);
+      if (!IsMultiPlayerGame()) return 0;
+      int missing = 0, missing_realm = 0;
+      const uint64_t now = transport_.Now();
+      for (int s = 0; s < MAX_SLOTS; ++s) {
+        const uint32_t id = transport_.Slot(s).id;
+        if (id == NO_PLAYER_ID || id == transport_.MyId()) continue;
+        if (GetSyncFlag(n, s)) continue;
+        SyncTimer& t = sync_timers_[s];
+        if (t.resends == 0 && now - t.stamp > kSyncResendMs) {
+          t.stamp = now;
+          t.resends++;
+          LogLineF("CheckSync - sync %d for id %u TIMEDOUT, resending...", n, id);
+          SendSyncTo(iMPS_SYNC_GO, id);
+        } else if (now - t.stamp > kSyncLeaveMs) {
+          TellPlayerToLeave(id);
+        }
+        ++missing;
+        missing_realm = RealmOfPlayer(id) != NO_REALM ? RealmOfPlayer(id) : 0;
+      }
+      // Who is awaited: the realm of the one missing, or the others.
+      if (panel && missing != shown && missing > 0) ShowSyncWait(missing == 1 ? missing_realm : 0, missing == 1 ? 1 : 0);
+      shown = missing;
+      if (missing == 0) break;
+      if (!wait) {
+        waited_realm_ = missing_realm;
+        awaiting_sync_ = true;
+        return missing;
+      }
+      if (!WaitStep(PollInterval())) return 0;
+    }
+    ClearSyncRow(n);
+    if (fVerbose) LogLineF("   CheckSync - Master, received all sync %d", n);
+    // The point is complete here, before the GO goes out: while the GO
+    // waits for its acknowledgements the poll runs, and the first machines
+    // released may already send what they do after the point.
+    SyncCompleted(n);
+    while (!SendSyncAll(iMPS_SYNC_GO)) {
+      if (!IsMultiPlayerGame()) return 0;
+      LogLineF("   CheckSync - Master, send GO for sync %d Failed!", n);
+      if (!WaitStep(PollInterval())) return 0;
+    }
+    // The others are on their way. No second GO naming the point follows:
+    // only the GO releases a waiting machine, and a late second one could
+    // only land in the next sync point.
+    // The pause keeps polling, so that the others' next messages are
+    // taken and acknowledged meanwhile.
+    const uint64_t until = transport_.Now() + transport_.Wait(300);
+    while (transport_.Now() < until && state_ == 3) {
+      LookForMessages(1);
+      transport_.Sleep(static_cast<uint32_t>(std::min<uint64_t>(PollInterval(), until - transport_.Now())));
+    }
+    return 0;
+  }
+  // Non-master: only the master's GO releases.
+  {
+    const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
+    waited_realm_ = RealmOfPlayer(master) != NO_REALM ? RealmOfPlayer(master) : 0;
+  }
+  if (panel) ShowSyncWait(0, 2);
+  for (;;) {
+    LookForMessages(1);
+    if (!IsMultiPlayerGame()) return 0;
+    const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
+    const int ms = transport_.SlotOf(master);
+    if (go_taken_ >= 0 || (ms >= 0 && GetSyncFlag(iMPS_SYNC_GO, ms))) {
+      if (fVerbose) LogLineF("   CheckSync - FOUND iMPS_SYNC_GO for masterindex %d.", ms);
+      ping_enabled_ = true;
+      ClearSyncRow(iMPS_SYNC_GO);
+      ClearSyncRow(n);
+      if (go_taken_ < 0) SyncCompleted(n);
+      go_taken_ = -1;
+      break;
+    }
+    if (!wait) {
+      awaiting_sync_ = true;
+      return 2;
+    }
+    if (!WaitStep(PollInterval())) return 0;
+  }
+  if (fVerbose) LogLineF("CheckSync - End of sync %d -----------------", n);
+  return 0;
+}
+
+void MultiPlayer::ShowSyncWait(int r, int d) {
+  if (on_sync_wait_shown) {
+    on_sync_wait_shown(r, d);
+    return;
+  }
+  if (!apply_to_game || !fDomainScreen) return;
+  DomainStatusLine(1, 3, r, d);
+  present_rect(0, 422, 409, 216, 21, 0);
+}
+
+void MultiPlayer::StartRandSeed() {
+  if (!IsMultiPlayerGame() || !seeds_received_) return;
+  seed_index_ = 0;
+  if (fVerbose) LogLine("Start Rand Seed");
+  game_srand(seeds_[0]);
+}
+
+void MultiPlayer::NextRandSeed(const char* source, int line) {
+  if (!IsMultiPlayerGame() || !seeds_received_) return;
+  seed_index_ = (seed_index_ + 1) % SHARED_SEED_COUNT;
+  if (fVerbose) LogLineF("Next Seed %d in %12.12s line %04d", seed_index_, source ? source : "", line);
+  game_srand(seeds_[seed_index_]);
+}
