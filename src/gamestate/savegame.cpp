@@ -239,6 +239,13 @@ bool Parser::characters() {
   if (rest < 8)
     return bad(SaveStatus::Truncated, std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
                                           " after the last block, too short for a character part");
+  // Nor does any writer leave more than the largest character part: every
+  // record with the fullest inventory.
+  constexpr size_t kLargestPart =
+      8 + static_cast<size_t>(SAVED_CHARACTERS) * (CHARACTER_RECORD_SIZE + 4 + 4 * static_cast<size_t>(INVENTORY_COUNT_MAX));
+  if (rest > kLargestPart)
+    return bad(SaveStatus::BadCharacters, std::to_string(rest) + " bytes after the last block, more than a character part can hold (" +
+                                              std::to_string(kLargestPart) + ")");
   if (!need(8, "the character part")) return false;
   const int32_t mark = in_.i32();
   const int32_t n = in_.i32();
@@ -577,6 +584,13 @@ bool SaveGameToFile(std::string_view name) {
   std::vector<uint8_t> bytes;
   WriteSavedGame(bytes);
   return dv::write_game_file_atomic(name, bytes.data(), bytes.size());
+}
+
+int ClearHalfWrittenSaves() {
+  const std::string dir = dv::game_path("SaveGame");
+  const int n = dv::remove_temp_files(dir);
+  if (n > 0 && fVerbose) LogLineF("Removed %d half-written save file(s) from %s", n, dir.c_str());
+  return n;
 }
 
 namespace {

@@ -75,6 +75,10 @@ bool WriteSavedGame(FILE* file);
 // Writes the saved game to a game file through a temporary file, so a
 // failed write leaves the previous file whole.
 bool SaveGameToFile(std::string_view name);
+// Removes from "SaveGame" the temporary files of saves that a killed run never
+// finished (the saved games themselves are whole: each is replaced only by a
+// finished write). Called once at start-up; answers how many were removed.
+int ClearHalfWrittenSaves();
 
 // Reads a saved game. On anything but Ok nothing at all has changed (game
 // state, turn words, characters); why (when given) says what was wrong.

@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,7 +153,33 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size) {
     std::remove(tmp.c_str());
     return false;
   }
+  // The rename itself lives in the folder: sync it too, so that a power cut
+  // right after the save cannot bring back the old file or the temporary one.
+  const size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
   return true;
+}
+
+int remove_temp_files(const std::string& dir) {
+  if (dir.empty()) return 0;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  static constexpr std::string_view kTail = ".tmp~";
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.size() > kTail.size() && n.substr(n.size() - kTail.size()) == kTail) stale.emplace_back(n);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& n : stale)
+    if (::unlink((dir + "/" + n).c_str()) == 0) ++removed;
+  return removed;
 }
 
 bool write_game_file_atomic(std::string_view name, const void* data, size_t size) {

@@ -43,6 +43,10 @@ bool write_game_file_atomic(std::string_view name, const void* data, size_t size
 // renamed over it, so that a failure or a kill at any moment leaves either
 // the previous file or the new one, never a part.
 bool write_file_atomic(const std::string& path, const void* data, size_t size);
+// Removes the temporary files ("NAME.tmp~") that a run killed in the middle of
+// write_file_atomic leaves in a folder; the files they were to replace stay
+// as they were. Answers how many were removed.
+int remove_temp_files(const std::string& dir);
 // Reads exactly n bytes at offset off of an open file descriptor; false on a
 // short read or an error.
 bool pread_full(int fd, void* buf, size_t n, uint64_t off);

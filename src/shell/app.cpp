@@ -28,6 +28,7 @@
 #include "frontend/message_panel.h"
 #include "frontend/menu_table.h"
 #include "gamestate/records.h"
+#include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/picture.h"
 #include "platform/seams.h"
@@ -401,6 +402,9 @@ void GameInit() {
   add_timer(1, ambient_sounds_timer);
   // 3. The cursor.
   init_mouse("DAGGER");
+  // A save that a killed run left half-written is only its temporary file
+  // (the saved game itself was never touched): clear those away.
+  ClearHalfWrittenSaves();
   // 4. The initial world, then no unit or holding refers to a picture yet.
   PrepareInitialGame();
   for (UnitRecord& u : units) u.picture = -1;

@@ -1,7 +1,8 @@
 // A turn runner killed while it saves: dvplay --save writes through a
 // temporary file renamed over the target, so a kill in the middle of the
 // write (slowed to a crawl by libdv_slow_write.so) leaves the previous save
-// whole, and the game's load screen lists it and loads it.
+// whole, and the game's load screen lists it and loads it; the game's start
+// removes the part the kill left.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,8 @@ TEST(SaveKillProgram, AKilledSaveLeavesTheOldFileWhichTheLoadScreenListsAndLoads
     ASSERT_EQ(::unlink((d + "/SaveGame/DEMO.SAV").c_str()), 0);
     ASSERT_EQ(testkit::play_script(d, script, "30:before.pcx,65:listed.pcx,105:loaded.pcx", &out), 0) << out;
   }
+  // The game's start cleared the killed write's part away.
+  EXPECT_EQ(file_size(part), -1);
   const auto before = testkit::frame_pixels(dir + "/before.pcx"), listed = testkit::frame_pixels(dir + "/listed.pcx"),
              loaded = testkit::frame_pixels(dir + "/loaded.pcx");
   ASSERT_EQ(listed.size(), 640u * 480u);

@@ -346,3 +346,24 @@ TEST(FreedoomTextures, E1M1RendersWithItsOwnTextures) {
   EXPECT_GT(colours(own), 60u);
   testkit::run("rm -rf '" + dir + "'");
 }
+
+// A damaged map handed to "dvwad render" is reported under the name it was
+// given, never under the tool's scratch copy.
+TEST(FreedoomTextures, RenderNamesTheDamagedWadGiven) {
+  const std::string wad = std::string(kWadDir) + "/freedoom1.wad";
+  ASSERT_FALSE(testkit::read_file(wad).empty()) << "the freedoom package is not installed";
+  char tmpl[] = "/tmp/dvfdbad.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, bin = "'" + testkit::bin("dvwad") + "'";
+  ASSERT_EQ(testkit::run(bin + " extract '" + wad + "' E1M1 '" + dir + "/e1m1.wad'"), 0);
+  std::vector<uint8_t> file = testkit::read_file(dir + "/e1m1.wad");
+  const size_t at = entry_field(file, "LINEDEFS");
+  ASSERT_GT(at, 0u);
+  dv::put_le16(&file[dv::get_le32(&file[at])], 0x7FFF);  // the first linedef's first vertex
+  testkit::write_file(dir + "/broken.wad", file);
+  std::string out;
+  EXPECT_EQ(testkit::run(bin + " render '" + dir + "/broken.wad' -160 304 64 '" + dir + "/x.pcx' 2>&1", &out), 1);
+  EXPECT_NE(out.find(dir + "/broken.wad"), std::string::npos) << out;
+  EXPECT_EQ(out.find("render.wad"), std::string::npos) << out;
+  testkit::run("rm -rf '" + dir + "'");
+}

@@ -570,13 +570,16 @@ TEST_F(DemoFileChanges, OutOfRangeFieldsAreRefusedAndLegalOnesRead) {
          EXPECT_EQ(RealmStatus[28][26], 0x45);
        }},
       // Bytes after the blocks: too few for a character part are refused;
-      // after a whole character part no reader reads them.
+      // a few after a whole character part no reader reads.
       {"one byte after the blocks", "1 byte after the last block, too short for a character part",
        [=](auto& f) { f.resize(l.end + 1); }, nullptr, SaveStatus::Truncated},
       {"seven bytes after the blocks", "7 bytes after the last block", [=](auto& f) { f.resize(l.end + 7); }, nullptr,
        SaveStatus::Truncated},
       {"a byte after the character part", nullptr, [](auto& f) { f.push_back(0x5A); },
        [] { EXPECT_EQ(StoredCharacter(1)->inventory.size(), 2u); }},
+      // More than the largest character part can hold is no saved game.
+      {"16 MB after the character part", "bytes after the last block, more than a character part can hold",
+       [](auto& f) { f.resize(f.size() + (16u << 20), 0x5A); }, nullptr, SaveStatus::BadCharacters},
       {"newest site 26", "newest adventure site", [](auto& f) { put_le32(f.data() + 61, 26); }},
       {"newest site -2", "newest adventure site", [](auto& f) { put_le32(f.data() + 61, 0xFFFFFFFEu); }},
       {"newest site -1", nullptr, [](auto& f) { put_le32(f.data() + 61, 0xFFFFFFFFu); },

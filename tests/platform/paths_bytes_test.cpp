@@ -38,6 +38,21 @@ TEST_F(Paths, AtomicWriteReplacesWholeFile) {
   ASSERT_TRUE(dv::write_game_file_atomic("savegame\\A.SAV", "bye", 3));
   EXPECT_EQ(testkit::read_text(path("SaveGame/a.sav")), "bye");
   EXPECT_FALSE(dv::write_game_file_atomic("..\\a.sav", "x", 1));
+  // Nothing is left beside the file.
+  EXPECT_EQ(dv::remove_temp_files(path("SaveGame")), 0);
+}
+
+TEST_F(Paths, TemporaryFilesOfAKilledWriteAreRemovedAndTheFilesKept) {
+  ::mkdir(path("SaveGame").c_str(), 0755);
+  testkit::write_file(path("SaveGame/SLOT.SAV"), "whole");
+  testkit::write_file(path("SaveGame/SLOT.SAV.tmp~"), "ha");
+  testkit::write_file(path("SaveGame/current.sav.tmp~"), "");
+  testkit::write_file(path("SaveGame/notes.tmp"), "kept");
+  EXPECT_EQ(dv::remove_temp_files(path("SaveGame")), 2);
+  EXPECT_EQ(testkit::read_text(path("SaveGame/SLOT.SAV")), "whole");
+  EXPECT_EQ(testkit::read_text(path("SaveGame/notes.tmp")), "kept");
+  EXPECT_FALSE(dv::game_file_exists("SaveGame\\SLOT.SAV.tmp~"));
+  EXPECT_EQ(dv::remove_temp_files(path("missing")), 0);
 }
 
 TEST(Bytes, LittleEndianRoundTripAndBounds) {

@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "platform/app.h"
 #include "platform/bytes.h"
+#include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
 #include "platform/resfile.h"
@@ -105,6 +106,31 @@ TEST_F(PictureRes, LooseFilesLoadAtOnceAndFailuresStick) {
   testkit::write_file(path("UI/BIG.PCX"), big);
   EXPECT_EQ(GetResource("UI\\BIG.PCX", 0, 0, 0), -1);
   EXPECT_EQ(GetResource("UI\\NONE.PCX", 0, 0, 0), -1);
+}
+
+// A loose picture too large is only missing; the same picture inside an
+// archive means the archive is damaged, and the game ends with its message.
+TEST_F(PictureRes, AnOversizedPictureInAnArchiveEndsTheGame) {
+  std::vector<uint8_t> big(128, 0);
+  big[0] = 10, big[2] = 1, big[3] = 8, big[65] = 1;
+  big[8] = 0xB9, big[9] = 0x0B;    // xmax 3001
+  big[66] = 0xBA, big[67] = 0x0B;  // 3002 bytes per line
+  using Pack = dv::ResWriteEntry::Pack;
+  std::vector<dv::ResWriteEntry> entries = {{"BIG.PCX", big, 0, 0, Pack::Stored}};
+  std::vector<uint8_t> archive;
+  std::string why;
+  ASSERT_TRUE(dv::build_res_archive(entries, archive, &why)) << why;
+  testkit::run("mkdir -p '" + path("RESFILES") + "'");
+  testkit::write_file(path("RESFILES/UI.RES"), archive);
+  ASSERT_EQ(OpenResFile("UI.RES"), 0);
+  const ResHandle h = GetResource("UI\\BIG.PCX", 1, 0, 0);
+  ASSERT_GE(h, 0);  // listed: read on its first use
+  try {
+    MemDeref(h);
+    FAIL() << "no fatal error";
+  } catch (const dv::FatalError& e) {
+    EXPECT_STREQ(e.what(), "Resfile failed to decompress properly!\n");
+  }
 }
 
 TEST_F(PictureRes, LoosePicturesFollowTheLowMemorySwitches) {

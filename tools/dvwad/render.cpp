@@ -53,6 +53,9 @@ bool parse_int(const char* s, int32_t& out) {
   return true;
 }
 
+// The name the level has inside the scratch installation.
+constexpr const char* kScratchWad = "wads\\render.wad";
+
 // The scratch installation: links to the real one's folders, the palette
 // files linked one by one (the shade tables built from them land here), and
 // the level as "wads\render.wad".
@@ -130,7 +133,7 @@ int render_command(int argc, char** argv) {
     MemInit(4098, 3072, 14000, 0);
     // The installation's 3D palette when it has one.
     dv::start_view_engine(fs::exists(install + "/graphics/level.col") ? "level" : "default");
-    enter_level("wads\\render.wad", 0);  // the level's things with it
+    enter_level(kScratchWad, 0);  // the level's things with it
     if (half) {
       fFullRes = 0;
       iLogicalWidth = SCREEN_W / 2;
@@ -139,7 +142,14 @@ int render_command(int argc, char** argv) {
     std::memset(BackBuffer, 0, sizeof BackBuffer);
     dv::render_shot(x, y, angle);
   } catch (const dv::FatalError& e) {
-    std::fprintf(stderr, "dvwad: %s: %s\n", wad.c_str(), e.what());
+    // The level reader names the scratch copy; the user knows the file given.
+    std::string said = e.what();
+    bool named = false;
+    for (size_t at; (at = said.find(kScratchWad)) != std::string::npos; named = true)
+      said.replace(at, std::strlen(kScratchWad), wad);
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    if (!named) said = wad + ": " + said;
+    std::fprintf(stderr, "dvwad: %s\n", said.c_str());
     return 1;
   }
   const int w = half ? SCREEN_W / 2 : SCREEN_W, h = half ? SCREEN_H / 2 : SCREEN_H;
