@@ -137,6 +137,11 @@ size_t ReadInventory(Inventory* inv, const uint8_t* data, size_t size, std::stri
     if (!apply_effects || SendItemMessage(inv, row, ITEM_EQUIP) != ITEM_REFUSED) it->marks |= ITEM_EQUIPPED;
   }
   for (int s = 0; s < QUICK_SLOTS; ++s) inv->set_slot(s, NoItem);
+  // The use slot comes with the character record's bytes, not with this
+  // block: a value that names no record of this list (a damaged file, or a
+  // record of another game's pool) is read as none, so that it is not
+  // written into the next save.
+  if (!InventoryHoldsIndex(inv, inv->slot(USE_SLOT))) inv->set_slot(USE_SLOT, NoItem);
   return need;
 }
 

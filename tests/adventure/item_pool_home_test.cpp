@@ -103,6 +103,17 @@ class PoolHome : public testkit::TempInstall {
     }
     return f;
   }
+  // Where character n's record lies in a file.
+  size_t record_at(const std::vector<uint8_t>& f, int n) {
+    size_t at = f.size() - part_size() + 8;
+    for (int c = 1; c < n; ++c) {
+      at += CHARACTER_RECORD_SIZE;
+      int32_t count = 0;
+      std::memcpy(&count, f.data() + at, 4);
+      at += 4 + 4 * static_cast<size_t>(count);
+    }
+    return at;
+  }
   size_t part_size() {
     size_t n = 8;
     for (int c = 1; c <= SAVED_CHARACTERS; ++c) n += CHARACTER_RECORD_SIZE + 4 + 4 * CharacterItems(c).size();
@@ -200,6 +211,41 @@ TEST_F(PoolHome, LoadingAgainAndAgainLeaksNoRecord) {
   expect_no_stray_records();
   ClearCharacterStore();
   EXPECT_EQ(AllocItemInstance(), 0);
+}
+
+// The use slot travels in the record's bytes: one that names no item of
+// the inventory (5000 names no pool record at all) is read as none and
+// written so, while one that names an item of the list stays.
+TEST_F(PoolHome, AUseSlotNamingNoItemIsReadAsNone) {
+  equip_ruler();
+  std::vector<uint8_t> file;
+  WriteSavedGame(file);
+  const size_t use_slot = record_at(file, ruler_) + CHARACTER_INVENTORY_OFFSET + 7 + 2 * USE_SLOT;
+  for (const int value : {5000, -7, 2999}) {
+    std::vector<uint8_t> damaged = file;
+    damaged[use_slot] = static_cast<uint8_t>(value & 0xFF);
+    damaged[use_slot + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    std::string why;
+    ASSERT_EQ(ReadSavedGame(damaged.data(), damaged.size(), &why), SaveStatus::Ok) << why;
+    EXPECT_EQ(inv(ruler_)->slot(USE_SLOT), NoItem) << value;
+    std::vector<uint8_t> again;
+    WriteSavedGame(again);
+    EXPECT_EQ(again[use_slot] | again[use_slot + 1] << 8, 0xFFFF) << value;
+  }
+  // The potion's record after the load is named by the slot in the file.
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
+  InventoryCursor c = StartCursor(inv(ruler_));
+  ASSERT_TRUE(SeekItem(c, POTION));
+  const int potion = c.current;
+  std::vector<uint8_t> naming = file;
+  naming[use_slot] = static_cast<uint8_t>(potion & 0xFF);
+  naming[use_slot + 1] = static_cast<uint8_t>(potion >> 8);
+  ASSERT_EQ(ReadSavedGame(naming.data(), naming.size(), &why), SaveStatus::Ok) << why;
+  c = StartCursor(inv(ruler_));
+  ASSERT_TRUE(SeekItem(c, POTION));
+  EXPECT_EQ(inv(ruler_)->slot(USE_SLOT), c.current);
+  expect_no_stray_records();
 }
 
 // A damaged saved game is refused before anything changes: the
