@@ -501,11 +501,14 @@ uint32_t UseItemAtCursor(InventoryCursor& c) {
   Inventory* inv = c.inventory;
   if (!ItemsDomainScreenUp() && !ItemsFieldBattleRunning()) {
     // In an adventure the use goes to the member's combat action through
-    // the use slot; a character not in the scene uses nothing.
+    // the use slot; a character not in the scene uses nothing. Once handed
+    // over the use counts as done, also when the member takes no action
+    // from it (outside combat there is none to take).
     const int avatar = adventures().CharacterAvatar(inv->owner());
     if (avatar < 0) return ITEM_REFUSED;
     inv->set_slot(USE_SLOT, c.current);
-    return adventures().UseMemberQuickSlot(avatar, USE_SLOT) ? ITEM_DONE : ITEM_REFUSED;
+    adventures().UseMemberQuickSlot(avatar, USE_SLOT);
+    return ITEM_DONE;
   }
   const uint32_t status = SendItemMessage(inv, it->row, ITEM_USE);
   if (status != ITEM_DONE) return status;

@@ -12,6 +12,7 @@
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "items/item_service.h"
+#include "platform/display.h"
 #include "platform/log.h"
 #include "platform/safe_format.h"
 #include "platform/seams.h"
@@ -20,6 +21,7 @@
 #include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "platform/timers.h"
 #include "ui/menu.h"
 #include "ui/popups.h"
 #include "ui/text.h"
@@ -40,10 +42,11 @@ std::string kind_name(int kind) {
   return text_of(kind_row_text(TTypes[kind]));
 }
 
-// The relation of a toward b: at most 2 from now on.
+// The relation of a toward b: at most 2 from now on (the whole byte is
+// written, dropping what its high nibble held).
 void lower_to_two(int a, int b) {
   if ((RealmStatus[a][b] & 0x0F) <= 2) return;
-  const int value = (RealmStatus[a][b] & 0xF0) | 2;
+  const int value = 2;
   if (net_session().IsMultiPlayerGame())
     PublishMapField(MAP_STATUS, a, b, value, 1);
   else
@@ -179,10 +182,12 @@ intptr_t PaintQuestItemPanel(intptr_t, intptr_t) {
 
 intptr_t QuestItemPanelButton(intptr_t word, intptr_t) {
   const int item = static_cast<int>(word & 0xFFFF);
-  SetItemPressed(MENU_VICTORY, item, 1);
-  DrawMenus();
-  SetItemPressed(MENU_VICTORY, item, 0);
-  DrawMenus();
+  for (int pressed = 1; pressed >= 0; --pressed) {
+    SetItemPressed(MENU_VICTORY, item, pressed);
+    DrawMenus();
+    present_frame();
+    wait_ticks(4);
+  }
   CloseMenu(MENU_VICTORY);
   RefreshMenus();
   return 0;

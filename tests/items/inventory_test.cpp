@@ -589,10 +589,11 @@ namespace {
 struct MemberSlots : NullAdventures {
   std::vector<std::pair<int, int>> used;  // (avatar, slot)
   int avatar = -1;  // the owner's avatar in the scene
+  bool in_combat = true;
   int CharacterAvatar(int) override { return avatar; }
   bool UseMemberQuickSlot(int avatar_handle, int slot) override {
     used.push_back({avatar_handle, slot});
-    return true;
+    return in_combat;
   }
 };
 uint8_t g_user[173];
@@ -632,6 +633,13 @@ TEST_F(Items, UseFromTheScreenInAnAdventureGoesThroughTheUseSlot) {
   EXPECT_EQ(GetQuickSlot(a, USE_SLOT), IndexOf(a, 56));
   EXPECT_TRUE(g_sent.empty());
   EXPECT_EQ(List(a), (std::vector<std::pair<int, int>>{{56, 2}}));
+  // Outside combat the member takes no action from it: the use is still
+  // done, and nothing is spent.
+  combat.in_combat = false;
+  EXPECT_EQ(use(), ITEM_DONE);
+  EXPECT_EQ(combat.used.size(), 2u);
+  EXPECT_EQ(List(a), (std::vector<std::pair<int, int>>{{56, 2}}));
+  combat.used.pop_back();
   // On the realm map the potion's handler answers and a unit is spent.
   ItemsDomainScreenUp = [] { return 1; };
   EXPECT_EQ(use(), ITEM_DONE);

@@ -17,6 +17,8 @@
 #include "platform/services/actors.h"
 #include "platform/services/adventures.h"
 #include "platform/services/services.h"
+#include "platform/timers.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -40,14 +42,28 @@ TEST(PickUp, TheftLowersBothRelationsToTwoOnlyWhenTheRulesAllow) {
     SCOPED_TRACE(c.what);
     const int s = c.site < 0 ? 7 : c.site, h = c.home;
     const uint8_t keep_sh = RealmStatus[s][h], keep_hs = s < MATRIX_COLUMNS ? RealmStatus[h][s] : 0;
-    RealmStatus[s][h] = static_cast<uint8_t>(0x30 | c.before_sh);
-    if (s < MATRIX_COLUMNS) RealmStatus[h][s] = static_cast<uint8_t>(0x30 | c.before_hs);
+    // A hostile-act mark in the high bits: a lowered relation becomes the
+    // whole byte 2, one left alone keeps its mark.
+    RealmStatus[s][h] = static_cast<uint8_t>(0x80 | c.before_sh);
+    if (s < MATRIX_COLUMNS) RealmStatus[h][s] = static_cast<uint8_t>(0x80 | c.before_hs);
     MarkCastleTheft(c.site, c.home);
-    EXPECT_EQ(RealmStatus[s][h], 0x30 | c.after_sh);  // the marks stay
-    if (s < MATRIX_COLUMNS) EXPECT_EQ(RealmStatus[h][s], 0x30 | c.after_hs);
+    auto expected = [](int before, int after) { return before == after ? 0x80 | after : after; };
+    EXPECT_EQ(RealmStatus[s][h], expected(c.before_sh, c.after_sh));
+    if (s < MATRIX_COLUMNS) EXPECT_EQ(RealmStatus[h][s], expected(c.before_hs, c.after_hs));
     RealmStatus[s][h] = keep_sh;
     if (s < MATRIX_COLUMNS) RealmStatus[h][s] = keep_hs;
   }
+}
+
+// The quest panel's button shows itself pressed and released, each shown
+// on the screen for 4 ticks, before the panel closes.
+class QuestPanel : public testkit::TempInstall {};
+TEST_F(QuestPanel, TheButtonIsShownPressedAndReleasedForFourTicksEach) {
+  const int presents = hb().presents();
+  const uint32_t start = get_ticks();
+  QuestItemPanelButton(static_cast<intptr_t>(34) << 16 | 1, 0);
+  EXPECT_EQ(hb().presents() - presents, 2);
+  EXPECT_GE(get_ticks() - start, 8u);
 }
 
 TEST(PickUp, GuardedCastlesAreKnownByTheirWholeStem) {
