@@ -119,6 +119,7 @@ class AdventureFlow : public CharacterAdventures {
   void SetCombatMenuOn(int on) override;
   int IsCombatMenuOn() override;
   bool UseMemberQuickSlot(int avatar, int slot) override;
+  std::vector<int> PartyCandidates(bool from_home) override;
   // The items' pick-up: the realm of the site being played (-2 before any
   // launch) and the quest item taken (the scenario won, or the site chosen
   // at the launch out of play).

@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
@@ -393,7 +394,14 @@ intptr_t ScenarioRowClicked(intptr_t word, intptr_t) {
   } else if (id >= ROW_FIRST_MEMBER && id < ROW_FIRST_MEMBER + 8) {
     const ScenarioPartyMember& m = ScenarioParty[id - ROW_FIRST_MEMBER];
     const int character = character_of(m.row);
-    if (iMouseButton == 2 && character >= 1000 && character <= 2999) domain_services().ShowStatCard(character, 27);
+    if (iMouseButton == 2) {
+      if (character >= 1000 && character <= 2999) domain_services().ShowStatCard(character, 27);
+    } else if (m.handle >= 0) {
+      // The member's inventory, prepared for the next adventure: spells
+      // memorised with + and -, gifts to the other members.
+      items().SetInventoryPrepMode(1);
+      items().ShowInventory(m.handle);
+    }
   }
   RefreshMenus();
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "actors/avatars.h"
 #include "adventure/adventure_flow.h"
@@ -28,6 +29,7 @@
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
+#include "platform/services/items.h"
 #include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
@@ -242,6 +244,24 @@ void ListPartyCandidates() {
   s.candidateCount = n;
 }
 
+}  // namespace adventure
+
+// The inventory screen's gift goes to one of these: the list as the screen
+// built it, or anew from the home realm's regent.
+std::vector<int> AdventureFlow::PartyCandidates(bool from_home) {
+  adventure::SiteChoiceState& s = adventure::SiteChoice;
+  if (from_home || s.candidateCount <= 0) {
+    s.partyRegent = static_cast<int16_t>(adventure::home_regent());
+    adventure::ListPartyCandidates();
+  }
+  std::vector<int> rows;
+  for (int i = 0; i < s.candidateCount && i < adventure::CANDIDATE_ROWS; ++i)
+    if (s.candidates[i] >= 0) rows.push_back(s.candidates[i]);
+  return rows;
+}
+
+namespace adventure {
+
 void OpenAdventureSiteSelect() {
   SiteChoiceState& s = SiteChoice;
   CloseMenu(MENU_GAME_ICON);
@@ -375,10 +395,19 @@ intptr_t AdventureSiteRowClicked(intptr_t word, intptr_t) {
       const int character = regents[g].character_id;
       const int unit = regents[g].led_unit;
       const int card_realm = LiveUnit(unit) ? static_cast<int>(units[unit].Realm()) : RegentRealm(g);
-      // The statistics card of the candidate; the inventory screen is the
-      // items' and shows the same character.
-      if (character >= 1000 && character <= 2999 && iMouseButton != 0)
-        domain_services().ShowStatCard(character, card_realm);
+      // A left click opens the candidate's inventory prepared for the
+      // adventure (spells memorised with + and -, gifts to the other
+      // candidates), a right click the statistics card.
+      if (iMouseButton == 2) {
+        if (g >= 1 && g < REGENT_ROWS && character >= 1000 && character <= 2999)
+          domain_services().ShowStatCard(character, card_realm);
+      } else if (iMouseButton != 0 && character >= 1000 && character <= 2999) {
+        const int handle = adventures().LoadStats(character, -1);
+        if (handle >= 0) {
+          items().SetInventoryPrepMode(1);
+          items().ShowInventory(handle);
+        }
+      }
     }
   }
   RefreshMenus();

@@ -9,10 +9,12 @@
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
+#include "gamestate/admin.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "items/catalogue.h"
+#include "items/effects.h"
 #include "items/inventory.h"
 #include "items/item_service.h"
 #include "platform/display.h"
@@ -46,7 +48,13 @@ constexpr int PARTY_SLOTS = 4;
 int16_t g_give_row = 0;
 int16_t g_give_target = -1;
 int16_t g_give_source = -1;
-std::vector<int> g_recipients;
+int g_give_slot = -1;  // the quick slot that readied the given item, -1 none
+// A recipient of a give: the character's handle and the name shown.
+struct Recipient {
+  int character;
+  std::string name;
+};
+std::vector<Recipient> g_recipients;
 std::string g_description;
 
 HighlightList& highlights() {
@@ -93,17 +101,47 @@ std::string character_name() {
   return TTypes && kind >= 0 && kind < TTYPE_ROWS ? text_of(kind_row_text(TTypes[kind])) : "";
 }
 
-// The recipients of a give: the party's present members (their
-// characters); the candidates of an adventure's party on the realm map
-// come from the adventures, which offer none yet.
+// The name of a recipient: its regent's, else the character's own.
+std::string recipient_name(int character) {
+  const CharacterAccess& a = GetCharacterAccess();
+  const int regent = a.table_index ? a.table_index(character) : -1;
+  if (regent >= 0) return RegentName(regent);
+  const uint8_t* r = a.record ? a.record(character) : nullptr;
+  return r ? std::string(reinterpret_cast<const char*>(r + 114), strnlen(reinterpret_cast<const char*>(r + 114), 32)) : "";
+}
+
+// The recipients of a give: on the realm map and in preparation mode the
+// candidates of an adventure's party (outside preparation mode listed anew
+// from the home realm's regent), in an adventure the party's present
+// members.
 void list_recipients() {
   g_recipients.clear();
-  if (map_up() || InventoryPrepMode) return;
+  if (map_up() || InventoryPrepMode) {
+    const CharacterAccess& a = GetCharacterAccess();
+    for (int regent : adventures().PartyCandidates(!InventoryPrepMode)) {
+      const int character = a.table_handle ? a.table_handle(regent) : -1;
+      if (character >= 0) g_recipients.push_back({character, RegentName(regent)});
+    }
+    return;
+  }
   for (int slot = 0; slot < PARTY_SLOTS; ++slot) {
     const int avatar = adventures().PartyMemberHandle(slot);
     const int character = avatar >= 0 ? actors().AvatarCharacter(avatar) : -1;
-    if (character >= 0) g_recipients.push_back(character);
+    if (character >= 0) g_recipients.push_back({character, recipient_name(character)});
   }
+}
+
+// A given item back with its giver is readied again in the quick slot it
+// left (its handler asked as when it was first readied there).
+void ready_again(int character) {
+  const int slot = g_give_slot;
+  g_give_slot = -1;
+  Inventory* inv = CharacterInventoryOf(character);
+  if (slot < 0 || !inv || character != g_give_source) return;
+  InventoryCursor c = StartCursor(inv);
+  if (!SeekItem(c, g_give_row) || FindQuickSlotOfIndex(inv, c.current) >= 0 || GetQuickSlot(inv, slot) >= 0) return;
+  const uint32_t status = SendItemMessage(inv, g_give_row, ITEM_EQUIP);
+  if (status != ITEM_REFUSED && status != ITEM_SHOWN && status != 0xfc00) inv->set_slot(slot, c.current);
 }
 
 // An icon picture of a row ("UI\INVNICON\<stem>_A.PCX" or "_B"), the blank
@@ -143,8 +181,7 @@ void paint_rows() {
     if (InventoryGiveMode) {
       const int n = InventoryPanel.giveTopRow + k;
       if (n >= static_cast<int>(g_recipients.size())) break;
-      const uint8_t* r = GetCharacterAccess().record ? GetCharacterAccess().record(g_recipients[static_cast<size_t>(n)]) : nullptr;
-      const std::string name = r ? std::string(reinterpret_cast<const char*>(r + 114), strnlen(reinterpret_cast<const char*>(r + 114), 32)) : "";
+      const std::string& name = g_recipients[static_cast<size_t>(n)].name;
       PrintText(x + 4, y + 4, name.c_str(), n == InventoryPanel.giveSelection ? BRIGHT : PLAIN);
       continue;
     }
@@ -161,8 +198,7 @@ void paint_rows() {
                     s ? s->spellLevel : 0);
       label = b;
     } else {
-      std::string body = ((it->marks & ITEM_EQUIPPED) ? "* " : "") + kind_name(it->row);
-      label = fitted(body, w - 4);
+      label = fitted(InventoryRowName(n), w - 4);
     }
     PrintText(x + 4, y + h / 2 - font_height() / 2 + 2, label.c_str(), colour);
     if (InventoryPanel.tab != ITEM_REALM_SPELL && InventoryPanel.tab != ITEM_POWER) {
@@ -338,6 +374,19 @@ int InventoryListRecord(int n) {
 
 int InventoryRecipientCount() { return static_cast<int>(g_recipients.size()); }
 
+std::string InventoryRecipientName(int n) {
+  return n >= 0 && n < InventoryRecipientCount() ? g_recipients[static_cast<size_t>(n)].name : "";
+}
+
+std::string InventoryRowName(int n) {
+  const ItemInstance* it = shown_inventory() ? record_of(n) : nullptr;
+  if (!it) return "";
+  std::string body = ((it->marks & ITEM_EQUIPPED) ? "* " : "") + kind_name(it->row);
+  // A charged item (a wand) names the charges it has left.
+  if (const int left = ChargesLeft(it->row); left > 0) body += " (" + std::to_string(left) + ")";
+  return body;
+}
+
 const char* InventoryDescriptionText() {
   g_description.clear();
   if (InventoryGiveMode) {
@@ -369,6 +418,7 @@ void give_back_in_transit() {
   {
     HandleLock lock(g_give_source);
     if (Inventory* back = CharacterInventoryOf(g_give_source)) GiveItem(back, g_give_row);
+    ready_again(g_give_source);
   }
   InventoryPanel.selectedRow = -1;
   InventoryGiveMode = 0;
@@ -569,6 +619,7 @@ intptr_t InventoryGiveButton(intptr_t word, intptr_t) {
   g_give_row = it->row;
   g_give_source = InventoryPanel.character;
   g_give_target = -1;
+  g_give_slot = FindQuickSlotOfIndex(inv, c.current);
   RemoveOneItem(c, 1);
   InventoryGiveMode = 1;
   InventoryPanel.giveTopRow = 0;
@@ -650,19 +701,22 @@ void CloseInventoryScreen() {
 intptr_t CloseInventory(intptr_t, intptr_t) {
   if (InventoryGiveMode) {
     if (g_give_target < 0 && InventoryPanel.giveSelection >= 0 && InventoryPanel.giveSelection < InventoryRecipientCount())
-      g_give_target = static_cast<int16_t>(g_recipients[static_cast<size_t>(InventoryPanel.giveSelection)]);
+      g_give_target = static_cast<int16_t>(g_recipients[static_cast<size_t>(InventoryPanel.giveSelection)].character);
     if (g_give_target < 0) g_give_target = g_give_source;
     uint8_t result = 0;
     {
       HandleLock lock(g_give_target);
       Inventory* to = CharacterInventoryOf(g_give_target);
       result = to ? GiveItem(to, g_give_row) : 0;
+      if (result & ADD_TAKEN) ready_again(g_give_target);
     }
     if (!(result & ADD_TAKEN)) {
       ShowDescriptionPopup(kind_name(g_give_row).c_str(), text_of(1591).c_str());
       HandleLock lock(g_give_source);
       if (Inventory* back = CharacterInventoryOf(g_give_source)) GiveItem(back, g_give_row);
+      ready_again(g_give_source);
     }
+    g_give_slot = -1;
     InventoryPanel.selectedRow = -1;
     InventoryGiveMode = 0;
     g_give_target = -1;

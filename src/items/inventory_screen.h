@@ -4,6 +4,7 @@
 // forgotten with + and -) and a give mode (an item on its way to another
 // character).
 #pragma once
+#include <string>
 #include <cstdint>
 
 constexpr int MENU_INVENTORY = 15;
@@ -50,5 +51,11 @@ int InventoryListCount();
 int InventoryListRecord(int n);
 // The text the description box shows (empty for none).
 const char* InventoryDescriptionText();
-// The recipients of give mode (character handles), as listed.
+// The name column of list index n outside the spells of preparation mode:
+// "* " for a worn item, the item's name, " (n)" with the charges left of a
+// charged item (empty when there is no such record).
+std::string InventoryRowName(int n);
+// The recipients of give mode (character handles), as listed, and the name
+// shown for recipient n (empty past the list).
 int InventoryRecipientCount();
+std::string InventoryRecipientName(int n);

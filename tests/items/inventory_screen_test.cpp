@@ -13,17 +13,56 @@
 #include "items/inventory_screen.h"
 #include "items/item_service.h"
 #include "platform/input.h"
+#include "gamestate/admin.h"
+#include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
+#include "platform/filecache.h"
+#include "platform/paths.h"
+#include "platform/strtable.h"
+#include "testkit/testkit.h"
 #include "ui/menu.h"
 
 namespace {
 
 constexpr int OWNER = 0x7F07;
+constexpr int FRIEND = 0x7F09;  // the character of regents[] row 9
 uint8_t g_record[173];
+uint8_t g_friend[173];
 bool g_owner_gone = false;
-uint8_t* record_of(int handle) { return handle == OWNER && !g_owner_gone ? g_record : nullptr; }
+uint8_t* record_of(int handle) {
+  if (handle == FRIEND) return g_friend;
+  return handle == OWNER && !g_owner_gone ? g_record : nullptr;
+}
+int table_handle(int row) { return row == 9 ? FRIEND : row == 7 ? OWNER : -1; }
+int table_index(int handle) { return handle == FRIEND ? 9 : handle == OWNER ? 7 : -1; }
+
+// The demo installation's string table read while a test runs (the names
+// ask it for texts).
+struct DemoStrings {
+  DemoStrings() {
+    dv::set_install_dir(testkit::demo_dir());
+    CloseCachedFiles();
+    dv::reset_string_table();
+  }
+  ~DemoStrings() {
+    CloseCachedFiles();
+    dv::reset_string_table();
+    dv::set_install_dir("");
+  }
+};
+
+// The candidates of an adventure's party: regents[] rows 7 (the owner), 9
+// and 12 (no character in the table).
+class Candidates : public NullAdventures {
+ public:
+  std::vector<bool> asked;  // from_home of each call
+  std::vector<int> PartyCandidates(bool from_home) override {
+    asked.push_back(from_home);
+    return {7, 9, 12};
+  }
+};
 
 std::vector<std::string> g_help;
 class HelpRecorder : public NullFrontEnd {
@@ -51,7 +90,12 @@ class InventoryScreen : public ::testing::Test {
     g_record[101] = 255;
     CharacterAccess a;
     a.record = record_of;
+    a.table_handle = table_handle;
+    a.table_index = table_index;
     SetCharacterAccess(a);
+    set_adventures(&candidates_);
+    std::memset(g_friend, 0, sizeof g_friend);
+    InitInventory(CharacterInventoryOf(FRIEND), FRIEND, 1009);
     set_front_end(&help_);
     set_domain_screen(&map_);
     ItemsFieldBattleRunning = FieldBattle;
@@ -77,6 +121,7 @@ class InventoryScreen : public ::testing::Test {
   Inventory* inv_ = nullptr;
   HelpRecorder help_;
   MapScreen map_;
+  Candidates candidates_;
 };
 
 TEST_F(InventoryScreen, ScrollingStopsWhenTheLastSixRowsShow) {
@@ -144,6 +189,73 @@ TEST_F(InventoryScreen, AGiveWithNobodyChosenGoesBackToTheOwner) {
   c = StartCursor(inv_);
   ASSERT_TRUE(SeekItem(c, 64));
   EXPECT_EQ(ItemInstanceOf(c.current)->count, 2);
+}
+
+// The last unit of a readied potion leaves with the give and comes back
+// readied in its slot when the give ends without a recipient.
+TEST_F(InventoryScreen, AGiveWithoutARecipientKeepsTheQuickSlot) {
+  AddItem(inv_, 64, 1, 0);
+  open();
+  SelectInventoryRow(0, 0);
+  AssignQuickSlot(0, 3);
+  ASSERT_GE(GetQuickSlot(inv_, 3), 0);
+  InventoryGiveButton(0, 0);
+  ASSERT_EQ(InventoryGiveMode, 1);
+  EXPECT_EQ(inv_->head(), -1);  // the unit is in transit
+  CloseInventory(0, 0);
+  InventoryCursor c = StartCursor(inv_);
+  ASSERT_TRUE(SeekItem(c, 64));
+  EXPECT_EQ(GetQuickSlot(inv_, 3), c.current);
+}
+
+// On the realm map a gift goes to the candidates of an adventure's party,
+// listed anew from the home realm's regent (in preparation mode as the
+// choosing screen listed them); a candidate without a character in the
+// table is not offered.
+TEST_F(InventoryScreen, OnTheRealmMapTheCandidatesReceiveTheGift) {
+  DemoStrings strings;
+  g_map_up = true;
+  AddItem(inv_, 64, 2, 0);
+  open();
+  SelectInventoryRow(0, 0);
+  InventoryGiveButton(0, 0);
+  ASSERT_EQ(InventoryGiveMode, 1);
+  ASSERT_EQ(InventoryRecipientCount(), 2);
+  EXPECT_EQ(InventoryRecipientName(0), RegentName(7));
+  EXPECT_EQ(InventoryRecipientName(1), RegentName(9));
+  EXPECT_EQ(candidates_.asked, (std::vector<bool>{true}));
+  EXPECT_EQ(InventoryDescriptionText(), std::string("Select character to receive item."));
+  SelectInventoryRow(0, 1);
+  CloseInventory(0, 0);
+  EXPECT_EQ(InventoryGiveMode, 0);
+  InventoryCursor c = StartCursor(CharacterInventoryOf(FRIEND));
+  ASSERT_TRUE(SeekItem(c, 64));
+  EXPECT_EQ(ItemInstanceOf(c.current)->count, 1);
+  c = StartCursor(inv_);
+  ASSERT_TRUE(SeekItem(c, 64));
+  EXPECT_EQ(ItemInstanceOf(c.current)->count, 1);
+  // In preparation mode the list stands as the choosing screen built it.
+  InventoryPrepMode = 1;
+  SelectInventoryRow(0, 0);
+  InventoryGiveButton(0, 0);
+  EXPECT_EQ(InventoryRecipientCount(), 2);
+  EXPECT_EQ(candidates_.asked, (std::vector<bool>{true, false}));
+  CloseInventory(0, 0);
+}
+
+// A wand names the charges it has left after its name.
+TEST_F(InventoryScreen, AWandNamesItsChargesLeft) {
+  DemoStrings strings;
+  AddItem(inv_, 91, 1, 0);  // a wand of darts with three charges
+  AddItem(inv_, 64, 1, 0);  // a potion has none
+  open();
+  SelectInventoryTab(0, ITEM_MAGIC);
+  ASSERT_EQ(ItemInstanceOf(InventoryListRecord(0))->row, 91);
+  // (Without the thing kinds the name itself is empty here.)
+  const std::string wand = InventoryRowName(0);
+  ASSERT_GE(wand.size(), 4u);
+  EXPECT_EQ(wand.substr(wand.size() - 4), " (3)");
+  EXPECT_EQ(InventoryRowName(1).find('('), std::string::npos) << InventoryRowName(1);
 }
 
 // The screen closed under a give by something that is not Done or Esc: the

@@ -4,6 +4,7 @@
 // tell the player so and the party stays on the realm map.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/dice.h"
 
@@ -184,8 +185,12 @@ class AdventureService {
   // The inventory screen uses an item of an adventure party member (the use
   // slot 6, or a quick slot 0..5) through the combat mode, which may ask for
   // a target first; false when the avatar is no member shown in the combat
-  // mode (the caller then uses the item itself).
+  // mode (outside combat the member takes no action from it).
   virtual bool UseMemberQuickSlot(int avatar, int slot) { return false; }
+  // The candidates of an adventure's party as the adventure-site choice
+  // lists them (regents[] rows, at most 30); from_home builds the list
+  // anew from the home realm's regent first. Without adventures: none.
+  virtual std::vector<int> PartyCandidates(bool from_home) { return {}; }
 };
 
 class NullAdventures : public AdventureService {
