@@ -27,6 +27,7 @@
 #include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/net_session.h"
+#include "platform/services/realm.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "ui/menu.h"
@@ -101,8 +102,7 @@ void paint_report(intptr_t word, bool victory) {
   int x = 0, y = 0;
   if (GetItemPos(menu, 0, &x, &y) != 0) return;
   SetFont(4);
-  // A defeat that cost the realm its regent has the realm's defeat title.
-  const int title = victory ? 307 : fRegentLost ? 308 : 2286;
+  const int title = victory ? 307 : 308;
   PrintText(x + 60, y + 20, text_or(title, victory ? "Victory" : "Defeat"), COLOUR_TITLE);
   SetFont(3);
   PrintTextArgs(x + 27, y + 100, COLOUR_LINE, text_or(2278, "The adventure ends in %s."),
@@ -153,8 +153,18 @@ void close_report(intptr_t word, bool victory) {
   ReturnPartyUnits();
   ForEachPartyMember(RestoreHitPointsPredicate);
   EndScene();
+  // In a network game the adventure was the player's action, asked of the
+  // others as a realm request: the action ends, and the adventure taken
+  // from the action menu is recorded as the home regent's.
   NetSession& n = net_session();
-  if (n.IsMultiPlayerGame() && n.OwnRequestPending()) n.ClearRequest();
+  if (n.IsMultiPlayerGame() && n.OwnRequestPending()) {
+    realm_actions().AdvanceActionTurn();
+    if (ActingCharacterState == 1) {
+      ActingCharacterState = 2;
+      ActingRegent = ValidRealm(HomeRealm) ? static_cast<int32_t>(realm[HomeRealm].regent()) : 0;
+    }
+    n.ClearRequest();
+  }
 }
 
 // Regard of realm r for realm c, changed and kept within 0..150; published
@@ -181,8 +191,8 @@ void ApplySiteKeyRewards(int site_key, int party_realm) {
   const int c = party_realm;
   if (site_key == 12) {
     for (int r : {30, 4}) {
-      const bool allied = RelationLevel(r, c) >= 5 && RelationLevel(c, r) >= 5;
-      if (!allied) change_regard(r, c, -35);
+      // Not allied: below 5 in both directions.
+      if (RelationLevel(r, c) < 5 && RelationLevel(c, r) < 5) change_regard(r, c, -35);
     }
     return;
   }

@@ -38,6 +38,7 @@ class RealmAI : public NullRealm {
     return true;
   }
   void ForceEndActionTurn() override { ::ForceEndActionTurn(); }
+  void AdvanceActionTurn() override { ::AdvanceActionTurn(); }
   // Other players' actions and offers against the home realm, and the
   // computer realms' regency.
   void PushOthersAction(int sender, int kind, int v1, int v2, int v3) override {

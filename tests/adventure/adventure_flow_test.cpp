@@ -33,6 +33,9 @@
 #include "platform/resfile.h"
 #include "platform/strtable.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/items.h"
+#include "platform/services/net_session.h"
+#include "platform/services/realm.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
@@ -221,6 +224,117 @@ TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRef
   set_adventures(nullptr);
   iMouseButton = 0;
   CloseMenu(adventure::MENU_SITE_CHOICE);
+}
+
+// What the choosing screens open: the inventory screen, prepared for the
+// adventure, and the statistics card.
+struct OpenedInventories : NullItems {
+  std::vector<int> shown;
+  int prep = 0;
+  void ShowInventory(int character) override { shown.push_back(character * 10 + prep); }
+  void SetInventoryPrepMode(int on) override { prep = on; }
+};
+struct Cards : DomainServices {
+  std::vector<int> cards;
+  void ShowStatCard(int character, int) override { cards.push_back(character); }
+};
+
+TEST_F(AdventureFlowTest, ACandidateOpensItsPreparedInventoryOnALeftClickItsCardOnARight) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s < 2 ? 1 : 0;
+  struct Loader : FakeCharacters {
+    int LoadStats(int32_t id, int) override { return add(id % 100, 5, 0, 0); }
+  } loader;
+  set_adventures(&loader);
+  OpenedInventories items;
+  set_items(&items);
+  Cards cards;
+  set_domain_services(&cards);
+  adventure::OpenAdventureSiteSelect();
+  ASSERT_GE(SiteChoice.candidateCount, 1);
+  const int id = regents[SiteChoice.candidates[0]].character_id;
+  iMouseButton = 1;
+  adventure::AdventureSiteRowClicked((58 << 16) | 509, 0);
+  EXPECT_EQ(items.shown, std::vector<int>{(id % 100) * 10 + 1});
+  EXPECT_TRUE(cards.cards.empty());
+  iMouseButton = 2;
+  adventure::AdventureSiteRowClicked((58 << 16) | 509, 0);
+  EXPECT_EQ(cards.cards, std::vector<int>{id});
+  EXPECT_EQ(items.shown.size(), 1u);
+  iMouseButton = 0;
+  CloseMenu(adventure::MENU_SITE_CHOICE);
+  set_domain_services(nullptr);
+  set_items(nullptr);
+  set_adventures(nullptr);
+}
+
+TEST_F(AdventureFlowTest, AScenarioMemberOpensItsPreparedInventoryOnALeftClickItsCardOnARight) {
+  OpenedInventories items;
+  set_items(&items);
+  Cards cards;
+  set_domain_services(&cards);
+  adventure::ScenarioParty[2].row = 10;
+  adventure::ScenarioParty[2].handle = 77;
+  iMouseButton = 1;
+  adventure::ScenarioRowClicked((45 << 16) | 511, 0);
+  EXPECT_EQ(items.shown, std::vector<int>{771});
+  EXPECT_TRUE(cards.cards.empty());
+  iMouseButton = 2;
+  adventure::ScenarioRowClicked((45 << 16) | 511, 0);
+  EXPECT_EQ(cards.cards, std::vector<int>{static_cast<int>(regents[10].character_id)});
+  EXPECT_EQ(items.shown.size(), 1u);
+  iMouseButton = 0;
+  adventure::ScenarioParty[2] = {};
+  set_domain_services(nullptr);
+  set_items(nullptr);
+}
+
+// Closing the report of an adventure taken as the player's action in a
+// network game ends that action: the action turn moves on, the adventure
+// action is recorded as the home regent's, and the request is cleared.
+TEST_F(AdventureFlowTest, InANetworkGameClosingTheReportEndsThePlayersAction) {
+  home();
+  struct Net : NullNetSession {
+    bool IsMultiPlayerGame() override { return true; }
+    bool OwnRequestPending() override { return pending; }
+    void ClearRequest() override {
+      ++cleared;
+      pending = false;
+    }
+    void SendAdventureEnd() override { ++ends; }
+    bool pending = true;
+    int cleared = 0, ends = 0;
+  } net;
+  struct Actions : NullRealm {
+    int advanced = 0;
+    void AdvanceActionTurn() override { ++advanced; }
+  } actions;
+  set_net_session(&net);
+  set_realm_actions(&actions);
+  set_adventures(&chars);
+  chars.add(1, 10, 0, 0);
+  member(0, 1);
+  ActingCharacterState = 1;
+  ActingRegent = 0;
+  adventure::EndAdventure(0);
+  EXPECT_EQ(net.ends, 1);
+  ASSERT_TRUE(IsMenuOpen(adventure::MENU_DEFEAT));  // no quest item: a defeat
+  adventure::CloseDefeatReport((static_cast<intptr_t>(adventure::MENU_DEFEAT) << 16) | 1, 0);
+  EXPECT_EQ(actions.advanced, 1);
+  EXPECT_EQ(ActingCharacterState, 2);
+  EXPECT_EQ(ActingRegent, static_cast<int32_t>(realm[HomeRealm].regent()));
+  EXPECT_EQ(net.cleared, 1);
+  // Without a pending request of this player nothing of it happens.
+  ActingCharacterState = 1;
+  adventure::EndAdventure(0);
+  EXPECT_EQ(net.ends, 1);
+  adventure::CloseDefeatReport((static_cast<intptr_t>(adventure::MENU_DEFEAT) << 16) | 1, 0);
+  EXPECT_EQ(actions.advanced, 1);
+  EXPECT_EQ(ActingCharacterState, 1);
+  ActingCharacterState = 0;
+  set_realm_actions(nullptr);
+  set_net_session(nullptr);
+  set_adventures(nullptr);
 }
 
 TEST_F(AdventureFlowTest, WithoutOfferedSitesTheStartButtonIsGreyAndStartMovesNobody) {
@@ -435,7 +549,8 @@ TEST_F(AdventureFlowTest, SiteKeysChangeRegardWithinZeroTo150) {
       {5, 20, 10, 25, 1, 1},     // +15
       {12, 4, 30, 0, 1, 1},      // -35, held at 0
       {12, 30, 80, 80, 5, 5},    // allied both ways: no loss
-      {12, 30, 80, 45, 5, 1},    // allied one way only: the loss stands
+      {12, 30, 80, 80, 5, 1},    // allied one way: no loss (not allied is below 5 both ways)
+      {12, 30, 80, 45, 4, 4},    // below 5 both ways: the loss
       {56, 15, 20, 30, 1, 1},    // the demo's key 56: +10
       {99, 20, 10, 10, 1, 1},    // no reward for another key
   };

@@ -32,6 +32,10 @@ class RealmService {
   virtual bool OpenActionMenu(int code) = 0;
   // A timed action turn ran out: the home realm's action turn ends.
   virtual void ForceEndActionTurn() = 0;
+  // The player's action is over (an adventure taken as the action ended):
+  // a further action when an allowance remains, else the next action turn.
+  // Without realm actions nothing.
+  virtual void AdvanceActionTurn() {}
   // Puts the computer realms' records of a new game in place.
   virtual void NewGameRecords() {}
   // A computer realm spends regency (in opposition to an action, in a
