@@ -668,12 +668,16 @@ void DispatchRealmRequest() {
     n.OpenRequestPanel();
     return;
   }
+  // An inventory change is applied once: the kind is cleared, so that the
+  // next frame's pass does not apply it again.
   if (kind == 0x1000) {
     items().ApplyRemoteAddItem(n.GetRequestValue(1), n.GetRequestValue(2), n.GetRequestValue(3));
+    n.ClearRequestKind();
     return;
   }
   if (kind == 0x1001) {
     items().ApplyRemoteRemoveItem(n.GetRequestValue(1), n.GetRequestValue(2));
+    n.ClearRequestKind();
     return;
   }
   if (n.GetRequestValue(4) != 0) {

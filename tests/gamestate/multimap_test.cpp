@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gs_fixture.h"
+#include "platform/services/items.h"
 #include "host/host.h"
 #include "platform/timers.h"
 #include "gamestate/events.h"
@@ -360,6 +361,24 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
   RecordingNet::request_values[4] = 0;
   DispatchRealmRequest();
   EXPECT_EQ(RecordingNet::request_kind, 5);
+  // An inventory change from another machine is applied once, however
+  // many frames pass before the next request.
+  static struct : NullItems {
+    std::vector<std::vector<int>> applied;
+    void ApplyRemoteAddItem(int a, int b, int c) override { applied.push_back({0x1000, a, b, c}); }
+    void ApplyRemoteRemoveItem(int a, int b) override { applied.push_back({0x1001, a, b}); }
+  } items;
+  set_items(&items);
+  for (const int kind : {0x1000, 0x1001}) {
+    RecordingNet::request_kind = kind;
+    RecordingNet::request_values[1] = 12;
+    RecordingNet::request_values[2] = 64;
+    RecordingNet::request_values[3] = kind == 0x1000 ? 1 : 0;
+    RecordingNet::request_values[4] = 1;
+    for (int frame = 0; frame < 3; ++frame) DispatchRealmRequest();
+  }
+  EXPECT_EQ(items.applied, (std::vector<std::vector<int>>{{0x1000, 12, 64, 1}, {0x1001, 12, 64}}));
+  set_items(nullptr);
 }
 
 TEST_F(GameState, OppositionRequestsGoToTheDefendingPlayer) {
