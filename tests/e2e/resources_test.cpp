@@ -131,6 +131,23 @@ TEST_F(DemoStart, TheHealingPrayersAreNamedByWhatTheyHeal) {
   EXPECT_EQ(name(prayers[2]), "Cure critical wounds") << "row " << prayers[2];
 }
 
+// Every artifact reads as an item of its own (the crowns among them), and
+// the potion of fellowship, which does nothing on the realm map, says where
+// it works.
+TEST_F(DemoStart, ArtifactsHaveNamesOfTheirOwnAndThePotionSaysWhereItWorks) {
+  std::vector<std::string> names;
+  for (int row = 104; row <= 128; ++row) {
+    const char* s = GetString(7000 + ItemDisplayKind(row));
+    ASSERT_NE(s, nullptr) << "row " << row;
+    EXPECT_EQ(std::count(names.begin(), names.end(), s), 0) << "row " << row << ": " << s;
+    names.push_back(s);
+  }
+  const char* potion = GetString(ItemCatalogue[66].descriptionText);
+  ASSERT_NE(potion, nullptr);
+  EXPECT_NE(std::string(potion).find("adventure"), std::string::npos) << potion;
+  EXPECT_NE(std::string(potion).find("realm map"), std::string::npos) << potion;
+}
+
 // Material nobody here wrote reads what dvres extracts.
 TEST(Dvres, ExtractedDemoEntriesAreWhatTheySay) {
   std::string dir = testkit::demo_dir() + "/RESFILES/";

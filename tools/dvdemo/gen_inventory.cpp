@@ -190,6 +190,23 @@ std::string item_name(int row) {
         "Unused"};
     return kRealmSpells[n];
   }
+  // The artifacts each have their own name, after their legends.
+  static const struct {
+    int row;
+    const char* name;
+  } kArtifacts[] = {
+      {104, "Ring of the strength of ten"}, {105, "Ring of turned blades"},     {106, "Staff of the waking earth"},
+      {107, "Amulet against curses"},       {108, "Banner of the old armies"},  {109, "Tools of the great smith"},
+      {110, "Horn of gathering"},           {111, "Chalice of the founders"},   {112, "Crown of the dwarven halls"},
+      {113, "Crown of the first kings"},    {114, "Crown of the elven court"},  {115, "Coffer of the just"},
+      {116, "Hammer of the mountain king"}, {117, "Ring of the sea-lords"},     {118, "Robes of the archmage"},
+      {119, "Regalia of the emperors"},     {120, "Relic of the sun-temple"},   {121, "Relic of the moon-temple"},
+      {122, "Sword of the just cause"},     {123, "Sceptre of judgement"},      {124, "Staff of the river spirits"},
+      {125, "Tome of the first laws"},      {126, "Book of the old magic"},     {127, "Torc of courage"},
+      {128, "Relic of the first war"},
+  };
+  for (const auto& a : kArtifacts)
+    if (a.row == row) return a.name;
   const char* family = ItemCatalogue[row].handlerName;
   for (const Family& f : kNames) {
     if (std::string(f.family) != family) continue;
