@@ -348,15 +348,21 @@ bool InitPost2() {
     return mp.IsMultiPlayerGame();
   }
   if (mode == 2) {
-    mp.StartSync(5);
-    mp.CheckSync(5, true, false);
     bool ok = mp.IsMultiPlayerGame();
     if (ok && mp.IsMaster()) {
+      // A joiner that cannot have the file has been told to leave; the
+      // game goes on with the others.
       const std::string copy = dv::game_path(NETWORK_GAME_COPY);
       ok = !copy.empty();
-      for (int s = 0; s < MAX_SLOTS && ok; ++s)
-        if (mp.Transport().Slot(s).id != NO_PLAYER_ID) ok = mp.SendFileToSlot(copy, s) != 0;
+      if (ok) mp.SendFile(copy);
+      ok = ok && mp.IsMultiPlayerGame();
     } else if (ok) {
+      // Released by the master's GO just before its turn for the file.
+      mp.StartSync(5);
+      mp.CheckSync(5, true, false);
+      ok = mp.IsMultiPlayerGame();
+    }
+    if (ok && !mp.IsMaster()) {
       LogLineF("Start Receive File (lMasterId = %d)", static_cast<int>(mp.MasterId()));
       sound().play(8200, 0, -3);
       ok = mp.ReceiveFile(mp.MasterId(), NETWORK_GAME_COPY) != 0;

@@ -165,6 +165,11 @@ class MultiPlayer : public GenericMultiPlayer {
   int32_t CheckSync(int n, bool wait, bool panel);
   int32_t GetSyncFlag(int n, int slot) const;
   void ClearSyncRow(int n);
+  // The master sends the file (its saved game) to every joiner in slot
+  // order, each released from sync point 5 by a GO of its own just before
+  // its transfer; a joiner that cannot have it is told to leave and the
+  // others go on. 1 when every joiner has it.
+  int32_t SendFile(const std::string& path);
   void StartRandSeed();
   void NextRandSeed(const char* source, int line);
   bool SeedsReceived() const { return seeds_received_; }

@@ -97,13 +97,9 @@ bool TransferNetworkModule::WaitFor(uint8_t type, uint32_t ms, Entry* out) {
         if (match) return true;
         continue;
       }
-      if (h.type == kSyncType && SlotOf(it->from) >= 0) {
-        RecordSync(it->data);
-        if (wants) SendAck(it->from, h.number);
-        it = inbox_.erase(it);
-        continue;
-      }
-      // Everything else waits for the session, as in an ACK wait.
+      // Everything else waits for the session, as in an ACK wait; also a
+      // sync point's report (a joiner served earlier that loaded the game
+      // meanwhile): the session takes it once, however often it came.
       if (!it->acked) {
         if (kept >= 64 || is_transfer_type(h.type)) {
           it = inbox_.erase(it);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "net/saved_game_diff.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -19,11 +20,13 @@ struct Machine {
   std::string args;   // --net ... --realm ...
   bool proxied = false;
   std::string kill_after;  // a line of its output after which it is killed
+  bool save = false;       // writes its last game (Outcome::saved)
 };
 
 struct Outcome {
   std::vector<std::string> out, trace;
   std::vector<int> status;
+  std::vector<std::vector<uint8_t>> saved;
 };
 
 std::vector<std::string> lines_of(const std::string& text, const std::string& prefix = "") {
@@ -64,7 +67,8 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
     const std::string n = std::to_string(k);
     const uint16_t p = machines[k].proxied ? proxy : port;
     cmd += "{ DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t" + n + " timeout 150 " + testkit::bin("dvplay") + " m" + n +
-           " " + machines[k].args + " --port " + std::to_string(p) + " --turns " + std::to_string(turns) + " > o" + n +
+           " " + machines[k].args + " --port " + std::to_string(p) + " --turns " + std::to_string(turns) +
+           (machines[k].save ? " --save " + dir + "/g" + n : "") + " > o" + n +
            " 2>&1; echo $? > s" + n + "; } & echo $! > p" + n + "; ";
     if (!machines[k].kill_after.empty())
       cmd += "{ for i in $(seq 1 600); do grep -q '^" + machines[k].kill_after + "' o" + n +
@@ -81,6 +85,7 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
     o.trace.push_back(testkit::read_text(dir + "/t" + n));
     const std::string s = testkit::read_text(dir + "/s" + n);
     o.status.push_back(s.empty() ? -1 : std::atoi(s.c_str()));
+    o.saved.push_back(machines[k].save ? testkit::read_file(dir + "/g" + n) : std::vector<uint8_t>{});
   }
   if (!std::getenv("DV_KEEP_HARNESS")) testkit::run("rm -rf " + dir);
   return o;
@@ -167,14 +172,18 @@ TEST(NetHarness, AKilledJoinerLeavesTheOthersToFinishAndAKilledHostLeavesTheJoin
 }
 
 // The host starts the game from a saved game of turn 1 (written by a game
-// of one turn): the joiner receives and loads it, both claim their realms
-// in it and play on from its turn, agreeing at every meeting.
+// of one turn): three joiners receive it one after the other and load it,
+// all claim their realms in it and play on from its turn, agreeing at
+// every meeting.
 TEST(NetHarness, AGameFromTheHostsSavedGameGoesOnFromItsTurnOnEveryMachine) {
   const std::string save = "m0/SaveGame/LATER.SAV";
   const std::string setup = testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made";
-  const std::vector<Machine> m = {{"--net host --players 2 --realm 11 --load " + save}, {"--net join --realm 5"}};
+  const std::vector<Machine> m = {{"--net host --players 4 --realm 11 --load " + save},
+                                  {"--net join --realm 5"},
+                                  {"--net join --realm 3"},
+                                  {"--net join --realm 9"}};
   const Outcome o = play("load", static_cast<uint16_t>(base_port() + 3), m, 2, "", setup);
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(o.status[k], 0) << o.out[k];
     EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
     EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
@@ -246,4 +255,47 @@ TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
     return;
   }
   FAIL() << "the joiner did not wait at the meeting while the host was stopped\n" << measured << trace << out;
+}
+
+// The last games of a host and a joiner, saved on each machine, are the
+// same game field by field, but for what each machine keeps for itself
+// (README, "What each machine keeps for itself"): whose machine it is, the
+// view filters and hidden units, the administration's marks, and, while
+// the administration of a played realm has not ended, its treasury: at
+// rules level 0 each machine's own realm has its turn bonus of 110, which
+// the administration's end publishes with the rest.
+TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
+  const int played[2] = {11, 5};
+  const std::vector<Machine> m = {{"--net host --players 2 --realm 11 --rules 0", false, "", true},
+                                  {"--net join --realm 5 --rules 0", false, "", true}};
+  const Outcome o = play("alike", static_cast<uint16_t>(base_port() + 9), m, 2);
+  savediff::Game g[2];
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(o.status[k], 0) << o.out[k];
+    std::string why;
+    ASSERT_TRUE(savediff::take(o.saved[k], &g[k], &why)) << why;
+  }
+  const auto local = [](const std::string& d) {
+    for (const char* f : {" hidden:", " upkeep_mark:", " pillage:", " contest:", " law_claim:", " units_shown:",
+                          " holdings_shown:"})
+      if (d.find(f) != std::string::npos) return true;
+    // HomeRealm, and the view filters.
+    for (const char* h : {"header byte 4:", "header byte 57:", "header byte 58:", "header byte 59:", "header byte 60:"})
+      if (d.rfind(h, 0) == 0) return true;
+    return false;
+  };
+  std::string left;
+  for (const std::string& d : savediff::differences(g[0], g[1]))
+    if (!local(d) && d.find(" treasury:") == std::string::npos) left += d + "\n";
+  EXPECT_EQ(left, "");
+  // Every played realm is marked so on both machines, also the one whose
+  // player left first; each machine is 110 ahead on its own realm.
+  for (int k = 0; k < 2; ++k) {
+    const int r = played[k];
+    EXPECT_EQ(g[0].realms[r].player_held(), 1u) << r;
+    EXPECT_EQ(g[1].realms[r].player_held(), 1u) << r;
+    EXPECT_EQ(g[k].realms[r].treasury, g[1 - k].realms[r].treasury + 110) << r;
+  }
+  for (int r = 0; r < REALM_COUNT; ++r)
+    if (r != played[0] && r != played[1]) EXPECT_EQ(g[0].realms[r].treasury, g[1].realms[r].treasury) << r;
 }

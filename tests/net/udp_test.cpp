@@ -276,3 +276,18 @@ TEST(Udp, AFileReachesTwoJoinersThroughALossyProxy) {
   ::waitpid(proxy, nullptr, 0);
   std::filesystem::remove_all(dir);
 }
+
+// A chance is a number from 0 to 1: "--drop 20" (meant as 20 %) would lose
+// every datagram; it is refused with a message, before any port is taken.
+TEST(Udp, TheLossyProxyRefusesAChanceOutsideZeroToOne) {
+  const std::string bin = std::string(DV_TEST_BIN_DIR) + "/dvlossy";
+  for (const char* bad : {"--drop 20", "--dup -0.1", "--reorder 1.5", "--corrupt x", "--drop 0.2x"}) {
+    SCOPED_TRACE(bad);
+    const std::string out = "/tmp/dv_lossy_refuse_" + std::to_string(getpid());
+    const int status = testkit::run(bin + " 1 2 " + bad + " > " + out + " 2>&1");
+    EXPECT_NE(status, 0);
+    EXPECT_NE(testkit::read_text(out).find("a chance is a number from 0 to 1"), std::string::npos)
+        << testkit::read_text(out);
+    std::remove(out.c_str());
+  }
+}

@@ -93,12 +93,21 @@ int main(int argc, char** argv) {
       return 2;
     }
     const char* v = argv[++i];
-    if (a == "--drop") drop = std::atof(v);
-    else if (a == "--dup") dup = std::atof(v);
-    else if (a == "--reorder") reorder = std::atof(v);
-    else if (a == "--corrupt") corrupt = std::atof(v);
-    else if (a == "--seed") seed = std::strtoul(v, nullptr, 10);
-    else {
+    double* p = a == "--drop" ? &drop : a == "--dup" ? &dup : a == "--reorder" ? &reorder : a == "--corrupt" ? &corrupt
+                                                                                                             : nullptr;
+    if (p) {
+      // A chance is a number from 0 to 1: "--drop 20" is not 20 % but a
+      // mistake, and taking it would lose every datagram.
+      char* end = nullptr;
+      const double c = std::strtod(v, &end);
+      if (end == v || *end != '\0' || !(c >= 0.0 && c <= 1.0)) {
+        std::fprintf(stderr, "dvlossy: %s %s: a chance is a number from 0 to 1 (0.2 for 20 %%)\n", a.c_str(), v);
+        return 2;
+      }
+      *p = c;
+    } else if (a == "--seed") {
+      seed = std::strtoul(v, nullptr, 10);
+    } else {
       usage();
       return 2;
     }

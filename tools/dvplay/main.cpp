@@ -454,15 +454,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  std::vector<uint8_t> met;
   if (g_network) {
     // Everybody meets once more before the game is written and left.
-    MeetForTheLastTime();
+    MeetForTheLastTime(&met);
   }
   if (!o.save.empty()) {
     // Through a temporary file renamed over the target, so that a failed or
     // killed run leaves the previous file whole.
-    std::vector<uint8_t> bytes;
-    WriteSavedGame(bytes);
+    std::vector<uint8_t> bytes = met;
+    if (bytes.empty()) WriteSavedGame(bytes);
     if (!dv::write_file_atomic(o.save, bytes.data(), bytes.size())) {
       std::fprintf(stderr, "dvplay: cannot write %s\n", o.save.c_str());
       return 1;

@@ -112,11 +112,13 @@ bool PlayerThinking() {
   return true;
 }
 
-void MeetForTheLastTime() {
+void MeetForTheLastTime(std::vector<uint8_t>* game) {
   MultiPlayer& mp = theMultiPlayer();
   auto told = mp.on_sync_complete;
-  mp.on_sync_complete = [&mp, told](int n) {
+  game->clear();
+  mp.on_sync_complete = [&mp, told, game](int n) {
     if (told) told(n);
+    WriteSavedGame(*game);
     mp.on_player_left = nullptr;
     mp.on_game_ended = nullptr;
   };

@@ -1,7 +1,9 @@
 // dvplay's network game beyond the plain start: a game started from the
 // host's saved game and the pace of frames that wait for the others.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The host (file: its saved game) or a joiner (file empty) of a network
 // game started from a saved game: the host checks the file and sends the
@@ -32,7 +34,10 @@ bool PlayerThinking();
 // The last meeting of a network game, before the game is written and left:
 // from its completion on, the others leaving is the end of the game, not a
 // departure to tell of (the master still polls while its GO goes out).
-void MeetForTheLastTime();
+// game gets the saved game as it stood when the meeting completed (empty
+// when it did not): the others' leaving after it, which gives their realms
+// back to the computer here, is not part of the game that was played.
+void MeetForTheLastTime(std::vector<uint8_t>* game);
 
 // This machine's realm was defeated: its player leaves the network game as
 // the defeat leaves it (the others see the player go and play on).
