@@ -553,8 +553,11 @@ int32_t MultiPlayer::LookForMessages(int32_t handle_claims) {
       }
     } else {
       // A transfer message outside a transfer, or a stranger's: taken and
-      // dropped, so that it is not looked at again and again.
-      transport_.ReceiveMessages(0, 1, 0);
+      // dropped, so that it is not looked at again and again. From a player
+      // in a slot it is a resend of a step its transfer has taken (the
+      // last block, whose acknowledgement was lost): acknowledged, so that
+      // the sender does not count the whole transfer as failed.
+      transport_.ReceiveMessages(0, 1, transport_.SlotOf(h.sender) >= 0 ? 1 : 0);
     }
   }
   HandleNetworkErrors();
