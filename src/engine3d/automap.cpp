@@ -24,6 +24,7 @@
 #include "ui/popups.h"
 #include "ui/regions.h"
 #include "ui/text.h"
+#include "ui/text_log.h"
 
 AutomapState Automap;
 
@@ -347,6 +348,7 @@ void draw_automap(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) return;
   const ClipBoxRect saved = ClipBox;
   set_clip_box(x, y, x + w, y + h);
+  const dv::textlog::ViewScope labels;
   Automap.left = x;
   Automap.top = y;
   Automap.right = x + w;

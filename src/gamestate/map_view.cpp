@@ -27,6 +27,7 @@
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
+#include "ui/text_log.h"
 
 int MarchFacing(int x0, int y0, int x1, int y1) { return ((approx_angle_to(x0, y0, x1, y1, 4) + 16) / 32) % 8; }
 
@@ -182,6 +183,7 @@ void DrawRealmNames(int, int) {
   if (k <= 0) return;
   const ClipBoxRect outer = ClipBox;
   set_clip_box(iPanelWidth, 0, 639, 479);
+  const dv::textlog::ViewScope labels;
   // Names already placed: a name whose box would cover one of them moves
   // down below it, so that two neighbours' names never print over each
   // other.
@@ -236,6 +238,7 @@ int DomainMapRepaint() {
   // 2.
   draw_map_picture();
   set_clip_box(left, 0, 639, 479);
+  const dv::textlog::ViewScope labels;
   // 3. Close zoom: events, war markers, realm names.
   if (iMapZoom <= ZOOM_ONE) {
     for (int p = 1; p <= LAST_PROVINCE; ++p) {

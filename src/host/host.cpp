@@ -21,6 +21,7 @@ namespace {
 std::unique_ptr<Backend> g_backend;
 bool g_headless = false;
 TestHooks g_hooks;
+DumpListener g_dump_listener = nullptr;
 
 bool parse_number(const std::string& s, long long& out) {
   if (s.empty()) return false;
@@ -77,6 +78,8 @@ Backend& backend() {
 
 bool is_headless() { return g_headless; }
 TestHooks& hooks() { return g_hooks; }
+void set_dump_listener(DumpListener listener) { g_dump_listener = listener; }
+DumpListener dump_listener() { return g_dump_listener; }
 
 void select_backend(bool want_headless) {
   load_hooks_from_env();
@@ -351,6 +354,7 @@ void BackendBase::check_dumps() {
     if (it->tick <= now) {
       if (!write_pcx8(it->file, frame_.data(), kScreenW, kScreenH, kScreenW, palette_.data()))
         std::fprintf(stderr, "DV_DUMP: cannot write %s\n", it->file.c_str());
+      if (DumpListener l = dump_listener()) l(it->file, it->tick, frame_.data(), palette_.data());
       it = dumps.erase(it);
     } else {
       ++it;

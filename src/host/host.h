@@ -140,6 +140,11 @@ struct TestHooks {
   std::string avatars_file;
 };
 TestHooks& hooks();
+// Called with each frame DV_DUMP writes (its file, the tick asked for, the
+// 640 x 480 pixels and the palette in force), after the file is written.
+using DumpListener = void (*)(const std::string& file, uint32_t tick, const uint8_t* frame, const Rgb* palette);
+void set_dump_listener(DumpListener listener);
+DumpListener dump_listener();
 // Ticks since the backend started: the clock of DV_SCRIPT, DV_DUMP and
 // DV_TICKS (so that a log line can name the tick a script reaches it at).
 uint32_t hook_ticks();

@@ -17,6 +17,7 @@
 #include "ui/bitmap.h"
 #include "ui/draw.h"
 #include "ui/text.h"
+#include "ui/text_log.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
@@ -496,8 +497,10 @@ void DrawMenu(int slot) {
     const int oy = i == 0 ? it.y : f.y + it.y;
     if (it.flags & MF_HIDDEN) break;
     dv::draw_item_body(it, ox, oy, false);
+    const dv::textlog::ItemScope logged(f, it, i, ox, oy);
     draw_item_text(it, ox, oy);
   }
+  const dv::textlog::PanelScope panel(*d);
   if (f.handler) f.handler((static_cast<intptr_t>(n) << 16) | (f.id & 0xFFFF), f.data);
   if (fViewLive && OpenMenuSlots[slot] == n && !(f.flags & MF_HIDDEN)) present_rect(0, f.x, f.y, f.width, f.height, 0);
   show_cursor();

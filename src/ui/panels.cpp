@@ -11,6 +11,7 @@
 #include "ui/bitmap.h"
 #include "ui/draw.h"
 #include "ui/text.h"
+#include "ui/text_log.h"
 #include "ui/regions.h"
 
 int fRedrawPanels = 0;
@@ -57,6 +58,7 @@ void draw_panel(int menu) {
     const int ox = i == 0 ? it.x : f.x + it.x;
     const int oy = i == 0 ? it.y : f.y + it.y;
     dv::draw_item_body(it, ox, oy, i == 0);
+    const dv::textlog::ItemScope logged(f, it, i, ox, oy);
     if (it.text != -1 && !(it.flags & MF_NO_TEXT)) {
       if (const char* s = GetString(it.text)) {
         SetFont(item_font(it.flags));
@@ -68,6 +70,7 @@ void draw_panel(int menu) {
       }
     }
   }
+  const dv::textlog::PanelScope panel(*d);
   if (f.handler) f.handler(id_word(menu, f), f.data);
 }
 

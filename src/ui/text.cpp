@@ -13,6 +13,7 @@
 #include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/picture.h"
+#include "ui/text_log.h"
 #include "platform/services/domain_screen.h"
 
 const FontEntry FontTable[FONT_COUNT] = {
@@ -336,9 +337,14 @@ class Printer {
   }
   void draw_underline();
   void glyph(int code);
-  void draw_unscaled(int code);
-  void draw_scaled(int code);
+  bool draw_unscaled(int code);
+  bool draw_scaled(int code);
   void put(int x, int y, uint8_t v);
+  // The text log's part in drawing a glyph (only while it is on).
+  void note_glyph(int code, bool drawn);
+  void note(const uint8_t* p, bool shade = false) {
+    if (log_) dv::textlog::pixel(static_cast<int>(p - BackBuffer), *p, shade);
+  }
   uint8_t get(int x, int y) const;
   int measure_rest(size_t from);
   void wrap_from(size_t from, int (*widen)(int, int));
@@ -368,11 +374,24 @@ class Printer {
   bool dmode_ = false;
   bool in_picture_box_ = false;
   int box_lines_ = 0;
+  bool log_ = dv::textlog::enabled();
+  int log_char_ = 0;  // the character a glyph stands for (a small digit's digit)
 };
 
 uint8_t Printer::get(int x, int y) const { return static_cast<uint8_t>(GetPixel(x, y)); }
 
-void Printer::put(int x, int y, uint8_t v) { PutPixel(x, y, v); }
+void Printer::put(int x, int y, uint8_t v) {
+  PutPixel(x, y, v);
+  if (log_ && x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H && GetPixel(x, y) == v)
+    dv::textlog::pixel(y * SCREEN_W + x, v, false);
+}
+
+void Printer::note_glyph(int code, bool drawn) {
+  if (drawn)
+    dv::textlog::glyph(static_cast<char>(log_char_ ? log_char_ : code), colour_);
+  else if (code != ' ')
+    dv::textlog::cut();
+}
 
 void Printer::draw_underline() {
   if (!underline_ || leftmost_ == INT_MAX) return;
@@ -405,27 +424,30 @@ void Printer::glyph(int code) {
     line_h_ = 1;
   }
   leftmost_ = std::min(leftmost_, x_);
+  if (log_) note_glyph(code, true);  // opens the record the pixels go to
   int rows;
+  bool drawn;
   if (g_scale == 256) {
     rows = g_font->H - 1;
-    draw_unscaled(code);
+    drawn = draw_unscaled(code);
   } else {
     rows = static_cast<int>(((int64_t(g_font->H) - 1) * 256 + 2 * g_ystep / 3) / g_ystep);
-    draw_scaled(code);
+    drawn = draw_scaled(code);
   }
+  if (log_ && !drawn) note_glyph(code, false);
   line_h_ = std::max(line_h_, rows + 1);
   const int64_t step = (int64_t(g_scale) * (glyph_width(code) + g_spacing + g_bold) + 128) / 256;
   x_ = clamp_coord(x_ + step);
 }
 
-void Printer::draw_unscaled(int code) {
+bool Printer::draw_unscaled(int code) {
   const LoadedFont& f = *g_font;
   const int gw = f.width[code], start = f.start[code], H = f.H;
   const int sw = screen_width(), sh = screen_height();
   const int64_t x = x_, y = y_;
   // Only whole glyphs are drawn.
-  if (x < 0 || x < ClipBox.left || x + gw > sw - 1 || x + gw > ClipBox.right - 1) return;
-  if (y < 0 || y < ClipBox.top || y + H - 1 > sh - 1 || y + H - 1 > ClipBox.bottom - 1) return;
+  if (x < 0 || x < ClipBox.left || x + gw > sw - 1 || x + gw > ClipBox.right - 1) return false;
+  if (y < 0 || y < ClipBox.top || y + H - 1 > sh - 1 || y + H - 1 > ClipBox.bottom - 1) return false;
   const uint8_t c = static_cast<uint8_t>(colour_);
   const uint8_t* strip = f.strip.pixels();
   for (int col = 0; col < gw; ++col) {
@@ -480,19 +502,32 @@ void Printer::draw_unscaled(int code) {
       } else {
         *dst = v == GLYPH_INK ? c : v == GLYPH_SHADE ? GlyphShadowTable[p] : blend(c, p);
       }
+      if (log_ && v == GLYPH_SHADE) {
+        if (*dst != p) note(dst, true);
+      } else if (log_) {
+        if (!g_bold || trans_ != 0 || (v != GLYPH_INK && col < gw / 2)) {
+          note(dst);
+        } else if (v == GLYPH_INK) {
+          note(dst);
+          note(dst + 1);
+        } else {
+          note(dst + 1);
+        }
+      }
     }
   }
+  return true;
 }
 
-void Printer::draw_scaled(int code) {
+bool Printer::draw_scaled(int code) {
   const LoadedFont& f = *g_font;
   const int gw = f.width[code], start = f.start[code], H = f.H;
   const int sw = screen_width(), sh = screen_height();
   const int64_t ow = (int64_t(gw) * 256 + 2 * g_xstep / 3) / g_xstep;
   const int64_t oh = ((int64_t(H) - 1) * 256 + 2 * g_ystep / 3) / g_ystep;
   const int64_t x = x_, y = y_;
-  if (x < 0 || x < ClipBox.left || x + ow > sw - 1 || x + ow > ClipBox.right - 1) return;
-  if (y < 0 || y < ClipBox.top || y + oh > sh - 1 || y + oh > ClipBox.bottom - 1) return;
+  if (x < 0 || x < ClipBox.left || x + ow > sw - 1 || x + ow > ClipBox.right - 1) return false;
+  if (y < 0 || y < ClipBox.top || y + oh > sh - 1 || y + oh > ClipBox.bottom - 1) return false;
   const uint8_t c = static_cast<uint8_t>(colour_);
   for (int64_t i = 0; i < ow; ++i) {
     const int col = static_cast<int>(start + (i * g_xstep) / 256);
@@ -525,8 +560,10 @@ void Printer::draw_scaled(int code) {
           break;
         default: break;
       }
+      if (log_ && (v != GLYPH_SHADE || trans_ != 3)) note(&p, v == GLYPH_SHADE);
     }
   }
+  return true;
 }
 
 int Printer::picture_code(size_t& i) {
@@ -735,6 +772,7 @@ int Printer::run() {
       continue;
     }
     if (ch == '\n') {
+      if (log_) dv::textlog::line_break();
       if (underline_) draw_underline();
       acc_ = clamp_coord(int64_t(acc_) + line_h_);
       x_ = line_start_;
@@ -770,6 +808,7 @@ int Printer::run() {
       dmode_ = false;
       glyph_code = ch == '0' ? -1 : small_digit(ch - '0');
     }
+    log_char_ = ch;
     if (glyph_code >= 0) glyph(glyph_code);
     ++i;
   }
@@ -793,8 +832,11 @@ int font_baseline() { return g_font ? g_font->baseline : 0; }
 int PrintText(int x, int y, const char* text, int colour) {
   if (!g_font || !text) return 0;
   reset_style();
+  const bool log = dv::textlog::enabled();
+  if (log) dv::textlog::begin_call();
   Printer p(x, y, text, colour);
   const int r = p.run();
+  if (log) dv::textlog::end_call();
   g_end_x = p.x();
   g_end_y = p.y();
   // Measuring after the call starts from plain style again.

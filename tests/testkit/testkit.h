@@ -103,3 +103,17 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 }  // namespace testkit
+
+namespace testkit {
+// The text check over a run with DV_TEXTLOG=log and DV_DUMP (frame files
+// relative to dir): one line for each text a player could not read in a
+// dumped frame: its glyphs' colour against the pixels under its rectangle
+// below a contrast of 3:1, glyphs left out at the clip box or past the
+// panel it was drawn for, glyphs on or touching another text's, on a
+// button's face other than its own, or a placeholder for words.
+std::vector<std::string> text_faults(const std::string& log, const std::string& dir);
+// The contrast of two colours (r, g, b bytes) by their relative luminance.
+double contrast_ratio(const uint8_t* rgb_a, const uint8_t* rgb_b);
+// The lines, each ended by a line feed (for a test's failure message).
+std::string joined(const std::vector<std::string>& lines);
+}  // namespace testkit

@@ -1,0 +1,161 @@
+// Every screen a player opens, walked with the program's own keys and clicks
+// under the palette it is shown in, with the text log on: each dumped
+// frame's texts must be readable (testkit::text_faults). One test per
+// palette family; each walk's screens are rows of a table, and a failure
+// names the screen and every text that fails there.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Screen {
+  int tick;
+  const char* name;
+};
+
+// A fault the walk knows of and that is still to be mended: the screen and
+// a part of the fault's line. The walk fails on any other fault, and on an
+// entry that no longer meets its fault (mended: take it out).
+struct Known {
+  const char* screen;
+  const char* part;
+};
+
+struct Walk {
+  const char* name;
+  // How the game is set up before the program starts: "" for the demo as
+  // installed, "turn" for the demo game one turn on (kLoadCollectEnd then
+  // loads it and ends its administration).
+  const char* setup;
+  std::string script;
+  std::vector<Screen> screens;
+  // Arguments after --headless.
+  const char* args = "X";
+  std::vector<Known> known = {};
+};
+
+// Runs a walk and reports every failing text, by screen.
+void walk(const Walk& w) {
+  SCOPED_TRACE(w.name);
+  const std::string dir = testkit::fresh_demo(std::string("dvtext") + w.name);
+  if (std::string(w.setup) == "turn") {
+    ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
+  }
+  std::string dumps;
+  int last = 0;
+  std::map<int, std::string> names;
+  for (const Screen& s : w.screens) {
+    if (!dumps.empty()) dumps += ",";
+    dumps += std::to_string(s.tick) + ":t" + std::to_string(s.tick) + ".pcx";
+    names[s.tick] = s.name;
+    last = std::max(last, s.tick);
+  }
+  testkit::write_file(dir + "/script.txt", w.script);
+  std::string out;
+  const int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log DV_TICKS=" +
+                                  std::to_string(last + 5) + " DV_DUMP=" + dumps + " timeout 300 " +
+                                  testkit::bin("draventhal") + " --headless " + w.args,
+                              &out);
+  ASSERT_EQ(rc, 0) << out;
+  std::string report;
+  std::vector<bool> met(w.known.size(), false);
+  for (const std::string& f : testkit::text_faults(dir + "/texts.log", dir)) {
+    int tick = -1;
+    std::sscanf(f.c_str(), "tick %d", &tick);
+    const std::string screen = names.count(tick) ? names[tick] : std::string("?");
+    bool known = false;
+    for (size_t k = 0; k < w.known.size(); ++k) {
+      if (screen == w.known[k].screen && f.find(w.known[k].part) != std::string::npos) {
+        met[k] = true;
+        known = true;
+      }
+    }
+    if (!known) report += screen + ": " + f + "\n";
+  }
+  for (size_t k = 0; k < w.known.size(); ++k)
+    if (!met[k]) report += std::string(w.known[k].screen) + ": no longer \"" + w.known[k].part + "\" (mended?)\n";
+  EXPECT_TRUE(report.empty()) << "texts a player cannot read (frames in " << dir << "):\n" << report;
+  if (report.empty() && !::testing::Test::HasFailure()) testkit::run("rm -rf " + dir);
+}
+
+// The menus before any game, and the realm game's screens, under the
+// palettes of the 2D screens.
+TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
+  std::vector<Walk> walks;
+  walks.push_back({"menus", "",
+                   // Options; the help menu and its text viewer; the quit
+                   // dialog; the help boxes of the main panel's entries; the
+                   // load screen.
+                   "30 key 0x4F\n31 keyup 0x4F\n"
+                   "70 key 0x1B\n71 keyup 0x1B\n"
+                   "110 key 0x70\n111 keyup 0x70\n"
+                   "150 click 314 250\n"
+                   "200 key 0x1B\n201 keyup 0x1B\n"
+                   "240 key 0x1B\n241 keyup 0x1B\n"
+                   "280 key 0x51\n281 keyup 0x51\n"
+                   "320 key 0x43\n321 keyup 0x43\n"
+                   "360 rclick 320 255\n"
+                   "400 key 0x44\n401 keyup 0x44\n"
+                   "440 rclick 320 282\n"
+                   "480 key 0x44\n481 keyup 0x44\n"
+                   "720 key 0x4C\n721 keyup 0x4C\n",
+                   {{25, "start"},
+                    {60, "options"},
+                    {140, "help menu"},
+                    {190, "text viewer"},
+                    {310, "quit dialog"},
+                    {390, "hint: Resume"},
+                    {470, "hint: New game"},
+                    {760, "load screen"}}});
+  walks.push_back({"newgame", "",
+                   "30 click 320 282\n"    // New game
+                   "80 click 297 235\n"    // Play a realm
+                   "130 click 285 293\n"   // Expert rules
+                   "300 click 470 300\n"   // Rhosel, on the map
+                   "340 click 131 317\n"   // Choose, under its regent
+                   "500 click 320 452\n",  // Leave the advisors
+                   {{290, "realm choice"}, {330, "realm picked"}, {480, "advisors"}, {690, "administration"}},
+                   "X",
+                   // The realm map's pale names on its light fields, and the
+                   // side panel's title on its band.
+                   {{"realm choice", "contrast"}, {"realm picked", "contrast"}, {"administration", "contrast"}}});
+  {
+    // Every action panel the demo realm opens from the action bar at rules
+    // level 2 (two columns of icons 48 x 46 from y 64, odd codes on the
+    // left), each closed again.
+    Walk w{"actions", "turn", testkit::kLoadCollectEnd, {{110, "loaded administration"}, {190, "collected"}, {250, "map"}}};
+    w.known = {{"loaded administration", "contrast"},
+               {"collected", "contrast"},
+               {"map", "contrast"},
+               {"found", "past its panel"},
+               {"court", "over or touching \"56%\""},
+               {"rule", "over or touching \"1\""}};
+    static const struct {
+      int code;
+      const char* name;
+    } panels[] = {{2, "stir"},     {3, "road"},    {4, "contest"},  {5, "found"},     {6, "war"},
+                  {7, "court"},    {8, "spy"},     {10, "castle"},  {11, "pass"},     {12, "annex"},
+                  {13, "recruit"}, {14, "regent"}, {15, "muster"},  {17, "rule"},     {18, "trade"}};
+    int t = 260;
+    for (const auto& p : panels) {
+      const int r = (p.code - 1) / 2;
+      const int x = (p.code % 2 ? 9 : 57) + 24, y = 64 + 46 * r + 23;
+      w.script += std::to_string(t) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+      w.screens.push_back({t + 30, p.name});
+      if (p.code == 11)
+        w.script += std::to_string(t + 40) + " click 263 264\n";
+      else
+        w.script += std::to_string(t + 40) + " key 0x1B\n" + std::to_string(t + 41) + " keyup 0x1B\n";
+      t += 60;
+    }
+    walks.push_back(w);
+  }
+  for (const Walk& w : walks) walk(w);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The text log and the text check over it: a frame with one kind of fault
+// each (and one without), drawn with the test font, dumped, and judged.
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/display.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
+#include "testfont.h"
+#include "testkit/testkit.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/text.h"
+#include "ui/text_log.h"
+
+namespace {
+
+class TextLog : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
+    testfont::write_all(dir_);
+    dv::reset_text_state();
+    reset_clip_box();
+    use_formula_colour_tables();
+    iLogicalWidth = SCREEN_W;
+    iLogicalHeight = SCREEN_H;
+    uint8_t rgb[768];
+    for (int i = 0; i < 256; ++i) {
+      rgb[3 * i] = testfont::palette()[i].r;
+      rgb[3 * i + 1] = testfont::palette()[i].g;
+      rgb[3 * i + 2] = testfont::palette()[i].b;
+    }
+    set_palette(rgb);
+    dv::textlog::start(path("texts.log").c_str());
+    SetFont(2);
+    // A light panel on a black screen.
+    fill_back_buffer(0);
+    fill_rect(100, 100, 300, 200, 2);
+  }
+  void TearDown() override {
+    dv::textlog::stop();
+    dv::reset_text_state();
+    reset_clip_box();
+    MemShutdown();
+    TempInstall::TearDown();
+  }
+  // Presents the back buffer with a dump and judges it.
+  std::vector<std::string> judge() {
+    host::hooks().dumps.push_back({0, path("frame.pcx")});
+    present_frame();
+    return testkit::text_faults(path("texts.log"), dir_);
+  }
+};
+
+// Each case: what is drawn, and the words the one fault line must hold
+// (none for the readable text).
+TEST_F(TextLog, EachFaultIsFoundAndAReadableTextPasses) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"dark on light", [] { PrintText(120, 120, "Taxes are due", 31); }, nullptr},
+      {"near-white on light", [] { PrintText(120, 120, "Taxes are due", 4); }, "contrast"},
+      {"cut at the clip box",
+       [] {
+         set_clip_box(100, 100, 150, 300);
+         PrintText(120, 120, "Taxes are due", 31);
+         reset_clip_box();
+       },
+       "left out"},
+      {"past its panel",
+       [] {
+         MenuItem frame{};
+         frame.x = 100, frame.y = 100, frame.width = 60, frame.height = 100;
+         MenuDesc menu{&frame, 1};
+         const dv::textlog::PanelScope panel(menu);
+         PrintText(120, 120, "Taxes are due", 31);
+       },
+       "past its panel"},
+      {"over another text",
+       [] {
+         PrintText(120, 120, "Their target", 31);
+         PrintText(126, 121, "25%", 31);
+       },
+       "over or touching"},
+      {"on a button's face",
+       [] {
+         fill_rect(200, 150, 60, 20, 5);
+         dv::textlog::button(200, 150, 260, 170);
+         PrintText(180, 155, "Morwick bars", 31);
+       },
+       "face of the button"},
+      {"a format left unfilled", [] { PrintText(120, 120, "You lost %d units", 31); }, "placeholder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill_rect(100, 100, 300, 200, 2);
+    dv::textlog::reset();
+    c.draw();
+    const std::vector<std::string> faults = judge();
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << testkit::joined(faults);
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << testkit::joined(faults);
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+}
+
+// A text covered by a later drawing (a panel closed over it) is no longer
+// on the frame and is not judged; a text drawn again in its place is one.
+TEST_F(TextLog, OnlyTheTextsOnTheFrameAreJudged) {
+  PrintText(120, 120, "Gone", 4);
+  fill_rect(100, 100, 300, 200, 2);
+  for (int i = 0; i < 3; ++i) PrintText(120, 140, "Shown", 31);
+  const std::vector<std::string> faults = judge();
+  EXPECT_TRUE(faults.empty()) << testkit::joined(faults);
+  const std::string log = testkit::read_text(path("texts.log"));
+  EXPECT_EQ(log.find("Gone"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Shown\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" Shown\n"), log.rfind(" Shown\n")) << log;
+}
+
+}  // namespace
