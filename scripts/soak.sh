@@ -2,11 +2,14 @@
 # The long soak of the computer realms: dvplay --check over more seeds and
 # turns than the test suite runs, in observer mode and with a played realm,
 # at every rules level and difficulty, each seed twice to compare the saved
-# games. Usage: scripts/soak.sh [BUILDDIR] [TURNS] [SEEDS]
+# games; then, for 20 seeds at each rules level, a game saved after TURNS - 1
+# turns is loaded and played on for a turn with the checks.
+# Usage: scripts/soak.sh [BUILDDIR] [TURNS] [SEEDS] [LOAD_SEEDS]
 set -eu
 build=${1:-build}
 turns=${2:-50}
 seeds=${3:-8}
+load_seeds=${4:-20}
 dir=$(mktemp -d /tmp/soak.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 "$build/bin/dvdemo" "$dir/game" >/dev/null
@@ -24,6 +27,19 @@ while [ "$seed" -le "$seeds" ]; do
       cmp -s "$dir/a.out" "$dir/b.out" || { echo "soak: $args: runs differ"; exit 1; }
       echo "soak: $args ok ($(tail -n 1 "$dir/a.out"))"
     done
+  done
+  seed=$((seed + 1))
+done
+seed=1
+while [ "$seed" -le "$load_seeds" ]; do
+  for rules in 0 1 2; do
+    args="--check --seed $seed --rules $rules"
+    # shellcheck disable=SC2086
+    "$build/bin/dvplay" "$dir/game" $args --turns $((turns - 1)) --save "$dir/l.sav" >/dev/null
+    # shellcheck disable=SC2086
+    "$build/bin/dvplay" "$dir/game" --check --seed $seed --load "$dir/l.sav" --turns 1 >"$dir/l.out" ||
+      { echo "soak: $args: the game saved after $((turns - 1)) turns fails after its load"; exit 1; }
+    echo "soak: $args saved, loaded and played on ok ($(tail -n 1 "$dir/l.out"))"
   done
   seed=$((seed + 1))
 done

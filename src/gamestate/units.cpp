@@ -483,7 +483,44 @@ void JoinStacksByPlayer(int a, int b) {
   domain_screen().SetDomainRedraw();
 }
 
+namespace {
+
+// The unit at position n (1 = the head) of the chain from h, 0 past its end.
+int chain_at(int h, int n) {
+  int at = 0, found = 0;
+  ForEachStackUnit(h, [&](int x) {
+    if (++at == n) found = x;
+  });
+  return found;
+}
+
+// The head whose chain holds u (a part just cut off keeps no province when
+// its stack had none, so StackHead cannot be asked).
+int head_of(int u) {
+  if (!units[u].not_head()) return u;
+  for (int d = 1; d < MAX_UNITS; ++d)
+    if (d != u && !units[d].not_head() && units[d].Realm() != 0 && chain_contains(d, u)) return d;
+  return u;
+}
+
+// Splits h's stack, and the part cut off it, and so on, until no part is
+// longer than the limit; returns the head of the last part.
+int split_whole(int h) {
+  for (int guard = 0; guard < MAX_UNITS; ++guard) {
+    const int cut = chain_at(h, stack_limit() + 1);
+    if (!cut || SplitTooBigStack(h, 0) != 0) break;
+    h = head_of(cut);
+  }
+  return h;
+}
+
+}  // namespace
+
 void RegroupStacks() {
+  // A stack longer than the limit (only a damaged or foreign file holds
+  // one) is cut into parts of the limit first.
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (!units[u].not_head() && units[u].Realm() != 0) split_whole(u);
   // Heads by (realm, province), in unit order.
   std::map<std::pair<int, int>, std::vector<int>> heads;
   for (int u = 1; u < MAX_UNITS; ++u) {
@@ -492,12 +529,25 @@ void RegroupStacks() {
     if (c.not_head() || r < 1 || r >= MATRIX_COLUMNS || p < 1 || p > LAST_PROVINCE) continue;
     heads[{r, p}].push_back(u);
   }
+  // Two stacks are joined and the joined stack split at once, so that no
+  // stack ever grows past the limit: the units of a realm in a province end
+  // in full stacks and at most one that is not full. (Joining all of them
+  // before splitting once left a stack of 40 as 15 and 25.)
   for (auto& [key, list] : heads) {
-    int k = list[0];
-    for (size_t i = 1; i < list.size(); ++i) k = JoinUnits(k, list[i], 0);
+    int open = 0;  // the one stack of the province that is not full
+    for (int h : list) {
+      if (StackLength(h) >= stack_limit()) continue;
+      if (!open) {
+        open = h;
+        continue;
+      }
+      const int k = JoinUnits(open, h, 0);
+      const int cut = chain_at(k, stack_limit() + 1);
+      SplitTooBigStack(k, 0);
+      open = cut ? head_of(cut) : k;
+      if (StackLength(open) >= stack_limit()) open = 0;
+    }
   }
-  for (int u = 1; u < MAX_UNITS; ++u)
-    if (!units[u].not_head() && units[u].Realm() != 0) SplitTooBigStack(u, 0);
 }
 
 // ---- unit messages ----

@@ -5,6 +5,8 @@
 // writer, a stack head or placed holding without its map picture), in
 // observer mode and with a played realm, at every rules level and
 // difficulty; and the same seed gives the same saved game byte for byte.
+// A game saved, loaded and played on keeps the same rules: the load joins
+// the stacks a realm has in one province without making one too long.
 // scripts/soak.sh runs the same for more seeds and turns.
 #include <gtest/gtest.h>
 
@@ -94,5 +96,32 @@ TEST(SoakProgram, APlayedRealmsDefeatEndsTheRunWithItsLine) {
   }
   testkit::run("rm -rf " + dir);
 }
+
+// Saved after ten turns, loaded and played on for a turn with the checks: a
+// load used to join all of a realm's stacks in a province and cut the joined
+// stack once, leaving one of 16 to 33 units (seed 7 at rules level 0 after
+// ten turns). Twenty seeds at each rules level; three under the sanitizers.
+class SoakLoad : public testing::TestWithParam<int> {};
+
+TEST_P(SoakLoad, ASavedGameLoadedAndPlayedOnKeepsEveryRule) {
+  const int rules = GetParam();
+  const int seeds = testkit::kSanitized ? 3 : 20;
+  const std::string dir = testkit::fresh_demo("soakload" + std::to_string(rules));
+  const std::string play = testkit::bin("dvplay") + " " + dir;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " rules " << rules);
+    const std::string common = " --seed " + std::to_string(seed) + " 2>&1";
+    std::string out;
+    ASSERT_EQ(testkit::run(play + " --rules " + std::to_string(rules) + " --turns 10 --check --save " + dir + "/s.sav" + common,
+                           &out),
+              0)
+        << out;
+    ASSERT_EQ(testkit::run(play + " --load " + dir + "/s.sav --turns 1 --check" + common, &out), 0) << out;
+    EXPECT_NE(out.find("turn 1 units "), std::string::npos) << out;
+  }
+  testkit::run("rm -rf " + dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(RulesLevels, SoakLoad, testing::Values(0, 1, 2));
 
 }  // namespace

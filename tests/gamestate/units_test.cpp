@@ -1,4 +1,5 @@
 // Units and stacks.
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -309,6 +310,36 @@ TEST_F(GameState, RegroupJoinsAndSplits) {
   EXPECT_EQ(StackLength(100), 15);
   EXPECT_EQ(StackLength(115), 5);
   ExpectValid({.strict = true});
+}
+
+// A load regroups a realm's stacks in a province into full stacks and at
+// most one that is not, never one past the limit: four stacks of ten (a
+// game saved while they stood together) and one stack of forty (a damaged
+// file) both end as 15, 15 and 10, the realm's units all kept.
+TEST_F(GameState, RegroupNeverLeavesAStackPastTheLimit) {
+  for (bool one_long_stack : {false, true}) {
+    SCOPED_TRACE(one_long_stack ? "one stack of 40" : "four stacks of 10");
+    ClearUnits();
+    if (one_long_stack) {
+      MakeChain(100, 4, 30, std::vector<int>(40, 1));
+    } else {
+      for (int s = 0; s < 4; ++s) MakeChain(100 + 50 * s, 4, 30, std::vector<int>(10, 1));
+    }
+    MakeChain(400, 4, 31, std::vector<int>(15, 1));  // a full stack elsewhere stays as it was
+    RegroupStacks();
+    std::vector<int> lengths;
+    int units_in_30 = 0;
+    for (int u = 1; u < MAX_UNITS; ++u)
+      if (units[u].Realm() != 0 && !units[u].not_head() && units[u].province() == 30) {
+        lengths.push_back(StackLength(u));
+        units_in_30 += StackLength(u);
+      }
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_EQ(lengths, (std::vector<int>{10, 15, 15}));
+    EXPECT_EQ(units_in_30, 40);
+    EXPECT_EQ(Chain(400).size(), 15u);
+    ExpectValid({.strict = true});
+  }
 }
 
 // A chain that loops (from a damaged file or a peer) ends every walk.
