@@ -16,6 +16,7 @@
 #include "frontend/version_panel.h"
 #include "gamestate/charstore.h"
 #include "gamestate/new_game.h"
+#include "gamestate/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "platform/app.h"
@@ -131,6 +132,9 @@ void command_scn(const char* args) {
   play(20350);
 }
 
+// 5000 tenths of a gold bar into the home treasury and the realm map's
+// running total, while the treasury is below 50000; at 50000 or more
+// nothing changes.
 void command_cash() {
   if (HomeRealm < 0 || HomeRealm >= REALM_COUNT || realm[HomeRealm].treasury >= 50000) {
     refuse();
@@ -138,6 +142,8 @@ void command_cash() {
   }
   play(9120);
   realm[HomeRealm].treasury = static_cast<uint16_t>(std::clamp(realm[HomeRealm].treasury + 5000, 0, 65535));
+  RealmMapRunningTotal += 5000;
+  domain_screen().SetDomainRedraw();
 }
 
 bool word_is(const char* word, const char* name) { return std::strncmp(word, name, std::strlen(name)) == 0; }
@@ -267,7 +273,7 @@ bool RunDebugCommand(const char* line) {
   } else if (word_is(word, "VER")) {
     OpenVersionPanel(0, 0);
   } else if (word_is(word, "SIN")) {
-    front_end().ShowCredits();
+    front_end().ShowCreditsPanel();
   } else if (word_is(word, "ADV")) {
     MarkAllSitesAvailable();
   } else if (word_is(word, "ANI")) {
@@ -312,10 +318,11 @@ int TextEntryLine(int menu, char* buffer, int size, int font, bool spaces, int c
   buffer[L + 1] = 0;
   const int c = iLastChar;
   // A character the line takes is not also a hot key; one it refuses (Esc,
-  // Tab) is left to the menus' keys.
+  // Tab) is left to the menus' keys. The characters typed after it stay
+  // queued for the next frames.
   auto taken = [] {
     fMouseClick = 0;
-    clear_keys();
+    clear_key_presses();
   };
   if (c != 0) {
     if (c == 8) {

@@ -116,7 +116,7 @@ void main_wnd_proc(const host::Event& ev) {
       KeyTable[ev.a & 0xFF] &= 0x3F;
       fKeyEvent = 1;
       break;
-    case EventType::Char: iLastChar = ev.a & 0xFF; break;
+    case EventType::Char: type_char(ev.a & 0xFF); break;
     case EventType::MouseMove:
     case EventType::LButtonUp:
     case EventType::RButtonUp:
@@ -138,6 +138,7 @@ void main_wnd_proc(const host::Event& ev) {
 
 void pump_messages() {
   host::Event ev;
+  advance_typed_chars();
   while (!fQuitting && host::backend().poll_event(ev)) {
     main_wnd_proc(ev);
     if (ev.type == host::EventType::Close) return;
@@ -146,6 +147,7 @@ void pump_messages() {
 
 void pump_mouse_moves() {
   if (fQuitting) return;
+  advance_typed_chars();
   host::Event ev, last_move;
   bool moved = false;
   while (!fQuitting && host::backend().poll_event(ev)) {
@@ -161,6 +163,7 @@ void pump_mouse_moves() {
 
 void pump_all_messages() {
   host::Event ev;
+  advance_typed_chars();
   while (host::backend().poll_event(ev)) {
     main_wnd_proc(ev);
     if (ev.type == host::EventType::Close) return;
@@ -169,5 +172,6 @@ void pump_all_messages() {
 
 void pump_window_messages() {
   host::Event ev;
+  advance_typed_chars();
   while (!fQuitting && host::backend().poll_event(ev)) main_wnd_proc(ev);
 }

@@ -18,10 +18,41 @@ int fMouseClick = 0;
 int iMouseX = 0, iMouseY = 0;
 CursorSprite GameCursor;
 
+namespace {
+// The characters typed behind iLastChar, oldest first: a line typed at
+// speed loses none of them (more than a screen line of them may wait).
+constexpr int TYPED_QUEUE = 64;
+int g_typed[TYPED_QUEUE];
+int g_typed_first = 0, g_typed_count = 0;
+}  // namespace
+
+void type_char(int c) {
+  if (c == 0) return;
+  if (iLastChar == 0 && g_typed_count == 0) {
+    iLastChar = c;
+    return;
+  }
+  if (g_typed_count == TYPED_QUEUE) return;  // a full queue keeps the oldest
+  g_typed[(g_typed_first + g_typed_count++) % TYPED_QUEUE] = c;
+}
+
+void advance_typed_chars() {
+  if (iLastChar != 0 || g_typed_count == 0) return;
+  iLastChar = g_typed[g_typed_first];
+  g_typed_first = (g_typed_first + 1) % TYPED_QUEUE;
+  --g_typed_count;
+}
+
+void forget_typed_chars() {
+  iLastChar = 0;
+  g_typed_first = g_typed_count = 0;
+}
+
 namespace dv {
 void reset_input_state() {
   std::memset(KeyTable, 0, sizeof KeyTable);
   fKeyEvent = iLastChar = iMouseButton = fMouseClick = iMouseX = iMouseY = 0;
+  forget_typed_chars();
   GameCursor = CursorSprite{};
 }
 }  // namespace dv
@@ -36,10 +67,14 @@ int get_key_press(int vk) {
 int is_key_down(int vk) { return KeyTable[vk & 0xFF] & 0x40; }
 
 void clear_keys() {
+  clear_key_presses();
+  forget_typed_chars();
+}
+
+void clear_key_presses() {
   pump_all_messages();
   std::memset(KeyTable, 0, sizeof KeyTable);
   fKeyEvent = 0;
-  iLastChar = 0;
 }
 
 void client_to_logical(int cx, int cy, int cw, int ch, int lw, int lh, int& x, int& y) {

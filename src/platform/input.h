@@ -11,7 +11,10 @@
 extern uint8_t KeyTable[256];
 // Set by every first key-down and every key-up.
 extern int fKeyEvent;
-// The last typed character.
+// The typed character waiting to be taken: text lines read it and clear it
+// (set it to 0). Characters typed while it is taken wait behind it in a
+// small queue, in their order, and the next one moves into it at the next
+// message pump: two characters typed within one frame are both kept.
 extern int iLastChar;
 // 1 left, 2 right, 0 none.
 extern int iMouseButton;
@@ -25,8 +28,21 @@ extern int iMouseX, iMouseY;
 int get_key_press(int vk);
 // Non-zero while the key is held.
 int is_key_down(int vk);
-// Dispatches pending messages, then forgets every key.
+// Dispatches pending messages, then forgets every key and every typed
+// character.
 void clear_keys();
+// Dispatches pending messages, then forgets the key presses; the typed
+// characters stay (a text line that took a character clears the keys so
+// that the character is not also a hot key).
+void clear_key_presses();
+// A typed character from the window: it waits in iLastChar, or behind it
+// when that is taken.
+void type_char(int c);
+// Moves the next waiting character into iLastChar once that is clear
+// (every message pump ends with it).
+void advance_typed_chars();
+// Forgets iLastChar and every character waiting behind it.
+void forget_typed_chars();
 
 // Reads position and buttons (right wins over left). A zero-sized client
 // area leaves everything unchanged.

@@ -87,16 +87,20 @@ void layout_offer_panel() {
   SetItemPos(MENU_OFFER, 1, 24, 24);
   SetItemSize(MENU_OFFER, 1, 305, 320);
   SetItemHandler(MENU_OFFER, 1, nullptr, 0, 0);
-  auto button = [](int id, int x, int key, RegionHandler h, int t) {
+  // The three buttons are the panel family's button picture; their texts
+  // are painted over them by PaintOffer.
+  auto button = [](int id, int x, int key, RegionHandler h) {
     SetItemPos(MENU_OFFER, id, x, 340);
     SetItemSize(MENU_OFFER, id, 100, 28);
     SetItemHandler(MENU_OFFER, id, h, 0, key);
+    SetItemKind(MENU_OFFER, id, ITEM_PICTURE);
+    SetItemPicture(MENU_OFFER, id, "UI\\HLPBTNAA.PCX");
+    SetItemAltPicture(MENU_OFFER, id, "UI\\HLPBTNAB.PCX");
     SetItemText(MENU_OFFER, id, -1, 31);
-    (void)t;
   };
-  button(2, 28, 'G', CloseOfferScreen, 32);
-  button(3, 128, 'A', AcceptOffer, 33);
-  button(4, 228, 'I', CounterOffer, 34);
+  button(2, 28, 'G', CloseOfferScreen);
+  button(3, 128, 'A', AcceptOffer);
+  button(4, 228, 'I', CounterOffer);
   SetItemPos(MENU_OFFER, 5, 0, 0);
   SetItemSize(MENU_OFFER, 5, 0, 0);
   SetItemHandler(MENU_OFFER, 5, AcceptOffer, 0, VK_ESCAPE);
@@ -367,11 +371,13 @@ intptr_t PaintOffer(intptr_t, intptr_t) {
                 {RealmNameText(P), regent.empty() ? std::string(RealmNameText(P)) : regent});
   SetFont(3);
   static const int labels[3] = {32, 33, 34};
+  static const char* const fallbacks[3] = {"Go Away", "Accept", "Improve"};
   for (int id = 2; id <= 4; ++id) {
+    // Item positions are screen positions already.
     int bx = 0, by = 0, bw = 0, bh = 0;
     if (GetItemPos(MENU_OFFER, id, &bx, &by) != 0 || GetItemSize(MENU_OFFER, id, &bw, &bh) != 0) continue;
     const int colour = id == 4 && player_held(P) ? 16 : 31;
-    PrintTextF(fx + bx + bw / 2, fy + by + bh / 2, colour, "^c%s", text(labels[id - 2], ""));
+    PrintTextF(bx + bw / 2, by + bh / 2, colour, "^F03^c%s", text(labels[id - 2], fallbacks[id - 2]));
   }
   return 0;
 }

@@ -57,6 +57,39 @@ TEST_F(Input, ClearKeysTakesPendingMessagesFirst) {
   EXPECT_EQ(iLastChar, 0);
 }
 
+// Characters typed faster than the frames take them wait in their order
+// behind the one slot, each moving up at the next pump; clear_keys forgets
+// them all, clear_key_presses (a text line's) keeps them.
+TEST_F(Input, CharactersTypedWithinOneFrameAreAllKeptInOrder) {
+  for (char c : std::string("DVXINV 68 2")) main_wnd_proc({EventType::Char, c, 0});
+  std::string read;
+  for (int frame = 0; frame < 20 && iLastChar != 0; ++frame) {
+    read += static_cast<char>(iLastChar);
+    iLastChar = 0;  // taken
+    clear_key_presses();
+  }
+  EXPECT_EQ(read, "DVXINV 68 2");
+  EXPECT_EQ(iLastChar, 0);
+
+  main_wnd_proc({EventType::Char, 'a', 0});
+  main_wnd_proc({EventType::Char, 'b', 0});
+  clear_keys();
+  pump_messages();
+  EXPECT_EQ(iLastChar, 0);
+  // A full queue keeps what came first.
+  for (int i = 0; i < 200; ++i) main_wnd_proc({EventType::Char, 'x', 0});
+  main_wnd_proc({EventType::Char, 'y', 0});
+  int count = 0;
+  bool y_seen = false;
+  for (; iLastChar != 0 && count < 300; ++count) {
+    y_seen = y_seen || iLastChar == 'y';
+    iLastChar = 0;
+    pump_messages();
+  }
+  EXPECT_GT(count, 60);
+  EXPECT_FALSE(y_seen);
+}
+
 TEST_F(Input, MouseEdgesButtonsAndScaling) {
   struct Pt {
     int x, y;

@@ -123,7 +123,6 @@ DV_DEMO_STEP(28, "admin-texts") {
     const char* text;
   };
   static const T texts[] = {
-      {33, "Tribute"},
       {248, "Yes"},
       {1807, "Regency %d"},
       {1808, "Treasury %d"},
@@ -232,7 +231,9 @@ DV_DEMO_STEP(28, "admin-texts") {
       {3957, "Trade and pillage: %d"},
       {3958, "Pillage: %d"},
       {3959, "Tribute: %d"},
-      {4561, "The treasury cannot pay this turn's costs. Pay fewer troops, lower the court or call in tribute."},
+      {4561,
+       "The treasury cannot pay this turn's costs. Pay fewer troops, lower the court, or accept the tribute your "
+       "vassals owe."},
   };
   for (const T& t : texts) demo::add_text(t.id, t.text);
 }

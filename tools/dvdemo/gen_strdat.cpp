@@ -29,6 +29,10 @@ const Text kTexts[] = {
     {27, "Cancel"},
     {29, "No"},
     {30, "Restart"},
+    // The offer screen's buttons (33 also calls in tribute on the debt panel).
+    {32, "Go Away"},
+    {33, "Accept"},
+    {34, "Improve"},
     {35, "Do you really want to leave the game?"},
     {36, "Paused"},
     {114, "Done"},

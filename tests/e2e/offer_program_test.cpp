@@ -1,0 +1,94 @@
+// The computer realms' offers as a player meets them: the won demo game
+// loaded, the first round passed, and the offers of round 1 come one after
+// another on the offer screen. Its three buttons stand on the panel with
+// their texts, and a click on each answers: Go Away refuses (the next
+// realm's offer follows), Accept takes the terms (the gold offered reaches
+// the treasury) and Improve asks the same realm for better terms.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+// The offer panel stands at (160, 50); its buttons, 100 x 28, at (188, 390),
+// (288, 390) and (388, 390).
+constexpr int kButtonY = 390, kButtonW = 100, kButtonH = 28;
+constexpr int kButtonX[3] = {188, 288, 388};
+
+std::string click(int tick, int x, int y) {
+  return std::to_string(tick) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+}  // namespace
+
+TEST(OfferProgram, TheOfferButtonsShowTheirTextsAndEachAnswersByAClick) {
+  const std::string dir = testkit::fresh_demo("dvoffer");
+  const std::string script =
+      "40 key 0x4C\n41 keyup 0x4C\n"   // L: the load screen
+      "60 click 220 210\n"             // ENDWON
+      "70 key 0x0D\n71 keyup 0x0D\n"   // Enter: load
+      "120 click 33 305\n"             // the pass icon
+      "130 key 0x4F\n131 keyup 0x4F\n" // O: the pass confirmed
+      "140 key 0x0D\n141 keyup 0x0D\n" +
+      click(210, kButtonX[0] + 50, kButtonY + 14) +  // Go Away
+      click(300, kButtonX[1] + 50, kButtonY + 14) +  // Accept
+      click(400, kButtonX[2] + 50, kButtonY + 14) +  // Improve
+      "500 close\n";
+  std::string out;
+  ASSERT_EQ(testkit::play_script(dir, script, "205:first.pcx,290:refused.pcx,390:accepted.pcx,490:improved.pcx", &out),
+            0)
+      << out;
+  const auto first = testkit::frame_pixels(dir + "/first.pcx"), refused = testkit::frame_pixels(dir + "/refused.pcx"),
+             accepted = testkit::frame_pixels(dir + "/accepted.pcx"),
+             improved = testkit::frame_pixels(dir + "/improved.pcx");
+  for (const auto* f : {&first, &refused, &accepted, &improved}) ASSERT_EQ(f->size(), 640u * 480u);
+
+  // Each button is the button picture with a text over its middle: the
+  // picture's edges are untouched, its middle carries the text, and the
+  // three texts differ.
+  int w = 0, h = 0;
+  const auto picture = testkit::picture_pixels(dir + "/UI/HLPBTNAA.PCX", &w, &h);
+  ASSERT_EQ(w, kButtonW);
+  ASSERT_EQ(h, kButtonH);
+  std::vector<std::vector<uint8_t>> texts;
+  for (int b = 0; b < 3; ++b) {
+    SCOPED_TRACE(testing::Message() << "button " << b);
+    int edge = 0, middle = 0;
+    std::vector<uint8_t> mask;
+    for (int y = 0; y < kButtonH; ++y)
+      for (int x = 0; x < kButtonW; ++x) {
+        const bool differs = first[(kButtonY + y) * 640 + kButtonX[b] + x] != picture[y * kButtonW + x];
+        const bool at_edge = x < 3 || x >= kButtonW - 3 || y < 3 || y >= kButtonH - 3;
+        (at_edge ? edge : middle) += differs;
+        mask.push_back(differs);
+      }
+    EXPECT_EQ(edge, 0);
+    EXPECT_GT(middle, 60);
+    texts.push_back(mask);
+  }
+  EXPECT_NE(texts[0], texts[1]);
+  EXPECT_NE(texts[1], texts[2]);
+
+  // The proposer's row (its shield and name) and the terms below it.
+  auto proposer = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return testkit::differing(a, b, 184, 80, 484, 95);
+  };
+  auto terms = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return testkit::differing(a, b, 184, 98, 484, 330);
+  };
+  // Go Away: the next realm's offer stands.
+  EXPECT_GT(proposer(first, refused), 50);
+  // Accept: the next realm's offer stands, and the treasury on the side
+  // panel changed with the gold the accepted offer gave.
+  EXPECT_GT(proposer(refused, accepted), 50);
+  EXPECT_GT(testkit::differing(refused, accepted, 8, 50, 140, 66), 5);
+  // Improve: the same realm offers better terms.
+  EXPECT_EQ(proposer(accepted, improved), 0);
+  EXPECT_GT(terms(accepted, improved), 20);
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
