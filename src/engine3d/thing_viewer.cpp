@@ -9,7 +9,10 @@
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "platform/bytes.h"
+#include "platform/display.h"
 #include "platform/filecache.h"
+#include "platform/input.h"
+#include "platform/mem.h"
 #include "platform/resfile.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
@@ -50,6 +53,9 @@ const ItemDef kItems[] = {
 
 // Kind 2 frame, opened and pausing the game while open.
 constexpr uint32_t kFrameFlags = 0x00400000;
+
+// The screen under the viewer while it is open (-1 none).
+MemHandle g_under = -1;
 
 void fill_menu() {
   MenuDesc* d = menu_desc(MENU_THING_VIEWER);
@@ -218,6 +224,12 @@ void viewer_file_name(char* out, int32_t size, int32_t kind, int32_t s, int32_t 
 }
 
 void InitThingAnimViewer() {
+  // The viewer's frame has no animation and so no saved background: it
+  // keeps the screen it opens over and gives it back when it closes.
+  if (g_under >= 0) MemFree(g_under);
+  hide_cursor();
+  g_under = GrabScreenRect(0, 0, 640, 480);
+  show_cursor();
   register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
   ThingViewerState& v = thingViewer;
   if (v.anim > 0) free_anim_object(v.anim);
@@ -415,5 +427,16 @@ intptr_t CloseThingAnimViewer(intptr_t, intptr_t) {
   thingViewer.anim = -1;
   MemReleaseClass(MEM_CLASS2);
   CloseMenu(MENU_THING_VIEWER);
+  if (g_under >= 0) {
+    hide_cursor();
+    BlitOpaque(0, 0, g_under, 0, 0, 640, 480);
+    MemFree(g_under);
+    g_under = -1;
+    // The menus still open (the chat panel the viewer was opened from)
+    // stand over it again.
+    DrawMenus();
+    show_cursor();
+    present_frame();
+  }
   return 0;
 }

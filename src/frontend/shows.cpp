@@ -367,18 +367,18 @@ intptr_t ShowCreditsPanel(intptr_t, intptr_t) {
   sound().stop_all();
   sound().play_music(124);
   hide_cursor();
+  // The whole screen, whatever clip the realm map's painting left.
+  const ClipBoxRect clip = ClipBox;
+  reset_clip_box();
   const MemHandle saved = GrabScreenRect(0, 0, 640, 480);
   {
+    // The panel grows from the screen's centre to the whole screen.
     const dv::Bitmap fill = dv::load_picture("ui\\FILLPANL.PCX", true, false);
     if (fill) {
-      const int factor = 0;
-      (void)factor;
-      for (int y = 0; y < 480; y += std::max(1, fill.height()))
-        for (int x = 0; x < 640; x += std::max(1, fill.width()))
-          BlitOpaque(x, y, fill, 0, 0, std::min(fill.width(), 640 - x), std::min(fill.height(), 480 - y));
-    } else {
+      const int w = std::min(640, fill.width()), h = std::min(480, fill.height());
+      ZoomBitmapIn(0, 0, fill.header(), 0, 0, w, h, nullptr, 320, 240, 0, 0, 640, 480);
+    } else
       fill_rect(0, 0, 640, 480, 0);
-    }
   }
   SetFont(7);
   const std::string thanks = std::string("^W540") + text_of(kPanelThanks);
@@ -399,6 +399,7 @@ intptr_t ShowCreditsPanel(intptr_t, intptr_t) {
   present_frame();
   show_cursor();
   clear_keys();
+  ClipBox = clip;
   return 0;
 }
 

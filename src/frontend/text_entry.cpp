@@ -20,7 +20,9 @@
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "platform/app.h"
+#include "platform/display.h"
 #include "platform/input.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/services/actors.h"
 #include "platform/services/adventures.h"
@@ -32,6 +34,7 @@
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/popups.h"
@@ -63,6 +66,30 @@ char g_chat_entry[CHAT_ENTRY_BYTES] = {};
 char g_chat_options[CHAT_OPTIONS_BYTES] = {};
 
 int chat_menu() { return g_chat.size ? MENU_CHAT_BOX_LARGE : MENU_CHAT_BOX_SMALL; }
+
+// The chat options panel has no animation and so no saved background: it
+// keeps the screen it opens over (-1 none) and gives it back when it
+// closes, so that whatever opens next opens over the screen of before.
+MemHandle g_under_chat_options = -1;
+
+void drop_under_chat_options() {
+  if (g_under_chat_options >= 0) MemFree(g_under_chat_options);
+  g_under_chat_options = -1;
+}
+
+void close_chat_options_panel() {
+  CloseMenu(MENU_CHAT_OPTIONS);
+  if (g_under_chat_options >= 0) {
+    hide_cursor();
+    BlitOpaque(0, 0, g_under_chat_options, 0, 0, 640, 480);
+    drop_under_chat_options();
+    show_cursor();
+    present_frame();
+  }
+  domain_screen().SetDomainRedraw();
+  fRedrawPanels = 1;
+  DrawMenus();
+}
 
 void play(int id, int volume = -1) { sound().play(id, 0, volume); }
 
@@ -189,12 +216,7 @@ bool RunDebugCommand(const char* line) {
   // The chat panel goes before the command opens anything over it (ANI's
   // viewer opens over it).
   const bool keep_chat_panel = word_is(word, "ANI");
-  if (!keep_chat_panel && IsMenuOpen(MENU_CHAT_OPTIONS)) {
-    CloseMenu(MENU_CHAT_OPTIONS);
-    domain_screen().SetDomainRedraw();
-    fRedrawPanels = 1;
-    DrawMenus();
-  }
+  if (!keep_chat_panel && IsMenuOpen(MENU_CHAT_OPTIONS)) close_chat_options_panel();
   int owner = -1;
   long a = 0, b = 0;
   if (word_is(word, "HEAL")) {
@@ -462,8 +484,7 @@ intptr_t chat_options_cancel(intptr_t, intptr_t) {
   FlashMenuItem(MENU_CHAT_OPTIONS, 10, true);
   clear_options_line();
   if (chat_options_network().closing) chat_options_network().closing();
-  CloseMenu(MENU_CHAT_OPTIONS);
-  DrawMenus();
+  close_chat_options_panel();
   return 0;
 }
 
@@ -473,8 +494,7 @@ intptr_t chat_options_ok(intptr_t, intptr_t) {
   clear_options_line();
   if (chat_options_network().confirmed) chat_options_network().confirmed();
   if (chat_options_network().closing) chat_options_network().closing();
-  CloseMenu(MENU_CHAT_OPTIONS);
-  DrawMenus();
+  close_chat_options_panel();
   return 0;
 }
 
@@ -514,11 +534,14 @@ void layout_chat_options() {
 intptr_t OpenChatOptionsPanel(intptr_t, intptr_t) {
   if (IsMenuOpen(MENU_CHAT_OPTIONS)) {
     if (chat_options_network().closing) chat_options_network().closing();
-    CloseMenu(MENU_CHAT_OPTIONS);
-    DrawMenus();
+    close_chat_options_panel();
     return 0;
   }
   layout_chat_options();
+  drop_under_chat_options();
+  hide_cursor();
+  g_under_chat_options = GrabScreenRect(0, 0, 640, 480);
+  show_cursor();
   OpenMenu(MENU_CHAT_OPTIONS);
   if (chat_options_network().opened) chat_options_network().opened();
   return 0;
@@ -608,5 +631,6 @@ void reset_text_entry_state() {
   clear_options_line();
   fDebugFly = 0;
   fDebugWalkThrough = 0;
+  g_under_chat_options = -1;  // the pool it lay in is gone
 }
 }  // namespace dv

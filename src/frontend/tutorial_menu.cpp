@@ -8,6 +8,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/new_game.h"
+#include "gamestate/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/tutorial_pages.h"
@@ -168,6 +169,7 @@ void StartTutorialGame(int level) {
   fBattleTutorial = level == 0 ? 1 : 0;
   iTutorialStage = 1;
   iTutorialPage = 0;
+  RealmMapRunningTotal = 0;
   static const int turns[3] = {0, 3, 5};
   iTurn = turns[level < 0 || level > 2 ? 0 : level];
   ActingRealm = NO_ACTING_REALM;

@@ -117,8 +117,11 @@ RealmMap g_realm_map;
 
 DomainScreen& RealmMapScreen() { return g_realm_map; }
 
+int32_t RealmMapRunningTotal = 0;
+
 void EnterLoadedGame() {
   g_started = true;
+  RealmMapRunningTotal = 0;
   iDomainPhase = DOMAIN_PHASE_OUTSIDE;
   fRealmChosen = 1;
   fGameInProgress = 1;
@@ -128,5 +131,8 @@ void EnterLoadedGame() {
 }
 
 namespace dv {
-void reset_realm_map() { g_started = false; }
+void reset_realm_map() {
+  g_started = false;
+  RealmMapRunningTotal = 0;
+}
 }  // namespace dv

@@ -9,6 +9,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/text_entry.h"
+#include "gamestate/realm_map.h"
 #include "ui/text.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -73,7 +74,8 @@ struct Actors : NullActors {
   void KillAvatar(int a, int k) override { g_calls.push_back(str("kill", a, k)); }
 } g_actors;
 struct FrontEnd : NullFrontEnd {
-  void ShowCredits() override { g_calls.push_back("credits"); }
+  void ShowCredits() override { g_calls.push_back("credit pages"); }
+  void ShowCreditsPanel() override { g_calls.push_back("credits panel"); }
   void PlayCutScene(int n) override { g_calls.push_back(str("cut", n)); }
 } g_front;
 struct Map : NullDomainScreen {
@@ -106,6 +108,7 @@ class TextEntry : public menutest::UiInstall {
     set_scenes(&g_scenes);
     g_calls.clear();
     g_sounds.clear();
+    RealmMapRunningTotal = 0;
     g_network = false;
     g_map_up = true;
     g_owner = 1;
@@ -287,11 +290,14 @@ TEST_F(TextEntry, CommandsReachTheirServices) {
       {"SND 4711", {}, {4711}},
       {"BTL 1", {"scene:batlw", str("turn", 0)}, {10159}},  // the plain battle without the battles
       {"VER", {}, {8030}, [] { EXPECT_TRUE(IsMenuOpen(MENU_DIALOG1)); }},
-      {"SIN", {"credits"}, {}},
+      {"SIN", {"credits panel"}, {}},
       {"TCS 2", {str("cut", 2)}, {}},
       {"GQI", {"victory"}, {}},
       {"AUTO 1", {}, {}},
-      {"CASH", {}, {9120}, [] { EXPECT_EQ(realm[3].treasury, 5100); }},
+      {"CASH", {}, {9120}, [] {
+         EXPECT_EQ(realm[3].treasury, 5100);
+         EXPECT_EQ(RealmMapRunningTotal, 5000);
+       }},
       {"SCN nowhere", {}, {8030}, [] { EXPECT_TRUE(IsMenuOpen(MENU_MESSAGE_SMALL) || IsMenuOpen(MENU_MESSAGE_MEDIUM)); }},
       {"SCN " + std::string(30, 'a'), {}, {}},
   };
@@ -318,6 +324,7 @@ TEST_F(TextEntry, CommandsReachTheirServices) {
   realm[3].treasury = 50000;
   enter("DVXCASH", buffer);
   EXPECT_EQ(realm[3].treasury, 50000);
+  EXPECT_EQ(RealmMapRunningTotal, 5000);
   EXPECT_EQ(g_sounds.back(), 8015);
   // Away from the realm map the realm map's commands do nothing.
   g_map_up = false;
