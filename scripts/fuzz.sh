@@ -3,8 +3,9 @@
 # (libFuzzer, address and undefined-behaviour sanitizers) in build-fuzz/ and
 # runs each one briefly: about 80 seconds in all, at most 20 per target.
 # FUZZ_SECONDS sets the time per target instead (FUZZ_SECONDS=180 for a long
-# run). Each target starts from its seeds in tests/fuzz/corpus/NAME/ (files
-# the game's own writers made) and from the demo installation's files.
+# run). Each target starts from its seeds in tests/fuzz/corpus/NAME/ (made
+# by the game's own writers: scripts/fuzz_corpus.sh refreshes them) and,
+# after a test run, from the demo installation's files too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -24,10 +25,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus/$t"
   if [ -d "tests/fuzz/corpus/$t" ]; then cp tests/fuzz/corpus/"$t"/* "$corpus/$t/"; fi
 done
-# Seeds: small streams, and the demo installation's files when a test run
-# has made them.
-printf '\x10\x00\x00\x80\x41\x00\x00' >"$corpus/lzss/literal"
-printf '\x08\x00\x00\xc0\x41\x42\x01\x0c\x00\x00' >"$corpus/lzss/match"
+# More seeds: the demo installation's larger files, when a test run has made
+# them (the corpora alone start every target from a fresh clone).
 seed() {  # seed TARGET FILE...
   local t=$1
   shift
@@ -49,16 +48,6 @@ done
 seed saveload build/testdemo/SaveGame/DEMO.SAV
 DV_FUZZ_WRITE_SEED="$corpus/saveload/characters.sav" ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_saveload
 seed wadlevel build/testdemo/wads/*.wad
-# Datagrams: one record (control byte: to the host's peer, sender and
-# checksum put right, then received; 16-bit length) holding a type-14
-# message, and one holding an acknowledgement.
-printf '\x1c\x19\x00\x0e\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x01\x0a\x00\x0e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/message"
-printf '\x0c\x0f\x00\xff\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$corpus/netwire/ack"
-# Session messages: a claim request from a joiner to the master, a SYNC,
-# and start data from the master to the joiner.
-printf '\x02\x0c\x05\x00\x00\x00\x02\x00\x00\x11\x09\x00\x00\x00' >"$corpus/netsession/claim"
-printf '\x02\x15\x07\x00\x00\x00\x03\x15\x2b\x00\x00\x00' >"$corpus/netsession/sync"
-printf '\x01\x0e\x01\x00\x00\x11' >"$corpus/netsession/start"
 seed soundfile build/testdemo/wave00/*.WAV build/testdemo/wave30/*.WAV tests/sound/data/*.wav
 seed character build/testdemo/scenes/id1037.ava build/testdemo/scenes/id1037.inv build/testdemo/scenes/id1999.ava
 seed scene build/testdemo/scenes/*.scn
