@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/display.h"
@@ -74,10 +75,10 @@ Rgb8 g_tint_palette[256];
 long read_table(const std::string& path, uint8_t* out, size_t n) {
   FILE* f = CachedFopen(path.c_str(), "rb");
   if (!f) return -1;
-  std::vector<uint8_t> buf(n);
-  const size_t got = std::fread(buf.data(), 1, n, f);
+  auto buf = std::make_unique_for_overwrite<uint8_t[]>(n);  // every byte is read or the table is left alone
+  const size_t got = std::fread(buf.get(), 1, n, f);
   CachedFclose(f);
-  if (got == n) std::memcpy(out, buf.data(), n);
+  if (got == n) std::memcpy(out, buf.get(), n);
   return static_cast<long>(got);
 }
 

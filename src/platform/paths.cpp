@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
 
 namespace dv {
 
@@ -20,20 +22,50 @@ bool exists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// A folder's entries by their names in lower case, as last read. A listing
+// serves while the folder is unchanged (same inode and modification time);
+// one read within a second of the folder's last change is read again next
+// time, since a change in the same clock tick would not move the time.
+struct Listing {
+  ino_t ino = 0;
+  struct timespec mtime = {};
+  bool settled = false;
+  std::unordered_map<std::string, std::string> by_lower;
+};
+std::mutex g_listings_lock;
+std::unordered_map<std::string, Listing> g_listings;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 // The entry of dir whose name equals comp without regard to case, or comp.
 std::string match_component(const std::string& dir, const std::string& comp) {
   if (exists(dir + "/" + comp)) return comp;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return comp;
-  std::string found = comp;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, comp.c_str()) == 0) {
-      found = e->d_name;
-      break;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return comp;
+  std::lock_guard<std::mutex> hold(g_listings_lock);
+  Listing& l = g_listings[dir];
+  if (!l.settled || l.ino != st.st_ino || l.mtime.tv_sec != st.st_mtim.tv_sec ||
+      l.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+      g_listings.erase(dir);
+      return comp;
     }
+    l.by_lower.clear();
+    while (dirent* e = ::readdir(d)) l.by_lower.emplace(lower(e->d_name), e->d_name);  // the first of equals stays
+    ::closedir(d);
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    l.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
   }
-  ::closedir(d);
-  return found;
+  const auto it = l.by_lower.find(lower(comp));
+  return it == l.by_lower.end() ? comp : it->second;
 }
 
 bool split(std::string_view name, std::vector<std::string>& parts) {

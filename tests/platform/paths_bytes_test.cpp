@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/bytes.h"
@@ -16,6 +17,25 @@ TEST_F(Paths, CaseAndBackslashes) {
   EXPECT_TRUE(dv::game_file_exists("resfiles/UI.RES"));
   // A file that does not exist yet keeps the spelling it was given.
   EXPECT_EQ(dv::game_path("savegame\\current.sav"), path("savegame/current.sav"));
+}
+
+// Names are matched against a remembered listing of each folder; a file made,
+// renamed or removed afterwards is matched as it now is.
+TEST_F(Paths, CaseMatchingFollowsChangesToAFolder) {
+  ::mkdir(path("Scenes").c_str(), 0755);
+  testkit::write_file(path("Scenes/Id1037.Ava"), "x");
+  const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("Scenes").c_str(), old_times, 0), 0);  // a folder long unchanged
+  EXPECT_EQ(dv::game_path("SCENES\\ID1037.AVA"), path("Scenes/Id1037.Ava"));
+  EXPECT_EQ(dv::game_path("scenes\\ID1999.AVA"), path("Scenes/ID1999.AVA"));  // not there: as given
+  testkit::write_file(path("Scenes/id1999.ava"), "y");
+  EXPECT_EQ(dv::game_path("scenes\\ID1999.AVA"), path("Scenes/id1999.ava"));
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("Scenes").c_str(), old_times, 0), 0);
+  EXPECT_EQ(dv::game_path("scenes\\ID1999.AVA"), path("Scenes/id1999.ava"));
+  ASSERT_EQ(::rename(path("Scenes/id1999.ava").c_str(), path("Scenes/ID1999.avA").c_str()), 0);
+  EXPECT_EQ(dv::game_path("scenes\\id1999.AVA"), path("Scenes/ID1999.avA"));
+  ASSERT_EQ(::unlink(path("Scenes/ID1999.avA").c_str()), 0);
+  EXPECT_EQ(dv::game_path("scenes\\id1999.AVA"), path("Scenes/id1999.AVA"));
 }
 
 TEST_F(Paths, EscapesAreRefused) {
