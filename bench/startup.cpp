@@ -1,11 +1,13 @@
 // Start-up of the game on the demo installation: the whole program, headless,
 // from exec to the end of its first frame (DV_TICKS=1), as a player's start
 // would be without the window. Reported as wall time per start, with the
-// median and the 95th percentile of single starts (median_ms, p95_ms).
+// median and the 95th percentile of single starts (median_ms, p95_ms), and
+// the processor time a start takes (cpu_median_ms, cpu_p95_ms).
 #include <benchmark/benchmark.h>
 
 #include "bench_kit.h"
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +51,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", 1, 0);
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -58,7 +60,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
       break;
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage ru {};
+    ::wait4(pid, &status, 0, &ru);
+    cpu.push_back((ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the game did not end cleanly");
       break;
@@ -68,6 +72,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   posix_spawn_file_actions_destroy(&fa);
   state.counters["median_ms"] = percentile(ms, 0.5);
   state.counters["p95_ms"] = percentile(ms, 0.95);
+  // The processor time of the start itself (user and system), which a
+  // loaded machine does not inflate the way it does the wall time.
+  state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
+  state.counters["cpu_p95_ms"] = percentile(cpu, 0.95);
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
