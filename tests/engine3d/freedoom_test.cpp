@@ -16,6 +16,7 @@
 
 #include "engine3d/geometry.h"
 #include "engine3d/movers.h"
+#include "engine3d/shade.h"
 #include "level_fixture.h"
 #include "levelmaker/wad_textures.h"
 #include "platform/bytes.h"
@@ -343,7 +344,20 @@ TEST(FreedoomTextures, E1M1RendersWithItsOwnTextures) {
   ASSERT_EQ(own.size(), 640u * 480u);
   ASSERT_EQ(generic.size(), own.size());
   EXPECT_GT(colours(own), colours(generic) * 2);
-  EXPECT_GT(colours(own), 60u);
+  EXPECT_GE(colours(own), 64u);
+  // The level palette took the WAD's own colours, but for the entries the
+  // game keeps (black, the automap's and labels' colours, the fixed top).
+  const std::vector<uint8_t> wadfile = testkit::read_file(wad);
+  const size_t pal_entry = entry_field(wadfile, "PLAYPAL");
+  ASSERT_GT(pal_entry, 0u);
+  const uint8_t* playpal = &wadfile[dv::get_le32(&wadfile[pal_entry])];
+  const std::vector<uint8_t> col = testkit::read_file(dir + "/install/graphics/level.col"),
+                             demo_col = testkit::read_file(testkit::demo_dir() + "/graphics/level.col");
+  ASSERT_EQ(col.size(), 8u + 768u);
+  ASSERT_EQ(demo_col.size(), col.size());
+  for (int i : {2, 64, 100, 176, 246}) EXPECT_EQ(std::memcmp(&col[8 + 3 * i], playpal + 3 * i, 3), 0) << i;
+  for (int i : {0, 30, 175, 248, 255}) EXPECT_EQ(std::memcmp(&col[8 + 3 * i], &demo_col[8 + 3 * i], 3), 0) << i;
+  EXPECT_EQ(testkit::read_file(dir + "/install/graphics/level.shd").size(), static_cast<size_t>(SHADE_TABLE_BYTES));
   testkit::run("rm -rf '" + dir + "'");
 }
 
