@@ -138,6 +138,7 @@ int WaitForShowInput(int ticks) {
 
 void PlayIntro() {
   if (g_shows_off) return;
+  log_show("opening", 0);
   fade_out(100);
   clear_and_present();
   palette("intropal");
@@ -167,6 +168,7 @@ void PlayIntro() {
 
 void PlayBattleIntro() {
   if (g_shows_off) return;
+  log_show("battle intro", 0);
   fade_out(100);
   sound().stop_all();
   clear_and_present();
@@ -195,6 +197,7 @@ void PlayBattleIntro() {
 
 void PlayAdventureIntro() {
   if (g_shows_off) return;
+  log_show("adventure intro", 0);
   fade_out(100);
   sound().stop_all();
   clear_and_present();

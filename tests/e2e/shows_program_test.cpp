@@ -107,6 +107,26 @@ TEST_F(ShowsProgram, AnIdleRealmMapPlaysTheBattleIntroAndComesBack) {
 
 namespace {
 
+// The idle cycle takes its three shows in turn, each after 1092 ticks
+// without input: the battle intro, the opening, the adventure intro, then
+// the battle intro again.
+TEST_F(ShowsProgram, TheIdleCycleTakesItsThreeShowsInTurn) {
+  testkit::run("printf '[LOGCOMMENT]\\n' >> " + dir_ + "/dvsetup.cfg");
+  ASSERT_EQ(play("", "", "X", 6000), 0) << out_;
+  const std::string log = testkit::read_text(dir_ + "/rand.log");
+  std::vector<std::string> order;
+  for (size_t at = log.find("Show: "); at != std::string::npos; at = log.find("Show: ", at + 1))
+    order.push_back(log.substr(at + 6, log.find(" 0 (tick", at) - at - 6));
+  ASSERT_GE(order.size(), 4u) << log;
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
+            (std::vector<std::string>{"battle intro", "opening", "adventure intro", "battle intro"}))
+      << log;
+}
+
+}  // namespace
+
+namespace {
+
 // A player going through the turn of a loaded game: the load screen (the
 // game at row y), then over and over the pass icon, its confirmation (O,
 // Enter), a refusal of any offer (G), no to leading an army in the field
