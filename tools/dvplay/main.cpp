@@ -17,7 +17,8 @@
 // realm acts once a walk, and that each realm's treasury, regency and court
 // hold the writer's clamp of the last value written to them, and that every
 // stack head and placed holding of a realm in play has its map picture are
-// checked; the first fault stops the run.
+// checked; the first fault stops the run. With --load the loaded game's
+// state is checked before the first frame too.
 // --battle: a field battle in the new game instead of domain turns: stacks
 // of the unit types of --armies (home:enemy, default 4,4,1,2:4,1,2,2) of the
 // played realm and a neighbour meet in the regent's province, queued as the
@@ -334,6 +335,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     RegroupStacks();
+    // The loaded game keeps every rule before its first frame (with no turn
+    // to play, the frames' checks never run).
+    if (o.check) {
+      ValidateOptions strict;
+      strict.strict = true;
+      if (!ValidateGameState(&why, strict)) {
+        std::fprintf(stderr, "dvplay: the game loaded from %s: %s\n", o.load.c_str(), why.c_str());
+        return 1;
+      }
+    }
     ActionTurn = 1;
     ActingRealm = NO_ACTING_REALM;
     if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
