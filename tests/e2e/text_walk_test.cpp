@@ -43,8 +43,19 @@ struct Walk {
 void walk(const Walk& w) {
   SCOPED_TRACE(w.name);
   const std::string dir = testkit::fresh_demo(std::string("dvtext") + w.name);
-  if (std::string(w.setup) == "turn") {
+  const std::string setup = w.setup;
+  if (setup == "turn") {
     ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
+  }
+  if (setup == "adventure") {
+    // The demo game at the first rules level, and the salt cave's ghost
+    // sent to wander the cavern, so that the party meets no fight at the
+    // threshold.
+    ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+    ASSERT_EQ(testkit::run("sed -i -e '/^\\[Avatars\\]$/{n;s/^2$/3/}' "
+                           "-e '/^574 256 170 0 192 2 -2$/{N;s/.*/574 100 820 0 0 13\\n576 400 820 0 128 13/}' " +
+                           dir + "/scenes/saltcave.scn"),
+              0);
   }
   std::string dumps;
   int last = 0;
@@ -132,7 +143,6 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
     w.known = {{"loaded administration", "contrast"},
                {"collected", "contrast"},
                {"map", "contrast"},
-               {"found", "past its panel"},
                {"court", "over or touching \"56%\""},
                {"rule", "over or touching \"1\""}};
     static const struct {
@@ -155,6 +165,33 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
     }
     walks.push_back(w);
   }
+  for (const Walk& w : walks) walk(w);
+}
+
+// The screens shown over a 3D view, under the view's palette: the main
+// panel and the version panel over option W's level, and inside an
+// adventure's scene the leader's inventory and the End question.
+TEST(TextWalk, TheScreensOverA3DViewAreReadable) {
+  std::vector<Walk> walks;
+  walks.push_back({"level", "",
+                   "10 key 0x1B\n11 keyup 0x1B\n"  // Esc: the main panel
+                   "50 key 0x1B\n51 keyup 0x1B\n",
+                   {{40, "main panel over option W"}},
+                   "'W wads\\demo.wad'"});
+  walks.push_back({"adventure", "adventure",
+                   std::string(testkit::kLoadCollectEnd) +
+                       "260 click 30 140\n"                 // the Adventure icon
+                       "300 click 100 458\n"                // Start
+                       "470 key 0x44\n471 keyup 0x44\n"     // the opening words read (Done)
+                       "500 key 0x49\n501 keyup 0x49\n"     // I: the inventory
+                       "520 click 152 115\n"                 // its objects
+                       "560 key 0x1B\n561 keyup 0x1B\n"     // Esc
+                       "600 key 0x45\n601 keyup 0x45\n",    // E: the End question
+                   {{280, "site choice"}, {490, "adventure view"}, {540, "inventory in the scene"}, {640, "End question"}},
+                   "X",
+                   // The question's box drawn as black-and-white hatching
+                   // under the scene's shade tables.
+                   {{"End question", "\"End the adventure?\""}}});
   for (const Walk& w : walks) walk(w);
 }
 

@@ -157,25 +157,32 @@ std::vector<std::string> text_faults(const std::string& log, const std::string& 
       if (in_panel && (t.gx0 < t.px0 || t.gy0 < t.py0 || t.gx1 > t.px1 || t.gy1 > t.py1))
         faults.push_back(name + where(t) + ": past its panel (" + std::to_string(t.px0) + "," +
                          std::to_string(t.py0) + ")-(" + std::to_string(t.px1) + "," + std::to_string(t.py1) + ")");
-      // Contrast: the glyphs' colour against the mean luminance of the
-      // pixels under the text's rectangle that are not its glyphs; an
+      // Contrast: the glyphs' colour against the pixels under the text's
+      // rectangle that are not its glyphs: a third of them or more below
+      // 3:1 (a busy ground such as hatching fails as a plain one does). An
       // outlined text (shade around at least half as many pixels as its
       // ink) may stand out from its outline instead.
       const int w = t.gx1 - t.gx0;
-      double ground = 0, outline = 0;
-      int n = 0;
-      for (size_t k = 0; k < t.mask.size(); ++k) {
-        if (t.mask[k] != '0') continue;
-        ground += luminance(palette + 3 * px[static_cast<size_t>((t.gy0 + static_cast<int>(k) / w) * 640 + t.gx0 +
-                                                                static_cast<int>(k) % w)]);
-        ++n;
-      }
-      for (int p : t.shade) outline += luminance(palette + 3 * px[static_cast<size_t>(p)]);
       const double fg = luminance(palette + 3 * (t.colour & 0xFF));
       auto ratio_to = [fg](double bg) { return (std::max(bg, fg) + 0.05) / (std::min(bg, fg) + 0.05); };
-      double ratio = n > 0 ? ratio_to(ground / n) : 21.0;
-      if (!t.shade.empty() && 2 * t.shade.size() >= t.pixels.size())
+      std::vector<double> ratios;
+      for (size_t k = 0; k < t.mask.size(); ++k) {
+        if (t.mask[k] != '0') continue;
+        const size_t p =
+            static_cast<size_t>((t.gy0 + static_cast<int>(k) / w) * 640 + t.gx0 + static_cast<int>(k) % w);
+        ratios.push_back(ratio_to(luminance(palette + 3 * px[p])));
+      }
+      double ratio = 21.0;
+      if (!ratios.empty()) {
+        // The contrast a third of the ground falls below.
+        std::sort(ratios.begin(), ratios.end());
+        ratio = ratios[ratios.size() / 3];
+      }
+      if (!t.shade.empty() && 2 * t.shade.size() >= t.pixels.size()) {
+        double outline = 0;
+        for (int p : t.shade) outline += luminance(palette + 3 * px[static_cast<size_t>(p)]);
         ratio = std::max(ratio, ratio_to(outline / static_cast<double>(t.shade.size())));
+      }
       if (ratio < 3.0) {
         char buf[96];
         const uint8_t* c = palette + 3 * (t.colour & 0xFF);

@@ -59,7 +59,7 @@ DV_DEMO_STEP(29, "option-panel-texts") {
       {3674, "regency"},
       {3675, "A new holding starts at level 0."},
       {3676, "It is easier in your own provinces."},
-      {3677, "Choose the realm whose province it will stand in."},
+      {3677, "Choose the realm whose land it stands in."},
       {3678, "Castle"},
       {3679, "level"},
       {3680, "Raise"},
