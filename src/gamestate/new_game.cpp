@@ -305,6 +305,19 @@ void EnterRealmChoice(int keep) {
   load_choice_pictures();
 }
 
+// The realm the choice shows first: realm 11, or in a network game where
+// another player holds it the first realm still free, so that Choose never
+// starts on a realm nobody may take.
+static int first_pick() {
+  if (!network_game()) return FIRST_PICK;
+  NetSession& n = net_session();
+  const auto free = [&](int r) { return realm[r].in_play() && realm[r].selectable() && n.RealmPlayerId(r) == -1; };
+  if (free(FIRST_PICK)) return FIRST_PICK;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r)
+    if (free(r)) return r;
+  return FIRST_PICK;
+}
+
 void SelectRealmOnMap(int r) {
   if (r < 1 || r >= MATRIX_COLUMNS) return;
   HomeRealm = static_cast<int8_t>(r);
@@ -322,7 +335,9 @@ void PaintRealmChoice() {
   load_choice_pictures();
   if (g_first_paint || !home_valid()) {
     g_first_paint = false;
-    SelectRealmOnMap(FIRST_PICK);
+    // A realm clicked on the map before the choice was first painted (the
+    // panel still sliding in) stays chosen.
+    if (!RealmPicked || !home_valid()) SelectRealmOnMap(first_pick());
   }
   if (g_card_realm != HomeRealm) g_card_realm = HomeRealm;
   const DomainPictures& pics = domain_pictures();

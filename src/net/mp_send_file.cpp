@@ -42,7 +42,7 @@ int32_t MultiPlayer::SendFile(const std::string& path) {
   for (int s = 0; s < MAX_SLOTS && all_there; ++s) {
     const uint32_t id = transport_.Slot(s).id;
     if (id == NO_PLAYER_ID || id == transport_.MyId()) continue;
-    if (!SendSyncTo(iMPS_SYNC_GO, id) || !SendFileToSlot(path, s)) {
+    if (!SendSyncTo(iMPS_SYNC_GO, id) || !SendSyncTo(5, id) || !SendFileToSlot(path, s)) {
       // This player cannot have the game: it leaves, the others go on.
       LogLineF("MultiPlayer::SendFile - used to remove player. idNext: %ld", static_cast<long>(id));
       TellPlayerToLeave(id);

@@ -131,7 +131,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
           t.stamp = now;
           t.resends++;
           LogLineF("CheckSync - sync %d for id %u TIMEDOUT, resending...", n, id);
-          SendSyncTo(iMPS_SYNC_GO, id);
+          if (SendSyncTo(iMPS_SYNC_GO, id)) SendSyncTo(n, id);
         } else if (now - t.stamp > kSyncLeaveMs) {
           TellPlayerToLeave(id);
         }
@@ -160,9 +160,16 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       LogLineF("   CheckSync - Master, send GO for sync %d Failed!", n);
       if (!WaitStep(PollInterval())) return 0;
     }
-    // The others are on their way. No second GO naming the point follows:
-    // only the GO releases a waiting machine, and a late second one could
-    // only land in the next sync point.
+    // Every machine has its GO now; the second word, naming the point,
+    // releases them. A machine released by its GO alone could send what it
+    // does after the point to one whose GO is still on its way over a bad
+    // line, which would take that as part of the point: the GO comes
+    // first in every machine's queue, so the point is the same everywhere.
+    while (!SendSyncAll(n)) {
+      if (!IsMultiPlayerGame()) return 0;
+      LogLineF("   CheckSync - Master, send GO2 for sync %d Failed!", n);
+      if (!WaitStep(PollInterval())) return 0;
+    }
     // The pause keeps polling, so that the others' next messages are
     // taken and acknowledged meanwhile.
     const uint64_t until = transport_.Now() + transport_.Wait(300);
@@ -172,7 +179,8 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     }
     return 0;
   }
-  // Non-master: only the master's GO releases.
+  // Non-master: the master's GO completes the point, its second word
+  // (the point's own number, sent once every machine has its GO) releases.
   {
     const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
     waited_realm_ = RealmOfPlayer(master) != NO_REALM ? RealmOfPlayer(master) : 0;
@@ -183,12 +191,15 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     if (!IsMultiPlayerGame()) return 0;
     const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
     const int ms = transport_.SlotOf(master);
-    if (go_taken_ >= 0 || (ms >= 0 && GetSyncFlag(iMPS_SYNC_GO, ms))) {
+    if (go_taken_ < 0 && ms >= 0 && GetSyncFlag(iMPS_SYNC_GO, ms)) {
       if (fVerbose) LogLineF("   CheckSync - FOUND iMPS_SYNC_GO for masterindex %d.", ms);
+      SyncCompleted(n);
+      go_taken_ = n;
+    }
+    if (go_taken_ >= 0 && ms >= 0 && GetSyncFlag(n, ms)) {
       ping_enabled_ = true;
       ClearSyncRow(iMPS_SYNC_GO);
       ClearSyncRow(n);
-      if (go_taken_ < 0) SyncCompleted(n);
       go_taken_ = -1;
       break;
     }

@@ -100,6 +100,8 @@ std::string through_report(int tick) { return click(tick, 104, 32) + click(tick 
 TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndChat) {
   // The joiner plays a realm other than the host's first pick, with a
   // province well inside the view.
+  // The joiner's choice shows the host's realm 11 first (the host has not
+  // chosen yet): the realm it plays is the one clicked.
   LoadInitialGame();
   int pick = 0, px = 0, py = 0;
   for (int p = 1; p <= LAST_PROVINCE && !pick; ++p) {
@@ -195,6 +197,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
       if (realm[r].player_held()) held[k].push_back(r);
   }
   EXPECT_EQ(home[0], 11);
+  // Not the realm its choice showed first: the one its click took.
   EXPECT_NE(home[1], 11);
   EXPECT_GT(home[1], 0);
   const std::vector<int> both = {std::min(home[0], home[1]), std::max(home[0], home[1])};

@@ -129,19 +129,22 @@ TEST(NetHarness, ThreeMachinesAgreeThroughTheComputerRealmsWarsOfTurnFour) {
   EXPECT_GT(lines_of(o.trace[0]).size(), 150u);
 }
 
+// Four machines over a line that loses, repeats and reorders: they agree
+// turn by turn and at every sync point. (A joiner whose GO came late used
+// to take there what another, released first, did after the point.)
 TEST(NetHarness, OverALossyLineTheGamesEndAlike) {
-  const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5", true},
-                                  {"--net join --realm 3", true}};
+  const std::vector<Machine> m = {{"--net host --players 4 --realm 11"},
+                                  {"--net join --realm 5", true},
+                                  {"--net join --realm 3", true},
+                                  {"--net join --realm 9", true}};
   const Outcome o = play("lossy", static_cast<uint16_t>(base_port() + 4), m, 2,
                          "--drop 0.2 --dup 0.1 --reorder 0.1 --seed 5");
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(o.status[k], 0) << o.out[k];
     EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
-    // The games agree turn by turn. (A change sent between two meetings
-    // may come late over this line, after the next meeting: the traces of
-    // the meetings themselves may differ here and there.)
     EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0])) << "machine " << k;
-    EXPECT_FALSE(lines_of(o.trace[k]).empty());
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+    EXPECT_GT(lines_of(o.trace[k]).size(), 20u);
   }
 }
 
