@@ -39,6 +39,14 @@ struct Walk {
   std::vector<Known> known = {};
 };
 
+void walk(const Walk& w);
+
+// The sanitizer build, many times slower, walks only the first of a test's
+// walks: the others check texts, not memory.
+void walk_all(const std::vector<Walk>& walks) {
+  for (size_t i = 0; i < walks.size() && (i == 0 || !testkit::kSanitized); ++i) walk(walks[i]);
+}
+
 // Runs a walk and reports every failing text, by screen.
 void walk(const Walk& w) {
   SCOPED_TRACE(w.name);
@@ -165,7 +173,7 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
     }
     walks.push_back(w);
   }
-  for (const Walk& w : walks) walk(w);
+  walk_all(walks);
 }
 
 // The screens shown over a 3D view, under the view's palette: the main
@@ -192,7 +200,7 @@ TEST(TextWalk, TheScreensOverA3DViewAreReadable) {
                    // The question's box drawn as black-and-white hatching
                    // under the scene's shade tables.
                    {{"End question", "\"End the adventure?\""}}});
-  for (const Walk& w : walks) walk(w);
+  walk_all(walks);
 }
 
 }  // namespace
