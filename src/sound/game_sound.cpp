@@ -132,12 +132,34 @@ int32_t GameSound::loudness_of_thing(int32_t thing) const {
   return 127 - static_cast<int32_t>(q);
 }
 
+namespace {
+// DV_SOUNDS=FILE: every sound number the game asks for, one line each the
+// first time it is asked (whether or not it then plays), for the tests
+// that check that the installation has a sound for each.
+void note_asked(uint16_t n) {
+  static const char* const path = std::getenv("DV_SOUNDS");
+  if (path == nullptr || *path == 0 || n == 0) return;
+  static std::vector<bool> seen(65536, false);
+  static bool started = false;
+  if (seen[n]) return;
+  seen[n] = true;
+  std::FILE* f = std::fopen(path, started ? "a" : "w");
+  started = true;
+  if (f == nullptr) return;
+  std::fprintf(f, "%u\n", static_cast<unsigned>(n));
+  std::fclose(f);
+}
+}  // namespace
+
 int32_t GameSound::play(int32_t id, int32_t range, int32_t code) {
+  uint16_t n = static_cast<uint16_t>(id);
+  // The number asked for: the base with the spread the range gives it.
+  const uint32_t spread = range > 0 ? tick_ms() % static_cast<uint32_t>(range) : 0;
+  note_asked(static_cast<uint16_t>(n + spread));
   if (!running_) return -1;
   if (effects_ == 0 && !fMusicOn) return -1;
-  uint16_t n = static_cast<uint16_t>(id);
   const int32_t loop = (n == 102 || n == 105 || n >= 50000) ? 1 : 0;
-  if (range > 0) n = static_cast<uint16_t>(n + tick_ms() % static_cast<uint32_t>(range));
+  n = static_cast<uint16_t>(n + spread);
   int32_t loud;
   if (code < 0) {
     loud = code_loudness(code);
@@ -273,14 +295,17 @@ void GameSound::update_positional() {
     int32_t loud = 127;
     if (placed) loud = mythings != nullptr ? loudness_of_thing(s.thing) : 0;
     if (loud > 127 || loud <= 0) {
+      // A sound that plays is stopped, and its slot goes unless it is the
+      // first; a slot that was not playing stays (a door's loop started
+      // while the listener is far off plays once the listener comes near).
       if (s.tag != -1 && s.soundId > 0) {
         stop(s.soundId, s.tag);
         s.tag = -1;
         --playing_;
-      }
-      if (i != 0) {
-        remove_at(i);
-        continue;
+        if (i != 0) {
+          remove_at(i);
+          continue;
+        }
       }
       ++i;
       continue;

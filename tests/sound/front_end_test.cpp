@@ -2,7 +2,9 @@
 // the demo installation's sounds: loudness by distance, tags, the voice
 // limit, volumes, creature numbers, positional slots and their pan, the
 // ambient countdown, music levels and tracks, the F8 restart.
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "engine3d/fixed_math.h"
@@ -14,6 +16,8 @@
 #include "platform/seams.h"
 #include "sound/game_sound.h"
 #include "sound/sound_driver.h"
+#include "sound/sound_file.h"
+#include "platform/mem.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -237,6 +241,27 @@ TEST_F(FrontEnd, AtMostFourPlayAndTheFifthWaitsForAPlace) {
   EXPECT_GT(s_.slot(0).tag, 0);
 }
 
+// A slot out of hearing that was not playing stays in the list: slot 0
+// near, slot 1 far and silent; after an update slot 1 is still there, and
+// once its thing comes near both play.
+TEST_F(FrontEnd, ASilentSlotOutOfHearingStaysAndPlaysWhenTheListenerComesNear) {
+  place(1, 50, 0);
+  place(2, 5000, 0);
+  s_.add_positional(50380, 1);
+  const int32_t far = s_.add_positional(50385, 2);
+  s_.update_positional();
+  ASSERT_EQ(s_.slot_count(), 2);
+  EXPECT_GT(s_.slot(0).tag, 0);
+  EXPECT_EQ(s_.slot(1).tag, -1);
+  EXPECT_EQ(s_.slot(1).handle, far);
+  place(2, 60, 0);
+  s_.update_positional();
+  ASSERT_EQ(s_.slot_count(), 2);
+  EXPECT_TRUE(s_.is_playing(50380, s_.slot(0).tag));
+  EXPECT_TRUE(s_.is_playing(50385, s_.slot(1).tag));
+  EXPECT_EQ(s_.playing_count(), 2);
+}
+
 TEST_F(FrontEnd, ThePanFollowsTheCameraFacing) {
   // The camera at the origin facing +y (angle 0); 64 is +x.
   camView.angle = 0;
@@ -357,6 +382,46 @@ TEST_F(FrontEnd, EveryReachableNumberIsInTheDemo) {
   }
   EXPECT_TRUE(dv::game_file_exists("music\\103.wav"));
   EXPECT_TRUE(dv::game_file_exists("music\\104.wav"));
+}
+
+// The loudest sample of a decoded sound on the 16-bit scale the mixer adds.
+int32_t peak_of(const DecodedSound& d) {
+  int32_t peak = 0;
+  const std::vector<uint8_t>& p = d.pcm;
+  if (d.info.bits == 8) {
+    for (uint8_t b : p) peak = std::max(peak, std::abs((int32_t(b) - 128) << 8));
+  } else {
+    for (size_t i = 0; i + 1 < p.size(); i += 2) peak = std::max(peak, std::abs(int32_t(int16_t(p[i] | p[i + 1] << 8))));
+  }
+  return peak;
+}
+
+// Every sound of the demo (the archive's and the loose ones, music too) is
+// levelled so that eight of them at full volume add up inside 16 bits: the
+// mixer adds them without clipping.
+TEST_F(FrontEnd, EightOfTheDemosSoundsAtFullVolumeDoNotClip) {
+  namespace fs = std::filesystem;
+  int files = 0;
+  for (const char* folder : {"wave00", "wave10", "wave20", "wave30", "wave384", "waveloop", "music"}) {
+    const fs::path dir = fs::path(testkit::demo_dir()) / folder;
+    if (!fs::exists(dir)) continue;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      DecodedSound d;
+      ASSERT_TRUE(DecodeSoundPath(e.path().string(), d)) << e.path() << " " << d.error;
+      EXPECT_LE(8 * peak_of(d), 32767) << e.path();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 500);
+  for (int n : {8000, 8010, 8020, 8030, 8040, 8070, 8080, 8100, 8110, 8200}) {
+    const int32_t h = LoadWaveResource(n);
+    ASSERT_GT(h, 0) << n;
+    const auto* data = static_cast<const uint8_t*>(MemDeref(static_cast<MemHandle>(h)));
+    DecodedSound d;
+    ASSERT_TRUE(DecodeSoundMemory(data, size_t(MemSize(static_cast<MemHandle>(h))), d)) << n << " " << d.error;
+    EXPECT_LE(8 * peak_of(d), 32767) << n;
+    MemSetAttr(static_cast<MemHandle>(h), MEM_LOCKED, 0);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // voices and steps, and the music pieces. Synthesised with integer
 // arithmetic only (the same bytes on every run) and spread over the formats
 // the engine reads.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,14 +41,17 @@ struct Buf {
   std::vector<int32_t> s;
   Buf(uint32_t r, uint32_t ms) : rate(r), s(size_t(uint64_t(r) * ms / 1000), 0) {}
   uint32_t at(uint32_t ms) const { return uint32_t(uint64_t(rate) * ms / 1000); }
+  // Levelled: no sample beyond demo::kSoundPeak, so that eight sounds at
+  // full volume mixed together stay inside 16 bits.
   std::vector<uint8_t> pcm(int bits) const {
     std::vector<uint8_t> v;
-    for (int32_t x : s) {
-      // A soft knee keeps chords from clipping hard.
-      if (x > 24000) x = 24000 + (x - 24000) / 4;
-      if (x < -24000) x = -24000 + (x + 24000) / 4;
-      if (x > 32767) x = 32767;
-      if (x < -32768) x = -32768;
+    int64_t peak = 1;
+    for (int32_t x : s) peak = std::max<int64_t>(peak, x < 0 ? -int64_t(x) : x);
+    const int64_t scale = std::min<int64_t>(65536, int64_t(demo::kSoundPeak) * 65536 / peak);
+    for (int32_t x0 : s) {
+      int32_t x = int32_t(x0 * scale / 65536);
+      if (x > demo::kSoundPeak) x = demo::kSoundPeak;
+      if (x < -demo::kSoundPeak) x = -demo::kSoundPeak;
       if (bits == 16) {
         v.push_back(uint8_t(uint16_t(x)));
         v.push_back(uint8_t(uint16_t(x) >> 8));
@@ -173,26 +178,26 @@ const std::vector<Note> kLament = {{0, 6, 69}, {6, 2, 68}, {8, 8, 64}, {16, 6, 6
 
 // A unit's voice: a short vowel on the class's pitch, the variant a step
 // apart.
-std::vector<uint8_t> voice(int cls, int variant) {
+Buf voice(int cls, int variant) {
   Buf b(11025, 380);
   const uint32_t base = 90000 + uint32_t(cls % 10) * 23000 + uint32_t(cls / 10) * 9000 + uint32_t(variant) * 11000;
   for (int h = 1; h <= 6; ++h) {
     const int32_t lvl = h == 2 || h == 3 ? 30 : 14;
     glide(b, 20, 330, base * uint32_t(h), base * uint32_t(h) * 9 / 10, lvl);
   }
-  return b.pcm(8);
+  return b;
 }
 
 // A unit's steps: muffled footfalls (or hooves for the beasts), the variant
 // setting the pace.
-std::vector<uint8_t> steps(int cls, int variant) {
+Buf steps(int cls, int variant) {
   Buf b(11025, 700);
   const uint32_t gap = 150 + uint32_t(variant) * 20 + uint32_t(cls % 4) * 10;
   for (uint32_t t = 0, k = 0; t + 80 < 700; t += gap, ++k) {
     hiss(b, t, 80, 40 + cls % 5 * 8, 90, uint32_t(cls * 131 + variant * 17) + k, false);
     tone(b, t, 70, 70000 + uint32_t(cls) * 3000, 30, 2, 1);
   }
-  return b.pcm(8);
+  return b;
 }
 
 // A short cue of the realm map: two or three notes, each number its own.
@@ -250,7 +255,10 @@ std::vector<uint8_t> grind(int kind) {
   return b.pcm(8);
 }
 
-std::vector<uint8_t> wav(const Buf& b, int bits) { return MakeWaveFile(b.pcm(bits), int(b.rate), bits, 1); }
+// Effects are written with 16-bit samples: levelled to an eighth of full
+// scale, 8 bits would leave them 16 steps. (The demo keeps 8-bit files
+// among its kinds all the same.)
+std::vector<uint8_t> wav(const Buf& b, int) { return MakeWaveFile(b.pcm(16), int(b.rate), 16, 1); }
 
 }  // namespace
 
@@ -383,9 +391,9 @@ DV_DEMO_STEP(111, "game sounds") {
   // The units' voices (action 0) and steps (action 1) of every sound class
   // a unit of the realm map has.
   for (int cls : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18, 20, 22, 23, 24, 27}) {
-    for (int v = 0; v < 3; ++v) loose(0x8000 | cls << 9 | 0 << 4 | v, MakeWaveFile(voice(cls, v), 11025, 8, 1));
+    for (int v = 0; v < 3; ++v) loose(0x8000 | cls << 9 | 0 << 4 | v, MakeWaveFile(voice(cls, v).pcm(8), 11025, 8, 1));
     for (int v = 0; v < 5; ++v)
-      loose(0x8000 | cls << 9 | 1 << 4 | v, MakeNativeFile(steps(cls, v), 11025, 8, 1, v % 2 ? 1 : 0));
+      loose(0x8000 | cls << 9 | 1 << 4 | v, MakeNativeFile(steps(cls, v).pcm(8), 11025, 8, 1, v % 2 ? 1 : 0));
   }
   // Music: the realm map's two looping themes (long enough to stream), the
   // fanfares and laments of victories and defeats, and the scenes' pieces.
@@ -524,4 +532,244 @@ DV_DEMO_STEP(111, "game sounds") {
     }
     loose(n, wav(b, 8));
   }
+}
+
+// ---- the fights, the items, the water and the rest ----
+//
+// Every other number the game plays: the blows, misses, hurts and deaths of
+// the avatars and the battle's figures, the creatures' voices, steps, cries
+// and attacks, the fliers' wings, the battle herald's cues, the spells' and
+// items' sounds, the party's steps and the water. A number made by an
+// earlier step keeps its sound.
+namespace {
+
+enum Family {
+  SWING, CLANG, THUD, CLINK, HURT, DEATH, SNARL, ROAR, WING, MAGIC, CHIME, SPLASH, WADE, BUBBLES,
+  FOOTSTEP, HERALD, BUZZ, TWANG, FIRE
+};
+
+struct Run {
+  int first, count;
+  Family family;
+};
+
+// Ranges as the code asks for them: a number and the spread of its range.
+const Run kRuns[] = {
+    // Blows and misses (the hit, miss and swing tables; the battle's clash).
+    {10000, 10, CLANG}, {10010, 15, CLANG}, {10025, 5, SWING}, {10038, 7, SWING}, {10045, 16, SWING},
+    {10061, 4, CLINK}, {10065, 4, THUD}, {10069, 12, CLANG}, {10081, 4, THUD}, {10085, 16, SWING},
+    {10101, 3, SWING}, {10104, 1, CLANG}, {10105, 4, SWING}, {10113, 4, CLANG}, {10119, 5, SNARL},
+    {10124, 3, THUD}, {10127, 4, THUD}, {10180, 4, CLANG}, {20000, 9, SWING}, {20100, 9, CLANG},
+    {20300, 3, SWING}, {20410, 6, SNARL},
+    // Hurts and deaths by sound class; the battle's fallen.
+    {10131, 16, DEATH}, {10147, 8, HURT}, {10155, 4, HURT}, {10159, 5, DEATH}, {10164, 12, HURT},
+    {10200, 2, DEATH}, {10210, 2, DEATH}, {15040, 3, DEATH}, {1060, 1, DEATH}, {20020, 2, DEATH},
+    {20030, 7, HURT}, {20040, 6, HURT}, {20050, 2, HURT}, {20420, 2, DEATH}, {20500, 2, DEATH},
+    {20510, 1, HURT}, {20520, 2, DEATH}, {20540, 2, DEATH}, {20560, 2, DEATH}, {20580, 2, DEATH},
+    {20600, 2, DEATH}, {20620, 2, DEATH}, {20640, 2, DEATH}, {20650, 2, HURT}, {20660, 2, DEATH},
+    {20750, 4, HURT}, {20760, 2, HURT}, {20770, 2, HURT}, {20780, 2, HURT},
+    // Creatures: the roars of the battle's beasts and the fliers, wings.
+    {20200, 11, ROAR}, {32400, 6, ROAR}, {20320, 4, WING}, {20325, 4, WING}, {20330, 5, WING},
+    // The herald of the field: victory, the enemy halved, the army halved,
+    // defeat, the idle reminder.
+    {32000, 3, HERALD}, {32003, 3, HERALD}, {32011, 3, HERALD}, {32014, 3, HERALD}, {32018, 2, HERALD},
+    // Missiles, spells and items.
+    {8285, 1, TWANG}, {8290, 1, FIRE}, {1000, 3, FIRE}, {1020, 2, MAGIC}, {1024, 2, MAGIC}, {1050, 2, FIRE},
+    {2090, 1, MAGIC}, {2100, 1, CHIME}, {2110, 1, CHIME}, {2160, 1, MAGIC}, {2200, 1, MAGIC},
+    {2210, 1, MAGIC}, {2230, 1, MAGIC}, {2260, 1, CHIME}, {2270, 1, MAGIC}, {2280, 1, MAGIC},
+    {2290, 2, MAGIC}, {2300, 1, MAGIC}, {8215, 1, CHIME}, {9111, 1, CHIME}, {9120, 1, CHIME},
+    {9130, 1, CHIME}, {8015, 1, BUZZ}, {8220, 1, CHIME}, {8230, 1, CHIME}, {20350, 1, CHIME},
+    {20360, 1, CHIME}, {20400, 1, CHIME}, {7015, 1, THUD},
+    // The party's steps and the water.
+    {9000, 3, FOOTSTEP}, {9020, 1, FOOTSTEP}, {9030, 1, WADE}, {9060, 3, FOOTSTEP}, {9070, 3, FOOTSTEP},
+    {9080, 4, HURT}, {9010, 1, SPLASH}, {9200, 7, WADE}, {50370, 1, BUBBLES},
+};
+
+// A sound of the family, the number choosing its pitch and grain.
+Buf family_sound(Family f, int n) {
+  const uint32_t k = uint32_t(n % 17), seed = uint32_t(n) * 2654435761u + 1;
+  switch (f) {
+    case SWING: {  // a blade through the air
+      Buf b(11025, 320);
+      hiss(b, 0, 280 + k * 2, 60 + int(k) * 6, 140, seed, true);
+      glide(b, 0, 260, 900000 + k * 60000, 500000, 8);
+      return b;
+    }
+    case CLANG: {  // steel on steel or on mail
+      Buf b(11025, 520);
+      hiss(b, 0, 90, 210, 120, seed, false);
+      tone(b, 0, 480, 1500000 + k * 110000, 40, 1, 4);
+      tone(b, 5, 430, 2370000 + k * 130000, 25, 1, 2);
+      return b;
+    }
+    case THUD: {  // a blow on hide, wood or flesh
+      Buf b(11025, 300);
+      tone(b, 0, 260, 70000 + k * 7000, 100, 2, 2);
+      hiss(b, 0, 90, 40 + int(k) * 3, 100, seed, false);
+      return b;
+    }
+    case CLINK: {  // a glancing blow on rings
+      Buf b(11025, 260);
+      tone(b, 0, 220, 2800000 + k * 150000, 40, 1, 2);
+      hiss(b, 0, 50, 230, 70, seed, false);
+      return b;
+    }
+    case HURT: {  // a grunt of pain
+      Buf b(11025, 420);
+      const uint32_t p = 110000 + k * 14000;
+      for (int h = 1; h <= 5; ++h) glide(b, 10, 330, p * uint32_t(h), p * uint32_t(h) * 4 / 5, h == 2 ? 30 : 14);
+      hiss(b, 0, 200, 70, 25, seed, true);
+      return b;
+    }
+    case DEATH: {  // a long falling cry
+      Buf b(11025, 1000);
+      const uint32_t p = 150000 + k * 16000;
+      for (int h = 1; h <= 5; ++h) glide(b, 10, 900, p * uint32_t(h), p * uint32_t(h) / 2, h == 2 ? 30 : 14);
+      hiss(b, 0, 900, 60, 30, seed, true);
+      return b;
+    }
+    case SNARL: {  // a beast's bite: a rasping growl
+      Buf b(11025, 450);
+      hiss(b, 0, 420, 30 + int(k) * 3, 150, seed, true);
+      for (int h = 1; h <= 3; ++h) glide(b, 0, 400, (80000 + k * 9000) * uint32_t(h), (60000 + k * 6000) * uint32_t(h), 20);
+      return b;
+    }
+    case ROAR: {  // a beast's roar
+      Buf b(11025, 900);
+      hiss(b, 0, 850, 22 + int(k) * 2, 140, seed, true);
+      for (int h = 1; h <= 4; ++h)
+        glide(b, 0, 850, (60000 + k * 7000) * uint32_t(h), (90000 + k * 5000) * uint32_t(h), h == 1 ? 35 : 15);
+      return b;
+    }
+    case WING: {  // wing beats
+      Buf b(11025, 700);
+      for (uint32_t j = 0; j < 4; ++j) hiss(b, j * (150 + k * 4), 120, 20 + int(k), 160, seed + j, true);
+      return b;
+    }
+    case MAGIC: {  // a spell: a rising shimmer
+      Buf b(22050, 900);
+      for (uint32_t j = 0; j < 3; ++j)
+        glide(b, j * 60, 800, 600000 + k * 40000 + j * 300000, 1800000 + k * 60000 + j * 500000, 22);
+      hiss(b, 0, 800, 200, 30, seed, true);
+      return b;
+    }
+    case CHIME: {  // a small bell: an item taken, a switch
+      Buf b(22050, 700);
+      tone(b, 0, 650, note_mhz(79 + int(k % 7)), 40, 2, 3);
+      tone(b, 80, 560, note_mhz(86 + int(k % 5)), 30, 2, 2);
+      return b;
+    }
+    case SPLASH: {  // into water
+      Buf b(11025, 800);
+      hiss(b, 0, 700, 150, 160, seed, false);
+      glide(b, 120, 160, 1300000, 600000, 25);
+      glide(b, 350, 120, 1100000, 700000, 18);
+      return b;
+    }
+    case WADE: {  // wading: a slosh
+      Buf b(11025, 500);
+      hiss(b, 0, 420, 50 + int(k) * 5, 130, seed, true);
+      glide(b, 150, 140, 900000 + k * 40000, 500000, 14);
+      return b;
+    }
+    case BUBBLES: {  // a liquid's loop
+      Buf b(11025, 2000);
+      hiss(b, 0, 2000, 16, 110, seed, true);
+      for (uint32_t j = 0; j < 14; ++j) glide(b, j * 137 % 1900, 70, 700000 + (j * 97 % 9) * 90000, 1300000, 18);
+      seam(b, 200);
+      return b;
+    }
+    case FOOTSTEP: {  // steps on stone, on a body, on wood
+      Buf b(11025, 260);
+      hiss(b, 0, 90, 40 + int(k) * 4, 110, seed, false);
+      tone(b, 0, 80, 80000 + k * 6000, 40, 2, 1);
+      return b;
+    }
+    case HERALD: {  // the herald's call: a horn and a spoken line
+      Buf b(11025, 1600);
+      for (int h = 1; h <= 3; ++h) tone(b, 0, 500, (200000 + k * 15000) * uint32_t(h), h == 1 ? 40 : 15, 60, 1);
+      for (uint32_t j = 0; j < 4; ++j) {
+        const uint32_t fr = 100000 + (j * 31 + k) % 5 * 9000;
+        for (int h = 1; h <= 4; ++h) glide(b, 600 + j * 220, 190, fr * uint32_t(h), fr * uint32_t(h) * 11 / 12, h == 2 ? 26 : 10);
+      }
+      return b;
+    }
+    case BUZZ: {  // refused
+      Buf b(11025, 300);
+      tone(b, 0, 260, 120000, 60, 2, 4);
+      tone(b, 0, 260, 127000, 40, 2, 4);
+      return b;
+    }
+    case TWANG: {  // a bowstring and the arrow away
+      Buf b(11025, 500);
+      glide(b, 0, 200, 320000, 260000, 60);
+      hiss(b, 60, 400, 120, 90, seed, true);
+      return b;
+    }
+    case FIRE:
+    default: {  // a burst of flame
+      Buf b(11025, 900);
+      hiss(b, 0, 850, 90, 170, seed, true);
+      hiss(b, 0, 300, 25, 120, seed + 1, false);
+      return b;
+    }
+  }
+}
+
+// A creature's cry (action 3: it has seen its prey) or attack (action 4)
+// on its class's pitch.
+Buf creature(int cls, int action, int variant) {
+  const uint32_t p = 70000 + uint32_t(cls % 10) * 17000 + uint32_t(cls / 10) * 6000 + uint32_t(variant) * 8000;
+  Buf b(11025, action == 3 ? 800 : 450);
+  if (action == 3) {
+    for (int h = 1; h <= 4; ++h) glide(b, 0, 750, p * uint32_t(h), p * uint32_t(h) * 3 / 2, h == 1 ? 30 : 14);
+    hiss(b, 0, 750, 30 + cls % 7 * 4, 90, uint32_t(cls * 97 + variant), true);
+  } else {
+    hiss(b, 0, 420, 40 + cls % 5 * 6, 150, uint32_t(cls * 89 + variant), true);
+    for (int h = 1; h <= 3; ++h) glide(b, 0, 400, p * uint32_t(h) * 3 / 2, p * uint32_t(h), 18);
+  }
+  return b;
+}
+
+}  // namespace
+
+DV_DEMO_STEP(112, "fight sounds") {
+  auto folder_of = [](int n) -> std::string {
+    return n >= 50000 ? "waveloop" : n >= 38400 ? "wave384" : n >= 30000 ? "wave30" : n >= 20000 ? "wave20"
+         : n >= 10000 ? "wave10" : "wave00";
+  };
+  auto made = [&](int n) {
+    // "wave.res" holds these; the loose folders the rest.
+    static const int kInRes[] = {8000, 8010, 8020, 8030, 8040, 8070, 8080, 8100, 8110, 8200};
+    for (int r : kInRes)
+      if (r == n) return true;
+    std::FILE* f = std::fopen(w.path(folder_of(n) + "/" + std::to_string(n) + ".WAV").c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+  };
+  int count = 0;
+  auto put = [&](int n, const Buf& b) {
+    if (made(n)) return;
+    // Every seventh as a native file of 16-bit mono samples with the 8-bit
+    // DPCM codes (compression 1), the rest as WAVE.
+    const std::vector<uint8_t> pcm = b.pcm(16);
+    w.file(folder_of(n) + "/" + std::to_string(n) + ".WAV",
+           ++count % 7 == 0 ? MakeNativeFile(pcm, int(b.rate), 16, 1, 1) : MakeWaveFile(pcm, int(b.rate), 16, 1));
+  };
+  for (const Run& r : kRuns)
+    for (int n = r.first; n < r.first + r.count; ++n) put(n, family_sound(r.family, n));
+  // The creatures of every sound class: voices (action 0), steps (1),
+  // cries (3) and attacks (4), in every variant the game draws.
+  static const int kVariants[5] = {3, 5, 0, 3, 3};
+  for (int cls = 0; cls < 28; ++cls)
+    for (int action : {0, 1, 3, 4})
+      for (int v = 0; v < kVariants[action]; ++v) {
+        const int n = 0x8000 | cls << 9 | action << 4 | v;
+        if (action == 0 || action == 1) {
+          // Voices and steps as the units' own.
+          put(n, action == 0 ? voice(cls, v) : steps(cls, v));
+        } else {
+          put(n, creature(cls, action, v));
+        }
+      }
 }

@@ -124,9 +124,12 @@ void add_res_entry(const std::string& archive, dv::ResWriteEntry e) { archives()
 DV_DEMO_STEP(100, "res-entries") {
   using Pack = dv::ResWriteEntry::Pack;
   // A click (noise: stored) and a rattle (a repeated figure: packed).
+  // Both within 15 steps of the middle (demo::kSoundPeak).
   std::vector<uint8_t> rattle;
-  for (int i = 0; i < 4000; ++i) rattle.push_back(static_cast<uint8_t>(128 + ((i / 25) % 2 ? 40 : -40)));
-  demo::add_res_entry("wave.res", demo::entry("8010.WAV", demo::wave(demo::noise(600, 8010)), Pack::Stored));
+  for (int i = 0; i < 4000; ++i) rattle.push_back(static_cast<uint8_t>(128 + ((i / 25) % 2 ? 14 : -14)));
+  std::vector<uint8_t> click = demo::noise(600, 8010);
+  for (uint8_t& b : click) b = static_cast<uint8_t>(128 + (int(b) - 128) / 9);
+  demo::add_res_entry("wave.res", demo::entry("8010.WAV", demo::wave(click), Pack::Stored));
   demo::add_res_entry("wave.res", demo::entry("8070.WAV", demo::wave(rattle), Pack::Lzss));
   demo::add_res_entry("INTRO.RES", demo::entry("INTRO1.PCX", demo::banded_picture(160, 120, 0), Pack::Lzss));
   demo::add_res_entry("INTRO.RES", demo::entry("INTRO2.PCX", demo::noisy_picture(64, 48, 2), Pack::Stored));

@@ -36,13 +36,19 @@ struct Noise {
   }
 };
 
+// Samples are made at full scale and written at an eighth of it
+// (demo::kSoundPeak), so that eight sounds at full volume mixed together
+// stay inside 16 bits.
+int32_t level(int32_t s) {
+  s = int32_t(int64_t(s) * demo::kSoundPeak / 32767);
+  return s > demo::kSoundPeak ? demo::kSoundPeak : s < -demo::kSoundPeak ? -demo::kSoundPeak : s;
+}
 void put16(std::vector<uint8_t>& v, int32_t s) {
-  if (s > 32767) s = 32767;
-  if (s < -32768) s = -32768;
+  s = level(s);
   v.push_back(uint8_t(uint16_t(s)));
   v.push_back(uint8_t(uint16_t(s) >> 8));
 }
-void put8(std::vector<uint8_t>& v, int32_t s) { v.push_back(uint8_t((s >> 8) + 128)); }
+void put8(std::vector<uint8_t>& v, int32_t s) { v.push_back(uint8_t((level(s) >> 8) + 128)); }
 
 // A bell: a tone and its fifth, dying away.
 std::vector<uint8_t> bell(uint32_t rate, uint32_t ms, uint32_t hz, int bits) {
