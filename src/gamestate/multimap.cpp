@@ -662,6 +662,14 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
 void DispatchRealmRequest() {
   if (!net_session().IsMultiPlayerGame()) return;
   NetSession& n = net_session();
+  // Other machines' inventory changes, each once and in the order sent.
+  int32_t change[5];
+  while (n.TakeInventoryRequest(change)) {
+    if (change[0] == 0x1000)
+      items().ApplyRemoteAddItem(change[1], change[2], change[3]);
+    else
+      items().ApplyRemoteRemoveItem(change[1], change[2]);
+  }
   const int32_t kind = n.GetRequestKind();
   if (kind == 0) return;
   if (kind == 1) {

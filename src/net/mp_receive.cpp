@@ -170,6 +170,14 @@ int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
       break;
     case MSG_START_DATA: HandleStartData(sender); break;
     case MSG_REQUEST:
+      if (le32(p) == 4096 || le32(p) == 4097) {
+        if (inventory_requests_.size() >= MAX_INVENTORY_REQUESTS) {
+          Drop(NetDrop::QueueFull, type, sender);
+          break;
+        }
+        inventory_requests_.push_back({le32(p), le32(p + 4), le32(p + 8), le32(p + 12), le32(p + 16)});
+        break;
+      }
       if (request_.outgoing != 0) break;
       std::fill(std::begin(request_.answered), std::end(request_.answered), 0);
       for (int k = 0; k < 4; ++k) request_.values[k] = le32(p + 4 + 4 * k);

@@ -77,6 +77,7 @@ void MultiPlayer::Reset() {
   std::fill(std::begin(chat_send_to_), std::end(chat_send_to_), 1);
   std::fill(std::begin(chat_hear_from_), std::end(chat_hear_from_), 1);
   request_ = RealmRequest{};
+  inventory_requests_.clear();
   std::fill(std::begin(realm_player_ids_), std::end(realm_player_ids_), -1);
   for (Claim& c : claims_) c = Claim{};
   if (apply_to_game) {
@@ -427,6 +428,13 @@ void MultiPlayer::ClearRequest(int part) {
       break;
     default: break;
   }
+}
+
+bool MultiPlayer::TakeInventoryRequest(int32_t out[5]) {
+  if (inventory_requests_.empty()) return false;
+  std::copy(inventory_requests_.front().begin(), inventory_requests_.front().end(), out);
+  inventory_requests_.pop_front();
+  return true;
 }
 
 int32_t MultiPlayer::GetRequestAnswer(int slot, int32_t out[4]) const {

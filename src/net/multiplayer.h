@@ -10,7 +10,9 @@
 // master sends (claims granted, start data, start mode, told to leave) are
 // taken from the master alone (the host until the start data names it).
 #pragma once
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -192,6 +194,13 @@ class MultiPlayer : public GenericMultiPlayer {
     adventure_end_ = false;
     return f;
   }
+  // Inventory changes of other machines (realm requests of kinds 4096 and
+  // 4097) are kept in the order received, apart from the one request
+  // record: several in one poll, or one while this machine waits for its
+  // own request's answers, are all applied. The oldest {kind, four values}
+  // is taken into out; false when none waits.
+  bool TakeInventoryRequest(int32_t out[5]);
+  static constexpr size_t MAX_INVENTORY_REQUESTS = 256;
   int32_t DoneFlag(int slot) const { return slot >= 0 && slot < MAX_SLOTS ? done_[slot] : 0; }
   bool VictoryShown() const { return victory_shown_; }
   int32_t ChatSendTo(int i) const { return i >= 0 && i < 9 ? chat_send_to_[i] : 0; }
@@ -284,6 +293,7 @@ class MultiPlayer : public GenericMultiPlayer {
   uint64_t next_ping_ = 0;
   uint64_t next_poll_ = 0;
   bool adventure_end_ = false;
+  std::deque<std::array<int32_t, 5>> inventory_requests_;
   bool victory_shown_ = false;
   bool game_was_running_ = false;
   // Departures: learned (chat line shown) and announced by the master

@@ -101,6 +101,7 @@ void MultiPlayerNetSession::SendAdventureEnd() { mp_.SendAdventureEnd(); }
 int MultiPlayerNetSession::CountPlayers() { return mp_.CountPlayers(); }
 int MultiPlayerNetSession::RealmPlayerId(int realm) { return mp_.IsMultiPlayerGame() ? mp_.RealmPlayerId(realm) : -1; }
 bool MultiPlayerNetSession::OwnRequestPending() { return mp_.Request().outgoing != 0; }
+bool MultiPlayerNetSession::TakeInventoryRequest(int32_t out[5]) { return mp_.TakeInventoryRequest(out); }
 void MultiPlayerNetSession::SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
                                               int32_t destination) {
   mp_.SendBattleMessage(sub_type, unit, a1, a2, a3, destination_of(destination));

@@ -47,6 +47,7 @@ class MultiPlayerNetSession : public NetSession {
   int CountPlayers() override;
   int RealmPlayerId(int realm) override;
   bool OwnRequestPending() override;
+  bool TakeInventoryRequest(int32_t out[5]) override;
   void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
                          int32_t destination) override;
   int TakeBattleMessage(int32_t sub_type, int32_t out[6]) override;

@@ -2,6 +2,8 @@
 // seams, and a recording network session for the tests that play a network
 // game.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +28,7 @@ struct RecordingNet {
   static inline std::vector<std::pair<int32_t, std::string>> unit_messages;
   static inline std::vector<std::vector<int32_t>> requests;
   static inline int32_t request_kind = 0;
+  static inline std::vector<std::array<int32_t, 5>> inventory;  // waiting inventory changes
   static inline int32_t request_values[5] = {};
   static inline int asks = 0;
   // Called for each LookForMessages (a test can answer a query here).
@@ -39,6 +42,7 @@ struct RecordingNet {
     requests.clear();
     request_kind = 0;
     for (int32_t& v : request_values) v = 0;
+    inventory.clear();
     asks = 0;
     on_poll = nullptr;
   }
@@ -69,6 +73,12 @@ struct RecordingNet {
       for (int32_t& v : request_values) v = 0;
     }
     void ClearRequestKind() override { request_kind = 0; }
+    bool TakeInventoryRequest(int32_t out[5]) override {
+      if (inventory.empty()) return false;
+      std::copy(inventory.front().begin(), inventory.front().end(), out);
+      inventory.erase(inventory.begin());
+      return true;
+    }
   };
   static void install() {
     static Session session;

@@ -378,6 +378,12 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
     for (int frame = 0; frame < 3; ++frame) DispatchRealmRequest();
   }
   EXPECT_EQ(items.applied, (std::vector<std::vector<int>>{{0x1000, 12, 64, 1}, {0x1001, 12, 64}}));
+  // Those the session kept in order are applied all, before any request.
+  items.applied.clear();
+  RecordingNet::inventory = {{0x1000, 3, 91, 1, 1}, {0x1000, 3, 92, 1, 1}, {0x1001, 5, 64, 0, 1}};
+  DispatchRealmRequest();
+  EXPECT_EQ(items.applied, (std::vector<std::vector<int>>{{0x1000, 3, 91, 1}, {0x1000, 3, 92, 1}, {0x1001, 5, 64}}));
+  EXPECT_TRUE(RecordingNet::inventory.empty());
   set_items(nullptr);
 }
 

@@ -4,6 +4,7 @@
 // departures of a joiner and of the master, chat and requests.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <string>
@@ -372,6 +373,51 @@ TEST(Session, RequestsReachTheRealmsHolderAndAnswersComeBack) {
   });
   EXPECT_EQ(answered, 1);
   EXPECT_EQ(answer[3], 12);
+}
+
+// Inventory changes sent one after another reach the other machine all,
+// in order, even when they arrive in one poll and while that machine waits
+// for the answers to a request of its own.
+TEST(Session, InventoryChangesInARowAreAllKeptInOrder) {
+  Game g(1);
+  ASSERT_TRUE(g.Start());
+  g.Run([&](int k) { g.players[k]->DoMultiRealmStuff(k ? 6 : 2, 1); });
+  std::vector<std::array<int32_t, 5>> taken;
+  std::atomic<bool> asked{false};
+  g.Run([&](int k) {
+    MultiPlayer& p = *g.players[k];
+    if (k == 1) {
+      const int32_t own[4] = {1, 0, 0, 1};
+      p.SendRequest(1, own, 0);  // this machine's own request, to all
+      asked = true;
+      const uint64_t end = p.Transport().Now() + 10000;
+      int32_t change[5];
+      while (taken.size() < 3 && p.Transport().Now() < end) {
+        p.LookForMessages(1);
+        while (p.TakeInventoryRequest(change)) taken.push_back({change[0], change[1], change[2], change[3], change[4]});
+        p.Transport().Sleep(20);
+      }
+      EXPECT_NE(p.Request().outgoing, 0);
+      return;
+    }
+    // The other machine's request taken (its send waits for this machine's
+    // acknowledgement).
+    const uint64_t end = p.Transport().Now() + 10000;
+    while ((!asked || p.Request().incoming != 1) && p.Transport().Now() < end) {
+      p.LookForMessages(1);
+      p.Transport().Sleep(5);
+    }
+    ASSERT_EQ(p.Request().incoming, 1);
+    for (const auto& v : std::vector<std::array<int32_t, 4>>{{12, 64, 1, 1}, {12, 91, 1, 1}}) {
+      p.SendRequest(4096, v.data(), 0);
+      p.ClearRequest(0);
+    }
+    const int32_t gone[4] = {12, 64, 0, 1};
+    p.SendRequest(4097, gone, 0);
+    p.ClearRequest(0);
+  });
+  EXPECT_EQ(taken, (std::vector<std::array<int32_t, 5>>{
+                       {4096, 12, 64, 1, 1}, {4096, 12, 91, 1, 1}, {4097, 12, 64, 0, 1}}));
 }
 
 // A player that stays away from a sync point while its machine still

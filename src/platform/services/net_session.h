@@ -88,6 +88,9 @@ class NetSession {
   virtual int RealmPlayerId(int realm) { return -1; }
   // Whether this machine's own realm request waits for its answers.
   virtual bool OwnRequestPending() { return false; }
+  // The oldest inventory change another machine sent (realm request kind
+  // 0x1000 or 0x1001 and its four values) into out; false when none waits.
+  virtual bool TakeInventoryRequest(int32_t out[5]) { return false; }
   // Game message 7 and the received ones: queued until taken by kind,
   // sub-type (and unit); 1 when one was taken into out (six words).
   virtual void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
