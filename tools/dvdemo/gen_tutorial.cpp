@@ -80,7 +80,7 @@ const Page kPages[] = {
     {5, '-', "",
      "The turn is over. This is your advisors' report: what the other rulers did, what befell your provinces, and how your neighbours regard you."},
     {5, '-', "",
-     "Each advisor's button opens his part of the report. The chancellor counts the gold, the marshal the armies, the herald the news of the realms."},
+     "Each advisor's button opens his part of the report: the Consul the gold, the General the armies, the Wizard magic, the Spymaster the other realms."},
     {5, '-', "",
      "Read them when you like; nothing here costs an action. Rulers who never read their reports are often the last to learn of a war."},
     {5, '-', "",
