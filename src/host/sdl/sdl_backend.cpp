@@ -32,6 +32,113 @@
 namespace host {
 
 namespace {
+
+// A question in a small window of its own, for when the system's message
+// box cannot be shown (no dialog helper and no fonts for it on the
+// display): the text in capitals of a 5 x 7 cell, Yes and No buttons; Y or
+// Enter answer yes, N, Escape or closing the window no.
+struct Glyph {
+  char c;
+  uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
+    {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+    {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
+    {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}}, {'M', {17, 27, 21, 21, 17, 17, 17}},
+    {'N', {17, 25, 21, 19, 17, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}}, {'P', {30, 17, 17, 30, 16, 16, 16}},
+    {'R', {30, 17, 17, 30, 20, 18, 17}}, {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},
+    {'U', {17, 17, 17, 17, 17, 17, 14}}, {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}},
+    {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'?', {14, 17, 1, 2, 4, 0, 4}},      {'.', {0, 0, 0, 0, 0, 0, 4}},
+    {',', {0, 0, 0, 0, 0, 4, 8}},        {'\'', {4, 4, 8, 0, 0, 0, 0}},       {'-', {0, 0, 0, 31, 0, 0, 0}},
+};
+constexpr int kCell = 2;  // pixels per font dot
+
+struct Canvas {
+  SDL_Surface* s;
+  void fill(int x, int y, int w, int h, uint32_t c) {
+    for (int yy = std::max(0, y); yy < std::min(s->h, y + h); ++yy) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + yy * s->pitch);
+      for (int xx = std::max(0, x); xx < std::min(s->w, x + w); ++xx) row[xx] = c;
+    }
+  }
+  void text(int x, int y, const std::string& t, uint32_t c) {
+    for (char ch : t) {
+      const char u = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+      for (const Glyph& g : kGlyphs) {
+        if (g.c != u) continue;
+        for (int r = 0; r < 7; ++r)
+          for (int b = 0; b < 5; ++b)
+            if (g.rows[r] & (16 >> b)) fill(x + b * kCell, y + r * kCell, kCell, kCell, c);
+      }
+      x += 6 * kCell;
+    }
+  }
+  static int width(const std::string& t) { return static_cast<int>(t.size()) * 6 * kCell; }
+};
+
+// IDYES or IDNO; -1 when no window could be made.
+int ask_in_own_window(const char* text, const char* title) {
+  std::string lines[4];
+  int n = 0, widest = 0;
+  for (const char* p = text; *p && n < 4;) {
+    const char* e = std::strchr(p, '\n');
+    lines[n] = e ? std::string(p, e) : std::string(p);
+    widest = std::max(widest, Canvas::width(lines[n]));
+    ++n;
+    p = e ? e + 1 : p + std::strlen(p);
+  }
+  const int w = std::max(360, widest + 48), h = 48 + n * 24 + 64;
+  SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+  if (!win) return -1;
+  SDL_Surface* surf = SDL_GetWindowSurface(win);
+  if (!surf || surf->format->BytesPerPixel != 4) {
+    SDL_DestroyWindow(win);
+    return -1;
+  }
+  const int bw = 96, bh = 32, by = h - bh - 20, yes_x = w / 2 - bw - 20, no_x = w / 2 + 20;
+  const auto inside = [&](int x, int y, int bx) { return x >= bx && x < bx + bw && y >= by && y < by + bh; };
+  int answer = 0;
+  bool drawn = false;
+  while (!answer) {
+    if (!drawn) {
+      Canvas c{surf};
+      SDL_LockSurface(surf);
+      const uint32_t ground = SDL_MapRGB(surf->format, 48, 36, 24), ink = SDL_MapRGB(surf->format, 240, 228, 196),
+                     button = SDL_MapRGB(surf->format, 112, 84, 44), edge = SDL_MapRGB(surf->format, 220, 180, 90);
+      c.fill(0, 0, w, h, ground);
+      for (int k = 0; k < n; ++k) c.text((w - Canvas::width(lines[k])) / 2, 28 + k * 24, lines[k], ink);
+      for (const auto& [bx, label] : {std::pair<int, const char*>{yes_x, "Yes"}, {no_x, "No"}}) {
+        c.fill(bx, by, bw, bh, edge);
+        c.fill(bx + 2, by + 2, bw - 4, bh - 4, button);
+        c.text(bx + (bw - Canvas::width(label)) / 2, by + (bh - 7 * kCell) / 2, label, ink);
+      }
+      SDL_UnlockSurface(surf);
+      SDL_UpdateWindowSurface(win);
+      drawn = true;
+    }
+    SDL_Event e;
+    while (!answer && SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT ||
+          (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        answer = IDNO;
+      } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        drawn = false;
+      } else if (e.type == SDL_KEYDOWN) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_y || k == SDLK_RETURN || k == SDLK_KP_ENTER) answer = IDYES;
+        if (k == SDLK_n || k == SDLK_ESCAPE) answer = IDNO;
+      } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        if (inside(e.button.x, e.button.y, yes_x)) answer = IDYES;
+        if (inside(e.button.x, e.button.y, no_x)) answer = IDNO;
+      }
+    }
+    if (!answer) SDL_Delay(10);
+  }
+  SDL_DestroyWindow(win);
+  return answer;
+}
+
 void remove_lock_file();
 
 double thread_cpu_ms() {
@@ -237,7 +344,13 @@ class SdlBackend final : public BackendBase {
       };
       SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, window_, title, text, 2, buttons, nullptr};
       int id = IDNO;
-      if (SDL_ShowMessageBox(&data, &id) != 0) return IDNO;
+      if (SDL_ShowMessageBox(&data, &id) != 0) {
+        // The system's box is not to be had here: the question in a window
+        // of the program's own.
+        const int own = ask_in_own_window(text ? text : "", title ? title : "");
+        if (own < 0) std::fprintf(stderr, "[%s] %s (no answer: %s)\n", title ? title : "", text ? text : "", SDL_GetError());
+        return own < 0 ? IDNO : own;
+      }
       return id;
     }
     std::fprintf(stderr, "[%s] %s\n", title ? title : "", text ? text : "");
