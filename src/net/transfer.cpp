@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -73,7 +74,7 @@ int32_t TransferNetworkModule::ReceiveOne(uint8_t* out, uint32_t timeout_ms, int
 
 bool TransferNetworkModule::WaitFor(uint8_t type, uint32_t ms, Entry* out) {
   if (!sock_ || own_id_ == NO_PLAYER_ID) return false;
-  const uint64_t deadline = Now() + Wait(ms);
+  const uint64_t deadline = Now() + std::max<uint64_t>(Wait(ms), step_patience_);
   for (;;) {
     Service();
     size_t kept = 0;
@@ -118,6 +119,21 @@ bool TransferNetworkModule::WaitFor(uint8_t type, uint32_t ms, Entry* out) {
   }
 }
 
+int32_t TransferNetworkModule::SendStep(uint8_t type, const uint8_t* payload, uint16_t length, uint32_t number,
+                                        uint32_t ack_wait_ms) {
+  if (step_patience_ == 0 || ack_wait_ms == 0) {
+    return SendMessage(peer_, type, payload, length, number, ack_wait_ms, kTransferTries);
+  }
+  // One wait for the acknowledgement over all the sends: an ACK of an
+  // earlier send counts.
+  const AckWait wait(*this, number, kind_ != 2);
+  const uint64_t deadline = Now() + step_patience_;
+  for (;;) {
+    const int32_t r = SendMessage(peer_, type, payload, length, number, ack_wait_ms, 0);
+    if (r != NET_NOTHING || SlotOf(peer_) < 0 || Now() >= deadline) return r;
+  }
+}
+
 int32_t TransferNetworkModule::SendFile(uint32_t peer, const std::string& path, uint32_t size_number) {
   CloseFile();
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -139,7 +155,7 @@ int32_t TransferNetworkModule::SendFile(uint32_t peer, const std::string& path, 
   uint8_t size_msg[8];
   dv::put_le32(size_msg, file_size_);
   dv::put_le32(size_msg + 4, block_count_);
-  if (SendMessage(peer, WIRE_FILE_SIZE, size_msg, 8, size_number, file_ack_wait_, kTransferTries) != NET_OK) {
+  if (SendStep(WIRE_FILE_SIZE, size_msg, 8, size_number, file_ack_wait_) != NET_OK) {
     return fail("size not acknowledged");
   }
   for (uint32_t i = 1; i <= block_count_; ++i) {
@@ -147,8 +163,7 @@ int32_t TransferNetworkModule::SendFile(uint32_t peer, const std::string& path, 
     if (i % 8 == 0 && !WaitFor(WIRE_FILE_REQUEST, kTransferWaitMs, &e)) return fail("no request");
     const ssize_t got = ::pread(fd_, block_, MAX_NET_PAYLOAD, static_cast<off_t>(i - 1) * MAX_NET_PAYLOAD);
     if (got <= 0 || (got < static_cast<ssize_t>(MAX_NET_PAYLOAD) && i != block_count_)) return fail("short read");
-    if (SendMessage(peer, WIRE_FILE_BLOCK, block_, static_cast<uint16_t>(got), i, file_ack_wait_, kTransferTries) !=
-        NET_OK) {
+    if (SendStep(WIRE_FILE_BLOCK, block_, static_cast<uint16_t>(got), i, file_ack_wait_) != NET_OK) {
       return fail("block not acknowledged");
     }
     sched_yield();
@@ -162,7 +177,7 @@ int32_t TransferNetworkModule::ReceiveFile(uint32_t peer, std::string* name_out,
   name_out->clear();
   CloseFile();
   peer_ = peer;
-  if (SendMessage(peer, WIRE_FILE_REQUEST, nullptr, 0, 0, request_wait_ms, kTransferTries) != NET_OK) return 0;
+  if (SendStep(WIRE_FILE_REQUEST, nullptr, 0, 0, request_wait_ms) != NET_OK) return 0;
   Entry e;
   if (!WaitFor(WIRE_FILE_SIZE, kTransferWaitMs, &e)) return 0;
   file_size_ = dv::get_le32(e.data + NET_HEADER_SIZE);
@@ -184,7 +199,7 @@ int32_t TransferNetworkModule::ReceiveFile(uint32_t peer, std::string* name_out,
   if (::ftruncate(fd_, static_cast<off_t>(file_size_)) != 0) return fail("cannot size the file");
   for (uint32_t i = 1; i <= block_count_; ++i) {
     if (progress_) progress_(static_cast<int32_t>(i), static_cast<int32_t>(block_count_));
-    if (i % 8 == 0 && SendMessage(peer, WIRE_FILE_REQUEST, nullptr, 0, 0, request_wait_ms, kTransferTries) != NET_OK) {
+    if (i % 8 == 0 && SendStep(WIRE_FILE_REQUEST, nullptr, 0, 0, request_wait_ms) != NET_OK) {
       return fail("request not acknowledged");
     }
     for (;;) {

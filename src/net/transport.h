@@ -292,6 +292,12 @@ class TransferNetworkModule : public PlatformNetworkModule {
   virtual void SetProgress(TransferProgress callback) { progress_ = callback; }
   virtual void SetAckTimeout(uint32_t ms) { file_ack_wait_ = ms; }
   uint32_t AckTimeout() const { return file_ack_wait_; }
+  // How long one step of a transfer (a message until its acknowledgement,
+  // or the wait for the peer's next message) may take before the transfer
+  // gives up, however short the ACK wait; the message is sent again after
+  // each ACK wait meanwhile. 0 (the default): a step gives up after its
+  // ACK wait times ten tries, and a wait for the peer after 15 s.
+  void SetStepPatience(uint32_t ms) { step_patience_ = ms; }
 
   // The largest file taken (16 MiB).
   static constexpr uint32_t MAX_FILE_SIZE = 16u << 20;
@@ -301,12 +307,16 @@ class TransferNetworkModule : public PlatformNetworkModule {
   // transfer messages of the peer are acknowledged and dropped, SYNC
   // messages recorded, other messages kept for the session.
   bool WaitFor(uint8_t type, uint32_t ms, Entry* out);
+  // Sends a transfer message to the peer until it is acknowledged (see
+  // SetStepPatience).
+  int32_t SendStep(uint8_t type, const uint8_t* payload, uint16_t length, uint32_t number, uint32_t ack_wait_ms);
   void CloseFile();
 
   uint32_t file_size_ = 0;
   uint32_t block_count_ = 0;
   uint8_t block_[MAX_NET_PAYLOAD] = {};
   uint32_t file_ack_wait_ = 3000;
+  uint32_t step_patience_ = 0;
   int fd_ = -1;
   uint32_t peer_ = NO_PLAYER_ID;
   TransferProgress progress_ = nullptr;

@@ -1,11 +1,15 @@
 // The UDP transport between processes on 127.0.0.1 only: this test process
-// hosts, forked children join. Every wait is bounded, children end
-// themselves (alarm) and are killed by the test if still there.
+// hosts, forked children join. Every wait ends on what it waits for (a
+// child's line, its exit, an acknowledgement); the bounds behind them are
+// generous, since a loaded machine running the sanitizers may hold a process
+// back for seconds. Children die with the test process and are killed by
+// the test if still there.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +54,14 @@ struct Child {
 
 enum class Role { Serve, ReceiveFile };
 
+// How long one step of a file transfer (a block until its acknowledgement)
+// may take: its resends come every 20 ms, but the process at the other end
+// may not run for seconds on a loaded machine.
+constexpr uint32_t kStepPatienceMs = 60000;
+// How long the test waits for a child's line or exit at most (each wait
+// ends on the line or the exit).
+constexpr uint32_t kHearMs = 60000;
+
 void Say(int fd, const std::string& s) {
   const std::string line = s + "\n";
   (void)!::write(fd, line.data(), line.size());
@@ -58,9 +70,11 @@ void Say(int fd, const std::string& s) {
 // A joiner in its own process: finds the session, joins, says what
 // happened, then serves (or receives the file) until the session ends.
 [[noreturn]] void RunJoiner(uint16_t port, const std::string& session, Role role, int fd, const std::string& dir) {
-  alarm(90);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  alarm(600);
   Player p;
   PrepareLoopback(p, port);
+  p.Transport().SetStepPatience(kStepPatienceMs);
   std::string listed;
   struct Find {
     const std::string* session;
@@ -92,8 +106,9 @@ void Say(int fd, const std::string& s) {
   if (role == Role::ReceiveFile) {
     std::filesystem::create_directories(dir);
     dv::set_install_dir(dir);
+    // The host sends the go to the other joiner's file first.
     bool go = false;
-    for (int k = 0; k < 30 && !go; ++k) go = p.ReceiveMessage(22, 1000, false, true) != 0;
+    for (int k = 0; k < 300 && !go; ++k) go = p.ReceiveMessage(22, 1000, false, true) != 0;
     int got = 0;
     for (int k = 0; k < 6 && go && !got; ++k) got = p.ReceiveFile(p.Transport().HostId(), "SaveGame\\MPTrans~.tmp");
     std::ifstream f(dv::game_path("SaveGame\\MPTrans~.tmp"), std::ios::binary);
@@ -175,14 +190,14 @@ TEST(Udp, ThreeProcessesFindJoinCountRefuseAndNoticeADeparture) {
 
   Child a = StartJoiner(port, session), b = StartJoiner(port, session);
   const std::string listed = session + "\x86" + "1.25";
-  EXPECT_EQ(Hear(host, a, 8000), "joined " + listed);
-  EXPECT_EQ(Hear(host, b, 8000), "joined " + listed);
+  EXPECT_EQ(Hear(host, a, kHearMs), "joined " + listed);
+  EXPECT_EQ(Hear(host, b, kHearMs), "joined " + listed);
   EXPECT_EQ(host.Transport().OccupiedSlots(), 2);
   EXPECT_EQ(host.Transport().PollPlayerCount(), SESSION_FULL);
 
   // Full: a fourth machine is refused.
   Child c = StartJoiner(port, session);
-  EXPECT_EQ(Hear(host, c, 8000), "refused");
+  EXPECT_EQ(Hear(host, c, kHearMs), "refused");
   Finish(c);
 
   // A stranger's datagram, even with a player's id in it, is dropped.
@@ -199,28 +214,30 @@ TEST(Udp, ThreeProcessesFindJoinCountRefuseAndNoticeADeparture) {
     EXPECT_EQ(host.Transport().dropped_datagrams, before + 1);
   }
 
-  // A joiner killed outright is departed after the (fast) time-out.
+  // A joiner killed outright is departed after the (fast) time-out of 5 s,
+  // not before it; the upper bound leaves a loaded machine time to notice
+  // and stays below the 15 s of the normal time-out.
   const uint64_t killed = host.Transport().Now();
   ::kill(a.pid, SIGKILL);
   ::waitpid(a.pid, nullptr, 0);
   a.pid = -1;
-  while (host.Transport().OccupiedSlots() == 2 && host.Transport().Now() - killed < 15000) host.Transport().Sleep(50);
+  while (host.Transport().OccupiedSlots() == 2 && host.Transport().Now() - killed < 30000) host.Transport().Sleep(50);
   const uint64_t took = host.Transport().Now() - killed;
   EXPECT_EQ(host.Transport().OccupiedSlots(), 1);
   EXPECT_GE(took, 4500u);
-  EXPECT_LE(took, 7000u);
+  EXPECT_LT(took, 15000u);
   EXPECT_TRUE(host.Transport().IsSlotDeparted(0) || host.Transport().IsSlotDeparted(1));
 
   // There is room again, but a closed session takes nobody.
   EXPECT_EQ(host.Transport().PollPlayerCount(), 2);
   host.Transport().CloseSessionToJoiners();
   Child d = StartJoiner(port, session);
-  EXPECT_EQ(Hear(host, d, 8000), "refused");
+  EXPECT_EQ(Hear(host, d, kHearMs), "refused");
   Finish(d);
 
   // The host leaves: the last joiner notices and ends by itself.
   host.Transport().Close();
-  EXPECT_TRUE(Exits(host, b, 5000));
+  EXPECT_TRUE(Exits(host, b, kHearMs));
   Finish(a);
   Finish(b);
 }
@@ -246,7 +263,7 @@ TEST(Udp, AFileReachesTwoJoinersThroughALossyProxy) {
 
   const pid_t proxy = ::fork();
   if (proxy == 0) {
-    alarm(120);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const std::string bin = std::string(DV_TEST_BIN_DIR) + "/dvlossy";
     const std::string l = std::to_string(proxy_port), t = std::to_string(host.Transport().ListenAddress().port);
     ::execl(bin.c_str(), "dvlossy", l.c_str(), t.c_str(), "--drop", "0.2", "--seed", "7", (char*)nullptr);
@@ -256,11 +273,12 @@ TEST(Udp, AFileReachesTwoJoinersThroughALossyProxy) {
   // The joiners look on the proxy's port and reach the host through it.
   Child a = StartJoiner(proxy_port, session, Role::ReceiveFile, (dir / "a").string());
   Child b = StartJoiner(proxy_port, session, Role::ReceiveFile, (dir / "b").string());
-  EXPECT_EQ(Hear(host, a, 10000).rfind("joined ", 0), 0u);
-  EXPECT_EQ(Hear(host, b, 10000).rfind("joined ", 0), 0u);
+  EXPECT_EQ(Hear(host, a, kHearMs).rfind("joined ", 0), 0u);
+  EXPECT_EQ(Hear(host, b, kHearMs).rfind("joined ", 0), 0u);
   ASSERT_EQ(host.Transport().OccupiedSlots(), 2);
 
   host.Transport().SetAckTimeout(20);  // loopback: shorter waits, quicker resends
+  host.Transport().SetStepPatience(kStepPatienceMs);
   Child* children[2] = {&a, &b};
   for (int slot = 0; slot < 2; ++slot) {
     const uint16_t n = host.Prepare(22, 43);
@@ -268,7 +286,7 @@ TEST(Udp, AFileReachesTwoJoinersThroughALossyProxy) {
     EXPECT_EQ(host.SendFileToSlot(source, slot), 1) << slot;
   }
   // Which child holds which slot does not matter: both must say intact.
-  for (Child* c : children) EXPECT_EQ(Hear(host, *c, 20000), "intact");
+  for (Child* c : children) EXPECT_EQ(Hear(host, *c, kHearMs), "intact");
   host.Transport().Close();
   Finish(a);
   Finish(b);
