@@ -45,11 +45,11 @@ cmake --build build-asan -j "$jobs"
 seed_costs build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 600)
 
-# ThreadSanitizer: the tests of code that runs on more than one thread (their
-# gtest suites have "Threads" in their names).
-tsan_targets=(test_platform test_sound)
+# ThreadSanitizer: the tests of code that runs on more than one thread (in
+# files named *threads_test.cpp, their gtest suites with "Threads" in their
+# names), one program built on the libraries they test.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_TSAN=ON -DDV_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+cmake --build build-tsan -j "$jobs" --target test_threads
 (cd build-tsan && ctest -R 'Threads' --output-on-failure --timeout 600)
 
 if [ -x scripts/fuzz.sh ]; then scripts/fuzz.sh; fi

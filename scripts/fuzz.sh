@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (tests/fuzz/NAME_fuzz.cpp -> fuzz_NAME) with clang
 # (libFuzzer, address and undefined-behaviour sanitizers) in build-fuzz/ and
-# runs each one briefly: about 80 seconds in all, at most 20 per target.
-# FUZZ_SECONDS sets the time per target instead (FUZZ_SECONDS=180 for a long
-# run). Each target starts from its seeds in tests/fuzz/corpus/NAME/ (made
+# runs each one briefly, as many at once as there are cores: about 80
+# seconds in all, at most 20 per target. FUZZ_SECONDS sets the time per
+# target instead (FUZZ_SECONDS=180 for a long run). Each target starts from its seeds in tests/fuzz/corpus/NAME/ (made
 # by the game's own writers: scripts/fuzz_corpus.sh refreshes them) and,
 # after a test run, from the demo installation's files too.
 set -euo pipefail
@@ -16,9 +16,10 @@ for f in tests/fuzz/*_fuzz.cpp; do
   n=$(basename "$f" _fuzz.cpp)
   targets+=("$n")
 done
-per=$((80 / ${#targets[@]}))
+cores=$(nproc)
+per=$((80 * cores / ${#targets[@]}))
 seconds=${FUZZ_SECONDS:-$((per < 20 ? per : 20))}
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --build build-fuzz -j "$cores" --target "${targets[@]/#/fuzz_}"
 
 corpus=build-fuzz/corpus
 for t in "${targets[@]}"; do
@@ -54,13 +55,34 @@ seed scene build/testdemo/scenes/*.scn
 seed settings build/testdemo/dvsetup.cfg
 # The scene target loads the demo level for a [Wad] section naming demo.wad.
 if [ -f build/testdemo/wads/demo.wad ]; then export DV_FUZZ_LEVEL=$PWD/build/testdemo/wads/demo.wad; fi
-for t in "${targets[@]}"; do
-  echo "fuzz_$t: ${seconds}s"
-  max_len=65536
+fuzz() {  # fuzz TARGET
+  local t=$1 max_len=65536
   if [ "$t" = saveload ]; then max_len=131072; fi
   ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_"$t" -max_total_time="$seconds" -max_len="$max_len" \
-    -print_final_stats=0 -artifact_prefix=build-fuzz/ "$corpus/$t" 2>build-fuzz/fuzz_"$t".log || {
-    tail -50 build-fuzz/fuzz_"$t".log
-    exit 1
-  }
+    -print_final_stats=0 -artifact_prefix=build-fuzz/"$t"- "$corpus/$t" 2>build-fuzz/fuzz_"$t".log
+}
+failed=0
+running=0
+for t in "${targets[@]}"; do
+  echo "fuzz_$t: ${seconds}s"
+  if ((running >= cores)); then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  fuzz "$t" &
+  running=$((running + 1))
 done
+while ((running > 0)); do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+if ((failed)); then
+  # The failed target's log ends with libFuzzer's report.
+  for t in "${targets[@]}"; do
+    if grep -qE 'ERROR|deadly signal|Test unit written' build-fuzz/fuzz_"$t".log; then
+      echo "fuzz_$t failed:"
+      tail -50 build-fuzz/fuzz_"$t".log
+    fi
+  done
+  exit 1
+fi

@@ -366,63 +366,6 @@ TEST_F(Mem, RandomOperationsKeepThePoolSound) {
   }
 }
 
-// The sound engine's thread allocates and frees while the main thread does.
-TEST_F(Mem, TwoThreadsShareThePool) {
-  auto worker = [](uint32_t seed, bool* ok) {
-    std::mt19937 rng(seed);
-    std::vector<std::pair<MemHandle, uint8_t>> mine;
-    for (int i = 0; i < 3000 && *ok; ++i) {
-      if (mine.size() < 40 && rng() % 3 != 0) {
-        MemHandle h = rng() % 2 ? MemAlloc(64 + rng() % 4000) : MemAllocHigh(64 + rng() % 4000);
-        if (h > 0) {
-          uint8_t v = static_cast<uint8_t>(rng());
-          dv::PoolLock lock(dv::pool_mutex());  // deref and write as one step
-          std::memset(MemDeref(h), v, MemSize(h));
-          mine.push_back({h, v});
-        }
-      } else if (!mine.empty()) {
-        size_t k = rng() % mine.size();
-        {
-          dv::PoolLock lock(dv::pool_mutex());
-          auto* p = static_cast<uint8_t*>(MemDeref(mine[k].first));
-          for (int32_t j = 0; j < MemSize(mine[k].first); ++j)
-            if (p[j] != mine[k].second) *ok = false;
-        }
-        MemFree(mine[k].first);
-        mine.erase(mine.begin() + static_cast<long>(k));
-      }
-      if (rng() % 50 == 0) MemCompact(INT32_MAX, 1, nullptr);
-    }
-  };
-  bool ok1 = true, ok2 = true;
-  std::thread t1(worker, 1, &ok1), t2(worker, 2, &ok2);
-  t1.join();
-  t2.join();
-  EXPECT_TRUE(ok1 && ok2);
-  EXPECT_EQ(dv::mem_check(), "");
-}
-
-// Another thread's allocation takes free space only: the main thread's
-// unlocked blocks stay where its pointers say they are.
-TEST_F(Mem, OtherThreadsNeverMoveBlocks) {
-  std::vector<MemHandle> hs;
-  while (MemLargestFree(0) > (1 << 20)) hs.push_back(MemAlloc(1 << 20));
-  for (size_t i = 0; i < hs.size(); i += 2) MemFree(hs[i]);
-  std::vector<void*> at;
-  for (MemHandle h : hs) at.push_back(MemDeref(h));
-  MemHandle from_thread = 0, small = 0;
-  std::thread t([&] {
-    from_thread = MemAlloc(3 << 20);  // would need a compaction
-    small = MemAllocHigh(1000);       // fits in a hole
-  });
-  t.join();
-  EXPECT_EQ(from_thread, -1);
-  EXPECT_GT(small, 0);
-  for (size_t i = 1; i < hs.size(); i += 2) EXPECT_EQ(MemDeref(hs[i]), at[i]) << i;
-  EXPECT_GT(MemAlloc(3 << 20), 0);  // the main thread compacts
-  EXPECT_EQ(dv::mem_check(), "");
-}
-
 TEST_F(Mem, LowMemoryFlagsFromThePoolSize) {
   testing::internal::CaptureStdout();
   ChooseLowMemoryFlags(0xC00000 - 4);

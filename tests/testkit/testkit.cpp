@@ -14,12 +14,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "gamestate/savegame.h"
-#include "shell/app.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/picture.h"
 #include "platform/services/services.h"
+#ifndef DV_TESTKIT_PLATFORM
+#include "shell/app.h"
+#endif
 
 namespace testkit {
 
@@ -73,7 +77,15 @@ void TempInstall::SetUp() {
   host::select_backend(true);
   dv::set_fatal_throws(true);
   dv::reset_log_state();
+#ifdef DV_TESTKIT_PLATFORM
+  // Built on the platform layer alone (see tests/CMakeLists.txt).
+  dv::reset_app_globals();
+  dv::reset_display_state();
+  dv::reset_input_state();
+  reset_services();
+#else
   dv::reset_app_state();
+#endif
 }
 
 void TearDown_remove(const std::string& dir) {
@@ -150,41 +162,6 @@ std::vector<uint8_t> frame_pixels(const std::string& file) {
   return px;
 }
 
-}  // namespace testkit
-
-namespace testkit {
-bool load_saved_game(const std::string& file) {
-  const std::vector<uint8_t> bytes = read_file(file);
-  std::string why;
-  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
-  EXPECT_TRUE(ok) << file << ": " << why;
-  return ok;
-}
-}  // namespace testkit
-
-namespace testkit {
-bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int realm) {
-  const std::string save = dir + "/SaveGame/DEMO.SAV";
-  const int rc =
-      run(bin("dvplay") + " " + dir + " --turns 1 --rules " + std::to_string(rules) + (still ? " --still" : "") +
-          (realm > 0 ? " --realm " + std::to_string(realm) : "") + " --save " + save + " >/dev/null");
-  EXPECT_EQ(rc, 0) << "dvplay could not play the demo game on";
-  return rc == 0 && load_saved_game(save);
-}
-
-const char* const kLoadCollectEnd =
-    "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
-    "60 click 220 170\n"            // the game
-    "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
-    "120 click 129 449\n"           // Collect
-    "200 click 129 449\n";          // End
-
-int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out) {
-  write_file(dir + "/script.txt", script);
-  return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
-                 "timeout 120 " + bin("draventhal") + " --headless X",
-             out);
-}
 }  // namespace testkit
 
 namespace testkit {

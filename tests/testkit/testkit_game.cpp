@@ -1,0 +1,41 @@
+// The helpers of whole games: saved games read into the game state, the
+// demo game played on by dvplay, scripts played by the game.
+#include <gtest/gtest.h>
+
+#include "gamestate/savegame.h"
+#include "testkit/testkit.h"
+
+namespace testkit {
+bool load_saved_game(const std::string& file) {
+  const std::vector<uint8_t> bytes = read_file(file);
+  std::string why;
+  const bool ok = !bytes.empty() && ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok;
+  EXPECT_TRUE(ok) << file << ": " << why;
+  return ok;
+}
+}  // namespace testkit
+
+namespace testkit {
+bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int realm) {
+  const std::string save = dir + "/SaveGame/DEMO.SAV";
+  const int rc =
+      run(bin("dvplay") + " " + dir + " --turns 1 --rules " + std::to_string(rules) + (still ? " --still" : "") +
+          (realm > 0 ? " --realm " + std::to_string(realm) : "") + " --save " + save + " >/dev/null");
+  EXPECT_EQ(rc, 0) << "dvplay could not play the demo game on";
+  return rc == 0 && load_saved_game(save);
+}
+
+const char* const kLoadCollectEnd =
+    "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+    "60 click 220 170\n"            // the game
+    "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+    "120 click 129 449\n"           // Collect
+    "200 click 129 449\n";          // End
+
+int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out) {
+  write_file(dir + "/script.txt", script);
+  return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
+                 "timeout 120 " + bin("draventhal") + " --headless X",
+             out);
+}
+}  // namespace testkit
