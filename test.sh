@@ -23,7 +23,9 @@ seed_costs() {
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 seed_costs build
-(cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
+# The time limits end a hung test: a loaded machine of two cores runs the
+# longest whole-program tests for minutes, under the sanitizers for many.
+(cd build && ctest -j "$jobs" --output-on-failure --timeout 900)
 # The 3D view's frame time: a p95 of a whole tick (55 ms) or more fails.
 render_out=$(build/bin/bench_render --benchmark_filter='BM_RenderDemo|BM_RenderE1M1' 2>&1) || true
 echo "$render_out" | grep -E '^BM_|ERROR'
@@ -43,13 +45,13 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 seed_costs build-asan
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 600)
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 1800)
 
 # ThreadSanitizer: the tests of code that runs on more than one thread (in
 # files named *threads_test.cpp, their gtest suites with "Threads" in their
 # names), one program built on the libraries they test.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_TSAN=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target test_threads
-(cd build-tsan && ctest -R 'Threads' --output-on-failure --timeout 600)
+(cd build-tsan && ctest -R 'Threads' --output-on-failure --timeout 1800)
 
 if [ -x scripts/fuzz.sh ]; then scripts/fuzz.sh; fi

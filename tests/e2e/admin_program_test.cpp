@@ -144,9 +144,8 @@ TEST(AdminProgram, EndInDebtOpensTheDebtPanelAndTributeIsCalledIn) {
                       "300 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=190:before.pcx,230:debt.pcx,270:paid.pcx "
-                             "timeout 60 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=190:before.pcx,230:debt.pcx,270:paid.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;

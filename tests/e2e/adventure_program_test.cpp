@@ -137,8 +137,8 @@ TEST(AdventureProgram, TheAdventureIconLeadsIntoTheSiteAndBackToTheMap) {
   testkit::write_file(dir + "/script.txt", kToTheScene + "490 close\n");
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt DV_AVATARS=avatars.txt "
-                             "DV_DUMP=250:map.pcx,290:choice.pcx,480:scene.pcx timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             "DV_DUMP=250:map.pcx,290:choice.pcx,480:scene.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;
@@ -223,8 +223,8 @@ TEST(AdventureProgram, TwoScenarioAdventuresInARow) {
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt "
-                             "DV_DUMP=160:screen.pcx,320:first.pcx,500:again.pcx,720:second.pcx timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             "DV_DUMP=160:screen.pcx,320:first.pcx,500:again.pcx,720:second.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;

@@ -55,10 +55,10 @@ TEST(CharactersProgram, TheFirstStartWritesTheInitialConditionsWithTheCharacters
   ASSERT_EQ(std::remove((dir + "/rlmstart.dat").c_str()), 0);
   testkit::write_file(dir + "/script.txt", "300 close\n");
   std::string out;
-  ASSERT_EQ(
-      testkit::run("cd " + dir + " && DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") + " --headless X",
-                   &out),
-      0)
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") +
+                             " --headless X",
+                         &out),
+            0)
       << out;
   ClearCharacterStore();
   ASSERT_TRUE(testkit::load_saved_game(dir + "/rlmstart.dat"));

@@ -107,8 +107,8 @@ TEST(CombatProgram, AMonsterAttacksTheCombatKindBeginsXFightsAndEYEndIt) {
   testkit::write_file(dir + "/script.txt", kToTheScene + "600 key 0x58\n601 keyup 0x58\n" + "650 close\n");
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=avatars.txt "
-                             "DV_DUMP=440:before.pcx,560:combat.pcx,640:fight.pcx timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             "DV_DUMP=440:before.pcx,560:combat.pcx,640:fight.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;
@@ -166,8 +166,8 @@ TEST(CombatProgram, TurnBasedTheRoundWaitsForGo) {
   testkit::write_file(dir + "/script.txt", kToTheScene + "580 key 0x58\n581 keyup 0x58\n650 close\n");
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=planned.txt "
-                             "DV_DUMP=440:before.pcx,560:combat.pcx timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             "DV_DUMP=440:before.pcx,560:combat.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;
@@ -175,7 +175,7 @@ TEST(CombatProgram, TurnBasedTheRoundWaitsForGo) {
   const auto planned = avatars_of(testkit::read_text(dir + "/planned.txt"));
   testkit::write_file(dir + "/script.txt",
                       kToTheScene + "580 key 0x58\n581 keyup 0x58\n600 key 0x44\n601 keyup 0x44\n604 close\n");
-  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=going.txt timeout 120 " +
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=going.txt " + testkit::kTimeout +
                              testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
@@ -209,7 +209,7 @@ TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
     std::string out;
     testkit::write_file(dir + "/script.txt", fight + std::to_string(tick) + " close\n");
     EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=" + avatars +
-                               (dumps.empty() ? "" : " DV_DUMP=" + dumps) + " timeout 120 " +
+                               (dumps.empty() ? "" : " DV_DUMP=" + dumps) + " " + testkit::kTimeout +
                                testkit::bin("draventhal") + " --headless X",
                            &out),
               0)
@@ -321,7 +321,7 @@ TEST(CombatProgram, TheFightWonTheVaultsTreasureWinsTheAdventureAndFillsTheTreas
   std::string out;
   // The fight: by 900 the ghost lies fallen and the pair stands.
   testkit::write_file(dir + "/script.txt", fight + "900 close\n");
-  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=fought.txt timeout 120 " +
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=fought.txt " + testkit::kTimeout +
                              testkit::bin("draventhal") + " --headless X",
                          &out),
             0)

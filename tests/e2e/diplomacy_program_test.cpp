@@ -60,9 +60,8 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 "
-                             "DV_DUMP=255:bar.pcx,265:list.pcx,275:talk.pcx,310:gift.pcx "
-                             "timeout 120 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             "DV_DUMP=255:bar.pcx,265:list.pcx,275:talk.pcx,310:gift.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;

@@ -108,8 +108,8 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   const int rc = testkit::run("cd " + dir +
                                   " && DV_SCRIPT=script.txt DV_SEED=1 "
                                   "DV_DUMP=30:start.pcx,50:load.pcx,100:loaded.pcx,579:before.pcx,600:scrolled.pcx,"
-                                  "640:zoomed.pcx timeout 60 " +
-                                  testkit::bin("draventhal") + " --headless X",
+                                  "640:zoomed.pcx " +
+                                  testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                               &out);
   ASSERT_EQ(rc, 0) << out;
   const auto start = frame_pixels(dir + "/start.pcx"), load = frame_pixels(dir + "/load.pcx"),

@@ -47,7 +47,7 @@ Run fight(const std::string& tag, uint16_t port, const std::string& args) {
   const char* roles[2] = {"--net host --players 2 --realm 11", "--net join --realm 5"};
   for (int k = 0; k < 2; ++k) {
     const std::string n = std::to_string(k);
-    cmd += "{ DV_NET_FAST= timeout 280 " + testkit::bin("dvplay") + " m" + n + " " + roles[k] + " --port " + p +
+    cmd += "{ DV_NET_FAST= " + testkit::kTimeout + testkit::bin("dvplay") + " m" + n + " " + roles[k] + " --port " + p +
            " --battle --check " + args + " > o" + n + " 2>&1; echo $? > s" + n + "; } & ";
     if (k == 0) cmd += "sleep 0.3; ";
   }

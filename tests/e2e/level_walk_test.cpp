@@ -77,7 +77,7 @@ class LevelWalk : public ::testing::Test {
     std::string env = "DV_SEED=1 DV_TICKS=" + std::to_string(ticks) + " DV_VIEWER=viewer.txt";
     if (script) env += std::string(" DV_SCRIPT=") + script;
     if (!dumps.empty()) env += " DV_DUMP=" + dumps;
-    return testkit::run("cd " + dir_ + " && " + env + " timeout 120 " + testkit::bin("draventhal") +
+    return testkit::run("cd " + dir_ + " && " + env + " " + testkit::kTimeout + testkit::bin("draventhal") +
                             " --headless 'W wads\\demo.wad'",
                         out);
   }

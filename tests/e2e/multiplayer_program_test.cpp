@@ -134,7 +134,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) +
-                          " DV_SCRIPT=script.txt timeout 240 " + testkit::bin("draventhal") + " --headless X";
+                          " DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
   const std::string cmd =
       "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=175:connect.pcx,205:name.pcx,225:host.pcx,300:lobby.pcx," +
       "590:setup.pcx,690:choice.pcx,740:roster.pcx,890:report.pcx,1090:chat.pcx,1150:sent.pcx " + env +

@@ -55,8 +55,8 @@ TEST(NewGameProgram, FromTheMainPanelThroughTheTutorialMenuToTheFirstReport) {
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=35:start.pcx,50:menu.pcx,70:choice.pcx,"
-                             "150:realms.pcx,190:court.pcx,230:report.pcx,250:back.pcx,300:admin.pcx timeout 60 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             "150:realms.pcx,190:court.pcx,230:report.pcx,250:back.pcx,300:admin.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;
@@ -108,9 +108,8 @@ TEST(NewGameProgram, ARegentCardsPortraitOpensTheRealmsDescription) {
                       "220 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=120:choice.pcx,160:text.pcx,200:closed.pcx "
-                             "timeout 60 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=120:choice.pcx,160:text.pcx,200:closed.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;

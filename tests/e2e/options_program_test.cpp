@@ -24,9 +24,9 @@ std::vector<uint8_t> options_after(int closing_key) {
                 closing_key, closing_key);
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  int rc = testkit::run(
-      "cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 timeout 60 " + testkit::bin("draventhal") + " --headless X",
-      &out);
+  int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + testkit::kTimeout +
+                            testkit::bin("draventhal") + " --headless X",
+                        &out);
   EXPECT_EQ(rc, 0) << out;
   auto b = testkit::read_file(dir + "/gameopt.dat");
   testkit::run("rm -rf " + dir);

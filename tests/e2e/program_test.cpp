@@ -44,8 +44,8 @@ TEST(Program, TickLimitEndsWithStatusZero) {
   std::string dir = fresh_dir();
   ASSERT_EQ(testkit::run("cp -r " + testkit::demo_dir() + "/. " + dir), 0);
   std::string out;
-  int rc =
-      testkit::run("cd " + dir + " && DV_HEADLESS=1 DV_TICKS=30 timeout 20 " + testkit::bin("draventhal") + " X", &out);
+  int rc = testkit::run(
+      "cd " + dir + " && DV_HEADLESS=1 DV_TICKS=30 " + testkit::kTimeout + testkit::bin("draventhal") + " X", &out);
   EXPECT_EQ(rc, 0) << out;
   // The realm map came up and wrote the initial conditions of the game.
   std::vector<uint8_t> start = testkit::read_file(dir + "/rlmstart.dat");

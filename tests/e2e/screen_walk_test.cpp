@@ -72,8 +72,8 @@ class ScreenWalk : public ::testing::Test {
       if (!dumps.empty()) dumps += ",";
       dumps += std::to_string(s.tick) + ":f" + std::to_string(s.tick) + ".pcx";
     }
-    rc_ = testkit::run("cd " + dir_ + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=780 DV_DUMP=" + dumps +
-                           " timeout 120 " + testkit::bin("draventhal") + " --headless X",
+    rc_ = testkit::run("cd " + dir_ + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=780 DV_DUMP=" + dumps + " " +
+                           testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                        &out_);
   }
   static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
@@ -161,9 +161,10 @@ TEST(RealmWalk, TheNewGamesRealmChoiceAndAdministrationAsReviewed) {
       {290, "realm_choice"}, {330, "realm_picked"}, {480, "advisors"}, {690, "administration"}};
   std::string out;
   testkit::write_file(dir + "/script.txt", script);
-  const int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=700 DV_DUMP=" +
-                                  dump_list(steps) + " timeout 120 " + testkit::bin("draventhal") + " --headless X",
-                              &out);
+  const int rc =
+      testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=700 DV_DUMP=" + dump_list(steps) + " " +
+                       testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                   &out);
   ASSERT_EQ(rc, 0) << out;
   check_frames(steps, dir, "realm_");
   testkit::run("rm -rf " + dir);
@@ -203,8 +204,8 @@ TEST(RealmWalk, TheActionPanelsAsReviewedAndEachCloseGivesBackTheMap) {
   std::string out;
   testkit::write_file(dir + "/script.txt", script);
   const int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(t + 10) +
-                                  " DV_DUMP=" + dump_list(steps) + " timeout 120 " + testkit::bin("draventhal") +
-                                  " --headless X",
+                                  " DV_DUMP=" + dump_list(steps) + " " + testkit::kTimeout +
+                                  testkit::bin("draventhal") + " --headless X",
                               &out);
   ASSERT_EQ(rc, 0) << out;
   check_frames(steps, dir, "action_");

@@ -17,10 +17,10 @@ class ShowsProgram : public ::testing::Test {
   void TearDown() override { testkit::run("rm -rf " + dir_); }
   int play(const std::string& script, const std::string& dumps, const std::string& args, int ticks) {
     testkit::write_file(dir_ + "/script.txt", script);
-    return testkit::run("cd " + dir_ + " && DV_HEADLESS=1 DV_SEED=1 DV_SCRIPT=script.txt DV_TICKS=" +
-                            std::to_string(ticks) + " DV_DUMP=" + dumps + " timeout 120 " + testkit::bin("draventhal") +
-                            " --headless " + args,
-                        &out_);
+    return testkit::run(
+        "cd " + dir_ + " && DV_HEADLESS=1 DV_SEED=1 DV_SCRIPT=script.txt DV_TICKS=" + std::to_string(ticks) +
+            " DV_DUMP=" + dumps + " " + testkit::kTimeout + testkit::bin("draventhal") + " --headless " + args,
+        &out_);
   }
   std::string dir_, out_;
 };

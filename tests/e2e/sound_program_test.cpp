@@ -67,8 +67,8 @@ TEST(SoundProgram, NewGameIsHeardTheSameOnEveryRunAndChangesNoFrame) {
   testkit::write_file(dir + "/script.txt", script);
   auto run = [&](const std::string& audio, const std::string& frames) {
     std::string out;
-    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AUDIO=" + audio + " DV_DUMP=" +
-                               frames + " timeout 60 " + testkit::bin("draventhal") + " --headless X",
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AUDIO=" + audio + " DV_DUMP=" + frames +
+                               " " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                            &out),
               0)
         << out;
@@ -123,8 +123,8 @@ TEST(SoundProgram, ADoorOpenedWhileTheViewerTurnsIsHeardMovingToOneSide) {
                       "62 key 0x20\n63 keyup 0x20\n70 key 0x25\n76 keyup 0x25\n");
   auto run = [&](const std::string& audio) {
     std::string out;
-    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=110 DV_AUDIO=" + audio +
-                               " timeout 60 " + testkit::bin("draventhal") + " --headless W 'wads\\demo.wad'",
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=110 DV_AUDIO=" + audio + " " +
+                               testkit::kTimeout + testkit::bin("draventhal") + " --headless W 'wads\\demo.wad'",
                            &out),
               0)
         << out;
@@ -197,10 +197,11 @@ std::vector<int16_t> heard_twice(const std::string& dir, const std::string& scri
   testkit::write_file(dir + "/script.txt", script);
   auto run = [&](const std::string& audio) {
     std::string out;
-    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(ticks) +
-                               " DV_AUDIO=" + audio + " timeout 60 " + testkit::bin("draventhal") + " --headless X",
-                           &out),
-              0)
+    EXPECT_EQ(
+        testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(ticks) +
+                         " DV_AUDIO=" + audio + " " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                     &out),
+        0)
         << out;
     return testkit::read_file(dir + "/" + audio);
   };
@@ -309,7 +310,7 @@ TEST(SoundProgram, AScenesMusicAndAmbienceAreHeardOnceItStarts) {
   auto heard = [&](const std::string& audio, int ticks) {
     std::string out;
     EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=" + std::to_string(ticks) +
-                               " DV_AUDIO=" + audio + " timeout 60 " + testkit::bin("draventhal") +
+                               " DV_AUDIO=" + audio + " " + testkit::kTimeout + testkit::bin("draventhal") +
                                " --headless 'X S quiethal'",
                            &out),
               0)

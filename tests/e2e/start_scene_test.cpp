@@ -37,8 +37,8 @@ class StartScene : public ::testing::Test {
   static int run(const std::string& args, const std::string& dumps, std::string* out) {
     testkit::run("rm -f " + dir_ + "/avatars.txt");
     const std::string env = "DV_SEED=1 DV_TICKS=40 DV_AVATARS=avatars.txt DV_SCRIPT=script.txt DV_DUMP=" + dumps;
-    return testkit::run("cd " + dir_ + " && " + env + " timeout 120 " + testkit::bin("draventhal") + " --headless '" +
-                            args + "'",
+    return testkit::run("cd " + dir_ + " && " + env + " " + testkit::kTimeout + testkit::bin("draventhal") +
+                            " --headless '" + args + "'",
                         out);
   }
   static std::string dir_;
@@ -115,8 +115,8 @@ TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
   for (std::string& f : files) {
     testkit::run("rm -f " + dir_ + "/long.txt");
     std::string out;
-    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=2 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt timeout 120 " +
-                               testkit::bin("draventhal") + " --headless 'X S demo1'",
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=2 DV_TICKS=600 DV_AVATARS=long.txt DV_SCRIPT=script.txt " +
+                               testkit::kTimeout + testkit::bin("draventhal") + " --headless 'X S demo1'",
                            &out),
               0)
         << out;
@@ -141,7 +141,7 @@ TEST_F(StartScene, TheHallsFightKillsOnBothSidesAndLeavesABurningCorpse) {
     testkit::run("rm -f " + dir_ + "/fight.txt");
     std::string out;
     ASSERT_EQ(testkit::run("cd " + dir_ + " && env -u DV_REALTIME DV_SEED=13 DV_TICKS=600 DV_AVATARS=fight.txt " +
-                               "DV_SCRIPT=script.txt timeout 120 " + testkit::bin("draventhal") +
+                               "DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") +
                                " --headless 'X S demo1'",
                            &out),
               0)

@@ -94,8 +94,8 @@ TEST(TextEntryProgram, AScenCommandEntersTheLevelAndAnUnknownSceneIsRefused) {
                                control(180, 13, "0x0D") + "400 close\n";
     testkit::write_file(dir + "/script.txt", script);
     std::string out;
-    ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt timeout 120 " +
-                               testkit::bin("draventhal") + " --headless X",
+    ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt " +
+                               testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                            &out),
               0)
         << out;
@@ -150,7 +150,7 @@ TEST(TextEntryProgram, ALineTypedTwoCharactersATickIsReadWhole) {
       kLoad + key(150, "0x72") + typed_fast(160, "DVXSCN demo1") + control(185, 13, "0x0D") + "400 close\n";
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt timeout 120 " +
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt " + testkit::kTimeout +
                              testkit::bin("draventhal") + " --headless X",
                          &out),
             0)

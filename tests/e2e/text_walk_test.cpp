@@ -76,10 +76,10 @@ void walk(const Walk& w) {
   }
   testkit::write_file(dir + "/script.txt", w.script);
   std::string out;
-  const int rc = testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log DV_TICKS=" +
-                                  std::to_string(last + 5) + " DV_DUMP=" + dumps + " timeout 300 " +
-                                  testkit::bin("draventhal") + " --headless " + w.args,
-                              &out);
+  const int rc = testkit::run(
+      "cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log DV_TICKS=" + std::to_string(last + 5) +
+          " DV_DUMP=" + dumps + " " + testkit::kTimeout + testkit::bin("draventhal") + " --headless " + w.args,
+      &out);
   ASSERT_EQ(rc, 0) << out;
   std::string report;
   std::vector<bool> met(w.known.size(), false);

@@ -43,8 +43,8 @@ TEST(TutorialProgram, TheFirstTutorialPagesShowOnTheRealmMapAndTurnOnTheButton) 
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=35:start.pcx,150:page1.pcx,190:page2.pcx,"
-                             "240:page3.pcx timeout 60 " +
-                             testkit::bin("draventhal") + " --headless X",
+                             "240:page3.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
             0)
       << out;
@@ -118,7 +118,7 @@ TEST(TutorialProgram, EachTutorialGameIsPlayedToItsLastPage) {
     testkit::write_file(dir + "/script.txt", script);
     testkit::run("rm -f " + dir + "/rand.log");
     std::string out;
-    ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=12000 timeout 240 " +
+    ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=12000 " + testkit::kTimeout +
                                testkit::bin("draventhal") + " --headless X",
                            &out),
               0)

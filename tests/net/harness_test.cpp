@@ -66,12 +66,12 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
   for (size_t k = 0; k < machines.size(); ++k) {
     const std::string n = std::to_string(k);
     const uint16_t p = machines[k].proxied ? proxy : port;
-    cmd += "{ DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t" + n + " timeout 150 " + testkit::bin("dvplay") + " m" + n +
-           " " + machines[k].args + " --port " + std::to_string(p) + " --turns " + std::to_string(turns) +
-           (machines[k].save ? " --save " + dir + "/g" + n : "") + " > o" + n +
-           " 2>&1; echo $? > s" + n + "; } & echo $! > p" + n + "; ";
+    cmd += "{ DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t" + n + " " + testkit::kTimeout + testkit::bin("dvplay") + " m" +
+           n + " " + machines[k].args + " --port " + std::to_string(p) + " --turns " + std::to_string(turns) +
+           (machines[k].save ? " --save " + dir + "/g" + n : "") + " > o" + n + " 2>&1; echo $? > s" + n +
+           "; } & echo $! > p" + n + "; ";
     if (!machines[k].kill_after.empty())
-      cmd += "{ for i in $(seq 1 600); do grep -q '^" + machines[k].kill_after + "' o" + n +
+      cmd += "{ for i in $(seq 1 3000); do grep -q '^" + machines[k].kill_after + "' o" + n +
              " 2>/dev/null && break; sleep 0.2; done; pkill -KILL -P $(pgrep -P $(cat p" + n + ")); } & ";
     if (k == 0) cmd += "sleep 0.3; ";
   }

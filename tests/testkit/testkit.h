@@ -102,6 +102,11 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+// Put in front of a command that runs one of the game's programs: ends the
+// program if it hangs. Far longer than any run takes, even under the
+// sanitizers on a loaded machine of two cores, and within ctest's time limit
+// (test.sh); a run that ends does not wait for it.
+inline const std::string kTimeout = kSanitized ? "timeout 1500 " : "timeout 600 ";
 }  // namespace testkit
 
 namespace testkit {

@@ -35,7 +35,7 @@ const char* const kLoadCollectEnd =
 int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out) {
   write_file(dir + "/script.txt", script);
   return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
-                 "timeout 120 " + bin("draventhal") + " --headless X",
+                 testkit::kTimeout + bin("draventhal") + " --headless X",
              out);
 }
 }  // namespace testkit
