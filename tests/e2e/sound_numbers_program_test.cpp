@@ -32,7 +32,7 @@ void play(const std::string& dir, const std::string& script, const std::string& 
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir + " && rm -f asked.txt && DV_SCRIPT=script.txt DV_SOUNDS=asked.txt " + env +
-                             " timeout 180 " + testkit::bin("draventhal") + " --headless X " + options,
+                             " " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X " + options,
                          &out),
             0)
       << out;
