@@ -25,7 +25,9 @@
 #include "platform/app.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/adventures.h"
 #include "platform/services/front_end.h"
+#include "platform/services/items.h"
 #include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
@@ -168,6 +170,27 @@ void hand_result_to_map(int winner, int loser) {
   BattleResult.winner_losses = BattleResult.loser_losses = 0;
   BattleResultPending = 1;
   domain_screen().SetBattleWinnerStack(winner);
+}
+
+// A victory over an army led by a unit of type 60 yields item 233 to the
+// character of the home regent's own unit (none without such a unit).
+constexpr int kSpoilLeaderType = 60, kSpoilItem = 233;
+void give_victory_spoil() {
+  const int first = BattleArmies.enemy;
+  if (first <= 0 || first >= MAX_UNITS || static_cast<int>(units[first].Icon()) != kSpoilLeaderType) return;
+  const int led = RealmRegentUnit(BattleHomeRealm);
+  if (led <= 0 || led >= MAX_UNITS) return;
+  int32_t id = units[led].figure;
+  if (id < 1000) {
+    if (BattleHomeRealm <= 0 || BattleHomeRealm >= REALM_COUNT) return;
+    const int g = static_cast<int>(realm[BattleHomeRealm].regent());
+    id = ValidRegent(g) ? regents[g].character_id : 0;
+  }
+  if (id < 1000) return;
+  const int c = adventures().LoadStats(id, -1);
+  if (c == -1) return;
+  items().GiveItem(c, kSpoilItem);
+  adventures().ReleaseCharacter(c);
 }
 
 void show_grid_view() {
@@ -425,6 +448,7 @@ void VictoryEnd() {
     VictoryAnnounced = 1;
     BattleSound(32000, 3, -12);
     if (battle_link.send) battle_link.send(BM_WIN, -1, 1, 0, 0, OpponentId);
+    give_victory_spoil();
   }
   settle_messages();
   ConsolidateArmy(BattleArmies.home);

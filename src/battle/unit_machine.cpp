@@ -258,6 +258,15 @@ bool engaged(AvatarRecord* a) {
     a->target = -1;
     a->state = 8;
     return true;
+  } else if (GetBattleCell(b.row, b.col, UnitSide(a) == SIDE_HOME ? 0 : 1) != t->handle) {
+    // The target has left this cell (the other machine moved it): the
+    // unit is free again, to be ordered or to decide, and strikes nothing
+    // across the field.
+    a->target = -1;
+    a->attackerCount = 0;
+    StopTroopers(a);
+    a->state = 8;
+    return true;
   } else if (dv::thing_slot_ok(a->thing) && dv::thing_slot_ok(t->thing)) {
     TurnAvatarToward(a, mythings[a->thing].facing,
                      approx_angle_to(mythings[a->thing].x, mythings[a->thing].y, mythings[t->thing].x,

@@ -7,6 +7,8 @@
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
 #include "gamestate/records.h"
+#include "platform/services/items.h"
+#include "ui/menu.h"
 
 namespace battletest {
 namespace {
@@ -105,6 +107,64 @@ TEST_F(BattleEnd, TheRegentsFallenUnitStaysAndTheFallenOthersAreDeleted) {
   EXPECT_EQ(head, 40);
   EXPECT_NE(units[41].Realm(), 0u);
   EXPECT_EQ(units[42].Realm(), 0u);
+  regents[g] = saved;
+}
+
+// The victory over an army whose first unit is of type 60 gives item 233,
+// once, to the character of the home regent's unit; no other victory does,
+// nor one without such a unit.
+TEST_F(BattleEnd, AVictoryOverALeaderOfType60GivesItem233ToTheRegentOnce) {
+  struct Spoils : Leaders {
+    std::vector<int> loaded, released;
+    int LoadStats(int32_t id, int) override {
+      loaded.push_back(id);
+      return 500 + static_cast<int>(loaded.size());
+    }
+    void ReleaseCharacter(int h) override { released.push_back(h); }
+  };
+  struct Given : NullItems {
+    std::vector<std::pair<int, int>> given;
+    int GiveItem(int c, int row) override {
+      given.emplace_back(c, row);
+      return 1;
+    }
+  };
+  struct Case {
+    int enemy_icon;
+    bool regent_leads;
+    bool given;
+  } cases[] = {{60, true, true}, {59, true, false}, {60, false, false}};
+  const int g = 2 * HOME_REALM - 1;
+  const RegentRecord saved = regents[g];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.enemy_icon);
+    std::memset(units, 0, sizeof(UnitRecord) * MAX_UNITS);
+    for (auto& u : units) u.NextUnit = -1;
+    army(10, 2, 4, HOME_REALM);
+    army(20, 1, c.enemy_icon, ENEMY_REALM);
+    BattleArmies.enemy = 20;
+    realm[HOME_REALM].set_regent(static_cast<uint32_t>(g));
+    regents[g].led_unit = static_cast<int16_t>(c.regent_leads ? 11 : 0);
+    regents[g].character_id = 1234;
+    units[11].figure = 1234;
+    Spoils spoils;
+    Given items;
+    AdventureService* old_adventures = set_adventures(&spoils);
+    ItemService* old_items = set_items(&items);
+    VictoryAnnounced = 0;
+    VictoryEnd();
+    VictoryEnd();  // the panel's later frames announce nothing again
+    set_items(old_items);
+    set_adventures(old_adventures);
+    if (c.given) {
+      EXPECT_EQ(items.given, (std::vector<std::pair<int, int>>{{501, 233}}));
+      EXPECT_EQ(spoils.loaded, std::vector<int>{1234});
+      EXPECT_EQ(spoils.released, std::vector<int>{501});
+    } else {
+      EXPECT_TRUE(items.given.empty());
+    }
+    if (IsMenuOpen(34)) CloseMenu(34);
+  }
   regents[g] = saved;
 }
 

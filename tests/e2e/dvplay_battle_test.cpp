@@ -67,6 +67,9 @@ std::vector<BattleCase> battle_cases() {
       {3, "--terrain s --variant 3 --idle", true},
       {4, "--armies 1:4,4,4,8,8 --terrain m --variant 2", true},
       {5, "--armies 3,3,16:9,14 --terrain p --variant 2", true},
+      // Once stalled: the player's reserves held back behind a unit's page,
+      // and an enemy far off across the barred cells of the mountains.
+      {9, "--terrain m --variant 2", false},
   };
   for (int seed = 10; seed <= kLastPlainSeed; ++seed) cases.push_back({seed, "", false});
   return cases;

@@ -119,6 +119,7 @@ void autopilot(bool idle) {
     iMouseButton = 1;
     GridCellClick(word | (GRID_ITEM_FIRST + cell), cell + ((static_cast<intptr_t>(home ? 1 : 0) * 256 + 1) << 16));
   };
+  AutopilotRally();
   for (int i = 0; i < 15 && BattlePanelMode == 0; ++i) {
     const int16_t h = BattleReserves[SIDE_HOME][i];
     const AvatarRecord* a = battle_unit(h);
@@ -151,6 +152,7 @@ void autopilot(bool idle) {
     if (BattlePanelMode >= 3) CancelBattleOrder(0, 0);
     iMouseButton = 0;
   }
+  AutopilotCloseIn();
 }
 
 int run_battle_loop(const Options& o, bool queued);
@@ -252,7 +254,7 @@ int run_battle_loop(const Options& o, bool queued) {
     }
     if (ended && hScene < 0 && fDomainScreen) break;
     if (fBattleActive && !ended) autopilot(o.idle || g_network);
-    if (fBattleActive && !ended && g_network && !o.idle) NetBattleAutopilot();
+    if (fBattleActive && !ended && g_network && !o.idle) AutopilotCloseIn();
   }
   report_timing();
   if (!ended || frame >= o.frames) {

@@ -136,11 +136,48 @@ int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>&
   return status;
 }
 
-void NetBattleAutopilot() {
+namespace {
+// The enemy unit on the grid nearest the cell (any state), -1 none.
+int nearest_enemy_cell(int r, int c) {
+  int best = -1, best_d = 1 << 20;
+  for (int e = 0; e < GRID_CELLS; ++e) {
+    const AvatarRecord* x = battle_unit(BattleGrid[e].enemy);
+    if (!x || x->area.battle.strength <= 0) continue;
+    const int d = std::abs(e / GRID_COLS - r) + std::abs(e % GRID_COLS - c);
+    if (d < best_d) best = e, best_d = d;
+  }
+  return best;
+}
+}  // namespace
+
+void AutopilotRally() {
+  if (BattlePanelMode == 1 || BattlePanelMode == 2) {
+    iMouseButton = 1;
+    ShowReservesPage(0, 0);
+    iMouseButton = 0;
+  }
+  if (BattlePanelMode != 0 || SelectedUnit != -1) return;
+  const intptr_t word = (static_cast<intptr_t>(MENU_BATTLE_PANEL) << 16);
+  for (int i = 0; i < 15; ++i) {
+    const AvatarRecord* a = battle_unit(BattleReserves[SIDE_HOME][i]);
+    if (!a || a->area.battle.recoilCount == 0 || a->area.battle.strength <= 0) continue;
+    iMouseButton = 1;
+    iMouseX = 6 + 64 * (i % 5) + 30;
+    iMouseY = 316 + 37 + 25 * (i / 5) + 12;
+    ReservesAreaClick(word | PAGE_AREA_ITEM, 0);
+    iMouseButton = 0;
+  }
+}
+
+void AutopilotCloseIn() {
   const intptr_t word = static_cast<intptr_t>(MENU_BATTLE_PANEL) << 16;
   auto click = [&](int cell) {
     iMouseButton = 1;
     GridCellClick(word | (GRID_ITEM_FIRST + cell), cell + ((static_cast<intptr_t>(1) * 256 + 1) << 16));
+  };
+  auto open_to = [&](int cell) {
+    return cell >= 0 && cell < GRID_CELLS && (GetItemFlags(MENU_BATTLE_PANEL, GRID_ITEM_FIRST + cell) & MARK_MOVE) &&
+           BattleGrid[cell].home == -1;
   };
   for (int cell = 0; cell < GRID_CELLS; ++cell) {
     const AvatarRecord* a = battle_unit(BattleGrid[cell].home);
@@ -148,20 +185,28 @@ void NetBattleAutopilot() {
     const BattleUnitArea& b = a->area.battle;
     if (b.stepRow || b.stepCol || b.pendingAction || BattleGrid[cell].enemy != -1) continue;
     const int r = cell / GRID_COLS, c = cell % GRID_COLS;
-    int best = -1, best_d = 1 << 20;
-    for (int e = 0; e < GRID_CELLS; ++e) {
-      const AvatarRecord* x = battle_unit(BattleGrid[e].enemy);
-      if (!x || x->state != 8) continue;
-      const int d = std::abs(e / GRID_COLS - r) + std::abs(e % GRID_COLS - c);
-      if (d < best_d) best = e, best_d = d;
-    }
+    const int best = nearest_enemy_cell(r, c);
     if (best < 0) continue;
     const int er = best / GRID_COLS, ec = best % GRID_COLS;
-    const int to = er != r ? (r + (er > r ? 1 : -1)) * GRID_COLS + c : r * GRID_COLS + c + (ec > c ? 1 : -1);
+    const int dr = (er > r) - (er < r), dc = (ec > c) - (ec < c);
+    // The row step first, then the column step; when both are barred, a
+    // step aside in the row (toward the far side when the enemy stands in
+    // the same column) to get round the barred cell.
+    int choices[4] = {-1, -1, -1, -1};
+    if (dr) choices[0] = (r + dr) * GRID_COLS + c;
+    if (dc) choices[1] = r * GRID_COLS + c + dc;
+    if (!dc) {
+      const int side = c < GRID_COLS / 2 ? 1 : -1;
+      if (c + side >= 0 && c + side < GRID_COLS) choices[2] = r * GRID_COLS + c + side;
+      if (c - side >= 0 && c - side < GRID_COLS) choices[3] = r * GRID_COLS + c - side;
+    }
     click(cell);
-    if (BattlePanelMode >= 3 && (GetItemFlags(MENU_BATTLE_PANEL, GRID_ITEM_FIRST + to) & MARK_MOVE) &&
-        BattleGrid[to].home == -1)
-      click(to);
+    if (BattlePanelMode >= 3)
+      for (int to : choices)
+        if (open_to(to)) {
+          click(to);
+          break;
+        }
     if (BattlePanelMode >= 3) CancelBattleOrder(0, 0);
     iMouseButton = 0;
   }

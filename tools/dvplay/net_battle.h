@@ -21,9 +21,15 @@
 int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>& joiner_types, char terrain,
                      int variant, const std::function<int(bool)>& run_loop);
 
-// The player's army in a network battle, each frame after the placing of
-// the reserves: an idle unit standing in its cell steps, by the battle
-// screen's own clicks, one cell toward the nearest enemy unit that stands
-// on the grid (rows first), so that the two armies seek each other out
-// instead of marching past each other to the far rows.
-void NetBattleAutopilot();
+// The player's army, each frame after the placing of the reserves: an idle
+// unit standing in its cell steps, by the battle screen's own clicks, one
+// cell toward the nearest enemy unit that stands on the grid (rows first,
+// sideways when the row step is barred), so that the two armies seek each
+// other out instead of marching past each other to the far rows or
+// standing apart for ever.
+void AutopilotCloseIn();
+
+// Before the reserves are placed: the panel back on the reserves page (a
+// unit's page opened by a click holds the reserves back), and every routed
+// unit in the reserves clicked, as a player rallies it, until it rallies.
+void AutopilotRally();
