@@ -23,6 +23,7 @@
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/app.h"
+#include "platform/display.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/adventures.h"
@@ -32,6 +33,7 @@
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/popups.h"
@@ -50,6 +52,10 @@ constexpr int STACK_LIMIT = 15;
 
 bool g_idle_cue = false, g_enemy_half_cue = false, g_home_half_cue = false;
 int32_t g_ambience_tag = -1;
+// What the battle changes for its length and gives back at its end: the
+// chat box's shown state; and the chat box's height the view was last
+// fitted to (negative while the box is hidden).
+int g_chat_was_shown = 0, g_chat_height = -1;
 
 std::string text(int id, const char* fallback = "") {
   const char* s = GetString(static_cast<TextId>(id));
@@ -292,12 +298,29 @@ bool UnitFallen(int avatar) {
 
 AvatarRecord* StackUnitAvatar(int unit) { return battle_unit(domain_screen().UnitAvatar(unit)); }
 
+void LayoutBattleChat(bool keep_view_steps) {
+  FrontEndScreens& fe = front_end();
+  const int h = fe.ChatBoxHeight();
+  g_chat_height = fe.ChatBoxShown() ? h : -h;
+  if (fe.ChatBoxShown()) {
+    fe.SetChatBoxPosition(0, 0);
+    fe.ShowChatBox();
+    set_view_margins(0, 0, h, 164);
+  } else {
+    fe.HideChatBox();
+    set_view_margins(0, 0, 0, 164);
+  }
+  if (!keep_view_steps) RestoreViewSteps();
+  BattleRedraw = 1;
+}
+
 void BattleSceneStart() {
   ResetBattleValues();
   ApplyScenarioBattleValues();
   BattleHomeRealm = first_unit_realm(BattleArmies.home);
   BattleEnemyRealm = first_unit_realm(BattleArmies.enemy);
   sound().suspend_music();
+  ClearColourRemap();
   fBattleActive = 1;
   BattleRedraw = 1;
   SelectedUnit = InspectedUnit = -1;
@@ -314,8 +337,6 @@ void BattleSceneStart() {
   LayOutBattlePanel();
   BattlePanelMode = -1;
   SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
-  // The 3D view stands above the panel.
-  set_view_margins(0, 0, 0, 164);
   SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
   OpenMenu(MENU_BATTLE_PANEL);
   MagicOption = -1;
@@ -329,10 +350,20 @@ void BattleSceneStart() {
   g_idle_cue = g_enemy_half_cue = g_home_half_cue = false;
   VictoryAnnounced = DefeatAnnounced = 0;
   BeginBattleMessages();
+  // Dark until the battle's first picture, which the frame tick fades in.
+  fade_out(100);
+  iSceneFade = 2;
+  // The chat box across the top, the 3D view below it and above the panel.
+  g_chat_was_shown = front_end().ChatBoxShown();
+  LayoutBattleChat(true);
+  front_end().ClearChatBox();
 }
 
 void BattleSceneEnd() {
+  BattleHomeRealm = 0;
   InspectedUnit = -1;
+  // The timed effects wait until the realm map lets them go on.
+  items().HoldTimedEffects(true);
   BattleViewMode = 0;
   fBattleActive = 0;
   fBattlePaused = 0;
@@ -347,6 +378,10 @@ void BattleSceneEnd() {
   SelectedUnit = PathSearchUnit = -1;
   SelectedOrigin = ORIGIN_NONE;
   CursorKind = 0;
+  // The chat box as the realm map had it.
+  front_end().HideChatBox();
+  if (g_chat_was_shown) front_end().ShowChatBox();
+  g_chat_height = -1;
 }
 
 bool FieldBattles::BattleActive() { return fBattleActive != 0; }
@@ -367,6 +402,8 @@ void BattleFrame() {
   StepBattleClock();
   // 2.
   put_strays_back();
+  // 3. The chat box grew or shrank (or was shown or hidden).
+  if (front_end().ChatBoxHeight() * (front_end().ChatBoxShown() ? 1 : -1) != g_chat_height) LayoutBattleChat(false);
   // 4.
   MissileReadyCue();
   SpellReadyCue();

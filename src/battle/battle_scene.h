@@ -20,6 +20,11 @@ extern int32_t AdventureRealm;
 
 void BattleSceneStart();
 void BattleFrame();
+// The chat box across the top of the screen when it is to be shown, and the
+// 3D view between it and the battle panel; keep_view_steps leaves the
+// player's view steps as they are (the battle's start), else they are
+// applied again.
+void LayoutBattleChat(bool keep_view_steps);
 void BattleSceneEnd();
 void VictoryEnd();
 void DefeatEnd();

@@ -157,7 +157,9 @@ void SendToReserves(AvatarRecord* u) {
 }
 
 void CheckMove(AvatarRecord* u) {
-  if (!u || !OpponentPresent()) return;
+  // The other machine moves its own army only: a Move naming a unit of
+  // this machine's army is never taken.
+  if (!u || UnitSide(u) != SIDE_ENEMY || !OpponentPresent()) return;
   int32_t m[3];
   if (!take(u, BM_MOVE, m)) return;
   BattleUnitArea& b = u->area.battle;

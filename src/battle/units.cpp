@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/battle_scene.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
 #include "battle/unit_types.h"
@@ -49,7 +50,14 @@ AvatarRecord* trooper_record(int handle) {
   AvatarRecord* a = avatar_record(handle);
   return a && a->behaviourType == 5 ? a : nullptr;
 }
-int UnitSide(const AvatarRecord* u) { return IsHomeArmyAvatar(u) ? SIDE_HOME : SIDE_ENEMY; }
+int UnitSide(const AvatarRecord* u) {
+  // The home army is the realm that held its first unit as the battle
+  // began: in a network battle the realm map's unit messages may change
+  // or delete that unit while this machine's battle still runs (the
+  // victor's machine settles the field first).
+  if (u && BattleHomeRealm > 0) return u->realm == BattleHomeRealm ? SIDE_HOME : SIDE_ENEMY;
+  return IsHomeArmyAvatar(u) ? SIDE_HOME : SIDE_ENEMY;
+}
 
 int TrooperInSlot(const AvatarRecord* u, int i) {
   const int16_t* s = trooper_slots(u);

@@ -39,19 +39,24 @@ struct Run {
   int status[2] = {-1, -1};
 };
 
-Run fight(const std::string& tag, uint16_t port, const std::string& args) {
+// lossy: dvlossy's options for the joiner's line (through a proxy on the
+// next port), empty for a clean line.
+Run fight(const std::string& tag, uint16_t port, const std::string& args, const std::string& lossy = "") {
   const std::string dir = "/tmp/dv_netbattle_" + tag + "_" + std::to_string(::getpid());
-  const std::string p = std::to_string(port);
+  const std::string p = std::to_string(port), proxy = std::to_string(port + 1);
   std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && cp -r " + testkit::demo_dir() +
                     " m0 && cp -r " + testkit::demo_dir() + " m1 || exit 1; ";
+  if (!lossy.empty())
+    cmd += "{ " + testkit::bin("dvlossy") + " " + proxy + " " + p + " " + lossy + " & echo $! > lossy.pid; }; ";
   const char* roles[2] = {"--net host --players 2 --realm 11", "--net join --realm 5"};
   for (int k = 0; k < 2; ++k) {
     const std::string n = std::to_string(k);
-    cmd += "{ DV_NET_FAST= " + testkit::kTimeout + testkit::bin("dvplay") + " m" + n + " " + roles[k] + " --port " + p +
-           " --battle --check " + args + " > o" + n + " 2>&1; echo $? > s" + n + "; } & ";
+    cmd += "{ DV_NET_FAST= " + testkit::kTimeout + testkit::bin("dvplay") + " m" + n + " " + roles[k] + " --port " +
+           (k == 1 && !lossy.empty() ? proxy : p) + " --battle --check " + args + " > o" + n + " 2>&1; echo $? > s" +
+           n + "; } & ";
     if (k == 0) cmd += "sleep 0.3; ";
   }
-  cmd += "wait";
+  cmd += "wait; [ -f lossy.pid ] && kill $(cat lossy.pid); true";
   testkit::run(cmd);
   Run r;
   for (int k = 0; k < 2; ++k) {
@@ -65,12 +70,13 @@ Run fight(const std::string& tag, uint16_t port, const std::string& args) {
 }
 
 // Both machines' lines after the battle: the same end.
-void expect_same_end(const char* tag, const std::string& args, const std::string& field, int first_attempt) {
+void expect_same_end(const char* tag, const std::string& args, const std::string& field, int first_attempt,
+                     const std::string& lossy = "") {
   int attempt = first_attempt;
-  Run r = fight(tag, base_port(attempt++), args);
+  Run r = fight(tag, base_port(attempt++), args, lossy);
   // A port this machine holds for something else: another one.
   for (int again = 0; again < 3 && r.out[0].find("cannot host") != std::string::npos; ++again)
-    r = fight(tag, base_port(attempt++), args);
+    r = fight(tag, base_port(attempt++), args, lossy);
   ASSERT_EQ(r.status[0], 0) << r.out[0] << "\n---\n" << r.out[1];
   ASSERT_EQ(r.status[1], 0) << r.out[1] << "\n---\n" << r.out[0];
   const auto end0 = lines_of(r.out[0], "battle "), end1 = lines_of(r.out[1], "battle ");
@@ -106,6 +112,14 @@ TEST(DvplayNetBattle, TwoRunningGamesFightOneBattleToTheSameEnd) { expect_same_e
 
 TEST(DvplayNetBattle, ABattleInTheWoodsWithOtherArmiesEndsAlikeToo) {
   expect_same_end("wood", "--seed 8 --armies 1,3,9:4,4,1,2 --terrain w --variant 2", "batlw2", 5);
+}
+
+// The joiner's line loses a tenth of its datagrams and repeats and
+// reorders some: both machines still keep one grid (--check) and end alike.
+TEST(DvplayNetBattle, ABattleOverALossyLineEndsAlikeWithTheGridKept) {
+  if (testkit::kSanitized) GTEST_SKIP() << "two whole battles through a lossy line are too slow here";
+  expect_same_end("lossy", "--seed 4 --terrain s --variant 1", "batls1", 10,
+                  "--drop 0.1 --dup 0.05 --reorder 0.05 --seed 4");
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The battle scene's start, frame and end as the rest of the game sees
+// them, against recording services: the colour remap cleared, the music
+// suspended, the screen dark until the battle's first picture, the chat
+// box fitted above the 3D view (and the view fitted again when the box
+// changes its form) and restored at the end, the timed effects held.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/battle_scene.h"
+#include "battle_fixture.h"
+#include "engine3d/view_window.h"
+#include "platform/app.h"
+#include "platform/display.h"
+#include "platform/services/front_end.h"
+#include "platform/services/items.h"
+#include "platform/services/sound.h"
+#include "platform/strtable.h"
+#include "ui/colour_tables.h"
+
+namespace battletest {
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Chat : NullFrontEnd {
+  int shown = 0, height = 64;
+  void ShowChatBox() override {
+    shown = 1;
+    g_calls.push_back("show chat");
+  }
+  void HideChatBox() override {
+    shown = 0;
+    g_calls.push_back("hide chat");
+  }
+  void SetChatBoxPosition(int x, int y) override {
+    g_calls.push_back("chat at " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void ClearChatBox() override { g_calls.push_back("clear chat"); }
+  int ChatBoxShown() override { return shown; }
+  int ChatBoxHeight() override { return height; }
+};
+struct Music : NullSound {
+  void suspend_music() override { g_calls.push_back("suspend music"); }
+};
+struct Effects : NullItems {
+  void HoldTimedEffects(bool hold) override { g_calls.push_back(hold ? "hold effects" : "go on"); }
+};
+
+int32_t top_margin() {
+  int32_t l = 0, r = 0, t = 0, b = 0;
+  get_view_margins(&l, &r, &t, &b);
+  return t * 1000 + b;  // top and bottom together
+}
+
+class SceneSteps : public BattleField {
+ protected:
+  void SetUp() override {
+    BattleField::SetUp();
+    // The victory's panel names its texts: this installation's own table.
+    copy_from_demo({"strdat.dat"});
+    dv::reset_string_table();
+    g_calls.clear();
+    old_front_ = set_front_end(&chat_);
+    old_sound_ = set_sound(&music_);
+    old_items_ = set_items(&effects_);
+    army(10, 1, 4, HOME_REALM);
+  }
+  void TearDown() override {
+    set_items(old_items_);
+    set_sound(old_sound_);
+    set_front_end(old_front_);
+    BattleField::TearDown();
+  }
+  bool called(const std::string& c) const { return std::find(g_calls.begin(), g_calls.end(), c) != g_calls.end(); }
+  Chat chat_;
+  Music music_;
+  Effects effects_;
+  FrontEndScreens* old_front_ = nullptr;
+  SoundService* old_sound_ = nullptr;
+  ItemService* old_items_ = nullptr;
+};
+
+TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
+  struct Case {
+    int chat_shown;
+  } cases[] = {{0}, {1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chat_shown);
+    g_calls.clear();
+    chat_.shown = c.chat_shown;
+    chat_.height = 64;
+    SetColourRemap(2);
+    fade_in(0);
+    BattleSceneStart();
+    EXPECT_EQ(colour_remap(), nullptr);
+    EXPECT_TRUE(called("suspend music"));
+    EXPECT_TRUE(is_faded_out());
+    EXPECT_EQ(iSceneFade, 2);  // the frame tick fades the first picture in
+    EXPECT_TRUE(called("clear chat"));
+    // The 3D view under the chat box when it is shown, above the panel.
+    EXPECT_EQ(top_margin(), (c.chat_shown ? 64 : 0) * 1000 + 164);
+    EXPECT_EQ(chat_.shown, c.chat_shown);
+    if (c.chat_shown) EXPECT_TRUE(called("chat at 0,0"));
+    // The box enlarged (F4) or hidden: the next frame fits the view to it.
+    chat_.height = 128;
+    BattleFrame();
+    EXPECT_EQ(top_margin(), (c.chat_shown ? 128 : 0) * 1000 + 164);
+    if (c.chat_shown) {
+      chat_.shown = 0;
+      BattleFrame();
+      EXPECT_EQ(top_margin(), 164);
+      chat_.shown = 1;
+      BattleFrame();
+      EXPECT_EQ(top_margin(), 128 * 1000 + 164);
+    }
+    g_calls.clear();
+    BattleSceneEnd();
+    EXPECT_TRUE(called("hold effects"));
+    EXPECT_TRUE(called("hide chat"));
+    EXPECT_EQ(chat_.shown, c.chat_shown);
+    EXPECT_EQ(InspectedUnit, -1);
+  }
+}
+
+}  // namespace
+}  // namespace battletest
