@@ -53,10 +53,11 @@ Run fight(const std::string& tag, uint16_t port, const std::string& args, const 
     const std::string n = std::to_string(k);
     cmd += "{ DV_NET_FAST= " + testkit::kTimeout + testkit::bin("dvplay") + " m" + n + " " + roles[k] + " --port " +
            (k == 1 && !lossy.empty() ? proxy : p) + " --battle --check " + args + " > o" + n + " 2>&1; echo $? > s" +
-           n + "; } & ";
+           n + "; } & echo $! > p" + n + "; ";
     if (k == 0) cmd += "sleep 0.3; ";
   }
-  cmd += "wait; [ -f lossy.pid ] && kill $(cat lossy.pid); true";
+  // The two games, not the proxy, which runs until it is told to stop.
+  cmd += "wait $(cat p0 p1) 2>/dev/null; [ -f lossy.pid ] && kill $(cat lossy.pid); true";
   testkit::run(cmd);
   Run r;
   for (int k = 0; k < 2; ++k) {
