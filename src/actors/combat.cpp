@@ -224,9 +224,10 @@ const PlaceIndex& place_index(const int16_t* slots) {
     if (!has_body) continue;
     if (ix.slot_of_thing[o->thing] != -1) ix.plain = true;
     ix.slot_of_thing[o->thing] = static_cast<int16_t>(i);
-    const ThingRecord& t = mythings[o->thing];
-    lx = std::min(lx, t.x), hx = std::max(hx, t.x);
-    ly = std::min(ly, t.y), hy = std::max(hy, t.y);
+    // The thing records are packed: their fields are read by value.
+    const int32_t tx = mythings[o->thing].x, ty = mythings[o->thing].y;
+    lx = std::min(lx, tx), hx = std::max(hx, tx);
+    ly = std::min(ly, ty), hy = std::max(hy, ty);
   }
   if (lx > hx) lx = hx = ly = hy = 0;
   ix.x0 = lx, ix.y0 = ly;
