@@ -165,6 +165,9 @@ void free_scene_panorama(SCENE* scene);
 void link_scene_panorama(MemHandle panorama);
 void LoadAutoAIAvatars(SCENE* scene);
 void scene_pick_callback(int32_t button, int32_t thing, int32_t kind);
+// When the thing stands for one of the scene's places, queues that place's
+// scene (entered by the side the viewer faces) and answers true.
+bool pick_scene_place(SCENE* scene, int32_t thing);
 // Marks every avatar that is not dead on the automap (colour 127).
 void scene_automap_overlay();
 // The automap's overlay: installed at start-up, called while it draws.

@@ -695,6 +695,30 @@ void LoadAutoAIAvatars(SCENE* s) {
   }
 }
 
+bool pick_scene_place(SCENE* s, int32_t thing) {
+  if (!s || thing < 0) return false;
+  const auto* e = list_entries<ScenePlace>(s->places);
+  if (!e) return false;
+  for (int i = 0; i < s->places.count; ++i)
+    if (e[i].thing == thing) {
+      const int32_t a = viewer.body.facing & 255;
+      int32_t selector;
+      if (a < 32 || a > 224)
+        selector = -3;
+      else if (a <= 95)
+        selector = -4;
+      else if (a <= 159)
+        selector = -1;
+      else
+        selector = -2;
+      char name[9];
+      copy_name(name, sizeof name, e[i].name);
+      QueueSceneLoad(name, selector, 1);
+      return true;
+    }
+  return false;
+}
+
 void scene_pick_callback(int32_t button, int32_t thing, int32_t) {
   SCENE* s = current_scene();
   if (!s) return;
@@ -703,24 +727,7 @@ void scene_pick_callback(int32_t button, int32_t thing, int32_t) {
       actors().PickAvatar(a, button);
       return;
     }
-  if (const auto* e = list_entries<ScenePlace>(s->places))
-    for (int i = 0; i < s->places.count; ++i)
-      if (e[i].thing == thing && e[i].thing >= 0) {
-        const int32_t a = viewer.body.facing & 255;
-        int32_t selector;
-        if (a < 32 || a > 224)
-          selector = -3;
-        else if (a <= 95)
-          selector = -4;
-        else if (a <= 159)
-          selector = -1;
-        else
-          selector = -2;
-        char name[9];
-        copy_name(name, sizeof name, e[i].name);
-        QueueSceneLoad(name, selector, 1);
-        return;
-      }
+  pick_scene_place(s, thing);
 }
 
 void scene_automap_overlay() {

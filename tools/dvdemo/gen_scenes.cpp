@@ -2,7 +2,8 @@
 // command line's level option is shown with:
 //   wads/demo.wad       the demo level (the same bytes as wads/demo1.wad)
 //   scenes/demo1.scn    an exploring scene in the hall, using every section
-//                       the scene reader knows; its exit line leads to demo2
+//                       the scene reader knows; its exit line and the
+//                       place before the hall's east wall lead to demo2
 //   scenes/demo2.scn    the second scene over the same level, whose exit
 //                       leads back
 // and the texts the scenes show: the opening dialog, the dialog trip line
@@ -127,7 +128,7 @@ DV_DEMO_STEP(72, "scenes") {
   w.text("scenes/demo1.scn", kScene1);
   w.text("scenes/demo2.scn", kScene2);
   demo::add_text(3412, "You stand in the hall of the old keep. Doors lead east, a switch waits in the west wall.");
-  demo::add_text(3413, "The hall again, entered through the way out.");
+  demo::add_text(3413, "Back in the hall of the old keep, come in by another way.");
   demo::add_text(3506, "A cold draught comes from the north.");
   demo::add_text(2740, "The lift in the east room goes up to a ledge.");
   demo::add_text(2741, "The closet's door opens from the hall's switch.");
