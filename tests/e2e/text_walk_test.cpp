@@ -195,11 +195,7 @@ TEST(TextWalk, TheScreensOverA3DViewAreReadable) {
                        "520 click 152 115\n"                 // its objects
                        "560 key 0x1B\n561 keyup 0x1B\n"     // Esc
                        "600 key 0x45\n601 keyup 0x45\n",    // E: the End question
-                   {{280, "site choice"}, {490, "adventure view"}, {540, "inventory in the scene"}, {640, "End question"}},
-                   "X",
-                   // The question's box drawn as black-and-white hatching
-                   // under the scene's shade tables.
-                   {{"End question", "\"End the adventure?\""}}});
+                   {{280, "site choice"}, {490, "adventure view"}, {540, "inventory in the scene"}, {640, "End question"}}});
   walk_all(walks);
 }
 

@@ -23,11 +23,17 @@ using demo::vein;
 // A marble frame with a bevelled rim. Dark marble (umber, a gold rim) under
 // the light texts of the dialogs and message panels; light marble (cream, a
 // stone rim) under the dark texts of the help menu and the save screens.
+//
+// The dialogs open over the 3D view too, whose palette turns their text
+// colour 1 black: the dark marble is drawn in the two colours that palette
+// turns light (175 umber to cream, 30 near-black to pale stone), so that a
+// dialog reads dark on light there and light on dark on the 2D screens.
 Canvas frame(int w, int h, bool dark) {
   Canvas c(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      c.set(x, y, dark ? ramp(demo::RAMP_MARBLE, 23 - vein(x, y)) : ramp(demo::RAMP_MARBLE, vein(x, y) + 1));
+      c.set(x, y, dark ? (vein(x, y) > 1 ? demo::grey(30) : ramp(demo::RAMP_MARBLE, 23))
+                       : ramp(demo::RAMP_MARBLE, vein(x, y) + 1));
   // Rim: light on the top and left, dark on the bottom and right.
   const int hi = dark ? ramp(demo::RAMP_GOLD, 4) : ramp(demo::RAMP_STONE, 0);
   const int mid = dark ? ramp(demo::RAMP_GOLD, 12) : ramp(demo::RAMP_STONE, 8);

@@ -92,7 +92,8 @@ inline Palette game_palette() {
 }
 
 // The 3D view's palette (see above). The panels drawn over the view use none
-// of the six colours it changes.
+// of the six colours it changes, but for the dialogs' dark marble (30 and
+// 175), which turns light there under their text colour 1, turned black.
 constexpr int kLevelPaletteChanged[6] = {1, 30, 79, 127, 175, 197};
 inline Palette level_palette() {
   Palette p = game_palette();
