@@ -10,6 +10,10 @@
 // Each level's benchmark reports the median and the 95th percentile of the
 // single frames in milliseconds; a p95 of 55 ms or more (a frame longer than
 // one game tick) is reported as an error.
+//
+// DV_FRAME_HASHES=FILE writes a hash of every timed frame's screen to FILE,
+// one line a frame, so that two builds' frames can be compared (a change to
+// the renderer that is meant to keep every pixel gives the same file).
 #include <benchmark/benchmark.h>
 
 #include "bench_kit.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
@@ -132,6 +137,24 @@ Install& install() {
   return i;
 }
 
+// The frame hash file, or null.
+FILE* hash_file() {
+  static FILE* f = [] {
+    const char* name = std::getenv("DV_FRAME_HASHES");
+    return name && *name ? std::fopen(name, "w") : nullptr;
+  }();
+  return f;
+}
+
+void write_frame_hash(const std::string& what) {
+  FILE* f = hash_file();
+  if (!f) return;
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the whole screen
+  for (int32_t i = 0; i < SCREEN_W * SCREEN_H; ++i) h = (h ^ BackBuffer[i]) * 1099511628211ull;
+  std::fprintf(f, "%s %016llx\n", what.c_str(), static_cast<unsigned long long>(h));
+  std::fflush(f);
+}
+
 struct Viewpoint {
   int32_t x, y, angle;
 };
@@ -179,6 +202,9 @@ void run_level(benchmark::State& state, const std::string& wad, bool full) {
         render_view(1);
         const auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (hash_file())
+          write_frame_hash(wad + (full ? " full " : " half ") + std::to_string(v.x) + " " + std::to_string(v.y) + " " +
+                           std::to_string(v.angle) + " " + std::to_string(i));
       }
     }
   }
@@ -256,6 +282,7 @@ void BM_RenderGrowth(benchmark::State& state) {
   dv::render_shot(48, 48, 32);
   for (int i = 0; i < 10; ++i) render_view(1);
   for (auto _ : state) render_view(1);
+  write_frame_hash("grid " + std::to_string(rooms));
   state.counters["subsectors"] = numSsectors;
   free_all_things();
 }

@@ -130,6 +130,20 @@ int32_t plane_shade(int32_t sector, int32_t row) {
   return r;
 }
 
+// `count` texels of a flat row into dst, through the shade row (null: the
+// texels as stored). The texel of a step is (base - (p >> 16) - n * (q >> 16))
+// modulo n * n, n a power of two.
+void flat_span(uint8_t* dst, int32_t count, const uint8_t* px, const uint8_t* shade, uint32_t base, uint32_t p,
+               uint32_t q, uint32_t dp, uint32_t dq, int32_t n, uint32_t mask) {
+  const int shift = __builtin_ctz(static_cast<uint32_t>(n));
+  if (!shade) {
+    for (int32_t i = 0; i < count; ++i, p += dp, q += dq) dst[i] = px[(base - (p >> 16) - ((q >> 16) << shift)) & mask];
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i, p += dp, q += dq)
+    dst[i] = shade[px[(base - (p >> 16) - ((q >> 16) << shift)) & mask]];
+}
+
 void draw_flat_row(int32_t x0, int32_t row, int32_t x1, int32_t sector, bool ceiling) {
   const LevelSector& sec = levelSectors[sector];
   const int32_t tex = ceiling ? sec.ceilingTex : sec.floorTex;
@@ -175,6 +189,15 @@ void draw_flat_row(int32_t x0, int32_t row, int32_t x1, int32_t sector, bool cei
   const int64_t dR = lstep * c / 1024 / 16;
   const int64_t mask = total - 1;
   const uint8_t* shade = ShadeTableData + r * 256;
+  if ((n & (n - 1)) == 0 && n <= 256) {
+    // A flat of a power-of-two side up to 256: the texel index is taken
+    // modulo n * n, at most 2^16, so the low 32 bits of the plane vector and
+    // of the base give it exactly and the row runs in 32-bit steps.
+    flat_span(dst + x0, x1 - x0 + 1, px, r == 0 ? nullptr : shade, static_cast<uint32_t>(base), static_cast<uint32_t>(P),
+              static_cast<uint32_t>(R), static_cast<uint32_t>(dP), static_cast<uint32_t>(dR), n,
+              static_cast<uint32_t>(mask));
+    return;
+  }
   for (int32_t x = x0; x <= x1; ++x) {
     const int64_t idx = (base - (P >> 16) - int64_t(n) * (R >> 16)) & mask;
     const uint8_t texel = px[idx];
@@ -398,10 +421,22 @@ void sky_row(int32_t x0, int32_t k, int32_t x1) {
     for (int32_t x = x0; x <= x1; ++x, col = (col + step) & (size - 1)) dst[x] = line[col];
     return;
   }
-  for (int32_t x = x0; x <= x1; ++x) {
+  // The row of the panel under the run, found again where the run crosses
+  // into the next panel.
+  const uint8_t* line = nullptr;
+  for (int32_t x = x0; x <= x1;) {
     const uint8_t* pan = sky_pixels(panel);
-    dst[x] = pan ? pan[int64_t(g) * SkyPictures[panel].width + col] : 0;
-    col += step;
+    line = pan ? pan + int64_t(g) * SkyPictures[panel].width : nullptr;
+    // The columns left in this panel at this step.
+    const int32_t left = (size - col + step - 1) / step;
+    const int32_t end = std::min(x1, x + left - 1);
+    if (line) {
+      for (; x <= end; ++x, col += step) dst[x] = line[col];
+    } else {
+      std::memset(dst + x, 0, static_cast<size_t>(end - x + 1));
+      col += step * (end - x + 1);
+      x = end + 1;
+    }
     if (col >= size) {
       col -= size;
       panel = panel >= 9 ? 0 : panel + 1;

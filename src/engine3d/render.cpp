@@ -56,6 +56,11 @@ struct WallState {
   int32_t S = 0, A = 0, L = 0, G = 0;
   int32_t rowMin = 0, rowMax = SHADE_DARKEST;
   int32_t kind = TEX_PLAIN;
+  // What every column of the piece shares: the texture's start row in 16.16
+  // (the offset and the pegging, before the column's own cut), the mask of
+  // a row position, and the column mask of a power-of-two width (0 else).
+  uint32_t vstart = 0, vmask = 0;
+  int32_t umask = 0;
 };
 WallState g_wall;
 
@@ -165,6 +170,16 @@ int draw_wall_piece(PieceKind piece, int32_t seg, int32_t side, int32_t wall_sec
   if (w.width > 0)
     while (w.xoff < 0) w.xoff += w.width;
   w.unpeg = piece == PIECE_SOLID ? 0 : piece == PIECE_LOWER ? int32_t(line.flags & 16) : int32_t(line.flags & 8);
+  if (w.width > 0 && w.height > 0) {
+    const uint32_t h = static_cast<uint32_t>(w.height);
+    w.vstart = static_cast<uint32_t>(w.yoff) << 16;
+    if (w.unpeg == 0)
+      w.vstart += (h - static_cast<uint32_t>(((w.anchor % w.height) + w.height) % w.height)) << 16;
+    else if (w.unpeg == 8)
+      w.vstart += (h - static_cast<uint32_t>(((w.wallHeight % w.height) + w.height) % w.height)) << 16;
+    w.vmask = (h << 16) - 1;
+    w.umask = (w.width & (w.width - 1)) == 0 ? w.width - 1 : 0;
+  }
 
   // Top rows and the edges.
   int32_t ta = g_seg.lat1, tya = g_seg.dep1, tb = g_seg.lat2, tyb = g_seg.dep2;
@@ -392,27 +407,21 @@ void draw_wall_column(int32_t u, int32_t column, int32_t top, int32_t bottom, in
     return;
   }
   if (!w.pixels || w.width <= 0 || w.height <= 0) return;
-  const int32_t c = ((u + w.xoff) % w.width + w.width) % w.width;
+  // The width's wrap: for a power of two the low bits give the same column
+  // as the modulo would for any sign.
+  const int32_t c = w.umask != 0 || w.width == 1 ? (u + w.xoff) & w.umask : ((u + w.xoff) % w.width + w.width) % w.width;
   const uint8_t* texels = w.pixels + int64_t(c) * w.height;
-  const uint32_t h = static_cast<uint32_t>(w.height);
-  uint32_t v = static_cast<uint32_t>(cut) * static_cast<uint32_t>(step) + (static_cast<uint32_t>(w.yoff) << 16);
-  if (w.unpeg == 0)
-    v += (h - static_cast<uint32_t>(((w.anchor % w.height) + w.height) % w.height)) << 16;
-  else if (w.unpeg == 8)
-    v += (h - static_cast<uint32_t>(((w.wallHeight % w.height) + w.height) % w.height)) << 16;
-  const uint32_t mask = (h << 16) - 1;
-  v &= mask;
-  const uint8_t* shade = ShadeTableData + r * 256;
+  const uint32_t mask = w.vmask;
+  const uint32_t dv = static_cast<uint32_t>(step);
+  uint32_t v = (static_cast<uint32_t>(cut) * dv + w.vstart) & mask;
+  if (top > bottom) return;
+  uint8_t* d = dst + top * SCREEN_W;
+  uint8_t* const end = dst + bottom * SCREEN_W;
   if (r == 0) {
-    for (int32_t y = top; y <= bottom; ++y) {
-      dst[y * SCREEN_W] = texels[v >> 16];
-      v = (v + static_cast<uint32_t>(step)) & mask;
-    }
+    for (; d <= end; d += SCREEN_W, v = (v + dv) & mask) *d = texels[v >> 16];
   } else {
-    for (int32_t y = top; y <= bottom; ++y) {
-      dst[y * SCREEN_W] = shade[texels[v >> 16]];
-      v = (v + static_cast<uint32_t>(step)) & mask;
-    }
+    const uint8_t* shade = ShadeTableData + r * 256;
+    for (; d <= end; d += SCREEN_W, v = (v + dv) & mask) *d = shade[texels[v >> 16]];
   }
 }
 

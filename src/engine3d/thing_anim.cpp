@@ -40,6 +40,33 @@ AnimIndex* index_of(int16_t idx) {
   return static_cast<AnimIndex*>(MemDeref(idx));
 }
 
+// An index's block holds, after its handles, the sequences (one bit each)
+// whose files were looked for in every rotation and none found: a figure
+// missing from the installation is then not looked for again at every
+// frame that shows the thing. The mark goes with the block, and so with
+// the index when it is unloaded.
+constexpr int32_t kIndexBlockBytes = static_cast<int32_t>(sizeof(AnimIndex) + sizeof(uint16_t));
+
+bool sequence_known_missing(MemHandle object, int32_t s) {
+  const AnimObject* o = obj_of(object);
+  if (!o || o->index <= 0 || MemSize(o->index) < kIndexBlockBytes) return false;
+  const auto* p = static_cast<const uint8_t*>(MemDeref(o->index));
+  return p && (dv::get_le16(p + sizeof(AnimIndex)) >> s & 1) != 0;
+}
+
+// Marks sequence s missing when none of its rotations has a file.
+void note_if_sequence_missing(MemHandle object, int32_t s) {
+  const AnimObject* o = obj_of(object);
+  if (!o || o->index <= 0 || MemSize(o->index) < kIndexBlockBytes) return;
+  auto* p = static_cast<uint8_t*>(MemDeref(o->index));
+  if (!p) return;
+  AnimIndex idx;
+  std::memcpy(&idx, p, sizeof idx);
+  for (int i = 0; i < ANIM_ROTATIONS; ++i)
+    if (idx.slot[s * ANIM_ROTATIONS + i] > 0) return;
+  dv::put_le16(p + sizeof(AnimIndex), static_cast<uint16_t>(dv::get_le16(p + sizeof(AnimIndex)) | 1u << s));
+}
+
 // The bytes of a resource, bounded by its block and, for an FLC, by the
 // size its header gives.
 std::span<const uint8_t> data_of(MemHandle h) {
@@ -163,12 +190,13 @@ int32_t resolve_thing_type(int32_t kind) {
 }
 
 MemHandle load_anim_index(const char*, int, int high_locked, int, int) {
-  const MemHandle h = high_locked ? MemAllocHigh(sizeof(AnimIndex)) : MemAlloc(sizeof(AnimIndex));
+  const MemHandle h = high_locked ? MemAllocHigh(kIndexBlockBytes) : MemAlloc(kIndexBlockBytes);
   if (h < 0) return -1;
   if (high_locked) MemSetAttr(h, MEM_LOCKED, MEM_LOCKED);
   auto* idx = static_cast<AnimIndex*>(MemDeref(h));
   if (!idx) return -1;
   for (int16_t& s : idx->slot) s = -1;
+  dv::put_le16(reinterpret_cast<uint8_t*>(idx) + sizeof(AnimIndex), 0);
   MemSetAttr(h, MEM_CLASS_MASK, MEM_CLASS2);
   return h;
 }
@@ -295,10 +323,12 @@ MemHandle load_flc_sequence(MemHandle object, int32_t kind, int32_t s, int32_t r
   const char* stem = thing_type_name(kind);
   if (!*stem) return object;
   if (!fUltraLowMemory) {
+    if (sequence_known_missing(object, s)) return object;
     register_flc(object, stem, s, r, s * 5 + r);
     if (slot_handle(object, s * 5 + r) > 0) return object;
     for (int i = 0; i < ANIM_ROTATIONS; ++i) register_flc(object, stem, s, i, s * 5 + i);
     fill_missing_rotations(object, s);
+    note_if_sequence_missing(object, s);
     return object;
   }
   const int32_t t = shared_sequence(s);
@@ -320,6 +350,7 @@ MemHandle load_flc_sequence(MemHandle object, int32_t kind, int32_t s, int32_t r
 
 MemHandle load_pcx_sequence(MemHandle object, int32_t kind, int32_t s, int32_t r) {
   if (object == -1 || s < 0 || s > 12 || r < 0 || r >= ANIM_ROTATIONS) return object;
+  if (sequence_known_missing(object, s)) return object;
   const char* stem = thing_type_name(kind);
   char name[64];
   anim_pcx_name(name, sizeof name, stem, s, r);
@@ -330,6 +361,7 @@ MemHandle load_pcx_sequence(MemHandle object, int32_t kind, int32_t s, int32_t r
       load_anim_file(object, s * 5 + i, name, 2);
     }
     fill_missing_rotations(object, s);
+    note_if_sequence_missing(object, s);
   }
   return object;
 }
