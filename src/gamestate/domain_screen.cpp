@@ -577,7 +577,9 @@ void join_prompt() {
     fill_rect(bx[i], y + 12, 20, 10, 219);
     draw_rect(bx[i], y + 12, 20, 10, 211);
     const char* t = GetString(texts[i]);
-    PrintTextF(bx[i] + 10, y + 12, 128, "^c%s", t && t[0] && t[0] != '~' ? t : fallback[i]);
+    // Centred on the button (the centring raises the text by half its
+    // height).
+    PrintTextF(bx[i] + 10, y + 17, 128, "^c%s", t && t[0] && t[0] != '~' ? t : fallback[i]);
     add_region(bx[i], y + 12, 20, 10, i == 0 ? 'Y' : 'N', JoinPromptButton, i == 0 ? first : 0, i == 0 ? second : 0, 0,
                -1);
   }
