@@ -130,18 +130,34 @@ int32_t plane_shade(int32_t sector, int32_t row) {
   return r;
 }
 
-// `count` texels of a flat row into dst, through the shade row (null: the
-// texels as stored). The texel of a step is (base - (p >> 16) - n * (q >> 16))
-// modulo n * n, n a power of two.
+// `count` texels of a flat row into dst, through the shade row when Shaded.
+// The texel of step i is (base - (p_i >> 16) - n * (q_i >> 16)) modulo n * n,
+// n a power of two, p_i = p + i * dp and q_i = q + i * dq (modulo 2^32). The
+// texel numbers are worked out 16 at a time, which the compiler does in
+// vector registers, and then fetched.
+template <bool Shaded>
 void flat_span(uint8_t* dst, int32_t count, const uint8_t* px, const uint8_t* shade, uint32_t base, uint32_t p,
                uint32_t q, uint32_t dp, uint32_t dq, int32_t n, uint32_t mask) {
   const int shift = __builtin_ctz(static_cast<uint32_t>(n));
-  if (!shade) {
-    for (int32_t i = 0; i < count; ++i, p += dp, q += dq) dst[i] = px[(base - (p >> 16) - ((q >> 16) << shift)) & mask];
-    return;
+  constexpr int kChunk = 16;
+  uint32_t step_p[kChunk], step_q[kChunk], idx[kChunk];
+  for (int j = 0; j < kChunk; ++j) {
+    step_p[j] = static_cast<uint32_t>(j) * dp;
+    step_q[j] = static_cast<uint32_t>(j) * dq;
   }
-  for (int32_t i = 0; i < count; ++i, p += dp, q += dq)
-    dst[i] = shade[px[(base - (p >> 16) - ((q >> 16) << shift)) & mask]];
+  int32_t i = 0;
+  for (; i + kChunk <= count; i += kChunk) {
+    for (int j = 0; j < kChunk; ++j)
+      idx[j] = (base - ((p + step_p[j]) >> 16) - (((q + step_q[j]) >> 16) << shift)) & mask;
+#pragma GCC unroll 16
+    for (int j = 0; j < kChunk; ++j) dst[i + j] = Shaded ? shade[px[idx[j]]] : px[idx[j]];
+    p += kChunk * dp;
+    q += kChunk * dq;
+  }
+  for (; i < count; ++i, p += dp, q += dq) {
+    const uint8_t texel = px[(base - (p >> 16) - ((q >> 16) << shift)) & mask];
+    dst[i] = Shaded ? shade[texel] : texel;
+  }
 }
 
 void draw_flat_row(int32_t x0, int32_t row, int32_t x1, int32_t sector, bool ceiling) {
@@ -193,9 +209,10 @@ void draw_flat_row(int32_t x0, int32_t row, int32_t x1, int32_t sector, bool cei
     // A flat of a power-of-two side up to 256: the texel index is taken
     // modulo n * n, at most 2^16, so the low 32 bits of the plane vector and
     // of the base give it exactly and the row runs in 32-bit steps.
-    flat_span(dst + x0, x1 - x0 + 1, px, r == 0 ? nullptr : shade, static_cast<uint32_t>(base), static_cast<uint32_t>(P),
-              static_cast<uint32_t>(R), static_cast<uint32_t>(dP), static_cast<uint32_t>(dR), n,
-              static_cast<uint32_t>(mask));
+    const auto span = r == 0 ? flat_span<false> : flat_span<true>;
+    span(dst + x0, x1 - x0 + 1, px, shade, static_cast<uint32_t>(base), static_cast<uint32_t>(P),
+         static_cast<uint32_t>(R), static_cast<uint32_t>(dP), static_cast<uint32_t>(dR), n,
+         static_cast<uint32_t>(mask));
     return;
   }
   for (int32_t x = x0; x <= x1; ++x) {

@@ -393,6 +393,31 @@ int clip_to_view(int32_t& lat1, int32_t& dep1, int32_t& lat2, int32_t& dep2) {
 
 // ---- wall columns ----
 
+namespace {
+// `count` rows of a wall column down from dst, through the shade row when
+// Shaded: row i shows texel v_i >> 16, v_0 = v and v_{i+1} = (v_i + dv) &
+// mask. For a texture of a power-of-two height the mask takes the sum modulo
+// a power of two, so v_i = (v + i * dv) & mask and the rows' texel numbers
+// are worked out 16 at a time (in vector registers) before they are fetched.
+template <bool Shaded>
+void wall_run(uint8_t* dst, int32_t count, const uint8_t* texels, const uint8_t* shade, uint32_t v, uint32_t dv,
+              uint32_t mask, bool power_of_two) {
+  int32_t i = 0;
+  if (power_of_two) {
+    constexpr int kChunk = 16;
+    uint32_t steps[kChunk], idx[kChunk];
+    for (int j = 0; j < kChunk; ++j) steps[j] = static_cast<uint32_t>(j) * dv;
+    for (; i + kChunk <= count; i += kChunk, dst += kChunk * SCREEN_W) {
+      for (int j = 0; j < kChunk; ++j) idx[j] = ((v + steps[j]) & mask) >> 16;
+#pragma GCC unroll 16
+      for (int j = 0; j < kChunk; ++j) dst[j * SCREEN_W] = Shaded ? shade[texels[idx[j]]] : texels[idx[j]];
+      v = (v + kChunk * dv) & mask;
+    }
+  }
+  for (; i < count; ++i, dst += SCREEN_W, v = (v + dv) & mask) *dst = Shaded ? shade[texels[v >> 16]] : texels[v >> 16];
+}
+}  // namespace
+
 void draw_wall_column(int32_t u, int32_t column, int32_t top, int32_t bottom, int32_t cut, int32_t step) {
   if (column < 0 || column >= RENDER_COLUMNS) return;
   const WallState& w = g_wall;
@@ -415,14 +440,11 @@ void draw_wall_column(int32_t u, int32_t column, int32_t top, int32_t bottom, in
   const uint32_t dv = static_cast<uint32_t>(step);
   uint32_t v = (static_cast<uint32_t>(cut) * dv + w.vstart) & mask;
   if (top > bottom) return;
-  uint8_t* d = dst + top * SCREEN_W;
-  uint8_t* const end = dst + bottom * SCREEN_W;
-  if (r == 0) {
-    for (; d <= end; d += SCREEN_W, v = (v + dv) & mask) *d = texels[v >> 16];
-  } else {
-    const uint8_t* shade = ShadeTableData + r * 256;
-    for (; d <= end; d += SCREEN_W, v = (v + dv) & mask) *d = shade[texels[v >> 16]];
-  }
+  const bool power_of_two = (w.height & (w.height - 1)) == 0;
+  if (r == 0)
+    wall_run<false>(dst + top * SCREEN_W, bottom - top + 1, texels, nullptr, v, dv, mask, power_of_two);
+  else
+    wall_run<true>(dst + top * SCREEN_W, bottom - top + 1, texels, ShadeTableData + r * 256, v, dv, mask, power_of_two);
 }
 
 int draw_solid_wall(int32_t seg, int32_t side) {
