@@ -6,6 +6,9 @@
 // their story texts, the story panel, the credit pages, the keep-playing
 // screen and the credits panel's texts. The movies are short FLC files of
 // 480 x 360, shown at (80, 60).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -44,6 +47,51 @@ void disc(Canvas& c, int cx, int cy, int r, uint8_t col) {
   for (int y = cy - r; y <= cy + r; ++y)
     for (int x = cx - r; x <= cx + r; ++x)
       if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) c.set(x, y, col);
+}
+
+// Writes a line of text centred on cx with its baseline at y, in DejaVu
+// Serif Bold at ppem pixels: the ink where a glyph covers most of a pixel,
+// ringed by the rim colour so that it reads over any ground.
+void caption(Canvas& c, const std::string& text, int cx, int y, int ppem, uint8_t ink, uint8_t rim) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType does not start");
+  if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", 0, &face)) {
+    FT_Done_FreeType(lib);
+    throw std::runtime_error("cannot open DejaVuSerif-Bold.ttf");
+  }
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
+  Canvas mask(c.w, c.h, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    int width = 0, pen = 0;
+    for (unsigned char ch : text) {
+      if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
+      const FT_GlyphSlot g = face->glyph;
+      if (pass == 1) {
+        const int x0 = cx + pen + g->bitmap_left, y0 = y - g->bitmap_top;
+        for (int r = 0; r < static_cast<int>(g->bitmap.rows); ++r)
+          for (int k = 0; k < static_cast<int>(g->bitmap.width); ++k)
+            if (g->bitmap.buffer[r * g->bitmap.pitch + k] >= 110) mask.set(x0 + k, y0 + r, 1);
+      }
+      pen += static_cast<int>((g->advance.x + 32) >> 6);
+      width = pen;
+    }
+    if (pass == 0) cx -= width / 2;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  auto on = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.w && y < c.h && mask.px[static_cast<size_t>(y) * c.w + x]; };
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      if (on(x, y)) {
+        c.set(x, y, ink);
+        continue;
+      }
+      bool near = false;
+      for (int dy = -2; dy <= 2 && !near; ++dy)
+        for (int dx = -2; dx <= 2 && !near; ++dx) near = dx * dx + dy * dy <= 5 && on(x + dx, y + dy);
+      if (near) c.set(x, y, rim);
+    }
 }
 
 // ---- the battle intro ----
@@ -233,7 +281,7 @@ DV_DEMO_STEP(41, "shows") {
     demo::write_canvas(w, "intro/credit0" + std::to_string(p) + ".pcx", c);
   }
   // The keep-playing screen: a golden crown above the realm at dawn, the
-  // night sky still deep blue behind it.
+  // night sky still deep blue behind it, with the victory's words.
   {
     Canvas c(640, 480);
     for (int y = 0; y < 480; ++y)
@@ -260,6 +308,12 @@ DV_DEMO_STEP(41, "shows") {
     for (int t = 0; t < 5; ++t) disc(c, 256 + t * 32, 92, 5, ramp(demo::RAMP_RED, 4));
     c.rect(240, 172, 400, 186, ramp(demo::RAMP_BLUE, 8));
     for (int k = 0; k < 4; ++k) disc(c, 268 + k * 35, 179, 4, ramp(demo::RAMP_RED, 4));
+    // The words: the victory over the night sky, what it means over the
+    // hills.
+    const uint8_t dark = ramp(demo::RAMP_STONE, 22);
+    caption(c, "Victory", 320, 62, 44, ramp(demo::RAMP_GOLD, 4), dark);
+    caption(c, "Your realm stands first among all the lands.", 320, 428, 22, ramp(demo::RAMP_PARCHMENT, 1), dark);
+    caption(c, "Rule on for as long as you will.", 320, 460, 22, ramp(demo::RAMP_PARCHMENT, 1), dark);
     demo::write_canvas(w, "graphics/keepplay.pcx", c);
   }
 
