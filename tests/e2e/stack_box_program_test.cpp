@@ -2,7 +2,8 @@
 // a home stack clicked on the realm map shows its box (the realm's name,
 // its units, an up arrow beside each follower), an up arrow moves its
 // follower one place up, and a home stack marched onto another is asked
-// "Join ... with ...?", whose Yes joins the two.
+// "Join ... with ...?", whose Yes joins the two; and a saved stack past
+// the limit loads split.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +260,55 @@ TEST(StackBoxProgram, TheBoxsArrowsReorderAndTheJoinPromptJoinsByClicks) {
   const auto knights = std::find(stack.begin(), stack.end(), plan.members[1]);
   const auto cavalry = std::find(stack.begin(), stack.end(), plan.members[2]);
   EXPECT_LT(cavalry, knights);
+  testkit::run("rm -rf " + dir);
+}
+
+// A saved game with a stack past the limit (a damaged file: every unit of a
+// realm in one chain) loads, its stack cut into stacks of the limit, and
+// keeps every rule; no unit is lost.
+TEST(StackBoxProgram, ASavedStackPastTheLimitLoadsSplit) {
+  const std::string dir = testkit::fresh_demo("dvlongstack");
+  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  // The realm with the most units: all of them behind its first head.
+  int count[REALM_COUNT] = {};
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (units[u].Realm() > 0 && units[u].Realm() < REALM_COUNT) ++count[units[u].Realm()];
+  const int r = static_cast<int>(std::max_element(count + 1, count + REALM_COUNT) - count);
+  std::vector<int> all;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (static_cast<int>(units[u].Realm()) == r) all.push_back(u);
+  ASSERT_GT(all.size(), 15u);
+  const int head = all[0];
+  const uint32_t where = units[head].province();
+  for (size_t i = 0; i < all.size(); ++i) {
+    UnitRecord& x = units[all[i]];
+    x.NextUnit = static_cast<int16_t>(i + 1 < all.size() ? all[i + 1] : -1);
+    x.set_not_head(i == 0 ? 0 : 1);
+    x.set_province(i == 0 ? where : 0);
+    x.set_DestProvince(0);
+    x.set_move_count(0);
+  }
+  ASSERT_EQ(StackLength(head), static_cast<int>(all.size()));
+  std::vector<uint8_t> out;
+  WriteSavedGame(out);
+  testkit::write_file(dir + "/long.sav", out);
+  std::string log;
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --load " + dir + "/long.sav --turns 0 --check --save " +
+                             dir + "/split.sav 2>&1",
+                         &log),
+            0)
+      << log;
+  bytes = testkit::read_file(dir + "/split.sav");
+  ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+  size_t kept = 0;
+  for (int u = 1; u < MAX_UNITS; ++u)
+    if (static_cast<int>(units[u].Realm()) == r && !units[u].not_head()) {
+      EXPECT_LE(StackLength(u), 15) << u;
+      kept += static_cast<size_t>(StackLength(u));
+    }
+  EXPECT_EQ(kept, all.size());
   testkit::run("rm -rf " + dir);
 }
 
