@@ -166,8 +166,10 @@ DomainPictures& domain_pictures() { return g_pictures; }
 int ProvinceAt(int map_x, int map_y) {
   const dv::Bitmap& pm = g_pictures.provmap;
   if (!pm || map_x < 0 || map_y < 0) return 0;
-  const int s = fSmallMap ? 2 : 4;
-  const int ix = map_x / s, iy = map_y / s;
+  // Map points are in the large map's units whichever picture is shown (the
+  // small one is drawn at half its origin and zoom); the index picture has
+  // one pixel for every 4 x 4 of them.
+  const int ix = map_x / 4, iy = map_y / 4;
   if (ix >= pm.width() || iy >= pm.height()) return 0;
   return pm.pixels()[static_cast<size_t>(iy) * pm.width() + ix];
 }

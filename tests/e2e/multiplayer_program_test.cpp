@@ -198,8 +198,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   }
   EXPECT_EQ(home[0], 11);
   // Not the realm its choice showed first: the one its click took.
-  EXPECT_NE(home[1], 11);
-  EXPECT_GT(home[1], 0);
+  EXPECT_EQ(home[1], pick);
   const std::vector<int> both = {std::min(home[0], home[1]), std::max(home[0], home[1])};
   EXPECT_EQ(held[0], both);
   EXPECT_EQ(held[1], both);

@@ -435,6 +435,32 @@ TEST_F(DomainScreen, PickingOutsideTheIndexPictureSelectsNothing) {
   EXPECT_EQ(ProvinceAt(10, MAP_H * 4), 0);
 }
 
+// A network game shows the small map picture, but a map point names the
+// same province with either picture: every province's index pixels, read
+// back through a point inside their 4 x 4 cell, with both pictures up.
+TEST_F(DomainScreen, APointPicksTheSameProvinceOnTheSmallMap) {
+  const dv::Bitmap& pm = domain_pictures().provmap;
+  ASSERT_TRUE(pm);
+  std::vector<std::pair<int, int>> first(LAST_PROVINCE + 1, {-1, -1});
+  for (int j = 0; j < pm.height(); ++j)
+    for (int i = 0; i < pm.width(); ++i) {
+      const int p = pm.pixels()[static_cast<size_t>(j) * pm.width() + i];
+      if (p >= 1 && p <= LAST_PROVINCE && first[p].first < 0) first[p] = {i, j};
+    }
+  const int32_t was = fSmallMap;
+  int checked = 0;
+  for (int small : {0, 1}) {
+    fSmallMap = small;
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      if (first[p].first < 0) continue;
+      EXPECT_EQ(ProvinceAt(4 * first[p].first + 2, 4 * first[p].second + 3), p) << "small map " << small;
+      ++checked;
+    }
+  }
+  fSmallMap = was;
+  EXPECT_GT(checked, 2 * 100);
+}
+
 TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects) {
   int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
