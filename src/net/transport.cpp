@@ -828,8 +828,15 @@ void PlatformNetworkModule::HandleOwn(const uint8_t* buf, size_t size, const hos
       for (int k = 0; k < n; ++k) ids[k] = dv::get_le32(p + 1 + 4 * k);
       if (n < 1 || ids[0] != host_id_) return;
       // The host's list of players mends lost "added" and "deleted" notes.
+      // A list sent just before a player joined can arrive after the note
+      // that added it (datagrams overtake each other): a player counts as
+      // gone only when two lists in a row leave it out.
       for (int s = 0; s < MAX_SLOTS; ++s) {
-        if (slots_[s].id != NO_PLAYER_ID && std::find(ids, ids + n, slots_[s].id) == ids + n) MarkDeparted(slots_[s].id);
+        if (slots_[s].id == NO_PLAYER_ID) continue;
+        if (std::find(ids, ids + n, slots_[s].id) != ids + n)
+          slots_[s].roster_misses = 0;
+        else if (++slots_[s].roster_misses >= 2)
+          MarkDeparted(slots_[s].id);
       }
       for (int k = 0; k < n; ++k) AddPlayer(ids[k]);
       return;

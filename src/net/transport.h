@@ -51,6 +51,9 @@ struct PlayerSlot {
   uint32_t id = NO_PLAYER_ID;
   int32_t departed = 0;
   uint32_t departed_id = NO_PLAYER_ID;
+  // A joiner's count of the host's player lists in a row that left this
+  // player out (see the keep-alive in HandleOwn).
+  int32_t roster_misses = 0;
 };
 
 struct SessionDescription {

@@ -399,3 +399,72 @@ TEST(Delivery, SyncMessagesMetDuringATransferAreRecordedBySlot) {
   EXPECT_EQ(t.GetSyncFlag(4, 0), 0);
   t.ClearSyncRow(99);  // ignored
 }
+
+// The host's list of players (its keep-alive) mends lost "added" and
+// "deleted" notes on a joiner. A list sent just before a third player
+// joined may arrive after the note that added it: that player stays in;
+// a player left out of two lists in a row is gone.
+TEST(Delivery, AListOlderThanAJoinDoesNotDepartTheNewPlayer) {
+  host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
+  Player joiner;
+  joiner.Transport().SetFast(true);
+  joiner.Transport().SetPort(47625);
+  joiner.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
+  joiner.LoadTransport(0);
+  joiner.Transport().EnumProviders(nullptr, nullptr);
+  joiner.Transport().SelectProvider(1);
+  auto fake_host = net.open(host::kLoopbackIp, 41002);
+  constexpr uint32_t kHost = 0xABCDE001, kMe = 0xABCDE002, kNew = 0xABCDE003;
+  uint8_t out[MAX_NETBUFF];
+  host::NetAddress at;
+  auto send = [&](uint8_t type, const uint8_t* p, uint16_t n) {
+    std::memcpy(out + NET_HEADER_SIZE, p, n);
+    fake_host->send(at, out, BuildWireMessage(out, type, 0, kHost, false, n));
+  };
+  bool joined = false;
+  net.run({[&] { joined = joiner.Transport().JoinAddress(fake_host->local(), "Joiner") == NET_OK; },
+           [&] {
+             uint8_t in[MAX_NETBUFF];
+             if (fake_host->receive(in, sizeof in, &at, net.now_ms() + 1000) < 0) return;
+             uint8_t w[248] = {};
+             dv::put_le32(w, kMe);
+             dv::put_le16(w + 4, 4);
+             dv::put_le16(w + 54, 2);
+             dv::put_le32(w + 56, kHost);
+             dv::put_le32(w + 80, kMe);
+             send(WIRE_WELCOME, w, sizeof w);
+           }});
+  ASSERT_TRUE(joined);
+  auto list = [&](std::initializer_list<uint32_t> ids) {
+    uint8_t p[1 + 8 * 4] = {};
+    int n = 0;
+    for (uint32_t id : ids) dv::put_le32(p + 1 + 4 * n++, id);
+    p[0] = static_cast<uint8_t>(n);
+    send(WIRE_KEEP_ALIVE, p, sizeof p);
+    joiner.Transport().ReceiveMessages(0, 0, 0);
+  };
+  auto in_game = [&](uint32_t id) { return joiner.Transport().SlotOf(id) >= 0; };
+  uint8_t added[24] = {};
+  dv::put_le32(added, kNew);
+  std::memcpy(added + 4, "Cara", 4);
+  send(WIRE_PLAYER_ADDED, added, sizeof added);
+  joiner.Transport().ReceiveMessages(0, 0, 0);
+  ASSERT_TRUE(in_game(kNew));
+  // The list from before the join, overtaken by the note.
+  list({kHost, kMe});
+  EXPECT_TRUE(in_game(kNew));
+  // The lists after it name the player: the miss is forgotten.
+  list({kHost, kMe, kNew});
+  list({kHost, kMe});
+  EXPECT_TRUE(in_game(kNew));
+  // It left and the "deleted" note was lost: the second list in a row
+  // without it tells.
+  list({kHost, kMe});
+  EXPECT_FALSE(in_game(kNew));
+  const int s = [&] {
+    for (int k = 0; k < MAX_SLOTS; ++k)
+      if (joiner.Transport().IsSlotDeparted(k) && joiner.Transport().DepartedIdOfSlot(k) == kNew) return k;
+    return -1;
+  }();
+  EXPECT_GE(s, 0);
+}
