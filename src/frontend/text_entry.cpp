@@ -435,8 +435,9 @@ const char* ChatBoxShownLine(int i, int* colour) {
 
 namespace {
 void place_chat_box() {
-  // The realm map starts at the screen's left edge.
-  SetChatBoxPosition(0, 0);
+  // Over the realm map the box starts at the map's left edge, so the side
+  // panel (the realm's name and treasury) stays in view.
+  SetChatBoxPosition(domain_screen().DomainMapUp() ? domain_screen().MapLeftEdge() : 0, 0);
 }
 }  // namespace
 

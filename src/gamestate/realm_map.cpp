@@ -52,6 +52,7 @@ class RealmMap : public DomainScreen {
   void RestoreMapZoom() override { ::RestoreMapZoom(0, 0); }
   void SetMapScroll(int x, int y) override { ::SetMapScroll(x, y); }
   bool DomainMapUp() override { return fDomainScreen != 0; }
+  int MapLeftEdge() override { return iPanelWidth; }
   bool GameInProgress() override { return fGameInProgress != 0; }
   int GameType() override { return iGameType; }
   void RemoveMapRegions() override { DeleteDomainRegions(); }

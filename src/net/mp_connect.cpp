@@ -140,10 +140,19 @@ void restore_cursor_cell(char* buffer) {
   }
 }
 
-void mark_chosen(int menu, int id, int inset) {
+void mark_chosen(int menu, int id, const std::string& label) {
   int x = 0, y = 0;
-  if (GetItemPos(menu, id, &x, &y) != 0) return;
-  fill_rect(x + inset - 8, y + inset + 3, 4, 4, COLOUR_CHOSEN);
+  const MenuItem* it = find_item(menu, id);
+  if (!it || GetItemPos(menu, id, &x, &y) != 0) return;
+  // The chosen entry stands in a box: its colour alone is close to the
+  // others' on the parchment.
+  std::string s = label;
+  if (s.empty() && it->text >= 0 && !(it->flags & MF_NO_TEXT)) s = text(it->text);
+  if (s.empty()) return;
+  SetFont(label.empty() ? item_font(it->flags) : 2);
+  const int width = TextWidth(PlainNetText(s.c_str(), s.size()).c_str());
+  const int top = label.empty() && (it->flags & MF_TEXT_CORNER) == 0 ? y + (it->height - font_height()) / 2 : y;
+  draw_rect(x - 3, top - 1, width + 5, font_height() + 1, COLOUR_CHOSEN);
 }
 
 void print_plain(int x, int y, const std::string& s, int colour) {
@@ -715,7 +724,7 @@ intptr_t PaintConnectionMenu(intptr_t, intptr_t) {
   char line[120];
   std::snprintf(line, sizeof line, "^N%s", text(54));
   PrintTextCentred(x + w / 2, y + 44, line, COLOUR_CHOSEN);
-  mark_chosen(MENU_CONNECTION, st().connection_choice + 1, 4);
+  mark_chosen(MENU_CONNECTION, st().connection_choice + 1);
   return 0;
 }
 
@@ -736,7 +745,7 @@ intptr_t PaintPlayerNameMenu(intptr_t, intptr_t) {
     if (name.empty() || GetItemPos(m, 2 + i, &ix, &iy) != 0) continue;
     print_plain(ix, iy, name, i == st().provider ? COLOUR_CHOSEN : COLOUR_OTHER);
   }
-  mark_chosen(m, 2 + st().provider, 0);
+  mark_chosen(m, 2 + st().provider, provider_name_at(st().provider));
   return 0;
 }
 
@@ -775,7 +784,9 @@ intptr_t PaintSessionList(intptr_t, intptr_t) {
         print_plain(ix, iy, label, n == st().selected_session ? COLOUR_CHOSEN : COLOUR_OTHER);
         ++listed;
       }
-      if (st().selected_session >= 0) mark_chosen(m, 2 + st().selected_session, 0);
+      std::string chosen;
+      if (st().selected_session >= 0 && session_entry(st().selected_session, &chosen))
+        mark_chosen(m, 2 + st().selected_session, chosen);
       if (listed == 0 && GetItemPos(m, 2, &ix, &iy) == 0) PrintText(ix, iy, text(67), COLOUR_OTHER);
       if (static_cast<int32_t>(get_ticks() - st().list_refresh) > 0) st().list_state = 1;
     } break;
@@ -796,7 +807,7 @@ intptr_t PaintHostMenu(intptr_t, intptr_t) {
   GetItemPos(m, 1, &ix, &iy);
   SetFont(2);
   print_plain(ix, iy, std::string(text(4125)) + " " + st().name + " ", COLOUR_CHOSEN);
-  mark_chosen(m, st().max_players, 4);
+  mark_chosen(m, st().max_players);
   return 0;
 }
 

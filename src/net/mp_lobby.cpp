@@ -35,6 +35,7 @@ namespace {
 MpScreenState& st() { return mp_screens(); }
 
 bool g_lobby_host = false;
+bool g_start_ready = false;
 
 intptr_t lobby_cancel(intptr_t id_word, intptr_t);
 intptr_t lobby_start(intptr_t id_word, intptr_t);
@@ -52,7 +53,9 @@ void open_lobby(bool host) {
   if (host) {
     SetItemText(m, 3, -1, COLOUR_GREYED);
     SetItemHandler(m, 3, lobby_start, 0, 0);
-    SetItemPressed(m, 3, 0);
+    if (MenuItem* it = find_item(m, 3)) it->alt_colour = COLOUR_GREYED;
+    SetItemPressed(m, 3, 1);
+    g_start_ready = false;
   }
   open_menu(m);
 }
@@ -60,6 +63,11 @@ void open_lobby(bool host) {
 void close_lobby() {
   const int m = lobby_menu();
   set_frame_paint(m, nullptr);
+  if (g_lobby_host) {
+    // The shared dialog's button gets its own look back.
+    if (MenuItem* it = find_item(m, 3)) it->alt_colour = COLOUR_CHOSEN;
+    SetItemPressed(m, 3, 0);
+  }
   CloseMenu(m);
 }
 
@@ -133,7 +141,7 @@ void layout_setup() {
     PrintTextCentred(x + w / 2, y + 40, line, COLOUR_CHOSEN);
     for (int first : {1, 3, 7, 10}) {
       const Group g = group_of(first);
-      mark_chosen(MENU_GAME_SETUP, g.first_id + *g.value - g.base, 4);
+      mark_chosen(MENU_GAME_SETUP, g.first_id + *g.value - g.base);
     }
     return 0;
   });
@@ -272,8 +280,16 @@ intptr_t PaintLobby(intptr_t, intptr_t) {
     return 0;
   }
   if (g_lobby_host) {
-    SetItemText(m, 3, 247, count > 1 ? COLOUR_OTHER : COLOUR_GREYED);
-    if (count <= 1) SetItemPressed(m, 3, 0);
+    // Greyed, Start sits sunk in its frame with a grey caption, so that it
+    // does not look like a button to press; it rises once another player
+    // is in (the caption keeps its grey while sunk).
+    const bool ready = count > 1;
+    SetItemText(m, 3, 247, ready ? COLOUR_OTHER : COLOUR_GREYED);
+    if (ready != g_start_ready) {
+      g_start_ready = ready;
+      if (MenuItem* it = find_item(m, 3)) it->alt_colour = ready ? COLOUR_CHOSEN : COLOUR_GREYED;
+      SetItemPressed(m, 3, ready ? 0 : 1);
+    }
   }
   int x, y, w, h;
   frame_of(m, &x, &y, &w, &h);

@@ -30,7 +30,8 @@ void frame_of(int menu, int* x, int* y, int* w, int* h);
 void flash(int menu, int id);
 // The mark left of a chosen row (its text `inset` pixels into the item):
 // the chosen colour alone is hard to tell from the others.
-void mark_chosen(int menu, int id, int inset);
+// Marks the chosen entry of a list (its label, or the item's own text).
+void mark_chosen(int menu, int id, const std::string& label = {});
 // Draws a text that came from the network (or was typed) without mark-up.
 void print_plain(int x, int y, const std::string& s, int colour);
 

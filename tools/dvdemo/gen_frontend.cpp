@@ -129,7 +129,7 @@ DV_DEMO_STEP(61, "front-end-texts") {
       {35, "Do you really want to leave the game?"},
       {36, "PAUSED"},
       {114, "Done"},
-      {245, "Close"},
+      {245, "Cancel"},
       // right-click help of the main menu
       {127, "Main menu"},
       {128, "The main menu lists what you can do now."},

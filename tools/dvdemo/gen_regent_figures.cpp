@@ -287,7 +287,7 @@ DV_DEMO_STEP(127, "chat panels") {
     demo::write_canvas(w, std::string("UI/CHTBTN") + b + "A.PCX", demo::marble_button(84, 28, false));
     demo::write_canvas(w, std::string("UI/CHTBTN") + b + "B.PCX", demo::marble_button(84, 28, true));
   }
-  demo::add_text(40, "Messages");
+  demo::add_text(40, "Players");
   // The battle lesson's hints, each in its box over the battlefield.
   auto hint = [](int id, const std::string& body) {
     char head[40];

@@ -23,6 +23,8 @@ class DomainScreen {
   virtual void SetMapScroll(int x, int y) = 0;
   // The domain map is up (the save and load screens open only then).
   virtual bool DomainMapUp() = 0;
+  // The map view's left edge on the screen (right of the side panel).
+  virtual int MapLeftEdge() { return 0; }
   // A game is under way (a game can be saved only then), and its type (0..3).
   virtual bool GameInProgress() = 0;
   virtual int GameType() = 0;
