@@ -145,7 +145,11 @@ void paint_report(intptr_t word, bool victory) {
 void close_report(intptr_t word, bool victory) {
   const int menu = static_cast<int>(word >> 16), id = static_cast<int>(word & 0xFFFF);
   full_resolution();
-  if (victory) MarkHoldingOfKind(AdventureLaunch.sSiteKey);
+  if (victory) {
+    // The other machines mark the site's holding done too.
+    const int h = MarkHoldingOfKind(AdventureLaunch.sSiteKey);
+    if (h >= 0 && net_session().IsMultiPlayerGame()) net_session().SendRealmAction(h, places[h]);
+  }
   FlashAdventureButton(menu, id);
   CloseMenu(menu);
   RefreshMenus();

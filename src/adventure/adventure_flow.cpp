@@ -9,6 +9,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/viewer.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/site_screen.h"
@@ -17,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/items.h"
+#include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
 
@@ -169,7 +171,9 @@ void AdventureFlow::QuestItemTaken() {
     return;
   }
   const int site = AdventureLaunch.chosenSite;
-  if (site >= 0 && site < SITE_COUNT) AdventureSiteTable[site].state = -1;
+  // The site is used up on every machine of a network game.
+  if (site >= 0 && site < SITE_COUNT)
+    PublishMapField(MAP_SITE, SF_STATE, site, -1, net_session().IsMultiPlayerGame() ? 1 : 0);
 }
 
 AdventureFlow& adventure_flow() {

@@ -153,14 +153,15 @@ int HoldingValue(int h) {
   return static_cast<int>(rec.level()) * (rec.kind() == SYM_GUILD ? 5 : 3);
 }
 
-void MarkHoldingOfKind(int key) {
-  if (key == 0) return;
+int MarkHoldingOfKind(int key) {
+  if (key == 0) return -1;
   for (int h = 0; h < HOLDING_COUNT; ++h) {
     if (static_cast<int>(places[h].key()) == key) {
       places[h].set_done(1);
-      return;
+      return h;
     }
   }
+  return -1;
 }
 
 bool UnlinkProvinceHolding(int p, int h, int send) {

@@ -298,7 +298,9 @@ bool IsRegentUnit(int unit);
 bool IsLeaderUnit(int unit);
 void RefreshLeaderIcons();
 int HoldingValue(int holding);
-void MarkHoldingOfKind(int key);
+// Sets the done mark of the first holding whose key is key; the holding, or
+// -1 when none has it (key 0 marks none).
+int MarkHoldingOfKind(int key);
 // The realm of a regent: the led unit's realm while it leads one.
 int RegentRealm(int regent);
 

@@ -1,5 +1,6 @@
 #include "items/inventory.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine3d/geometry.h"
@@ -417,10 +418,17 @@ int CashInTreasure(Inventory* inv) {
     if (!it) break;
     const int row = it->row;
     const int v = value(row);
+    // The other machines of a network game take the record out unit by
+    // unit, as each unit came to them when it was picked up.
+    const auto tell_removed = [&] {
+      for (int k = 0; k < std::max<int>(it->count, 1); ++k) SendRealmRequest(inv, REQ_REMOVE_ITEM, row, 0);
+    };
     if (v >= 0) {
       sum += v * it->count;
+      tell_removed();
       UnlinkAtCursor(c);
     } else if (row == 234 || row == 235) {
+      tell_removed();
       UnlinkAtCursor(c);
       GiveItem(inv, row == 234 ? 106 : 107);
       c = StartCursor(inv);

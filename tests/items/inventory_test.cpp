@@ -579,6 +579,17 @@ TEST_F(Items, MessagesGoOutBeforeTheChangeAndReceiversDoNotEcho) {
   for (const std::string& e : g_events) EXPECT_EQ(e.rfind("req", 0), std::string::npos) << e;
   GiveItem(mine, 65);  // and afterwards a gift is told again
   EXPECT_NE(std::find(g_events.begin(), g_events.end(), "req 4096 1 65 1 1 to 99"), g_events.end());
+  // The treasure cashed in at an adventure's end leaves the other machines'
+  // copy too, a removal for each unit; a quest token's artifact is a gift.
+  AddItem(mine, 10, 2, 0);
+  AddItem(mine, 235, 1, 0);
+  g_events.clear();
+  EXPECT_EQ(CashInTreasure(mine), 20);
+  std::vector<std::string> requests;
+  for (const std::string& e : g_events)
+    if (e.rfind("req", 0) == 0) requests.push_back(e);
+  EXPECT_EQ(requests, (std::vector<std::string>{"req 4097 1 10 0 1 to 99", "req 4097 1 10 0 1 to 99",
+                                                "req 4097 1 235 0 1 to 99", "req 4096 1 107 1 1 to 99"}));
   set_net_session(old);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/charstore.h"
 #include "net/saved_game_diff.h"
 #include "testkit/testkit.h"
 
@@ -89,6 +90,19 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
   }
   if (!std::getenv("DV_KEEP_HARNESS")) testkit::run("rm -rf " + dir);
   return o;
+}
+
+// A difference of two machines' saved games in what each machine keeps for
+// itself (README, "What each machine keeps for itself"): whose machine it
+// is, the view filters and hidden units, the administration's marks.
+bool kept_for_itself(const std::string& d) {
+  for (const char* f : {" hidden:", " upkeep_mark:", " pillage:", " contest:", " law_claim:", " units_shown:",
+                        " holdings_shown:"})
+    if (d.find(f) != std::string::npos) return true;
+  // HomeRealm, and the view filters.
+  for (const char* h : {"header byte 4:", "header byte 57:", "header byte 58:", "header byte 59:", "header byte 60:"})
+    if (d.rfind(h, 0) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -278,18 +292,9 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
     std::string why;
     ASSERT_TRUE(savediff::take(o.saved[k], &g[k], &why)) << why;
   }
-  const auto local = [](const std::string& d) {
-    for (const char* f : {" hidden:", " upkeep_mark:", " pillage:", " contest:", " law_claim:", " units_shown:",
-                          " holdings_shown:"})
-      if (d.find(f) != std::string::npos) return true;
-    // HomeRealm, and the view filters.
-    for (const char* h : {"header byte 4:", "header byte 57:", "header byte 58:", "header byte 59:", "header byte 60:"})
-      if (d.rfind(h, 0) == 0) return true;
-    return false;
-  };
   std::string left;
   for (const std::string& d : savediff::differences(g[0], g[1]))
-    if (!local(d) && d.find(" treasury:") == std::string::npos) left += d + "\n";
+    if (!kept_for_itself(d) && d.find(" treasury:") == std::string::npos) left += d + "\n";
   EXPECT_EQ(left, "");
   // Every played realm is marked so on both machines, also the one whose
   // player left first; each machine is 110 ahead on its own realm.
@@ -301,4 +306,54 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
   }
   for (int r = 0; r < REALM_COUNT; ++r)
     if (r != played[0] && r != played[1]) EXPECT_EQ(g[0].realms[r].treasury, g[1].realms[r].treasury) << r;
+}
+
+// An adventure on the host, in the second network game's first turn: the
+// party finds treasure and a potion and takes the quest item, which ends the
+// adventure in victory and tells the joiner. Both machines' last games are
+// alike in everything the adventure's messages carry: the inventories (the
+// treasure cashed in leaves them on both), the party's units back on the
+// map, the site taken out of play and the realms' regard of the site's
+// reward; beyond what each machine keeps for itself only the treasuries
+// (published at the administration's end, as above) and the characters'
+// records (experience and hit points, which no message carries) differ.
+TEST(NetHarness, AnAdventureOnTheHostLeavesBothMachinesGamesAlike) {
+  const std::vector<Machine> m = {{"--net host --players 2 --realm 11 --rules 0 --adventure", false, "", true},
+                                  {"--net join --realm 5 --rules 0", false, "", true}};
+  const Outcome o = play("adventure", static_cast<uint16_t>(base_port() + 11), m, 2);
+  ASSERT_NE(o.out[0].find("net adventure: report victory treasure 2021\n"), std::string::npos) << o.out[0];
+  ASSERT_NE(o.out[0].find("net adventure: back on the realm map\n"), std::string::npos) << o.out[0];
+  savediff::Game g[2];
+  std::vector<InventoryItem> items[2][SAVED_CHARACTERS + 1];
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(o.status[k], 0) << o.out[k];
+    std::string why;
+    ASSERT_TRUE(savediff::take(o.saved[k], &g[k], &why)) << why;
+    for (int n = 1; n <= SAVED_CHARACTERS; ++n) items[k][n] = CharacterItems(n);
+  }
+  std::string left;
+  for (const std::string& d : savediff::differences(g[0], g[1]))
+    if (!kept_for_itself(d) && d.find(" treasury:") == std::string::npos && d.rfind("characters", 0) != 0)
+      left += d + "\n";
+  EXPECT_EQ(left, "");
+  // The treasure paid into the host's treasury reaches the joiner with the
+  // administration's end; each machine is 110 ahead on its own realm only.
+  const int played[2] = {11, 5};
+  for (int k = 0; k < 2; ++k)
+    EXPECT_EQ(g[k].realms[played[k]].treasury, g[1 - k].realms[played[k]].treasury + 110) << played[k];
+  // The regent who went keeps the potion and the artifact, not the treasure,
+  // on both machines; every other inventory is alike too.
+  const int regent = static_cast<int>(g[0].realms[11].regent());
+  std::string kept;
+  for (const InventoryItem& i : items[1][regent]) kept += " " + std::to_string(i.row) + "x" + std::to_string(i.count);
+  for (int row : {36, 10, 1})
+    EXPECT_EQ(kept.find(" " + std::to_string(row) + "x"), std::string::npos) << row << ":" << kept;
+  EXPECT_NE(kept.find(" 52x1"), std::string::npos) << kept;
+  for (int n = 1; n <= SAVED_CHARACTERS; ++n) {
+    ASSERT_EQ(items[0][n].size(), items[1][n].size()) << "character " << n;
+    for (size_t i = 0; i < items[0][n].size(); ++i) {
+      EXPECT_EQ(items[0][n][i].row, items[1][n][i].row) << "character " << n << " item " << i;
+      EXPECT_EQ(items[0][n][i].count, items[1][n][i].count) << "character " << n << " item " << i;
+    }
+  }
 }

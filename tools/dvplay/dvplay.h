@@ -35,6 +35,7 @@ struct Options {
   std::string net;  // "host" or "join"
   int players = 2;
   int port = 0;
+  bool adventure = false;  // the player's first action is an adventure
 };
 
 [[noreturn]] void usage(const char* why);

@@ -55,6 +55,11 @@
 // machine receives and loads before the players claim their realms.
 // --think MS: this machine's player takes MS of real time before each of
 // its actions, as a person would, while the others wait for it.
+// --adventure (with --net): this machine's player takes the home regent on
+// an adventure with the first action, through the game's own screens
+// (net_adventure.h); the party finds treasure and a potion and takes the
+// quest item, which ends the adventure on every machine. Lines "net
+// adventure: ..." tell of its steps; DV_DUMP dumps its frames.
 // The host and the joiners wait up to 60 s for each other and end with
 // status 1 when they do not meet or a realm claim is refused. Each turn line
 // adds "shared S": a hash of the game without what each machine keeps for
@@ -121,6 +126,7 @@
 #include "field.h"
 #include "net_game.h"
 #include "net_battle.h"
+#include "net_adventure.h"
 #include "dvplay.h"
 
 using namespace dvplay;
@@ -132,7 +138,7 @@ namespace dvplay {
   std::fprintf(stderr,
                "usage: dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R] [--rules 0..2]\n"
                "              [--difficulty 0..2] [--load FILE] [--save FILE]\n"
-               "              [--net host --players N | --net join] [--port P] [--think MS]\n"
+               "              [--net host --players N | --net join] [--port P] [--think MS] [--adventure]\n"
                "              [--field [--variant 0..3] [--frames N] [--idle]]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
                "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing]\n"
@@ -215,6 +221,8 @@ Options parse(int argc, char** argv) {
       o.players = static_cast<int>(number(value(), 2, 8, "--players"));
     else if (a == "--think")
       SetPlayerThinkTime(static_cast<unsigned>(number(value(), 0, 600000, "--think")));
+    else if (a == "--adventure")
+      o.adventure = true;
     else if (a == "--port")
       o.port = static_cast<int>(number(value(), 1, 65535, "--port"));
     else if (!a.empty() && a[0] == '-')
@@ -227,6 +235,7 @@ Options parse(int argc, char** argv) {
   if (o.install.empty()) usage("no installation folder");
   if (o.field && (o.battle || o.observer || !o.net.empty())) usage("--field plays a realm's own domain turns");
   if (o.observer && o.realm) usage("--observer and --realm exclude each other");
+  if (o.adventure && (o.net.empty() || o.battle)) usage("--adventure is a network game's realm turns");
   if (!o.net.empty() && (o.observer || (!o.load.empty() && o.net != "host")))
     usage("a network game plays a realm (no --observer; --load on the host only)");
   return o;
@@ -252,7 +261,7 @@ int main(int argc, char** argv) {
   ::unsetenv("DV_TICKS");
   ::unsetenv("DV_SCRIPT");
   // A battle's frames may be dumped (DV_DUMP=TICK:file,...).
-  if (!o.battle && !o.field) ::unsetenv("DV_DUMP");
+  if (!o.battle && !o.field && !o.adventure) ::unsetenv("DV_DUMP");
   host::select_backend(true);
   // The realm map comes up at start as in the game, but this is no first
   // start: no initial conditions are written and no main panel opens.
@@ -415,6 +424,12 @@ int main(int argc, char** argv) {
         report_turn(finished);
         if (finished >= o.turns) break;
       }
+    }
+    if (o.adventure) {
+      bool failed = false;
+      const bool busy = NetAdventureFrame(&failed);
+      if (failed) return 1;
+      if (busy) continue;
     }
     auto_respond();
     if (o.field) FieldMarch(finished + 1);
