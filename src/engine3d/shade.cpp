@@ -2,10 +2,11 @@
 // the table files beside the palette.
 #include "engine3d/shade.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "platform/display.h"
@@ -70,16 +71,17 @@ const Rgb8* current_palette(Rgb8* out) {
 }
 Rgb8 g_tint_palette[256];
 
-// Reads a table file into out when it holds the whole table: the bytes
-// read, or -1 when the file does not exist. A short file leaves out as it was.
+// Reads a table file straight into out when it holds the whole table: the
+// bytes read (the file's size when it is shorter), or -1 when the file does
+// not exist. A short file leaves out as it was.
 long read_table(const std::string& path, uint8_t* out, size_t n) {
   FILE* f = CachedFopen(path.c_str(), "rb");
   if (!f) return -1;
-  auto buf = std::make_unique_for_overwrite<uint8_t[]>(n);  // every byte is read or the table is left alone
-  const size_t got = std::fread(buf.get(), 1, n, f);
+  struct stat st {};
+  long got = ::fstat(::fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+  if (got >= static_cast<long>(n)) got = static_cast<long>(std::fread(out, 1, n, f));
   CachedFclose(f);
-  if (got == n) std::memcpy(out, buf.get(), n);
-  return static_cast<long>(got);
+  return got;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gamestate/admin.h"
 #include "gamestate/domain_screen.h"
@@ -388,21 +389,33 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
   const uint8_t* idx = pics.provmap.pixels();
   uint8_t* map = pics.map.pixels();
   const int mw = pics.map.width(), mh = pics.map.height();
-  auto owner_at = [&](int i, int j) -> int {
-    if (i < 0 || j < 0 || i >= iw || j >= ih) return 0;
-    const int p = idx[static_cast<size_t>(j) * iw + i];
-    return p >= 1 && p <= LAST_PROVINCE ? static_cast<int>(province[p].owner()) : 0;
-  };
+  // The owner of every index colour (0 for a colour that is no province),
+  // and the owners of the cells of this row and the one above, from the
+  // cell left of the first on (0 outside the index picture).
+  int owner_of[256];
+  for (int p = 0; p < 256; ++p)
+    owner_of[p] = p >= 1 && p <= LAST_PROVINCE ? static_cast<int>(province[p].owner()) : 0;
   auto plot = [&](int px, int py, uint8_t c) {
     if (px >= 0 && py >= 0 && px < mw && py < mh) map[static_cast<size_t>(py) * mw + px] = c;
   };
   const int j0 = std::max(0, top / s), j1 = std::min(ih, (top + height) / s + 1);
   const int i0 = std::max(0, left / s), i1 = std::min(iw, (left + width) / s + 1);
+  if (i0 >= i1) return;
+  std::vector<int> row_above(static_cast<size_t>(i1 - i0 + 1)), row(row_above.size());
+  auto owners_of_row = [&](int j, std::vector<int>& out) {
+    out[0] = 0;
+    for (int i = i0; i < i1; ++i)
+      out[static_cast<size_t>(i - i0 + 1)] = j < 0 || j >= ih ? 0 : owner_of[idx[static_cast<size_t>(j) * iw + i]];
+    if (i0 > 0 && j >= 0 && j < ih) out[0] = owner_of[idx[static_cast<size_t>(j) * iw + i0 - 1]];
+  };
+  owners_of_row(j0 - 1, row_above);
   for (int j = j0; j < j1; ++j) {
     if ((j - j0) % 8 == 0) service_timers();
+    owners_of_row(j, row);
     bool left_border = false;
     for (int i = i0; i < i1; ++i) {
-      const int I = owner_at(i, j), H = owner_at(i, j - 1), D = owner_at(i - 1, j);
+      const size_t k = static_cast<size_t>(i - i0 + 1);
+      const int I = row[k], H = row_above[k], D = row[k - 1];
       const bool border = I != 0 && ((H != I && H != 0) || (I != D && D != 0 && !left_border));
       left_border = border;
       if (!border) continue;
@@ -419,6 +432,7 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
           for (int b = -1; b < 2; ++b) plot(mx + a, my + b, c);
       }
     }
+    row_above.swap(row);
   }
 }
 

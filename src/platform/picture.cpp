@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/bytes.h"
@@ -107,28 +108,19 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
     return PICTURE_OK;
   }
 
-  // Column order: pixel (x, y) at x * height + y; pad columns hold 0.
-  size_t x = 0, y = 0, o = 0;
-  auto put = [&](uint8_t v) {
-    dst[x * height + y] = x < width ? v : 0;
-    if (++x == bpl) {
-      x = 0;
-      ++y;
-    }
-    ++o;
-  };
-  while (o < total) {
-    if (i >= n) return PICTURE_BAD;
-    uint8_t b = in[i++];
-    if (b >= 192) {
-      if (i >= n) return PICTURE_BAD;
-      uint8_t v = in[i++];
-      size_t run = b & 0x3F;
-      if (run > total - o) run = total - o;
-      while (run--) put(v);
-    } else {
-      put(b);
-    }
+  // Column order: pixel (x, y) at x * height + y; pad columns hold 0. The
+  // stream is decoded in rows (runs may cross from one row into the next)
+  // into a scratch copy, which is then turned into columns.
+  thread_local std::vector<uint8_t> scratch;
+  std::vector<uint8_t> large;
+  std::vector<uint8_t>& rows = total > (size_t{1} << 20) ? large : scratch;
+  if (rows.size() < total) rows.resize(total);
+  const int r = pcx_decode(packed, info, false, rows.data());
+  if (r != PICTURE_OK) return r;
+  for (size_t x = 0; x < bpl; ++x) {
+    uint8_t* col = dst + x * height;
+    const uint8_t* from = rows.data() + x;
+    for (size_t y = 0; y < height; ++y) col[y] = from[y * bpl];
   }
   return PICTURE_OK;
 }
