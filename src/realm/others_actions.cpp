@@ -329,6 +329,9 @@ intptr_t PaintOffer(intptr_t, intptr_t) {
   const int P = e->acting_realm;
   SetFont(2);
   PrintTextF(fx + fw / 2, fy + 12, 60, "^F11^c%s", text(3719, "Offer"));
+  // The title's large font stays with the title: the rows and bands below
+  // are 9 to 13 pixels high.
+  SetFont(2);
   const int x = fx + 24;
   int y = fy + 30;
   DrawBevelFrame(x, y, 300, 14, 0);
@@ -347,22 +350,24 @@ intptr_t PaintOffer(intptr_t, intptr_t) {
   auto amount = [&](int v) {
     if (v) PrintTextArgs(x + 220, y, 128, text(3721, "%d"), {v});
   };
+  // A province or holding named on its row, flush with the bands' right
+  // edge.
   auto holding_line = [&](int h) {
     if (h < 1 || h >= HOLDING_COUNT) return;
-    PrintTextF(x + 30, y + 7, 60, "^F02^l300%s - %s %d", ProvinceNameText(FindHoldingProvince(h)),
+    PrintTextF(x, y, 60, "^F02^l300%s - %s %d", ProvinceNameText(FindHoldingProvince(h)),
                text(HoldingKindText(static_cast<int>(places[h].kind())), ""), static_cast<int>(places[h].level()));
   };
   for (int j = 0; j < 3; ++j, y += 13) row(j, p.state == j + 1);
   row(3, p.gold_asked != 0), amount(p.gold_asked), y += 13;
   fill_rect(x, y, 300, 9, 219), PrintText(x + 4, y + 1, text(3631, ""), 128), y += 11;
   row(4, p.province_asked != 0);
-  if (p.province_asked) PrintTextF(x + 30, y + 7, 60, "^F02^l300%s", ProvinceNameText(p.province_asked));
+  if (p.province_asked) PrintTextF(x, y, 60, "^F02^l300%s", ProvinceNameText(p.province_asked));
   y += 13;
   row(5, p.holding_asked != 0), holding_line(p.holding_asked), y += 13;
   row(6, p.tribute_asked != 0), amount(p.tribute_asked), y += 13;
   fill_rect(x, y, 300, 9, 219), PrintText(x + 4, y + 1, text(3632, ""), 128), y += 11;
   row(7, p.province_offered != 0);
-  if (p.province_offered) PrintTextF(x + 30, y + 7, 60, "^F02^l300%s", ProvinceNameText(p.province_offered));
+  if (p.province_offered) PrintTextF(x, y, 60, "^F02^l300%s", ProvinceNameText(p.province_offered));
   y += 13;
   row(8, p.holding_offered != 0), holding_line(p.holding_offered), y += 13;
   row(9, p.tribute_offered != 0), amount(p.tribute_offered), y += 13;
