@@ -314,7 +314,11 @@ PanelScope::~PanelScope() {
 ItemScope::ItemScope(const MenuItem& f, const MenuItem& it, int i, int ox, int oy) : on_(enabled()) {
   if (!on_) return;
   int serial = 0;
-  if (i > 0 && it.handler && it.kind != ITEM_TEXT && it.width > 0 && it.height > 0)
+  // A face only where one is drawn: a picture button without a picture for
+  // its state (a hidden button, a grid cell under the card drawn on it)
+  // shows what lies beneath.
+  const bool face = (it.flags & MF_PRESSED) ? it.alt_picture != nullptr : it.kind != ITEM_PICTURE || it.picture;
+  if (i > 0 && it.handler && it.kind != ITEM_TEXT && face && it.width > 0 && it.height > 0)
     serial = button(ox, oy, ox + it.width, oy + it.height);
   // A caption stays inside its item; the frame's, and that of an item
   // without a size, inside the frame.

@@ -341,8 +341,8 @@ DV_DEMO_STEP(112, "battle panel texts") {
       {2171, "merged"},
       {2172, "spent"},
       {2173, "out of action"},
-      {2178, "On the field: %d units, %d of %d men"},
-      {2179, "In reserve: %d units, %d of %d men"},
+      {2178, "Field %d: %d/%d"},
+      {2179, "Reserve %d: %d/%d"},
       {2180, "Now %s"},
       {2181, "Strength %d of %d"},
       {2182, "March %d"},
@@ -382,11 +382,12 @@ DV_DEMO_STEP(112, "battle panel texts") {
   for (const auto& t : kTexts) demo::add_text(t.id, t.text);
   // The unit cards' short names, and the full names of the kinds beyond the
   // troops.
+  // A card's name stands in the 37 pixels right of its picture.
   static const char* const kCards[36] = {
-      "Foot",    "Elite",   "Archers", "Irreg.",  "Pikes",   "Merc ft", "Merc gd", "Knights", "Cavalry",
-      "Hired",   "Longbow", "Merc pk", "H.pikes", "L.horse", "Elf ft",  "Elf bow", "H.knight", "Dwarf ft",
-      "Dw.xbow", "Gob. ft", "Gob.bow", "Wolves",  "Levies",  "Militia", "Harpies", "Skels",   "Spiders",
-      "Hounds",  "Wyverns", "Guard",   "Dragon",  "Element", "Undead",  "Creature", "Wizard", "Priest"};
+      "Foot",    "Elite",   "Archer",  "Irreg.",  "Pikes",   "Merc ft", "Merc gd", "Knight",  "Riders",
+      "Hired",   "L.bow",   "Merc pk", "H.pikes", "L.horse", "Elf ft",  "Elf bow", "Hvy.kn",  "Dwarf",
+      "X-bows",  "Gob. ft", "Gb.bow",  "Wolves",  "Levies",  "Militia", "Harpy",   "Skels",   "Spiders",
+      "Hounds",  "Wyvern",  "Guard",   "Dragon",  "Elemnt",  "Undead",  "Beasts",  "Wizard",  "Priest"};
   for (int i = 0; i < 36; ++i) demo::add_text(3831 + i, kCards[i]);
   static const char* const kFull[7] = {"The leader's guard", "A dragon",         "An elemental", "The walking dead",
                                        "Strange creatures", "A wizard's band", "A priest's band"};

@@ -286,7 +286,7 @@ DV_DEMO_STEP(41, "shows") {
     Canvas c(640, 480);
     for (int y = 0; y < 480; ++y)
       c.rect(0, y, 640, y + 1,
-             y < 220   ? ramp(demo::RAMP_BLUE, 22 - y / 30)
+             y < 220   ? ramp(demo::RAMP_BLUE, std::min(20, 22 - y / 30))
              : y < 300 ? ramp(demo::RAMP_PURPLE, 16 - (y - 220) / 8)
                        : ramp(demo::RAMP_GOLD, std::max(2, 12 - (y - 300) / 6)));
     for (int x = 0; x < 640; ++x)
@@ -342,13 +342,15 @@ DV_DEMO_STEP(41, "shows") {
   const char* const page2[10] = {"The Cartographers", "The Stonemasons", "The Scribes",  "The Heralds",
                                  "The Quartermasters", "The Lamplighters", "The Riders", "The Ferrymen",
                                  "The Bellringers",  "The Glassblowers"};
-  const char* const page3[15] = {"Every player who reports a fault", "Every reader of the code",
-                                 "The keepers of the tools",          "The makers of the free libraries",
-                                 "The testers of long games",          "The painters of small pictures",
-                                 "The mappers of the realms",          "The tellers of the tales",
-                                 "The counters of coins",              "The tamers of the network",
-                                 "The watchers of the clock",          "The menders of saved games",
-                                 "The guardians of the palette",       "The friends of the project",
+  // Page 3's names stand in two columns centred at x 170 and 470, on a
+  // parchment from x 70 to 570: each fits in 190 pixels.
+  const char* const page3[15] = {"All who report faults",     "Every reader of the code",
+                                 "The keepers of the tools",  "The free library makers",
+                                 "The testers of long games", "The painters of pictures",
+                                 "The mappers of the realms", "The tellers of the tales",
+                                 "The counters of coins",     "The network tamers",
+                                 "The clock watchers",        "The save menders",
+                                 "The palette keepers",       "The project's friends",
                                  "And you, who played"};
   for (int i = 0; i < 13; ++i) demo::add_text(7700 + i, page1[i]);
   for (int i = 0; i < 10; ++i) demo::add_text(7713 + i, page2[i]);

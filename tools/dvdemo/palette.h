@@ -47,7 +47,8 @@ using Palette = std::array<host::Rgb, 256>;
 
 inline uint8_t to8(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 
-inline Palette game_palette() {
+// The layout above with every ramp whole.
+inline Palette ramp_palette() {
   Palette p{};
   // Greys: steeper at the light end, so that the middle greys still read as
   // text on the light panels.
@@ -91,12 +92,23 @@ inline Palette game_palette() {
   return p;
 }
 
+// The 2D screens' palette: the ramps, but colour 125 is not the blue
+// ramp's: it is the red of names and results on the dark bevelled rows
+// (colour 223) and of the low end of the strength bars, and reads on the
+// light buttons too.
+inline Palette game_palette() {
+  Palette p = ramp_palette();
+  p[125] = {232, 72, 48};
+  return p;
+}
+
 // The 3D view's palette (see above). The panels drawn over the view use none
 // of the six colours it changes, but for the dialogs' dark marble (30 and
 // 175), which turns light there under their text colour 1, turned black.
 constexpr int kLevelPaletteChanged[6] = {1, 30, 79, 127, 175, 197};
 inline Palette level_palette() {
-  Palette p = game_palette();
+  // The whole blue ramp: the 3D view's textures and shade tables keep it.
+  Palette p = ramp_palette();
   p[1] = {0, 0, 0};
   p[30] = {216, 216, 208};   // walls and blocking lines: pale stone
   p[79] = {255, 216, 96};    // height changes: gold
