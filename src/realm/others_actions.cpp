@@ -341,9 +341,7 @@ intptr_t PaintOffer(intptr_t, intptr_t) {
   if (!regent.empty()) PrintTextArgs(x + 160, y + 3, 128, text(3720, "%s"), {regent});
   y += 18;
   fill_rect(x, y, 300, 9, 219);
-  // The bands' words in the rows' small font (the title's mark-up left
-  // its own font in force).
-  PrintTextF(x + 4, y + 1, 128, "^F02%s", text(3626, ""));
+  PrintText(x + 4, y + 1, text(3626, ""), 128);
   y += 12;
   auto row = [&](int j, bool marked) {
     DrawBevelFrame(x + 12, y, 10, 8, marked ? 1 : 0);
