@@ -16,8 +16,9 @@ using textwalk::walk_all;
 // stack meets a lone enemy stack (meeting_fixture.h); the battle's
 // question, the battle panel, its leaders page, the placed unit's page, the
 // surrender question over the battlefield and the defeat panel. Then the
-// offers of the won demo game's first round, and the credit pages.
-TEST(TextWalkMore, TheBattleTheOffersAndTheCreditsAreReadable) {
+// offers of the won demo game's first round, the credit pages, and the
+// start scene of option S.
+TEST(TextWalkMore, TheBattleTheOffersTheCreditsAndTheStartSceneAreReadable) {
   std::vector<Walk> walks;
   {
     Walk w{"battle", "",
@@ -64,6 +65,13 @@ TEST(TextWalkMore, TheBattleTheOffersAndTheCreditsAreReadable) {
                    "30 key 0x51\n31 keyup 0x51\n40 key 0x52\n41 keyup 0x52\n"
                    "80 click 320 240\n110 click 320 240\n",
                    {{70, "credits 1"}, {100, "credits 2"}, {130, "credits 3"}}});
+  // Option S: the start scene under the 3D view's palette, its note, the
+  // scene once the note is closed, and the End question there.
+  walks.push_back({"startscene", "",
+                   "20 click 259 293\n"
+                   "70 key 0x45\n71 keyup 0x45\n",
+                   {{15, "start scene's note"}, {60, "start scene"}, {90, "End question in the start scene"}},
+                   "'X S demo1'"});
   walk_all(walks);
 }
 
