@@ -41,13 +41,13 @@ const Row kRows[] = {
     {18, "TROLL", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 7018},
     {19, "OGRE", -1, 0, PB, 0x02, FLC | KD_LARGE, 5, 10, 4, 7019},
     {20, "GNOLL", 630, 0, PB, 0x02, FLC, 6, 12, 3, 7020},
-    // The demo's goblin (FLC sequences) and scout (PCX sequences), both of
-    // the default monster type.
-    {21, "GOBLIN", -1, 0, PB, MON, FLC, 6, 12, 3, 7021},
+    // The mounted figures of the field battles: a horseman (21) and a
+    // knight (25). When one falls, his horse runs off the field.
+    {21, "A_CAV1", -1, 0, HU, 0x04, FLC | KD_LARGE, 10, 20, 2, 7021},
     {22, "SKELTN", -1, 0, PB | UD, 0x08, FLC, 5, 9, 5, 7022},
     {23, "ZOMBIE", -1, 0, PB | UD, 0x08, FLC, 3, 5, 5, 7023},
     {24, "GHOUL", -1, 0, PB | UD, 0x08, FLC, 6, 11, 5, 7024},
-    {25, "SPECTR", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 7025},
+    {25, "A_KNT1", -1, 0, HU, 0x04, FLC | KD_LARGE, 10, 20, 2, 7025},
     {26, "KNIGHT", -1, 0, HU, 0x04, FLC, 7, 14, 1, 7026},
     {27, "WRAITH", -1, FLY, PB | UD | KB_PLASM, 0x08, FLC, 6, 12, 6, 7027},
     {28, "DOG", -1, 0, PB, 0x10, FLC, 9, 18, 7, 7028},
@@ -104,6 +104,9 @@ const PersonRange kPeople[] = {
 // The monsters among the further kinds: wyverns, dogs, hellhounds, harpies,
 // spiders, spectres and wraiths, each under its own stem.
 const Row kMonsters[] = {
+    // The demo's goblin (FLC sequences), of the default monster type; the
+    // scout (45) is its PCX-sequence companion.
+    {124, "GOBLIN", -1, 0, PB, MON, FLC, 6, 12, 3, 7124},
     {123, "C_WYV2", -1, FLY, PB, MON | 0x80, FLC, 8, 16, 21, 7123},
     {127, "WYVRN2", -1, FLY, PB, MON | 0x80, FLC, 8, 16, 21, 7127},
     {128, "WRATH1", -1, 0, PB | UD, MON, FLC, 5, 10, 15, 7128},

@@ -68,7 +68,7 @@ int32_t kind_row_text(const ThingKindRecord& row);
 inline int32_t kind_row_graphic(const ThingKindRecord& row) { return row.flagD >> KD_GRAPHIC_SHIFT; }
 
 // Kinds the demo installation and the tests rely on.
-constexpr int32_t KIND_DEMO_CREATURE = 21;     // FLC sequences, stem "GOBLIN"
+constexpr int32_t KIND_DEMO_CREATURE = 124;    // FLC sequences, stem "GOBLIN"
 constexpr int32_t KIND_DEMO_PCX_FIGURE = 45;   // PCX sequences, stem "SCOUT"
 constexpr int32_t KIND_DEMO_BARREL = 150;      // still picture "BARREL"
 constexpr int32_t KIND_DEMO_TORCH = 167;       // still picture, not solid

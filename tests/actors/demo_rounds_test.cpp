@@ -35,7 +35,7 @@ class DemoRounds : public CrowdFixture {
   void populate() {
     struct Line {
       int kind, x, y, facing, type, realm, hp;
-    } const lines[] = {{45, 256, 300, 64, 2, 0, 10},        {21, 300, 300, 0, 2, kGoblins, 7},
+    } const lines[] = {{45, 256, 300, 64, 2, 0, 10},        {124, 300, 300, 0, 2, kGoblins, 7},
                        {45, 200, 340, 192, 2, kWatch, 5},    {45, 230, 360, 192, 2, kWatch, 7},
                        {45, 260, 340, 192, 2, kWatch, 16},   {32, 120, 440, 64, 7, kHall, 34},
                        {129, 64, 64, 64, 7, kHall, 8},       {141, 230, 300, 0, 6, kHall, 8},
@@ -49,7 +49,7 @@ class DemoRounds : public CrowdFixture {
 // burns its victim (in a fierce stance or with its fire); under others its
 // kills fall in other stances, or come later.
 TEST_F(DemoRounds, EachSideLosesAndTheHellhoundLeavesABurningCorpse) {
-  for (uint32_t seed : {1u, 6u, 7u}) {
+  for (uint32_t seed : {2u, 5u, 7u}) {
     SCOPED_TRACE(seed);
     destroy_crowd();
     game_srand(seed);

@@ -22,7 +22,7 @@ struct Member {
 // harpies, floor and hanging spiders, spectres and wraiths, default
 // monsters, patrollers and pacified wanderers.
 constexpr Member kCrowd[] = {{15, 12}, {29, 9},  {123, 9}, {32, 7}, {59, 7},  {33, 8},  {35, 6},
-                             {141, 6}, {36, 11}, {37, 11}, {21, 2}, {20, 2}, {129, 1}, {138, 13}};
+                             {141, 6}, {36, 11}, {37, 11}, {124, 2}, {20, 2}, {129, 1}, {138, 13}};
 
 class MonsterSoak : public CrowdFixture, public ::testing::WithParamInterface<int> {
  protected:
@@ -138,7 +138,7 @@ TEST_P(MonsterSoak, TheSearchAnswersAsThePlainScan) {
         const int32_t x = mythings[gone->thing].x + 30, y = mythings[gone->thing].y;
         DestroyAvatar(slots_[slot]);
         agree(frame);
-        add(21, x, y, 0, 2, 40 + (k & 1), 12);
+        add(124, x, y, 0, 2, 40 + (k & 1), 12);
       }
       agree(frame);
     }

@@ -3,7 +3,10 @@
 // back and rout, the pause, the march and the loss step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle_fixture.h"
+#include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 
 namespace battletest {
@@ -143,6 +146,52 @@ TEST_F(Units, HowATrooperDiesDependsOnTheCause) {
     EXPECT_EQ(t->sequence, c.sequence) << c.cause;
     EXPECT_EQ(t->state, AS_DEAD);
     EXPECT_EQ(t->onLeftPick, nullptr);
+  }
+}
+
+// The knights (unit type 8) and the cavalry (9) take the field on the
+// mounted figures of rows 25 and 21; a rider whose death has been played
+// out on screen leaves his horse, which runs off as a figure of its own.
+TEST_F(Units, RidersSitTheirHorsesAndLeaveThemWhenTheyFall) {
+  struct Case {
+    int type, kind;
+    const char* stem;
+    int horse;
+    const char* horse_stem;
+  };
+  const Case cases[] = {{9, 21, "A_CAV1", 666, "A_HRS2"}, {8, 25, "A_KNT1", 667, "A_HRS4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stem);
+    EXPECT_EQ(UnitFigureKind[c.type], c.kind);
+    EXPECT_STREQ(thing_type_name(c.kind), c.stem);
+    EXPECT_STREQ(thing_type_name(c.horse), c.horse_stem);
+    EXPECT_TRUE(type_is_person_or_beast(c.kind));
+    EXPECT_FALSE(type_is_undead(c.kind));
+    EXPECT_FALSE(TTypes[c.kind].flagA & KA_FLYING);
+    EXPECT_EQ(kind_row_alias(TTypes[c.kind]), -1);
+
+    AvatarRecord* a = one(10 + c.type, c.type, HOME_REALM, c.kind);
+    place(a, c.type - 8, 2);
+    AvatarRecord* t = trooper_record(TrooperInSlot(a, 0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->kind, c.kind);
+    const std::vector<int16_t> before(std::begin(slots_), std::end(slots_));
+    a->area.battle.pendingLosses = a->area.battle.strength;
+    TakePendingLosses(a, 0);
+    ASSERT_EQ(t->state, AS_DEAD);
+    // The death played out and the body drawn: the horse appears.
+    frameCounter += 100;
+    mythings[t->thing].set_flag(TW_DRAWN_LAST, true);
+    RunAvatarThink(t, t->state);
+    int horses = 0;
+    for (int16_t h : slots_) {
+      const AvatarRecord* n = avatar_record(h);
+      if (!n || std::find(before.begin(), before.end(), h) != before.end()) continue;
+      EXPECT_EQ(n->kind, c.horse);
+      EXPECT_EQ(n->behaviourType, 14);
+      ++horses;
+    }
+    EXPECT_EQ(horses, 1);
   }
 }
 

@@ -56,12 +56,12 @@ TEST_F(StartScene, ShowsTheScenesAndTheLevelsAvatars) {
   } want[] = {
       // The level's goblin (monster side 23) and scout (the scene realm),
       // each a monster machine by its kind, id 0 as the level gives none.
-      {0, 21, 2, 23},
+      {0, 124, 2, 23},
       {0, 45, 2, 0},
       // The scene file's lines: the ghost, the goblin chief, the watch
       // (standing to fight as default monsters).
       {574, 45, 13, 0},
-      {575, 21, 2, 5},
+      {575, 124, 2, 5},
       {576, 45, 2, 40},
       {577, 45, 2, 40},
       {578, 45, 2, 40},

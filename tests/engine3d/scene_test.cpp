@@ -209,13 +209,13 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(get_quest_thing_type(), 359);
   // Avatars: six numbers take the scene realm as side, seven the seventh;
   // the type-2 avatar's extra line is its own.
-  // The level's own monsters (the goblin and the scout, kinds 21 and 45)
+  // The level's own monsters (the goblin and the scout, kinds 124 and 45)
   // come with [Wad], before the file's avatars.
   // The keep's watch are three more lines on realm 40, the hall's monsters
   // nine on the monsters' side 23, the guard dog's with its round.
   ASSERT_EQ(actors.made.size(), 14u);
   EXPECT_EQ(actors.made[0].origin, 2);
-  EXPECT_EQ(actors.made[0].id, 21);
+  EXPECT_EQ(actors.made[0].id, 124);
   EXPECT_EQ(actors.made[1].id, 45);
   EXPECT_EQ(actors.made[1].remap, 9);
   EXPECT_EQ(actors.made[2].origin, 0);

@@ -5,7 +5,8 @@
 //   things/<stem>/<stem><s><r>.flc  stand (S), walk (W), defend (D), the two
 //       attacks (A, F), death (X), march (M) and the fallen (Z), from the
 //       front (rotation 0) and from behind (rotation 9); the rotations
-//       between take the front's frames
+//       between take the front's frames. The riders (knights and horsemen)
+//       are drawn on horseback and from the side (rotation 5) as well
 // Each type has its own look: helm, coat, weapon (spear, sword, bow,
 // crossbow, pike or lance), size and skin; the tabard takes the gold ramp,
 // which the battle remaps to the realm's colours. Kinds that already have
@@ -189,6 +190,115 @@ demo::Canvas figure(const Look& l, int s, int f, bool back) {
   return c;
 }
 
+// The riders (knights and horsemen: the lance-bearing types) sit their
+// horses: a larger picture, the horse seen head on (rotation 0), from the
+// side (2) and from behind (4), the rider above it. A knight's horse wears
+// the blue caparison of the knights' riderless horses, a horseman's is a
+// plain bay; the rider's tabard takes the realm's colours. A rider who dies
+// slides from the saddle, and the fallen lies alone: his horse runs off the
+// field as a figure of its own.
+constexpr int kRiderW = 72, kRiderH = 88;
+
+demo::Canvas mounted(const Look& l, bool barded, int s, int f, int rot) {
+  demo::Canvas c(kRiderW, kRiderH, 0);
+  const Pose p = pose_of(s, f);
+  const uint8_t skin = shade(l.skin_ramp, l.skin_shade), helm = shade(l.helm_ramp, l.helm_shade),
+                coat = shade(l.coat_ramp, l.coat_shade), tabard = ramp(demo::RAMP_GOLD, 6),
+                dark = shade(demo::RAMP_STONE, 20), wood = shade(demo::RAMP_MARBLE, 17),
+                metal = shade(demo::RAMP_STONE, 3);
+  const uint8_t hide = barded ? shade(demo::RAMP_STONE, 9) : shade(demo::RAMP_PARCHMENT, 16),
+                mane = barded ? shade(demo::RAMP_STONE, 19) : shade(demo::RAMP_MARBLE, 21),
+                cloth = shade(demo::RAMP_BLUE, 8), saddle = shade(demo::RAMP_PARCHMENT, 19);
+  const int feet = kRiderH - 2;
+  if (p.lying) {
+    c.rect(12, feet - 8, 56, feet, coat);
+    c.rect(18, feet - 7, 40, feet - 1, tabard);
+    c.rect(54, feet - 10, 63, feet - 1, helm);
+    line(c, 4, feet - 2, 66, feet - 12, wood);
+    return c;
+  }
+  const bool moving = p.step != 0 || s == 1 || s == 11;
+  const int lift = moving && (f % 4 < 2) ? 2 : 0;
+  const int stride = moving ? ((f % 4) - 1) * 4 : 0;
+  // The rider: seated over the saddle, sliding off as he dies.
+  const int slide = s == 5 ? f * 5 : 0;
+  // The lance is held on the right of the picture, as the foot troops hold
+  // their weapons; the shield shows on the left when the rider faces or
+  // turns his back to the view.
+  auto rider = [&](int cx, int seat, bool face, bool shield) {
+    if (s == 5 && f >= 5) return;
+    const int x = cx - slide / 2, y = seat + slide;
+    c.rect(x - 7, y - 22, x + 8, y, coat);
+    c.rect(x - 5, y - 20, x + 6, y - 2, tabard);
+    c.rect(x - 4, y - 31, x + 5, y - 22, face ? skin : helm);
+    c.rect(x - 5, y - 34, x + 6, y - 28, helm);
+    if (face) {
+      c.set(x - 2, y - 26, dark);
+      c.set(x + 2, y - 26, dark);
+    }
+    // The lance: upright at rest, raised on guard, lowered to strike.
+    const int hx = x + 9, dir = 1;
+    const int tx = p.thrust > 0 ? hx + dir * (16 + p.thrust * 2) : hx + dir * (p.guard ? 2 : 8);
+    const int ty = p.thrust > 0 ? y - 22 - p.thrust / 2 : y - 38 + slide;
+    for (int k : {0, 1}) {
+      if (p.thrust > 0)
+        line(c, hx - dir * 10, y - 14 + k, tx, ty + k, wood);
+      else
+        line(c, hx + k, y - 4, tx + k, ty, wood);
+    }
+    c.rect(tx - 1, ty - 2, tx + 2, ty + 2, metal);
+    if (l.shield && shield) {
+      c.rect(x - 14, y - 20, x - 6, y - 7, face ? tabard : wood);
+      c.bevel(x - 14, y - 20, x - 6, y - 7, metal, dark, 1);
+    }
+  };
+  if (rot == 2) {
+    // From the side, the head to the right.
+    const int top = 46 - lift;
+    for (int leg : {0, 1, 2, 3}) {
+      const int x = leg < 2 ? 19 + leg * 7 : 41 + (leg - 2) * 7;
+      const int d = leg % 2 ? stride : -stride;
+      line(c, x, top + 14, x + d, feet, mane);
+      line(c, x + 1, top + 14, x + 1 + d, feet, mane);
+      line(c, x + 2, top + 14, x + 2 + d, feet - 1, mane);
+    }
+    c.rect(16, top, 52, top + 17, hide);
+    c.rect(47, top - 12, 55, top + 6, hide);
+    c.rect(51, top - 16, 66, top - 7, hide);
+    c.rect(47, top - 14, 50, top, mane);
+    c.set(61, top - 14, dark);
+    c.rect(8, top + 2, 16, top + 6, mane);  // the tail
+    if (barded) c.rect(15, top + 6, 53, top + 22, cloth);
+    c.rect(28, top - 4, 39, top + 1, saddle);
+    rider(34, top - 2, false, false);
+    c.rect(32, top - 2, 36, top + 10, coat);  // the leg over the flank
+    c.rect(32, top + 10, 37, top + 13, dark);
+  } else {
+    // Head on (0) or from behind (4): the rider above a narrower horse.
+    const int top = 44 - lift;
+    const bool front = rot == 0;
+    rider(36, top + 2, front, true);
+    for (int x : {25, 43}) c.rect(x, top + 18, x + 4, feet - ((x == 25) == (f % 2 == 0) && moving ? 2 : 0), mane);
+    c.rect(22, top, 50, top + 20, hide);
+    c.rect(18, top + 2, 23, top + 14, coat);  // the rider's legs either side
+    c.rect(49, top + 2, 54, top + 14, coat);
+    c.rect(18, top + 14, 24, top + 17, dark);
+    c.rect(48, top + 14, 54, top + 17, dark);
+    if (barded) c.rect(21, top + 8, 51, top + 24, cloth);
+    if (front) {
+      c.rect(31, top - 12, 41, top + 10, hide);
+      c.rect(31, top - 14, 34, top - 10, mane);  // the ears
+      c.rect(38, top - 14, 41, top - 10, mane);
+      c.set(33, top - 7, dark);
+      c.set(38, top - 7, dark);
+      c.rect(32, top + 6, 40, top + 10, mane);
+    } else {
+      c.rect(34, top + 2, 38, top + 22, mane);  // the tail
+    }
+  }
+  return c;
+}
+
 std::vector<uint8_t> sideways(const demo::Canvas& c) {
   std::vector<uint8_t> out(static_cast<size_t>(c.w) * c.h);
   for (int x = 0; x < c.w; ++x)
@@ -227,6 +337,16 @@ DV_DEMO_STEP(128, "battle troops") {
     if (drawn.count(stem) || std::filesystem::exists(w.path("things/" + stem + "/" + stem + "S0.flc"))) continue;
     drawn.insert(stem);
     const Look l = look_of(type);
+    if (l.weapon == LANCE) {
+      const bool knight = type == 8 || type == 17;
+      for (const Sequence& s : kSequences)
+        for (int r : {0, 2, 4}) {
+          dv::FlcWriter flc(kRiderH, kRiderW, 140);
+          for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(mounted(l, knight, s.number, f, r)));
+          w.file("things/" + stem + "/" + stem + kSeqLetters[s.number] + "059"[r / 2] + ".flc", flc.finish());
+        }
+      continue;
+    }
     for (const Sequence& s : kSequences)
       for (int r : {0, 4}) {
         dv::FlcWriter flc(kH, kW, 140);

@@ -20,13 +20,13 @@ DV_DEMO_STEP(62, "creature names") {
   // The monsters and the people of the scenes.
   static const Name kCreatures[] = {
       {15, "Gargoyle"},     {16, "Gargoyle"},      {17, "Orc"},           {18, "Troll"},
-      {19, "Ogre"},         {21, "Goblin"},        {26, "Knight"},        {27, "Wraith"},
+      {19, "Ogre"},         {26, "Knight"},        {27, "Wraith"},
       {29, "Great Wyvern"}, {30, "Harpy"},         {31, "Wyvern"},        {32, "Hellhound"},
       {33, "Harpy"},        {34, "Giant Spider"},  {35, "Great Spider"},  {36, "Spectre"},
       {37, "Wraith"},       {40, "Soldier"},       {41, "Soldier"},       {43, "Pikeman"},
       {45, "Scout"},        {46, "Militiaman"},    {50, "Lord"},          {51, "Lord"},
       {52, "Lord"},         {53, "Lady"},          {54, "Lurking Spider"}, {56, "Guard"},
-      {57, "Wizard"},       {59, "Wolf"},          {60, "Bard"},          {123, "Young Wyvern"},
+      {57, "Wizard"},       {59, "Wolf"},          {60, "Bard"},          {123, "Young Wyvern"}, {124, "Goblin"},
       {127, "Marsh Wyvern"}, {128, "Wraith"},      {129, "Guard Dog"},    {131, "Harpy"},
       {132, "Hellhound"},   {136, "Spectre"},      {138, "Cave Spider"},  {139, "Crag Wyvern"},
       {141, "Cave Spider"},

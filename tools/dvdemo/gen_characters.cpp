@@ -223,7 +223,7 @@ DV_DEMO_STEP(119, "characters") {
 
   // The monsters of the adventure sites.
   static const Monster kMonsters[] = {
-      {21, "A goblin: claws and a bite", 6, 0, 0, 19, "(1 6 0) (1 2 0)", "(1 8 0)", 15, 1, {8, 12, 10, 8, 7, 6}, 8},
+      {124, "A goblin: claws and a bite", 6, 0, 0, 19, "(1 6 0) (1 2 0)", "(1 8 0)", 15, 1, {8, 12, 10, 8, 7, 6}, 8},
       {17, "An orc with his short sword", 6, 11, 9, 19, "(0 0 0) (0 0 0)", "(1 8 1)", 20, 1,
        {13, 10, 12, 8, 8, 7}, 9},
       {18, "A troll: two claws", 4, 0, 0, 13, "(1 4 4) (2 6 0)", "(6 8 6)", 1400, 2, {18, 14, 18, 6, 8, 4}, 9},
@@ -283,7 +283,7 @@ DV_DEMO_STEP(119, "characters") {
   w.text("scenes/id574.ava", monster_text(kGhost, 45, "Ghost"));
   static const Monster kChief = {575, "The goblin chief of the hall: a cleaver", 5, 3, 6, 17,
                                  "(0 0 0) (0 0 0)", "(2 8 2)", 65, 1, {14, 12, 12, 8, 7, 8}, 8};
-  w.text("scenes/id575.ava", monster_text(kChief, 21));
+  w.text("scenes/id575.ava", monster_text(kChief, 124));
   for (int id = 576; id <= 578; ++id) {
     const Monster watch = {id, "A man of the keep's watch: a long sword", 5, 3, 6, 18,
                            "(0 0 0) (0 0 0)", "(2 10 0)", 35, 1, {14, 12, 13, 10, 10, 10}, 4};

@@ -551,7 +551,7 @@ RawLevel demo_level() {
   // Things: the goblin and the scout in the hall, scenery, a key in the
   // treasure room and a placeholder kind (shown as the generic thing) in the
   // yard.
-  m.thing(400, 300, 180, 21);
+  m.thing(400, 300, 180, 124);
   m.thing(128, 300, 0, 45);
   m.thing(40, 40, 0, 150);
   m.thing(60, 40, 0, 150);
