@@ -201,21 +201,47 @@ demo::Canvas remains(const Bolt& b, int f) {
   return c;
 }
 
-// An arrow volley: three shafts seen end on (rotation 0), from the side
-// (2) and from behind (4), their fletching flickering.
+// An arrow volley: five shafts seen end on (rotation 0), from the side (2)
+// and from behind (4), their fletching flickering. The volley is drawn large
+// and bold, dark shafts under white and red feathers, so that it reads as a
+// flight of arrows from the battlefield's camera, where a man stands ten
+// pixels tall.
+constexpr int kVolleyW = 128, kVolleyH = 64;
 demo::Canvas arrows(int rot, int f) {
-  demo::Canvas c(32, 16, 0);
-  const uint8_t shaft = ramp(demo::RAMP_PARCHMENT, 14), head = grey(12);
-  const uint8_t fletch = (f % 2) ? grey(4) : ramp(demo::RAMP_RED, 4);
-  for (int k = 0; k < 3; ++k) {
-    const int y = 3 + k * 5;
-    const int x = 4 + ((k * 5) % 7);
+  demo::Canvas c(kVolleyW, kVolleyH, 0);
+  const uint8_t shaft = ramp(demo::RAMP_PARCHMENT, 20), head = grey(26), glint = grey(6);
+  const uint8_t feather = (f % 2) ? grey(2) : ramp(demo::RAMP_RED, 3);
+  const uint8_t other = (f % 2) ? ramp(demo::RAMP_RED, 3) : grey(2);
+  // Where each arrow of the volley flies: staggered along and across.
+  static const int kAlong[5] = {26, 4, 34, 12, 30}, kAcross[5] = {8, 19, 30, 42, 53};
+  for (int k = 0; k < 5; ++k) {
+    const int x = kAlong[k], y = kAcross[k];
+    const uint8_t fl = k % 2 ? other : feather;
     if (rot == 2) {
-      c.rect(x, y, x + 20, y + 1, shaft);
-      c.rect(x + 20, y - 1, x + 23, y + 2, head);
-      c.rect(x - 3, y - 1, x, y + 2, fletch);
+      // From the side, pointing right: the shaft, the head and the feathers.
+      c.rect(x + 12, y - 2, x + 78, y + 2, shaft);
+      for (int i = 0; i < 12; ++i) c.rect(x + 78 + i, y - 6 + i / 2, x + 79 + i, y + 6 - i / 2, head);
+      c.set(x + 81, y - 2, glint);
+      for (int i = 0; i < 14; ++i) {
+        c.rect(x + i, y - 7 + i / 3, x + i + 1, y - 2, fl);
+        c.rect(x + i, y + 2, x + i + 1, y + 7 - i / 3, fl);
+      }
     } else {
-      disc(c, x + 10, y + 1, 1, rot == 0 ? head : fletch);
+      // Head on (0) or from behind (4), seen a little from above as the
+      // battle's camera sees them: short shafts, the heads toward the view
+      // (0) or the feathers (4).
+      const int cx = 14 + k * 25, top = 6 + (kAlong[k] % 3) * 4, bottom = top + 34;
+      c.rect(cx - 2, top, cx + 2, bottom, shaft);
+      if (rot == 0) {
+        disc(c, cx, bottom, 6, head);
+        c.set(cx - 2, bottom - 2, glint);
+        c.rect(cx - 7, top - 3, cx + 7, top + 5, fl);
+        c.rect(cx - 1, top - 3, cx + 1, top + 5, shaft);
+      } else {
+        c.rect(cx - 9, bottom - 6, cx + 9, bottom + 6, fl);
+        c.rect(cx - 2, bottom - 6, cx + 2, bottom + 6, shaft);
+        c.rect(cx - 3, top - 3, cx + 3, top + 3, head);
+      }
     }
   }
   return c;
@@ -268,7 +294,7 @@ demo::Canvas horse(bool barded, int rot, int f) {
 
 DV_DEMO_STEP(63, "missile, corpse and horse animations") {
   for (int rot : {0, 2, 4})
-    write_flc(w, "ARROWS", 0, rot, 32, 16, 2, [rot](int f) { return arrows(rot, f); });
+    write_flc(w, "ARROWS", 0, rot, kVolleyW, kVolleyH, 2, [rot](int f) { return arrows(rot, f); });
   for (const Bolt& b : kBolts) {
     write_flc(w, b.stem, 0, 0, kBoltW, kBoltH, 4, [&b](int f) { return bolt_flight(b, f); });
     write_flc(w, b.stem, 5, 0, 48, 48, 8, [&b](int f) { return bolt_burst(b, f); });
