@@ -281,7 +281,7 @@ TEST(MeleeDamage, OutOfRangeBytesReadAsRowZero) {
 
 TEST(TypedDamage, WardsResistanceAndKills) {
   const int person = KIND_DEMO_CREATURE;  // a person or beast
-  const int undead = 23, plasm = 25, potion = 208;
+  const int undead = 23, plasm = 27, potion = 208;
   ASSERT_TRUE(TTypes[potion].flagB & KB_MAGIC_ITEM);
   struct Case {
     const char* what;
