@@ -80,6 +80,26 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
 
   if (!columns) {
     size_t o = 0;
+    // Away from both ends a run (at most 63 bytes) cannot pass the picture's
+    // end nor a pair the data's, so neither is checked there.
+    while (o + 64 <= total && i + 1 < n) {
+      const uint8_t b = in[i];
+      if (b < 192) {
+        dst[o++] = b;
+        ++i;
+        continue;
+      }
+      const uint64_t word = in[i + 1] * 0x0101010101010101ull;
+      const size_t run = b & 0x3F;
+      i += 2;
+      if (run <= 16) {
+        std::memcpy(dst + o, &word, 8);
+        std::memcpy(dst + o + 8, &word, 8);
+      } else {
+        std::memset(dst + o, static_cast<int>(word & 0xFF), run);
+      }
+      o += run;
+    }
     while (o < total) {
       if (i >= n) return PICTURE_BAD;
       uint8_t b = in[i++];
