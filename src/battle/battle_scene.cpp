@@ -56,6 +56,8 @@ int32_t g_ambience_tag = -1;
 // chat box's shown state; and the chat box's height the view was last
 // fitted to (negative while the box is hidden).
 int g_chat_was_shown = 0, g_chat_height = -1;
+// The very-low-resolution animation switch as it was before the battle.
+int32_t g_saved_very_low_res = 0;
 
 std::string text(int id, const char* fallback = "") {
   const char* s = GetString(static_cast<TextId>(id));
@@ -315,6 +317,10 @@ void LayoutBattleChat(bool keep_view_steps) {
 }
 
 void BattleSceneStart() {
+  // The figures take their battle forms while the battle runs: one alias
+  // step, then the battle figure that stands for a character's kind.
+  g_saved_very_low_res = fVeryLowResAnims;
+  fVeryLowResAnims = 1;
   ResetBattleValues();
   ApplyScenarioBattleValues();
   BattleHomeRealm = first_unit_realm(BattleArmies.home);
@@ -360,6 +366,7 @@ void BattleSceneStart() {
 }
 
 void BattleSceneEnd() {
+  fVeryLowResAnims = g_saved_very_low_res;
   BattleHomeRealm = 0;
   InspectedUnit = -1;
   // The timed effects wait until the realm map lets them go on.

@@ -84,16 +84,18 @@ class SceneSteps : public BattleField {
 
 TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
   struct Case {
-    int chat_shown;
-  } cases[] = {{0}, {1}};
+    int chat_shown, very_low_res;
+  } cases[] = {{0, 0}, {1, 0}, {0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chat_shown);
+    fVeryLowResAnims = c.very_low_res;
     g_calls.clear();
     chat_.shown = c.chat_shown;
     chat_.height = 64;
     SetColourRemap(2);
     fade_in(0);
     BattleSceneStart();
+    EXPECT_EQ(fVeryLowResAnims, 1);
     EXPECT_EQ(colour_remap(), nullptr);
     EXPECT_TRUE(called("suspend music"));
     EXPECT_TRUE(is_faded_out());
@@ -121,6 +123,7 @@ TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
     EXPECT_TRUE(called("hide chat"));
     EXPECT_EQ(chat_.shown, c.chat_shown);
     EXPECT_EQ(InspectedUnit, -1);
+    EXPECT_EQ(fVeryLowResAnims, c.very_low_res);
   }
 }
 

@@ -320,7 +320,31 @@ int resolved(int kind) {
 
 }  // namespace
 
+// The figures a field battle shows for the kinds of characters (the
+// battle's stand-ins: foot soldiers for knights and the people of the
+// courts, the guards, the lords), drawn as troops of a fitting look.
+void draw_figures(demo::Writer& w, const std::string& stem, const Look& l) {
+  for (const Sequence& s : kSequences)
+    for (int r : {0, 4}) {
+      dv::FlcWriter flc(kH, kW, 140);
+      for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(figure(l, s.number, f, r == 4)));
+      w.file("things/" + stem + "/" + stem + kSeqLetters[s.number] + "09"[r == 4] + ".flc", flc.finish());
+    }
+}
+
 DV_DEMO_STEP(128, "battle troops") {
+  {
+    Look lord = look_of(2);
+    lord.helm_ramp = demo::RAMP_GOLD, lord.helm_shade = 4, lord.height = 54;
+    const struct {
+      int kind;
+      Look look;
+    } kStandIns[] = {{634, look_of(1)}, {644, look_of(7)}, {648, lord}};
+    for (const auto& f : kStandIns) {
+      const std::string stem = TTypes[f.kind].name;
+      if (!std::filesystem::exists(w.path("things/" + stem + "/" + stem + "S0.flc"))) draw_figures(w, stem, f.look);
+    }
+  }
   std::set<std::string> drawn;
   for (int type = 1; type <= 24; ++type) {
     const int kind = UnitFigureKind[type];
@@ -347,11 +371,6 @@ DV_DEMO_STEP(128, "battle troops") {
         }
       continue;
     }
-    for (const Sequence& s : kSequences)
-      for (int r : {0, 4}) {
-        dv::FlcWriter flc(kH, kW, 140);
-        for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(figure(l, s.number, f, r == 4)));
-        w.file("things/" + stem + "/" + stem + kSeqLetters[s.number] + "09"[r == 4] + ".flc", flc.finish());
-      }
+    draw_figures(w, stem, l);
   }
 }
