@@ -3,9 +3,13 @@
 // dvplay --battle with its autopilot sending the home army forward into
 // melee, for 1000 frames of the battle. Each frame is the whole frame tick:
 // the battle's frame, the avatars' behaviours and the 640 x 480 view
-// rendered and presented. Reports the median and the 95th percentile of the
-// frames (median_ms, p95_ms) as dvplay --timing measures them; a p95 of a
-// whole tick (55 ms) or more is an error.
+// rendered and presented; the autopilot brings every reserve onto the field.
+// Reports the median and the 95th percentile of the frames (median_ms,
+// p95_ms) as dvplay --timing measures them, and of their two parts: the 3D
+// view's render (render_median_ms, render_p95_ms) and the rest of the frame
+// (logic_median_ms, logic_p95_ms); a p95 of a whole tick (55 ms) or more is
+// an error. The project's goals on one core: logic median 1 ms and p95 2 ms,
+// render median 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,7 +32,7 @@ void BM_BattleFrames(benchmark::State& state) {
   for (int i = 0; i < 15; ++i) army += i ? ",2" : "2";
   const std::string cmd = "taskset -c 0 " + std::string(DV_BENCH_BIN_DIR) + "/dvplay " + dir + " --battle --armies " +
                           army + ":" + army + " --frames 1000 --timing --seed 1 2>/dev/null";
-  double median = 0, p95 = 0;
+  double median = 0, p95 = 0, logic = 0, logic95 = 0, render = 0, render95 = 0;
   for (auto _ : state) {
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) {
@@ -41,6 +45,8 @@ void BM_BattleFrames(benchmark::State& state) {
       unsigned frames = 0;
       if (std::sscanf(line, "timing frames %u median %lf ms p95 %lf ms", &frames, &median, &p95) == 3 && frames > 0)
         got = true;
+      std::sscanf(line, "timing logic median %lf ms p95 %lf ms render median %lf ms p95 %lf ms", &logic, &logic95,
+                  &render, &render95);
     }
     ::pclose(p);
     if (!got) {
@@ -51,6 +57,10 @@ void BM_BattleFrames(benchmark::State& state) {
   }
   state.counters["median_ms"] = median;
   state.counters["p95_ms"] = p95;
+  state.counters["logic_median_ms"] = logic;
+  state.counters["logic_p95_ms"] = logic95;
+  state.counters["render_median_ms"] = render;
+  state.counters["render_p95_ms"] = render95;
   // A battle frame as long as a tick (55 ms) at the 95th percentile fails.
   if (p95 >= 55.0) state.SkipWithError("the battle's p95 frame reaches a tick");
 }

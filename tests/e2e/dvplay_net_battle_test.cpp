@@ -72,7 +72,7 @@ Run fight(const std::string& tag, uint16_t port, const std::string& args, const 
 
 // Both machines' lines after the battle: the same end.
 void expect_same_end(const char* tag, const std::string& args, const std::string& field, int first_attempt,
-                     const std::string& lossy = "") {
+                     const std::string& lossy = "", Run* run = nullptr) {
   int attempt = first_attempt;
   Run r = fight(tag, base_port(attempt++), args, lossy);
   // A port this machine holds for something else: another one.
@@ -107,9 +107,21 @@ void expect_same_end(const char* tag, const std::string& args, const std::string
   const auto kept0 = kept(r.out[0]);
   ASSERT_EQ(kept0.size(), 2u) << r.out[0];
   EXPECT_EQ(kept0, kept(r.out[1])) << r.out[0] << "\n---\n" << r.out[1];
+  if (run) *run = r;
 }
 
-TEST(DvplayNetBattle, TwoRunningGamesFightOneBattleToTheSameEnd) { expect_same_end("plain", "--seed 3", "batlp0", 0); }
+// Each player says a line as the battle starts (--say): both chat boxes
+// show it twice, as typed on this machine and as heard from the other.
+TEST(DvplayNetBattle, TwoRunningGamesFightOneBattleToTheSameEnd) {
+  ::Run r;
+  expect_same_end("plain", "--seed 3 --say 'Hold the ford until the knights come'", "batlp0", 0, "", &r);
+  for (int k = 0; k < 2; ++k) {
+    int said = 0;
+    for (const std::string& l : lines_of(r.out[k], "net battle: chat "))
+      said += l.size() > 38 && l.compare(l.size() - 38, 38, ": Hold the ford until the knights come") == 0;
+    EXPECT_EQ(said, 2) << r.out[k];
+  }
+}
 
 TEST(DvplayNetBattle, ABattleInTheWoodsWithOtherArmiesEndsAlikeToo) {
   expect_same_end("wood", "--seed 8 --armies 1,3,9:4,4,1,2 --terrain w --variant 2", "batlw2", 5);

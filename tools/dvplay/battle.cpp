@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/view_service.h"
 #include "frontend/shows.h"
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
@@ -190,7 +191,7 @@ int run_battle(const Options& o) {
   const std::vector<int> home_types = unit_types(o.armies.substr(0, o.armies.find(':')));
   if (o.armies.find(':') == std::string::npos) usage("--armies needs home:enemy");
   const std::vector<int> enemy_types = unit_types(o.armies.substr(o.armies.find(':') + 1));
-  if (g_network) return RunNetworkBattle(home_types, enemy_types, o.terrain, o.variant, [&](bool q) { return run_battle_loop(o, q); });
+  if (g_network) return RunNetworkBattle(home_types, enemy_types, o.terrain, o.variant, o.say, [&](bool q) { return run_battle_loop(o, q); });
   const int home_realm = HomeRealm;
   const int ruler = regents[2 * home_realm - 1].led_unit;
   const int province_at = ruler > 0 ? static_cast<int>(units[ruler].province()) : 1;
@@ -216,8 +217,39 @@ int run_battle(const Options& o) {
   return run_battle_loop(o, true);
 }
 
+namespace {
+// The scene engine with the 3D view's render timed; the rest of a frame
+// (the battle's frame, every figure's behaviour, the panel, the sounds) is
+// its logic.
+struct TimedScenes : ViewScenes {
+  double render_ms = 0;
+  void RenderView(int flags) override {
+    const auto t0 = std::chrono::steady_clock::now();
+    ViewScenes::RenderView(flags);
+    render_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+// The median and the 95th percentile of a list of times.
+std::pair<double, double> median_p95(std::vector<double> v) {
+  if (v.empty()) return {0, 0};
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))]; };
+  return {at(0.5), at(0.95)};
+}
+}  // namespace
+
 int run_battle_loop(const Options& o, bool queued) {
   if (!queued) return 1;
+  TimedScenes timed;
+  struct Installed {
+    SceneService* before;
+    bool on;
+    ~Installed() {
+      if (on) set_scenes(before);
+    }
+  } installed{o.timing ? set_scenes(&timed) : nullptr, o.timing};
+  std::vector<double> logic_ms, render_ms;
   bool started = false, won = false, ended = false;
   BattleSides sides;
   ArmySum home_sum, enemy_sum;
@@ -226,17 +258,20 @@ int run_battle_loop(const Options& o, bool queued) {
   std::vector<double> frame_ms;
   auto report_timing = [&] {
     if (!o.timing) return;
-    std::sort(frame_ms.begin(), frame_ms.end());
-    auto at = [&](double q) {
-      return frame_ms.empty() ? 0.0 : frame_ms[std::min(frame_ms.size() - 1, size_t(q * (frame_ms.size() - 1) + 0.5))];
-    };
-    std::printf("timing frames %zu median %.3f ms p95 %.3f ms\n", frame_ms.size(), at(0.5), at(0.95));
+    const auto whole = median_p95(frame_ms), logic = median_p95(logic_ms), render = median_p95(render_ms);
+    std::printf("timing frames %zu median %.3f ms p95 %.3f ms\n", frame_ms.size(), whole.first, whole.second);
+    std::printf("timing logic median %.3f ms p95 %.3f ms render median %.3f ms p95 %.3f ms\n", logic.first,
+                logic.second, render.first, render.second);
   };
   for (; frame < o.frames && !fQuitting; ++frame) {
     const auto t0 = std::chrono::steady_clock::now();
+    timed.render_ms = 0;
     FrameTick();
-    if (fBattleActive && o.timing)
+    if (fBattleActive && o.timing) {
       frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      logic_ms.push_back(frame_ms.back() - timed.render_ms);
+      render_ms.push_back(timed.render_ms);
+    }
     if (fBattleActive && !started) sides = RememberBattleSides();
     if (fBattleActive) started = true;
     if (!started) continue;

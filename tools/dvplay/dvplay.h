@@ -33,6 +33,7 @@ struct Options {
   int scenario = 0;
   long frames = 20000;
   std::string net;  // "host" or "join"
+  std::string say;  // a chat line sent at the network battle's start
   int players = 2;
   int port = 0;
   bool adventure = false;  // the player's first action is an adventure

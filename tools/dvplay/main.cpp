@@ -44,7 +44,10 @@
 // there) and its end panel answered; then "battle turn T won|lost frames F
 // home S/F enemy S/F hash X" after the loser's line, and the turns go on.
 // --battle with --net: the two players fight each other (net_battle.h): the
-// first army of --armies is the host's, the second the joiner's.
+// first army of --armies is the host's, the second the joiner's; --say TEXT
+// sends TEXT to the other player's chat box as the battle starts, and the
+// lines of this machine's chat box are printed after it ("net battle: chat
+// LINE").
 // --still: the computer realms keep still (a mode without actions that
 // neither a change nor a trigger leaves), for games that tests play on.
 //
@@ -141,7 +144,7 @@ namespace dvplay {
                "              [--net host --players N | --net join] [--port P] [--think MS] [--adventure]\n"
                "              [--field [--variant 0..3] [--frames N] [--idle]]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
-               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing]\n"
+               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing] [--say TEXT]\n"
                "       dvplay INSTALLDIR --battle --scenario N [--frames N] [--idle] [--seed N] [--check]\n");
   std::exit(2);
 }
@@ -192,6 +195,8 @@ Options parse(int argc, char** argv) {
       o.timing = true;
     else if (a == "--idle")
       o.idle = true;
+    else if (a == "--say")
+      o.say = value();
     else if (a == "--armies")
       o.armies = value();
     else if (a == "--terrain") {

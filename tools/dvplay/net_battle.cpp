@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "ui/menu.h"
 #include "engine3d/thing_anim.h"
+#include "frontend/text_entry.h"
 #include "platform/app.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
@@ -57,7 +58,7 @@ bool meet(MultiPlayer& mp, int n) {
 }  // namespace
 
 int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>& joiner_types, char terrain,
-                     int variant, const std::function<int(bool)>& run_loop) {
+                     int variant, const std::string& say, const std::function<int(bool)>& run_loop) {
   MultiPlayer& mp = theMultiPlayer();
   const int home = HomeRealm;
   int other = 0;
@@ -121,7 +122,12 @@ int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>&
     std::fprintf(stderr, "dvplay: the network game ended at the battle's start\n");
     return 1;
   }
+  if (!say.empty()) mp.SendChatLine(say.c_str(), true);
   const int status = run_loop(true);
+  // The chat box as the battle left it (the other machine's leaving the
+  // game empties it).
+  for (int i = 0; i < 8; ++i)
+    if (const char* line = ChatBoxShownLine(i); line[0]) std::printf("net battle: chat %s\n", line);
   // The winner's result has reached the loser before either leaves.
   if (mp.IsMultiPlayerGame()) meet(mp, kMeetAfter);
   // What the realm map kept of both armies, the host's first: alike on

@@ -2,6 +2,7 @@
 // machine fight one field battle against each other.
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
 // Raises on both machines the same two stacks (unit types host_types for
@@ -17,9 +18,12 @@
 // (units A B ..) against realm E (units C D ..)" before the battle, "net
 // battle: field NAME" (the battlefield loaded) at its start and, for
 // the host's realm and then the joiner's, "net battle: realm R keeps units
-// A B .." (or "none") after it. The status of run_loop, or 1.
+// A B .." (or "none") after it. A non-empty say is sent to the other
+// player's chat box, as a line typed there, once both machines are in the
+// battle; after the battle every line of this machine's chat box is printed
+// as "net battle: chat LINE". The status of run_loop, or 1.
 int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>& joiner_types, char terrain,
-                     int variant, const std::function<int(bool)>& run_loop);
+                     int variant, const std::string& say, const std::function<int(bool)>& run_loop);
 
 // The player's army, each frame after the placing of the reserves: an idle
 // unit standing in its cell steps, by the battle screen's own clicks, one
