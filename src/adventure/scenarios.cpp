@@ -469,12 +469,8 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
 
 namespace {
 intptr_t paint_restart(intptr_t, intptr_t) {
-  // Item 1's place on the screen (GetItemPos adds the frame's).
-  int x = 0, y = 0, w = 0, h = 0;
-  if (GetItemPos(MENU_CONFIRM, 1, &x, &y) != 0) return 0;
-  GetItemSize(MENU_CONFIRM, 1, &w, &h);
-  PrintTextF(x + w / 10, y + h / 4, 1, "^F03^W%03d%s", w * 4 / 5,
-             text_or(582, "Start the scenarios again with a new party?"));
+  PrintItemCaption(MENU_CONFIRM, 1, text_or(582, "Start the scenarios again with a new party?"), {1, 10}, {1, 4},
+                   {4, 5});
   return 0;
 }
 }  // namespace
@@ -482,13 +478,7 @@ intptr_t paint_restart(intptr_t, intptr_t) {
 intptr_t AskRestartScenarios(intptr_t word, intptr_t) {
   FlashAdventureButton(MENU_SCENARIOS, static_cast<int>(word & 0xFFFF));
   if (iMouseButton == 2) return 0;
-  SetItemHandler(MENU_CONFIRM, 0, paint_restart, 0, 0);
-  SetItemText(MENU_CONFIRM, 1, -1, 1);
-  SetItemText(MENU_CONFIRM, 2, 23, 221);
-  SetItemHandler(MENU_CONFIRM, 2, RestartScenarios, 2, 'Y');
-  SetItemText(MENU_CONFIRM, 3, 27, 221);
-  SetItemHandler(MENU_CONFIRM, 3, RestartScenarios, 4, 'C');
-  OpenMenu(MENU_CONFIRM);
+  OpenYesCancelQuestion(MENU_CONFIRM, paint_restart, RestartScenarios, 221);
   return 0;
 }
 

@@ -554,12 +554,8 @@ intptr_t ReloadScenario(intptr_t word, intptr_t) {
 
 namespace {
 intptr_t paint_restart_question(intptr_t, intptr_t) {
-  // Item 1's place on the screen (GetItemPos adds the frame's).
-  int x = 0, y = 0, w = 0, h = 0;
-  if (GetItemPos(MENU_QUESTION, 1, &x, &y) != 0) return 0;
-  GetItemSize(MENU_QUESTION, 1, &w, &h);
-  PrintTextF(x + w / 5, y + h / 3, 1, "^F03^W%03d%s", w * 2 / 3,
-             text_or(529, "Start the battle scenarios again from the first?"));
+  PrintItemCaption(MENU_QUESTION, 1, text_or(529, "Start the battle scenarios again from the first?"), {1, 5}, {1, 3},
+                   {2, 3});
   return 0;
 }
 }  // namespace
@@ -567,13 +563,7 @@ intptr_t paint_restart_question(intptr_t, intptr_t) {
 intptr_t OfferScenarioRestart(intptr_t word, intptr_t) {
   flash(MENU, item_id(word), false);
   if (help(568, 569)) return 0;
-  SetItemHandler(MENU_QUESTION, 0, paint_restart_question, 0, 0);
-  SetItemText(MENU_QUESTION, 1, -1, 1);
-  SetItemText(MENU_QUESTION, 2, 23, COLOUR_ON);
-  SetItemHandler(MENU_QUESTION, 2, ConfirmScenarioRestart, 2, 'Y');
-  SetItemText(MENU_QUESTION, 3, 27, COLOUR_ON);
-  SetItemHandler(MENU_QUESTION, 3, ConfirmScenarioRestart, 4, 'C');
-  OpenMenu(MENU_QUESTION);
+  OpenYesCancelQuestion(MENU_QUESTION, paint_restart_question, ConfirmScenarioRestart, COLOUR_ON);
   return 0;
 }
 

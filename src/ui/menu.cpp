@@ -765,3 +765,23 @@ void reset_ui_state() {
   ui_hooks() = UiHooks{};
 }
 }  // namespace dv
+
+void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour) {
+  SetItemHandler(menu, 0, paint, 0, 0);
+  SetItemText(menu, 1, -1, 1);
+  SetItemText(menu, 2, 23, colour);
+  SetItemHandler(menu, 2, answer, 2, 'Y');
+  SetItemText(menu, 3, 27, colour);
+  SetItemHandler(menu, 3, answer, 4, 'C');
+  OpenMenu(menu);
+}
+
+int PrintItemCaption(int menu, int id, const char* text, ItemShare left, ItemShare top, ItemShare width) {
+  // GetItemPos gives the place on the screen (it adds the frame's).
+  int x = 0, y = 0, w = 0, h = 0;
+  if (GetItemPos(menu, id, &x, &y) != 0) return -1;
+  GetItemSize(menu, id, &w, &h);
+  PrintTextF(x + w * left.num / left.den, y + h * top.num / top.den, 1, "^F03^W%03d%s", w * width.num / width.den,
+             text);
+  return 0;
+}

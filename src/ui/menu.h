@@ -166,3 +166,14 @@ namespace dv {
 // the hooks (tests).
 void reset_ui_state();
 }  // namespace dv
+
+// The question box: item 1 holds the question (painted by `paint`, the
+// menu's own handler), items 2 and 3 the Yes and Cancel buttons in `colour`,
+// which call `answer` with the data 2 and 4 (keys Y and C).
+void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour);
+// Prints `text` inside item `id`: `left` and `top` parts of the item's width
+// and height in from its corner, wrapped at `width` parts of its width.
+struct ItemShare {
+  int num, den;
+};
+int PrintItemCaption(int menu, int id, const char* text, ItemShare left, ItemShare top, ItemShare width);
