@@ -94,6 +94,9 @@ void RestoreCombatView(CombatRecord& r);
 void BeginCombatPhase();
 void EndCombatPhase();
 void HoldCombatTimers();
+// Moves the record's clocks on by the time since its last update, so that a
+// pause takes nothing off the combat's or the round's time.
+void ShiftCombatTimers(CombatRecord& r);
 void CombatRoundTimer();
 
 // ---- the frame driver ----

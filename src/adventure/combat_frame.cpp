@@ -194,14 +194,7 @@ void CombatPhaseFrame() {
   if (!InCombatKind()) return;
   CombatRecord* r = record();
   if (fTargetPending == 1) {
-    if (r) {
-      const int32_t d = now() - r->updateTime;
-      r->endTime += d;
-      r->startTime += d;
-      r->nextRoundTime += d;
-      r->roundTimeout += d;
-      r->updateTime = now();
-    }
+    if (r) ShiftCombatTimers(*r);
     CombatCameraFrame();
     if (lTargetThing == -1) {
       ThinkAllAvatars(-1);

@@ -287,13 +287,16 @@ void EndCombatPhase() {
 void HoldCombatTimers() {
   CombatCameraFrame();
   CombatRecord* r = record();
-  if (!r) return;
-  const int32_t d = now() - r->updateTime;
-  r->endTime += d;
-  r->startTime += d;
-  r->nextRoundTime += d;
-  r->roundTimeout += d;
-  r->updateTime = now();
+  if (r) ShiftCombatTimers(*r);
+}
+
+void ShiftCombatTimers(CombatRecord& r) {
+  const int32_t d = now() - r.updateTime;
+  r.endTime += d;
+  r.startTime += d;
+  r.nextRoundTime += d;
+  r.roundTimeout += d;
+  r.updateTime = now();
 }
 
 void CombatRoundTimer() {
