@@ -96,20 +96,12 @@ TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
                                  &out),
             0)
       << out;
-  const auto map = testkit::frame_pixels(dir + "/map.pcx"), cavern = testkit::frame_pixels(dir + "/cavern.pcx"),
-             quest = testkit::frame_pixels(dir + "/quest.pcx"), report = testkit::frame_pixels(dir + "/report.pcx"),
-             back = testkit::frame_pixels(dir + "/back.pcx");
-  for (const auto* f : {&map, &cavern, &quest, &report, &back}) ASSERT_EQ(f->size(), 640u * 480u);
-  EXPECT_GT(testkit::differing(cavern, quest, 150, 30, 490, 418), 50000) << "the quest panel over the vault";
-  EXPECT_GT(testkit::differing(quest, report, 160, 120, 480, 300), 2000) << "the report after the quest panel";
-  EXPECT_LT(testkit::differing(map, back, 150, 0, 640, 400), 40000) << "the realm map is back";
-  EXPECT_GT(testkit::differing(map, back, 0, 54, 140, 70), 20) << "the treasury line changed";
+  testkit::expect_quest_closed_frames(dir, "cavern");
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);
-  int done = 0;
-  for (int s : offered) done += AdventureSiteTable[s].state == -1;
-  EXPECT_EQ(done, 1) << "the site played is out of play";
+  EXPECT_EQ(testkit::sites_out_of_play(offered), 1) << "the site played is out of play";
   // The tier bonus (10000 a tier) and the treasure went to the only survivor.
   EXPECT_GE(experience_of(ruler), experience + 10000 + 2000);
   EXPECT_GT(regents[ruler].level1() + regents[ruler].level2(), levels) << "the ruler gained a level";

@@ -122,3 +122,14 @@ double contrast_ratio(const uint8_t* rgb_a, const uint8_t* rgb_b);
 // The lines, each ended by a line feed (for a test's failure message).
 std::string joined(const std::vector<std::string>& lines);
 }  // namespace testkit
+
+namespace testkit {
+// A site's quest taken and the adventure closed, in the frames play_script
+// dumped in dir: map.pcx (the realm map before), INSIDE.pcx (the level just
+// before the quest panel), quest.pcx, report.pcx and back.pcx (the realm map
+// again). The panel covers the level, the report follows it, the realm map is
+// back and its treasury line changed.
+void expect_quest_closed_frames(const std::string& dir, const std::string& inside);
+// How many of the offered sites (indexes into the site table) are out of play.
+int sites_out_of_play(const std::vector<int>& offered);
+}  // namespace testkit

@@ -2,6 +2,7 @@
 // demo game played on by dvplay, scripts played by the game.
 #include <gtest/gtest.h>
 
+#include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "testkit/testkit.h"
 
@@ -37,5 +38,24 @@ int play_script(const std::string& dir, const std::string& script, const std::st
   return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
                  testkit::kTimeout + bin("draventhal") + " --headless X",
              out);
+}
+}  // namespace testkit
+
+namespace testkit {
+void expect_quest_closed_frames(const std::string& dir, const std::string& inside) {
+  const auto map = frame_pixels(dir + "/map.pcx"), level = frame_pixels(dir + "/" + inside + ".pcx"),
+             quest = frame_pixels(dir + "/quest.pcx"), report = frame_pixels(dir + "/report.pcx"),
+             back = frame_pixels(dir + "/back.pcx");
+  for (const auto* f : {&map, &level, &quest, &report, &back}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_GT(differing(level, quest, 150, 30, 490, 418), 50000) << "the quest panel over the vault";
+  EXPECT_GT(differing(quest, report, 160, 120, 480, 300), 2000) << "the report after the quest panel";
+  EXPECT_LT(differing(map, back, 150, 0, 640, 400), 40000) << "the realm map is back";
+  EXPECT_GT(differing(map, back, 0, 54, 140, 70), 20) << "the treasury line changed";
+}
+
+int sites_out_of_play(const std::vector<int>& offered) {
+  int done = 0;
+  for (int s : offered) done += AdventureSiteTable[s].state == -1;
+  return done;
 }
 }  // namespace testkit
