@@ -63,21 +63,12 @@ Plan plan_move(const std::string& dir) {
       const int tx = sx(province[q].x), ty = sy(province[q].y);
       if (!inside(tx, ty)) continue;
       plan = {u, p, q, ux, uy, tx, ty};
-      HomeRealm = static_cast<int8_t>(realm_of);
-      // Peace with everyone, both ways and with goodwill enough to last the
-      // turns before the order, so that nothing holds the stack back.
-      for (int b = 0; b < MATRIX_COLUMNS; ++b) {
-        RealmStatus[realm_of][b] = RealmStatus[b][realm_of] = 3;
-        RealmReaction[realm_of][b] = RealmReaction[b][realm_of] = 99;
-      }
+      // Peace with everyone, lasting the turns before the order.
+      testkit::make_home_realm_at_peace(realm_of);
       break;
     }
   }
-  lRulesLevelWord = 1;
-  std::vector<uint8_t> out;
-  KeepComputerRealmsStill();
-  WriteSavedGame(out);
-  testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
+  testkit::save_demo_game(dir);
   return plan;
 }
 

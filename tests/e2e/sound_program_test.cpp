@@ -267,11 +267,7 @@ TEST(SoundProgram, AUnitClickAndAGlideWithItsLoopStopped) {
     if (inside(x, y) && std::abs(x - unit_x) + std::abs(y - unit_y) > 150) open_x = x, open_y = y;
   }
   ASSERT_NE(open_x, 0);
-  lRulesLevelWord = 1;
-  KeepComputerRealmsStill();
-  std::vector<uint8_t> out;
-  WriteSavedGame(out);
-  testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
+  testkit::save_demo_game(dir);
   char script[400];
   std::snprintf(script, sizeof script,
                 "40 key 0x4C\n41 keyup 0x4C\n60 click 220 170\n70 key 0x0D\n71 keyup 0x0D\n"

@@ -82,19 +82,11 @@ Plan plan_meeting(const std::string& dir) {
       plan.members.assign(c.begin(), c.end() - 1);
       MakeStack(plan.lone, 0);
       TransportUnit(plan.lone, q, 0);
-      HomeRealm = static_cast<int8_t>(realm_of);
-      for (int b = 0; b < MATRIX_COLUMNS; ++b) {
-        RealmStatus[realm_of][b] = RealmStatus[b][realm_of] = 3;
-        RealmReaction[realm_of][b] = RealmReaction[b][realm_of] = 99;
-      }
+      testkit::make_home_realm_at_peace(realm_of);
       break;
     }
   }
-  lRulesLevelWord = 1;
-  std::vector<uint8_t> out;
-  KeepComputerRealmsStill();
-  WriteSavedGame(out);
-  testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
+  testkit::save_demo_game(dir);
   return plan;
 }
 

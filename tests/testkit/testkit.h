@@ -133,3 +133,13 @@ void expect_quest_closed_frames(const std::string& dir, const std::string& insid
 // How many of the offered sites (indexes into the site table) are out of play.
 int sites_out_of_play(const std::vector<int>& offered);
 }  // namespace testkit
+
+namespace testkit {
+// Makes realm the home realm at peace with everyone, both ways and with
+// goodwill enough to last the turns a test plays, so that no war holds a
+// stack back.
+void make_home_realm_at_peace(int realm);
+// Writes the game state as dir's "SaveGame/DEMO.SAV" at rules level 1 with
+// the computer realms kept still.
+void save_demo_game(const std::string& dir);
+}  // namespace testkit

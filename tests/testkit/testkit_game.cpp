@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gamestate/records.h"
+#include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
+#include "realm/ai_tables.h"
 #include "testkit/testkit.h"
 
 namespace testkit {
@@ -57,5 +59,23 @@ int sites_out_of_play(const std::vector<int>& offered) {
   int done = 0;
   for (int s : offered) done += AdventureSiteTable[s].state == -1;
   return done;
+}
+}  // namespace testkit
+
+namespace testkit {
+void make_home_realm_at_peace(int realm) {
+  HomeRealm = static_cast<int8_t>(realm);
+  for (int b = 0; b < MATRIX_COLUMNS; ++b) {
+    RealmStatus[realm][b] = RealmStatus[b][realm] = 3;
+    RealmReaction[realm][b] = RealmReaction[b][realm] = 99;
+  }
+}
+
+void save_demo_game(const std::string& dir) {
+  lRulesLevelWord = 1;
+  KeepComputerRealmsStill();
+  std::vector<uint8_t> out;
+  WriteSavedGame(out);
+  write_file(dir + "/SaveGame/DEMO.SAV", out);
 }
 }  // namespace testkit
