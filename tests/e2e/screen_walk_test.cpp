@@ -23,24 +23,11 @@ struct Step {
 };
 
 // The script and the frames it is checked at.
-const char kScript[] =
-    // Options by its key, left with Esc.
-    "30 key 0x4F\n31 keyup 0x4F\n"
-    "70 key 0x1B\n71 keyup 0x1B\n"
-    // The help menu by F1, its first entry opens the text viewer; Esc closes
-    // the viewer, then the menu.
-    "110 key 0x70\n111 keyup 0x70\n"
-    "150 click 314 250\n"
-    "200 key 0x1B\n201 keyup 0x1B\n"
-    "240 key 0x1B\n241 keyup 0x1B\n"
-    // The quit dialog by Q, cancelled with C.
-    "280 key 0x51\n281 keyup 0x51\n"
-    "320 key 0x43\n321 keyup 0x43\n"
-    // Right clicks (quick, as the window delivers them) show help only.
-    "360 rclick 320 255\n"
-    "400 key 0x44\n401 keyup 0x44\n"
-    "440 rclick 320 282\n"
-    "480 key 0x44\n481 keyup 0x44\n"
+const std::string kScript =
+    // Options, the help menu and its text viewer, the quit dialog, two help
+    // boxes of the main panel by right clicks.
+    std::string(testkit::kMenusTour) +
+    // Right clicks (quick, as the window delivers them) show help only: Quit.
     "520 rclick 320 438\n"
     "560 key 0x44\n561 keyup 0x44\n"
     // A Y pressed on the main panel does not answer the quit dialog Q opens.

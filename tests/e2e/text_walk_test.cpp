@@ -21,19 +21,7 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
                    // Options; the help menu and its text viewer; the quit
                    // dialog; the help boxes of the main panel's entries; the
                    // load screen.
-                   "30 key 0x4F\n31 keyup 0x4F\n"
-                   "70 key 0x1B\n71 keyup 0x1B\n"
-                   "110 key 0x70\n111 keyup 0x70\n"
-                   "150 click 314 250\n"
-                   "200 key 0x1B\n201 keyup 0x1B\n"
-                   "240 key 0x1B\n241 keyup 0x1B\n"
-                   "280 key 0x51\n281 keyup 0x51\n"
-                   "320 key 0x43\n321 keyup 0x43\n"
-                   "360 rclick 320 255\n"
-                   "400 key 0x44\n401 keyup 0x44\n"
-                   "440 rclick 320 282\n"
-                   "480 key 0x44\n481 keyup 0x44\n"
-                   "720 key 0x4C\n721 keyup 0x4C\n",
+                   std::string(testkit::kMenusTour) + "720 key 0x4C\n721 keyup 0x4C\n",
                    {{25, "start"},
                     {60, "options"},
                     {140, "help menu"},

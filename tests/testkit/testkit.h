@@ -76,6 +76,10 @@ bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int re
 // The start of a script that loads the saved demo game from the load screen
 // and takes its administration through Collect and End (done by tick 200).
 extern const char* const kLoadCollectEnd;
+// The start of a script that tours the menus before any game: options, the
+// help menu and its text viewer, the quit dialog, the help boxes of Resume and
+// New game (all closed again by tick 481).
+extern const char* const kMenusTour;
 // Plays the game headless in dir on a script (written as dir/script.txt)
 // with DV_SEED=1, dumping the frames "TICK:file,..."; the exit status, the
 // output in out.

@@ -35,6 +35,20 @@ const char* const kLoadCollectEnd =
     "120 click 129 449\n"           // Collect
     "200 click 129 449\n";          // End
 
+const char* const kMenusTour =
+    "30 key 0x4F\n31 keyup 0x4F\n"  // O: options
+    "70 key 0x1B\n71 keyup 0x1B\n"  // Esc
+    "110 key 0x70\n111 keyup 0x70\n"  // F1: the help menu
+    "150 click 314 250\n"              // its first entry: the text viewer
+    "200 key 0x1B\n201 keyup 0x1B\n"  // Esc: the viewer closes
+    "240 key 0x1B\n241 keyup 0x1B\n"  // Esc: the menu closes
+    "280 key 0x51\n281 keyup 0x51\n"  // Q: the quit dialog
+    "320 key 0x43\n321 keyup 0x43\n"  // C: cancelled
+    "360 rclick 320 255\n"             // Resume's help box
+    "400 key 0x44\n401 keyup 0x44\n"  // Done
+    "440 rclick 320 282\n"             // New game's help box
+    "480 key 0x44\n481 keyup 0x44\n";  // Done
+
 int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out) {
   write_file(dir + "/script.txt", script);
   return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
