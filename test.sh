@@ -42,7 +42,10 @@ if echo "$battle_out" | grep -q 'ERROR OCCURRED' || ! echo "$battle_out" | grep 
   exit 1
 fi
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
+# The sanitizer build is optimised a little (-O1, line tables for the
+# reports): its whole-program tests run twice as fast as unoptimised ones.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 seed_costs build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 1800)

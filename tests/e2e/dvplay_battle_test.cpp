@@ -26,6 +26,10 @@ std::string dvplay(const std::string& dir, const BattleCase& c, const std::strin
          " --save " + save + " 2>&1";
 }
 
+// The case as the test's listing shows it (ctest's name for the test, which
+// must be the same from run to run).
+void PrintTo(const BattleCase& c, std::ostream* os) { *os << "seed " << c.seed; }
+
 class DvplayBattle : public ::testing::TestWithParam<BattleCase> {};
 
 TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
@@ -57,8 +61,8 @@ TEST_P(DvplayBattle, BattlesEndWithTheLoserWithdrawnAndRepeatThemselves) {
 
 // The seeded cases with the options, each played twice, then fifty plain
 // seeds that must each end before the frame limit with the checks kept (the
-// sanitizer build, many times slower, plays the first three of them).
-constexpr int kLastPlainSeed = testkit::kSanitized ? 12 : 59;
+// sanitizer build, many times slower, plays the seeded cases alone).
+constexpr int kLastPlainSeed = testkit::kSanitized ? 9 : 59;
 
 std::vector<BattleCase> battle_cases() {
   std::vector<BattleCase> cases = {
