@@ -273,11 +273,7 @@ void OpenAdventureScenarios() {
   // The realm map asks every frame. A screen opened while another menu was
   // closing is drawn again once that menu has gone.
   static int s_redraws = 0;
-  if (IsMenuOpen(MENU_SCENARIOS)) {
-    if (s_redraws > 0 && --s_redraws == 0) RefreshMenus();
-    return;
-  }
-  s_redraws = 2;
+  if (ScreenStaysOpen(MENU_SCENARIOS, &s_redraws)) return;
   CloseMenu(MENU_GAME_ICON);
   // Back from a scene, the screens' palette again.
   restore_screens_palette();

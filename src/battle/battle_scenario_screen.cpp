@@ -371,11 +371,7 @@ bool ScenarioStartEnabled(int which) {
 void BattleScenarioScreen() {
   // The realm map asks every frame while the mode is on.
   static int s_redraws = 0;
-  if (IsMenuOpen(MENU)) {
-    if (s_redraws > 0 && --s_redraws == 0) RefreshMenus();
-    return;
-  }
-  s_redraws = 2;
+  if (ScreenStaysOpen(MENU, &s_redraws)) return;
   // 1.
   CloseMenu(MENU_GAME_ICON);
   restore_screens_palette();

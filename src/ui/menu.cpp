@@ -785,3 +785,12 @@ int PrintItemCaption(int menu, int id, const char* text, ItemShare left, ItemSha
              text);
   return 0;
 }
+
+bool ScreenStaysOpen(int menu, int* redraws) {
+  if (IsMenuOpen(menu)) {
+    if (*redraws > 0 && --*redraws == 0) RefreshMenus();
+    return true;
+  }
+  *redraws = 2;
+  return false;
+}
