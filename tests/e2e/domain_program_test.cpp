@@ -39,15 +39,9 @@ struct Plan {
 // makes its realm the home realm of the saved game.
 Plan plan_move(const std::string& dir) {
   Plan plan;
-  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
-  std::string why;
-  if (ReadSavedGame(bytes.data(), bytes.size(), &why) != SaveStatus::Ok) {
-    ADD_FAILURE() << why;
-    return plan;
-  }
-  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
-  auto sx = [&](int x) { return 192 + x - ox; };
-  auto sy = [&](int y) { return y - oy; };
+  if (!testkit::load_demo_game(dir)) return plan;
+  auto sx = testkit::first_view_x;
+  auto sy = testkit::first_view_y;
   auto inside = [](int x, int y) { return x > 208 && x < 390 && y > 40 && y < 420; };
   for (int u = 1; u < MAX_UNITS && !plan.unit; ++u) {
     const UnitRecord& r = units[u];

@@ -40,15 +40,9 @@ struct Plan {
 // province, the realm becomes the home realm at peace with all.
 Plan plan_meeting(const std::string& dir) {
   Plan plan;
-  std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
-  std::string why;
-  if (ReadSavedGame(bytes.data(), bytes.size(), &why) != SaveStatus::Ok) {
-    ADD_FAILURE() << why;
-    return plan;
-  }
-  const int ox = 1100 - (640 - 192) / 2, oy = 1664 - 240;
-  auto sx = [&](int x) { return 192 + x - ox; };
-  auto sy = [&](int y) { return y - oy; };
+  if (!testkit::load_demo_game(dir)) return plan;
+  auto sx = testkit::first_view_x;
+  auto sy = testkit::first_view_y;
   auto inside = [](int x, int y) { return x > 208 && x < 560 && y > 40 && y < 380; };
   auto empty = [](int p) {
     for (int u = 1; u < MAX_UNITS; ++u)

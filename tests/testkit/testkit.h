@@ -146,4 +146,11 @@ void make_home_realm_at_peace(int realm);
 // Writes the game state as dir's "SaveGame/DEMO.SAV" at rules level 1 with
 // the computer realms kept still.
 void save_demo_game(const std::string& dir);
+// Reads dir's "SaveGame/DEMO.SAV" into the game state; a refusal fails the
+// test with its reason.
+bool load_demo_game(const std::string& dir);
+// Where a point of the map stands on the screen in the demo game's first
+// view (the administration's panel beside the map, 1:1).
+int first_view_x(int map_x);
+int first_view_y(int map_y);
 }  // namespace testkit

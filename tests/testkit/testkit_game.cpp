@@ -92,4 +92,17 @@ void save_demo_game(const std::string& dir) {
   WriteSavedGame(out);
   write_file(dir + "/SaveGame/DEMO.SAV", out);
 }
+
+bool load_demo_game(const std::string& dir) {
+  std::vector<uint8_t> bytes = read_file(dir + "/SaveGame/DEMO.SAV");
+  std::string why;
+  if (ReadSavedGame(bytes.data(), bytes.size(), &why) == SaveStatus::Ok) return true;
+  ADD_FAILURE() << why;
+  return false;
+}
+
+// The first view centres the map's point (1100, 1664) in the room right of
+// the 192-pixel panel, its top 240 above that point.
+int first_view_x(int map_x) { return 192 + map_x - (1100 - (640 - 192) / 2); }
+int first_view_y(int map_y) { return map_y - (1664 - 240); }
 }  // namespace testkit
