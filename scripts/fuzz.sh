@@ -10,8 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # Optimised a little, with line tables for the reports, as the sanitizer
-# build of the tests is: a third less to compile than -O2 with full debug
-# information.
+# build of the tests is: the full debug information of -g is not needed for
+# libFuzzer's reports and only lengthens the build.
 CC=clang CXX=clang++ cmake -Wno-dev -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   -DDV_FUZZ=ON -DDV_TESTS=ON -DDV_BENCH=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
