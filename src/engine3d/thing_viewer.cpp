@@ -27,7 +27,11 @@ ThingViewerState thingViewer{};
 namespace {
 
 constexpr int kCaptionFont = 6;
-constexpr int kLabelColour = 31;
+// The file name and the values under it, in the small font: a kind's file
+// name in the captions' font runs past the value area to the frame's edge.
+constexpr int kValueFont = 3;
+// White: the viewer's frame is black under the realm map's palette.
+constexpr int kLabelColour = 1;
 
 struct ItemDef {
   int32_t id, x, y, w, h, text, key;
@@ -359,6 +363,7 @@ intptr_t PaintThingAnimViewer(intptr_t, intptr_t) {
   }
   GetItemPos(menu, 14, &x, &y);
   GetItemSize(menu, 14, &w, &h);
+  SetFont(kValueFont);
   PrintTextCentred(x + w / 2, y + 10, v.fileName, kLabelColour);
   char line[96];
   const int marker = frame ? frame->marker : 0, kind = frame ? frame->kind : 0;

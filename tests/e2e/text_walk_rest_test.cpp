@@ -1,0 +1,66 @@
+// The rest of the screens a player can open, walked as text_walk_test.cpp
+// walks the menus: the typed line and the screens its commands open (the
+// version panel, the thing-animation viewer, a cut scene and its story)
+// over the realm map and over option W's level, and the network screens a
+// program opens alone.
+#include <string>
+#include <vector>
+
+#include "text_walk.h"
+
+// Named: the test files share units of the build, and the others have
+// helpers of these names.
+namespace restwalk {
+
+using textwalk::Walk;
+using textwalk::walk_all;
+
+std::string key(int tick, const char* vk) {
+  return std::to_string(tick) + " key " + vk + "\n" + std::to_string(tick + 1) + " keyup " + vk + "\n";
+}
+
+std::string typed(int tick, const std::string& s) {
+  std::string out;
+  for (char c : s) out += std::to_string(tick++) + " char " + std::to_string(static_cast<unsigned char>(c)) + "\n";
+  return out;
+}
+
+// Enter and Esc arrive as a character and a key, as the window sends them.
+std::string control(int tick, int ch, const char* vk) {
+  return std::to_string(tick) + " char " + std::to_string(ch) + "\n" + key(tick, vk);
+}
+
+// F3 at `tick`, the command typed and Enter.
+std::string command(int tick, const std::string& line) {
+  return key(tick, "0x72") + typed(tick + 10, line) + control(tick + 10 + static_cast<int>(line.size()) + 5, 13, "0x0D");
+}
+
+const char* const kLoad =
+    "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+    "60 click 220 170\n"            // the demo game
+    "70 key 0x0D\n71 keyup 0x0D\n";  // Enter: load
+
+// The chat options panel's typed line and the screens of its debug
+// commands: over the realm map of the demo game under the map's palette,
+// and over option W's level under the 3D view's.
+TEST(TextWalkRest, TheTypedLineAndTheScreensOfItsCommandsAreReadable) {
+  std::vector<Walk> walks;
+  walks.push_back({"debugline", "",
+                   std::string(kLoad) + command(150, "DVXVER") + control(230, 27, "0x1B") + command(250, "DVXANI") +
+                       control(320, 27, "0x1B") + control(330, 27, "0x1B") + command(340, "DVXTCS 1"),
+                   {{165, "typed line"},
+                    {210, "version panel"},
+                    {300, "thing viewer"},
+                    {380, "cut scene"},
+                    {590, "cut scene's story"}},
+                   "X",
+                   // The realm map's pale names on its light fields, beside
+                   // the panels (as in text_walk_test.cpp).
+                   {{"typed line", "colour 128: contrast"}}});
+  walks.push_back({"level", "", command(30, "DVXVER"),
+                   {{45, "typed line over option W"}, {80, "version panel over option W"}},
+                   "'W wads\\demo.wad'"});
+  walk_all(walks);
+}
+
+}  // namespace restwalk
