@@ -1,10 +1,11 @@
 // The battle-scenario mode through the whole program: N and B open the
 // screen from the main panel, its hints are read, Fight Scenario starts the
-// first scenario's battle in its scene; the player's clicks place the
-// reserves and win it, D leaves the victory panel, the screen is back with
-// the win marked and kept in "btlsts.dat", and a second start plays its
-// battle again; and dvplay fights scenario 1 to victory through the same
-// screen, then plays scenario 2's battle.
+// first scenario's battle in its scene; the player's archers, placed and
+// ordered by clicks, shoot a volley that is drawn over the field; the
+// player's clicks place the reserves and win it, D leaves the victory panel,
+// the screen is back with the win marked and kept in "btlsts.dat", and a
+// second start plays its battle again; and dvplay fights scenario 1 to
+// victory through the same screen, then plays scenario 2's battle.
 #include <cstdio>
 #include <string>
 
@@ -86,6 +87,58 @@ TEST(BattleScenarioProgram, ScenarioOneIsWonByThePlayersClicksAndTheScreenComesB
   EXPECT_EQ(testkit::read_text(dir + "/btlsts.dat"), "3\n1\n0100\n");
   // The second start plays the battle again.
   EXPECT_GT(testkit::differing(back, again, 0, 0, 640, 300), 100000) << "the battle's scene replaced the screen";
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+// The pixels of the battle's view (above the panel) in a dumped frame whose
+// colour is a clear red: the volley's feathers; nothing else on the ford's
+// field is red.
+int red_over_the_field(const std::string& file) {
+  const auto pixels = testkit::frame_pixels(file);
+  const auto bytes = testkit::read_file(file);
+  if (pixels.size() != 640u * 480u || bytes.size() < 769) return -1;
+  const uint8_t* palette = bytes.data() + bytes.size() - 768;
+  int n = 0;
+  for (int y = 0; y < 316; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t* c = palette + 3 * pixels[y * 640 + x];
+      n += c[0] > 140 && c[1] < 90 && c[2] < 90;
+    }
+  return n;
+}
+
+TEST(BattleScenarioProgram, ThePlayersArchersShootAVolleyThatFliesOverTheField) {
+  const std::string dir = testkit::fresh_demo("dvbtlvolley");
+  std::string out;
+  // Scenario 1: the first archers' card onto the middle cell of the home
+  // row; the levies come forward into the cell in front of them. The
+  // archers chosen (the page offers "Missile orders" and marks the levies),
+  // then a click on the enemy's half of that cell: the volley flies.
+  const std::string script = std::string(kToTheScreen) +
+                             "220 click 176 222\n"
+                             "240 click 556 458\n"
+                             "500 click 292 365\n"  // the first Archer card
+                             "520 click 485 440\n"  // the home row's middle cell
+                             "610 click 485 440\n"  // the archers chosen
+                             "630 click 485 376\n"  // the levies in front of them
+                             "670 close\n";
+  std::string dumps;
+  for (int t = 600; t <= 660; t += 2)
+    dumps += (dumps.empty() ? "" : ",") + std::to_string(t) + ":f" + std::to_string(t) + ".pcx";
+  ASSERT_EQ(testkit::play_script(dir, script, dumps, &out), 0) << out;
+  int seen = 0;
+  for (int t = 600; t <= 660; t += 2) {
+    const int red = red_over_the_field(dir + "/f" + std::to_string(t) + ".pcx");
+    ASSERT_GE(red, 0) << "frame " << t;
+    if (t < 630) {
+      EXPECT_EQ(red, 0) << "no volley before the order, frame " << t;
+    }
+    if (red >= 5) ++seen;
+  }
+  EXPECT_GE(seen, 2) << "the volley is drawn over the field in flight";
   if (!HasFailure())
     testkit::run("rm -rf " + dir);
   else
