@@ -1,8 +1,12 @@
 // What the rulers carry for the item effects, and the words of the effects:
 // realm 1's ruler holds the two crowns (a further domain action in every
 // action turn, and seventy more regency under his cap), realm 2's ruler the
-// circling stones and a ring of protection. Besides them the texts the
-// effects announce and the words of the pick-a-member panel.
+// circling stones and a ring of protection. Realm 30's court goes
+// adventuring well found: its ruler, a priest, carries a ring of mending and
+// the rod that raises a fallen companion (a priest alone may wield it), and
+// the wizard who serves him knows the magic dart and the lightning bolt.
+// Besides them the texts the effects announce and the words of the
+// pick-a-member panel.
 #include <cstdio>
 #include <string>
 
@@ -13,10 +17,9 @@
 
 namespace {
 
-// Adds lines to a ruler's initial inventory (after the lines already
+// Adds lines to a regent's initial inventory (after the lines already
 // written for it).
-void carry(demo::Writer& w, int r, const std::string& lines) {
-  const int g = static_cast<int>(realm[r].regent());
+void carry_regent(demo::Writer& w, int g, const std::string& lines) {
   if (g < 1 || g > LAST_REGENT) return;
   const std::string name = "scenes/id" + std::to_string(regents[g].character_id) + ".inv";
   std::string text;
@@ -31,6 +34,22 @@ void carry(demo::Writer& w, int r, const std::string& lines) {
   w.text(name, text + lines);
 }
 
+// Adds lines to a realm's ruler's initial inventory.
+void carry(demo::Writer& w, int r, const std::string& lines) {
+  carry_regent(w, static_cast<int>(realm[r].regent()), lines);
+}
+
+// The first regent other than the ruler who leads one of the realm's units
+// (the second of the realm's party on an adventure), 0 when none does.
+int court_regent(int r) {
+  const int ruler = static_cast<int>(realm[r].regent());
+  for (int g = 1; g <= LAST_REGENT; ++g) {
+    const int u = regents[g].led_unit;
+    if (g != ruler && u >= 1 && u < MAX_UNITS && static_cast<int>(units[u].Realm()) == r) return g;
+  }
+  return 0;
+}
+
 }  // namespace
 
 DV_DEMO_STEP(119, "item-effects") {
@@ -42,6 +61,13 @@ DV_DEMO_STEP(119, "item-effects") {
         "// The stones that circle the ruler's head, and the ring of her house.\n"
         "39   a red stone\n40   a blue stone\n41   a green stone\n42   a pink stone\n"
         "43   a grey stone\n44   a violet stone\n236  the stone of all six\n73   a ring of protection\n");
+  carry(w, 30,
+        "// What the priest takes on an adventure: a ring that closes his wounds, and the rod of his\n"
+        "// temple that calls a fallen companion back to his feet.\n"
+        "77   a ring of mending\n82   the rod of returning\n");
+  carry_regent(w, court_regent(30),
+               "// The court wizard's first spells, copied out fair from the wizard's own book.\n"
+               "137  the magic dart\n156  the lightning bolt\n");
 
   static const struct {
     int id;
@@ -54,6 +80,10 @@ DV_DEMO_STEP(119, "item-effects") {
       {986, "A grey stone that circles its bearer's head, and the body grows hardy."},
       {988, "A violet stone that circles its bearer's head, and others listen when the bearer speaks."},
       {994, "Six stones in one, circling the bearer's head. Every gift of the others is in it."},
+      {1110, "A ring of plain silver. While it is worn, its wearer's wounds close by themselves, one a "
+             "little while after another."},
+      {1128, "The rod of returning. In a priest's hand it calls a fallen companion back to his feet, whole "
+             "again; its power is spent in the calling."},
       {1217, "The crown of the dwarven halls. Its wearer's word carries far: the court acts once more in every "
              "season of deeds."},
       {1219, "The crown of the first kings. The land itself answers its bearer, and the realm's regency "
