@@ -363,3 +363,99 @@ TEST(CombatProgram, TheFightWonTheVaultsTreasureWinsTheAdventureAndFillsTheTreas
   else
     std::printf("kept %s\n", dir.c_str());
 }
+
+// Realm 30's court in the salt cave, through the game's own screens: on the
+// site choice a left click on the court wizard opens her inventory prepared
+// for the adventure, where + memorises the magic dart and the lightning bolt
+// and a click on a quick-slot box readies each; the ruler, a priest, puts on
+// his ring of mending the same way. In the fight the ghost's blows wound the
+// ruler; the dart from the wizard's quick slot, aimed at the ghost with the
+// target cursor, flies to it as a missile and fells it; the ring closes the
+// ruler's wounds. The wizard struck down (the typed line's DVXKILL on her
+// open inventory), the ruler's rod of returning, used from his inventory,
+// asks whom to raise, and a click on her name stands her up again whole.
+TEST(CombatProgram, TheWizardsDartFliesTheRingMendsAndTheRodRaisesTheFallen) {
+  const std::string dir = testkit::fresh_demo("dvcmbmagic");
+  ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --seed 7 --turns 1 --still --realm 30 --save " + dir +
+                         "/SaveGame/DEMO.SAV >/dev/null"),
+            0);
+  ASSERT_TRUE(hostile_monster_near_the_start(dir));
+  const std::string to_the_fight = std::string(testkit::kLoadCollectEnd) +
+                                   "260 click 30 140\n"   // the Adventure icon: the salt cave
+                                   "280 click 170 297\n"  // the court wizard ticked
+                                   "290 click 60 292\n"   // her inventory, prepared
+                                   "320 click 129 146\n325 click 129 146\n"  // + + the magic dart
+                                   "330 click 129 168\n"                     // + the lightning bolt
+                                   "334 click 220 148\n337 click 380 281\n"  // the dart into quick slot 1
+                                   "340 click 220 170\n343 click 416 281\n"  // the bolt into slot 2
+                                   "350 click 429 364\n"                     // Done
+                                   "360 click 60 277\n"                      // the ruler's inventory
+                                   "380 click 222 115\n390 click 129 192\n"  // magic items: + the ring
+                                   "400 click 429 364\n"                     // Done
+                                   "420 click 100 458\n"                     // Start
+                                   "590 key 0x44\n591 keyup 0x44\n"          // the opening words read
+                                   "640 key 0x58\n641 keyup 0x58\n"          // X: the ruler fights
+                                   "760 click 537 449\n"                     // the wizard's quick slot 1
+                                   "780 click 420 200\n";                    // the target: the ghost
+  const std::string raise = "1000 click 340 430\n1020 key 0x49\n1021 keyup 0x49\n"  // the wizard's inventory
+                            "1050 key 0x72\n1051 keyup 0x72\n"                      // F3: the typed line
+                            "1070 char 68\n1071 char 86\n1072 char 88\n1073 char 75\n1074 char 73\n1075 char 76\n"
+                            "1076 char 76\n1080 char 13\n"              // DVXKILL
+                            "1120 click 429 364\n"                      // Done
+                            "1140 click 20 430\n1160 key 0x49\n1161 keyup 0x49\n"  // the ruler's inventory
+                            "1180 click 222 115\n1200 click 220 215\n"  // magic items: the rod
+                            "1220 click 160 326\n"                      // Use: "Raise whom?"
+                            "1260 click 320 179\n";                     // the wizard's name
+  struct Seen {
+    int state = -1, hp = -1;
+  };
+  struct Run {
+    Seen ghost, ruler, wizard;
+    int darts = 0;  // missiles of the dart's kind
+  };
+  auto run_to = [&](const std::string& script, int tick) {
+    std::string out;
+    testkit::write_file(dir + "/script.txt", script + std::to_string(tick) + " close\n");
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=avatars.txt " +
+                               testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                           &out),
+              0)
+        << out;
+    Run r;
+    std::istringstream in(testkit::read_text(dir + "/avatars.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+      int f[12];
+      if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                      &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]) != 12)
+        continue;
+      const Seen s{f[5], f[11]};
+      if (f[1] == 574) r.ghost = s;
+      if (f[4] == 4 && f[1] == 1059) r.ruler = s;
+      if (f[4] == 4 && f[1] == 1060) r.wizard = s;
+      r.darts += f[4] == 10 && f[2] == 413;
+    }
+    return r;
+  };
+  const Run wounded = run_to(to_the_fight, 770);
+  ASSERT_GT(wounded.ghost.hp, 0) << "the ghost stands until the dart";
+  ASSERT_GT(wounded.ruler.hp, 0);
+  const Run struck = run_to(to_the_fight, 786);
+  EXPECT_EQ(struck.darts, 1) << "the dart carried to its target";
+  EXPECT_EQ(struck.ghost.state, 20);
+  EXPECT_EQ(struck.ghost.hp, 0);
+  const Run mended = run_to(to_the_fight, 1000);
+  EXPECT_GT(mended.ruler.hp, wounded.ruler.hp) << "the ring of mending closes the wounds the ghost dealt";
+  const int whole = mended.wizard.hp;
+  ASSERT_GT(whole, 0);
+  const Run fallen = run_to(to_the_fight + raise, 1110);
+  EXPECT_EQ(fallen.wizard.state, 20);
+  EXPECT_EQ(fallen.wizard.hp, 0);
+  const Run raised = run_to(to_the_fight + raise, 1400);
+  EXPECT_NE(raised.wizard.state, 20) << "raised: she stands again";
+  EXPECT_EQ(raised.wizard.hp, whole) << "whole again";
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
