@@ -113,6 +113,19 @@ TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
   EXPECT_GT(checked, 40);
 }
 
+// The lowest contrast of the colour against the pixels of the picture's
+// rectangle [x0, x1) x [y0, y1) under the palette, and where it is.
+double worst_contrast(const Picture& pic, const Palette& pal, int colour, int x0, int y0, int x1, int y1, int* wx,
+                      int* wy) {
+  double worst = 1e9;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const double c = contrast(pal[colour], pal[pic.px[size_t(y) * pic.w + x]]);
+      if (c < worst) worst = c, *wx = x, *wy = y;
+    }
+  return worst;
+}
+
 // Every text colour the screens write, on every pixel of the ground where it
 // is written, at least 4.5 : 1 in luminance, under both palettes of the game
 // screens.
@@ -162,19 +175,42 @@ TEST(DemoArt, TextsStandOutFromTheirGrounds) {
       ASSERT_GT(pic.w, 0) << g.picture;
       const int x1 = g.x1 > 0 ? g.x1 : pic.w + g.x1, y1 = g.y1 > 0 ? g.y1 : pic.h + g.y1;
       for (int colour : g.colours) {
-        double worst = 1e9;
         int wx = 0, wy = 0;
-        for (int y = g.y0; y < y1; ++y)
-          for (int x = g.x0; x < x1; ++x) {
-            const uint8_t p = pic.px[size_t(y) * pic.w + x];
-            const double c = contrast(pal[colour], pal[p]);
-            if (c < worst) worst = c, wx = x, wy = y;
-          }
+        const double worst = worst_contrast(pic, pal, colour, g.x0, g.y0, x1, y1, &wx, &wy);
         EXPECT_GE(worst, 4.5) << palette << ": colour " << colour << " on " << g.picture << " at (" << wx << ", " << wy
                               << ") colour " << int(pic.px[size_t(wy) * pic.w + wx]);
       }
     }
   }
+}
+
+// The battle panel under the battle palette: the grid's unit labels on each
+// cell's two halves (31; a home unit ready to shoot or cast is labelled in
+// 151 on the lower, home half; a marching unit's label is dimmed to 16, held
+// to 3 : 1) and the page's texts on its parchment (31; the unit card's 77;
+// the chosen order in 151).
+TEST(DemoArt, TheBattlePanelsTextsStandOutFromTheirGrounds) {
+  const Palette pal = read_col("battle");
+  ASSERT_EQ(pal.size(), 256u);
+  const Picture pic = read_pcx(testkit::demo_dir() + "/UI/BATLPNL1.PCX");
+  ASSERT_EQ(pic.w, 640);
+  struct Area {
+    int x0, y0, x1, y1;
+    std::vector<int> colours;
+  };
+  std::vector<Area> areas = {{8, 6, 329, 36, {31, 77, 151}}};
+  for (int row_y : {5, 49, 93})
+    for (int col_x : {338, 398, 458, 518, 578}) {
+      areas.push_back({col_x + 1, row_y + 1, col_x + 54, row_y + 21, {31, 16}});
+      areas.push_back({col_x + 1, row_y + 21, col_x + 54, row_y + 39, {31, 16, 151}});
+    }
+  for (const Area& a : areas)
+    for (int colour : a.colours) {
+      int wx = 0, wy = 0;
+      const double worst = worst_contrast(pic, pal, colour, a.x0, a.y0, a.x1, a.y1, &wx, &wy);
+      EXPECT_GE(worst, colour == 16 ? 3.0 : 4.5)
+          << "colour " << colour << " at (" << wx << ", " << wy << ") colour " << int(pic.px[size_t(wy) * pic.w + wx]);
+    }
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 //       battle: parchment and a gilt rim in colours the 3D palettes share
 //       with the map's, under the question's dark text
 //   graphics/battle.col, .shd, .ant  the battle scenes' palette: the 3D
-//       scenes' one with readable strength-bar colours (125 red, 151 amber,
-//       197 green), and its shade and blend tables
+//       scenes' one with readable strength-bar colours (125 red, 151 burnt
+//       orange, 197 green), and its shade and blend tables
 // The panel is shown over the battle scene and is stored with that palette;
 // the choice is shown over the realm map.
 #include <cstdio>
@@ -38,7 +38,9 @@ using demo::ramp;
 demo::Palette battle_palette() {
   demo::Palette p = demo::level_palette();
   p[125] = {208, 48, 32};
-  p[151] = {232, 184, 48};
+  // The strength bar's middle colour, and the label of a unit ready to shoot
+  // or cast on the grid's light cells: a burnt orange dark enough to read.
+  p[151] = {140, 64, 0};
   p[197] = {64, 184, 64};
   return p;
 }
