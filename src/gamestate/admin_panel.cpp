@@ -775,13 +775,15 @@ void PaintActionHeader(int code) {
   static const int round_colour[5] = {1, 177, 57, 105, 82};
   const int rc = round_colour[std::clamp<int>(ActionTurn, 0, 4)];
   // The line ends at the panel's edge: a longer text is squeezed to fit.
+  // After the third round (round 4 of the count) the turn's line would
+  // name a round that never comes: the rounds' own line says they are over.
   const int room = std::max(20, static_cast<int>(iPanelWidth) - 55 - 4);
   auto line = [&](int colour, int id, std::initializer_list<dv::FormatArg> args) {
     fitted_name(55, sy, colour, dv::SafeFormat(text(id), args).c_str(), room);
   };
   if (code == 3 || code == 14 || code == 15)
     line(82, 1813, {});
-  else if (code == -1)
+  else if (code == -1 && ActionTurn < 4)
     line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
   else
     line(rc, 1815, {text(3769 + std::clamp<int>(ActionTurn, 0, 4))});

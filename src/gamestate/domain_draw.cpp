@@ -194,7 +194,10 @@ void PrintFittedText(int x, int y, int colour, int font, const char* text, int r
   char probe[512];
   std::snprintf(probe, sizeof probe, "^F%02d%s", font, text);
   const int w = TextWidth(probe);
-  const int scale = w > room && w > 0 ? std::max(1, room * 100 / w) : 100;
+  // Narrowing scales the letters, not the pixel of spacing after each, so
+  // the scale is the room left after the spacing over the letters' width.
+  const int gaps = static_cast<int>(std::strlen(text));
+  const int scale = w > room && w > gaps ? std::clamp((room - gaps) * 100 / (w - gaps), 1, 100) : 100;
   PrintTextF(x, y, colour, "^X%03d^F%02d%s", std::min(scale, 999), font, text);
 }
 
@@ -219,7 +222,9 @@ void paint_defeat(int body) {
   SetFont(6);
   PrintTextArgs(x + 60, y + 20, 31, DomainText(308, "Your Realm Has Fallen"));
   char head[32];
-  std::snprintf(head, sizeof head, "^F04^C001^W%03d", std::clamp(w - 60, 40, 999));
+  // The body in the title's dark ink, which reads on the panel's light
+  // parchment.
+  std::snprintf(head, sizeof head, "^F04^W%03d", std::clamp(w - 60, 40, 999));
   PrintTextArgs(x + 30, y + 120, 31, (std::string(head) + DomainText(body, "")).c_str());
 }
 }  // namespace

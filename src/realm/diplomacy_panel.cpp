@@ -91,9 +91,10 @@ void paint_realm_list(int x, int y, int height) {
     int colour = RelationColour(HomeRealm, r);
     if (!war && regard <= 24) colour = 142;
     const char* name = RealmNameText(r);
-    // The name fits between the shield and the figure.
+    // The name fits between the shield and the figure, a few pixels clear
+    // of the widest figure ("100%", centred on figure_x).
     const int figure_x = cx + (column == 0 ? 115 : 145);
-    PrintFittedText(cx + 14, ry + 1, light_end(colour), 2, name ? name : "", figure_x - 14 - (cx + 14));
+    PrintFittedText(cx + 14, ry + 1, light_end(colour), 2, name ? name : "", figure_x - 21 - (cx + 14));
     SetFont(2);
     PrintTextF(figure_x, ry + 1, 128, "^c%d%c", war ? std::max(0, regard - 25) : regard, '%');
     add_region(cx, ry - 1, w, 12, 0, PickTarget, r, 0, 0, -1);

@@ -155,12 +155,23 @@ void on_dump(const std::string& file, uint32_t tick, const uint8_t* frame, const
   // else (its ground painted again, a panel over it) mean it is gone.
   std::vector<uint8_t> later(SCREEN_W * SCREEN_H, 0);
   std::vector<char> on(s.records.size(), 0);
+  std::vector<long long> corners;
   for (size_t k = s.records.size(); k-- > 0;) {
     const Record& r = s.records[k];
     size_t changed = 0;
     for (size_t i = 0; i < r.offsets.size(); ++i)
       changed += frame[r.offsets[i]] != r.values[i] && !later[r.offsets[i]];
     if (!r.shown(frame) || changed > std::max<size_t>(1, r.offsets.size() / 50)) continue;
+    // A text drawn over, ink on ink, by later texts on the frame (an amount
+    // painted again as "10" where "1" stood), or a line painted again with
+    // new words from the same corner in the same colour ("Turn 2" where
+    // "Turn 1" stood), shows only as those.
+    size_t own = 0;
+    for (size_t i = 0; i < r.offsets.size(); ++i) own += !r.shade[i] && !later[r.offsets[i]];
+    const Rect g = r.glyphs();
+    const long long corner = (static_cast<long long>(g.y0) * SCREEN_W + g.x0) * 256 + (r.colour & 0xFF);
+    if (own == 0 || std::find(corners.begin(), corners.end(), corner) != corners.end()) continue;
+    corners.push_back(corner);
     on[k] = 1;
     for (size_t i = 0; i < r.offsets.size(); ++i)
       if (!r.shade[i]) later[r.offsets[i]] = 1;

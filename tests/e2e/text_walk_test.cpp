@@ -50,7 +50,6 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
     w.known = {{"loaded administration", "contrast"},
                {"collected", "contrast"},
                {"map", "contrast"},
-               {"court", "over or touching \"56%\""},
                {"rule", "over or touching \"1\""}};
     static const struct {
       int code;

@@ -151,10 +151,18 @@ std::vector<std::string> text_faults(const std::string& log, const std::string& 
         faults.push_back(name + where(t) + ": glyphs left out at the clip box or the screen's edge");
       if (const char* m = placeholder(t)) faults.push_back(name + where(t) + ": a placeholder (" + m + ")");
       if (t.pixels.empty()) continue;
-      // Past its panel: partly in it and partly out (a text drawn wholly
-      // beside a menu's frame is placed there on purpose).
-      const bool in_panel = t.gx0 < t.px1 && t.px0 < t.gx1 && t.gy0 < t.py1 && t.py0 < t.gy1;
-      if (in_panel && (t.gx0 < t.px0 || t.gy0 < t.py0 || t.gx1 > t.px1 || t.gy1 > t.py1))
+      // Past its panel: its ink partly in it and partly out (a text drawn
+      // wholly beside a menu's frame is placed there on purpose; a drop
+      // shade a pixel past a row's box hides nothing).
+      int ix0 = 640, iy0 = 480, ix1 = 0, iy1 = 0;
+      for (int p : t.pixels) {
+        ix0 = std::min(ix0, p % 640);
+        iy0 = std::min(iy0, p / 640);
+        ix1 = std::max(ix1, p % 640 + 1);
+        iy1 = std::max(iy1, p / 640 + 1);
+      }
+      const bool in_panel = ix0 < t.px1 && t.px0 < ix1 && iy0 < t.py1 && t.py0 < iy1;
+      if (in_panel && (ix0 < t.px0 || iy0 < t.py0 || ix1 > t.px1 || iy1 > t.py1))
         faults.push_back(name + where(t) + ": past its panel (" + std::to_string(t.px0) + "," +
                          std::to_string(t.py0) + ")-(" + std::to_string(t.px1) + "," + std::to_string(t.py1) + ")");
       // Contrast: the glyphs' colour against the pixels under the text's

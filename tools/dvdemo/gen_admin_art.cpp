@@ -185,7 +185,7 @@ DV_DEMO_STEP(28, "admin-texts") {
       {3770, "first"},
       {3771, "second"},
       {3772, "third"},
-      {3773, "last"},
+      {3773, "over"},
       {3801, "Finances"},
       {3802, "Provinces"},
       {3803, "Occupation"},

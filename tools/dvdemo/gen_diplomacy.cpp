@@ -16,13 +16,13 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
     const char* text;
   } texts[] = {
       {3546, "%s moves to take the %s of %s."},
-      {3548, "Regency"},
-      {3549, "bid"},
+      {3548, "^F00Regency^F02"},
+      {3549, "^F00bid^F02"},
       {3550, "They succeeded"},
       {3551, "They failed"},
       {3552, "Regency spent: %d"},
       {3553, "Bid, then press Done."},
-      {3580, "Their target"},
+      {3580, "Target"},
       {3581, "Roll needed: %s"},
       {3582, "Gold cost: %d"},
       {3602, "Peace"},
@@ -57,7 +57,7 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
       {3631, "What you ask"},
       {3632, "What you give"},
       {3633, "%s will not talk: regard %d%%, alignment %d%%."},
-      {3634, "%s: regard %d%%, alignment %d%%, offered %d%%, asked %d%%, in all %d%%."},
+      {3634, "^F00%s: regard %d%%, alignment %d%%, offered %d%%, asked %d%%: %d%%.^F02"},
       {3635, "%s %d%%"},
       {3636, "They will talk at a regard of"},
       {3637, "These terms need a regard of"},
@@ -79,8 +79,8 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
       {3721, "Bars: %d"},
       {3723, "Sent by %s, sealed by %s."},
       {3724, "%s asks for better terms."},
-      {4300, "Court: a roll %d easier"},
-      {4301, "Court: a roll %d harder"},
+      {4300, "^F00Court: a roll %d easier^F02"},
+      {4301, "^F00Court: a roll %d harder^F02"},
       {4556, "annex"},
   };
   for (const auto& t : texts) demo::add_text(t.id, t.text);

@@ -216,13 +216,13 @@ void add_texts() {
   add_text(3229, "%s of the year %d");
   add_text(3230, "Click to return.");
   add_text(3231, "Relations between the realms");
-  add_text(3232, "A square: the standing of the row's realm toward the column's.");
-  add_text(3233, "Arrows: regard rising or falling since the last administration.");
+  add_text(3232, "^F00A square: the standing of the row's realm toward the column's.^F02");
+  add_text(3233, "^F00Arrows: regard rising or falling since the last administration.^F02");
   add_text(3234, "Turn %d");
   add_text(3235, "The strength of the realms: provinces held and the friendship of others.");
   add_text(3236, "Realm");
   add_text(3237, "Score");
-  add_text(3238, "Bars: own provinces, bound, allied and friendly realms, lands of note.");
+  add_text(3238, "^F00Bars: provinces; bound, allied, friendly realms; lands of note.^F02");
   add_text(3239, "The thin bar counts the realm's holdings.");
   add_text(3241, "The armies of the realms, counted by their units.");
   add_text(3242, "Units");
@@ -241,11 +241,11 @@ void add_texts() {
   add_text(3768, "No province has changed hands.");
   // The tutorial menu and the choice panel.
   add_text(3360, "A New Game");
-  add_text(3361, "What would you play?");
+  add_text(3361, "Choose a game");
   add_text(3362, "Quick start hints");
   add_text(3363, "Tutorial games");
   add_text(3364, "Play a realm");
-  add_text(3365, "Adventure scenarios");
+  add_text(3365, "Adventures");
   add_text(3366, "Battle scenarios");
   add_text(3367, "How to play");
   add_text(3368, "Choose");

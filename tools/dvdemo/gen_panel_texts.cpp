@@ -9,8 +9,6 @@ DV_DEMO_STEP(29, "option-panel-texts") {
     const char* text;
   };
   static const T texts[] = {
-      {3548, "Bid"},
-      {3549, "regency"},
       {3555, "Law"},
       {3556, "Guild"},
       {3557, "Temple"},
@@ -24,7 +22,6 @@ DV_DEMO_STEP(29, "option-panel-texts") {
       {3577, "From"},
       {3578, "To"},
       {3579, "You hold no source to link."},
-      {3580, "Target"},
       {3582, "Cost: %d gold, %d regency"},
       {3583, "Each province's owner may oppose."},
       {3584, "%s (%d) to %s (%d): %d gold"},

@@ -326,10 +326,49 @@ void tutorial_pages() {
   add_text(3961, "Done");
 }
 
-// The hint panel's texts: a box over the panel's frame, the button below.
+// The lines a hint's body takes in its box: words wrapped at the box's text
+// width (260 less the margins), reckoned at 8 pixels a letter of font 2
+// (its widest run of lower-case letters is narrower), and a line for each
+// line break.
+int hint_lines(const std::string& body) {
+  constexpr int kLetters = (260 - 16) / 8;
+  int lines = 1, column = 0;
+  size_t i = 0;
+  while (i < body.size()) {
+    if (body[i] == '\n') {
+      ++lines;
+      column = 0;
+      ++i;
+      continue;
+    }
+    size_t end = body.find_first_of(" \n", i);
+    if (end == std::string::npos) end = body.size();
+    const int word = static_cast<int>(end - i);
+    if (column > 0 && column + 1 + word > kLetters) {
+      ++lines;
+      column = 0;
+    } else if (column > 0) {
+      ++column;
+    }
+    column += word;
+    i = end < body.size() && body[end] == ' ' ? end + 1 : end;
+  }
+  return lines;
+}
+
+// The hint panel's texts: the smallest marble box that holds the text (its
+// lines 14 pixels apart from 8 below the top) and, below the text, the
+// panel's button, whose picture stands at (294, 360): the box ends 12
+// pixels under the button, whatever its height.
 void hint_texts() {
   auto hint = [](int id, const std::string& body, bool more) {
-    add_text(id, boxed("^F02" + body, more ? TUTORIAL_BOX_MORE : TUTORIAL_BOX_DONE, 190, 120, 260, 240));
+    constexpr int kBottom = 388, kTextEnd = 352;
+    int h = 0;
+    for (int marble : {90, 120, 170, 240, 330}) {
+      h = marble;
+      if (kBottom - marble + 8 + 14 * hint_lines(body) <= kTextEnd) break;
+    }
+    add_text(id, boxed("^F02" + body, more ? TUTORIAL_BOX_MORE : TUTORIAL_BOX_DONE, 190, kBottom - h, 260, h));
   };
   hint(3517, "Quick start\n\nChoose Play a realm and the rules you like.", true);
   hint(3518, "Then click a realm on the map and press Choose under its regent.", false);
