@@ -23,6 +23,7 @@
 #include "gamestate/world.h"
 #include "host/host.h"
 #include "testkit/testkit.h"
+#include "text_walk.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                              "1300 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
-  const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) +
+  const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_TEXTLOG=texts.log DV_NET_PORT=" + std::to_string(base_port()) +
                           " DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
   const std::string cmd =
       "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=175:connect.pcx,205:name.pcx,225:host.pcx,300:lobby.pcx," +
@@ -172,6 +173,27 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // The host's line reached the joiner's chat box across the top.
   EXPECT_GT(differing(before, after, 0, 0, 640, 64), 50);
   EXPECT_EQ(differing(before, after, 0, 200, 640, 480), 0);
+
+  // Every text of both machines' screens reads (the text check of
+  // text_walk.h), the chat box's lines over the joiner's map among them.
+  for (const char* who : {"h", "j"}) {
+    const std::map<int, std::string> names =
+        who[0] == 'h' ? std::map<int, std::string>{{175, "connection menu"}, {205, "name and provider"},
+                                                   {225, "hosting"},         {300, "lobby"},
+                                                   {590, "set-up"},          {690, "realm choice"},
+                                                   {740, "roster"},          {890, "report"},
+                                                   {1090, "chat options"},   {1150, "line sent"}}
+                      : std::map<int, std::string>{{440, "session list"}, {560, "join wait"}, {690, "realm choice"},
+                                                   {890, "report"},       {1050, "map"},       {1250, "chat box"}};
+    const std::string d = dir + "/" + who;
+    // The realm map's pale names on its light fields (as in
+    // text_walk_test.cpp).
+    std::vector<textwalk::Known> known;
+    for (const char* screen : {"realm choice", "chat options", "line sent", "map", "chat box"})
+      for (const auto& [tick, name] : names)
+        if (name == screen) known.push_back({screen, "colour 128: contrast"});
+    EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, known), "") << who;
+  }
 
   // The set-up, the roster while the joiner chooses, and the chat options
   // panel's rows as reviewed.

@@ -51,6 +51,32 @@ inline void walk_all(const std::vector<Walk>& walks) {
   for (size_t i = 0; i < walks.size() && (i == 0 || !testkit::kSanitized); ++i) walk(walks[i]);
 }
 
+// Every failing text of a text log, by the name of its frame's screen
+// (ticks to names), less the known faults; and every known fault no
+// longer met.
+inline std::string judged(const std::string& log, const std::string& dir, const std::map<int, std::string>& names,
+                          const std::vector<Known>& known) {
+  std::string report;
+  std::vector<bool> met(known.size(), false);
+  for (const std::string& f : testkit::text_faults(log, dir)) {
+    int tick = -1;
+    std::sscanf(f.c_str(), "tick %d", &tick);
+    const auto named = names.find(tick);
+    const std::string screen = named != names.end() ? named->second : std::string("?");
+    bool is_known = false;
+    for (size_t k = 0; k < known.size(); ++k) {
+      if (screen == known[k].screen && f.find(known[k].part) != std::string::npos) {
+        met[k] = true;
+        is_known = true;
+      }
+    }
+    if (!is_known) report += screen + ": " + f + "\n";
+  }
+  for (size_t k = 0; k < known.size(); ++k)
+    if (!met[k]) report += std::string(known[k].screen) + ": no longer \"" + known[k].part + "\" (mended?)\n";
+  return report;
+}
+
 // Runs a walk and reports every failing text, by screen.
 inline void walk(const Walk& w) {
   SCOPED_TRACE(w.name);
@@ -87,23 +113,7 @@ inline void walk(const Walk& w) {
           " DV_DUMP=" + dumps + " " + testkit::kTimeout + testkit::bin("draventhal") + " --headless " + w.args,
       &out);
   ASSERT_EQ(rc, 0) << out;
-  std::string report;
-  std::vector<bool> met(w.known.size(), false);
-  for (const std::string& f : testkit::text_faults(dir + "/texts.log", dir)) {
-    int tick = -1;
-    std::sscanf(f.c_str(), "tick %d", &tick);
-    const std::string screen = names.count(tick) ? names[tick] : std::string("?");
-    bool known = false;
-    for (size_t k = 0; k < w.known.size(); ++k) {
-      if (screen == w.known[k].screen && f.find(w.known[k].part) != std::string::npos) {
-        met[k] = true;
-        known = true;
-      }
-    }
-    if (!known) report += screen + ": " + f + "\n";
-  }
-  for (size_t k = 0; k < w.known.size(); ++k)
-    if (!met[k]) report += std::string(w.known[k].screen) + ": no longer \"" + w.known[k].part + "\" (mended?)\n";
+  const std::string report = judged(dir + "/texts.log", dir, names, w.known);
   EXPECT_TRUE(report.empty()) << "texts a player cannot read (frames in " << dir << "):\n" << report;
   if (std::getenv("DV_TEXTWALK_KEEP")) std::fprintf(stderr, "%s: %s\n", w.name, dir.c_str());
   if (report.empty() && !::testing::Test::HasFailure() && !std::getenv("DV_TEXTWALK_KEEP")) testkit::run("rm -rf " + dir);

@@ -3,6 +3,7 @@
 // version panel, the thing-animation viewer, a cut scene and its story)
 // over the realm map and over option W's level, and the network screens a
 // program opens alone.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ using textwalk::walk_all;
 
 std::string key(int tick, const char* vk) {
   return std::to_string(tick) + " key " + vk + "\n" + std::to_string(tick + 1) + " keyup " + vk + "\n";
+}
+
+std::string click(int tick, int x, int y) {
+  return std::to_string(tick) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
 std::string typed(int tick, const std::string& s) {
@@ -61,6 +66,26 @@ TEST(TextWalkRest, TheTypedLineAndTheScreensOfItsCommandsAreReadable) {
                    {{45, "typed line over option W"}, {80, "version panel over option W"}},
                    "'W wads\\demo.wad'"});
   walk_all(walks);
+}
+
+// The network screens one program opens alone, under the main panel's
+// palette: the connection menu, the name and provider screen, the session
+// search, the hosting screen and the lobby.
+TEST(TextWalkRest, TheNetworkScreensAreReadable) {
+  ::setenv("DV_NET_PORT", std::to_string(testkit::port_block()).c_str(), 1);
+  // M (again until the main panel, which a slow start may open late, takes
+  // it), "Local network", its OK, "This machine"; Join: the search; Back;
+  // Host; Open: the lobby.
+  std::string script;
+  for (int t = 20; t <= 140; t += 20) script += key(t, "0x4D");
+  script += click(170, 225, 174) + click(180, 361, 224) + click(200, 273, 204) + click(210, 320, 256) +
+            click(240, 236, 256) + click(260, 404, 256) + click(280, 404, 256);
+  walk_all({{"network", "", script,
+             {{165, "connection menu"},
+              {190, "name and provider"},
+              {230, "session search"},
+              {270, "hosting"},
+              {300, "lobby"}}}});
 }
 
 }  // namespace restwalk

@@ -112,12 +112,17 @@ std::string where(const LoggedText& t) {
   return buf;
 }
 
-// Two records of one drawing (a line's colour parts) or a text and its
-// shadow (the same words a pixel or two away) are not two texts in each
-// other's way.
+// Two records of one drawing (a line's colour parts), a text and its
+// shadow (the same words a pixel or two away), or a line drawn again where
+// it stands (a typed line with and without its cursor: the same place, the
+// one's ink all under the other's) are not two texts in each other's way.
 bool one_text(const LoggedText& a, const LoggedText& b) {
   if (a.call == b.call) return true;
-  return a.text == b.text && std::abs(a.gx0 - b.gx0) <= 2 && std::abs(a.gy0 - b.gy0) <= 2;
+  if (a.text == b.text && std::abs(a.gx0 - b.gx0) <= 2 && std::abs(a.gy0 - b.gy0) <= 2) return true;
+  if (a.gx0 != b.gx0 || a.gy0 != b.gy0 || a.colour != b.colour) return false;
+  // Both ink lists run in the frame's order.
+  return std::includes(a.pixels.begin(), a.pixels.end(), b.pixels.begin(), b.pixels.end()) ||
+         std::includes(b.pixels.begin(), b.pixels.end(), a.pixels.begin(), a.pixels.end());
 }
 
 }  // namespace

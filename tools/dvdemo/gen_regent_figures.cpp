@@ -230,12 +230,15 @@ std::vector<uint8_t> sideways(const demo::Canvas& c) {
 
 // A panel face: dark blue-grey stone with a gold rim and a sunk strip for
 // the lines.
+// Light parchment: the chat lines are written in the dark colours 31 and
+// 151, which every palette the box is shown under (the realm map's, the
+// battle's, the 3D scenes') keeps dark.
 demo::Canvas chat_panel(int w, int h) {
-  demo::Canvas c(w, h, ramp(demo::RAMP_STONE, 18));
+  demo::Canvas c(w, h, ramp(demo::RAMP_PARCHMENT, 1));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (demo::vein(x, y) > 2) c.set(x, y, ramp(demo::RAMP_STONE, 20));
-  c.bevel(0, 0, w, h, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_STONE, 23), 2);
+      if (demo::vein(x, y) > 2) c.set(x, y, ramp(demo::RAMP_PARCHMENT, 3));
+  c.bevel(0, 0, w, h, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_PARCHMENT, 17), 2);
   return c;
 }
 
