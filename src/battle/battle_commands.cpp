@@ -815,8 +815,10 @@ intptr_t PaintBattlefieldChoice(intptr_t, intptr_t) {
   const int w = TextWidth(title);
   if (w > 0 && (fw - 50) * 100 / w <= 100) {
     char squeezed[300];
-    std::snprintf(squeezed, sizeof squeezed, "^c^X%03d%s", (fw - 50) * 100 / w, title);
-    PrintTextCentred(fx + fw / 2, fy + 15, squeezed, 128);
+    // The scale first, so that ^c centres the line by its squeezed width
+    // (centred by its full width it began left of the frame).
+    std::snprintf(squeezed, sizeof squeezed, "^X%03d^c%s", (fw - 50) * 100 / w, title);
+    PrintText(fx + fw / 2, fy + 15, squeezed, 128);
   } else {
     PrintTextCentred(fx + fw / 2, fy + 15, title, 128);
   }

@@ -547,6 +547,13 @@ int RemoveFallenUnits(int first_unit) {
   return survivor && LiveUnit(survivor) ? StackHead(survivor) : 0;
 }
 
+namespace {
+// The units' lines of the victory and defeat panels: 13 pixels apart, or
+// the font's own line where it is taller (a descender would touch the
+// next line's capitals).
+int report_line_step() { return std::max(13, font_height() + 1); }
+}  // namespace
+
 intptr_t VictoryReport(intptr_t, intptr_t) {
   int fx = 0, fy = 0;
   GetItemPos(MENU_VICTORY_PANEL, 0, &fx, &fy);
@@ -559,6 +566,7 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
   // Wrapped inside the panel's 340 pixels: a long realm name takes a second line.
   PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2209)).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
   SetFont(3);
+  const int step = report_line_step();
   int y = fy + 144;
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
@@ -568,7 +576,7 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
     const int second = a->state == 20 ? 2212 : a->state == 23 ? 2208 : 2211;
     const std::string line = text(first) + text(second);
     PrintTextArgs(fx + 15, y, 1, line.c_str(), {name.c_str()});
-    y += 13;
+    y += step;
   }
   return 0;
 }
@@ -580,6 +588,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
   SetFont(3);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
   PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2203)).c_str(), {realm_name.c_str()});
+  const int step = report_line_step();
   int y = fy + 130;
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
@@ -594,7 +603,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
       second = 2208;
     const std::string line = text(first) + text(second);
     PrintTextArgs(fx + 15, y, 1, line.c_str(), {name.c_str()});
-    y += 13;
+    y += step;
   }
   return 0;
 }

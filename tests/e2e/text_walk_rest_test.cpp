@@ -88,4 +88,41 @@ TEST(TextWalkRest, TheNetworkScreensAreReadable) {
               {300, "lobby"}}}});
 }
 
+// The battle-scenario screen's battles under the battle's palette: a
+// practice battle asks for its ground (the battlefield choice over the
+// scenario screen), its panel shows the reserves' cards, the leaders page,
+// an archer brought onto the field whose name turns amber once it may
+// shoot, the surrender question and the defeat panel with a result line
+// for every unit; the second and third scenarios' armies on the panel.
+TEST(TextWalkRest, TheBattleScenariosBattlesAreReadable) {
+  // N, B: the battle scenarios, their hints read (More, More, Done, Done).
+  const std::string open = key(40, "0x4E") + key(80, "0x42") + key(110, "0x4D") + key(130, "0x4D") +
+                           key(150, "0x44") + key(170, "0x44");
+  std::vector<Walk> walks;
+  walks.push_back({"practice", "",
+                   open + click(220, 176, 222) +  // the first scenario
+                       click(240, 556, 429) +     // Practice Battle
+                       click(260, 230, 166) +     // the first ground
+                       key(310, "0x53") +         // S: the leaders page
+                       key(330, "0x52") +         // R: the reserves
+                       click(340, 300, 368) +     // the archers' card
+                       click(345, 485, 440) +     // onto the front row
+                       key(430, "0x54") +         // T: surrender?
+                       key(450, "0x59"),          // Y
+                   {{230, "battle-scenario screen"},
+                    {250, "battlefield choice"},
+                    {300, "battle panel"},
+                    {320, "leaders page"},
+                    {420, "archers ready to shoot"},
+                    {445, "surrender question"},
+                    {480, "defeat panel"}}});
+  // Fight Scenario on the second, and on the third, which asks for its
+  // ground in the woods.
+  walks.push_back({"scenario2", "", open + click(220, 390, 222) + click(240, 556, 458),
+                   {{300, "the second scenario's panel"}}});
+  walks.push_back({"scenario3", "", open + click(220, 375, 234) + click(240, 556, 458) + click(310, 230, 166),
+                   {{300, "the battlefield choice in the woods"}, {360, "the third scenario's panel"}}});
+  walk_all(walks);
+}
+
 }  // namespace restwalk

@@ -145,11 +145,11 @@ Canvas ground(char terrain, int variant) {
     for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(r, base + demo::vein(x, y)));
   // Rough ground, water, marsh and mud along the west edge.
   static const int kStrips[4][2] = {{demo::RAMP_BLUE, 8}, {demo::RAMP_GREEN, 16}, {demo::RAMP_TEAL, 18}, {demo::RAMP_MARBLE, 16}};
-  for (int i = 0; i < 4; ++i) c.rect(0, 160 - 40 * (i + 1), 14, 160 - 40 * i, ramp(kStrips[i][0], kStrips[i][1]));
+  for (int i = 0; i < 4; ++i) c.rect(0, 138 - 36 * (i + 1), 14, 138 - 36 * i, ramp(kStrips[i][0], kStrips[i][1]));
   static const int kBlocked[4][4] = {{-1, -1, -1, -1}, {1, 2, -1, -1}, {1, 0, 1, 4}, {2, 1, 2, 3}};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 5; ++col) {
-      const int x = 20 + 25 * col, y = 120 - 40 * row;
+      const int x = 20 + 25 * col, y = 102 - 36 * row;
       bool closed = false;
       for (int k = 0; k < 4; k += 2) closed = closed || (kBlocked[variant][k] == row && kBlocked[variant][k + 1] == col);
       if (closed) {
@@ -159,6 +159,10 @@ Canvas ground(char terrain, int variant) {
       }
       c.bevel(x, y, x + 25, y + 36, grey(8), grey(8), 1);
     }
+  // The caption's band along the bottom: the choice writes its caption in
+  // white over the picture's last 16 rows.
+  c.rect(2, 140, 148, 158, ramp(demo::RAMP_MARBLE, 21));
+  c.rect(2, 139, 148, 140, ramp(demo::RAMP_GOLD, 8));
   c.bevel(0, 0, 150, 160, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_MARBLE, 20), 2);
   return c;
 }
@@ -167,6 +171,10 @@ Canvas choice_frame() {
   Canvas c(351, 371);
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(demo::RAMP_MARBLE, 1 + (demo::vein(x, y) > 1)));
+  // The title's dark band: the choice writes its title and the line under
+  // it in the pale colour 128.
+  c.rect(3, 3, 348, 35, ramp(demo::RAMP_MARBLE, 21));
+  c.rect(3, 35, 348, 36, ramp(demo::RAMP_GOLD, 8));
   c.bevel(0, 0, 351, 371, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_MARBLE, 20), 3);
   return c;
 }
@@ -301,21 +309,21 @@ DV_DEMO_STEP(112, "battle panel texts") {
       {2109, "The battle for %s against %s"},
       {2110, "Choose the ground to fight on."},
       {2111, "An open clearing"},
-      {2112, "A boulder in the middle"},
-      {2113, "Thickets on both wings"},
-      {2114, "Copses before the enemy"},
+      {2112, "A central boulder"},
+      {2113, "Flanking thickets"},
+      {2114, "Copses by the foe"},
       {2115, "An open pass"},
-      {2116, "A crag in the middle"},
-      {2117, "Cliffs on both wings"},
-      {2118, "Rocks before the enemy"},
+      {2116, "A central crag"},
+      {2117, "Flanking cliffs"},
+      {2118, "Rocks by the foe"},
       {2119, "An open plain"},
-      {2120, "A mound in the middle"},
-      {2121, "Ditches on both wings"},
-      {2122, "Barrows before the enemy"},
+      {2120, "A central mound"},
+      {2121, "Flanking ditches"},
+      {2122, "Barrows by the foe"},
       {2123, "Firm ground"},
-      {2124, "A pool in the middle"},
-      {2125, "Bogs on both wings"},
-      {2126, "Pools before the enemy"},
+      {2124, "A central pool"},
+      {2125, "Flanking bogs"},
+      {2126, "Pools by the foe"},
       {2147, "Your reserves"},
       {2148, "taking the field"},
       {2149, "halted"},

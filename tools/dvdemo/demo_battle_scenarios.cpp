@@ -273,12 +273,13 @@ const Text kTexts[] = {
     {806, "Knight Errant"},
     {816, "Witch Queen"},
     {820, "Goblin Warlord"},
-    // The character units' names: on the cards, and in the lists.
+    // The character units' names: short on the cards (a card's name has
+    // the 37 pixels right of its picture), whole in the lists.
     {3860, "Hero"},
     {3861, "Retinue"},
-    {3862, "Champion"},
-    {3863, "Battle mage"},
-    {3864, "War band"},
+    {3862, "Champ."},
+    {3863, "Mage"},
+    {3864, "Warband"},
     {3865, "Wizard"},
     {3866, "Priest"},
     {3896, "Hero and guard"},

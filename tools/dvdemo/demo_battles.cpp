@@ -70,11 +70,11 @@ DV_DEMO_STEP(75, "battlefields") {
       {2203, "The army of %s has driven you from the field."},
       {2205, "%s: "},
       {2206, "withdrew in good order."},
-      {2207, "was cut down where it stood."},
-      {2208, "joined its comrades' ranks."},
+      {2207, "cut down where they stood."},
+      {2208, "back in the ranks."},
       {2209, "The forces of %s took the field %d strong and were beaten."},
       {2210, "%s: "},
-      {2211, "stands victorious."},
+      {2211, "held the field."},
       {2212, "fell in the fighting."},
   };
   for (const auto& t : kTexts) demo::add_text(t.id, t.text);
