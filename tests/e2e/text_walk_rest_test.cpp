@@ -125,4 +125,18 @@ TEST(TextWalkRest, TheBattleScenariosBattlesAreReadable) {
   walk_all(walks);
 }
 
+// Inside an adventure's scene, under the scene's palette: the leader's
+// inventory, and a healing spell cast from it (the typed line's USE on the
+// open inventory) asks "Heal whom?" with a button for each member.
+TEST(TextWalkRest, TheHealingPickerInAnAdventureIsReadable) {
+  walk_all({{"healpicker", "adventure",
+             std::string(testkit::kLoadCollectEnd) +
+                 "260 click 30 140\n"              // the Adventure icon
+                 "300 click 100 458\n"             // Start
+                 "470 key 0x44\n471 keyup 0x44\n"  // the opening words read (Done)
+                 "500 key 0x49\n501 keyup 0x49\n"  // I: the inventory
+                 + command(520, "DVXUSE 170"),
+             {{515, "inventory in the scene"}, {560, "heal picker"}}}});
+}
+
 }  // namespace restwalk
