@@ -127,4 +127,24 @@ TEST_F(TextLog, OnlyTheTextsOnTheFrameAreJudged) {
   EXPECT_EQ(log.find(" Shown\n"), log.rfind(" Shown\n")) << log;
 }
 
+// A line painted again over itself with new words, from the same corner
+// ("Turn 7" over "Turn 1") or ink on ink ("10" where "1" stood), is the
+// new line only: the old one is not judged as a text under it.
+TEST_F(TextLog, ALinePaintedAgainOverItselfIsTheNewLineOnly) {
+  // Each painted on its band again before the new words.
+  PrintText(120, 120, "Turn 1, round 2, the long year of the harvest", 31);
+  fill_rect(100, 115, 300, 20, 2);
+  PrintText(120, 120, "Turn 7, round 2, the long year of the harvest", 31);
+  PrintText(120, 140, "Bars: 1", 31);
+  fill_rect(100, 135, 300, 20, 2);
+  PrintText(120, 140, "Bars: 10", 31);
+  const std::vector<std::string> faults = judge();
+  EXPECT_TRUE(faults.empty()) << testkit::joined(faults);
+  const std::string log = testkit::read_text(path("texts.log"));
+  EXPECT_EQ(log.find(" Turn 1, round 2, the long year of the harvest\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" Bars: 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Turn 7, round 2, the long year of the harvest\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Bars: 10\n"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -228,7 +228,7 @@ const EventText kEventTexts[] = {
     {3181, "Columns of soldiers were seen on the roads."},
     {3182, "Our informers there want more gold."},
     {3183, "We shall know more next season."},
-    {3184, "In %s your spies counted %s armies."},
+    {3184, "Armies your spies counted in %s: %s."},
     {3185, "The count may not be complete; some march in secret."},
     {3186, "Our generals will use this."},
     {3187, "The spies came back unseen."},
