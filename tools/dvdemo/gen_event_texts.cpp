@@ -232,7 +232,7 @@ const EventText kEventTexts[] = {
     {3185, "The count may not be complete; some march in secret."},
     {3186, "Our generals will use this."},
     {3187, "The spies came back unseen."},
-    {3188, "%s hidden units were revealed in %s."},
+    {3188, "Hidden units revealed: %s, in %s."},
     // 56..62: other realms and their armies
     {3190, "%s thinks less of you: your friendship has cooled."},
     {3191, "%s has broken its alliance with you."},
