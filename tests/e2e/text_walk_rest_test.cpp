@@ -126,17 +126,23 @@ TEST(TextWalkRest, TheBattleScenariosBattlesAreReadable) {
 }
 
 // Inside an adventure's scene, under the scene's palette: the leader's
-// inventory, and a healing spell cast from it (the typed line's USE on the
-// open inventory) asks "Heal whom?" with a button for each member.
-TEST(TextWalkRest, TheHealingPickerInAnAdventureIsReadable) {
+// inventory with potions and a staff added (the typed line's INV on the
+// open inventory), its magic items listed after a healing potion's effect
+// (the typed line's USE); and a healing spell cast from it (USE), which
+// asks "Heal whom?" with a button for each member.
+TEST(TextWalkRest, TheInventoryThePotionAndTheHealingPickerInAnAdventureAreReadable) {
   walk_all({{"healpicker", "adventure",
              std::string(testkit::kLoadCollectEnd) +
                  "260 click 30 140\n"              // the Adventure icon
                  "300 click 100 458\n"             // Start
                  "470 key 0x44\n471 keyup 0x44\n"  // the opening words read (Done)
                  "500 key 0x49\n501 keyup 0x49\n"  // I: the inventory
-                 + command(520, "DVXUSE 170"),
-             {{515, "inventory in the scene"}, {560, "heal picker"}}}});
+                 + command(520, "DVXINV 68 2") + command(545, "DVXINV 88") +
+                 control(580, 27, "0x1B") + key(600, "0x49") +  // closed and opened again
+                 click(620, 222, 115)                            // its magic items
+                 + command(700, "DVXUSE 68")   // a healing potion's effect
+                 + command(750, "DVXUSE 170"),  // a healing spell's
+             {{515, "inventory in the scene"}, {740, "inventory's magic items"}, {790, "heal picker"}}}});
 }
 
 }  // namespace restwalk
