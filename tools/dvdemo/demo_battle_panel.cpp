@@ -136,16 +136,54 @@ Canvas blocked_cell() {
   return c;
 }
 
+// A deterministic hash noise 0..n-1.
+int speck(int x, int y, int n) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<int>((h ^ (h >> 16)) % static_cast<uint32_t>(n));
+}
+
+// The swamp's pools seen from above: round pools of a few sizes.
+bool pool(int x, int y) {
+  for (int k = 0; k < 26; ++k) {
+    const int px = speck(k, 1, 150), py = speck(k, 2, 160), r = 5 + speck(k, 3, 9);
+    if ((x - px) * (x - px) + (y - py) * (y - py) * 2 <= r * r) return true;
+  }
+  return false;
+}
+
 // The ground of a battlefield seen from above with the grid's blocked cells.
 Canvas ground(char terrain, int variant) {
   Canvas c(150, 160);
-  const int r = terrain == 'm' ? demo::RAMP_STONE : terrain == 's' ? demo::RAMP_TEAL : demo::RAMP_GREEN;
-  const int base = terrain == 'w' ? 10 : terrain == 's' ? 12 : 6;
+  // The field's ground as the battle draws it: meadow, dark forest floor
+  // under scattered crowns, grey scree, or pools between mud banks.
   for (int y = 0; y < c.h; ++y)
-    for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(r, base + demo::vein(x, y)));
-  // Rough ground, water, marsh and mud along the west edge.
-  static const int kStrips[4][2] = {{demo::RAMP_BLUE, 8}, {demo::RAMP_GREEN, 16}, {demo::RAMP_TEAL, 18}, {demo::RAMP_MARBLE, 16}};
-  for (int i = 0; i < 4; ++i) c.rect(0, 138 - 36 * (i + 1), 14, 138 - 36 * i, ramp(kStrips[i][0], kStrips[i][1]));
+    for (int x = 0; x < c.w; ++x) {
+      const int v = demo::vein(x, y), h = speck(x, y, 9);
+      uint8_t p = ramp(demo::RAMP_GREEN, 6 + v);
+      if (terrain == 'w')
+        p = ramp(demo::RAMP_GREEN, 9 + v);
+      else if (terrain == 'm')
+        p = h == 0 ? grey(18) : ramp(demo::RAMP_STONE, 8 + v + (h == 1) * 4);
+      else if (terrain == 's')
+        p = pool(x, y) ? ramp(demo::RAMP_TEAL, 18) : v > 1 ? ramp(demo::RAMP_MARBLE, 14) : ramp(demo::RAMP_GREEN, 10);
+      c.set(x, y, p);
+    }
+  // Crowns of trees seen from above along the edges (the same pictures
+  // serve the plains).
+  if (terrain == 'w')
+    for (int k = 0; k < 40; ++k) {
+      const int along = (k * 37) % 150, edge = k % 3;
+      const int tx = edge == 0 ? 16 + along * 134 / 150 : edge == 1 ? 16 + speck(k, 4, 6) : 143 - speck(k, 5, 6);
+      const int ty = edge == 0 ? speck(k, 6, 8) : (k * 53) % 160;
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+          if (dx * dx + dy * dy <= 16) c.set(tx + dx, ty + dy, ramp(demo::RAMP_GREEN, dx + dy < -2 ? 12 : 19));
+    }
+  // A ford, marsh, stony ground and mud along the west edge, from the south.
+  static const int kStrips[4][2] = {{demo::RAMP_BLUE, 8}, {demo::RAMP_TEAL, 16}, {-1, 14}, {demo::RAMP_MARBLE, 16}};
+  for (int i = 0; i < 4; ++i)
+    c.rect(0, 138 - 36 * (i + 1), 14, 138 - 36 * i, kStrips[i][0] < 0 ? grey(kStrips[i][1]) : ramp(kStrips[i][0], kStrips[i][1]));
   static const int kBlocked[4][4] = {{-1, -1, -1, -1}, {1, 2, -1, -1}, {1, 0, 1, 4}, {2, 1, 2, 3}};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 5; ++col) {
@@ -154,7 +192,8 @@ Canvas ground(char terrain, int variant) {
       for (int k = 0; k < 4; k += 2) closed = closed || (kBlocked[variant][k] == row && kBlocked[variant][k + 1] == col);
       if (closed) {
         const int blot = terrain == 's' ? ramp(demo::RAMP_BLUE, 10) : terrain == 'm' ? ramp(demo::RAMP_STONE, 22)
-                                                                                         : ramp(demo::RAMP_GREEN, 22);
+                         : terrain == 'w'                                          ? ramp(demo::RAMP_MARBLE, 21)
+                                                                                   : ramp(demo::RAMP_GREEN, 22);
         c.rect(x + 3, y + 4, x + 22, y + 32, static_cast<uint8_t>(blot));
       }
       c.bevel(x, y, x + 25, y + 36, grey(8), grey(8), 1);
