@@ -5,6 +5,7 @@
 // program opens alone.
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "text_walk.h"
@@ -122,6 +123,23 @@ TEST(TextWalkRest, TheBattleScenariosBattlesAreReadable) {
                    {{300, "the second scenario's panel"}}});
   walks.push_back({"scenario3", "", open + click(220, 375, 234) + click(240, 556, 458) + click(310, 230, 166),
                    {{300, "the battlefield choice in the woods"}, {360, "the third scenario's panel"}}});
+  // Every unit kind of the scenarios' army table in the player's reserves:
+  // three scenarios written for it, fifteen, eleven and the fifteen kinds
+  // that characters lead.
+  for (const auto& [walk, x, y] : {std::tuple{"kinds1", 176, 222}, std::tuple{"kinds2", 390, 222},
+                                   std::tuple{"kinds3", 375, 234}}) {
+    Walk w{walk, "", open + click(220, x, y) + click(240, 556, 458), {{300, walk}}};
+    w.prepare = [](const std::string& dir) {
+      testkit::write_file(dir + "/btlscn.dat",
+                          "3\n"
+                          "Troops\n0 1 2 3 4 5 6 7 8 9 10 11 12 13 14\n0\n0 0 1 3\n"
+                          "More troops\n15 16 17 18 19 20 21 22 23 24 25\n0\n0 0 1 3\n"
+                          "Leaders\n26 27 28 29 30 31 32 33 34 35 36 37 38 39 40\n0\n0 0 1 3\n");
+      testkit::run("rm -f " + dir + "/btlsts.dat");
+      return std::string();
+    };
+    walks.push_back(w);
+  }
   walk_all(walks);
 }
 
