@@ -388,7 +388,8 @@ void Printer::put(int x, int y, uint8_t v) {
 
 void Printer::note_glyph(int code, bool drawn) {
   if (drawn)
-    dv::textlog::glyph(static_cast<char>(log_char_ ? log_char_ : code), colour_);
+    // A text in the font's own colours is logged in its ink's colour.
+    dv::textlog::glyph(static_cast<char>(log_char_ ? log_char_ : code), g_native ? GLYPH_INK : colour_);
   else if (code != ' ')
     dv::textlog::cut();
 }

@@ -67,6 +67,8 @@ TEST_F(TextLog, EachFaultIsFoundAndAReadableTextPasses) {
   const Case cases[] = {
       {"dark on light", [] { PrintText(120, 120, "Taxes are due", 31); }, nullptr},
       {"near-white on light", [] { PrintText(120, 120, "Taxes are due", 4); }, "contrast"},
+      // In the font's own colours the ink is the font's, whatever the call's.
+      {"the font's own dark ink on light", [] { PrintText(120, 120, "^NTaxes are due", 4); }, nullptr},
       {"cut at the clip box",
        [] {
          set_clip_box(100, 100, 150, 300);
