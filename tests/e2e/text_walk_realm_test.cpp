@@ -2,7 +2,7 @@
 // menus and the action panels, under the 2D screens' palette: the new-game
 // menu with its hint boxes and choices, the advisors' report pages, the
 // court's realm list with a regent's statistics card and the terms page,
-// and a won game's turn with the regency contest over the map (the others'
+// the war cards of stacks on the map, and a won game's turn with the regency contest over the map (the others'
 // action the home realm may oppose) and the keep-playing screen; then a
 // lost game's notice of the realm's fall and the defeat panel.
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "meeting_fixture.h"
 #include "text_walk.h"
 
 namespace {
@@ -77,7 +78,8 @@ int probe(const std::string& name, const std::string& script, int first, int las
 }
 
 // The new-game menu and the screens it opens before any game, the advisors'
-// pages of a new game, and the court's pages in the demo game a turn on.
+// pages of a new game, the court's pages in the demo game a turn on, and
+// the war cards of two stacks on the realm map.
 TEST(TextWalkRealm, TheHintsTheReportsAndTheCourtAreReadable) {
   std::vector<Walk> walks;
   // N: the new-game menu; Q: the quick-start hints (More, Done); H: the
@@ -139,6 +141,21 @@ TEST(TextWalkRealm, TheHintsTheReportsAndTheCourtAreReadable) {
            std::string(testkit::kLoadCollectEnd) + "260 click 33 225\n300 rclick 60 137 3\n" + key(340, 0x1B) +
                "380 click 60 137\n",
            {{290, "court"}, {330, "statistics card"}, {420, "terms"}}};
+    walks.push_back(w);
+  }
+  {
+    // The cards of two stacks on the realm map, each opened by a right
+    // click on its icon and closed with Esc: a home stack and a lone enemy
+    // stack beside it (meeting_fixture.h).
+    Walk w{"cards", "", "", {{130, "enemy stack's card"}, {190, "home stack's card"}}};
+    w.prepare = [](const std::string& dir) {
+      const e2e::Meeting m = e2e::set_up_meeting(dir);
+      EXPECT_NE(m.unit, 0) << "no stack of the demo game in the first view";
+      const int ex = m.to_x + 10, ey = m.to_y - 25 - 13;
+      return std::string("40 key 0x4C\n41 keyup 0x4C\n60 click 220 170\n") + key(70, 0x0D) + "100 rclick " +
+             std::to_string(ex) + " " + std::to_string(ey) + " 3\n" + key(140, 0x1B) + "160 rclick " +
+             std::to_string(m.unit_x) + " " + std::to_string(m.unit_y) + " 3\n" + key(200, 0x1B);
+    };
     walks.push_back(w);
   }
   walk_all(walks);

@@ -12,6 +12,7 @@
 //   the screen's texts and the unit-kind list's names
 // The finale's picture and portrait ("finale\finale.pcx" and
 // "finale\portrait.pcx") are the adventures' (demo_adventures.cpp).
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -152,24 +153,27 @@ Canvas button(int w, int h, bool pressed, char mark) {
 // A soldier's half-length portrait for the war card: helmet, face, mail and
 // a surcoat in the kind's colour, on no background.
 Canvas portrait(int kind) {
-  // Colour 0 is transparent: the card shows round the figure.
+  // Colour 0 is transparent: the card shows round the figure. The figure
+  // stands to the right (centred at x 120), clear of the card's description,
+  // which runs on under the portrait's left part.
   Canvas c(172, 176, 0);
   static const int kColours[5] = {demo::RAMP_RED, demo::RAMP_BLUE, demo::RAMP_GREEN, demo::RAMP_PURPLE,
                                   demo::RAMP_TEAL};
   const int coat = kColours[kind % 5];
+  constexpr int cx = 120;
   for (int y = 96; y < 176; ++y) {
     const int half = 34 + (y - 96) / 2;
-    c.rect(86 - half, y, 86 + half, y + 1, ramp(demo::RAMP_STONE, 12 + (y / 4) % 2));
+    c.rect(cx - half, y, std::min(172, cx + half), y + 1, ramp(demo::RAMP_STONE, 12 + (y / 4) % 2));
   }
-  c.rect(62, 110, 110, 176, ramp(coat, 8));
-  c.rect(82, 110, 90, 176, ramp(demo::RAMP_GOLD, 4));
+  c.rect(cx - 24, 110, cx + 24, 176, ramp(coat, 8));
+  c.rect(cx - 4, 110, cx + 4, 176, ramp(demo::RAMP_GOLD, 4));
   for (int y = -26; y <= 26; ++y)
     for (int x = -20; x <= 20; ++x)
-      if (x * x * 676 + y * y * 400 <= 270400) c.set(86 + x, 66 + y, ramp(demo::RAMP_PARCHMENT, 4));
-  c.rect(64, 36, 108, 54, ramp(demo::RAMP_STONE, 14));
-  c.rect(84, 54, 88, 74, ramp(demo::RAMP_STONE, 14));
-  c.rect(74, 62, 80, 65, ramp(demo::RAMP_STONE, 22));
-  c.rect(92, 62, 98, 65, ramp(demo::RAMP_STONE, 22));
+      if (x * x * 676 + y * y * 400 <= 270400) c.set(cx + x, 66 + y, ramp(demo::RAMP_PARCHMENT, 4));
+  c.rect(cx - 22, 36, cx + 22, 54, ramp(demo::RAMP_STONE, 14));
+  c.rect(cx - 2, 54, cx + 2, 74, ramp(demo::RAMP_STONE, 14));
+  c.rect(cx - 12, 62, cx - 6, 65, ramp(demo::RAMP_STONE, 22));
+  c.rect(cx + 6, 62, cx + 12, 65, ramp(demo::RAMP_STONE, 22));
   return c;
 }
 
