@@ -22,6 +22,7 @@
 #include "platform/filecache.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -557,6 +558,11 @@ void OpenAdvisors(int) {
   if (in_game && !fGameInProgress) return;
   // 2.
   set_menu7_hidden(true);
+  // A network game's chat box is a panel over the map: over the chamber it
+  // was painted again whenever a line came in, half under the advisors'
+  // buttons. It is hidden here, before the background is drawn over it; the
+  // map's frame shows it again once the chamber is left.
+  front_end().HideChatBox();
   iCourtRace = CourtRace(HomeRealm);
   const CourtLayout& court = kCourts[iCourtRace];
   c.background = dv::load_picture(court.background, true, false);

@@ -22,6 +22,7 @@
 #include "gamestate/records.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/savegame.h"
+#include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
@@ -152,6 +153,32 @@ TEST_F(DomainTurn, ClosingTheMidTurnAdvisorsResetsTheTurnWithoutRerunningEvents)
   EXPECT_EQ(iPanelWidthTarget, 192);
   EXPECT_EQ(rec.random_events, 0);
   EXPECT_EQ(rec.admins, 0);
+}
+
+// A network game's chat box stands over the map; the chamber hides it (it
+// was painted again over the chamber whenever a line came in, under the
+// advisors' buttons) and its frames leave it hidden. The map's frame shows
+// it again once the chamber is left (seen in two windowed games).
+TEST_F(DomainTurn, TheChamberHidesANetworkGamesChatBox) {
+  struct ChatBox : NullFrontEnd {
+    int shown = 0;
+    void ShowChatBox() override { shown = 1; }
+    void HideChatBox() override { shown = 0; }
+    int ChatBoxShown() override { return shown; }
+  } box;
+  FrontEndScreens* before = set_front_end(&box);
+  rec.network = true;
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  ActionTurn = 3;
+  box.ShowChatBox();
+  OpenAdvisorsMidTurn(0, 0);
+  ASSERT_TRUE(AdvisorsOpen());
+  EXPECT_EQ(box.shown, 0);
+  DomainScreenFrame();
+  EXPECT_EQ(box.shown, 0) << "the chamber's frames keep it hidden";
+  AdvisorButton(11, 0);
+  EXPECT_FALSE(AdvisorsOpen());
+  set_front_end(before);
 }
 
 TEST_F(DomainTurn, TakeoversOnlyAtRulesLevelsZeroAndOneOutsideATutorial) {
