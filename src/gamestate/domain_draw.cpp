@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -391,54 +392,77 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
   if (!pics.map || !pics.provmap) return;
   const int s = fSmallMap ? 2 : 4;
   const int iw = pics.provmap.width(), ih = pics.provmap.height();
-  const uint8_t* idx = pics.provmap.pixels();
-  uint8_t* map = pics.map.pixels();
-  const int mw = pics.map.width(), mh = pics.map.height();
-  // The owner of every index colour (0 for a colour that is no province),
-  // and the owners of the cells of this row and the one above, from the
-  // cell left of the first on (0 outside the index picture).
-  int owner_of[256];
-  for (int p = 0; p < 256; ++p)
-    owner_of[p] = p >= 1 && p <= LAST_PROVINCE ? static_cast<int>(province[p].owner()) : 0;
-  auto plot = [&](int px, int py, uint8_t c) {
-    if (px >= 0 && py >= 0 && px < mw && py < mh) map[static_cast<size_t>(py) * mw + px] = c;
-  };
   const int j0 = std::max(0, top / s), j1 = std::min(ih, (top + height) / s + 1);
   const int i0 = std::max(0, left / s), i1 = std::min(iw, (left + width) / s + 1);
-  if (i0 >= i1) return;
-  std::vector<int> row_above(static_cast<size_t>(i1 - i0 + 1)), row(row_above.size());
-  auto owners_of_row = [&](int j, std::vector<int>& out) {
-    out[0] = 0;
-    for (int i = i0; i < i1; ++i)
-      out[static_cast<size_t>(i - i0 + 1)] = j < 0 || j >= ih ? 0 : owner_of[idx[static_cast<size_t>(j) * iw + i]];
-    if (i0 > 0 && j >= 0 && j < ih) out[0] = owner_of[idx[static_cast<size_t>(j) * iw + i0 - 1]];
+  if (i0 >= i1 || j0 >= j1) return;
+  // The owner of every index colour (0 for a colour that is no province) as
+  // it is now; the rows of the map picture are painted when they are first
+  // shown, from these owners and the index picture (which stays until every
+  // row is painted).
+  struct Paint {
+    int owner_of[256];
+    int home;
+    bool small;
   };
-  owners_of_row(j0 - 1, row_above);
-  for (int j = j0; j < j1; ++j) {
-    if ((j - j0) % 8 == 0) service_timers();
-    owners_of_row(j, row);
-    bool left_border = false;
-    for (int i = i0; i < i1; ++i) {
-      const size_t k = static_cast<size_t>(i - i0 + 1);
-      const int I = row[k], H = row_above[k], D = row[k - 1];
-      const bool border = I != 0 && ((H != I && H != 0) || (I != D && D != 0 && !left_border));
-      left_border = border;
-      if (!border) continue;
-      const uint8_t c = (I == HomeRealm || D == HomeRealm || H == HomeRealm) ? 120 : 1;
-      int mx = x + s * i, my = y + s * j;
-      if (fSmallMap) {
-        mx += 2;
-        my -= 2;
-        for (int a = 0; a < 2; ++a)
-          for (int b = 0; b < 2; ++b) plot(mx + a, my + b, c);
-      } else {
-        // A thicker pattern: three pixels across the edge's cell.
-        for (int a = -1; a < 2; ++a)
-          for (int b = -1; b < 2; ++b) plot(mx + a, my + b, c);
+  auto paint = std::make_shared<Paint>();
+  for (int p = 0; p < 256; ++p)
+    paint->owner_of[p] = p >= 1 && p <= LAST_PROVINCE ? static_cast<int>(province[p].owner()) : 0;
+  paint->home = HomeRealm;
+  paint->small = fSmallMap != 0;
+  const dv::Bitmap* provmap = &pics.provmap;
+  const int mh = pics.map.height();
+  // A cell (i, j) paints the map's rows y + s * j - 1 .. + 1 (the small map's
+  // y + 2 * j - 2 .. - 1).
+  const int rows_from = y + s * j0 - 2, rows_to = y + s * (j1 - 1) + 2;
+  pics.map.change(rows_from, rows_to, [=](uint8_t* map, int mw, int r0, int r1) {
+    const int* owner_of = paint->owner_of;
+    const uint8_t* idx = provmap->pixels();
+    auto plot = [&](int px, int py, uint8_t c) {
+      if (px >= 0 && py >= r0 && px < mw && py < r1 && py < mh) map[static_cast<size_t>(py) * mw + px] = c;
+    };
+    // Only the cells that reach rows r0..r1, in the order of the whole
+    // picture's painting, so each pixel ends as that painting leaves it.
+    const int lo = paint->small ? -2 : -1, hi = paint->small ? -1 : 1;
+    auto ceil_div = [s](int a) { return a >= 0 ? (a + s - 1) / s : -((-a) / s); };
+    const int ja = std::max(j0, ceil_div(r0 - y - hi)), jb = std::min(j1, ceil_div(r1 - y - lo));
+    if (ja >= jb) return;
+    // The owners of the cells of this row and the one above, from the cell
+    // left of the first on (0 outside the index picture).
+    std::vector<int> row_above(static_cast<size_t>(i1 - i0 + 1)), row(row_above.size());
+    auto owners_of_row = [&](int j, std::vector<int>& out) {
+      out[0] = 0;
+      for (int i = i0; i < i1; ++i)
+        out[static_cast<size_t>(i - i0 + 1)] = j < 0 || j >= ih ? 0 : owner_of[idx[static_cast<size_t>(j) * iw + i]];
+      if (i0 > 0 && j >= 0 && j < ih) out[0] = owner_of[idx[static_cast<size_t>(j) * iw + i0 - 1]];
+    };
+    owners_of_row(ja - 1, row_above);
+    for (int j = ja; j < jb; ++j) {
+      if ((j - j0) % 8 == 0) service_timers();
+      owners_of_row(j, row);
+      bool left_border = false;
+      for (int i = i0; i < i1; ++i) {
+        const size_t k = static_cast<size_t>(i - i0 + 1);
+        const int I = row[k], H = row_above[k], D = row[k - 1];
+        const bool border = I != 0 && ((H != I && H != 0) || (I != D && D != 0 && !left_border));
+        left_border = border;
+        if (!border) continue;
+        const int home = paint->home;
+        const uint8_t c = (I == home || D == home || H == home) ? 120 : 1;
+        int mx = x + s * i, my = y + s * j;
+        if (paint->small) {
+          mx += 2;
+          my -= 2;
+          for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) plot(mx + a, my + b, c);
+        } else {
+          // A thicker pattern: three pixels across the edge's cell.
+          for (int a = -1; a < 2; ++a)
+            for (int b = -1; b < 2; ++b) plot(mx + a, my + b, c);
+        }
       }
+      row_above.swap(row);
     }
-    row_above.swap(row);
-  }
+  });
 }
 
 void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int rough) {
@@ -447,12 +471,28 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
   if (fSmallMap) {
     x0 /= 2, y0 /= 2, x1 /= 2, y1 /= 2;
   }
-  uint8_t* map = pics.map.pixels();
   const int mw = pics.map.width(), mh = pics.map.height();
-  auto put = [&](int px, int py, int c, bool mix) {
+  // The line's pixels in the order they are put (the wobble draws from the
+  // game's random numbers now), then put on the picture's rows as they are
+  // shown, mixed with the mixing table as it is now.
+  struct Put {
+    int x, y;
+    bool mix;
+  };
+  struct Line {
+    std::vector<Put> puts;
+    uint8_t mixed[256];
+    uint8_t colour;
+  };
+  auto line = std::make_shared<Line>();
+  std::memcpy(line->mixed, blend_table() + (static_cast<size_t>(static_cast<uint8_t>(shade)) << 8), sizeof line->mixed);
+  line->colour = static_cast<uint8_t>(colour);
+  int top = mh, bottom = -1;
+  auto put = [&](int px, int py, bool mix) {
     if (px < 0 || py < 0 || px >= mw || py >= mh) return;
-    uint8_t& p = map[static_cast<size_t>(py) * mw + px];
-    p = mix ? blend(static_cast<uint8_t>(shade), p) : static_cast<uint8_t>(c);
+    line->puts.push_back({px, py, mix});
+    top = std::min(top, py);
+    bottom = std::max(bottom, py);
   };
   const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -467,13 +507,13 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
       drift = std::clamp(drift, -6, 6);
     }
     const int px = steep ? x + drift : x, py = steep ? y : y + drift;
-    put(px, py, colour, false);
+    put(px, py, false);
     if (steep) {
-      put(px - 1, py, colour, true);
-      put(px + 1, py, colour, true);
+      put(px - 1, py, true);
+      put(px + 1, py, true);
     } else {
-      put(px, py - 1, colour, true);
-      put(px, py + 1, colour, true);
+      put(px, py - 1, true);
+      put(px, py + 1, true);
     }
     if (x == x1 && y == y1) break;
     const int e2 = 2 * err;
@@ -486,6 +526,14 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
       y += sy;
     }
   }
+  if (bottom < top) return;
+  pics.map.change(top, bottom + 1, [line](uint8_t* map, int width, int r0, int r1) {
+    for (const Put& p : line->puts) {
+      if (p.y < r0 || p.y >= r1) continue;
+      uint8_t& px = map[static_cast<size_t>(p.y) * width + p.x];
+      px = p.mix ? line->mixed[px] : line->colour;
+    }
+  });
 }
 
 void DrawProvinceLink(int p, int k) {

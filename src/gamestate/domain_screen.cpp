@@ -148,6 +148,16 @@ dv::Bitmap must_load(const char* name, const char* what) {
 
 dv::Bitmap may_load(const char* name) { return dv::load_picture(name, true, false); }
 
+// The realm map picture: a loose file is decoded by bands of rows as the
+// view first shows them; anything else whole, with must_load's failure.
+void load_map_picture(const char* name) {
+  PcxRowBands bands;
+  if (open_loose_picture_bands(name, bands))
+    g_pictures.map.take_bands(std::move(bands));
+  else
+    g_pictures.map = must_load(name, "iLgMap");
+}
+
 }  // namespace
 
 void domainscreen::arm_clear_timer(int ticks) { ::arm_clear_timer(&g_info_flag, ticks); }
@@ -353,7 +363,7 @@ void PlaceHoldingSymbols() {
 
 void ReloadRealmMap() {
   if (!g_screen_up) return;
-  g_pictures.map = must_load(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX", "iLgMap");
+  load_map_picture(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX");
   PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
   fMapReloaded = 1;
   fDomainRedraw = 1;
@@ -417,10 +427,12 @@ void InitDomainTurn() {
   if (!g_pictures.map) {
     ReleaseDomainPictures();
     fSmallMap = svc().IsMultiPlayerGame() || fSmallMainMap;
-    g_pictures.map = must_load(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX", "iLgMap");
+    load_map_picture(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX");
     fMapReloaded = 1;
   }
-  // 6. The other pictures.
+  // 6. The other pictures. The borders still waiting for their rows read
+  // the index picture that is replaced here: they are made first.
+  g_pictures.map.settle_changes();
   g_pictures.provmap = must_load("MAP\\PROVMAP.PCX", "iProvMap");
   {
     // The index picture must cover the map: a smaller one would leave parts

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "gamestate/map_picture.h"
 #include "platform/resfile.h"
 #include "ui/bitmap.h"
 #include "ui/regions.h"
@@ -73,7 +74,7 @@ extern const uint8_t UnitAnimKind[30];
 
 // ---- the pictures of the domain screen ----
 struct DomainPictures {
-  dv::Bitmap map;              // the map picture, owner borders painted into it
+  MapPicture map;              // the map picture, owner borders painted into it
   dv::Bitmap provmap;          // one byte a pixel: the province under it
   dv::Bitmap panel_bk;         // the side panel's background
   dv::Bitmap icons;            // the panel's buttons

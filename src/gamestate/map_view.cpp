@@ -65,7 +65,7 @@ void draw_scaled(int x, int y, int w, int h, const BitmapHeader* bm, int sx, int
 
 // The map picture into the view, opaque.
 void draw_map_picture() {
-  const dv::Bitmap& map = domain_pictures().map;
+  MapPicture& map = domain_pictures().map;
   const int left = iPanelWidth;
   const int vw = 640 - left;
   if (vw <= 0) return;
@@ -77,7 +77,9 @@ void draw_map_picture() {
     return;
   }
   const int bw = map.width(), bh = map.height();
-  const uint8_t* px = map.pixels();
+  // The rows the view shows (the first and last of its screen rows).
+  const int row_first = oy, row_last = oy + static_cast<int>((static_cast<int64_t>(479) * zoom / div) >> 8);
+  const uint8_t* px = map.rows(row_first, row_last + 1);
   // Column offsets are the same for every row.
   static int cols[640];
   for (int i = 0; i < vw; ++i) cols[i] = ox + static_cast<int>((static_cast<int64_t>(i) * zoom / div) >> 8);

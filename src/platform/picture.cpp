@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -143,6 +145,129 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
     for (size_t y = 0; y < height; ++y) col[y] = from[y * bpl];
   }
   return PICTURE_OK;
+}
+
+namespace {
+// By a code's first byte: the pixels it gives and the bytes it takes.
+constexpr auto kCodePixels = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<uint8_t>(b >= 192 ? b & 0x3F : 1);
+  return t;
+}();
+constexpr auto kCodeBytes = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<uint8_t>(b >= 192 ? 2 : 1);
+  return t;
+}();
+}  // namespace
+
+int PcxRowBands::open(PictureBytes file) {
+  file_.clear();
+  starts_.clear();
+  info_ = PcxInfo{};
+  PcxInfo info;
+  const int r = pcx_read_header(file, info);
+  if (r != PICTURE_OK) return r;
+  const size_t bpl = static_cast<size_t>(info.bytes_per_line);
+  const size_t total = bpl * static_cast<size_t>(info.height);
+  const size_t band_bytes = bpl * kBandRows;
+  const uint8_t* in = file.data() + PCX_HEADER_SIZE;
+  const size_t n = file.size() - PCX_HEADER_SIZE;
+  std::vector<Start> starts;
+  starts.reserve((static_cast<size_t>(info.height) + kBandRows - 1) / kBandRows);
+  size_t i = 0, o = 0;
+  size_t next = 0;  // the first pixel of the next band
+  while (o < total) {
+    // A code ends at most 63 pixels on: short of the next band's first pixel
+    // (and away from the data's end) only the lengths are added up.
+    const size_t quiet = next >= 64 ? std::min(next, total) - 64 : 0;
+    // Four codes at a time (at most 8 bytes and 252 pixels), then one.
+    while (o + 3 * 63 < quiet && i + 8 < n) {
+      o += kCodePixels[in[i]];
+      i += kCodeBytes[in[i]];
+      o += kCodePixels[in[i]];
+      i += kCodeBytes[in[i]];
+      o += kCodePixels[in[i]];
+      i += kCodeBytes[in[i]];
+      o += kCodePixels[in[i]];
+      i += kCodeBytes[in[i]];
+    }
+    while (o < quiet && i + 1 < n) {
+      o += kCodePixels[in[i]];
+      i += kCodeBytes[in[i]];
+    }
+    if (i >= n) return PICTURE_BAD;
+    const uint8_t b = in[i];
+    size_t len = 1, step = 1;
+    if (b >= 192) {
+      if (i + 1 >= n) return PICTURE_BAD;
+      len = b & 0x3F;
+      step = 2;
+    }
+    while (next < total && o + len > next) {
+      starts.push_back({i, o});
+      next += band_bytes;
+    }
+    o += len;
+    i += step;
+  }
+  info_ = info;
+  starts_ = std::move(starts);
+  file_ = std::move(file);
+  return PICTURE_OK;
+}
+
+void PcxRowBands::decode(int band, uint8_t* pixels) const {
+  if (band < 0 || band >= bands()) return;
+  const size_t bpl = static_cast<size_t>(info_.bytes_per_line);
+  const size_t width = static_cast<size_t>(info_.width);
+  const size_t total = bpl * static_cast<size_t>(info_.height);
+  const size_t from = static_cast<size_t>(band) * kBandRows * bpl;
+  const size_t to = std::min(total, from + kBandRows * bpl);
+  const uint8_t* in = file_.data() + PCX_HEADER_SIZE;
+  const size_t n = file_.size() - PCX_HEADER_SIZE;
+  size_t i = starts_[static_cast<size_t>(band)].in, o = starts_[static_cast<size_t>(band)].out;
+  // The codes met here were all checked whole when the file was taken; the
+  // first may start before the band and the last run on past it: both are cut.
+  auto code = [&] {
+    const uint8_t b = in[i];
+    size_t len = 1;
+    uint8_t v = b;
+    if (b >= 192) {
+      len = b & 0x3F;
+      v = in[i + 1];
+      i += 2;
+    } else {
+      ++i;
+    }
+    const size_t s = std::max(o, from), e = std::min(o + len, to);
+    if (s < e) std::memset(pixels + s, v, e - s);
+    o += len;
+  };
+  while (o < from && i < n) code();
+  // Inside the band, as pcx_decode does it: a run's word stores never reach
+  // past the band's end.
+  while (o + 64 <= to && i + 1 < n) {
+    const uint8_t b = in[i];
+    if (b < 192) {
+      pixels[o++] = b;
+      ++i;
+      continue;
+    }
+    const uint64_t word = in[i + 1] * 0x0101010101010101ull;
+    const size_t run = b & 0x3F;
+    i += 2;
+    if (run <= 16) {
+      std::memcpy(pixels + o, &word, 8);
+      std::memcpy(pixels + o + 8, &word, 8);
+    } else {
+      std::memset(pixels + o, static_cast<int>(word & 0xFF), run);
+    }
+    o += run;
+  }
+  while (o < to && i < n) code();
+  if (width < bpl)
+    for (size_t row = from; row < to; row += bpl) std::memset(pixels + row + width, 0, bpl - width);
 }
 
 int16_t read_bitmap_marker(uint8_t* first, size_t step, int count, int16_t& marker) {

@@ -102,6 +102,36 @@ int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info);
 // both orders. PICTURE_BAD when the data ends before the picture is full.
 int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool columns, uint8_t* dst);
 
+// A PCX picture in rows, decoded a band of rows at a time as its rows are
+// wanted: a large picture of which a start shows only a part (the realm map)
+// costs only that part's decoding. The data are checked whole when the file
+// is taken (a scan that writes nothing), so a damaged file is found then, as
+// by pcx_decode, and every band decodes afterwards.
+class PcxRowBands {
+ public:
+  static constexpr int kBandRows = 32;
+
+  // Takes a whole PCX file image: PICTURE_OK, or what pcx_read_header or
+  // pcx_decode would answer for it (the object is then empty).
+  int open(PictureBytes file);
+  bool empty() const { return file_.empty(); }
+  const PcxInfo& info() const { return info_; }
+  int bands() const { return static_cast<int>(starts_.size()); }
+  // Decodes band k (rows k * kBandRows up to the next band or the picture's
+  // end) into pixels, the picture's rows bytes_per_line apart: the bytes
+  // pcx_decode writes there (pad columns 0), and no byte outside the band.
+  void decode(int band, uint8_t* pixels) const;
+
+ private:
+  struct Start {
+    size_t in = 0;   // offset in the data of the first code that fills the band
+    size_t out = 0;  // the pixel offset that code starts at (at or before the band)
+  };
+  PictureBytes file_;
+  PcxInfo info_;
+  std::vector<Start> starts_;
+};
+
 // Scans count pixels, step apart, from the first one for a marker pixel
 // (colour 247 or higher): its colour gives the kind (247..255 -> 1, 2, 3, 10,
 // 20, 3, 6, 12, 24), its position along the scan the marker, and the pixel
@@ -165,3 +195,7 @@ void install_picture_type();
 // "PCX" has another loader, or when the file is missing or damaged: the
 // caller then asks GetResource, which loads it or records the failure.
 bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes& out);
+
+// The same loose picture (plain, in rows) taken for decoding band by band:
+// false on the same grounds as load_loose_picture (out empty).
+bool open_loose_picture_bands(const char* name, PcxRowBands& out);

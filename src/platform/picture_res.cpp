@@ -129,3 +129,26 @@ bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes
   if (r != PICTURE_OK) out.clear();
   return r == PICTURE_OK;
 }
+
+bool open_loose_picture_bands(const char* name, PcxRowBands& out) {
+  out.open({});
+  if (!name || dv::picture_loader(name) != LoadPcxFile) return false;
+  FILE* f = nullptr;
+  {
+    dv::PoolLock lock(dv::pool_mutex());
+    int slot = -1, archive = -1;
+    if (FindResSlot(name, FindResExtension(name), &slot, &archive, 1) != 1 || archive >= 0) return false;
+    f = CachedFopen(name, "rb");
+  }
+  if (!f) return false;
+  PictureBytes file;
+  bool ok = false;
+  struct stat st;
+  const int fd = ::fileno(f);
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size >= 0) {
+    file.resize(static_cast<size_t>(st.st_size));
+    ok = std::fseek(f, 0, SEEK_SET) == 0 && (file.empty() || std::fread(file.data(), 1, file.size(), f) == file.size());
+  }
+  CachedFclose(f);
+  return ok && out.open(std::move(file)) == PICTURE_OK;
+}

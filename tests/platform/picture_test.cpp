@@ -2,6 +2,7 @@
 // the bitmaps made from them, and damaged input.
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,75 @@ TEST(Pcx, DamagedHeadersAndDataAreRefused) {
     std::vector<uint8_t> out;
     EXPECT_EQ(pcx_to_bitmap(c.file, true, false, {}, out), c.want) << c.what;
     EXPECT_EQ(pcx_to_bitmap(c.file, true, true, {}, out), c.want) << c.what << " (columns)";
+    PcxRowBands bands;
+    EXPECT_EQ(bands.open(PictureBytes(c.file.begin(), c.file.end())), c.want) << c.what << " (bands)";
+    EXPECT_EQ(bands.empty(), c.want != PICTURE_OK) << c.what;
+  }
+}
+
+// Codes of every kind: literals, runs of 0 to 63 pixels (many crossing rows
+// and bands), and a last run past the picture's end.
+std::vector<uint8_t> random_codes(size_t pixels, uint32_t seed) {
+  std::vector<uint8_t> data;
+  uint32_t r = seed;
+  auto next = [&r] { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7FFF; };
+  size_t o = 0;
+  while (o < pixels) {
+    const unsigned k = next() % 8;
+    if (k < 3) {
+      data.push_back(uint8_t(next() % 192));
+      ++o;
+    } else {
+      const unsigned len = k == 3 ? 63 : next() % 64;
+      data.push_back(uint8_t(0xC0 | len));
+      data.push_back(uint8_t(next()));
+      o += len;
+    }
+  }
+  return data;
+}
+
+TEST(PcxRowBands, EachBandDecodesToThoseRowsOfTheWholePicture) {
+  struct Case {
+    const char* what;
+    int width, bpl, height;
+  } cases[] = {
+      {"pad column, bands and a short last band", 37, 38, 100},
+      {"one byte a row: a run covers several bands", 1, 1, 300},
+      {"a single band", 64, 64, 5},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      const auto file = raw_pcx(0, 0, c.width - 1, c.height - 1, c.bpl, random_codes(size_t(c.bpl) * c.height, seed));
+      PcxInfo info;
+      ASSERT_EQ(pcx_read_header(file, info), PICTURE_OK);
+      std::vector<uint8_t> whole(size_t(c.bpl) * c.height);
+      ASSERT_EQ(pcx_decode(std::span(file).subspan(PCX_HEADER_SIZE), info, false, whole.data()), PICTURE_OK);
+      PcxRowBands bands;
+      ASSERT_EQ(bands.open(PictureBytes(file.begin(), file.end())), PICTURE_OK) << c.what;
+      ASSERT_EQ(bands.bands(), (c.height + PcxRowBands::kBandRows - 1) / PcxRowBands::kBandRows) << c.what;
+      // Last band first: each writes its own rows and nothing else.
+      std::vector<uint8_t> got(whole.size(), 0xEE);
+      for (int k = bands.bands() - 1; k >= 0; --k) {
+        bands.decode(k, got.data());
+        const size_t from = size_t(k) * PcxRowBands::kBandRows * c.bpl;
+        for (size_t i = 0; i < got.size(); ++i) {
+          const uint8_t want = i >= from ? whole[i] : 0xEE;
+          ASSERT_EQ(got[i], want) << c.what << " seed " << seed << " band " << k << " byte " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(PcxRowBands, DataCutAnywhereIsRefusedAsTheDecoderRefusesIt) {
+  const auto data = random_codes(40 * 70, 9);
+  for (size_t keep = 0; keep <= data.size(); ++keep) {
+    const auto file = raw_pcx(0, 0, 39, 69, 40, std::vector<uint8_t>(data.begin(), data.begin() + keep));
+    std::vector<uint8_t> out;
+    PcxRowBands bands;
+    ASSERT_EQ(bands.open(PictureBytes(file.begin(), file.end())), pcx_to_bitmap(file, true, false, {}, out))
+        << keep << " bytes";
   }
 }
 
