@@ -35,15 +35,12 @@ bool g_caching = true;
 // while holding it.
 std::mutex g_mu;
 
-bool exists(const std::string& path) { return !path.empty() && ::access(path.c_str(), F_OK) == 0; }
-
 // The path rule: the installation folder, then the CD prefix.
 std::string locate(const char* name) {
-  std::string p = dv::game_path(name);
-  if (exists(p)) return p;
+  std::string p = dv::find_game_file(name);
+  if (!p.empty()) return p;
   if (dv::NoCdAudioQuery() || szCdPrefix[0] == '\0') return "";
-  p = dv::game_path(std::string(szCdPrefix) + name);
-  return exists(p) ? p : "";
+  return dv::find_game_file(std::string(szCdPrefix) + name);
 }
 
 void drop(FileCacheEntry& e) {

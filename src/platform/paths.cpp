@@ -10,6 +10,7 @@
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dv {
 
@@ -31,6 +32,7 @@ struct Listing {
   struct timespec mtime = {};
   bool settled = false;
   std::unordered_map<std::string, std::string> by_lower;
+  std::unordered_set<std::string> twins;  // names whose lower case an earlier entry has
 };
 std::mutex g_listings_lock;
 std::unordered_map<std::string, Listing> g_listings;
@@ -41,31 +43,68 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// Under the lock: the listing of dir, whose state st was just taken, read
+// again unless it was read well after the folder's last change and the
+// folder is unchanged since; null when the folder cannot be read.
+Listing* fresh_listing(const std::string& dir, const struct stat& st) {
+  Listing& l = g_listings[dir];
+  if (l.settled && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec && l.mtime.tv_nsec == st.st_mtim.tv_nsec)
+    return &l;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) {
+    g_listings.erase(dir);
+    return nullptr;
+  }
+  l.by_lower.clear();
+  l.twins.clear();
+  while (dirent* e = ::readdir(d))
+    if (!l.by_lower.emplace(lower(e->d_name), e->d_name).second) l.twins.emplace(e->d_name);  // the first stays
+  ::closedir(d);
+  l.ino = st.st_ino;
+  l.mtime = st.st_mtim;
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  l.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+  return &l;
+}
+
+// Whether a name was found in its folder.
+enum class Seen { Unknown, Present, Absent };
+
 // The entry of dir whose name equals comp without regard to case, or comp.
-std::string match_component(const std::string& dir, const std::string& comp) {
-  if (exists(dir + "/" + comp)) return comp;
+std::string match_component(const std::string& dir, const std::string& comp, Seen* seen) {
+  if (exists(dir + "/" + comp)) {
+    *seen = Seen::Present;
+    return comp;
+  }
+  *seen = Seen::Unknown;
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) return comp;
   std::lock_guard<std::mutex> hold(g_listings_lock);
-  Listing& l = g_listings[dir];
-  if (!l.settled || l.ino != st.st_ino || l.mtime.tv_sec != st.st_mtim.tv_sec ||
-      l.mtime.tv_nsec != st.st_mtim.tv_nsec) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
-      g_listings.erase(dir);
-      return comp;
-    }
-    l.by_lower.clear();
-    while (dirent* e = ::readdir(d)) l.by_lower.emplace(lower(e->d_name), e->d_name);  // the first of equals stays
-    ::closedir(d);
-    l.ino = st.st_ino;
-    l.mtime = st.st_mtim;
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    l.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+  const Listing* l = fresh_listing(dir, st);
+  if (!l) return comp;
+  const auto it = l->by_lower.find(lower(comp));
+  *seen = it == l->by_lower.end() ? Seen::Absent : Seen::Present;
+  return it == l->by_lower.end() ? comp : it->second;
+}
+
+// The last name of a path whose folders are named exactly (dir, just found
+// to be a folder as st): answered from the folder's listing alone, without
+// asking for the file. False when the folder cannot be listed.
+bool match_in_listing(const std::string& dir, const struct stat& st, const std::string& comp, std::string& out,
+                      Seen* seen) {
+  std::lock_guard<std::mutex> hold(g_listings_lock);
+  const Listing* l = fresh_listing(dir, st);
+  if (!l) return false;
+  const auto it = l->by_lower.find(lower(comp));
+  if ((it != l->by_lower.end() && it->second == comp) || (!l->twins.empty() && l->twins.count(comp))) {
+    out = comp;
+    *seen = Seen::Present;
+    return true;
   }
-  const auto it = l.by_lower.find(lower(comp));
-  return it == l.by_lower.end() ? comp : it->second;
+  out = it == l->by_lower.end() ? comp : it->second;
+  *seen = it == l->by_lower.end() ? Seen::Absent : Seen::Present;
+  return true;
 }
 
 bool split(std::string_view name, std::vector<std::string>& parts) {
@@ -89,7 +128,9 @@ const std::string& install_dir() { return g_install; }
 void set_cd_dir(const std::string& dir) { g_cd = dir; }
 const std::string& cd_dir() { return g_cd; }
 
-std::string game_path(std::string_view name) {
+namespace {
+std::string resolve(std::string_view name, Seen* seen) {
+  *seen = Seen::Unknown;
   if (name.empty()) return "";
   std::string base = g_install;
   // A drive prefix ("D:") names the CD.
@@ -104,16 +145,38 @@ std::string game_path(std::string_view name) {
   }
   std::vector<std::string> parts;
   if (!split(name, parts)) return "";
-  std::string path = base;
-  bool any = false;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& c = parts[i];
+  std::vector<const std::string*> comps;
+  for (const std::string& c : parts) {
     if (c.empty() || c == ".") continue;
     if (c == "..") return "";
-    path += "/" + match_component(path, c);
-    any = true;
+    comps.push_back(&c);
   }
-  return any ? path : "";
+  if (comps.empty()) return "";
+  // Most names spell their folders as they are: then the folder is asked
+  // for once, and the last name is matched in its listing.
+  std::string dir = base;
+  for (size_t i = 0; i + 1 < comps.size(); ++i) dir += "/" + *comps[i];
+  struct stat st;
+  std::string last;
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && match_in_listing(dir, st, *comps.back(), last, seen))
+    return dir + "/" + last;
+  // Else each folder in turn.
+  std::string path = base;
+  for (const std::string* c : comps) path += "/" + match_component(path, *c, seen);
+  return path;
+}
+}  // namespace
+
+std::string game_path(std::string_view name) {
+  Seen seen;
+  return resolve(name, &seen);
+}
+
+std::string find_game_file(std::string_view name) {
+  Seen seen;
+  std::string p = resolve(name, &seen);
+  if (p.empty() || seen == Seen::Absent || (seen == Seen::Unknown && !exists(p))) return "";
+  return p;
 }
 
 bool is_safe_component(std::string_view name) {
@@ -131,10 +194,7 @@ FILE* game_fopen(std::string_view name, const char* mode) {
   return std::fopen(p.c_str(), mode);
 }
 
-bool game_file_exists(std::string_view name) {
-  std::string p = game_path(name);
-  return !p.empty() && exists(p);
-}
+bool game_file_exists(std::string_view name) { return !find_game_file(name).empty(); }
 
 bool read_game_file(std::string_view name, std::vector<uint8_t>& out) {
   FILE* f = game_fopen(name, "rb");

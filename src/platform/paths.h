@@ -24,6 +24,8 @@ const std::string& cd_dir();
 // The real path for a game name, or "" when the name is refused (it climbs
 // out with "..", is absolute, or names a drive while no CD folder is set).
 std::string game_path(std::string_view name);
+// The real path of a game file that is there (a file or a folder), else "".
+std::string find_game_file(std::string_view name);
 
 // True for a name that may stand as a single component inside a folder the
 // game chooses (a saved-game name, a file name from a peer): not empty, no

@@ -38,6 +38,32 @@ TEST_F(Paths, CaseMatchingFollowsChangesToAFolder) {
   EXPECT_EQ(dv::game_path("scenes\\id1999.AVA"), path("Scenes/id1999.AVA"));
 }
 
+// A file is found as it is in the folder now, whatever the listing read
+// before it was made, renamed or removed.
+TEST_F(Paths, FilesAreFoundAsTheFolderNowHoldsThem) {
+  ::mkdir(path("Scenes").c_str(), 0755);
+  testkit::write_file(path("Scenes/Id1037.Ava"), "x");
+  const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("Scenes").c_str(), old_times, 0), 0);
+  EXPECT_EQ(dv::find_game_file("Scenes\\Id1037.Ava"), path("Scenes/Id1037.Ava"));
+  EXPECT_EQ(dv::find_game_file("Scenes/ID1037.AVA"), path("Scenes/Id1037.Ava"));
+  EXPECT_EQ(dv::find_game_file("SCENES\\id1037.ava"), path("Scenes/Id1037.Ava"));
+  EXPECT_EQ(dv::find_game_file("Scenes\\Id1999.Ava"), "");
+  EXPECT_EQ(dv::find_game_file("Nowhere\\Id1037.Ava"), "");
+  EXPECT_EQ(dv::find_game_file("Scenes"), path("Scenes"));
+  testkit::write_file(path("Scenes/Id1999.Ava"), "y");
+  EXPECT_EQ(dv::find_game_file("Scenes\\Id1999.Ava"), path("Scenes/Id1999.Ava"));
+  EXPECT_TRUE(dv::game_file_exists("scenes\\ID1999.AVA"));
+  ASSERT_EQ(::unlink(path("Scenes/Id1037.Ava").c_str()), 0);
+  EXPECT_EQ(dv::find_game_file("Scenes\\Id1037.Ava"), "");
+  EXPECT_FALSE(dv::game_file_exists("Scenes\\Id1037.Ava"));
+  // Two spellings of one name: each finds its own file.
+  testkit::write_file(path("Scenes/twin.ava"), "a");
+  testkit::write_file(path("Scenes/TWIN.ava"), "b");
+  EXPECT_EQ(dv::find_game_file("Scenes/twin.ava"), path("Scenes/twin.ava"));
+  EXPECT_EQ(dv::find_game_file("Scenes/TWIN.ava"), path("Scenes/TWIN.ava"));
+}
+
 TEST_F(Paths, EscapesAreRefused) {
   for (const char* bad : {"..\\x", "a\\..\\..\\x", "/etc/passwd", "\\x", "D:\\x", "", "."}) {
     EXPECT_EQ(dv::game_path(bad), "") << bad;
