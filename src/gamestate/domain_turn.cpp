@@ -345,7 +345,10 @@ int DomainScreenPaint() {
   if (iDomainPhase == DOMAIN_PHASE_END_TURN) {
     AdvanceTurn();
     iDomainPhase = DOMAIN_PHASE_REPORT;
-    CompactEventQueue();
+    // The events already shown go; the report's opening compacts the queue,
+    // which keeps the events of the turn's end (a friendship cooled, a
+    // castle finished) for the dialog of the next action phase.
+    DropShownEvents();
     // Noted before the report opens, so that a report closed at once finds it.
     iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
     OpenAdvisors(0);

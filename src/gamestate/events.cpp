@@ -1,5 +1,7 @@
 #include "gamestate/events.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "gamestate/charstore.h"
@@ -179,6 +181,20 @@ void CompactEventQueue() {
   for (int i = kept; i < EVENT_QUEUE_SIZE; ++i) q.entries[i] = DomainEvent{};
   q.count = static_cast<int16_t>(kept);
   q.mark = static_cast<int16_t>(kept);
+}
+
+void DropShownEvents() {
+  DomainEventQueueRecord& q = DomainEventQueue;
+  const int count = std::clamp<int>(q.count, 0, EVENT_QUEUE_SIZE);
+  int kept = 0, mark = 0;
+  for (int i = 0; i < count; ++i) {
+    if (q.entries[i].dialog() == 2) continue;
+    if (i < q.mark) ++mark;
+    q.entries[kept++] = q.entries[i];
+  }
+  for (int i = kept; i < EVENT_QUEUE_SIZE; ++i) q.entries[i] = DomainEvent{};
+  q.count = static_cast<int16_t>(kept);
+  q.mark = static_cast<int16_t>(mark);
 }
 
 void ClearEventQueue() { DomainEventQueue = DomainEventQueueRecord{}; }

@@ -50,6 +50,9 @@ int PostDomainEvent(int kind, int a1, int a2, int value);
 void PostRealmEvent(int realm, int kind, int a1, int a2, int value);
 void PostEventIfHome(int realm, int kind, int a1, int a2, int value);
 void CompactEventQueue();
+// Removes the events the dialog has shown, keeping the others in order (and
+// the mark before the same events as before).
+void DropShownEvents();
 void ClearEventQueue();
 
 // The text of an argument of the given kind.

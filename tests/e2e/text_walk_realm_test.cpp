@@ -2,7 +2,7 @@
 // menus and the action panels, under the 2D screens' palette: the new-game
 // menu with its hint boxes and choices, the advisors' report pages, the
 // court's realm list with a regent's statistics card and the terms page,
-// the war cards of stacks on the map, and a won game's turn with the regency contest over the map (the others'
+// the war cards of stacks on the map, the event dialog, and a won game's turn with the regency contest over the map (the others'
 // action the home realm may oppose) and the keep-playing screen; then a
 // lost game's notice of the realm's fall and the defeat panel.
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/events.h"
 #include "meeting_fixture.h"
 #include "text_walk.h"
 
@@ -78,8 +79,8 @@ int probe(const std::string& name, const std::string& script, int first, int las
 }
 
 // The new-game menu and the screens it opens before any game, the advisors'
-// pages of a new game, the court's pages in the demo game a turn on, and
-// the war cards of two stacks on the realm map.
+// pages of a new game, the court's pages in the demo game a turn on, the
+// war cards of two stacks on the realm map, and the event dialog.
 TEST(TextWalkRealm, TheHintsTheReportsAndTheCourtAreReadable) {
   std::vector<Walk> walks;
   // N: the new-game menu; Q: the quick-start hints (More, Done); H: the
@@ -155,6 +156,42 @@ TEST(TextWalkRealm, TheHintsTheReportsAndTheCourtAreReadable) {
       return std::string("40 key 0x4C\n41 keyup 0x4C\n60 click 220 170\n") + key(70, 0x0D) + "100 rclick " +
              std::to_string(ex) + " " + std::to_string(ey) + " 3\n" + key(140, 0x1B) + "160 rclick " +
              std::to_string(m.unit_x) + " " + std::to_string(m.unit_y) + " 3\n" + key(200, 0x1B);
+    };
+    walks.push_back(w);
+  }
+  {
+    // The event dialog: a computer realm friendly to the home realm whose
+    // regard has sunk below the friendship's floor cools towards it at the
+    // turn's end; its news waits for the next turn's first action round.
+    // The three rounds passed (the pass icon, OK), the report left, Collect
+    // and End.
+    Walk w{"event", "turn", std::string(testkit::kLoadCollectEnd), {}};
+    int t = 260;
+    for (int round = 0; round < 3; ++round) {
+      w.script += std::to_string(t) + " click 33 317\n" + std::to_string(t + 40) + " click 382 266\n";
+      t += 100;
+    }
+    w.script += std::to_string(t + 60) + " click 320 452\n" + std::to_string(t + 120) + " click 129 449\n" +
+                std::to_string(t + 200) + " click 129 449\n";
+    for (int d = t + 220; d < t + 400; d += 10) w.screens.push_back({d, "event"});
+    w.prepare = [](const std::string& dir) {
+      std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
+      std::string why;
+      if (ReadSavedGame(bytes.data(), bytes.size(), &why) != SaveStatus::Ok) {
+        ADD_FAILURE() << why;
+        return std::string();
+      }
+      const int home = HomeRealm;
+      int other = 0;
+      for (int r = 1; r < MATRIX_COLUMNS && !other; ++r)
+        if (r != home && r != WILD_REALM && realm[r].in_play()) other = r;
+      RealmStatus[other][home] = RealmStatus[home][other] = 3;
+      RealmReaction[other][home] = 20;
+      std::vector<uint8_t> out;
+      KeepComputerRealmsStill();
+      WriteSavedGame(out);
+      testkit::write_file(dir + "/SaveGame/DEMO.SAV", out);
+      return std::string();
     };
     walks.push_back(w);
   }

@@ -66,6 +66,25 @@ TEST_F(EventQueue, CompactionDropsTheOldAndStopsMerging) {
   EXPECT_EQ(At(1).kind(), 4u);
 }
 
+// The turn's advance drops the events the dialog showed and keeps the
+// others behind the mark; the report's opening then compacts, so that an
+// event of the turn's end still waits for the dialog afterwards.
+TEST_F(EventQueue, AnEventOfTheTurnsEndOutlivesTheReportsOpening) {
+  PostDomainEvent(3 + 1024, 1, 0, 0);
+  ASSERT_TRUE(ShowNextDomainEvent());
+  CompactEventQueue();                    // the last report: mark 1
+  PostDomainEvent(3, 5, 0, 0);            // this turn's events
+  PostDomainEvent(56 + 1024, 7, 0, 0);    // the turn's end, for the dialog
+  DropShownEvents();                      // the turn advance
+  EXPECT_EQ(DomainEventQueue.count, 2);
+  EXPECT_EQ(DomainEventQueue.mark, 0);
+  CompactEventQueue();                    // the report opens
+  ASSERT_EQ(DomainEventQueue.count, 2);
+  EXPECT_EQ(At(1).kind(), 56u);
+  EXPECT_TRUE(ShowNextDomainEvent());
+  EXPECT_EQ(At(1).dialog(), 2u);
+}
+
 TEST_F(EventQueue, FullQueueDropsNewEventsAndArgumentsAreBounded) {
   for (int i = 0; i < EVENT_QUEUE_SIZE; ++i) ASSERT_EQ(PostDomainEvent(3, i, 0, 0), i);
   const DomainEventQueueRecord before = DomainEventQueue;

@@ -8,6 +8,7 @@
 
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
+#include "gamestate/events.h"
 
 namespace {
 
@@ -333,8 +334,18 @@ const char* const kMusterTypes[17] = {"infantry",     "elite infantry", "archers
                                       "longbowmen",   "mercenary pikes", "hired pikes", "light horse", "elven infantry",
                                       "elven archers", "heavy knights"};
 
+// An event's sentence is shown in the event dialog, whose text column
+// (220 wide, 38 below the top) ends at the OK button 38 pixels lower: in the
+// small font (^F02) three lines fit there, where the dialog's own font held
+// two.
+bool dialog_sentence(int id) {
+  for (const DomainEventKind& k : DomainEventKinds)
+    if (k.text == id && id != 21) return true;
+  return false;
+}
+
 void event_texts() {
-  for (const EventText& t : kEventTexts) add_text(t.id, t.text);
+  for (const EventText& t : kEventTexts) add_text(t.id, (dialog_sentence(t.id) ? "^F02" : "") + std::string(t.text));
   const char* holdings[5] = {"law", "guild", "temple", "source", "castle"};
   for (int i = 0; i < 5; ++i) add_text(3725 + i, holdings[i]);
   const char* omens[10] = {"a falling star", "a red moon",      "a two-headed calf", "ravens at noon",
