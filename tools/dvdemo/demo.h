@@ -39,7 +39,10 @@ struct Registrar {
 #define DV_DEMO_CAT2(a, b) a##b
 #define DV_DEMO_CAT(a, b) DV_DEMO_CAT2(a, b)
 // DV_DEMO_STEP(order, "name") { ... uses `w` ... }
-#define DV_DEMO_STEP(order, name)                                                                          \
-  static void DV_DEMO_CAT(demo_step_, __LINE__)(demo::Writer & w);                                         \
-  static demo::Registrar DV_DEMO_CAT(demo_reg_, __LINE__)(order, name, DV_DEMO_CAT(demo_step_, __LINE__)); \
-  static void DV_DEMO_CAT(demo_step_, __LINE__)(demo::Writer & w)
+// The step's names are numbered by __COUNTER__, which stays unique when
+// several generator files are compiled as one unit.
+#define DV_DEMO_STEP(order, name) DV_DEMO_STEP_N(order, name, __COUNTER__)
+#define DV_DEMO_STEP_N(order, name, n)                                                           \
+  static void DV_DEMO_CAT(demo_step_, n)(demo::Writer & w);                                      \
+  static demo::Registrar DV_DEMO_CAT(demo_reg_, n)(order, name, DV_DEMO_CAT(demo_step_, n));     \
+  static void DV_DEMO_CAT(demo_step_, n)(demo::Writer & w)
