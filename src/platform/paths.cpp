@@ -25,8 +25,8 @@ bool exists(const std::string& p) {
 
 // A folder's entries by their names in lower case, as last read. A listing
 // serves while the folder is unchanged (same inode and modification time);
-// one read within a second of the folder's last change is read again next
-// time, since a change in the same clock tick would not move the time.
+// one read soon after the folder's last change is read again next time,
+// since a change in the same clock tick would not move the time.
 struct Listing {
   ino_t ino = 0;
   struct timespec mtime = {};
@@ -64,7 +64,12 @@ Listing* fresh_listing(const std::string& dir, const struct stat& st) {
   l.mtime = st.st_mtim;
   struct timespec now;
   ::clock_gettime(CLOCK_REALTIME, &now);
-  l.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+  // Times in whole seconds (or of two, as on FAT) leave a change unseen for
+  // up to two seconds; times with finer parts come from the kernel's clock
+  // tick, a few milliseconds, so a tenth of a second is ample.
+  const int64_t since = (static_cast<int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000 +
+                        (static_cast<int64_t>(now.tv_nsec) - st.st_mtim.tv_nsec);
+  l.settled = since >= (st.st_mtim.tv_nsec != 0 ? int64_t{100000000} : int64_t{2000000000});
   return &l;
 }
 
