@@ -120,16 +120,12 @@ TEST(TextWalkRealm, TheHintsTheReportsAndTheCourtAreReadable) {
     }
     // Still to mend: the long realm names of the scores and armies pages
     // run into their figures (names at 25, figures at 127 of the page);
-    // the wars page's orange (142) and green (188) names are dark on the
-    // dark page and its right column runs past it; the alliances page's
-    // green names are dark on it.
+    // the wars page's right column runs past it.
     w.known = {{"Scores", "over or touching \"68\""},
                {"Scores", "over or touching \"52\""},
                {"Scores", "\"21\""},
-               {"Wars", "colour 142"},
-               {"Wars", "colour 188"},
                {"Wars", "\"at war with\""},
-               {"Alliances", "colour 188"},
+               {"Wars", "colour 142: past its panel"},
                {"Armies", "over or touching \"18\""},
                {"Armies", "\"18\""}};
     walks.push_back(w);

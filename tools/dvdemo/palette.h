@@ -40,7 +40,13 @@ enum Ramp : int {
   RAMP_PARCHMENT = 7,  // 200..223: parchment, beige to deep red-brown
   RAMP_TEAL = 8,       // 224..247
 };
-constexpr uint8_t ramp(int r, int step) { return static_cast<uint8_t>(32 + 24 * r + std::clamp(step, 0, 23)); }
+// Colours 142 and 188 are the orange and green of the relations (see
+// game_palette), not ramp steps: the stone ramp's step 14 and the purple
+// ramp's step 12 give way to the step after them.
+constexpr uint8_t ramp(int r, int step) {
+  const int k = 32 + 24 * r + std::clamp(step, 0, 23);
+  return static_cast<uint8_t>(k == 142 || k == 188 ? k + 1 : k);
+}
 constexpr uint8_t grey(int level) { return static_cast<uint8_t>(std::clamp(level, 1, 31)); }
 
 using Palette = std::array<host::Rgb, 256>;
@@ -96,9 +102,16 @@ inline Palette ramp_palette() {
 // ramp's: it is the red of names and results on the dark bevelled rows
 // (colour 223) and of the low end of the strength bars, and reads on the
 // light buttons too.
+//
+// Colours 142 and 188 are the orange and the green in which the advisors'
+// pages, the relations grid and the diplomacy screens mark a realm's
+// standing (and success on the action panels): light enough to read on the
+// dark report pages.
 inline Palette game_palette() {
   Palette p = ramp_palette();
   p[125] = {232, 72, 48};
+  p[142] = {255, 160, 48};
+  p[188] = {96, 220, 96};
   return p;
 }
 
