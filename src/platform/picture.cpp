@@ -71,6 +71,35 @@ int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info) {
   return PICTURE_OK;
 }
 
+namespace {
+
+// Decodes codes from in[i] into dst[o] while at least 64 bytes are left
+// before `end` and a code's second byte is inside the data: there a run (at
+// most 63 bytes, short ones written as two 8-byte stores) cannot pass `end`,
+// so nothing is checked. The caller decodes what is left with its checks.
+void decode_runs_unchecked(const uint8_t* in, size_t n, size_t& i, uint8_t* dst, size_t& o, size_t end) {
+  while (o + 64 <= end && i + 1 < n) {
+    const uint8_t b = in[i];
+    if (b < 192) {
+      dst[o++] = b;
+      ++i;
+      continue;
+    }
+    const uint64_t word = in[i + 1] * 0x0101010101010101ull;
+    const size_t run = b & 0x3F;
+    i += 2;
+    if (run <= 16) {
+      std::memcpy(dst + o, &word, 8);
+      std::memcpy(dst + o + 8, &word, 8);
+    } else {
+      std::memset(dst + o, static_cast<int>(word & 0xFF), run);
+    }
+    o += run;
+  }
+}
+
+}  // namespace
+
 int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool columns, uint8_t* dst) {
   const size_t bpl = static_cast<size_t>(info.bytes_per_line);
   const size_t height = static_cast<size_t>(info.height);
@@ -84,24 +113,7 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
     size_t o = 0;
     // Away from both ends a run (at most 63 bytes) cannot pass the picture's
     // end nor a pair the data's, so neither is checked there.
-    while (o + 64 <= total && i + 1 < n) {
-      const uint8_t b = in[i];
-      if (b < 192) {
-        dst[o++] = b;
-        ++i;
-        continue;
-      }
-      const uint64_t word = in[i + 1] * 0x0101010101010101ull;
-      const size_t run = b & 0x3F;
-      i += 2;
-      if (run <= 16) {
-        std::memcpy(dst + o, &word, 8);
-        std::memcpy(dst + o + 8, &word, 8);
-      } else {
-        std::memset(dst + o, static_cast<int>(word & 0xFF), run);
-      }
-      o += run;
-    }
+    decode_runs_unchecked(in, n, i, dst, o, total);
     while (o < total) {
       if (i >= n) return PICTURE_BAD;
       uint8_t b = in[i++];
@@ -247,24 +259,7 @@ void PcxRowBands::decode(int band, uint8_t* pixels) const {
   while (o < from && i < n) code();
   // Inside the band, as pcx_decode does it: a run's word stores never reach
   // past the band's end.
-  while (o + 64 <= to && i + 1 < n) {
-    const uint8_t b = in[i];
-    if (b < 192) {
-      pixels[o++] = b;
-      ++i;
-      continue;
-    }
-    const uint64_t word = in[i + 1] * 0x0101010101010101ull;
-    const size_t run = b & 0x3F;
-    i += 2;
-    if (run <= 16) {
-      std::memcpy(pixels + o, &word, 8);
-      std::memcpy(pixels + o + 8, &word, 8);
-    } else {
-      std::memset(pixels + o, static_cast<int>(word & 0xFF), run);
-    }
-    o += run;
-  }
+  decode_runs_unchecked(in, n, i, pixels, o, to);
   while (o < to && i < n) code();
   if (width < bpl)
     for (size_t row = from; row < to; row += bpl) std::memset(pixels + row + width, 0, bpl - width);

@@ -109,16 +109,23 @@ MemHandle LoadPcxFile(const char* name, int plain, int high_locked, int columns,
 
 void install_picture_type() { dv::set_picture_loader(LoadPcxFile); }
 
+namespace {
+
+// A PCX picture that is a file of its own (the resource table holds nothing
+// of it), opened through the file cache; null for any other name.
+FILE* open_loose_pcx(const char* name) {
+  if (!name || dv::picture_loader(name) != LoadPcxFile) return nullptr;
+  dv::PoolLock lock(dv::pool_mutex());
+  int slot = -1, archive = -1;
+  if (FindResSlot(name, FindResExtension(name), &slot, &archive, 1) != 1 || archive >= 0) return nullptr;
+  return CachedFopen(name, "rb");
+}
+
+}  // namespace
+
 bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes& out) {
   out.clear();
-  if (!name || dv::picture_loader(name) != LoadPcxFile) return false;
-  FILE* f = nullptr;
-  {
-    dv::PoolLock lock(dv::pool_mutex());
-    int slot = -1, archive = -1;
-    if (FindResSlot(name, FindResExtension(name), &slot, &archive, 1) != 1 || archive >= 0) return false;
-    f = CachedFopen(name, "rb");
-  }
+  FILE* f = open_loose_pcx(name);
   if (!f) return false;
   int r = PICTURE_BAD;
   {
@@ -132,14 +139,7 @@ bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes
 
 bool open_loose_picture_bands(const char* name, PcxRowBands& out) {
   out.open({});
-  if (!name || dv::picture_loader(name) != LoadPcxFile) return false;
-  FILE* f = nullptr;
-  {
-    dv::PoolLock lock(dv::pool_mutex());
-    int slot = -1, archive = -1;
-    if (FindResSlot(name, FindResExtension(name), &slot, &archive, 1) != 1 || archive >= 0) return false;
-    f = CachedFopen(name, "rb");
-  }
+  FILE* f = open_loose_pcx(name);
   if (!f) return false;
   PictureBytes file;
   bool ok = false;
