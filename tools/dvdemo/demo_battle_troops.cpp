@@ -116,13 +116,20 @@ Pose pose_of(int s, int f) {
   return p;
 }
 
+// The colours a trooper is drawn in, on foot or mounted.
+struct Colours {
+  uint8_t skin, helm, coat, tabard, dark, wood, metal;
+};
+Colours colours_of(const Look& l) {
+  return {shade(l.skin_ramp, l.skin_shade), shade(l.helm_ramp, l.helm_shade), shade(l.coat_ramp, l.coat_shade),
+          ramp(demo::RAMP_GOLD, 6),         shade(demo::RAMP_STONE, 20),      shade(demo::RAMP_MARBLE, 17),
+          shade(demo::RAMP_STONE, 3)};
+}
+
 demo::Canvas figure(const Look& l, int s, int f, bool back) {
   demo::Canvas c(kW, kH, 0);
   const Pose p = pose_of(s, f);
-  const uint8_t skin = shade(l.skin_ramp, l.skin_shade), helm = shade(l.helm_ramp, l.helm_shade),
-                coat = shade(l.coat_ramp, l.coat_shade), tabard = ramp(demo::RAMP_GOLD, 6),
-                dark = shade(demo::RAMP_STONE, 20), wood = shade(demo::RAMP_MARBLE, 17),
-                metal = shade(demo::RAMP_STONE, 3);
+  const auto [skin, helm, coat, tabard, dark, wood, metal] = colours_of(l);
   if (p.lying) {
     c.rect(6, 56, 42, 62, coat);
     c.rect(10, 57, 30, 61, tabard);
@@ -202,10 +209,7 @@ constexpr int kRiderW = 72, kRiderH = 88;
 demo::Canvas mounted(const Look& l, bool barded, int s, int f, int rot) {
   demo::Canvas c(kRiderW, kRiderH, 0);
   const Pose p = pose_of(s, f);
-  const uint8_t skin = shade(l.skin_ramp, l.skin_shade), helm = shade(l.helm_ramp, l.helm_shade),
-                coat = shade(l.coat_ramp, l.coat_shade), tabard = ramp(demo::RAMP_GOLD, 6),
-                dark = shade(demo::RAMP_STONE, 20), wood = shade(demo::RAMP_MARBLE, 17),
-                metal = shade(demo::RAMP_STONE, 3);
+  const auto [skin, helm, coat, tabard, dark, wood, metal] = colours_of(l);
   const uint8_t hide = barded ? shade(demo::RAMP_STONE, 9) : shade(demo::RAMP_PARCHMENT, 16),
                 mane = barded ? shade(demo::RAMP_STONE, 19) : shade(demo::RAMP_MARBLE, 21),
                 cloth = shade(demo::RAMP_BLUE, 8), saddle = shade(demo::RAMP_PARCHMENT, 19);
