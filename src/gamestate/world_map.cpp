@@ -676,7 +676,9 @@ WorldGeography build() {
 // Palette blocks of the realm map.
 // Each terrain ramp holds 15 shades; the blocks keep clear of the colours the
 // screens draw with (1, 16, 31, 60, 64, 112, 120, 125, 128, 136, 142, 151,
-// 184, 205, 221).
+// 184, 205, 221). The fields stay dark enough, up to the light third of
+// their shades, that the map's names and figures in the light text colour
+// (128) stand out from them at 3:1 or better.
 constexpr int PAL_SEA = 32, PAL_BEACH = 48, PAL_SNOW = 52, PAL_FOREST = 65, PAL_PLAINS = 81, PAL_HILLS = 97,
               PAL_MOUNTAINS = 152, PAL_SWAMP = 168, PAL_FARMLAND = 185;
 constexpr int RAMP = 15;
@@ -697,9 +699,9 @@ std::array<host::Rgb, 256> make_palette() {
   ramp(PAL_SEA, 16, {12, 28, 78}, {70, 122, 178});
   ramp(PAL_BEACH, 4, {176, 160, 110}, {214, 200, 150});
   ramp(PAL_FOREST, RAMP, {18, 52, 20}, {86, 132, 60});
-  ramp(PAL_PLAINS, RAMP, {84, 128, 52}, {176, 204, 114});
-  ramp(PAL_HILLS, RAMP, {100, 88, 52}, {186, 168, 112});
-  ramp(PAL_SNOW, 8, {196, 198, 206}, {255, 255, 255});
+  ramp(PAL_PLAINS, RAMP, {46, 80, 28}, {108, 142, 58});
+  ramp(PAL_HILLS, RAMP, {70, 58, 36}, {146, 126, 84});
+  ramp(PAL_SNOW, 8, {150, 152, 160}, {205, 207, 214});
   pal[112] = {200, 44, 40};
   pal[120] = {252, 204, 40};
   pal[125] = {232, 32, 28};
@@ -707,9 +709,9 @@ std::array<host::Rgb, 256> make_palette() {
   pal[136] = {122, 82, 40};
   pal[142] = {236, 140, 40};
   pal[184] = {72, 200, 72};
-  ramp(PAL_MOUNTAINS, RAMP, {82, 76, 70}, {204, 198, 192});
+  ramp(PAL_MOUNTAINS, RAMP, {56, 52, 48}, {146, 140, 134});
   ramp(PAL_SWAMP, RAMP, {44, 56, 36}, {104, 124, 84});
-  ramp(PAL_FARMLAND, RAMP, {144, 142, 66}, {224, 212, 132});
+  ramp(PAL_FARMLAND, RAMP, {84, 72, 28}, {160, 136, 62});
   return pal;
 }
 

@@ -186,13 +186,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                       : std::map<int, std::string>{{440, "session list"}, {560, "join wait"}, {690, "realm choice"},
                                                    {890, "report"},       {1050, "map"},       {1250, "chat box"}};
     const std::string d = dir + "/" + who;
-    // The realm map's pale names on its light fields (as in
-    // text_walk_test.cpp).
-    std::vector<textwalk::Known> known;
-    for (const char* screen : {"realm choice", "chat options", "line sent", "map", "chat box"})
-      for (const auto& [tick, name] : names)
-        if (name == screen) known.push_back({screen, "colour 128: contrast"});
-    EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, known), "") << who;
+    EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, {}), "") << who;
   }
 
   // The set-up, the roster while the joiner chooses, and the chat options

@@ -55,11 +55,7 @@ TEST(TextWalkMore, TheBattleTheOffersTheCreditsAndTheStartSceneAreReadable) {
                    "130 key 0x4F\n131 keyup 0x4F\n"  // O: the pass confirmed
                    "140 key 0x0D\n141 keyup 0x0D\n"
                    "210 click 238 404\n",            // Go Away: the next offer
-                   {{205, "offer"}, {290, "next offer"}},
-                   "X",
-                   // The realm map's pale names on its light fields, beside
-                   // the panel (as in text_walk_test.cpp).
-                   {{"offer", "colour 128: contrast"}, {"next offer", "colour 128: contrast"}}});
+                   {{205, "offer"}, {290, "next offer"}}});
   walks.push_back({"credits", "",
                    // Q, R: leave through the credits; a click turns a page.
                    "30 key 0x51\n31 keyup 0x51\n40 key 0x52\n41 keyup 0x52\n"

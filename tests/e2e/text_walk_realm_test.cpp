@@ -224,7 +224,6 @@ TEST(TextWalkRealm, TheContestTheKeepPlayingScreenAndTheFallAreReadable) {
       testkit::run("printf '[LOGCOMMENT]\\n' >> " + dir + "/dvsetup.cfg");
       return std::string();
     };
-    w.known = {{"regency contest", "colour 128: contrast"}, {"contest's outcome", "colour 128: contrast"}};
     walks.push_back(w);
   }
   {

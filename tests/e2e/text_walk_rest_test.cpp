@@ -58,11 +58,7 @@ TEST(TextWalkRest, TheTypedLineAndTheScreensOfItsCommandsAreReadable) {
                     {210, "version panel"},
                     {300, "thing viewer"},
                     {380, "cut scene"},
-                    {590, "cut scene's story"}},
-                   "X",
-                   // The realm map's pale names on its light fields, beside
-                   // the panels (as in text_walk_test.cpp).
-                   {{"typed line", "colour 128: contrast"}}});
+                    {590, "cut scene's story"}}});
   walks.push_back({"level", "", command(30, "DVXVER"),
                    {{45, "typed line over option W"}, {80, "version panel over option W"}},
                    "'W wads\\demo.wad'"});

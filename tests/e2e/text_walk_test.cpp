@@ -37,20 +37,13 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
                    "300 click 470 300\n"   // Rhosel, on the map
                    "340 click 131 317\n"   // Choose, under its regent
                    "500 click 320 452\n",  // Leave the advisors
-                   {{290, "realm choice"}, {330, "realm picked"}, {480, "advisors"}, {690, "administration"}},
-                   "X",
-                   // The realm map's pale names on its light fields, and the
-                   // side panel's title on its band.
-                   {{"realm choice", "contrast"}, {"realm picked", "contrast"}, {"administration", "contrast"}}});
+                   {{290, "realm choice"}, {330, "realm picked"}, {480, "advisors"}, {690, "administration"}}});
   {
     // Every action panel the demo realm opens from the action bar at rules
     // level 2 (two columns of icons 48 x 46 from y 64, odd codes on the
     // left), each closed again.
     Walk w{"actions", "turn", testkit::kLoadCollectEnd, {{110, "loaded administration"}, {190, "collected"}, {250, "map"}}};
-    w.known = {{"loaded administration", "contrast"},
-               {"collected", "contrast"},
-               {"map", "contrast"},
-               {"rule", "over or touching \"1\""}};
+    w.known = {{"rule", "over or touching \"1\""}};
     static const struct {
       int code;
       const char* name;
