@@ -173,7 +173,7 @@ void PaintRulePanel(int x, int y, int height) {
       for (int k = 0; k < 4; ++k) {
         const int xk = x + 147 + 43 * k;
         if (A[k] < 0) {
-          if (shown) PrintText(xk + 19, ry + 1, "^F02^c-", 128);
+          if (shown) PrintText(xk + 19, ry + 6, "^F02^c-", 128);
           continue;
         }
         const int h = D[k];
@@ -203,11 +203,12 @@ void PaintRulePanel(int x, int y, int height) {
         }
         if (shown) {
           const int level = static_cast<int>(places[h].level());
+          // Centred in its toggle, as the province column's level is.
           if (marked) {
-            PrintTextF(chosen ? xk + 5 : xk + 10, ry + 1, 128, "^F02^c%d", level);
+            PrintTextF(chosen ? xk + 5 : xk + 10, ry + 6, 128, "^F02^c%d", level);
             if (!chosen) PrintText(xk + 16, ry + 3, text(3667, "*"), 125);
           } else {
-            PrintTextF(chosen ? xk + 5 : xk + 19, ry + 1, 128, "^F02^c%d", level);
+            PrintTextF(chosen ? xk + 5 : xk + 19, ry + 6, 128, "^F02^c%d", level);
           }
         }
       }

@@ -43,7 +43,6 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
     // level 2 (two columns of icons 48 x 46 from y 64, odd codes on the
     // left), each closed again.
     Walk w{"actions", "turn", testkit::kLoadCollectEnd, {{110, "loaded administration"}, {190, "collected"}, {250, "map"}}};
-    w.known = {{"rule", "over or touching \"1\""}};
     static const struct {
       int code;
       const char* name;
