@@ -192,6 +192,17 @@ bool page_frame(int menu, int& x, int& y, int& w, int& h) {
 
 void draw_shield(int x, int y, int r) { DrawRealmShield(x, y, r); }
 
+// A realm's name upper-cased in the font at (x, y), narrowed to the room
+// before the next column when it is wider (the realms' longer names).
+void realm_name_at(int x, int y, int r, int font, int room, int colour) {
+  PrintFittedText(x, y, colour, font, realm_name_upper(r).c_str(), room);
+}
+
+// The space a name leaves before the next column, and the margin it keeps
+// from the page's right edge.
+constexpr int kNameGap = 5;
+constexpr int kPageMargin = 8;
+
 void page_heading(int ox, int oy, int w, int intro) {
   SetFont(11);
   PrintTextCentred(ox + w / 2, oy + 20, text(3217 + iAdvisorButton), COLOUR_TITLE);
@@ -227,8 +238,7 @@ void bar(int x, int y, int len, int h, int colour) {
 
 void score_row(int ox, int oy, int r, int y, int scale) {
   draw_shield(ox + 13, oy + y, r);
-  SetFont(2);
-  PrintText(ox + 25, oy + y, realm_name_upper(r).c_str(), COLOUR_TEXT);
+  realm_name_at(ox + 25, oy + y, r, 2, 127 - 25 - kNameGap, COLOUR_TEXT);
   PrintTextF(ox + 127, oy + y, COLOUR_TEXT, "%d", r >= 0 && r < 35 ? ReportStats.score[r] : 0);
   ProvinceScoreParts sums{};
   ProvinceScore(r, &sums);
@@ -264,8 +274,7 @@ void page_scores(int ox, int oy, int, int h) {
 
 void unit_row(int ox, int oy, int r, int count, int y) {
   draw_shield(ox + 13, oy + y, r);
-  SetFont(2);
-  PrintText(ox + 25, oy + y, realm_name_upper(r).c_str(), COLOUR_TEXT);
+  realm_name_at(ox + 25, oy + y, r, 2, 127 - 25 - kNameGap, COLOUR_TEXT);
   PrintTextF(ox + 127, oy + y, COLOUR_TEXT, "%d", count);
   bar(ox + 150, oy + y + 2, std::min(200, count), 5, 112);
 }
@@ -280,8 +289,14 @@ void page_units(int ox, int oy, int, int h) {
   PrintText(ox + 210, oy + h - 20, text(3243), COLOUR_TEXT);
 }
 
+// The room of a name at `start` in an alliances column: up to the next
+// column's shields, or the page's right edge.
+int column_room(int x, int column, int start, int right) {
+  return std::min(x + 190 * (column + 1) + 13 - kNameGap, right) - start;
+}
+
 // The realms standing toward the row's realm at levels 5, 4 and 3.
-int allies_list(int row, int x, int y, int bottom, int column) {
+int allies_list(int row, int x, int y, int bottom, int column, int right) {
   if (row < 0 || row >= 34) return y;
   const RelationRow& rr = ReportStats.relations[row];
   const int o = 190 * column;
@@ -294,8 +309,7 @@ int allies_list(int row, int x, int y, int bottom, int column) {
       const int level = RelationLevel(b, rr.realm);
       if (k == 0 ? level < 5 : level != 5 - k) continue;
       draw_shield(x + 18 + o, y, b);
-      SetFont(2);
-      PrintText(x + 30 + o, y, realm_name_upper(b).c_str(), colours[k]);
+      realm_name_at(x + 30 + o, y, b, 2, column_room(x, column, x + 30 + o, right), colours[k]);
       y += 10;
       if (y > bottom) return 0;
     }
@@ -303,16 +317,15 @@ int allies_list(int row, int x, int y, int bottom, int column) {
   return y;
 }
 
-void page_alliances(int ox, int oy, int, int h) {
-  const int bottom = oy + h - 30;
+void page_alliances(int ox, int oy, int w, int h) {
+  const int bottom = oy + h - 30, right = ox + w - kPageMargin;
   int y = oy + 70, column = 0;
   draw_shield(ox + 13, y, HomeRealm);
-  SetFont(3);
-  PrintText(ox + 25, y, realm_name_upper(HomeRealm).c_str(), COLOUR_TEXT);
+  realm_name_at(ox + 25, y, HomeRealm, 3, column_room(ox, 0, ox + 25, right), COLOUR_TEXT);
   int home_row = -1;
   for (int i = 0; i < 34; ++i)
     if (ReportStats.relations[i].realm == HomeRealm) home_row = i;
-  y = allies_list(home_row, ox, y + 15, bottom, 0);
+  y = allies_list(home_row, ox, y + 15, bottom, 0, right);
   for (int i = 0; i < 34 && column < 2; ++i) {
     const RelationRow& rr = ReportStats.relations[i];
     if (rr.realm == HomeRealm || !in_play(rr.realm) || excluded(rr.realm) || rr.total == 0) continue;
@@ -322,16 +335,16 @@ void page_alliances(int ox, int oy, int, int h) {
     }
     y += 5;
     draw_shield(ox + 13 + 190 * column, y, rr.realm);
-    SetFont(3);
-    PrintText(ox + 25 + 190 * column, y, realm_name_upper(rr.realm).c_str(), COLOUR_TEXT);
+    const int at = ox + 25 + 190 * column;
+    realm_name_at(at, y, rr.realm, 3, column_room(ox, column, at, right), COLOUR_TEXT);
     y += 15;
-    y = allies_list(i, ox, y, bottom, column);
+    y = allies_list(i, ox, y, bottom, column, right);
   }
   SetFont(2);
   PrintText(ox + 15, oy + h - 20, text(3760), COLOUR_TEXT);
 }
 
-int war_list(int r, bool marks[35], int x, int& y) {
+int war_list(int r, bool marks[35], int x, int& y, int right) {
   if (r == WILD_REALM || r < 1 || r >= MATRIX_COLUMNS) return 0;
   int rows = 0;
   for (int k = 1; k < MATRIX_COLUMNS; ++k) {
@@ -340,15 +353,17 @@ int war_list(int r, bool marks[35], int x, int& y) {
     if (!marks[r]) {
       y += 5;
       draw_shield(x + 3, y, r);
-      SetFont(3);
-      PrintText(x + 15, y, realm_name_upper(r).c_str(), RelationColour(HomeRealm, r));
+      // The name ends before the words "at war with" centred at x + 173.
+      char words[256];
+      std::snprintf(words, sizeof words, "^F11%s", text(3758));
+      const int left = x + 173 - TextWidth(words) / 2;
+      realm_name_at(x + 15, y, r, 3, left - kNameGap - (x + 15), RelationColour(HomeRealm, r));
       SetFont(11);
       PrintTextCentred(x + 173, y + 9, text(3758), COLOUR_TEXT);
       marks[r] = true;
     }
     draw_shield(x + 193, y, k);
-    SetFont(3);
-    PrintText(x + 205, y, realm_name_upper(k).c_str(), RelationColour(HomeRealm, k));
+    realm_name_at(x + 205, y, k, 3, right - (x + 205), RelationColour(HomeRealm, k));
     y += 15;
     marks[k] = true;
     ++rows;
@@ -356,15 +371,16 @@ int war_list(int r, bool marks[35], int x, int& y) {
   return rows;
 }
 
-void page_wars(int ox, int oy, int, int h) {
+void page_wars(int ox, int oy, int w, int h) {
   bool marks[35] = {};
+  const int right = ox + w - kPageMargin;
   int y = oy + 70;
-  int rows = war_list(HomeRealm, marks, ox + 10, y);
+  int rows = war_list(HomeRealm, marks, ox + 10, y, right);
   for (int pass = 0; pass < 2; ++pass)
     for (int r = 1; r < MATRIX_COLUMNS && y <= oy + h - 50; ++r) {
       if (excluded(r) || marks[r]) continue;
       if (pass == 0 && (r == HomeRealm || RelationLevel(HomeRealm, r) < 3)) continue;
-      if (const int n = war_list(r, marks, ox + 10, y)) y += 5, rows += n;
+      if (const int n = war_list(r, marks, ox + 10, y, right)) y += 5, rows += n;
     }
   if (rows == 0) {
     SetFont(2);
@@ -385,8 +401,7 @@ void page_provinces(int ox, int oy, int, int h) {
       const int r = ch[i].realm;
       if (r < 1 || r > 34 || excluded(r)) continue;
       draw_shield(ox + 18, y, r);
-      SetFont(2);
-      PrintText(ox + 30, y, realm_name_upper(r).c_str(), COLOUR_TEXT);
+      realm_name_at(ox + 30, y, r, 2, 130 - 30 - kNameGap, COLOUR_TEXT);
       PrintTextF(ox + 130, y, COLOUR_TEXT, "^F02+ %d", static_cast<int>(ch[i].value));
       y += 10;
     }
@@ -395,8 +410,7 @@ void page_provinces(int ox, int oy, int, int h) {
       const int r = ch[i].realm;
       if (ch[i].value > 0 || r < 1 || r > 34 || excluded(r)) continue;
       draw_shield(ox + 168, y, r);
-      SetFont(2);
-      PrintText(ox + 180, y, realm_name_upper(r).c_str(), COLOUR_TEXT);
+      realm_name_at(ox + 180, y, r, 2, 280 - 180 - kNameGap, COLOUR_TEXT);
       PrintTextF(ox + 280, y, COLOUR_TEXT, "^F02- %d", static_cast<int>(-ch[i].value));
       y += 10;
     }

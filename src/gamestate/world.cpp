@@ -19,7 +19,7 @@ namespace {
 // ---- names ----
 const char* const kRealmNames[REALM_COUNT] = {
     "Unclaimed Lands", "Caldmere", "Orsavel", "The Thornwild", "Velmont", "Durnhald", "Essaray", "Marrowvale",
-    "Aubercy", "Skarrowmoor", "Lothwen", "Hallowmere", "Dunmarrow", "Ceswick", "Rhosel", "The Wyrmfang Wastes",
+    "Aubercy", "Skarrowmoor", "Lothwen", "Hallowmere", "Dunmarrow", "Ceswick", "Rhosel", "The Wyrmfang",
     "Tavistrand", "Ashgrave", "Brevanne", "Morrowgate", "Silverlea", "Kestrelmark", "Old Edrenne", "The Lawless",
     "Gallowreach", "Ondria", "Serpent Fen", "Eldmarch", "Aelwyn Wood", "Cinderhorn", "Norhaven", "Quillon",
     "Blackmire Clans", "Elvaren", "Westreach",

@@ -118,16 +118,6 @@ TEST(TextWalkRealm, TheHintsTheReportsAndTheCourtAreReadable) {
       w.screens.push_back({t + 25, pages[b]});
       t += 50;
     }
-    // Still to mend: the long realm names of the scores and armies pages
-    // run into their figures (names at 25, figures at 127 of the page);
-    // the wars page's right column runs past it.
-    w.known = {{"Scores", "over or touching \"68\""},
-               {"Scores", "over or touching \"52\""},
-               {"Scores", "\"21\""},
-               {"Wars", "\"at war with\""},
-               {"Wars", "colour 142: past its panel"},
-               {"Armies", "over or touching \"18\""},
-               {"Armies", "\"18\""}};
     walks.push_back(w);
   }
   {

@@ -229,8 +229,8 @@ void add_texts() {
   add_text(3243, "Click to return.");
   static const char* const seasons[4] = {"Spring", "Summer", "Autumn", "Winter"};
   for (int s = 0; s < 4; ++s) add_text(3750 + s, seasons[s]);
-  add_text(3757, "The wars that are fought across the land.");
-  add_text(3758, "at war with");
+  add_text(3757, "The wars that are fought across the land, each between the two realms of its row.");
+  add_text(3758, "and");
   add_text(3759, "There is peace in the land.");
   add_text(3760, "Click anywhere to return.");
   add_text(3762, "The friends of each realm, by the strength of the bond.");
