@@ -171,14 +171,44 @@ DV_DEMO_STEP(12, "pictures") {
   add("DEMOCOL.PCX", cols, BMF_NATIVE | BMF_COLUMNS, Pack::Stored);
 }
 
+namespace {
+// The 2D screens' light rows darken each colour towards black, its hue and
+// the proportions of its components kept: a screen dimmed behind a zoomed
+// panel (light row 13) reads as the same screen in shadow. Lightness lowered
+// at a kept saturation, as the game builds the rows, turns the light creams
+// and parchments of the panels into strong orange. The remap groups, light
+// rows with two ranges recoloured, follow the new rows.
+void darken_light_rows(const demo::Palette& base, uint8_t* shade) {
+  auto row = [shade](int r) { return shade + r * 256; };
+  for (int i = 1; i < 32; ++i) {
+    const double k = 1.0 - i / 32.0;
+    for (int c = 1; c < 248; ++c)
+      row(i)[c] = demo::nearest(base, base[c].r * k / 255.0, base[c].g * k / 255.0, base[c].b * k / 255.0, 1, 247);
+  }
+  for (int g = 0; g < cREMAP_GROUPS; ++g)
+    for (int j = 1; j < 32; ++j) {
+      uint8_t* dst = row(67 + 32 * g + j);
+      const uint8_t* light = row(j);
+      std::memcpy(dst, light, 256);
+      for (int n = 0; n < 24; ++n) {
+        const int a = RemapPairs[g].first + n, b = RemapPairs[g].second + n;
+        dst[56 + n] = light[a < 1 ? 1 : a];
+        dst[80 + n] = light[b < 1 ? 1 : b];
+      }
+    }
+}
+}  // namespace
+
 // The shade and blend tables of the palettes the 2D screens use, built as
-// the game builds them, so that no first start has to.
+// the game builds them (but for the light rows, above), so that no first
+// start has to.
 DV_DEMO_STEP(12, "shade-tables") {
   const demo::Palette base = demo::game_palette();
   Rgb8 pal[256];
   for (int i = 0; i < 256; ++i) pal[i] = {base[i].r, base[i].g, base[i].b};
   std::vector<uint8_t> shade(SHADE_TABLE_BYTES), blend(BLEND_TABLE_BYTES);
   dv::build_shade_table(pal, shade.data());
+  darken_light_rows(base, shade.data());
   dv::build_blend_table(pal, blend.data());
   for (const char* name : {"default", "nova_l"}) {
     w.file(std::string("graphics/") + name + ".shd", shade);
