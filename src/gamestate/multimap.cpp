@@ -689,8 +689,10 @@ void DispatchRealmRequest() {
     return;
   }
   if (n.GetRequestValue(4) != 0) {
-    realm_actions().PushOthersAction(n.GetRequestSender(), kind, n.GetRequestValue(1), n.GetRequestValue(2),
-                                     n.GetRequestValue(3));
+    // The session names the sender by its realm; the others' actions take
+    // the sending player, whose realm they look up themselves.
+    realm_actions().PushOthersAction(n.RealmPlayerId(n.GetRequestSender()), kind, n.GetRequestValue(1),
+                                     n.GetRequestValue(2), n.GetRequestValue(3));
     n.ClearRequestKind();
     return;
   }

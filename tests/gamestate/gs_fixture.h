@@ -28,6 +28,7 @@ struct RecordingNet {
   static inline std::vector<std::pair<int32_t, std::string>> unit_messages;
   static inline std::vector<std::vector<int32_t>> requests;
   static inline int32_t request_kind = 0;
+  static inline int32_t request_sender = 0;  // the sender's realm
   static inline std::vector<std::array<int32_t, 5>> inventory;  // waiting inventory changes
   static inline int32_t request_values[5] = {};
   static inline int asks = 0;
@@ -40,7 +41,7 @@ struct RecordingNet {
     channels.clear();
     unit_messages.clear();
     requests.clear();
-    request_kind = 0;
+    request_kind = request_sender = 0;
     for (int32_t& v : request_values) v = 0;
     inventory.clear();
     asks = 0;
@@ -67,6 +68,9 @@ struct RecordingNet {
       requests.push_back({kind, a, b, c, d, r});
     }
     int32_t GetRequestKind() override { return request_kind; }
+    int32_t GetRequestSender() override { return request_sender; }
+    // Player ids 9000 + realm for the realms players hold.
+    int RealmPlayerId(int r) override { return game && r >= 0 && r < REALM_COUNT && realm[r].player_held() ? 9000 + r : -1; }
     int32_t GetRequestValue(int n) override { return n >= 1 && n <= 4 ? request_values[n] : 0; }
     void ClearRequest() override {
       request_kind = 0;

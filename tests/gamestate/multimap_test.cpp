@@ -351,11 +351,16 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
             (std::vector<int>{6, 7, 0, 0}));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(RecordingNet::request_kind, 0);
+  // An opposable action of the player of realm 3: pushed with that
+  // player's id, by which the others' actions find its realm.
+  realm[3].set_player_held(1);
+  RecordingNet::request_sender = 3;
   RecordingNet::request_kind = 5;
   RecordingNet::request_values[4] = 1;
   DispatchRealmRequest();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0][0], 2);
+  EXPECT_EQ(calls[0][1], 9003);
   EXPECT_EQ(RecordingNet::request_kind, 0);
   RecordingNet::request_kind = 5;  // an answer some wait expects: left alone
   RecordingNet::request_values[4] = 0;
