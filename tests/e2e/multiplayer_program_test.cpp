@@ -6,6 +6,9 @@
 // realm choice, each chooses a realm, the roster closes, both read turn 0's
 // report into the administration; F3 on the host shows the joiner's row
 // with its realm, and a line typed there reaches the joiner's chat box.
+// Both end the administration; in the first action round the joiner founds
+// a holding in the host's first province, and the host's opposition screen
+// opens on it, rolls and shows the outcome.
 //
 // The two programs meet only through their scripts' times: every step that
 // waits for the other machine leaves seconds to spare, and the network's
@@ -112,6 +115,16 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
     if (x > 260 && x < 600 && y > 80 && y < 440) pick = r, px = x, py = y;
   }
   ASSERT_NE(pick, 0);
+  // The joiner's found-a-holding panel lists the realms in play in two
+  // columns of 16 rows: the host's realm 11 is chosen there, then its first
+  // province and the first kind of holding.
+  int listed = 0, host_row = -1;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) {
+    if (!realm[r].in_play() || r == WILD_REALM) continue;
+    if (r == 11) host_row = listed;
+    ++listed;
+  }
+  ASSERT_GE(host_row, 0);
 
   const std::string dir = "/tmp/dvmp_" + std::to_string(::getpid());
   ASSERT_EQ(testkit::run("rm -rf " + dir + " && mkdir -p " + dir + " && cp -r " + testkit::demo_dir() + " " + dir +
@@ -119,28 +132,37 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
             0);
   // The host: the name screen's Host, two players, Open; the set-up opens
   // once the joiner is in, and its Done starts the game; the first pick is
-  // chosen; after the report F3, a line and Enter.
+  // chosen; after the report F3, a line and Enter; the chat options'
+  // Done, the administration's Collect and End; the opposition's Act (the
+  // roll, no regency bid) and, with the outcome shown, Done.
   const std::string host = to_name_screen() + click(210, 404, 256) + click(230, 232, 204) + click(240, 404, 256) +
                            click(600, 320, 340) + click(700, 132, 320) + through_report(900) + key(1060, "0x72") +
                            typed(1100, "Well met") + std::to_string(1110) + " char 13\n" + key(1110, "0x0D") +
-                           "1300 close\n";
+                           click(1200, 460, 406) + click(1260, 129, 449) + click(1300, 129, 449) +
+                           click(1560, 334, 316) + click(1660, 414, 316) + "1760 close\n";
   // The joiner: a name of its own, Join, the first session listed, Done;
-  // the wait; then its realm on the map and Choose.
+  // the wait; then its realm on the map and Choose; Collect and End; the
+  // found-a-holding icon, the host's realm, its first province, the first
+  // kind and Act: the roll waits for the host's answer; then Done.
   std::string rename;
   for (int k = 0; k < 10; ++k) rename += std::to_string(210 + k) + " char 8\n";
   rename += typed(225, "Brenna");
   const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + click(450, 273, 183) +
                              click(465, 404, 256) + click(700, px, py) + click(800, 132, 320) + through_report(900) +
-                             "1300 close\n";
+                             click(1260, 129, 449) + click(1300, 129, 449) + click(1400, 33, 179) +
+                             click(1415, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
+                             click(1430, 100, 165) + click(1445, 270, 163) + click(1460, 193, 444) +
+                             click(1700, 293, 444) + "1760 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_TEXTLOG=texts.log DV_NET_PORT=" + std::to_string(base_port()) +
                           " DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
   const std::string cmd =
       "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=175:connect.pcx,205:name.pcx,225:host.pcx,300:lobby.pcx," +
-      "590:setup.pcx,690:choice.pcx,740:roster.pcx,890:report.pcx,1090:chat.pcx,1150:sent.pcx " + env +
+      "590:setup.pcx,690:choice.pcx,740:roster.pcx,890:report.pcx,1090:chat.pcx,1150:sent.pcx,1380:round.pcx," +
+      "1540:opposition.pcx,1640:outcome.pcx " + env +
       " > out.txt 2>&1; echo $? > status) & (cd j && DV_SEED=2 DV_DUMP=440:list.pcx,560:wait.pcx,690:choice.pcx," +
-      "890:report.pcx,1050:before.pcx,1250:after.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
+      "890:report.pcx,1050:before.pcx,1250:after.pcx,1290:admin.pcx,1455:found.pcx,1640:rolled.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {
     const std::string d = dir + "/" + who;
@@ -150,11 +172,11 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   const auto connect = frame("h", "connect"), name = frame("h", "name"), hosting = frame("h", "host"),
              lobby = frame("h", "lobby"), setup = frame("h", "setup"), h_choice = frame("h", "choice"),
              roster = frame("h", "roster"), h_report = frame("h", "report"), chat = frame("h", "chat"),
-             sent = frame("h", "sent");
+             sent = frame("h", "sent"), round = frame("h", "round"), opposition = frame("h", "opposition");
   const auto list = frame("j", "list"), wait = frame("j", "wait"), j_choice = frame("j", "choice"),
              j_report = frame("j", "report"), before = frame("j", "before"), after = frame("j", "after");
   for (const auto* f : {&connect, &name, &hosting, &lobby, &setup, &h_choice, &roster, &h_report, &chat, &sent, &list,
-                        &wait, &j_choice, &j_report, &before, &after})
+                        &wait, &j_choice, &j_report, &before, &after, &round, &opposition})
     ASSERT_EQ(f->size(), 640u * 480u);
   // Each screen replaced the one before it where it stands.
   EXPECT_GT(differing(connect, name, 162, 46, 478, 278), 2000);
@@ -173,6 +195,15 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // The host's line reached the joiner's chat box across the top.
   EXPECT_GT(differing(before, after, 0, 0, 640, 64), 50);
   EXPECT_EQ(differing(before, after, 0, 200, 640, 480), 0);
+  // The joiner's action against the host's province opened the host's
+  // opposition screen over its map, and its roll's outcome was shown there.
+  EXPECT_GT(differing(round, opposition, 142, 146, 498, 334), 356 * 188 / 3);
+  const std::string h_texts = testkit::read_text(dir + "/h/texts.log");
+  const size_t outcome_at = h_texts.find("dump 1640 ");
+  ASSERT_NE(outcome_at, std::string::npos);
+  const std::string outcome = h_texts.substr(outcome_at, h_texts.find("\ndump ", outcome_at + 1) - outcome_at);
+  EXPECT_TRUE(outcome.find(" They succeeded\n") != std::string::npos || outcome.find(" They failed\n") != std::string::npos)
+      << outcome;
 
   // Every text of both machines' screens reads (the text check of
   // text_walk.h), the chat box's lines over the joiner's map among them.
@@ -182,9 +213,13 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                                                    {225, "hosting"},         {300, "lobby"},
                                                    {590, "set-up"},          {690, "realm choice"},
                                                    {740, "roster"},          {890, "report"},
-                                                   {1090, "chat options"},   {1150, "line sent"}}
+                                                   {1090, "chat options"},   {1150, "line sent"},
+                                                   {1380, "action round"},   {1540, "opposition"},
+                                                   {1640, "opposition's outcome"}}
                       : std::map<int, std::string>{{440, "session list"}, {560, "join wait"}, {690, "realm choice"},
-                                                   {890, "report"},       {1050, "map"},       {1250, "chat box"}};
+                                                   {890, "report"},       {1050, "map"},       {1250, "chat box"},
+                                                   {1290, "administration"}, {1455, "found a holding"},
+                                                   {1640, "rolled"}};
     const std::string d = dir + "/" + who;
     EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, {}), "") << who;
   }
