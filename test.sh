@@ -9,6 +9,13 @@ scripts/deps.sh
 # No folder of src/ includes one above it.
 scripts/check_layers.sh
 jobs=$(nproc)
+# Many tests spend much of their time waiting (for a peer's message, a child
+# program's line, a file): with one test a core, two cores stood a third
+# idle. Twice as many tests as cores keeps them busy, as far as memory
+# allows a sanitized whole-program test about 512 MB.
+mem_jobs=$(awk '/^MemAvailable:/ {print int($2 / 524288)}' /proc/meminfo 2>/dev/null || echo 0)
+test_jobs=$((2 * jobs))
+if ((mem_jobs < test_jobs)); then test_jobs=$((mem_jobs > jobs ? mem_jobs : jobs)); fi
 # ctest starts the tests that took longest first when it knows their times:
 # a fresh build folder gets the times of an earlier run from
 # scripts/ctest-costs/ (ctest keeps its own from then on), so that no long
@@ -25,7 +32,7 @@ cmake --build build -j "$jobs"
 seed_costs build
 # The time limits end a hung test: a loaded machine of two cores runs the
 # longest whole-program tests for minutes, under the sanitizers for many.
-(cd build && ctest -j "$jobs" --output-on-failure --timeout 900)
+(cd build && ctest -j "$test_jobs" --output-on-failure --timeout 900)
 # The 3D view's frame time: a p95 of a whole tick (55 ms) or more fails.
 render_out=$(build/bin/bench_render --benchmark_filter='BM_RenderDemo|BM_RenderE1M1' 2>&1) || true
 echo "$render_out" | grep -E '^BM_|ERROR'
@@ -48,7 +55,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DE
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" -DDV_SANITIZE=ON -DDV_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 seed_costs build-asan
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$jobs" --output-on-failure --timeout 1800)
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j "$test_jobs" --output-on-failure --timeout 1800)
 
 # ThreadSanitizer: the tests of code that runs on more than one thread (in
 # files named *threads_test.cpp, their gtest suites with "Threads" in their
