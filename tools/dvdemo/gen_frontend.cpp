@@ -86,9 +86,14 @@ Canvas options_panel() {
   return c;
 }
 
-// The game icon: the realm's arms, lit (the pointer over it) or shaded.
+// The game icon: the realm's arms on a plate of deep red-brown with a gold
+// rim, lit (the pointer over it) or shaded. The plate is whole, so that the
+// realm map's names scrolling under the icon are hidden by it, not seen in
+// pieces between the crown's points.
 Canvas icon(bool lit) {
   Canvas c(32, 32);
+  c.rect(0, 0, 32, 32, ramp(demo::RAMP_PARCHMENT, lit ? 18 : 21));
+  c.bevel(0, 0, 32, 32, ramp(demo::RAMP_GOLD, lit ? 4 : 8), ramp(demo::RAMP_GOLD, 16), 1);
   shield(c, 16, 9, 11, 22, lit);
   return c;
 }
