@@ -1,6 +1,7 @@
 // The demo installation's palettes and pictures: every palette the game loads
 // exists, every picture is stored with the palette it is shown under, and
 // every text colour the screens use reads on the ground it is written on.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <span>
@@ -211,6 +212,30 @@ TEST(DemoArt, TheBattlePanelsTextsStandOutFromTheirGrounds) {
       EXPECT_GE(worst, colour == 16 ? 3.0 : 4.5)
           << "colour " << colour << " at (" << wx << ", " << wy << ") colour " << int(pic.px[size_t(wy) * pic.w + wx]);
     }
+}
+
+// The screen behind a zoomed panel is dimmed through light row 13 of the
+// palette's shade table: under the 2D screens' palettes every colour comes
+// out darker and no more colourful than it was, so that the dimmed screen
+// reads as itself in shadow (light creams turned strong orange before).
+TEST(DemoArt, AScreenDimmedBehindAPanelKeepsItsColours) {
+  constexpr int kRow = 13;
+  for (const char* name : {"default", "nova_l"}) {
+    SCOPED_TRACE(name);
+    const Palette pal = read_col(name);
+    const auto shade = testkit::read_file(testkit::demo_dir() + "/graphics/" + name + ".shd");
+    ASSERT_EQ(pal.size(), 256u);
+    ASSERT_GE(shade.size(), size_t(256 * (kRow + 1)));
+    auto chroma = [](const Rgb& c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+    for (int c = 1; c < 248; ++c) {
+      const Rgb& from = pal[size_t(c)];
+      const Rgb& to = pal[shade[size_t(256 * kRow + c)]];
+      EXPECT_LE(luminance(to), luminance(from) + 0.005) << "colour " << c;
+      // A step of slack for the nearest colour the palette holds.
+      EXPECT_LE(chroma(to), chroma(from) + 12) << "colour " << c << " (" << from.r << "," << from.g << "," << from.b
+                                               << ") dims to (" << to.r << "," << to.g << "," << to.b << ")";
+    }
+  }
 }
 
 }  // namespace
