@@ -397,6 +397,7 @@ DV_DEMO_STEP(112, "battle panel texts") {
       {2182, "March %d"},
       {2183, "Defence %d"},
       {2184, "Melee %d"},
+      {2185, "Morale %d"},
       {2186, "Charge %d"},
       {2187, "Missiles %d"},
       {2191, "Missile orders"},
