@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -171,6 +175,63 @@ constexpr auto kCodeBytes = [] {
   for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<uint8_t>(b >= 192 ? 2 : 1);
   return t;
 }();
+
+#if defined(__SSE2__)
+// Each byte's pixels as a code (a literal 1, a count b & 63), from the
+// bytes and the mask of those of 192 or more: b - 191 for those, else 0; at
+// least 1; less 1 for those.
+inline __m128i code_pixels(__m128i v, __m128i high) {
+  return _mm_add_epi8(_mm_max_epu8(_mm_subs_epu8(v, _mm_set1_epi8(static_cast<char>(191))), _mm_set1_epi8(1)), high);
+}
+
+// m holds a mask's first byte in lanes 0-7 and its second in lanes 8-15:
+// 0xFF in lane k when bit k % 8 of its byte is set.
+inline __m128i lanes_of(__m128i m) {
+  const __m128i bit = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  return _mm_cmpeq_epi8(_mm_and_si128(m, bit), bit);
+}
+
+// The pixels of the codes that start in the 64 bytes at p, the first of
+// which starts a code; carry is set when the last byte starts a run whose
+// value is the byte after them. A byte of 192 or more is a run's count, or
+// a run's value when the byte before it is a run's count: in a stretch of
+// such bytes that follows any other byte (or starts the block) counts and
+// values alternate from its first byte, and every other byte is a literal
+// or a value. So the codes are found from bit masks, without stepping from
+// one code to the next.
+size_t block_pixels(const uint8_t* p, unsigned& carry) {
+  const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+  const __m128i h0 = _mm_cmpeq_epi8(_mm_and_si128(v0, top), top);
+  const __m128i h1 = _mm_cmpeq_epi8(_mm_and_si128(v1, top), top);
+  const __m128i h2 = _mm_cmpeq_epi8(_mm_and_si128(v2, top), top);
+  const __m128i h3 = _mm_cmpeq_epi8(_mm_and_si128(v3, top), top);
+  auto bits = [](__m128i x) { return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))); };
+  const uint64_t h = bits(h0) | bits(h1) << 16 | bits(h2) << 32 | bits(h3) << 48;
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  const uint64_t first = h & ~(h << 1);                        // where each stretch begins
+  const uint64_t even_stretches = h & ~(h + (first & kEven));  // the stretches begun at an even byte
+  const uint64_t counts = h & ~(even_stretches ^ kEven);       // run counts: even bytes there, odd ones elsewhere
+  carry = static_cast<unsigned>(counts >> 63);
+  // The values' lanes, from the mask of the bytes after the counts.
+  const __m128i m = _mm_cvtsi64_si128(static_cast<long long>(counts << 1));
+  const __m128i m8 = _mm_unpacklo_epi8(m, m);
+  const __m128i m16lo = _mm_unpacklo_epi16(m8, m8), m16hi = _mm_unpackhi_epi16(m8, m8);
+  const __m128i t0 = _mm_andnot_si128(lanes_of(_mm_unpacklo_epi32(m16lo, m16lo)), code_pixels(v0, h0));
+  const __m128i t1 = _mm_andnot_si128(lanes_of(_mm_unpackhi_epi32(m16lo, m16lo)), code_pixels(v1, h1));
+  const __m128i t2 = _mm_andnot_si128(lanes_of(_mm_unpacklo_epi32(m16hi, m16hi)), code_pixels(v2, h2));
+  const __m128i t3 = _mm_andnot_si128(lanes_of(_mm_unpackhi_epi32(m16hi, m16hi)), code_pixels(v3, h3));
+  // At most 63 a lane: two lanes' sum fits a byte.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sum =
+      _mm_add_epi64(_mm_sad_epu8(_mm_add_epi8(t0, t1), zero), _mm_sad_epu8(_mm_add_epi8(t2, t3), zero));
+  return static_cast<size_t>(_mm_cvtsi128_si64(sum)) +
+         static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+}
+#endif
 }  // namespace
 
 int PcxRowBands::open(PictureBytes file) {
@@ -192,7 +253,20 @@ int PcxRowBands::open(PictureBytes file) {
   while (o < total) {
     // A code ends at most 63 pixels on: short of the next band's first pixel
     // (and away from the data's end) only the lengths are added up.
-    const size_t quiet = next >= 64 ? std::min(next, total) - 64 : 0;
+    const size_t limit = std::min(next, total);
+    const size_t quiet = limit >= 64 ? limit - 64 : 0;
+#if defined(__SSE2__)
+    // Whole blocks of 64 bytes while their codes end short of the next
+    // band's first pixel and the picture's end (a block holds at most
+    // 32 runs of 63 pixels).
+    while (o < quiet && i + 64 < n) {
+      unsigned carry = 0;
+      const size_t px = block_pixels(in + i, carry);
+      if (o + px >= limit) break;
+      o += px;
+      i += 64 + carry;
+    }
+#endif
     // Four codes at a time (at most 8 bytes and 252 pixels), then one.
     while (o + 3 * 63 < quiet && i + 8 < n) {
       o += kCodePixels[in[i]];

@@ -157,21 +157,23 @@ TEST(Pcx, DamagedHeadersAndDataAreRefused) {
 }
 
 // Codes of every kind: literals, runs of 0 to 63 pixels (many crossing rows
-// and bands), and a last run past the picture's end.
-std::vector<uint8_t> random_codes(size_t pixels, uint32_t seed) {
+// and bands), and a last run past the picture's end. With high_values, runs
+// mostly repeat a byte of 192 or more, so that counts and values of 192 or
+// more follow each other for long stretches.
+std::vector<uint8_t> random_codes(size_t pixels, uint32_t seed, bool high_values = false) {
   std::vector<uint8_t> data;
   uint32_t r = seed;
   auto next = [&r] { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7FFF; };
   size_t o = 0;
   while (o < pixels) {
-    const unsigned k = next() % 8;
+    const unsigned k = next() % (high_values ? 32 : 8);
     if (k < 3) {
       data.push_back(uint8_t(next() % 192));
       ++o;
     } else {
       const unsigned len = k == 3 ? 63 : next() % 64;
       data.push_back(uint8_t(0xC0 | len));
-      data.push_back(uint8_t(next()));
+      data.push_back(uint8_t(high_values && next() % 8 != 0 ? 0xC0 | next() : next()));
       o += len;
     }
   }
@@ -182,14 +184,18 @@ TEST(PcxRowBands, EachBandDecodesToThoseRowsOfTheWholePicture) {
   struct Case {
     const char* what;
     int width, bpl, height;
+    bool high_values;
   } cases[] = {
-      {"pad column, bands and a short last band", 37, 38, 100},
-      {"one byte a row: a run covers several bands", 1, 1, 300},
-      {"a single band", 64, 64, 5},
+      {"pad column, bands and a short last band", 37, 38, 100, false},
+      {"one byte a row: a run covers several bands", 1, 1, 300, false},
+      {"a single band", 64, 64, 5, false},
+      {"long rows: most codes are found many at a time", 1500, 1501, 70, false},
+      {"long rows of long stretches of bytes of 192 or more", 1500, 1500, 70, true},
   };
   for (const Case& c : cases) {
     for (uint32_t seed : {1u, 2u, 3u}) {
-      const auto file = raw_pcx(0, 0, c.width - 1, c.height - 1, c.bpl, random_codes(size_t(c.bpl) * c.height, seed));
+      const auto file = raw_pcx(0, 0, c.width - 1, c.height - 1, c.bpl,
+                                random_codes(size_t(c.bpl) * c.height, seed, c.high_values));
       PcxInfo info;
       ASSERT_EQ(pcx_read_header(file, info), PICTURE_OK);
       std::vector<uint8_t> whole(size_t(c.bpl) * c.height);
@@ -219,6 +225,18 @@ TEST(PcxRowBands, DataCutAnywhereIsRefusedAsTheDecoderRefusesIt) {
     PcxRowBands bands;
     ASSERT_EQ(bands.open(PictureBytes(file.begin(), file.end())), pcx_to_bitmap(file, true, false, {}, out))
         << keep << " bytes";
+  }
+  // Long rows, whose codes are counted many at a time: cut all through the
+  // data, and at every byte of its last few hundred.
+  for (bool high : {false, true}) {
+    const auto long_rows = random_codes(1500 * 70, 5, high);
+    for (size_t keep = 0; keep <= long_rows.size(); keep += keep + 400 < long_rows.size() ? 97 : 1) {
+      const auto file = raw_pcx(0, 0, 1499, 69, 1500, std::vector<uint8_t>(long_rows.begin(), long_rows.begin() + keep));
+      std::vector<uint8_t> out;
+      PcxRowBands bands;
+      ASSERT_EQ(bands.open(PictureBytes(file.begin(), file.end())), pcx_to_bitmap(file, true, false, {}, out))
+          << keep << " bytes" << (high ? " (long stretches)" : "");
+    }
   }
 }
 
