@@ -13,6 +13,7 @@
 #include "items/catalogue.h"
 #include "items/inventory_io.h"
 #include "platform/bytes.h"
+#include "platform/dice.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/services/items.h"
@@ -49,7 +50,36 @@ bool ava_line(FILE* f, char* buf, const char* missing) {
 // A number of a line, the value unchanged when the line does not convert.
 long number_of(const char* line, long value) {
   long v = 0;
-  return std::sscanf(line, "%ld", &v) == 1 ? v : value;
+  return ScanLong(line, v) ? v : value;
+}
+
+// Up to count numbers of a line, white space between them, as scanf's
+// "%ld %ld ..." reads them: how many were read.
+int numbers_of(const char*& p, long* v, int count) {
+  int n = 0;
+  while (n < count && ScanLong(p, v[n])) {
+    ++n;
+    SkipSpace(p);
+  }
+  return n;
+}
+
+// "(a b c)" at p, as scanf's "(%ld %ld %ld)" reads it (the parentheses
+// where they stand, white space inside): how many numbers were read, and
+// whether the closing parenthesis followed them.
+int dice_of(const char*& p, long* v, bool& closed) {
+  closed = false;
+  if (*p != '(') return 0;
+  ++p;
+  int n = 0;
+  while (n < 3 && ScanLong(p, v[n])) {
+    if (++n < 3) SkipSpace(p);
+  }
+  if (n == 3 && *p == ')') {
+    ++p;
+    closed = true;
+  }
+  return n;
 }
 
 DiceRecord dice(long c, long s, long b) {
@@ -143,14 +173,14 @@ void ReadClassEntries(ClassEntry* first, FILE* stream) {
   char line[CLASS_LINE];
   for (int k = 0; k < CHARACTER_CLASSES; ++k) {
     if (ReadNonBlankLine(stream, line, CLASS_LINE) < 0) return;
-    long cls = 0, exp = 0;
-    short level = 0;
-    const int n = std::sscanf(line, "%ld %hd %ld", &cls, &level, &exp);
+    long v[3] = {0, 0, 0};  // class, level (read as a short), experience
+    const char* p = line;
+    const int n = numbers_of(p, v, 3);
     ClassEntry& e = first[k];
-    if (n >= 2) e.level = static_cast<int8_t>(level);
+    if (n >= 2) e.level = static_cast<int8_t>(static_cast<short>(v[1]));
     if (n == 3) {
-      e.cls = static_cast<uint8_t>(cls);
-      e.experience = static_cast<int32_t>(exp);
+      e.cls = static_cast<uint8_t>(v[0]);
+      e.experience = static_cast<int32_t>(v[2]);
       if (e.cls != NO_CLASS && e.cls < CLASS_COUNT && e.experience == 0)
         e.experience = ExperienceThreshold(e.cls, e.level) + 1;
     } else {
@@ -200,14 +230,21 @@ bool ReadAvaFile(CharacterRecord& r, FILE* f, AvaOptional* opt) {
   if (!ava_line(f, line, "WARNING: Missing Damage Dice data in AVA file.\n")) return false;
   {
     long v[6] = {0, 0, 0, 0, 0, 0};
-    const int n = std::sscanf(line, "(%ld %ld %ld) (%ld %ld %ld)", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-    if (n >= 3) r.damageDice[0] = dice(v[0], v[1], v[2]);
-    if (n == 6) r.damageDice[1] = dice(v[3], v[4], v[5]);
+    const char* p = line;
+    bool closed = false;
+    const int n = dice_of(p, v, closed);
+    if (n == 3) r.damageDice[0] = dice(v[0], v[1], v[2]);
+    if (closed) {
+      SkipSpace(p);
+      if (dice_of(p, v + 3, closed) == 3) r.damageDice[1] = dice(v[3], v[4], v[5]);
+    }
   }
   if (!ava_line(f, line, "WARNING: Missing Hit Dice data in AVA file.\n")) return false;
   {
     long v[3] = {0, 0, 0};
-    if (std::sscanf(line, "(%ld %ld %ld)", &v[0], &v[1], &v[2]) == 3) r.hitDice = dice(v[0], v[1], v[2]);
+    const char* p = line;
+    bool closed = false;
+    if (dice_of(p, v, closed) == 3) r.hitDice = dice(v[0], v[1], v[2]);
   }
   if (!ava_line(f, line, "WARNING: Missing Experience Pts data in AVA file.\n")) return false;
   r.experienceValue = static_cast<int32_t>(number_of(line, r.experienceValue));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dice.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
 
@@ -37,7 +38,7 @@ int RowOfPiece(const char* p) {
   }
   if (!*p) return -1;
   long number = 0;
-  if (std::sscanf(p, "%ld", &number) != 1) return -1;
+  if (!ScanLong(p, number)) return -1;
   const int row = static_cast<int16_t>(static_cast<uint16_t>(number & 0xFFFF));
   return row >= 1 && row < ITEM_ROWS ? row : -1;
 }

@@ -1,5 +1,6 @@
 #include "platform/dice.h"
 
+#include <climits>
 #include <cstring>
 
 #include "platform/random.h"
@@ -41,4 +42,29 @@ int ReadNonBlankLine(FILE* stream, char* buffer, int size) {
     while (len > 0 && is_space(buffer[len - 1])) buffer[--len] = '\0';
     return static_cast<int>(len);
   }
+}
+
+void SkipSpace(const char*& p) {
+  while (is_space(*p)) ++p;
+}
+
+bool ScanLong(const char*& p, long& out) {
+  const char* q = p;
+  SkipSpace(q);
+  const bool negative = *q == '-';
+  if (*q == '-' || *q == '+') ++q;
+  if (*q < '0' || *q > '9') return false;
+  // The magnitude, held at one past the largest long (the smallest's).
+  constexpr unsigned long kHeld = static_cast<unsigned long>(LONG_MAX) + 1;
+  unsigned long m = 0;
+  for (; *q >= '0' && *q <= '9'; ++q) {
+    const unsigned d = static_cast<unsigned>(*q - '0');
+    m = m > (kHeld - d) / 10 ? kHeld : m * 10 + d;
+  }
+  if (negative)
+    out = m >= kHeld ? LONG_MIN : -static_cast<long>(m);
+  else
+    out = m >= kHeld ? LONG_MAX : static_cast<long>(m);
+  p = q;
+  return true;
 }

@@ -1,4 +1,5 @@
-// Dice records and the reader of line-based text files.
+// Dice records, the reader of line-based text files and the numbers of
+// their lines.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -19,3 +20,12 @@ int16_t DiceAverage(const DiceRecord& dice);
 // space trimmed at both ends; returns its length, or -1 at the end of the
 // file. A line longer than size - 1 comes back in pieces.
 int ReadNonBlankLine(FILE* stream, char* buffer, int size);
+
+// Reads a decimal number at p as "%ld" of scanf does: white space skipped,
+// an optional sign, then digits; a value beyond the range of long is held
+// at its end. True with p past the digits and the value in out; false (p
+// and out unchanged) when no digit follows.
+bool ScanLong(const char*& p, long& out);
+
+// Skips white space at p.
+void SkipSpace(const char*& p);

@@ -102,6 +102,57 @@ TEST(AvaFile, ReadsEveryFieldAndCompletesTheRecord) {
   EXPECT_EQ(r.thac0, 18);
 }
 
+// The number, dice and class lines of an AVA file read as scanf's "%ld",
+// "(%ld %ld %ld) (%ld %ld %ld)" and "%ld %hd %ld" read them.
+TEST(AvaFile, NumberDiceAndClassLinesReadAsScanfReadsThem) {
+  const std::string full = full_ava();
+  const std::string dice_line = "(1 6 0) (0 0 0)\n";
+  const std::string class_line = "3 5 0\n4 4 0\n";
+  const char* damage[] = {"(1 6 0) (2 4 1)", "(1 6 0)(2 4 1)", "( 1 6 0 ) (2 4 1)", "(1 6 0 ) (2 4 1)", "(1 6) (2 4 1)",
+                          "1 6 0", "(1 6 0) 2 4 1", "(+1 -6 0)", "(1 6 0) (2 4", "(1\t6\t0)\t(2\t4\t1)",
+                          "(99999999999999999999 6 0) (2 4 1)", "(-)", "(1 6 0)x(2 4 1)", "(1 6 0) (2 4 1) 9",
+                          "(1 6 0) ( 2 4 1 )", "(300 -300 7) (1 1 1)"};
+  for (const char* d : damage) {
+    SCOPED_TRACE(d);
+    std::string text = full;
+    text.replace(text.find(dice_line), dice_line.size(), std::string(d) + "\n");
+    const CharacterRecord r = read_ava(text);
+    long v[6] = {0, 0, 0, 0, 0, 0};
+    const int n = std::sscanf(d, "(%ld %ld %ld) (%ld %ld %ld)", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    EXPECT_EQ(r.damageDice[0].count, n >= 3 ? int8_t(v[0]) : 0);
+    EXPECT_EQ(r.damageDice[0].sides, n >= 3 ? int8_t(v[1]) : 0);
+    EXPECT_EQ(r.damageDice[0].bonus, n >= 3 ? int8_t(v[2]) : 0);
+    EXPECT_EQ(r.damageDice[1].count, n == 6 ? int8_t(v[3]) : 0);
+    EXPECT_EQ(r.damageDice[1].sides, n == 6 ? int8_t(v[4]) : 0);
+    EXPECT_EQ(r.damageDice[1].bonus, n == 6 ? int8_t(v[5]) : 0);
+  }
+  const char* classes[] = {"3 5 100", "3 5", "3", "3 70000 100", "3\t5\t100", "3 -5 100", "3 5 x", "+3 +5 +100",
+                           "3 99999999999999999999 1", "256 5 100", "3 5 100 9", "x 5 100"};
+  for (const char* c : classes) {
+    SCOPED_TRACE(c);
+    std::string text = full;
+    text.replace(text.find(class_line), class_line.size(), std::string(c) + "\n4 4 0\n");
+    const CharacterRecord r = read_ava(text);
+    long cls = 0, exp = 0;
+    short level = 0;
+    const int n = std::sscanf(c, "%ld %hd %ld", &cls, &level, &exp);
+    EXPECT_EQ(r.classes[0].level, n >= 2 ? int8_t(level) : 0);
+    EXPECT_EQ(r.classes[0].cls, n == 3 ? uint8_t(cls) : NO_CLASS);
+    if (n == 3 && exp != 0) {
+      EXPECT_EQ(r.classes[0].experience, int32_t(exp));
+    }
+  }
+  const char* numbers[] = {"87", "+87", "-87", "87abc", "x87", "-", "99999999999999999999", "  87"};
+  for (const char* t : numbers) {
+    SCOPED_TRACE(t);
+    std::string text = full;
+    text.replace(text.find("\n87\n"), 4, std::string("\n") + t + "\n");
+    const CharacterRecord r = read_ava(text);
+    long v = 0;
+    EXPECT_EQ(r.ThingType, std::sscanf(t, "%ld", &v) == 1 ? int16_t(v) : 0);
+  }
+}
+
 TEST(AvaFile, ShortAndOddFiles) {
   struct Case {
     const char* what;

@@ -76,3 +76,30 @@ TEST(ReadNonBlankLine, LongLinesComeBackInPieces) {
 }
 
 TEST(ReadNonBlankLine, EmptyFileIsEnd) { EXPECT_TRUE(read_all("", 16).empty()); }
+
+// ScanLong reads what scanf's "%ld" reads, and stops where it stops.
+TEST(ScanLong, ReadsAndStopsAsScanfDoes) {
+  std::vector<std::string> lines = {
+      "0", "12", "-3", "+7", "  5", "\t\n\v\f\r 9", "12abc", "x5", "-", "+", "- 4", "--4", "+-4", "",
+      "   ", "007", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+      "-9223372036854775809", "99999999999999999999999999", "-99999999999999999999999999", "1 2", "0x10", "3)",
+  };
+  // And random lines of the characters a damaged file may hold there.
+  const char alphabet[] = "0123456789999 \t-+()x";
+  uint32_t r = 11;
+  for (int k = 0; k < 3000; ++k) {
+    std::string s;
+    const int len = int((r = r * 1103515245u + 12345u) >> 16) % 24;
+    for (int i = 0; i < len; ++i) s += alphabet[((r = r * 1103515245u + 12345u) >> 16) % (sizeof alphabet - 1)];
+    lines.push_back(s);
+  }
+  for (const std::string& line : lines) {
+    long want = -77, got = -77;
+    int used = 0;
+    const bool read = std::sscanf(line.c_str(), "%ld%n", &want, &used) == 1;
+    const char* p = line.c_str();
+    ASSERT_EQ(ScanLong(p, got), read) << '"' << line << '"';
+    EXPECT_EQ(got, read ? want : -77) << '"' << line << '"';
+    EXPECT_EQ(p - line.c_str(), read ? used : 0) << '"' << line << '"';
+  }
+}
