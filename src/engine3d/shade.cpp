@@ -11,12 +11,20 @@
 
 #include "platform/display.h"
 #include "platform/filecache.h"
+#include "platform/huge_static.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "ui/colour_tables.h"
 
-uint8_t ShadeTableData[SHADE_TABLE_BYTES];
-uint8_t BlendTableData[BLEND_TABLE_BYTES];
+namespace {
+struct ColourTables {
+  uint8_t shade[SHADE_TABLE_BYTES];
+  uint8_t blend[BLEND_TABLE_BYTES];
+};
+ColourTables& g_colour_tables = huge_static<ColourTables>();
+}  // namespace
+uint8_t (&ShadeTableData)[SHADE_TABLE_BYTES] = g_colour_tables.shade;
+uint8_t (&BlendTableData)[BLEND_TABLE_BYTES] = g_colour_tables.blend;
 
 const RemapPair RemapPairs[cREMAP_GROUPS] = {
     {56, 80},   {128, 8},   {128, 152}, {104, 152}, {152, 104}, {-7, 200}, {80, 152}, {1, 32},    {224, 176},

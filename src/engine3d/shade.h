@@ -15,9 +15,10 @@ constexpr int ODD_GREY_FIRST_ROW = 1219;
 static_assert(67 + 32 * cREMAP_GROUPS == GREY_FIRST_ROW);
 static_assert(ODD_GREY_FIRST_ROW + 32 == SHADE_TABLE_ROWS);
 
-// The current palette's tables (row r of the shade table at r * 256).
-extern uint8_t ShadeTableData[SHADE_TABLE_BYTES];
-extern uint8_t BlendTableData[BLEND_TABLE_BYTES];
+// The current palette's tables (row r of the shade table at r * 256), in
+// memory that the kernel may back with huge pages (platform/huge_static.h).
+extern uint8_t (&ShadeTableData)[SHADE_TABLE_BYTES];
+extern uint8_t (&BlendTableData)[BLEND_TABLE_BYTES];
 
 struct RemapPair {
   int16_t first, second;

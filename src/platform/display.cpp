@@ -7,12 +7,18 @@
 #include "platform/app.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
+#include "platform/huge_static.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
 #include "platform/services/scenes.h"
 
-uint8_t BackBuffer[SCREEN_W * SCREEN_H];
+namespace {
+struct Screen {
+  uint8_t pixels[SCREEN_W * SCREEN_H];
+};
+}  // namespace
+uint8_t (&BackBuffer)[SCREEN_W * SCREEN_H] = huge_static<Screen>().pixels;
 host::Rgb Palette[256];
 int fFullRes = 1;
 int iLogicalWidth = SCREEN_W, iLogicalHeight = SCREEN_H;

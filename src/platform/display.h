@@ -8,8 +8,9 @@
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 480;
 
-// The drawing target of every screen (pitch 640).
-extern uint8_t BackBuffer[SCREEN_W * SCREEN_H];
+// The drawing target of every screen (pitch 640), in memory that the kernel
+// may back with huge pages (platform/huge_static.h).
+extern uint8_t (&BackBuffer)[SCREEN_W * SCREEN_H];
 // The palette as loaded from its file, kept for fades. What is shown is this
 // palette (scaled while fading) with entry 0 black and entry 255 white.
 extern host::Rgb Palette[256];
