@@ -16,6 +16,7 @@
 #include "platform/dice.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/services/items.h"
 
 namespace {
@@ -444,6 +445,9 @@ void InstallCharacterAccess() {
 
 bool LoadAllAvaCharacters() {
   DebugTrace("loading stats from AVA files.\n");
+  // Some 350 files of the scenes folder in a row: the folder is asked for
+  // once.
+  dv::FolderBatch batch;
   static CharacterPart part;
   int loaded = 0, first_missing = 0;
   bool from_file[LAST_REGENT + 1] = {};

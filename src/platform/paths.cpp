@@ -43,13 +43,41 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// The folders of the thread's open batch (FolderBatch): their state as
+// first taken, and whether their listing was read or confirmed since.
+struct BatchFolder {
+  struct stat st;
+  bool ok = false;
+  bool listed = false;
+};
+thread_local FolderBatch* t_batch = nullptr;
+thread_local std::unordered_map<std::string, BatchFolder>* t_batch_folders = nullptr;
+
+// The state of a folder: asked once per batch.
+bool stat_folder(const std::string& dir, struct stat& st) {
+  if (!t_batch_folders) return ::stat(dir.c_str(), &st) == 0;
+  auto [it, fresh] = t_batch_folders->try_emplace(dir);
+  if (fresh) it->second.ok = ::stat(dir.c_str(), &it->second.st) == 0;
+  st = it->second.st;
+  return it->second.ok;
+}
+
 // Under the lock: the listing of dir, whose state st was just taken, read
 // again unless it was read well after the folder's last change and the
-// folder is unchanged since; null when the folder cannot be read.
+// folder is unchanged since (or read in the thread's batch already); null
+// when the folder cannot be read.
 Listing* fresh_listing(const std::string& dir, const struct stat& st) {
   Listing& l = g_listings[dir];
-  if (l.settled && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec && l.mtime.tv_nsec == st.st_mtim.tv_nsec)
+  BatchFolder* batched = nullptr;
+  if (t_batch_folders) {
+    const auto it = t_batch_folders->find(dir);
+    if (it != t_batch_folders->end()) batched = &it->second;
+  }
+  if (batched && batched->listed) return &l;
+  if (l.settled && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec && l.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    if (batched) batched->listed = true;
     return &l;
+  }
   DIR* d = ::opendir(dir.c_str());
   if (!d) {
     g_listings.erase(dir);
@@ -70,6 +98,7 @@ Listing* fresh_listing(const std::string& dir, const struct stat& st) {
   const int64_t since = (static_cast<int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000 +
                         (static_cast<int64_t>(now.tv_nsec) - st.st_mtim.tv_nsec);
   l.settled = since >= (st.st_mtim.tv_nsec != 0 ? int64_t{100000000} : int64_t{2000000000});
+  if (batched) batched->listed = true;
   return &l;
 }
 
@@ -84,7 +113,7 @@ std::string match_component(const std::string& dir, const std::string& comp, See
   }
   *seen = Seen::Unknown;
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) return comp;
+  if (!stat_folder(dir, st)) return comp;
   std::lock_guard<std::mutex> hold(g_listings_lock);
   const Listing* l = fresh_listing(dir, st);
   if (!l) return comp;
@@ -128,6 +157,19 @@ bool split(std::string_view name, std::vector<std::string>& parts) {
 }
 }  // namespace
 
+FolderBatch::FolderBatch() : outer_(t_batch) {
+  if (!outer_) t_batch_folders = new std::unordered_map<std::string, BatchFolder>;
+  t_batch = this;
+}
+
+FolderBatch::~FolderBatch() {
+  t_batch = outer_;
+  if (!outer_) {
+    delete t_batch_folders;
+    t_batch_folders = nullptr;
+  }
+}
+
 void set_install_dir(const std::string& dir) { g_install = dir.empty() ? "." : dir; }
 const std::string& install_dir() { return g_install; }
 void set_cd_dir(const std::string& dir) { g_cd = dir; }
@@ -163,7 +205,7 @@ std::string resolve(std::string_view name, Seen* seen) {
   for (size_t i = 0; i + 1 < comps.size(); ++i) dir += "/" + *comps[i];
   struct stat st;
   std::string last;
-  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && match_in_listing(dir, st, *comps.back(), last, seen))
+  if (stat_folder(dir, st) && S_ISDIR(st.st_mode) && match_in_listing(dir, st, *comps.back(), last, seen))
     return dir + "/" + last;
   // Else each folder in turn.
   std::string path = base;

@@ -27,6 +27,22 @@ std::string game_path(std::string_view name);
 // The real path of a game file that is there (a file or a folder), else "".
 std::string find_game_file(std::string_view name);
 
+// While one lives (on its thread), each folder is asked for its state and
+// listed at most once: a loader that opens many files of one folder in a row
+// (the characters' files at start) matches its names in the folder as it was
+// at the first of them (a file made since may go unseen), instead of asking
+// again for every name.
+class FolderBatch {
+ public:
+  FolderBatch();
+  ~FolderBatch();
+  FolderBatch(const FolderBatch&) = delete;
+  FolderBatch& operator=(const FolderBatch&) = delete;
+
+ private:
+  FolderBatch* outer_;
+};
+
 // True for a name that may stand as a single component inside a folder the
 // game chooses (a saved-game name, a file name from a peer): not empty, no
 // separators, no "." or "..", no control characters.

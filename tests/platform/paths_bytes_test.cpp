@@ -64,6 +64,28 @@ TEST_F(Paths, FilesAreFoundAsTheFolderNowHoldsThem) {
   EXPECT_EQ(dv::find_game_file("Scenes/TWIN.ava"), path("Scenes/TWIN.ava"));
 }
 
+// Inside a batch a folder is taken as it was at its first name, even a
+// folder changed a moment ago (whose listing is otherwise read again for
+// every name); outside it, as it now is. Batches nest.
+TEST_F(Paths, ABatchTakesAFolderAsItWasAtItsFirstName) {
+  ::mkdir(path("Scenes").c_str(), 0755);
+  testkit::write_file(path("Scenes/Id1037.Ava"), "x");
+  {
+    dv::FolderBatch batch;
+    EXPECT_EQ(dv::find_game_file("scenes\\id1037.ava"), path("Scenes/Id1037.Ava"));
+    EXPECT_EQ(dv::find_game_file("scenes\\id1999.ava"), "");
+    testkit::write_file(path("Scenes/Id1999.Ava"), "y");
+    {
+      dv::FolderBatch inner;
+      EXPECT_EQ(dv::find_game_file("scenes\\id1999.ava"), "");  // the folder as first seen
+    }
+    EXPECT_EQ(dv::find_game_file("scenes\\id1999.ava"), "");
+    EXPECT_EQ(dv::find_game_file("SCENES\\ID1037.AVA"), path("Scenes/Id1037.Ava"));
+    EXPECT_EQ(dv::find_game_file("Nowhere\\Id1037.Ava"), "");
+  }
+  EXPECT_EQ(dv::find_game_file("scenes\\id1999.ava"), path("Scenes/Id1999.Ava"));
+}
+
 TEST_F(Paths, EscapesAreRefused) {
   for (const char* bad : {"..\\x", "a\\..\\..\\x", "/etc/passwd", "\\x", "D:\\x", "", "."}) {
     EXPECT_EQ(dv::game_path(bad), "") << bad;
