@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "gamestate/admin.h"
@@ -423,7 +424,10 @@ void InitDomainTurn() {
   fViewLive = 0;
   fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fVeryLowResAnims = fQuarterSizeBitmaps = fUltraLowMemory = 0;
   RulesLevelWord() &= 0xFF;
-  // 5. The map picture.
+  // 5. The map picture. To the units' pictures (9.), some hundred files of
+  // the map's and the screens' folders in a row: each folder is asked for
+  // once.
+  std::optional<dv::FolderBatch> pictures(std::in_place);
   if (!g_pictures.map) {
     ReleaseDomainPictures();
     fSmallMap = svc().IsMultiPlayerGame() || fSmallMainMap;
@@ -457,6 +461,7 @@ void InitDomainTurn() {
   if (g_pictures.map) PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
   // 9. Units.
   LoadUnitPictures();
+  pictures.reset();
   // 11. Regions.
   AddDomainRegions();
   if (fRealmChosen || fTutorialGame) AddActionIconRegions();
