@@ -165,8 +165,17 @@ void domainscreen::arm_clear_timer(int ticks) { ::arm_clear_timer(&g_info_flag, 
 
 ResHandle LoadMapSymbolPicture(const char* stem) {
   if (!stem || !stem[0]) return -1;
+  // "UI\\STEM.PCX", cut at the buffer's end as a formatted print would be
+  // (the holdings and units ask for some thousand of these at a start).
   char name[40];
-  std::snprintf(name, sizeof name, "UI\\%s.PCX", stem);
+  size_t n = 0;
+  auto put = [&](const char* s) {
+    for (; *s && n + 1 < sizeof name; ++s) name[n++] = *s;
+  };
+  put("UI\\");
+  put(stem);
+  put(".PCX");
+  name[n] = '\0';
   const ResHandle h = GetResource(name);
   if (h < 0 || (h & 0x8000)) return -1;
   return h;

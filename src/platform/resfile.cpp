@@ -211,6 +211,24 @@ int owner_of(MemHandle h) {
 }  // namespace dv::res
 
 // ---- keys ----
+namespace {
+// What folding the six bits shifted above bit 15 back in (polynomial 0x1021,
+// the highest bit first) does to the low 16 bits: the folding is linear, so
+// it is the same for any low bits and can be looked up by those six bits.
+struct NameHashFold {
+  uint16_t v[64];
+  constexpr NameHashFold() : v{} {
+    for (uint32_t t = 0; t < 64; ++t) {
+      uint32_t r = t << 16;
+      for (int k = 21; k >= 16; --k)
+        if (r & (1u << k)) r ^= 0x1021u << (k - 16);
+      v[t] = static_cast<uint16_t>(r);
+    }
+  }
+};
+constexpr NameHashFold kNameHashFold;
+}  // namespace
+
 uint32_t ResNameHash(const char* name) {
   const char* p = base_name(name ? name : "");
   uint32_t r = 0;
@@ -219,12 +237,11 @@ uint32_t ResNameHash(const char* name) {
     unsigned u = static_cast<unsigned char>(*p);
     if (u >= 'a' && u <= 'z') u -= 'a' - 'A';
     r = (r << 6) | ((u - 32) & 0x3F);
-    for (int k = 21; k >= 16; --k)
-      if (r & (1u << k)) r ^= 0x1021u << (k - 16);
+    r = (r & 0xFFFF) ^ kNameHashFold.v[r >> 16];
     x ^= static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(u)));
     if (*p == '\0') break;
   }
-  return (r & 0xFFFF) | (uint32_t(x) << 16);
+  return r | (uint32_t(x) << 16);
 }
 
 uint32_t ResNumberHash(const char* name) {
@@ -259,13 +276,27 @@ int RegisterResExtention(const char* ext, ResLoadFn load, ResUnloadFn unload, Re
   return -1;
 }
 
+namespace {
+// Two extensions alike but for the case of their ASCII letters (what
+// strcasecmp does in the C locale the program runs in, without its call).
+bool same_extension(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+    if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+}  // namespace
+
 int FindResExtension(const char* name) {
   if (!name) return -1;
   const char* ext = extension_of(name);
   if (!ext) return 0;
   if (!*ext) return -1;
   for (int t = RES_EXT_SLOTS - 1; t >= 1; --t)
-    if (g_ext[t].load && ::strcasecmp(g_ext[t].ext, ext) == 0) return t;
+    if (g_ext[t].load && same_extension(g_ext[t].ext, ext)) return t;
   return -1;
 }
 

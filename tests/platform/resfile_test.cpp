@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/bytes.h"
@@ -36,6 +38,40 @@ TEST(ResKeys, NameAndNumberKeys) {
   EXPECT_EQ(ResNumberHash("scenes\\id45x.avd"), 45u);
   EXPECT_EQ(ResNumberHash("1\\name.pcx"), 1000u);  // no digit after the last "\"
   EXPECT_EQ(ResNumberHash("7.8.wav"), 7u);
+}
+
+// The name key folds bit by bit in its definition; the program folds six
+// bits at a time through a table. Both give the same key for every name,
+// high and control bytes among them.
+TEST(ResKeys, NameKeyFoldsAsBitByBit) {
+  auto bitwise = [](const std::string& s) {
+    uint32_t r = 0;
+    uint16_t x = 0;
+    for (size_t i = 0;; ++i) {
+      const char c = i < s.size() ? s[i] : '\0';
+      unsigned u = static_cast<unsigned char>(c);
+      if (u >= 'a' && u <= 'z') u -= 'a' - 'A';
+      r = (r << 6) | ((u - 32) & 0x3F);
+      for (int k = 21; k >= 16; --k)
+        if (r & (1u << k)) r ^= 0x1021u << (k - 16);
+      x ^= static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(u)));
+      if (c == '\0') break;
+    }
+    return (r & 0xFFFF) | (uint32_t(x) << 16);
+  };
+  std::vector<std::string> names = {"", "A", "abc", "DAGGER.PCX", "castle2.pcx", "~`{|}", "\x7f\x80\xff\x01 z"};
+  uint32_t seed = 12345;
+  for (int n = 0; n < 2000; ++n) {
+    std::string s;
+    const int len = 1 + n % 23;
+    for (int i = 0; i < len; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      char c = static_cast<char>(seed >> 16);
+      s += c == '\0' || c == '\\' || c == '/' ? 'q' : c;
+    }
+    names.push_back(s);
+  }
+  for (const std::string& s : names) EXPECT_EQ(ResNameHash(s.c_str()), bitwise(s)) << s;
 }
 
 TEST_F(Res, ExtensionsAndRegistry) {
