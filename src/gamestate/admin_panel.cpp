@@ -456,6 +456,8 @@ void admin_buttons() {
 
 void DrawRealmShield(int x, int y, int r) {
   if (r < 0) return;
+  // The advisors' pages draw shields before any administration is painted.
+  load_pictures();
   SetColourRemap(r % 35);
   blit_whole(x, y, r >= FIRST_POWER ? g_pics.shield2 : g_pics.shield);
   ClearColourRemap();
