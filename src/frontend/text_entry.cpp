@@ -12,6 +12,7 @@
 #include "engine3d/thing_viewer.h"
 #include "engine3d/viewer.h"
 #include "frontend/main_menu.h"
+#include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/version_panel.h"
 #include "gamestate/charstore.h"
@@ -446,12 +447,22 @@ intptr_t PaintChatBox(intptr_t id_word, intptr_t) {
   int x = 0, y = 0;
   GetItemPos(menu == MENU_CHAT_BOX_LARGE || menu == MENU_CHAT_BOX_SMALL ? menu : chat_menu(), 0, &x, &y);
   const int shown = g_chat.size ? CHAT_LINES : CHAT_LINES / 2;
+  // A long line ends at the box's right edge, or short of the game icon when
+  // that stands over the box: its letters past there are not drawn.
+  int right = std::min(x + 640 - 5, screen_width());
+  int ix = 0, iy = 0;
+  if (IsMenuOpen(MENU_GAME_ICON) && !(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN) &&
+      GetItemPos(MENU_GAME_ICON, 0, &ix, &iy) == 0 && ix > x && iy < y + ChatBoxHeight())
+    right = std::min(right, ix - 4);
+  const ClipBoxRect clip = ClipBox;
+  set_clip_box(std::max(0, x), std::max(0, y), right, y + ChatBoxHeight());
   SetFont(2);
   for (int i = 0; i < shown; ++i) {
     int colour = 0;
     const char* line = ChatBoxShownLine(i, &colour);
     if (line[0]) PrintText(x + 5, y + 5 + 14 * i, line, colour);
   }
+  set_clip_box(clip.left, clip.top, clip.right, clip.bottom);
   place_chat_box();
   return 0;
 }

@@ -62,4 +62,33 @@ TEST_F(ChatBoxPicture, SmallAndLargeShowTheirNewestLines) {
   HideChatBox();
 }
 
+// A player's long line stops short of the game icon, which stands over the
+// box's right end (the box starting at the realm map's edge, as over the
+// map): no letter lies under the icon.
+TEST_F(ChatBoxPicture, ALongLineStopsShortOfTheGameIcon) {
+  const std::string line = "ALDRIC: " + std::string(66, 'W');
+  constexpr int kMapEdge = 150;
+  SetFont(2);
+  AddChatLine(line.c_str(), 31);
+  ShowChatBox();
+  OpenMenu(MENU_GAME_ICON);
+  int ix = 0, iy = 0;
+  ASSERT_EQ(GetItemPos(MENU_GAME_ICON, 0, &ix, &iy), 0);
+  ASSERT_GT(kMapEdge + 5 + TextWidth(line.c_str()), ix) << "the line must reach the icon to show anything";
+  SetChatBoxPosition(kMapEdge, 0);
+  fill_back_buffer(3);
+  DrawPanels();
+  auto inked_from = [](int x0) {
+    for (int y = 0; y < 64; ++y)
+      for (int x = x0; x < SCREEN_W; ++x)
+        if (BackBuffer[y * SCREEN_W + x] != 3) return x;
+    return -1;
+  };
+  EXPECT_EQ(inked_from(ix - 4), -1);
+  // The line itself is drawn up to there.
+  EXPECT_NE(inked_from(ix - 24), -1);
+  CloseMenu(MENU_GAME_ICON);
+  HideChatBox();
+}
+
 }  // namespace
