@@ -231,11 +231,13 @@ void PaintRulePanel(int x, int y, int height) {
   SetFont(0);
   PrintText(x + 256, y + height - 60, text(3669, "Chosen"), 60);
   PrintText(x + 256, y + height - 51, text(3670, "and bid"), 60);
+  // A chosen toggle with its level inside it, and beside it the bid counter
+  // with the target it gives, as a chosen row shows them.
   DrawBevelFrame(x + 270, y + height - 40, 8, 9, 1);
-  PrintText(x + 272, y + height - 40, "^F02^c3", 128);
+  PrintText(x + 275, y + height - 34, "^F02^c3", 128);
   static uint8_t spare = 0;
   spare = 0;
-  PrintTextF(x + 288, y + height - 40, 128, "^F02^c%d", 13 - spare);
+  DrawCounter(x + 288, y + height - 40, &spare, 0, 13, -1);
   SetFont(0);
   PrintText(x + 256, y + height - 26, text(3671, "target"), 60);
   SetFont(2);
