@@ -408,6 +408,18 @@ TEST_F(DomainScreen, EntryBringsTheScreenUpInTheAdministrationAndTwiceTakesItDow
   EXPECT_EQ(iPanelWidthTarget, 144);
 }
 
+// The advisors' report pages of a new game draw realm shields before any
+// administration has been painted: the shield's picture comes with it.
+TEST_F(DomainScreen, ARealmShieldIsDrawnBeforeAnyAdministrationIsPainted) {
+  dv::reset_admin_pictures();
+  std::memset(BackBuffer, 0, sizeof BackBuffer);
+  DrawRealmShield(20, 20, HomeRealm);
+  int inked = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 20; x < 40; ++x) inked += BackBuffer[y * SCREEN_W + x] != 0;
+  EXPECT_GT(inked, 20);
+}
+
 // Back from a field battle of a network game, the machine that fought meets
 // the others at 9 + the battles' index, the number they wait at for it, and
 // the index advances as theirs does; other returns meet nobody.
