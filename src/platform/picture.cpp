@@ -102,6 +102,36 @@ void decode_runs_unchecked(const uint8_t* in, size_t n, size_t& i, uint8_t* dst,
   }
 }
 
+// Rows of `bpl` bytes (`height` of them) into columns: byte (x, y) of the
+// rows goes to dst[x * height + y]. Blocks of 8 x 8 bytes are turned in SSE2
+// registers (the fonts' strips, narrow and long, are read this way), the
+// edges byte by byte.
+void transpose_to_columns(const uint8_t* rows, size_t bpl, size_t height, uint8_t* dst) {
+  size_t y0 = 0;
+  for (; y0 + 8 <= height; y0 += 8) {
+    const uint8_t* r = rows + y0 * bpl;
+    size_t x0 = 0;
+    for (; x0 + 8 <= bpl; x0 += 8) {
+      auto row = [&](size_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + k * bpl + x0)); };
+      const __m128i t0 = _mm_unpacklo_epi8(row(0), row(1)), t1 = _mm_unpacklo_epi8(row(2), row(3));
+      const __m128i t2 = _mm_unpacklo_epi8(row(4), row(5)), t3 = _mm_unpacklo_epi8(row(6), row(7));
+      const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+      const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+      const __m128i v[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                            _mm_unpackhi_epi32(u1, u3)};
+      for (size_t k = 0; k < 4; ++k) {
+        uint8_t* c = dst + (x0 + 2 * k) * height + y0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(c), v[k]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(c + height), _mm_unpackhi_epi64(v[k], v[k]));
+      }
+    }
+    for (; x0 < bpl; ++x0)
+      for (size_t y = y0; y < y0 + 8; ++y) dst[x0 * height + y] = rows[y * bpl + x0];
+  }
+  for (size_t x = 0; x < bpl; ++x)
+    for (size_t y = y0; y < height; ++y) dst[x * height + y] = rows[y * bpl + x];
+}
+
 }  // namespace
 
 int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool columns, uint8_t* dst) {
@@ -155,11 +185,7 @@ int pcx_decode(std::span<const uint8_t> packed, const PcxInfo& info, bool column
   if (rows.size() < total) rows.resize(total);
   const int r = pcx_decode(packed, info, false, rows.data());
   if (r != PICTURE_OK) return r;
-  for (size_t x = 0; x < bpl; ++x) {
-    uint8_t* col = dst + x * height;
-    const uint8_t* from = rows.data() + x;
-    for (size_t y = 0; y < height; ++y) col[y] = from[y * bpl];
-  }
+  transpose_to_columns(rows.data(), bpl, height, dst);
   return PICTURE_OK;
 }
 

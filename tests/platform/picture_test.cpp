@@ -128,6 +128,26 @@ TEST(Pcx, ColumnOrderIsTheTransposeOfRowOrderForOddWidths) {
       ASSERT_EQ(cols.px[x * rows.h.height + y], rows.px[y * rows.h.width + x]) << x << "," << y;
 }
 
+// Column order is turned 8 x 8 bytes at a time with byte-by-byte edges:
+// sizes around and between the blocks, pad bytes among them.
+TEST(Pcx, ColumnOrderIsTheTransposeOfRowOrderAtEverySize) {
+  uint32_t seed = 7;
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+           {1, 1}, {8, 8}, {7, 9}, {9, 17}, {16, 16}, {15, 8}, {24, 41}, {200, 9}, {3, 300}}) {
+    std::vector<uint8_t> px(size_t(w) * h);
+    for (uint8_t& p : px) p = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    const auto file = pcx_of(px, w, h);
+    Decoded rows = decode(file), cols = decode(file, true);
+    const int bpl = rows.h.width;
+    ASSERT_EQ(cols.h.width, h);
+    ASSERT_EQ(cols.h.height, bpl);
+    ASSERT_EQ(cols.px.size(), size_t(bpl) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < bpl; ++x)
+        ASSERT_EQ(cols.px[size_t(x) * h + y], rows.px[size_t(y) * bpl + x]) << w << "x" << h << " at " << x << "," << y;
+  }
+}
+
 TEST(Pcx, DamagedHeadersAndDataAreRefused) {
   struct Case {
     const char* what;
