@@ -22,8 +22,11 @@ class BackendBase : public Backend {
   int mouse_buttons() override { return buttons_; }
   const std::string& cursor_name() const final { return cursor_name_; }
 
-  // Ticks since the backend started (the clock of the test hooks).
+  // Ticks since the backend started.
   uint32_t ticks_since_start();
+  // The clock of the test hooks: ticks since the start less the ticks await
+  // steps held the script (see hook_ticks).
+  uint32_t script_ticks();
   const std::array<uint8_t, kScreenW * kScreenH>& last_frame() const { return frame_; }
   const std::array<Rgb, 256>& palette() const { return palette_; }
   // Events queued for poll_event ahead of the platform's own.
@@ -47,7 +50,15 @@ class BackendBase : public Backend {
 
  private:
   void check_dumps();
+  // Holds the script at an await step until its text shows (true: go on
+  // with the next step); ends the program when the step's limit runs out.
+  bool await_text(const TestHooks::Scripted& step);
   uint32_t start_tick_ = 0;
+  uint32_t held_ = 0;        // ticks the script was held by await steps
+  bool waiting_ = false;     // an await step holds the script
+  uint32_t wait_tick_ = 0;   // its tick
+  uint32_t wait_from_ = 0;   // ticks since the start when it began to hold
+  bool fresh_frame_ = true;  // a frame was presented since the text was last looked for
   size_t next_script_ = 0;
   bool end_sent_ = false;
   std::deque<Event> queued_;

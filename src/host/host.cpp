@@ -22,6 +22,7 @@ std::unique_ptr<Backend> g_backend;
 bool g_headless = false;
 TestHooks g_hooks;
 DumpListener g_dump_listener = nullptr;
+TextProbe g_text_probe = nullptr;
 
 bool parse_number(const std::string& s, long long& out) {
   if (s.empty()) return false;
@@ -61,6 +62,7 @@ void load_hooks_from_env() {
       ss << in.rdbuf();
       std::string err;
       if (!parse_script(ss.str(), g_hooks.script, err)) std::fprintf(stderr, "DV_SCRIPT: %s\n", err.c_str());
+      for (const auto& step : g_hooks.script) g_hooks.awaits_text = g_hooks.awaits_text || !step.await.empty();
     }
   }
   if (const char* s = std::getenv("DV_VIEWER")) g_hooks.viewer_file = s;
@@ -80,6 +82,7 @@ bool is_headless() { return g_headless; }
 TestHooks& hooks() { return g_hooks; }
 void set_dump_listener(DumpListener listener) { g_dump_listener = listener; }
 DumpListener dump_listener() { return g_dump_listener; }
+void set_text_probe(TextProbe probe) { g_text_probe = probe; }
 
 void select_backend(bool want_headless) {
   load_hooks_from_env();
@@ -115,13 +118,34 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     std::istringstream ls(line);
     std::string tick_s, kind, a_s, b_s, hold_s, extra;
     if (!(ls >> tick_s)) continue;  // blank line
-    ls >> kind >> a_s >> b_s >> hold_s >> extra;
+    ls >> kind;
     long long tick, a = 0, b = 0;
     auto bad = [&](const char* why) {
       err = "line " + std::to_string(lineno) + ": " + why;
       return false;
     };
-    if (!parse_number(tick_s, tick) || tick < 0) return bad("bad tick");
+    if (!parse_number(tick_s, tick) || tick < 0 || tick > 0x7FFFFFFF) return bad("bad tick");
+    if (kind == "await") {
+      // The rest of the line is the text, after an optional "within TICKS".
+      std::string word, text;
+      long long limit = kAwaitTicks;
+      const auto at = ls.tellg();
+      if (ls >> word && word == "within") {
+        std::string n;
+        if (!(ls >> n) || !parse_number(n, limit) || limit < 1 || limit > 10000000) return bad("bad await limit");
+      } else {
+        ls.clear();
+        ls.seekg(at);
+      }
+      std::getline(ls, text);
+      const auto first = text.find_first_not_of(" \t\r"), last = text.find_last_not_of(" \t\r");
+      if (first == std::string::npos) return bad("await needs a text");
+      Event none{};
+      out.push_back({static_cast<uint32_t>(tick), none, text.substr(first, last + 1 - first),
+                     static_cast<uint32_t>(limit)});
+      continue;
+    }
+    ls >> a_s >> b_s >> hold_s >> extra;
     Event ev;
     int nargs = 0;
     if (kind == "key") {
@@ -258,9 +282,52 @@ bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, in
 
 uint32_t BackendBase::ticks_since_start() { return tick_count() / kTickMs - start_tick_; }
 
+uint32_t BackendBase::script_ticks() {
+  if (waiting_) return wait_tick_;
+  const uint32_t t = ticks_since_start() - held_;
+  // The clock stops at an await step not yet answered, whether or not the
+  // events before it were taken yet.
+  const TestHooks& h = hooks();
+  if (h.awaits_text)
+    for (size_t i = next_script_; i < h.script.size() && h.script[i].tick < t; ++i)
+      if (!h.script[i].await.empty()) return h.script[i].tick;
+  return t;
+}
+
 uint32_t hook_ticks() {
   auto* b = dynamic_cast<BackendBase*>(&backend());
-  return b ? b->ticks_since_start() : 0;
+  return b ? b->script_ticks() : 0;
+}
+
+bool BackendBase::await_text(const TestHooks::Scripted& step) {
+  const uint32_t now = ticks_since_start();
+  if (!waiting_) {
+    waiting_ = true;
+    wait_tick_ = step.tick;
+    wait_from_ = now;
+    fresh_frame_ = true;
+  }
+  if (fresh_frame_) {
+    fresh_frame_ = false;
+    // Alternatives are separated by '|'.
+    for (size_t from = 0; g_text_probe && from <= step.await.size();) {
+      const size_t bar = std::min(step.await.find('|', from), step.await.size());
+      const std::string one = step.await.substr(from, bar - from);
+      if (!one.empty() && g_text_probe(one, frame_.data())) {
+        waiting_ = false;
+        held_ = now - wait_tick_;
+        return true;
+      }
+      from = bar + 1;
+    }
+  }
+  if (now - wait_from_ > step.await_limit) {
+    std::fprintf(stderr, "DV_SCRIPT: the await at tick %u found no \"%s\" on the screen within %u ticks\n", step.tick,
+                 step.await.c_str(), step.await_limit);
+    std::fflush(nullptr);
+    std::_Exit(kAwaitFailed);
+  }
+  return false;
 }
 
 bool BackendBase::poll_event(Event& ev) {
@@ -271,12 +338,18 @@ bool BackendBase::poll_event(Event& ev) {
     return true;
   }
   const TestHooks& h = hooks();
-  uint32_t now = ticks_since_start();
-  if (next_script_ < h.script.size() && h.script[next_script_].tick <= now) {
-    ev = h.script[next_script_++].ev;
-    track_mouse(ev);
-    return true;
+  while (next_script_ < h.script.size() && h.script[next_script_].tick <= script_ticks()) {
+    const TestHooks::Scripted& step = h.script[next_script_];
+    if (step.await.empty()) {
+      ev = step.ev;
+      ++next_script_;
+      track_mouse(ev);
+      return true;
+    }
+    if (!await_text(step)) break;
+    ++next_script_;
   }
+  const uint32_t now = script_ticks();
   if (h.end_tick >= 0 && !end_sent_ && now >= static_cast<uint64_t>(h.end_tick)) {
     end_sent_ = true;
     ev = Event{EventType::Close, 0, 0};
@@ -307,6 +380,7 @@ void BackendBase::track_mouse(const Event& ev) {
 
 void BackendBase::present(const uint8_t* pixels) {
   std::memcpy(frame_.data(), pixels, frame_.size());
+  fresh_frame_ = true;
   check_dumps();
   show_frame();
 }
@@ -325,6 +399,7 @@ void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h
   if (w <= 0 || h <= 0) return;
   for (int row = y; row < y + h; ++row)
     std::memcpy(frame_.data() + row * kScreenW + x, pixels + row * kScreenW + x, static_cast<size_t>(w));
+  fresh_frame_ = true;
   check_dumps();
   show_frame();
 }
@@ -349,7 +424,7 @@ int Backend::open_cd_audio(const std::string& cd_folder) {
 
 void BackendBase::check_dumps() {
   auto& dumps = hooks().dumps;
-  uint32_t now = ticks_since_start();
+  const uint32_t now = script_ticks();
   for (auto it = dumps.begin(); it != dumps.end();) {
     if (it->tick <= now) {
       if (!write_pcx8(it->file, frame_.data(), kScreenW, kScreenH, kScreenW, palette_.data()))

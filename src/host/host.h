@@ -127,8 +127,17 @@ struct TestHooks {
   struct Scripted {
     uint32_t tick;
     Event ev;
+    // An await step ("TICK await TEXT"): the script holds here until a text
+    // containing this (or one of its '|'-separated alternatives) is on the
+    // presented frame, for at most await_limit
+    // ticks; then its later steps, and the dumps, go on counted from the
+    // tick the text appeared.
+    std::string await = {};
+    uint32_t await_limit = 0;
   };
   std::vector<Scripted> script;
+  // The script holds an await step: the game notes the texts it draws.
+  bool awaits_text = false;
   struct Dump {
     uint32_t tick;
     std::string file;
@@ -145,10 +154,21 @@ TestHooks& hooks();
 using DumpListener = void (*)(const std::string& file, uint32_t tick, const uint8_t* frame, const Rgb* palette);
 void set_dump_listener(DumpListener listener);
 DumpListener dump_listener();
-// Ticks since the backend started: the clock of DV_SCRIPT, DV_DUMP and
-// DV_TICKS (so that a log line can name the tick a script reaches it at).
+// The script's clock: ticks since the backend started, less the ticks its
+// await steps held it (frozen at the await's tick while one holds). The
+// clock of DV_SCRIPT, DV_DUMP and DV_TICKS (so that a log line can name the
+// tick a script reaches it at); without await steps, ticks since the start.
 uint32_t hook_ticks();
-// Parses the script format ("TICK key VK", "TICK click X Y", ...). Returns
+// An await step's limit when its line names none (about three minutes), and
+// the program's exit status when a limit runs out.
+constexpr uint32_t kAwaitTicks = 3600;
+constexpr int kAwaitFailed = 3;
+// Answers whether a text containing `text` shows on the frame (640 x 480
+// pixels as presented). The text log sets it; await steps ask it.
+using TextProbe = bool (*)(const std::string& text, const uint8_t* frame);
+void set_text_probe(TextProbe probe);
+// Parses the script format ("TICK key VK", "TICK click X Y", "TICK await
+// [within TICKS] TEXT", ...). Returns
 // false and sets err on a malformed line.
 bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out, std::string& err);
 bool parse_dumps(const std::string& text, std::vector<TestHooks::Dump>& out);

@@ -82,6 +82,7 @@ struct State {
   int serials = 0;
   bool open = false;  // the current record takes the next glyph
   bool first_dump = true;
+  bool probing = false;  // answers the script's await steps
 };
 State& st() {
   static State s;
@@ -189,6 +190,14 @@ void on_dump(const std::string& file, uint32_t tick, const uint8_t* frame, const
   std::fclose(f);
 }
 
+// A text containing `text` whose pixels the frame holds: what the script's
+// await steps look for.
+bool on_screen(const std::string& text, const uint8_t* frame) {
+  for (const Record& r : st().records)
+    if (r.text.find(text) != std::string::npos && r.shown(frame)) return true;
+  return false;
+}
+
 Record& current(int colour) {
   State& s = st();
   if (s.open && s.records.back().colour != colour) close_record();
@@ -224,7 +233,19 @@ bool enabled() {
       host::set_dump_listener(&on_dump);
     }
   }
-  return s.on == 1;
+  if (s.on == 1) {
+    if (!s.probing && host::hooks().awaits_text) {
+      s.probing = true;
+      host::set_text_probe(&on_screen);
+    }
+    return true;
+  }
+  // A script that awaits a text: the records are kept without a file.
+  if (host::hooks().awaits_text) {
+    s.on = 1;
+    return enabled();
+  }
+  return false;
 }
 
 void begin_call() {
@@ -371,5 +392,6 @@ void stop() {
   st() = State{};
   st().on = 0;
   host::set_dump_listener(nullptr);
+  host::set_text_probe(nullptr);
 }
 }  // namespace dv::textlog

@@ -49,7 +49,8 @@ TEST(Script, RejectsBadLines) {
   std::vector<host::TestHooks::Scripted> s;
   std::string err;
   for (const char* bad : {"x key 1", "1 jump", "1 key", "1 key 300", "1 click 700 1", "-1 close", "1 move 5",
-                          "1 rclick 5 5 -1", "1 click 5 5 x", "1 key 65 2", "1 close 3", "1 rclick 5 5 2 9"}) {
+                          "1 rclick 5 5 -1", "1 click 5 5 x", "1 key 65 2", "1 close 3", "1 rclick 5 5 2 9",
+                          "1 await", "1 await   ", "1 await within x Taxes", "1 await within 0 Taxes"}) {
     EXPECT_FALSE(host::parse_script(bad, s, err)) << bad;
   }
 }

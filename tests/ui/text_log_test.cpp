@@ -1,5 +1,7 @@
 // The text log and the text check over it: a frame with one kind of fault
 // each (and one without), drawn with the test font, dumped, and judged.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,107 @@ TEST_F(TextLog, ALinePaintedAgainOverItselfIsTheNewLineOnly) {
   EXPECT_EQ(log.find(" Bars: 1\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" Turn 7, round 2, the long year of the harvest\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" Bars: 10\n"), std::string::npos) << log;
+}
+
+// A script's await step: the texts drawn are noted without DV_TEXTLOG, and
+// the step holds the script's later lines and dumps until a text holding
+// its words shows on a presented frame.
+class ScriptAwait : public TextLog {
+ protected:
+  void SetUp() override {
+    TextLog::SetUp();
+    dv::textlog::stop();
+    host::hooks().awaits_text = true;
+  }
+  void TearDown() override {
+    host::hooks() = host::TestHooks{};
+    TextLog::TearDown();
+  }
+  uint32_t now() { return hb().ticks_since_start(); }
+  void wait_ticks(int n) { hb().advance_ms(55u * static_cast<uint32_t>(n)); }
+  // The key of the next scripted event, 0 for none.
+  int next_key() {
+    host::Event ev{};
+    return hb().poll_event(ev) && ev.type == host::EventType::KeyDown ? ev.a : 0;
+  }
+};
+
+TEST_F(ScriptAwait, AShownTextReleasesTheHeldLinesAndAMissingOneEndsTheProgram) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    const char* awaited;
+    bool released;
+  };
+  const Case cases[] = {
+      {"the text shows", [] { PrintText(120, 120, "Taxes are due", 31); }, "are due", true},
+      {"another text shows", [] { PrintText(120, 120, "Taxes are due", 31); }, "Tariff", false},
+      {"the text was drawn and painted over",
+       [] {
+         PrintText(120, 120, "Taxes are due", 31);
+         fill_rect(100, 100, 300, 200, 2);
+       },
+       "Taxes", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::select_backend(true);
+    host::hooks().awaits_text = true;
+    const uint32_t base = now();
+    std::string err;
+    ASSERT_TRUE(host::parse_script(std::to_string(base + 5) + " await within 40 " + c.awaited + "\n" +
+                                       std::to_string(base + 8) + " key 65\n" + std::to_string(base + 20) +
+                                       " key 66\n",
+                                   host::hooks().script, err))
+        << err;
+    ASSERT_EQ(host::hooks().script[0].await, c.awaited);
+    const std::string dump = path(std::string("held") + (c.released ? "1" : "0") + ".pcx");
+    host::hooks().dumps = {{base + 12, dump}};
+    if (!c.released) {
+      // Nothing comes out of the script while it is held; the limit ends
+      // the program with a line saying what was awaited.
+      EXPECT_EXIT(
+          {
+            c.draw();
+            present_frame();
+            for (int i = 0; i < 60; ++i) {
+              wait_ticks(1);
+              if (next_key()) std::_Exit(9);
+            }
+          },
+          ::testing::ExitedWithCode(host::kAwaitFailed),
+          std::string("the await at tick [0-9]+ found no \"") + c.awaited + "\" on the screen within 40 ticks");
+      continue;
+    }
+    // Held well past the ticks of the lines after the step.
+    wait_ticks(30);
+    present_frame();
+    EXPECT_EQ(next_key(), 0);
+    EXPECT_EQ(host::hook_ticks(), base + 5);
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    // The text shows: the lines go on, counted from the tick it showed.
+    c.draw();
+    present_frame();
+    const uint32_t shown = now();
+    EXPECT_EQ(next_key(), 0);
+    EXPECT_EQ(host::hook_ticks(), base + 5);
+    wait_ticks(2);
+    EXPECT_EQ(next_key(), 0);
+    wait_ticks(1);
+    EXPECT_EQ(next_key(), 65);
+    EXPECT_EQ(host::hook_ticks(), base + 8);
+    // The dump asked for at tick 12 of the script is taken 7 ticks later.
+    wait_ticks(3);
+    present_frame();
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    wait_ticks(1);
+    present_frame();
+    EXPECT_TRUE(std::filesystem::exists(dump));
+    wait_ticks(15 - static_cast<int>(now() - shown) - 1);
+    EXPECT_EQ(next_key(), 0);
+    wait_ticks(1);
+    EXPECT_EQ(next_key(), 66);
+  }
 }
 
 }  // namespace
