@@ -10,9 +10,13 @@
 // a holding in the host's first province, and the host's opposition screen
 // opens on it, rolls and shows the outcome.
 //
-// The two programs meet only through their scripts' times: every step that
-// waits for the other machine leaves seconds to spare, and the network's
-// own waits (the search, the join, the sync points) carry the rest.
+// The two programs meet through what their screens show: every step that
+// waits for the other machine is held by an await of the text it needs
+// (the session listed, the set-up, the realm choice, the report, the line
+// sent, the action round, the opposition and its outcome). Two steps keep
+// a margin of seconds, as neither screen shows the other machine's state:
+// the joiner chooses its realm well after the host's roster is dumped, and
+// its map is dumped well before the host's line is sent.
 #include <unistd.h>
 
 #include <cstdio>
@@ -134,35 +138,47 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // once the joiner is in, and its Done starts the game; the first pick is
   // chosen; after the report F3, a line and Enter; the chat options'
   // Done, the administration's Collect and End; the opposition's Act (the
-  // roll, no regency bid) and, with the outcome shown, Done.
+  // roll, no regency bid) and, with the outcome shown, Done. Each step that
+  // waits for the other machine awaits the text of the screen it leads to
+  // (the script's later ticks, its dumps' among them, count from there).
   const std::string host = to_name_screen() + click(210, 404, 256) + click(230, 232, 204) + click(240, 404, 256) +
-                           click(600, 320, 340) + click(700, 132, 320) + through_report(900) + key(1060, "0x72") +
-                           typed(1100, "Well met") + std::to_string(1110) + " char 13\n" + key(1110, "0x0D") +
-                           click(1200, 460, 406) + click(1260, 129, 449) + click(1300, 129, 449) +
-                           click(1560, 334, 316) + click(1660, 414, 316) + "1760 close\n";
-  // The joiner: a name of its own, Join, the first session listed, Done;
-  // the wait; then its realm on the map and Choose; Collect and End; the
-  // found-a-holding icon, the host's realm, its first province, the first
-  // kind and Act: the roll waits for the host's answer; then Done.
+                           "400 await Set-up\n" + click(440, 320, 340) + "450 await Click a realm on the map.\n" +
+                           click(470, 132, 320) + "480 await is still choosing a realm.\n" +
+                           "500 await Consul\n" + through_report(520) + key(680, "0x72") + typed(720, "Well met") +
+                           "730 char 13\n" + key(730, "0x0D") + click(820, 460, 406) + click(880, 129, 449) +
+                           click(920, 129, 449) + "930 await your action\n" + "950 await found a holding:\n" +
+                           click(970, 334, 316) + "980 await They succeeded|They failed\n" + click(1000, 414, 316) +
+                           "1100 close\n";
+  // The joiner: a name of its own, Join, the host's session once listed,
+  // Done; the wait; then its realm on the map and, well after the host's
+  // pick, Choose; the host's line in the chat box; Collect and End; in the
+  // action round the found-a-holding icon, the host's realm, its first
+  // province, the first kind and Act: the roll waits for the host's answer;
+  // then Done.
   std::string rename;
   for (int k = 0; k < 10; ++k) rename += std::to_string(210 + k) + " char 8\n";
   rename += typed(225, "Brenna");
-  const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + click(450, 273, 183) +
-                             click(465, 404, 256) + click(700, px, py) + click(800, 132, 320) + through_report(900) +
-                             click(1260, 129, 449) + click(1300, 129, 449) + click(1400, 33, 179) +
-                             click(1415, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
-                             click(1430, 100, 165) + click(1445, 270, 163) + click(1460, 193, 444) +
-                             click(1700, 293, 444) + "1760 close\n";
+  const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + "390 await Draventhal\n" +
+                             click(410, 273, 183) + click(425, 404, 256) + "435 await Waiting for the host\n" +
+                             "450 await Click a realm on the map.\n" + click(470, px, py) + click(590, 132, 320) +
+                             "600 await Consul\n" + through_report(620) + "700 await Well met\n" +
+                             click(720, 129, 449) + click(760, 129, 449) + "770 await your action\n" +
+                             click(790, 33, 179) + click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
+                             click(820, 100, 165) + click(835, 270, 163) + click(850, 193, 444) +
+                             "860 await Success|Failure\n" + click(900, 293, 444) + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_TEXTLOG=texts.log DV_NET_PORT=" + std::to_string(base_port()) +
                           " DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
+  // The dumps are on the scripts' clocks: each named frame is taken a few
+  // ticks after the await before it.
   const std::string cmd =
       "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=175:connect.pcx,205:name.pcx,225:host.pcx,300:lobby.pcx," +
-      "590:setup.pcx,690:choice.pcx,740:roster.pcx,890:report.pcx,1090:chat.pcx,1150:sent.pcx,1380:round.pcx," +
-      "1540:opposition.pcx,1640:outcome.pcx " + env +
-      " > out.txt 2>&1; echo $? > status) & (cd j && DV_SEED=2 DV_DUMP=440:list.pcx,560:wait.pcx,690:choice.pcx," +
-      "890:report.pcx,1050:before.pcx,1250:after.pcx,1290:admin.pcx,1455:found.pcx,1640:rolled.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
+      "410:setup.pcx,460:choice.pcx,485:roster.pcx,510:report.pcx,710:chat.pcx,770:sent.pcx,940:round.pcx," +
+      "960:opposition.pcx,990:outcome.pcx " + env +
+      " > out.txt 2>&1; echo $? > status) & (cd j && DV_SEED=2 DV_DUMP=400:list.pcx,437:wait.pcx,460:choice.pcx," +
+      "610:report.pcx,690:before.pcx,710:after.pcx,750:admin.pcx,845:found.pcx,870:rolled.pcx " + env +
+      " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {
     const std::string d = dir + "/" + who;
@@ -199,7 +215,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // opposition screen over its map, and its roll's outcome was shown there.
   EXPECT_GT(differing(round, opposition, 142, 146, 498, 334), 356 * 188 / 3);
   const std::string h_texts = testkit::read_text(dir + "/h/texts.log");
-  const size_t outcome_at = h_texts.find("dump 1640 ");
+  const size_t outcome_at = h_texts.find("dump 990 ");
   ASSERT_NE(outcome_at, std::string::npos);
   const std::string outcome = h_texts.substr(outcome_at, h_texts.find("\ndump ", outcome_at + 1) - outcome_at);
   EXPECT_TRUE(outcome.find(" They succeeded\n") != std::string::npos || outcome.find(" They failed\n") != std::string::npos)
@@ -211,15 +227,15 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
     const std::map<int, std::string> names =
         who[0] == 'h' ? std::map<int, std::string>{{175, "connection menu"}, {205, "name and provider"},
                                                    {225, "hosting"},         {300, "lobby"},
-                                                   {590, "set-up"},          {690, "realm choice"},
-                                                   {740, "roster"},          {890, "report"},
-                                                   {1090, "chat options"},   {1150, "line sent"},
-                                                   {1380, "action round"},   {1540, "opposition"},
-                                                   {1640, "opposition's outcome"}}
-                      : std::map<int, std::string>{{440, "session list"}, {560, "join wait"}, {690, "realm choice"},
-                                                   {890, "report"},       {1050, "map"},       {1250, "chat box"},
-                                                   {1290, "administration"}, {1455, "found a holding"},
-                                                   {1640, "rolled"}};
+                                                   {410, "set-up"},          {460, "realm choice"},
+                                                   {485, "roster"},          {510, "report"},
+                                                   {710, "chat options"},    {770, "line sent"},
+                                                   {940, "action round"},    {960, "opposition"},
+                                                   {990, "opposition's outcome"}}
+                      : std::map<int, std::string>{{400, "session list"}, {437, "join wait"}, {460, "realm choice"},
+                                                   {610, "report"},       {690, "map"},       {710, "chat box"},
+                                                   {750, "administration"}, {845, "found a holding"},
+                                                   {870, "rolled"}};
     const std::string d = dir + "/" + who;
     EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, {}), "") << who;
   }
@@ -254,7 +270,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   EXPECT_EQ(held[0], both);
   EXPECT_EQ(held[1], both);
   EXPECT_EQ(map[0], map[1]);
-  if (::testing::Test::HasFailure()) {
+  if (::testing::Test::HasFailure() || std::getenv("DV_KEEP_TMP")) {
     std::fprintf(stderr, "kept %s\n", dir.c_str());
     return;
   }
