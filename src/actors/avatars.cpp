@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "actors/actor_helpers.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
 #include "engine3d/scene.h"
@@ -22,7 +23,6 @@
 namespace {
 int16_t* g_slots_override = nullptr;
 AvatarThinkFn g_machines[15] = {};
-constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
 }  // namespace
 
 int16_t* scene_avatar_slots() {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "actors/actor_helpers.h"
 #include "actors/avatars.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
@@ -32,10 +33,6 @@ const uint8_t* kind_row(int kind) { return ttype_row(kind); }
 int flag_c(int kind) {
   const uint8_t* r = kind_row(kind);
   return r ? r[offsetof(ThingKindRecord, flagC)] : 0;
-}
-bool flier_kind(int kind) {
-  const uint8_t* r = kind_row(kind);
-  return r && (r[offsetof(ThingKindRecord, flagA)] & 0x80);
 }
 void take_kind(AvatarRecord* a, int kind) {
   if (a->kind == kind) return;

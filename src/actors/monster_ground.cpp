@@ -2,6 +2,7 @@
 // hellhounds (type 7), spectres, wraiths and ghosts (type 11).
 #include <cstdlib>
 
+#include "actors/actor_helpers.h"
 #include "actors/monsters.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
@@ -13,7 +14,6 @@
 namespace {
 constexpr uint32_t kBounce = codes_mask({1, 2, 3, 5, 6, 12});
 constexpr uint32_t kBounceSpirit = codes_mask({2, 3, 5, 6, 12});
-constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
 
 
 void start_ground(AvatarRecord* a, int reach) {

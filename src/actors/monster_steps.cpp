@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "actors/actor_helpers.h"
 #include "actors/monsters.h"
 #include "engine3d/collision.h"
 #include "engine3d/fixed_math.h"
@@ -18,7 +19,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
 int32_t sector_special_at(int32_t x, int32_t y) {
   const int32_t s = sector_at(x, y);
   return s >= 0 && s < numSectors && levelSectors ? levelSectors[s].special : 0;

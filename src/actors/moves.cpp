@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "actors/actor_helpers.h"
 #include "actors/avatars.h"
 #include "engine3d/collision.h"
 #include "engine3d/fixed_math.h"
@@ -19,10 +20,6 @@
 #include "platform/random.h"
 
 namespace {
-bool flier_kind(int kind) {
-  const uint8_t* r = ttype_row(kind);
-  return r && (r[offsetof(ThingKindRecord, flagA)] & 0x80);
-}
 int32_t sector_special(int32_t sector) {
   return sector >= 0 && sector < numSectors && levelSectors ? levelSectors[sector].special : 0;
 }

@@ -1,5 +1,6 @@
 // The avatars' four timed sound slots and the tables that choose the sound
 // of a hurt, a death, a swing, a hit and a miss.
+#include "actors/actor_helpers.h"
 #include "actors/avatars.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
@@ -10,7 +11,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-constexpr uint32_t NO_TIME = 0xFFFFFFFFu;
 int sound_class(int kind) {
   const uint8_t* row = ttype_row(kind);
   return row ? row[offsetof(ThingKindRecord, soundClass)] : 0;
