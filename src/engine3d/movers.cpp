@@ -38,7 +38,7 @@ bool line_ok(int32_t l) { return levelLinedefs && l >= 0 && l < numLinedefs; }
 bool sidedef_ok(int32_t sd) { return levelSidedefs && sd >= 0 && sd < numSidedefs; }
 bool vertex_ok(int32_t v) { return levelVertexes && v >= 0 && v < numVertexes; }
 
-int32_t side_sector(int32_t sd) { return sidedef_ok(sd) ? levelSidedefs[sd].sector : -1; }
+int32_t sidedef_sector(int32_t sd) { return sidedef_ok(sd) ? levelSidedefs[sd].sector : -1; }
 
 void play(int32_t id, int32_t range, int32_t code) { sound().play(id, range, code); }
 
@@ -446,7 +446,7 @@ bool sector_centre(int32_t sector, int32_t* x, int32_t* y) {
   int32_t minx = 10000, miny = 10000, maxx = -10000, maxy = -10000;
   for (int32_t i = 0; i < numLinedefs; ++i) {
     const LevelLinedef& l = levelLinedefs[i];
-    const bool mine = side_sector(l.right) == sector || (l.left >= 0 && side_sector(l.left) == sector);
+    const bool mine = sidedef_sector(l.right) == sector || (l.left >= 0 && sidedef_sector(l.left) == sector);
     if (!mine || !vertex_ok(l.v1) || !vertex_ok(l.v2)) continue;
     for (int32_t v : {l.v1, l.v2}) {
       const LevelVertex& p = levelVertexes[v];
@@ -469,7 +469,7 @@ void for_each_neighbour(int32_t sector, Fn fn) {
   for (int32_t i = 0; i < numLinedefs; ++i) {
     const LevelLinedef& l = levelLinedefs[i];
     if (l.right < 0 || l.left < 0) continue;
-    const int32_t a = side_sector(l.right), b = side_sector(l.left);
+    const int32_t a = sidedef_sector(l.right), b = sidedef_sector(l.left);
     if (a == sector && sector_ok(b))
       fn(b);
     else if (b == sector && sector_ok(a))

@@ -32,7 +32,7 @@ const AnimObject* anim_of(int16_t h) {
   return static_cast<const AnimObject*>(MemDeref(h));
 }
 
-int16_t slot_handle(const AnimObject* o, int32_t slot) {
+int16_t object_slot_handle(const AnimObject* o, int32_t slot) {
   if (!o || o->index <= 0 || MemIsBad(o->index) || MemSize(o->index) < static_cast<int32_t>(sizeof(AnimIndex)))
     return -1;
   const AnimIndex* idx = static_cast<const AnimIndex*>(MemDeref(o->index));
@@ -46,14 +46,14 @@ bool handle_usable(int16_t h) { return h > 0 && !MemIsBad(h) && MemDeref(h) != n
 bool ready_sequence(ThingRecord& t, bool flc, int32_t rotation) {
   const int32_t s = t.sequence();
   const AnimObject* o = anim_of(t.anim);
-  int16_t h = slot_handle(o, s * 5 + rotation);
+  int16_t h = object_slot_handle(o, s * 5 + rotation);
   if (h <= 0 || MemIsBad(h)) {
     if (flc)
       load_flc_sequence(t.anim, t.kind, s, rotation);
     else
       load_pcx_sequence(t.anim, t.kind, s, rotation);
     o = anim_of(t.anim);
-    h = slot_handle(o, s * 5 + rotation);
+    h = object_slot_handle(o, s * 5 + rotation);
     if (handle_usable(h)) {
       if (flc)
         begin_anim_sequence(t.anim, s * 5 + rotation);
@@ -66,14 +66,14 @@ bool ready_sequence(ThingRecord& t, bool flc, int32_t rotation) {
     release_anim_sequence(t.anim, s);
     t.set_sequence(0);
     o = anim_of(t.anim);
-    h = slot_handle(o, rotation);
+    h = object_slot_handle(o, rotation);
     if (!handle_usable(h)) {
       if (flc)
         load_flc_sequence(t.anim, t.kind, 0, rotation);
       else
         load_pcx_sequence(t.anim, t.kind, 0, rotation);
       o = anim_of(t.anim);
-      h = slot_handle(o, rotation);
+      h = object_slot_handle(o, rotation);
     }
     if (!handle_usable(h)) {
       DebugTrace("WARNING - Unable to get stand animation %s seq: %c !!\n", thing_type_name(t.kind), 'S');
