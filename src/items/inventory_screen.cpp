@@ -16,6 +16,7 @@
 #include "items/catalogue.h"
 #include "items/effects.h"
 #include "items/inventory.h"
+#include "items/item_helpers.h"
 #include "items/item_service.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -43,7 +44,6 @@ constexpr int MENU_STAT_CARD = 14;
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int ESC_ITEM = 15;  // an invisible item that binds Esc to Done
 constexpr int NAME_COLOUR = 173, BRIGHT = 31, PLAIN = 175, DISABLED = 16, LABEL = 221;
-constexpr int PARTY_SLOTS = 4;
 
 int16_t g_give_row = 0;
 int16_t g_give_target = -1;
@@ -60,11 +60,6 @@ std::string g_description;
 HighlightList& highlights() {
   static HighlightList list(MENU_INVENTORY);
   return list;
-}
-
-std::string text_of(int32_t id) {
-  const char* t = GetString(id);
-  return t ? t : "";
 }
 
 bool map_up() { return domain_screen().DomainMapUp(); }

@@ -11,6 +11,7 @@
 #include "gamestate/records.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
+#include "items/item_helpers.h"
 #include "items/item_service.h"
 #include "platform/display.h"
 #include "platform/log.h"
@@ -30,14 +31,8 @@ namespace {
 
 constexpr int MENU_VICTORY = 34;
 constexpr int REACH = 300;  // farthest a party leader reaches for an item
-constexpr int PARTY_SLOTS = 4;
 
-std::string text_of(int32_t id) {
-  const char* t = GetString(id);
-  return t ? t : "";
-}
-
-std::string kind_name(int kind) {
+std::string thing_kind_name(int kind) {
   if (!TTypes || kind < 0 || kind >= TTYPE_ROWS) return "";
   return text_of(kind_row_text(TTypes[kind]));
 }
@@ -139,7 +134,7 @@ void PickUpThing(int button, int thing) {
   free_thing(thing);
   unlink_thing(thing);
   if (net_session().IsMultiPlayerGame()) {
-    const std::string line = " picked up " + kind_name(kind);
+    const std::string line = " picked up " + thing_kind_name(kind);
     net_session().SendChatLine(line.c_str(), -1);
   }
   if (kind == get_quest_thing_type()) quest_item_taken();
@@ -167,7 +162,7 @@ intptr_t PaintQuestItemPanel(intptr_t, intptr_t) {
   const int kind = get_quest_thing_type();
   const int row = ItemRowOfThing(kind);
   const std::string legend = row != NO_ITEM_ROW ? text_of(ItemCatalogue[row].classNumber) : "";
-  const std::string first = dv::SafeFormat(text_of(309), {kind_name(kind).c_str(), legend.c_str()});
+  const std::string first = dv::SafeFormat(text_of(309), {thing_kind_name(kind).c_str(), legend.c_str()});
   const int height = PrintText(x + 27, y + 100, first.c_str(), 1);
   const int realm = adventures().AdventureSiteRealm();
   const char* seat = realm >= 0 && realm < REALM_COUNT ? SeatName(realm) : nullptr;
