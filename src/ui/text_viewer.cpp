@@ -16,7 +16,7 @@ char g_path[64];
 FILE* g_file = nullptr;
 int16_t g_page = 0;
 int32_t g_starts[TEXT_VIEWER_PAGES];
-uint8_t g_fonts[TEXT_VIEWER_PAGES];
+uint8_t g_page_fonts[TEXT_VIEWER_PAGES];
 char g_header[32];
 int g_header_len = 0;
 // The header, up to TEXT_PAGE_BYTES of the file and the closing zero.
@@ -43,7 +43,7 @@ void LoadTextPage() {
   const int page = g_page;
   int w = 0, h = 0;
   GetItemSize(MENU_TEXT_VIEWER, 1, &w, &h);
-  int font = page == 0 ? 2 : g_fonts[page - 1];
+  int font = page == 0 ? 2 : g_page_fonts[page - 1];
   if (font == 255 || font >= FONT_COUNT) font = 2;
   g_header_len = std::snprintf(g_header, sizeof g_header, "^W%03d^H%03d^F%02d", clamp3(w), clamp3(h), font);
   std::memcpy(g_buffer, g_header, static_cast<size_t>(g_header_len) + 1);
@@ -73,7 +73,7 @@ void LoadTextPage() {
   // page that is not cut ends where its text ends.
   iTextCut = 0;
   LayoutText(g_layout);
-  g_fonts[page] = static_cast<uint8_t>(iTextCutFont);
+  g_page_fonts[page] = static_cast<uint8_t>(iTextCutFont);
   int32_t used = iTextCut > g_header_len ? iTextCut - g_header_len : 0;
   // A page that took nothing (a box too small for one line) or was not cut
   // ends where its bytes end.
@@ -95,7 +95,7 @@ void ShowTextFile(int choice, int anchor) {
   std::snprintf(g_path, sizeof g_path, "%s%s", szDataPrefix, name);
   if (!open_file()) return;
   for (auto& s : g_starts) s = PAGE_UNKNOWN;
-  for (auto& f : g_fonts) f = 255;
+  for (auto& f : g_page_fonts) f = 255;
   iTextAnchor = anchor;
   g_page = -1;
   bool found = false;
@@ -169,12 +169,12 @@ int text_viewer_page() { return g_page; }
 const char* text_viewer_buffer() { return g_buffer; }
 int text_viewer_header_length() { return g_header_len; }
 int32_t text_viewer_page_start(int page) { return page >= 0 && page < TEXT_VIEWER_PAGES ? g_starts[page] : PAGE_NONE; }
-int text_viewer_page_font(int page) { return page >= 0 && page < TEXT_VIEWER_PAGES ? g_fonts[page] : 255; }
+int text_viewer_page_font(int page) { return page >= 0 && page < TEXT_VIEWER_PAGES ? g_page_fonts[page] : 255; }
 void reset_text_viewer() {
   close_file();
   g_page = 0;
   for (auto& s : g_starts) s = PAGE_UNKNOWN;
-  for (auto& f : g_fonts) f = 255;
+  for (auto& f : g_page_fonts) f = 255;
   g_header_len = 0;
   g_header[0] = g_buffer[0] = 0;
   g_path[0] = 0;
