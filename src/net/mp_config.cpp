@@ -9,7 +9,8 @@
 #include "platform/paths.h"
 
 namespace {
-void copy_name(char* out, size_t cap, const char* in) {
+// Up to cap bytes of the name and a zero after them: cap + 1 bytes written.
+void copy_name_then_zero(char* out, size_t cap, const char* in) {
   std::memset(out, 0, cap + 1);
   if (in) std::memcpy(out, in, strnlen(in, cap));
 }
@@ -33,8 +34,8 @@ MpConfig ReadMpConfig(const std::string& path, const char* default_player, const
   MpConfig c;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    copy_name(c.player_name, MP_PLAYER_NAME_BYTES, default_player);
-    copy_name(c.session_name, MP_SESSION_NAME_BYTES, default_session);
+    copy_name_then_zero(c.player_name, MP_PLAYER_NAME_BYTES, default_player);
+    copy_name_then_zero(c.session_name, MP_SESSION_NAME_BYTES, default_session);
     return c;
   }
   std::vector<char> bytes;

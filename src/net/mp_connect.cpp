@@ -222,8 +222,6 @@ MpScreenState& mp_screens() {
 
 namespace {
 
-MpScreenState& st() { return mp_screens(); }
-
 bool web_link_usable() { return !st().web_address.empty(); }
 
 void read_web_link() {

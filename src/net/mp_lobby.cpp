@@ -32,8 +32,6 @@ using namespace mpscreens;
 
 namespace {
 
-MpScreenState& st() { return mp_screens(); }
-
 bool g_lobby_host = false;
 bool g_start_ready = false;
 

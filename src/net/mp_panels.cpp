@@ -32,8 +32,6 @@ using namespace mpscreens;
 
 namespace {
 
-MpScreenState& st() { return mp_screens(); }
-
 bool network() { return theMultiPlayer().IsMultiPlayerGame(); }
 
 uint32_t slot_id(int s) { return s >= 0 && s < MAX_SLOTS ? theMultiPlayer().Transport().Slot(s).id : NO_PLAYER_ID; }

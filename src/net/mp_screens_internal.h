@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "net/mp_screens.h"
 #include "ui/menu.h"
 
 namespace mpscreens {
+
+// The screens' state, in short.
+inline MpScreenState& st() { return mp_screens(); }
 
 constexpr int COLOUR_CHOSEN = 31, COLOUR_OTHER = 221, COLOUR_GREYED = 16, COLOUR_HEADING = 200;
 constexpr int COLOUR_DIALOG_TEXT = 1, COLOUR_ROSTER = 31;
