@@ -8,6 +8,7 @@
 
 #include "actors/avatars.h"
 #include "adventure/adventure_flow.h"
+#include "adventure/adventure_helpers.h"
 #include "adventure/characters.h"
 #include "adventure/party.h"
 #include "adventure/scenarios.h"
@@ -44,11 +45,6 @@ constexpr int COLOUR_TITLE = 31, COLOUR_LINE = 1;
 int32_t fRegentLost = 0;
 bool g_end_asked = false;
 bool g_end_pending = false;
-
-const char* text_or(int id, const char* fallback) {
-  const char* t = GetString(id);
-  return t && t[0] && t[0] != '~' ? t : fallback;
-}
 
 bool down(const AvatarRecord* a) { return !a || IsAvatarOutOfAction(a); }
 

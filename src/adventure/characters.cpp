@@ -83,7 +83,7 @@ int dice_of(const char*& p, long* v, bool& closed) {
   return n;
 }
 
-DiceRecord dice(long c, long s, long b) {
+DiceRecord parsed_dice(long c, long s, long b) {
   return {static_cast<int8_t>(c), static_cast<int8_t>(s), static_cast<int8_t>(b)};
 }
 
@@ -234,10 +234,10 @@ bool ReadAvaFile(CharacterRecord& r, FILE* f, AvaOptional* opt) {
     const char* p = line;
     bool closed = false;
     const int n = dice_of(p, v, closed);
-    if (n == 3) r.damageDice[0] = dice(v[0], v[1], v[2]);
+    if (n == 3) r.damageDice[0] = parsed_dice(v[0], v[1], v[2]);
     if (closed) {
       SkipSpace(p);
-      if (dice_of(p, v + 3, closed) == 3) r.damageDice[1] = dice(v[3], v[4], v[5]);
+      if (dice_of(p, v + 3, closed) == 3) r.damageDice[1] = parsed_dice(v[3], v[4], v[5]);
     }
   }
   if (!ava_line(f, line, "WARNING: Missing Hit Dice data in AVA file.\n")) return false;
@@ -245,7 +245,7 @@ bool ReadAvaFile(CharacterRecord& r, FILE* f, AvaOptional* opt) {
     long v[3] = {0, 0, 0};
     const char* p = line;
     bool closed = false;
-    if (dice_of(p, v, closed) == 3) r.hitDice = dice(v[0], v[1], v[2]);
+    if (dice_of(p, v, closed) == 3) r.hitDice = parsed_dice(v[0], v[1], v[2]);
   }
   if (!ava_line(f, line, "WARNING: Missing Experience Pts data in AVA file.\n")) return false;
   r.experienceValue = static_cast<int32_t>(number_of(line, r.experienceValue));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "adventure/adventure_flow.h"
+#include "adventure/adventure_helpers.h"
 #include "adventure/characters.h"
 #include "engine3d/shade.h"
 #include "gamestate/admin.h"
@@ -51,10 +52,9 @@ int16_t ScenarioWon = 0;
 
 namespace {
 
-constexpr int MENU_GAME_ICON = 7;
 constexpr int ROW_FIRST_SCENARIO = 501, ROW_FIRST_MEMBER = 509;
 constexpr int COLOUR_CURRENT = 31, COLOUR_PLAYED = 221, COLOUR_WON = 16, COLOUR_NEW = 151;
-constexpr int COLOUR_DEAD = 16, COLOUR_CHOSEN = 31, COLOUR_IDLE = 151, COLOUR_TEXT = 128;
+constexpr int COLOUR_CHOSEN = 31;
 constexpr int RESTART_TRIES = 8;
 
 struct Pool {
@@ -70,11 +70,6 @@ const Pool kPools[4] = {{kWarriors, static_cast<int>(sizeof kWarriors)},
                         {kPriests, static_cast<int>(sizeof kPriests)},
                         {kRogues, static_cast<int>(sizeof kRogues)},
                         {kWizards, static_cast<int>(sizeof kWizards)}};
-
-const char* text_or(int id, const char* fallback) {
-  const char* t = GetString(id);
-  return t && t[0] && t[0] != '~' ? t : fallback;
-}
 
 int character_of(int row) { return row >= 0 && row < REGENT_ROWS ? regents[row].character_id : 0; }
 

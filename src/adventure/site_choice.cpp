@@ -8,6 +8,7 @@
 
 #include "actors/avatars.h"
 #include "adventure/adventure_flow.h"
+#include "adventure/adventure_helpers.h"
 #include "adventure/party.h"
 #include "adventure/character_rules.h"
 #include "adventure/characters.h"
@@ -47,22 +48,16 @@ SiteChoiceState SiteChoice;
 
 namespace {
 
-constexpr int MENU_GAME_ICON = 7;
 constexpr int ROW_FIRST_SITE = 501, ROW_FIRST_CANDIDATE = 509;
 constexpr int ITEM_RETURN = 528, ITEM_START = 529;
 constexpr int VISIBLE_ROWS = 8;
-constexpr int COLOUR_SELECTED = 31, COLOUR_ROW = 221, COLOUR_DEAD = 16, COLOUR_IDLE = 151, COLOUR_TEXT = 128;
+constexpr int COLOUR_SELECTED = 31, COLOUR_ROW = 221;
 constexpr int DESCRIPTION_SIZE = 3000;
 
 bool net() { return net_session().IsMultiPlayerGame(); }
 bool home_valid() { return HomeRealm >= 1 && HomeRealm < REALM_COUNT; }
 int home_regent() { return home_valid() ? static_cast<int>(realm[HomeRealm].regent()) : 0; }
 int led_unit(int regent) { return regent >= 0 && regent < REGENT_ROWS ? regents[regent].led_unit : 0; }
-
-const char* text_or(int id, const char* fallback) {
-  const char* t = GetString(id);
-  return t && t[0] && t[0] != '~' ? t : fallback;
-}
 
 const char* site_stem(int site) {
   if (site < 0 || site >= SITE_COUNT) return nullptr;
@@ -77,7 +72,7 @@ const char* site_name(int site) {
   return s ? s : "";
 }
 
-void put_item(int index, const MenuItem& item) {
+void put_site_item(int index, const MenuItem& item) {
   MenuDesc* d = menu_desc(MENU_SITE_CHOICE);
   if (!d || !d->items || index >= d->count) return;
   d->items[index] = item;
@@ -106,28 +101,28 @@ MenuItem picture_button(int id, int text, const char* up, const char* down, int 
 
 // The screen's items, laid out each time it opens (the table holds blank
 // items for it).
-void lay_out_menu() {
+void lay_out_site_menu() {
   int k = 1;
-  put_item(k++, heading(1, 572, COLOUR_SELECTED, 15, 2));
-  put_item(k++, heading(2, 2026, COLOUR_ROW, 16, 55));
+  put_site_item(k++, heading(1, 572, COLOUR_SELECTED, 15, 2));
+  put_site_item(k++, heading(2, 2026, COLOUR_ROW, 16, 55));
   for (int i = 0; i < VISIBLE_ROWS; ++i)
-    put_item(k++, row_item(ROW_FIRST_SITE + i, 16, 95 + 15 * i, 174, 15, AdventureSiteRowClicked, 0));
-  put_item(k++, heading(11, 2021, COLOUR_ROW, 16, 230));
-  put_item(k++, heading(12, 583, COLOUR_ROW, 16, 257));
+    put_site_item(k++, row_item(ROW_FIRST_SITE + i, 16, 95 + 15 * i, 174, 15, AdventureSiteRowClicked, 0));
+  put_site_item(k++, heading(11, 2021, COLOUR_ROW, 16, 230));
+  put_site_item(k++, heading(12, 583, COLOUR_ROW, 16, 257));
   for (int i = 0; i < VISIBLE_ROWS; ++i)
-    put_item(k++, row_item(ROW_FIRST_CANDIDATE + i, 16, 270 + 15 * i, 140, 15, AdventureSiteRowClicked, 0));
-  put_item(k++, picture_button(ITEM_RETURN, 27, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 32, 412, 140, 28, 'C',
+    put_site_item(k++, row_item(ROW_FIRST_CANDIDATE + i, 16, 270 + 15 * i, 140, 15, AdventureSiteRowClicked, 0));
+  put_site_item(k++, picture_button(ITEM_RETURN, 27, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 32, 412, 140, 28, 'C',
                                LeaveAdventureSiteSelect, 0));
-  put_item(k++, picture_button(ITEM_START, 576, "UI\\ADBTN2A.PCX", "UI\\ADBTN2B.PCX", 32, 444, 140, 28, 0,
+  put_site_item(k++, picture_button(ITEM_START, 576, "UI\\ADBTN2A.PCX", "UI\\ADBTN2B.PCX", 32, 444, 140, 28, 0,
                                LaunchAdventure, 0));
   // The arrows: both spellings of the site list's pictures are the game's.
-  put_item(k++, picture_button(2001, -1, "UI\\ADVTNU1A.PCX", "UI\\ADBTNU1B.PCX", 192, 76, 24, 60, 0,
+  put_site_item(k++, picture_button(2001, -1, "UI\\ADVTNU1A.PCX", "UI\\ADBTNU1B.PCX", 192, 76, 24, 60, 0,
                                AdventureSiteScroll, 1));
-  put_item(k++, picture_button(2002, -1, "UI\\ADVTND1A.PCX", "UI\\ADBTND1B.PCX", 192, 136, 24, 60, 0,
+  put_site_item(k++, picture_button(2002, -1, "UI\\ADVTND1A.PCX", "UI\\ADBTND1B.PCX", 192, 136, 24, 60, 0,
                                AdventureSiteScroll, 2));
-  put_item(k++, picture_button(2003, -1, "UI\\ADBTNU1A.PCX", "UI\\ADBTNU2B.PCX", 192, 256, 24, 60, 0,
+  put_site_item(k++, picture_button(2003, -1, "UI\\ADBTNU1A.PCX", "UI\\ADBTNU2B.PCX", 192, 256, 24, 60, 0,
                                AdventureSiteScroll, 3));
-  put_item(k++, picture_button(2004, -1, "UI\\ADBTND1A.PCX", "UI\\ADBTND2B.PCX", 192, 316, 24, 60, 0,
+  put_site_item(k++, picture_button(2004, -1, "UI\\ADBTND1A.PCX", "UI\\ADBTND2B.PCX", 192, 316, 24, 60, 0,
                                AdventureSiteScroll, 4));
   for (MenuDesc* d = menu_desc(MENU_SITE_CHOICE); d && k < d->count; ++k)
     d->items[k] = MenuItem{.id = 3000 + k, .text = -1, .tooltip = -1};
@@ -145,7 +140,7 @@ int ticked_count() {
 void refuse() { sound().play(SOUND_REFUSED, 0, -2); }
 
 // The check boxes of the eight visible candidate rows.
-void add_check_regions() {
+void add_candidate_checks() {
   del_regions(ToggleCandidate, -1);
   for (int k = 0; k < VISIBLE_ROWS; ++k) add_region(160, 275 + 15 * k, 30, 14, 0, ToggleCandidate, k, 0, 0, -1);
 }
@@ -167,7 +162,7 @@ struct Look {
 
 // "F3" for a fighter of level 3, "Pr5" for a priest, "Monster" without a
 // class; two classes joined with a slash.
-std::string class_text(const uint8_t* r) {
+std::string candidate_class_text(const uint8_t* r) {
   auto one = [r](int entry) {
     const int cls = r[95 + 6 * entry];
     std::string name = text_or(ClassNameText(cls), "?");
@@ -266,7 +261,7 @@ void OpenAdventureSiteSelect() {
   SiteChoiceState& s = SiteChoice;
   CloseMenu(MENU_GAME_ICON);
   restore_screens_palette();
-  lay_out_menu();
+  lay_out_site_menu();
   SetItemHandler(MENU_SITE_CHOICE, 0, PaintAdventureSiteSelect, 0, 0);
   s.siteScroll = s.highlightedSite = s.candidateScroll = s.highlightedCandidate = 0;
   s.partyRegent = static_cast<int16_t>(ActingRegent);
@@ -278,7 +273,7 @@ void OpenAdventureSiteSelect() {
     if (AdventureSiteTable[k].state == 1) s.sites[s.siteCount++] = static_cast<int16_t>(k);
   s.selectedSite = 0;
   OpenMenu(MENU_SITE_CHOICE);
-  add_check_regions();
+  add_candidate_checks();
   AdventureSiteRowClicked((static_cast<intptr_t>(MENU_SITE_CHOICE) << 16) | ROW_FIRST_SITE, 0);
   // The first candidate goes: he is ticked from the start.
   if (s.candidateCount > 0) s.ticked[0] = 1;
@@ -350,7 +345,7 @@ intptr_t PaintAdventureSiteSelect(intptr_t, intptr_t) {
     const bool alive = CharacterEffectiveHitPoints(r) > 0;
     const int colour = !alive ? COLOUR_DEAD : s.ticked[j] ? COLOUR_SELECTED : COLOUR_IDLE;
     PrintTextArgs(20, y, colour, "^F02%s ^F01(%s)",
-                  {dv::FormatArg(RegentName(g).c_str()), dv::FormatArg(class_text(r).c_str())});
+                  {dv::FormatArg(RegentName(g).c_str()), dv::FormatArg(candidate_class_text(r).c_str())});
     const dv::Bitmap& b = box[s.ticked[j] ? 1 : 0];
     if (alive && b) BlitSprite(180, y + 2, b, 0, 0, b.width() < 20 ? b.width() : 20, b.height() < 20 ? b.height() : 20);
   }
