@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actors/avatars.h"
+#include "battle/battle_helpers.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
@@ -50,11 +51,6 @@ const char* const kMoveMark = "UI\\HGRID0H.PCX";
 const char* const kTargetOverOwn = "UI\\AGRID0H.PCX";
 const char* const kTargetFree = "UI\\BGRID0H.PCX";
 const char* const kFramePictures[2] = {"UI\\BATLPNL1.PCX", "UI\\BATLPNL2.PCX"};
-
-std::string text(int id) {
-  const char* s = GetString(static_cast<TextId>(id));
-  return s ? std::string(s) : std::string();
-}
 
 void unit_sound(const AvatarRecord* a, int action) {
   if (a && dv::thing_slot_ok(a->thing)) sound().play_thing_sound(action, a->thing);

@@ -7,6 +7,7 @@
 
 #include "actors/avatars.h"
 #include "battle/battle_commands.h"
+#include "battle/battle_helpers.h"
 #include "battle/battle_messages.h"
 #include "battle/battle_scenario.h"
 #include "battle/battle_state.h"
@@ -58,11 +59,6 @@ int32_t g_ambience_tag = -1;
 int g_chat_was_shown = 0, g_chat_height = -1;
 // The very-low-resolution animation switch as it was before the battle.
 int32_t g_saved_very_low_res = 0;
-
-std::string text(int id, const char* fallback = "") {
-  const char* s = GetString(static_cast<TextId>(id));
-  return s ? std::string(s) : std::string(fallback);
-}
 
 // The units of a stack in order, at most the stack limit.
 std::vector<int> stack_units(int first) {

@@ -109,7 +109,7 @@ bool OpponentPresent() {
 }
 
 namespace {
-void send(int sub, const AvatarRecord* u, int a, int b, int c) {
+void send_for_unit(int sub, const AvatarRecord* u, int a, int b, int c) {
   if (!u || !OpponentPresent() || !battle_link.send) return;
   battle_link.send(sub, u->area.battle.unitIndex, a, b, c, OpponentId);
 }
@@ -121,39 +121,39 @@ bool take(AvatarRecord* u, int sub, int32_t out[3]) {
 void SendMove(AvatarRecord* u) {
   if (!u) return;
   DebugTrace("SendMove: unit %d to r:%d,c%d\n", u->area.battle.unitIndex, u->area.battle.row, u->area.battle.col);
-  send(BM_MOVE, u, u->area.battle.row, u->area.battle.col, 0);
+  send_for_unit(BM_MOVE, u, u->area.battle.row, u->area.battle.col, 0);
 }
 void SendArrive(AvatarRecord* u) {
   if (!u) return;
   DebugTrace("SendArrive: %d arrived\n", u->area.battle.unitIndex);
-  send(BM_ARRIVE, u, u->area.battle.row, u->area.battle.col, 0);
+  send_for_unit(BM_ARRIVE, u, u->area.battle.row, u->area.battle.col, 0);
 }
 void SendResults(AvatarRecord* u, int points, int shot) {
   if (!u) return;
   DebugTrace("SendResults: unit:%d points:%d shot:%d\n", u->area.battle.unitIndex, points, shot);
-  send(BM_RESULTS, u, points, shot, 0);
+  send_for_unit(BM_RESULTS, u, points, shot, 0);
 }
 void SendRout(AvatarRecord* u) {
   if (!u) return;
   DebugTrace("SendRout: unit:%d\n", u->area.battle.unitIndex);
-  send(BM_ROUT, u, 0, 0, 0);
+  send_for_unit(BM_ROUT, u, 0, 0, 0);
 }
 void SendFallBack(AvatarRecord* u, int step_row, int step_col) {
   if (!u) return;
   DebugTrace("SendFallBack: unit:%d to %d %d\n", u->area.battle.unitIndex, step_row, step_col);
-  send(BM_FALLBACK, u, step_row, step_col, 0);
+  send_for_unit(BM_FALLBACK, u, step_row, step_col, 0);
 }
 void SendMagic(AvatarRecord* u) {
   const AvatarRecord* t = u ? battle_unit(u->target) : nullptr;
   if (!t) return;
   DebugTrace("SendMagic: unit:%d enemy:%d fBtlMagicType:%d fBtlMagicResult:%d\n", u->area.battle.unitIndex,
              t->area.battle.unitIndex, fBtlMagicType, fBtlMagicResult);
-  send(BM_MAGIC, u, t->area.battle.unitIndex, fBtlMagicType, fBtlMagicResult);
+  send_for_unit(BM_MAGIC, u, t->area.battle.unitIndex, fBtlMagicType, fBtlMagicResult);
 }
 void SendToReserves(AvatarRecord* u) {
   if (!u) return;
   DebugTrace("SendToReserves: unit:%d\n", u->area.battle.unitIndex);
-  send(BM_TO_RESERVES, u, 0, 0, 0);
+  send_for_unit(BM_TO_RESERVES, u, 0, 0, 0);
 }
 
 void CheckMove(AvatarRecord* u) {

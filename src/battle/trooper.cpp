@@ -2,6 +2,7 @@
 // place, stands there with small idle gestures, plays its unit's volley,
 // fights the enemy figure it is paired with, and dies when its unit takes a
 // loss. The battle rules know only units; a trooper only shows them.
+#include "battle/battle_helpers.h"
 #include "battle/battle_state.h"
 #include "battle/units.h"
 #include "engine3d/scene.h"
@@ -13,7 +14,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-void nothing_picked(AvatarRecord*) {}
 uint32_t now() { return static_cast<uint32_t>(gameClock); }
 uint32_t next_gesture() { return now() + 20 + static_cast<uint32_t>(game_rand_below(20)); }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/battle_helpers.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
 #include "battle/unit_types.h"
@@ -19,7 +20,6 @@
 #include "platform/services/sound.h"
 
 namespace {
-void nothing_picked(AvatarRecord*) {}
 void inspect_unit(AvatarRecord* a) {
   BattlePanelMode = 2;
   InspectedUnit = a->handle;
@@ -245,7 +245,7 @@ bool in_cell(AvatarRecord* a) {
 }
 
 // State 9; false when the tick ends early.
-bool engaged(AvatarRecord* a) {
+bool keep_fighting(AvatarRecord* a) {
   if (fBattlePaused) return false;
   BattleUnitArea& b = a->area.battle;
   AvatarRecord* t = battle_unit(a->target);
@@ -359,7 +359,7 @@ void AvatarThinkBattleUnit(AvatarRecord* a, int code) {
       if (!in_cell(a)) return;
       break;
     case AS_COMBAT:
-      if (!engaged(a)) return;
+      if (!keep_fighting(a)) return;
       break;
     case AS_DEAD: destroyed(a); return;
     default: break;
