@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/frontend_helpers.h"
 #include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
@@ -21,8 +22,6 @@ int32_t lMusicLoudness = 60;
 namespace {
 const char kFile[] = "gameopt.dat";
 int g_saved_effects_volume = 8;
-
-bool multiplayer() { return net_session().IsMultiPlayerGame(); }
 
 template <typename T>
 void clamp(T& v, int lo, int hi) {

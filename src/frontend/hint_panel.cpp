@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/frontend_helpers.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/services/domain_screen.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int BOX_MORE = 5;
 constexpr int BUTTON_X = 134, BUTTON_Y = 240, BUTTON_W = 52, BUTTON_H = 16;
-constexpr int VK_SPACE = 0x20;
 bool g_adventure_hints_shown = false;
 bool g_battle_hints_shown = false;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/frontend_helpers.h"
 #include "frontend/gameopt.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
@@ -53,10 +54,6 @@ void colour_buttons() {
   for (int id : {5, 7, 8}) SetItemTextColour(MENU_MAIN, id, COLOUR_NORMAL);
 }
 
-const char* text(int id) {
-  const char* s = GetString(id);
-  return s ? s : "";
-}
 void help_text(int title, int body, int topic) {
   // Both texts are copied by the panel before the next text is fetched.
   std::string t = text(title);

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "frontend/frontend_helpers.h"
 #include "frontend/message_panel.h"
 #include "frontend/save_menus.h"
 #include "frontend/options_panel.h"
@@ -19,7 +20,7 @@ MenuDesc MenuTable[MENU_TABLE_SIZE];
 namespace {
 constexpr uint32_t ZOOM = MF_ZOOM, PAUSE = MF_PAUSE, NONMODAL = MF_NONMODAL, FREEPOS = MF_FREE_POS,
                    CORNER = MF_TEXT_CORNER, MARBLE = MF_MARBLE;
-constexpr int VK_BACK = 0x08, VK_ESC = 0x1B, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_F1 = 0x70, VK_DELETE = 0x2E;
+constexpr int VK_F1 = 0x70, VK_DELETE = 0x2E;
 
 MenuItem item(int32_t id, uint8_t kind, uint32_t flags, int32_t colour, int32_t text, int32_t text_colour,
               const char* picture, int32_t alt_colour, const char* alt_picture, int32_t x, int32_t y, int32_t w,
@@ -352,7 +353,7 @@ std::vector<MenuItem> pristine_menu(int n) {
       m.push_back(MenuItem{.id = 11,
                            .kind = ITEM_TEXT,
                            .text = -1,
-                           .key = VK_ESC,
+                           .key = VK_ESCAPE,
                            .handler = CloseMenuHandler,
                            .data = MENU_HELP,
                            .tooltip = -1});
@@ -392,7 +393,7 @@ std::vector<MenuItem> pristine_menu(int n) {
                            .y = 264,
                            .width = 84,
                            .height = 28,
-                           .key = VK_ESC,
+                           .key = VK_ESCAPE,
                            .handler = CancelOptions,
                            .tooltip = -1});
       m.push_back(MenuItem{.id = 2,
@@ -449,7 +450,7 @@ std::vector<MenuItem> pristine_menu(int n) {
     case MENU_LOAD_SCREEN:
     case MENU_SAVE_SCREEN: {  // cancel, load or save, delete
       static const int texts[3] = {2602, 0, 2605};
-      static const int keys[3] = {VK_ESC, VK_RETURN, VK_DELETE};
+      static const int keys[3] = {VK_ESCAPE, VK_RETURN, VK_DELETE};
       for (int i = 0; i < 3; ++i)
         m.push_back(MenuItem{.id = i + 1,
                              .kind = ITEM_PICTURE,
@@ -501,7 +502,7 @@ std::vector<MenuItem> pristine_menu(int n) {
                            .y = 396,
                            .width = 100,
                            .height = 28,
-                           .key = VK_ESC,
+                           .key = VK_ESCAPE,
                            .handler = TextViewerHandler,
                            .tooltip = -1});
       m.push_back(MenuItem{.id = 3,
@@ -689,7 +690,7 @@ std::vector<MenuItem> pristine_menu(int n) {
       m.push_back(MenuItem{.id = 10,
                            .kind = ITEM_TEXT,
                            .text = -1,
-                           .key = VK_ESC,
+                           .key = VK_ESCAPE,
                            .handler = CloseMenuHandler,
                            .data = 46,
                            .tooltip = -1});
@@ -700,7 +701,7 @@ std::vector<MenuItem> pristine_menu(int n) {
       m.push_back(MenuItem{.id = 1,
                            .kind = ITEM_TEXT,
                            .text = -1,
-                           .key = VK_ESC,
+                           .key = VK_ESCAPE,
                            .handler = CloseMenuHandler,
                            .data = 31,
                            .tooltip = -1});
@@ -787,7 +788,7 @@ std::vector<MenuItem> pristine_menu(int n) {
       m.push_back(MenuItem{.id = 10,
                            .kind = ITEM_TEXT,
                            .text = -1,
-                           .key = VK_ESC,
+                           .key = VK_ESCAPE,
                            .handler = CloseMenuHandler,
                            .data = 57,
                            .tooltip = -1});

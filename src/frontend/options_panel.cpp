@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/frontend_helpers.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "platform/display.h"
@@ -32,8 +33,6 @@ const char kStepperB[] = "UI\\I_ADSUBB.PCX";
 int16_t g_saved_music = 6, g_saved_effects = 8;
 MemHandle g_stepper_a = -1, g_stepper_b = -1;
 
-bool multiplayer() { return net_session().IsMultiPlayerGame(); }
-
 void flash_item(int menu, int id) {
   for (int on = 1; on >= 0; --on) {
     SetItemPressed(menu, id, on);
@@ -52,11 +51,7 @@ void release_pictures() {
 }
 
 // A text of the string table, empty when it is absent.
-const char* text(int id) {
-  const char* s = GetString(id);
-  return s ? s : "";
-}
-void text_of(char* out, int size, int id) { std::snprintf(out, size, "%s", text(id)); }
+void copy_text(char* out, int size, int id) { std::snprintf(out, size, "%s", text(id)); }
 
 int value_of(int option) {
   const GameOptionsRecord& o = GameOptions;
@@ -137,19 +132,19 @@ const Page* page_of(int page) {
 void value_text(const Row& r, char* out, int size) {
   const int v = value_of(r.option);
   switch (r.shows) {
-    case Shows::Offset: text_of(out, size, r.base + v); break;
+    case Shows::Offset: copy_text(out, size, r.base + v); break;
     case Shows::Number: std::snprintf(out, size, "%d", v); break;
     case Shows::NumberOrOff:
       if (v == 0)
-        text_of(out, size, r.base);
+        copy_text(out, size, r.base);
       else
         std::snprintf(out, size, "%d", v);
       break;
-    case Shows::OnOff: text_of(out, size, v ? 3314 : 3315); break;
+    case Shows::OnOff: copy_text(out, size, v ? 3314 : 3315); break;
     case Shows::Score: std::snprintf(out, size, "%d)", 300 + 100 * v); break;
-    case Shows::NonZero: text_of(out, size, r.base + (v != 0)); break;
-    case Shows::IsZero: text_of(out, size, r.base + (v == 0)); break;
-    case Shows::Ambient: text_of(out, size, v == 0 ? 3346 : 3347); break;
+    case Shows::NonZero: copy_text(out, size, r.base + (v != 0)); break;
+    case Shows::IsZero: copy_text(out, size, r.base + (v == 0)); break;
+    case Shows::Ambient: copy_text(out, size, v == 0 ? 3346 : 3347); break;
   }
 }
 }  // namespace
@@ -162,7 +157,7 @@ bool OptionRowTexts(int page, int row, char* label, int label_size, char* value,
   if (r.shows == Shows::Score)
     std::snprintf(label, label_size, "(%s", text(r.label));
   else
-    text_of(label, label_size, r.label);
+    copy_text(label, label_size, r.label);
   value_text(r, value, value_size);
   if (option) *option = r.option;
   if (stepper) *stepper = r.stepper && !(r.locked_in_network && multiplayer());

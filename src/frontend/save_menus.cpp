@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/frontend_helpers.h"
 #include "frontend/gameopt.h"
 #include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D;
 constexpr int COLOUR_ENABLED = 221, COLOUR_DIMMED = 16, COLOUR_SELECTED = 31, COLOUR_NAME = 173;
 
 // Layout inside the frame.

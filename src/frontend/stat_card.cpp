@@ -8,6 +8,7 @@
 
 #include "engine3d/thing_anim.h"
 #include "engine3d/thing_kinds.h"
+#include "frontend/frontend_helpers.h"
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
@@ -34,17 +35,16 @@
 
 namespace {
 
-constexpr int VK_ESCAPE = 0x1B;
 constexpr int MENU_INVENTORY_SCREEN = 15;
 constexpr int LABEL_COLOUR = 173;
 constexpr int VALUE_COLOUR = 31;
 
 // The character record's fields as the card reads them.
-constexpr int OFF_THING_TYPE = 3, OFF_ALIGNMENT = 14, OFF_ADJUST = 15;
+constexpr int OFF_THING_TYPE = 3, OFF_ALIGNMENT = 14;
 constexpr int OFF_ARMOUR_TYPE = 75, OFF_WEAPON_TYPE = 76;
-constexpr int OFF_FULL_HIT_POINTS = 79, OFF_THAC0 = 81, OFF_CLASSES = 95, OFF_GOLD = 110, OFF_NAME = 114;
+constexpr int OFF_THAC0 = 81, OFF_CLASSES = 95, OFF_GOLD = 110, OFF_NAME = 114;
 
-int g_realm = 0;
+int g_card_realm = 0;
 int g_character = 0;
 int g_menu = MENU_STAT_CARD;
 std::array<uint8_t, CHARACTER_RECORD_BYTES> g_record{};
@@ -59,9 +59,7 @@ intptr_t StatCardToInventory(intptr_t, intptr_t);
 int8_t s8(const uint8_t* r, int off) { return static_cast<int8_t>(r[off]); }
 int16_t s16(const uint8_t* r, int off) { return static_cast<int16_t>(dv::get_le16(r + off)); }
 int32_t s32(const uint8_t* r, int off) { return static_cast<int32_t>(dv::get_le32(r + off)); }
-int adjust(const uint8_t* r, int slot) { return s8(r, OFF_ADJUST + slot); }
-
-const char* text_of(int id) { return DomainText(id, ""); }
+int adjust(const uint8_t* r, int slot) { return s8(r, charrec::ADJUST + slot); }
 
 // A class entry: its class (255 none) and effective level.
 bool class_in_use(const uint8_t* r, int k) { return s8(r, OFF_CLASSES + 6 * k) >= 0; }
@@ -172,7 +170,7 @@ intptr_t row_help(intptr_t, intptr_t body) {
   // Only a right click asks a row for its help.
   if (iMouseButton != 2 || body < 1701 || body > 1715) return 0;
   static const int topics[15] = {46, 45, 43, 44, 240, 242, 241, 243, 244, 245, 142, 141, 161, 162, 162};
-  ShowMessagePanelText(text_of(1700), text_of(static_cast<int>(body)), topics[body - 1701], nullptr, 0);
+  ShowMessagePanelText(card_text(1700), card_text(static_cast<int>(body)), topics[body - 1701], nullptr, 0);
   return 0;
 }
 
@@ -203,7 +201,7 @@ void start_portrait() {
 
 }  // namespace
 
-void SetStatCardRealm(int realm) { g_realm = realm; }
+void SetStatCardRealm(int realm) { g_card_realm = realm; }
 int StatCardCharacter() { return g_character; }
 
 const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
@@ -218,10 +216,10 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
   switch (item) {
     case 6:
       if (second)
-        std::snprintf(out, sizeof out, "^F02%s/%s", text_of(class_name_text(class_of(r, 0))),
-                      text_of(class_name_text(class_of(r, 1))));
+        std::snprintf(out, sizeof out, "^F02%s/%s", card_text(class_name_text(class_of(r, 0))),
+                      card_text(class_name_text(class_of(r, 1))));
       else if (first)
-        std::snprintf(out, sizeof out, "^F02%s", text_of(class_name_text(class_of(r, 0))));
+        std::snprintf(out, sizeof out, "^F02%s", card_text(class_name_text(class_of(r, 0))));
       else
         std::snprintf(out, sizeof out, "^F02Monster");
       break;
@@ -237,14 +235,14 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
         const int derivation = static_cast<int>(g.attribute3());
         const int text = derivation <= 6 ? 3794 + derivation : 21;
         std::snprintf(out, sizeof out, "^F02%d/%s", static_cast<int>(g.regency_cap()) + 5 * adjust(r, 28),
-                      text_of(text));
+                      card_text(text));
       } else {
         std::snprintf(out, sizeof out, "^F02N/A");
       }
       break;
     case 9: {
       const int a = r[OFF_ALIGNMENT];
-      std::snprintf(out, sizeof out, "^F02%s", text_of(a == 10 ? 428 : a < 10 ? 400 + a : 21));
+      std::snprintf(out, sizeof out, "^F02%s", card_text(a == 10 ? 428 : a < 10 ? 400 + a : 21));
       break;
     }
     case 10:
@@ -261,7 +259,7 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
         std::snprintf(out, sizeof out, "^F02N/A");
       } else if (k == 0 && v >= 19) {
         if (percent) {
-          std::snprintf(out, sizeof out, "^F02%s", text_of(255 + v));
+          std::snprintf(out, sizeof out, "^F02%s", card_text(255 + v));
         } else if (v <= 23) {
           static const int hundredths[5] = {35, 65, 85, 96, 0};
           std::snprintf(out, sizeof out, "^F0218/%02d", hundredths[v - 19]);
@@ -296,7 +294,7 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
         std::snprintf(out, sizeof out, "^F02%d", a);
       break;
     }
-    case 19: std::snprintf(out, sizeof out, "^F02%d", s16(r, OFF_FULL_HIT_POINTS)); break;
+    case 19: std::snprintf(out, sizeof out, "^F02%d", s16(r, charrec::FULL_HIT_POINTS)); break;
     case 20: std::snprintf(out, sizeof out, "^F02%d", CharacterEffectiveHitPoints(r)); break;
     default: break;
   }
@@ -326,7 +324,7 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
   const int title = iDomainPhase == DOMAIN_PHASE_REALM_CHOICE ? 239 : 240;
   int tw = 0, th = 0;
   GetItemSize(menu, 1, &tw, &th);
-  PrintTextF(x + tw / 2, y + th / 2, VALUE_COLOUR, "^F02^c%s", text_of(title));
+  PrintTextF(x + tw / 2, y + th / 2, VALUE_COLOUR, "^F02^c%s", card_text(title));
   for (int item = 6; item <= 20; ++item) {
     at(item, x, y);
     SetFont(2);
@@ -337,7 +335,7 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
   std::memcpy(name, r + OFF_NAME, 31);
   const char* shown = name;
   const int kind = s16(r, OFF_THING_TYPE);
-  if (!name[0] && kind > 0 && kind < TTYPE_ROWS && TTypes) shown = text_of(kind_row_text(TTypes[kind]));
+  if (!name[0] && kind > 0 && kind < TTYPE_ROWS && TTypes) shown = card_text(kind_row_text(TTypes[kind]));
   int w = 0, h = 0;
   at(5, x, y);
   GetItemSize(menu, 5, &w, &h);
@@ -345,13 +343,13 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
   at(22, x, y);
   const int armour = r[OFF_ARMOUR_TYPE], weapon = r[OFF_WEAPON_TYPE];
   PrintTextF(x, y, LABEL_COLOUR, "^F02Armor: ");
-  PrintTextF(x, y + 12, VALUE_COLOUR, "^F02       %s", text_of(armour < 18 ? 410 + armour : 21));
+  PrintTextF(x, y + 12, VALUE_COLOUR, "^F02       %s", card_text(armour < 18 ? 410 + armour : 21));
   PrintTextF(x, y + 24, LABEL_COLOUR, "^F02Weapon: ");
-  PrintTextF(x, y + 36, VALUE_COLOUR, "^F02       %s", text_of(weapon >= 1 && weapon <= 26 ? 849 + weapon : 21));
+  PrintTextF(x, y + 36, VALUE_COLOUR, "^F02       %s", card_text(weapon >= 1 && weapon <= 26 ? 849 + weapon : 21));
   PrintTextF(x, y + 48, LABEL_COLOUR, "^F02Gold: ");
   PrintTextF(x, y + 60, VALUE_COLOUR, "^F02^l100%d", static_cast<int>(s32(r, OFF_GOLD)));
   at(3, x, y);
-  PrintTextF(x + 6, y + 8, menu == MENU_STAT_CARD ? 221 : 16, "^F02%s", text_of(242));
+  PrintTextF(x + 6, y + 8, menu == MENU_STAT_CARD ? 221 : 16, "^F02%s", card_text(242));
   // The portrait: the next frame of the character's animation, standing on
   // the portrait area's bottom edge, in the card realm's colours.
   if (g_anim >= 0) {
@@ -369,7 +367,7 @@ intptr_t PaintStatCard(intptr_t, intptr_t) {
     }
     if (frame >= 0) {
       at(21, x, y);
-      SetColourRemap(g_realm % 35);
+      SetColourRemap(g_card_realm % 35);
       BlitScaledXY(x + 76, y, frame, 0, 0, 152, -204, g_regent_row == 33 ? 512 / 3 : 512 / 4);
       ClearColourRemap();
     }
@@ -395,7 +393,7 @@ namespace dv {
 void reset_stat_card_state() {
   release_portrait();
   g_character = 0;
-  g_realm = 0;
+  g_card_realm = 0;
   g_regent_row = 0;
   g_record.fill(0);
 }

@@ -11,6 +11,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_viewer.h"
 #include "engine3d/viewer.h"
+#include "frontend/frontend_helpers.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr int VK_ESC = 0x1B;
 constexpr int BLINK_PERIOD = 10, BLINK_SHOWN = 4;
 constexpr int TEXT_COLOUR = 31;
 constexpr int CHAT_SMALL_HEIGHT = 64, CHAT_LARGE_HEIGHT = 128;
@@ -537,7 +537,7 @@ void layout_chat_options() {
   set_item(m, 1, 25, 100, 385, 15, -1, 31, 0, nullptr);
   // The rows of the players come with the network game's panel.
   for (int id = 2; id <= 9; ++id) set_item(m, id, 70, 132 + 16 * (id - 2), 380, 15, -1, 200, 0, nullptr);
-  set_item(m, 10, 252, 264, 84, 28, 245, 221, VK_ESC, chat_options_cancel, "UI\\CHTBTNCA.PCX", "UI\\CHTBTNCB.PCX");
+  set_item(m, 10, 252, 264, 84, 28, 245, 221, VK_ESCAPE, chat_options_cancel, "UI\\CHTBTNCA.PCX", "UI\\CHTBTNCB.PCX");
   set_item(m, 11, 336, 264, 84, 28, 246, 221, 0, chat_options_ok, "UI\\CHTBTNXA.PCX", "UI\\CHTBTNXB.PCX");
   SetItemPressed(m, 11, 0);
 }
@@ -620,7 +620,7 @@ void OpenChatEntryLine() {
     f->height = 50;
     f->handler = ChatEntryLine;
   }
-  set_item(m, 1, 0, 0, 0, 0, -1, 31, VK_ESC, CloseMenuHandler);
+  set_item(m, 1, 0, 0, 0, 0, -1, 31, VK_ESCAPE, CloseMenuHandler);
   if (MenuItem* esc = find_item(m, 1)) esc->data = m;
   if (!IsMenuOpen(m)) OpenMenu(m);
 }

@@ -37,11 +37,11 @@ int32_t iTutorialStartValue = 0;
 
 namespace {
 
-constexpr int COLOUR_TITLE = 168, COLOUR_HEADING = 31;
+constexpr int COLOUR_PAGE_TITLE = 168, COLOUR_HEADING = 31;
 constexpr int TUTOR_SITE_PICTURE = 64;
 constexpr int MENU_SCENARIO_SETUP = 44, MENU_ADVENTURE_PREP = 45, MENU_BATTLE_SETUP = 58;
 
-const char* text(int id) {
+const char* page_text(int id) {
   const char* t = GetString(id);
   return t && t[0] != '~' ? t : "";
 }
@@ -196,7 +196,7 @@ intptr_t PaintTutorialMenu(intptr_t, intptr_t) {
   int x = 0, y = 0;
   if (GetItemPos(MENU_TUTORIAL, 0, &x, &y) != 0) return -1;
   SetFont(13);
-  PrintTextF(x + 15, y + 25, COLOUR_TITLE, "^N%s", text(3360));
+  PrintTextF(x + 15, y + 25, COLOUR_PAGE_TITLE, "^N%s", page_text(3360));
   return 0;
 }
 
@@ -205,7 +205,7 @@ intptr_t PaintTutorialChoice(intptr_t, intptr_t) {
   if (GetItemPos(MENU_TUTORIAL_CHOICE, 0, &x, &y) != 0) return -1;
   const bool levels = iTutorialChoiceSet == 1;
   SetFont(13);
-  PrintTextF(x + 15, y + 25, COLOUR_HEADING, "^N%s", text(levels ? 3369 : 3373));
+  PrintTextF(x + 15, y + 25, COLOUR_HEADING, "^N%s", page_text(levels ? 3369 : 3373));
   for (int i = 0; i < 3; ++i) {
     int ix = 0, iy = 0, colour = 0;
     if (GetItemPos(MENU_TUTORIAL_CHOICE, 2 + i, &ix, &iy) != 0) continue;
@@ -213,7 +213,7 @@ intptr_t PaintTutorialChoice(intptr_t, intptr_t) {
       GetItemAltColour(MENU_TUTORIAL_CHOICE, 2 + i, &colour);
     else
       GetItemTextColour(MENU_TUTORIAL_CHOICE, 2 + i, &colour);
-    PrintTextF(ix + 4, iy + 4, colour, "^F02%s", text((levels ? 3370 : 3374) + i));
+    PrintTextF(ix + 4, iy + 4, colour, "^F02%s", page_text((levels ? 3370 : 3374) + i));
   }
   return 0;
 }

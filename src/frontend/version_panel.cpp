@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "frontend/frontend_helpers.h"
 #include "frontend/menu_table.h"
 #include "ui/menu.h"
 #include "ui/bitmap.h"
@@ -15,7 +16,6 @@ const char szBuildTime[] = __TIME__;
 const char szBuildDate[] = __DATE__;
 
 namespace {
-constexpr int VK_ESC = 0x1B;
 }
 
 void FormatVersionText(char* out, size_t size) {
@@ -27,7 +27,7 @@ intptr_t OpenVersionPanel(intptr_t, intptr_t) {
   SetItemHandler(MENU_DIALOG1, 0, PaintVersionPanel, 0, 0);
   SetItemText(MENU_DIALOG1, 1, 21, 1);
   SetItemText(MENU_DIALOG1, 2, 245, 31);
-  SetItemHandler(MENU_DIALOG1, 2, FlashCloseHandler, MENU_DIALOG1, VK_ESC);
+  SetItemHandler(MENU_DIALOG1, 2, FlashCloseHandler, MENU_DIALOG1, VK_ESCAPE);
   SetItemPressed(MENU_DIALOG1, 2, 1);
   OpenMenu(MENU_DIALOG1);
   return 0;

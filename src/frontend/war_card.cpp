@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine3d/thing_kinds.h"
+#include "frontend/frontend_helpers.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
@@ -24,13 +25,10 @@
 namespace {
 
 constexpr int CARD_X = 160, CARD_Y = 128, CARD_W = 320, CARD_H = 192;
-constexpr int VK_ESCAPE = 0x1B;
 
 int g_type = 0;
-int g_realm = 0;
+int g_war_realm = 0;
 dv::Bitmap g_portrait;
-
-const char* text_of(int id) { return DomainText(id, ""); }
 
 // The portrait of the thing kind that shows a figure (a character id or a
 // troop's figure): "UI\PORTS_W\wd<stem>.PCX"; none when the figure has no
@@ -49,7 +47,7 @@ dv::Bitmap portrait_of(int figure) {
 
 void open_card(int type, int realm, int figure) {
   g_type = type;
-  g_realm = realm;
+  g_war_realm = realm;
   g_portrait = portrait_of(figure);
   SetItemPos(MENU_WAR_CARD, 0, CARD_X, CARD_Y);
   SetItemSize(MENU_WAR_CARD, 0, CARD_W, CARD_H);
@@ -63,7 +61,7 @@ void open_card(int type, int realm, int figure) {
 }  // namespace
 
 int WarCardType() { return g_type; }
-int WarCardRealm() { return g_realm; }
+int WarCardRealm() { return g_war_realm; }
 
 void ShowUnitWarCard(int unit) {
   if (unit < 1 || unit >= MAX_UNITS) return;
@@ -82,7 +80,7 @@ intptr_t PaintWarCard(intptr_t, intptr_t) {
   int x = CARD_X, y = CARD_Y;
   GetItemPos(MENU_WAR_CARD, 0, &x, &y);
   const int t = g_type;
-  PrintTextF(x + 10, y + 10, 31, "^F04%s", text_of(t > 0 ? 3866 + t : 21));
+  PrintTextF(x + 10, y + 10, 31, "^F04%s", card_text(t > 0 ? 3866 + t : 21));
   // The six values: defence, melee and morale on the left, charge,
   // missile and magic on the right.
   struct Value {
@@ -91,12 +89,12 @@ intptr_t PaintWarCard(intptr_t, intptr_t) {
   static const Value values[6] = {{2182, 1, 12, 0},  {2183, 2, 12, 1},  {2185, 6, 12, 2},
                                   {2184, 3, 118, 0}, {2186, 4, 118, 1}, {2187, 5, 118, 2}};
   for (const Value& v : values) {
-    const std::string line = dv::SafeFormat(text_of(v.text), {battles().UnitTypeColumn(t, v.column)});
+    const std::string line = dv::SafeFormat(card_text(v.text), {battles().UnitTypeColumn(t, v.column)});
     PrintTextF(x + v.dx, y + 35 + 16 * v.row, 31, "^F03%s", line.c_str());
   }
-  PrintTextF(x + 12, y + 100, 31, "^W200%s", text_of(battles().UnitTypeColumn(t, 8)));
+  PrintTextF(x + 12, y + 100, 31, "^W200%s", card_text(battles().UnitTypeColumn(t, 8)));
   if (g_portrait) {
-    SetColourRemap(g_realm % 35);
+    SetColourRemap(g_war_realm % 35);
     BlitSprite(x + 144, y + 4, g_portrait, 0, 0, std::min(172, g_portrait.width()),
                std::min(176, g_portrait.height()));
     ClearColourRemap();
@@ -115,7 +113,7 @@ intptr_t CloseWarCard(intptr_t, intptr_t) {
 
 namespace dv {
 void reset_war_card_state() {
-  g_type = g_realm = 0;
+  g_type = g_war_realm = 0;
   g_portrait = {};
 }
 }  // namespace dv
