@@ -13,6 +13,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/random_events.h"
@@ -51,11 +52,7 @@ constexpr int SOUND_NO_REGENCY = 32353;
 constexpr int MENU_DEBT = 32;
 constexpr int MENU_QUESTION = 5;
 
-int rnd(int n) { return (TurnRand() * n) >> 15; }
 
-
-int rules_level() { return RulesLevelWord() & 0xFF; }
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 bool valid_province(intptr_t p) { return p >= 1 && p <= LAST_PROVINCE; }
 void redraw() { fDomainRedraw = fPanelRepaint = 1; }
 

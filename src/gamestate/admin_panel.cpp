@@ -11,6 +11,7 @@
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/records.h"
@@ -64,17 +65,6 @@ void load_pictures() {
   g_pics.box_set = load("UI\\DCHECK2.PCX");
 }
 
-void blit_whole(int x, int y, const dv::Bitmap& b) {
-  if (b) BlitBitmap(x, y, b, 0, 0, b.width(), b.height());
-}
-
-const char* text(int id) {
-  const char* t = GetString(id);
-  return t && t[0] != '~' ? t : "";
-}
-
-int rules_level() { return RulesLevelWord() & 0xFF; }
-
 // A text of the string table as a format with values, in font 2.
 void say(int x, int y, int colour, int id, std::initializer_list<dv::FormatArg> args = {}) {
   SetFont(2);
@@ -102,11 +92,6 @@ void check_box(int x, int y, bool set) { blit_whole(x, y, set ? g_pics.box_set :
 void check_box_region(int x, int y, bool set, RegionHandler h, intptr_t d1, intptr_t d2) {
   check_box(x, y, set);
   add_region(x, y, 12, 12, 0, h, d1, d2, 0, 21);
-}
-
-const char* province_name(int p) {
-  const char* n = GameNameText(province[p].name);
-  return n ? n : "";
 }
 
 // The realm's name fitted into a width by the horizontal scale.

@@ -14,6 +14,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -44,8 +45,7 @@ int32_t iCourtRace = 0;
 namespace {
 
 constexpr int MENU_GAME_ICON = 7;
-constexpr int COLOUR_TEXT = 128, COLOUR_TITLE = 60, COLOUR_DIM = 134;
-constexpr int VK_ESCAPE = 0x1B;
+constexpr int COLOUR_DIM = 134;
 // Enter leaves the chamber as its exit button does.
 constexpr int VK_ENTER = 0x0D;
 
@@ -87,11 +87,6 @@ struct Chamber {
 Chamber& chamber() {
   static Chamber c;
   return c;
-}
-
-const char* text(int id) {
-  const char* t = GetString(id);
-  return t && t[0] != '~' ? t : "";
 }
 
 bool excluded(int r) { return r == 3 || r == 22 || r == 23; }

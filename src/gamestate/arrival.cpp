@@ -10,6 +10,7 @@
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/random_events.h"
@@ -49,10 +50,9 @@ constexpr int CHAR_CLASS_ENTRY1 = 95;
 constexpr int CHAR_CLASS_ENTRY2 = 101;
 constexpr int CLASS_NONE = 255;
 
-DomainServices& svc() { return domain_services(); }
-bool network() { return svc().IsMultiPlayerGame(); }
+DomainServices& domain_svc() { return domain_services(); }
+bool domain_network() { return domain_svc().IsMultiPlayerGame(); }
 
-const char* text_or(int id, const char* fallback) { return DomainText(id, fallback); }
 const char* realm_label(int r) { return DomainRealmName(r); }
 
 const char* province_label(int p) {
@@ -63,15 +63,13 @@ const char* province_label(int p) {
 int unit_realm(int u) { return ValidUnit(u) ? static_cast<int>(units[u].Realm()) : -1; }
 int unit_province(int u) { return ValidUnit(u) ? static_cast<int>(units[u].province()) : 0; }
 
-bool in_play(int r) { return r >= 1 && r < REALM_COUNT && realm[r].in_play(); }
+bool map_realm_in_play(int r) { return r >= 1 && r < REALM_COUNT && realm[r].in_play(); }
 bool player_held(int r) { return ValidRealm(r) && realm[r].player_held(); }
 
 // The relation test of battles: a realm of stance below peace toward the
 // other (any other realm outside the matrices). Stacks of one realm never
 // fight.
 bool hostile_toward(int from, int to) { return from != to && !RelationAtLeast(from, to, 3); }
-
-int rnd(int n) { return (TurnRand() * n) >> 15; }
 
 // The three passes of a retreat: own provinces, friendly owners, owners at
 // war. Returns the first neighbour of p that qualifies, 0 when none.
@@ -103,7 +101,7 @@ bool hostile_heading_into(int n, int r) {
   for (int j = 1; j < MAX_UNITS; ++j) {
     const UnitRecord& x = units[j];
     const int jr = static_cast<int>(x.Realm());
-    if (jr == 0 || x.not_head() || !in_play(jr)) continue;
+    if (jr == 0 || x.not_head() || !map_realm_in_play(jr)) continue;
     if (UnitPathProvince(j) != n) continue;
     if (hostile_toward(jr, r)) return true;
   }
@@ -176,11 +174,11 @@ const char* army_word(int r) {
   return text_or(r == WILD_REALM ? 3247 : 3246, r == WILD_REALM ? "The creatures of" : "The army of");
 }
 
-void show_notice(const std::string& text) { svc().ShowNotice(text.c_str()); }
+void show_notice(const std::string& text) { domain_svc().ShowNotice(text.c_str()); }
 
 template <class Flag>
 void wait_while(Flag&& still) {
-  for (int n = 0; still() && !fQuitting && n < WAIT_PASSES_MAX; ++n) svc().IdleTick();
+  for (int n = 0; still() && !fQuitting && n < WAIT_PASSES_MAX; ++n) domain_svc().IdleTick();
 }
 
 // One side of an automatic battle.
@@ -306,9 +304,9 @@ int home_battle(int u, int J, int R, int P) {
   char scene[8];
   std::snprintf(scene, sizeof scene, "batl%c", BattleTerrainLetter(static_cast<int>(province[P].terrain())));
   ClearColourRemap();
-  if (network()) svc().Sync(6);
+  if (domain_network()) domain_svc().Sync(6);
 
-  const bool net = network();
+  const bool net = domain_network();
   const bool other_player = net && player_held(O) && O != HomeRealm;
   RealmSceneFlags[O] = SCENE_FLAG_UNCHOSEN;
   // A field battle (when field battles exist) is offered in a single-player
@@ -426,7 +424,7 @@ int home_battle(int u, int J, int R, int P) {
   if (net) {
     const long point = 9 + ArrivalSyncIndex;
     if (fVerbose) LogLineF("CheckUnitArrival - we are one: Sync %ld", point);
-    svc().Sync(static_cast<int>(point));
+    domain_svc().Sync(static_cast<int>(point));
     if (fVerbose) LogLineF("CheckUnitArrival - we are one: done waiting at Sync %ld", point);
     ArrivalSyncIndex = (ArrivalSyncIndex + 1) % 4;
     if (ValidRealm(HomeRealm)) RealmSceneFlags[HomeRealm] = SCENE_FLAG_UNCHOSEN;
@@ -485,7 +483,7 @@ int CheckUnitArrival(int u, int join_only) {
         JoinPromptUnits[0] = static_cast<int16_t>(u);
         JoinPromptUnits[1] = static_cast<int16_t>(E);
         const int icon = static_cast<int>(mover.Icon());
-        if (icon >= 0 && icon < 93) iPendingSound = svc().ThingSoundId(UnitSoundKind[icon], 0);
+        if (icon >= 0 && icon < 93) iPendingSound = domain_svc().ThingSoundId(UnitSoundKind[icon], 0);
         return 0;
       }
       if (!player_held(R)) {
@@ -504,7 +502,7 @@ int CheckUnitArrival(int u, int join_only) {
       if (!LiveUnit(u) || static_cast<int>(units[u].province()) != P) break;
       const UnitRecord& j = units[J];
       const int JR = static_cast<int>(j.Realm());
-      if (J == u || JR == 0 || j.not_head() || static_cast<int>(j.province()) != P || !in_play(JR)) continue;
+      if (J == u || JR == 0 || j.not_head() || static_cast<int>(j.province()) != P || !map_realm_in_play(JR)) continue;
       if (j.DestProvince() != 0 || units[u].DestProvince() != 0) continue;
       if (j.move_count() != 0 || units[u].move_count() != 0) continue;
       if (!hostile_toward(R, JR)) continue;
@@ -513,14 +511,14 @@ int CheckUnitArrival(int u, int join_only) {
       if (fVerbose)
         LogLineF("CheckUnitArrival - mov:%s vs j:%s in prov:%s", realm_label(R), realm_label(JR), province_label(P));
       const bool home_side = R == HomeRealm || JR == HomeRealm;
-      if (!home_side && network() && (player_held(R) || player_held(JR))) {
+      if (!home_side && domain_network() && (player_held(R) || player_held(JR))) {
         // 5.2 Another machine fights this one.
         const long point = 9 + ArrivalSyncIndex;
         if (fVerbose)
           LogLineF("CheckUnitArrival - neither is us: Sync %ld - mov:%s vs j:%s in prov:%s", point, realm_label(R),
                    realm_label(JR), province_label(P));
-        svc().Sync(6);
-        svc().Sync(static_cast<int>(point));
+        domain_svc().Sync(6);
+        domain_svc().Sync(static_cast<int>(point));
         if (fVerbose) LogLineF("CheckUnitArrival - neither is us: done waiting at Sync %ld", point);
         ArrivalSyncIndex = (ArrivalSyncIndex + 1) % 4;
         result = 2;
@@ -720,7 +718,7 @@ void PrepareBattleLeaders() {
 
 int ProvinceScore(int r, ProvinceScoreParts* parts) {
   ProvinceScoreParts s{};
-  if (in_play(r)) {
+  if (map_realm_in_play(r)) {
     const bool special_big = !(r == 17 || r == 26 || r == 29);
     const bool special_small = !(r == 9 || r == 17 || r == 19 || r == 24 || r == 26 || r == 29 || r == 32);
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
@@ -745,7 +743,7 @@ int ProvinceScore(int r, ProvinceScoreParts* parts) {
 }
 
 int ArtifactScore(int r) {
-  if (!in_play(r)) return 0;
+  if (!map_realm_in_play(r)) return 0;
   ItemService& it = items();
   struct Artifact {
     int kind, value;

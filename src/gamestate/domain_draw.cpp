@@ -10,6 +10,7 @@
 #include "gamestate/admin.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
@@ -40,11 +41,10 @@ const char* DomainRealmName(int r) {
 
 namespace {
 
-const char* text_or(int id, const char* fallback) { return DomainText(id, fallback); }
 const char* realm_name(int r) { return DomainRealmName(r); }
 
 // The rules level; a pending layout-changed mark is taken off the word.
-int rules_level() {
+int clamped_rules_level() {
   if (RulesLevelWord() & 0x100) RulesLevelWord() &= 0xFF;
   return std::clamp(RulesLevelWord() & 0xFF, 0, 2);
 }
@@ -57,7 +57,7 @@ void LoadActionIconBar() {
   static const char* const names[3][2] = {{"UI\\DACT3_IC.PCX", "UI\\DACT4_IC.PCX"},
                                           {"UI\\DACT5_IC.PCX", "UI\\DACT6_IC.PCX"},
                                           {"UI\\DACTN_IC.PCX", "UI\\DACT2_IC.PCX"}};
-  const int level = rules_level();
+  const int level = clamped_rules_level();
   DomainPictures& p = domain_pictures();
   for (int i = 0; i < 2; ++i) p.bar[i] = dv::load_picture(names[level][i], true, false);
 }
@@ -77,7 +77,7 @@ intptr_t ChooseDomainAction(intptr_t code, intptr_t) {
 
 void AddActionIconRegions() {
   del_regions(ChooseDomainAction, -1);
-  const int level = rules_level();
+  const int level = clamped_rules_level();
   auto add = [](int x, int y, int w, int h, int code) {
     add_region(x, y, w, h, 0, ChooseDomainAction, code, 0, REGION_ACTION_BAR, 1899 + code);
   };

@@ -1,6 +1,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/advisors.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/new_game.h"
 
 #include <algorithm>
@@ -104,7 +105,6 @@ using namespace domainscreen;
 
 namespace {
 
-constexpr int MENU_DOMAIN = 7;
 constexpr int SOUND_ZOOM_OUT = 8040;
 
 DomainPictures g_pictures;
@@ -113,8 +113,6 @@ uint32_t g_clear_tick = 0;
 int16_t* g_clear_flag = nullptr;
 
 int16_t g_info_flag = 0;  // the flag the clear timer clears
-
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 
 // The one clear timer: at its tick the flag it points at is cleared and the
 // view redrawn. Arming it for another flag clears the pending one first, so
@@ -127,7 +125,7 @@ void fire_clear_timer() {
   fDomainRedraw = 1;
 }
 
-void arm_clear_timer(int16_t* flag, int ticks) {
+void arm_flag_clear_timer(int16_t* flag, int ticks) {
   if (g_clear_flag && g_clear_flag != flag) fire_clear_timer();
   *flag = 1;
   g_clear_flag = flag;
@@ -161,7 +159,7 @@ void load_map_picture(const char* name) {
 
 }  // namespace
 
-void domainscreen::arm_clear_timer(int ticks) { ::arm_clear_timer(&g_info_flag, ticks); }
+void domainscreen::arm_clear_timer(int ticks) { ::arm_flag_clear_timer(&g_info_flag, ticks); }
 
 ResHandle LoadMapSymbolPicture(const char* stem) {
   if (!stem || !stem[0]) return -1;
@@ -253,7 +251,7 @@ void PressFlash() {
   PanelPressPoint[0] = x;
   PanelPressPoint[1] = y;
   fDomainRedraw = 1;
-  arm_clear_timer(&fPanelPressed, PRESS_FLASH_TICKS);
+  arm_flag_clear_timer(&fPanelPressed, PRESS_FLASH_TICKS);
 }
 
 intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {

@@ -1,4 +1,5 @@
 #include "gamestate/domain_turn.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/tutorial_pages.h"
 
 #include "ui/text.h"
@@ -53,12 +54,9 @@ int32_t UnitsInUse = 0;
 int32_t& RulesLevelWord() { return lRulesLevelWord; }
 
 namespace {
-constexpr int MENU_DOMAIN = 7;
 DomainServices g_null_services;
 DomainServices* g_services = &g_null_services;
 
-int rules_level() { return RulesLevelWord() & 0xFF; }
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 }  // namespace
 
 DomainServices& domain_services() { return *g_services; }

@@ -6,6 +6,7 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/arrival.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/new_game.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_screen.h"
@@ -34,8 +35,6 @@ uint8_t ProvinceMarks[PROVINCE_COUNT];
 namespace {
 
 constexpr int CHAR_FAVOUR = 44;
-
-int rnd(int n) { return (TurnRand() * n) >> 15; }
 
 int tax_index(const ProvinceRecord& p) { return std::min<int>(static_cast<int>(p.TaxLevel()), 2); }
 

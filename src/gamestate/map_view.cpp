@@ -14,6 +14,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
@@ -32,10 +33,6 @@
 int MarchFacing(int x0, int y0, int x1, int y1) { return ((approx_angle_to(x0, y0, x1, y1, 4) + 16) / 32) % 8; }
 
 namespace {
-
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
-
-const char* text_or(int id, const char* fallback) { return DomainText(id, fallback); }
 
 // Transparent scaled draw of a whole bitmap with its top-left at (x, y),
 // size (w, h) on screen, cut to the view [left, 640) x [0, 480); mirrored

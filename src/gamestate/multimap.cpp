@@ -24,7 +24,7 @@ int32_t LastOppositionTarget = 999;
 
 namespace {
 
-int rnd(int n) { return static_cast<int>((static_cast<int64_t>(game_rand()) * n) >> 15); }
+int game_rnd(int n) { return static_cast<int>((static_cast<int64_t>(game_rand()) * n) >> 15); }
 
 // Does (table, field, index) name a record this table holds? Tables 5, 6 and
 // 9 take the row as the field and the column as the index; table 7 ignores
@@ -45,7 +45,7 @@ bool in_table(int32_t table, int32_t field, int32_t index) {
   }
 }
 
-void redraw() { domain_screen().SetDomainRedraw(); }
+void ask_redraw() { domain_screen().SetDomainRedraw(); }
 
 // Loads the picture of a map symbol, keeps the handle and lets the picture
 // stay purgeable.
@@ -194,15 +194,15 @@ void set_holding_field(int32_t f, int32_t i, int32_t v) {
     case HF_KIND: h.set_kind(u & 0x7f); break;
     case HF_ROUTE1:
       h.set_iRoute1(u & 1023);
-      redraw();
+      ask_redraw();
       break;
     case HF_ROUTE2:
       h.set_iRoute2(u & 1023);
-      redraw();
+      ask_redraw();
       break;
     case HF_ROUTE3:
       h.set_iRoute3(u & 1023);
-      redraw();
+      ask_redraw();
       break;
     case HF_VISIT_MARK: h.set_visit_mark(u & 1); break;
     case HF_CONTESTED: h.set_contested(u & 1); break;
@@ -221,7 +221,7 @@ void set_unit_field(int32_t f, int32_t i, int32_t v) {
   switch (f) {
     case UF_PROVINCE:
       r.set_province(u & 255);
-      redraw();
+      ask_redraw();
       break;
     case UF_REALM: r.set_Realm(u & 0x7f); break;
     case UF_REALM2: r.set_realm2(u & 0x7f); break;
@@ -243,7 +243,7 @@ void set_unit_field(int32_t f, int32_t i, int32_t v) {
       r.set_DestProvince(u & 255);
       if (fVerbose && v != 0)
         LogLineF("   multimap - %s unit:%d DestProvince:%d", RealmNameText(static_cast<int>(r.Realm())), i, v);
-      redraw();
+      ask_redraw();
       break;
     case UF_DEST_PATH1:
     case UF_DEST_PATH2:
@@ -620,13 +620,13 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   switch (kind) {
     case 2:
     case 18:
-      if (rnd(3) == 0 && value < 15 && value != LastOppositionTarget) amount = rnd(10);
+      if (game_rnd(3) == 0 && value < 15 && value != LastOppositionTarget) amount = game_rnd(10);
       break;
     case 4:
     case 5:
     case 7:
     case 9:
-      if (rnd(2) == 1 && value < 15 && value != LastOppositionTarget) amount = rnd(20 - value);
+      if (game_rnd(2) == 1 && value < 15 && value != LastOppositionTarget) amount = game_rnd(20 - value);
       break;
     case 12: {
       if (value == LastOppositionTarget) break;
@@ -634,10 +634,10 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
         amount = 19 - value;
         break;
       }
-      const int chance = rnd(100);
+      const int chance = game_rnd(100);
       const int diff = front_end().GameDifficulty();
       const int limit = diff == 0 ? 50 : diff == 1 ? 70 : diff == 2 ? 85 : 0;
-      if (chance < limit && value < 15) amount = rnd(std::max(value - 10, 0)) + std::max(10 - value, 0);
+      if (chance < limit && value < 15) amount = game_rnd(std::max(value - 10, 0)) + std::max(10 - value, 0);
       break;
     }
     default: break;

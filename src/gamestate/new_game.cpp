@@ -11,6 +11,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
@@ -45,7 +46,7 @@ bool g_roster_wait = false;
 
 constexpr int CHOICE_PANEL_WIDTH = 216;
 constexpr int FIRST_PICK = 11;
-constexpr int COLOUR_TEXT = 128, COLOUR_GREYED = 16, COLOUR_BUTTON = 221;
+constexpr int COLOUR_GREYED = 16;
 
 struct ChoicePictures {
   bool loaded = false;
@@ -53,7 +54,7 @@ struct ChoicePictures {
   // The card buttons: [card][button][pressed].
   dv::Bitmap card_button[2][2][2];
 };
-ChoicePictures g_pics;
+ChoicePictures g_choice_pics;
 // The realm whose cards were drawn last (their pictures belong to it).
 int g_card_realm = 0;
 bool g_first_paint = true;
@@ -61,36 +62,23 @@ bool g_first_paint = true;
 // word.
 int32_t g_drawn_site = -1;
 
-const char* text(int id) {
-  const char* t = GetString(id);
-  return t && t[0] != '~' ? t : "";
-}
-
-bool network_game() { return net_session().IsMultiPlayerGame(); }
-
 void load_choice_pictures() {
-  if (g_pics.loaded) return;
-  g_pics.loaded = true;
+  if (g_choice_pics.loaded) return;
+  g_choice_pics.loaded = true;
   auto load = [](const char* n) { return dv::load_picture(n, true, false); };
-  g_pics.button = load("UI\\REGBTN1A.PCX");
-  g_pics.area1 = load("UI\\REGAREA1.PCX");
-  g_pics.area2 = load("UI\\REGAREA2.PCX");
+  g_choice_pics.button = load("UI\\REGBTN1A.PCX");
+  g_choice_pics.area1 = load("UI\\REGAREA1.PCX");
+  g_choice_pics.area2 = load("UI\\REGAREA2.PCX");
   // Card 0 is the upper card (buttons 3 and 4), card 1 the lower (5 and 6).
   static const char* const names[2][2][2] = {
       {{"UI\\REGBTN3A.PCX", "UI\\REGBTN3B.PCX"}, {"UI\\REGBTN4A.PCX", "UI\\REGBTN4B.PCX"}},
       {{"UI\\REGBTN5A.PCX", "UI\\REGBTN5B.PCX"}, {"UI\\REGBTN6A.PCX", "UI\\REGBTN6B.PCX"}}};
   for (int c = 0; c < 2; ++c)
     for (int b = 0; b < 2; ++b)
-      for (int p = 0; p < 2; ++p) g_pics.card_button[c][b][p] = load(names[c][b][p]);
-}
-
-void blit_whole(int x, int y, const dv::Bitmap& b) {
-  if (b) BlitBitmap(x, y, b, 0, 0, b.width(), b.height());
+      for (int p = 0; p < 2; ++p) g_choice_pics.card_button[c][b][p] = load(names[c][b][p]);
 }
 
 void separator(int x, int y) { fill_rect(x, y, CHOICE_PANEL_WIDTH - 2 * x, 1, COLOUR_TEXT); }
-
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 
 void set_site_state(int site, int state) { PublishMapField(MAP_SITE, SF_STATE, site, state, 0); }
 
@@ -144,7 +132,7 @@ RealmStats realm_stats(int r) {
 void paint_regent_card(int card, int regent, int x, int y) {
   const RegentRecord& g = regents[regent];
   const int r = HomeRealm;
-  blit_whole(x, y + 15, g_pics.area1);
+  blit_whole(x, y + 15, g_choice_pics.area1);
   // The portrait's frame opens the realm's description.
   add_region(x, y + 15, 72, 92, 0, RegentCardButton, card, 3, 0, 2013);
   char buf[160];
@@ -187,7 +175,7 @@ void paint_regent_card(int card, int regent, int x, int y) {
   const bool taken = network_game() && domain_services().RealmPlayerId(r) != -1;
   for (int b = 0; b < 2; ++b) {
     const int bx = x + 85 * b;
-    const dv::Bitmap& pic = g_pics.card_button[card == 1 ? 0 : 1][b][0];
+    const dv::Bitmap& pic = g_choice_pics.card_button[card == 1 ? 0 : 1][b][0];
     blit_whole(bx, by, pic);
     SetFont(2);
     const int colour = b == 1 && taken ? COLOUR_GREYED : COLOUR_BUTTON;
@@ -199,8 +187,8 @@ void paint_regent_card(int card, int regent, int x, int y) {
 void flash_card_button(int card, int button) {
   const int y = (card == 1 ? 196 : 340) + 110;
   const int x = 5 + 85 * (button - 1);
-  const dv::Bitmap& pressed = g_pics.card_button[card == 1 ? 0 : 1][button - 1][1];
-  const dv::Bitmap& normal = g_pics.card_button[card == 1 ? 0 : 1][button - 1][0];
+  const dv::Bitmap& pressed = g_choice_pics.card_button[card == 1 ? 0 : 1][button - 1][1];
+  const dv::Bitmap& normal = g_choice_pics.card_button[card == 1 ? 0 : 1][button - 1][0];
   for (const dv::Bitmap* b : {&pressed, &normal}) {
     blit_whole(x, y, *b);
     SetFont(2);
@@ -370,7 +358,6 @@ namespace {
 
 constexpr int DESCRIPTION_ITEMS = 3;
 constexpr int DESCRIPTION_W = 356, DESCRIPTION_H = 372;
-constexpr int VK_ESCAPE = 0x1B;
 
 // Menu 32 serves other panels too: its items are borrowed while the
 // description is open and given back when it closes.
@@ -573,7 +560,7 @@ void ConfirmRealmChoice() {
   OpenAdvisors(0);
 }
 
-void ReleaseRealmChoicePictures() { g_pics = ChoicePictures{}; }
+void ReleaseRealmChoicePictures() { g_choice_pics = ChoicePictures{}; }
 
 // ---- adventure sites ----
 
@@ -644,7 +631,7 @@ namespace dv {
 void reset_new_game_state() {
   RealmPicked = 0;
   iRegentCard = 1;
-  g_pics = ChoicePictures{};
+  g_choice_pics = ChoicePictures{};
   g_card_realm = 0;
   g_first_paint = true;
   give_back_description_items();

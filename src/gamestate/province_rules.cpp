@@ -9,6 +9,7 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
@@ -52,11 +53,6 @@ void cache_set(int32_t v) {
   if (cache_row_valid()) TaxRowCache[TaxRowIndex] = static_cast<int16_t>(std::clamp<int32_t>(v, -1, 32767));
 }
 bool row_hidden() { return TaxRevealCount < TaxRowIndex; }
-
-const char* province_name(int p) {
-  const char* n = GameNameText(province[p].name);
-  return n ? n : "";
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "gamestate/charstore.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
+#include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/records.h"
@@ -29,11 +30,7 @@ constexpr int TUTORIAL_REALM = 11;
 
 RandomEventSeams g_seams;
 
-int rnd(int n) { return (TurnRand() * n) >> 15; }
-
 int difficulty() { return std::clamp(front_end().GameDifficulty(), 0, 2); }
-int rules_level() { return RulesLevelWord() & 0xFF; }
-bool network() { return net_session().IsMultiPlayerGame(); }
 
 void add_treasury(int r, int amount, bool publish) {
   if (r < 0 || r >= REALM_COUNT) return;
@@ -80,7 +77,7 @@ void choose_ally() {
     if (r == 3 || r == 9 || r == 17 || r == 19 || r == 23 || r == 24 || r == 26 || r == 29) continue;
     const int64_t s = RealmScore(r);
     int64_t value;
-    if (network()) {
+    if (network_game()) {
       value = ((static_cast<int64_t>(TurnRand()) * 4 * s >> 15) + 8 * s) / 10;
     } else {
       const int b = HomeRealm >= 1 && RealmsBorder(HomeRealm, r) ? 1 : 0;
@@ -181,7 +178,7 @@ int CountUnitsInUse() {
 }
 
 int UnitsInUseCap() {
-  if (!network()) return 800;
+  if (!network_game()) return 800;
   int players = 0;
   for (int r = 1; r < REALM_COUNT; ++r)
     if (realm[r].player_held()) ++players;
@@ -278,7 +275,7 @@ void RandomEventTurn() {
   const bool early = (d == 0 && iTurn < 4) || (d == 1 && iTurn < 3) || (d == 2 && iTurn < 2);
   for (int i = rnd(5) + 2; i >= 0; --i) {
     int p = 0;
-    if (i != 0 || network()) {
+    if (i != 0 || network_game()) {
       p = rnd(206) + 1;
     } else {
       int owned[PROVINCE_COUNT];

@@ -1,5 +1,6 @@
 #include "gamestate/site_screen.h"
 
+#include "gamestate/gamestate_helpers.h"
 #include "platform/services/adventures.h"
 #include "platform/services/items.h"
 
@@ -42,10 +43,9 @@ int32_t fBattleSelectWait = 0, iBattleSelectWait2 = 0;
 
 namespace {
 
-constexpr int COLOUR_TEXT = 128, COLOUR_TITLE = 60, COLOUR_BUTTON = 221, COLOUR_BOX = 16;
+constexpr int COLOUR_BOX = 16;
 constexpr int NARROW = 192, WIDE = 352;
-constexpr int ROW_H = 14, LIST_TOP = 40;
-constexpr int VK_ESCAPE = 0x1B;
+constexpr int SITE_ROW_H = 14, LIST_TOP = 40;
 
 // The regent who acts for the home realm when the screen opened.
 int32_t g_party_regent = 0;
@@ -53,14 +53,6 @@ bool g_widened = false;
 int16_t g_party_head = 0;
 char g_site_text[REPORT_TEXT_SIZE] = {};
 int g_site_text_holding = -1;
-
-const char* text(int id) {
-  const char* t = GetString(id);
-  return t && t[0] != '~' ? t : "";
-}
-
-bool network_game() { return net_session().IsMultiPlayerGame(); }
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
 
 int ruler() { return home_valid() ? static_cast<int>(realm[HomeRealm].regent()) : 0; }
 int led_unit_of(int regent) { return ValidRegent(regent) ? regents[regent].led_unit : 0; }
@@ -84,7 +76,7 @@ void button(int x, int y, int id, intptr_t kind, intptr_t holding) {
   add_region(x, y, 84, 24, 0, AdventureScreenButton, kind, holding, 0, -1);
 }
 
-void check_box(int x, int y, bool set) {
+void draw_check_box(int x, int y, bool set) {
   fill_rect(x, y, 12, 12, COLOUR_BOX);
   if (set) fill_rect(x + 3, y + 3, 6, 6, COLOUR_TEXT);
 }
@@ -116,7 +108,7 @@ void paint_party() {
   PrintTextF(10, 5, COLOUR_TITLE, "^F08%s", text(2021));
   const int acting = acting_unit(), ruling = ruler_unit();
   int y = LIST_TOP;
-  for (int row = 0; row < PARTY_CANDIDATES && PartyCandidates[row] > 0; ++row, y += ROW_H) {
+  for (int row = 0; row < PARTY_CANDIDATES && PartyCandidates[row] > 0; ++row, y += SITE_ROW_H) {
     const int u = PartyCandidates[row];
     const char* name = UnitDisplayName(u);
     SetFont(2);
@@ -124,8 +116,8 @@ void paint_party() {
       PrintTextF(10, y, COLOUR_TEXT, "^T2%s", name ? name : "");
     else
       PrintTextF(10, y, COLOUR_TEXT, "%s", name ? name : "");
-    add_region(10, y, 130, ROW_H, 0, ShowPartyMemberCard, u, 0, 0, -1);
-    check_box(150, y, PartyChosen[row] != 0);
+    add_region(10, y, 130, SITE_ROW_H, 0, ShowPartyMemberCard, u, 0, 0, -1);
+    draw_check_box(150, y, PartyChosen[row] != 0);
     add_region(145, y - 1, 30, 12, 0, TogglePartyMember, row, 0, 0, -1);
   }
   (void)acting;
@@ -145,8 +137,8 @@ void paint_list() {
     if (s < 0 || AdventureSiteTable[s].state != 1) continue;
     SetFont(2);
     PrintTextF(10, y, COLOUR_TEXT, "%s", place_name(h) ? place_name(h) : "");
-    add_region(10, y, 170, ROW_H, 0, ChooseAdventureSite, h, 0, 0, -1);
-    y += ROW_H;
+    add_region(10, y, 170, SITE_ROW_H, 0, ChooseAdventureSite, h, 0, 0, -1);
+    y += SITE_ROW_H;
     ++listed;
   }
   if (listed == 0) {
@@ -454,8 +446,8 @@ intptr_t PaintPartyClassList(intptr_t, intptr_t) {
     if (!is_scout(u)) return;
     const char* name = UnitDisplayName(u);
     PrintTextF(x + 15, row_y, COLOUR_TEXT, "%s", name ? name : "");
-    add_region(x + 15, row_y, 200, ROW_H, 0, scout_card, u, 0, 0, -1);
-    row_y += ROW_H;
+    add_region(x + 15, row_y, 200, SITE_ROW_H, 0, scout_card, u, 0, 0, -1);
+    row_y += SITE_ROW_H;
   });
   return 0;
 }

@@ -18,7 +18,7 @@ void publish(UnitField field, int u, int32_t value, int send) { PublishMapField(
 
 // Unit messages go out only when the operation's send flag is set and a
 // network game runs.
-void message(int u, const char* tag, int send) {
+void unit_message(int u, const char* tag, int send) {
   if (send) SendUnitMessage(u, tag);
 }
 
@@ -95,7 +95,7 @@ void free_unit(int u, int send) {
   local(UF_ICON, u, 0);
   local(UF_NEXT_UNIT, u, -1);
   local(UF_NOT_HEAD, u, 0);
-  message(u, "DELETE UNIT", send);
+  unit_message(u, "DELETE UNIT", send);
 }
 
 bool icon_has_odd_bonus(int icon) {
