@@ -141,7 +141,7 @@ bool match_in_listing(const std::string& dir, const struct stat& st, const std::
   return true;
 }
 
-bool split(std::string_view name, std::vector<std::string>& parts) {
+bool split_path(std::string_view name, std::vector<std::string>& parts) {
   std::string cur;
   for (char c : name) {
     if (c == '\0') return false;
@@ -176,7 +176,7 @@ void set_cd_dir(const std::string& dir) { g_cd = dir; }
 const std::string& cd_dir() { return g_cd; }
 
 namespace {
-std::string resolve(std::string_view name, Seen* seen) {
+std::string resolve_path(std::string_view name, Seen* seen) {
   *seen = Seen::Unknown;
   if (name.empty()) return "";
   std::string base = g_install;
@@ -191,7 +191,7 @@ std::string resolve(std::string_view name, Seen* seen) {
     if (base == g_install) return "";
   }
   std::vector<std::string> parts;
-  if (!split(name, parts)) return "";
+  if (!split_path(name, parts)) return "";
   std::vector<const std::string*> comps;
   for (const std::string& c : parts) {
     if (c.empty() || c == ".") continue;
@@ -216,12 +216,12 @@ std::string resolve(std::string_view name, Seen* seen) {
 
 std::string game_path(std::string_view name) {
   Seen seen;
-  return resolve(name, &seen);
+  return resolve_path(name, &seen);
 }
 
 std::string find_game_file(std::string_view name) {
   Seen seen;
-  std::string p = resolve(name, &seen);
+  std::string p = resolve_path(name, &seen);
   if (p.empty() || seen == Seen::Absent || (seen == Seen::Unknown && !exists(p))) return "";
   return p;
 }
