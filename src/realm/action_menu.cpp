@@ -23,6 +23,7 @@
 #include "platform/services/adventures.h"
 #include "platform/strtable.h"
 #include "realm/actions.h"
+#include "realm/realm_helpers.h"
 #include "realm/realm_panels.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -35,12 +36,9 @@ int32_t MusterRefresh = 0;
 
 namespace {
 
-constexpr int VK_ESCAPE = 0x1B;
 // The confirmation's button: the last of the menu's three items.
 constexpr int PASS_BUTTON = 2;
 ActionPanelFn g_panels[DOMAIN_ACTION_ROWS] = {};
-
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
 
 int32_t TutorialActionsTaken = 0;
 int32_t TutorialActionTurnsTaken = 0;

@@ -13,6 +13,7 @@
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
+#include "realm/realm_helpers.h"
 #include "ui/draw.h"
 #include "ui/picture.h"
 #include "ui/regions.h"
@@ -41,12 +42,6 @@ uint8_t fRollResult[ROLL_ROWS + 1] = {};
 namespace {
 
 int default_show_percent() { return 0; }
-
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
-
-void play(int id) { domain_services().PlaySound(id, 0, -2); }
-
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < REALM_COUNT; }
 
 // The dice picture, loaded on the first roll.
 dv::Bitmap g_dice;
@@ -88,7 +83,7 @@ void SetCurrentAction(int code) { ActionCode = static_cast<int16_t>(code); }
 
 int ProcessGoldAndRegency(int mode) {
   CostsConfirmed = 1;
-  if (!home_valid()) return 0;
+  if (!home_is_realm()) return 0;
   RealmRecord& r = realm[HomeRealm];
   if ((static_cast<int64_t>(ActionGoldCost) - ActionGoldCredit) * 10 > r.treasury) {
     if (mode != 3) play(32352);

@@ -14,14 +14,13 @@
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "platform/timers.h"
+#include "realm/realm_helpers.h"
 
 namespace {
 
-int rnd(int n) { return (TurnRand() * n) >> 15; }
-
 bool keeps_no_payroll(int r) { return r == 17 || r == 19 || r == 23 || r == 24 || r == 26 || r == 29; }
 
-const char* province_name(int p) {
+const char* province_name_unchecked(int p) {
   const char* n = GameNameText(province[p].name);
   return n ? n : "";
 }
@@ -56,7 +55,7 @@ void settle(int r) {
     holdings += (prov_law >= 1) + (prov_temple >= 1) + (prov_guild >= 1);
     if (static_cast<int>(province[p].realm2()) == r) ++occupied;
     if (owned && fVerbose)
-      LogLineF("DoNPCAdmin %d - %s:%s  prov_tax:%04d  prov_trade:%04d  prov_reg:%04d", 2, name, province_name(p),
+      LogLineF("DoNPCAdmin %d - %s:%s  prov_tax:%04d  prov_trade:%04d  prov_reg:%04d", 2, name, province_name_unchecked(p),
                static_cast<int>(prov_tax), static_cast<int>(prov_trade), static_cast<int>(prov_reg));
     realm_tax += prov_tax;
     trade += prov_trade;

@@ -21,19 +21,15 @@
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
 #include "realm/option_panels.h"
+#include "realm/realm_helpers.h"
 #include "ui/menu.h"
 
 namespace {
-
-void play(int id) { domain_services().PlaySound(id, 0, -2); }
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
-int ruling_regent() { return home_valid() ? static_cast<int>(realm[HomeRealm].regent()) : 0; }
+bool matrix_realm_in_play(int r) { return r >= 1 && r < MATRIX_COLUMNS && realm[r].in_play(); }
 
 void publish_province(int p, int field, int value) {
   if (p >= 1 && p <= LAST_PROVINCE) PublishMapField(MAP_PROVINCE, field, p, value, 1);
 }
-
-int owner_of(int p) { return p >= 1 && p <= LAST_PROVINCE ? static_cast<int>(province[p].owner()) : 0; }
 
 // The neighbour behind link i of p that the spell panel flagged; 0 none.
 int flagged_neighbour(int p, int i) {
@@ -77,7 +73,6 @@ void move_loyalty(int p, int choice, int towards) {
 int rand_n(int n) { return (game_rand() * n) >> 15; }
 
 bool held_by_player(int r) { return r == HomeRealm || (r >= 0 && r < REALM_COUNT && realm[r].player_held()); }
-bool in_play(int r) { return r >= 1 && r < MATRIX_COLUMNS && realm[r].in_play(); }
 bool stands_with(int a, int b) { return RelationLevel(a, b) >= 4; }
 
 int bond(int r, int a) {
@@ -491,10 +486,10 @@ void UpdateRelationWeb(int A, int B, int F) {
   if (F || B == HomeRealm) PostRealmEvent(B, 1083, A, 0, 0);
   int count = 0;
   for (int r = 1; r < MATRIX_COLUMNS; ++r)
-    if (in_play(r) && r != B && !held_by_player(r) && stands_with(r, A) && !stands_with(r, B)) ++count;
+    if (matrix_realm_in_play(r) && r != B && !held_by_player(r) && stands_with(r, A) && !stands_with(r, B)) ++count;
   if (A == HomeRealm && count > 4) PostDomainEvent(1104, B, 0, 0);
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
-    if (!in_play(r) || r == B) continue;
+    if (!matrix_realm_in_play(r) || r == B) continue;
     const bool computer = !held_by_player(r);
     if (computer && r != A && !(stands_with(r, A) && !stands_with(r, B))) continue;
     const int f = bond(r, A);
@@ -515,7 +510,7 @@ void UpdateRelationWeb(int A, int B, int F) {
   if (held_by_player(B)) return;
   if (A == HomeRealm && RelationLevel(B, HomeRealm) != 1) PostDomainEvent(1083, B, 0, 0);
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
-    if (!in_play(r) || r == A || !stands_with(r, B) || stands_with(r, A)) continue;
+    if (!matrix_realm_in_play(r) || r == A || !stands_with(r, B) || stands_with(r, A)) continue;
     if (held_by_player(r)) {
       if (F || r == HomeRealm) {
         const int e = bond(r, B);

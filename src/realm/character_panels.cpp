@@ -24,6 +24,7 @@
 #include "platform/timers.h"
 #include "realm/actions.h"
 #include "realm/panel_kit.h"
+#include "realm/realm_helpers.h"
 #include "realm/realm_panels.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -63,21 +64,13 @@ constexpr int kStageSounds[9][2] = {{25, 10001}, {38, 10011}, {45, 10005}, {58, 
 constexpr int STAGE_DIE_TICKS = 150;
 constexpr int STAGE_LATE_TICKS = 180;
 // The keys of the confirmation's two buttons.
-constexpr int VK_C = 67, VK_O = 79, VK_ESCAPE = 0x1B;
+constexpr int VK_C = 67, VK_O = 79;
 
 // The kill target and the victim's province, fixed when the first die
 // succeeded.
 int32_t g_kill_target = 0;
 int32_t g_victim_province = 0;
 
-using panels::province_name;
-using panels::text;
-
-void play(int id) { domain_services().PlaySound(id, 0, -2); }
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
-bool valid_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
-bool in_play(int r) { return r >= 1 && r < REALM_COUNT && realm[r].in_play(); }
-int ruling_regent() { return home_valid() ? static_cast<int>(realm[HomeRealm].regent()) : 0; }
 
 const SavedCharacter* character(int g) { return g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr; }
 int char_byte(const SavedCharacter* c, int offset) {
@@ -112,7 +105,7 @@ int unit_province(int u) {
 
 int home_guild_level(int p) {
   int g = 0;
-  if (!valid_province(p)) return 0;
+  if (!real_province(p)) return 0;
   MarkProvinceHoldings(p);
   ForEachProvinceHolding(p, [&](int h) {
     if (static_cast<int>(places[h].kind()) == SYM_GUILD && static_cast<int>(places[h].owner()) == HomeRealm)
@@ -163,13 +156,13 @@ int AssassinKillTarget(int first_die, int target, int defence) {
 }
 
 int InvestigationTarget(int p) {
-  const int level = valid_province(p) ? static_cast<int>(province[p].level()) : 0;
+  const int level = real_province(p) ? static_cast<int>(province[p].level()) : 0;
   return OppositionRegency + 20 - level - home_guild_level(p) - ExtraAmount;
 }
 
 int InvestigatedUnits(int p, bool assassin, bool see_hidden, int* out, int max) {
   int n = 0;
-  if (!valid_province(p)) return 0;
+  if (!real_province(p)) return 0;
   for (int u = 1; u < MAX_UNITS && n < max; ++u) {
     const UnitRecord& head = units[u];
     if (head.not_head() || head.Realm() == 0 || static_cast<int>(head.province()) != p) continue;
@@ -234,14 +227,14 @@ void PaintInvestigationPanel(int x, int y, int height) {
   realm_row(x, y + 12, 145, 12, true, t, 125);
   add_region(x, y + 12, 145, 12, 0, PickTarget, t, 0, 0, -1);
   const int p = ActionProvince;
-  if (!valid_province(p) && t >= 1 && t < REALM_COUNT)
+  if (!real_province(p) && t >= 1 && t < REALM_COUNT)
     PrintTextArgs(x + 160, y + 14, 128, text(3642, "Gold %d, muster %d, regency %d"),
                   {static_cast<int>(realm[t].treasury), static_cast<int>(realm[t].MusterAllowance),
                    static_cast<int>(realm[t].regency)});
   int ry = y + 30;
   PrintTextF(x, ry, 128, "^F00%s", text(3643, "Province"));
   ry += 12;
-  if (!valid_province(p)) {
+  if (!real_province(p)) {
     std::vector<int> rows;
     for (int q = 1; q <= LAST_PROVINCE; ++q)
       if (static_cast<int>(province[q].owner()) == t && province[q].honest() == 0) rows.push_back(q);
@@ -251,14 +244,14 @@ void PaintInvestigationPanel(int x, int y, int height) {
       const int q = rows[static_cast<size_t>(i - 1)];
       const int qy = ry + 15 * (i - first);
       DrawBevelFrame(x, qy, 145, 10, 0);
-      PrintText(x + 16, qy + 1, province_name(q), 128);
+      PrintText(x + 16, qy + 1, real_province_name(q), 128);
       add_region(x, qy, 145, 10, 0, PickProvince, q, 0, 0, -1);
       if (DrawPageButtons(&first, static_cast<int>(rows.size()), 15, i, x, qy + 11)) break;
     }
   } else {
     DrawBevelFrame(x, ry, 145, 12, 1);
     DrawRealmShield(x + 2, ry, static_cast<int>(province[p].owner()));
-    PrintText(x + 16, ry + 2, province_name(p), 125);
+    PrintText(x + 16, ry + 2, real_province_name(p), 125);
     add_region(x, ry, 145, 12, 0, PickProvince, p, 0, 0, -1);
     ry += 20;
     // The mode: investigate or assassinate.

@@ -18,6 +18,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/timers.h"
 #include "realm/actions.h"
+#include "realm/realm_helpers.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/picture.h"
@@ -62,12 +63,10 @@ constexpr Field kProposer{0, 0, 6}, kState{0, 6, 2}, kGoldAsked{0, 8, 5}, kProvA
     kHoldAsked{0, 21, 10}, kTribAsked{1, 0, 5}, kProvOffered{1, 5, 8}, kHoldOffered{1, 13, 10},
     kTribOffered{1, 23, 5}, kGoldOffered{2, 0, 5}, kRegency{2, 5, 5};
 
-void put(uint32_t words[3], Field f, int v) {
+void put_field(uint32_t words[3], Field f, int v) {
   words[f.word] = gsbits::put(words[f.word], f.pos, f.width, static_cast<uint32_t>(v));
 }
-int get(const uint32_t words[3], Field f) { return static_cast<int>(gsbits::get(words[f.word], f.pos, f.width)); }
-
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
+int get_field(const uint32_t words[3], Field f) { return static_cast<int>(gsbits::get(words[f.word], f.pos, f.width)); }
 
 
 void publish_treasury(int r) {
@@ -80,32 +79,32 @@ void publish_treasury(int r) {
 // ---- the proposal ----
 
 void PackProposal(const Proposal& p, uint32_t w[3]) {
-  put(w, kProposer, p.proposer);
-  put(w, kState, p.state);
-  put(w, kGoldAsked, p.gold_asked);
-  put(w, kProvAsked, p.province_asked);
-  put(w, kHoldAsked, p.holding_asked);
-  put(w, kTribAsked, p.tribute_asked);
-  put(w, kProvOffered, p.province_offered);
-  put(w, kHoldOffered, p.holding_offered);
-  put(w, kTribOffered, p.tribute_offered);
-  put(w, kGoldOffered, p.gold_offered);
-  put(w, kRegency, p.regency);
+  put_field(w, kProposer, p.proposer);
+  put_field(w, kState, p.state);
+  put_field(w, kGoldAsked, p.gold_asked);
+  put_field(w, kProvAsked, p.province_asked);
+  put_field(w, kHoldAsked, p.holding_asked);
+  put_field(w, kTribAsked, p.tribute_asked);
+  put_field(w, kProvOffered, p.province_offered);
+  put_field(w, kHoldOffered, p.holding_offered);
+  put_field(w, kTribOffered, p.tribute_offered);
+  put_field(w, kGoldOffered, p.gold_offered);
+  put_field(w, kRegency, p.regency);
 }
 
 Proposal UnpackProposal(const uint32_t w[3]) {
   Proposal p;
-  p.proposer = get(w, kProposer);
-  p.state = get(w, kState);
-  p.gold_asked = get(w, kGoldAsked);
-  p.province_asked = get(w, kProvAsked);
-  p.holding_asked = get(w, kHoldAsked);
-  p.tribute_asked = get(w, kTribAsked);
-  p.province_offered = get(w, kProvOffered);
-  p.holding_offered = get(w, kHoldOffered);
-  p.tribute_offered = get(w, kTribOffered);
-  p.gold_offered = get(w, kGoldOffered);
-  p.regency = get(w, kRegency);
+  p.proposer = get_field(w, kProposer);
+  p.state = get_field(w, kState);
+  p.gold_asked = get_field(w, kGoldAsked);
+  p.province_asked = get_field(w, kProvAsked);
+  p.holding_asked = get_field(w, kHoldAsked);
+  p.tribute_asked = get_field(w, kTribAsked);
+  p.province_offered = get_field(w, kProvOffered);
+  p.holding_offered = get_field(w, kHoldOffered);
+  p.tribute_offered = get_field(w, kTribOffered);
+  p.gold_offered = get_field(w, kGoldOffered);
+  p.regency = get_field(w, kRegency);
   return p;
 }
 
@@ -283,15 +282,8 @@ void DrawRegencyTarget(int x, int y, int target) {
 
 namespace {
 
-int chosen(int row) { return ProvincePicks[row][3] != 0; }
 int amount(int row) { return chosen(row) ? ProvincePicks[row][0] : 0; }
 
-void set_status(int a, int b, int level) {
-  if (a >= 0 && a < REALM_COUNT && b >= 0 && b < MATRIX_COLUMNS) PublishMapField(MAP_STATUS, a, b, level, 1);
-}
-void set_regard(int a, int b, int v) {
-  if (a >= 0 && a < REALM_COUNT && b >= 0 && b < MATRIX_COLUMNS) PublishMapField(MAP_REACTION, a, b, v, 1);
-}
 void add_pair(int a, int b, int v) {
   if (a < 0 || a >= REALM_COUNT || b < 0 || b >= REALM_COUNT || v == 0) return;
   PublishMapField(MAP_PAIR, a, b, std::min(255, RealmPairMatrix[a][b] + v), 1);

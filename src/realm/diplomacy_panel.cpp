@@ -22,18 +22,13 @@
 #include "platform/timers.h"
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
+#include "realm/realm_helpers.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
 #include "ui/text.h"
 
 namespace {
-
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
-void play(int id) { domain_services().PlaySound(id, 0, -2); }
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
-bool chosen(int row) { return ProvincePicks[row][3] != 0; }
-bool net_game() { return net_session().IsMultiPlayerGame(); }
 
 
 

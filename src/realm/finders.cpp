@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "realm/ai_tables.h"
 #include "realm/moves.h"
+#include "realm/realm_helpers.h"
 
 uint8_t TargetRealm = 0;
 uint8_t SecondProvince = 0;
@@ -30,16 +31,6 @@ namespace {
 
 // Steps of one holding chain walk.
 constexpr int CHAIN_STEPS = PROVINCE_COUNT;
-
-int acting() { return ActingRealm; }
-int rnd(int n) { return (TurnRand() * n) >> 15; }
-int owner_of(int p) { return static_cast<int>(province[p].owner()); }
-bool real_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
-
-const char* province_name(int p) {
-  const char* n = ValidProvince(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
 
 // Walks the province's holding chain for at most CHAIN_STEPS holdings; visit
 // returns false to stop. Returns false when the chain left the table.
@@ -83,9 +74,9 @@ bool realm_has_kind(int r, int p, int kind, int min_level) {
 template <class F>
 int border_province_of(int r, int b, F&& also) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    if (owner_of(p) != r) continue;
+    if (owner_unchecked(p) != r) continue;
     for (const ProvinceLink& l : province[p].links) {
-      if (!real_province(l.province) || !LinkPassable(l.kind) || owner_of(l.province) != b) continue;
+      if (!real_province(l.province) || !LinkPassable(l.kind) || owner_unchecked(l.province) != b) continue;
       if (also(p)) return p;
       break;
     }
@@ -110,7 +101,7 @@ bool stack_in_realm(int r, int a) {
     const UnitRecord& x = units[u];
     if (x.not_head() || static_cast<int>(x.Realm()) != r || r == 0) continue;
     const int p = UnitPathProvince(u);
-    if (real_province(p) && owner_of(p) == a) return true;
+    if (real_province(p) && owner_unchecked(p) == a) return true;
   }
   return false;
 }
@@ -175,7 +166,7 @@ bool ProvinceBordersRealm(int p, int r, int action, int mode) {
   if (!real_province(p)) return false;
   for (const ProvinceLink& l : province[p].links) {
     if (!real_province(l.province)) continue;
-    const int o = owner_of(l.province);
+    const int o = owner_unchecked(l.province);
     if (r == ANY_REALM) {
       if (o != acting()) return true;
       continue;
@@ -221,7 +212,7 @@ bool HasMagicHolding(int p, bool source, int level) {
 bool FindProvince(int action) {
   const int A = acting();
   const int target = TargetRealm;
-  auto of_target = [&](int p) { return target == ANY_REALM || owner_of(p) == target; };
+  auto of_target = [&](int p) { return target == ANY_REALM || owner_unchecked(p) == target; };
   auto not_units = [&](int p) { return p != TargetUnitProvince; };
   int found = 0, best_value = 0x7FFFFFFF;
   auto keep_fewest = [&](int p, int min_units) {
@@ -246,7 +237,7 @@ bool FindProvince(int action) {
       if (of_target(p) && not_units(p)) keep_fewest(p, 1);
   } else if (action == 5 || action == 9) {
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
-      const int o = owner_of(p);
+      const int o = owner_unchecked(p);
       if ((o == A || (o != 0 && RelationAtLeast(o, A, 3))) && ProvinceBordersRealm(p, target, action, 0) &&
           not_units(p))
         keep_fewest(p, 0);
@@ -254,19 +245,19 @@ bool FindProvince(int action) {
   } else if (action == 10) {
     first([&](int p) { return of_target(p) && HostileStackInProvince(p, A); });
   } else if (action == 11) {
-    first([&](int p) { return owner_of(p) == A && HostileStackInProvince(p, A); });
+    first([&](int p) { return owner_unchecked(p) == A && HostileStackInProvince(p, A); });
   } else if (action == 12) {
     for (int loyalty = 1; loyalty <= 2 && !found; ++loyalty)
       first([&](int p) {
-        return owner_of(p) == target && static_cast<int>(province[p].loyalty()) == loyalty &&
+        return owner_unchecked(p) == target && static_cast<int>(province[p].loyalty()) == loyalty &&
                FindHolding(target, A, p, 0, true);
       });
   } else if (action == 13) {
     for (int loyalty = 0; loyalty <= 1 && !found; ++loyalty)
-      first([&](int p) { return owner_of(p) == A && static_cast<int>(province[p].loyalty()) == loyalty; });
+      first([&](int p) { return owner_unchecked(p) == A && static_cast<int>(province[p].loyalty()) == loyalty; });
   } else if (action == 32) {
     first([&](int p) {
-      if (owner_of(p) != A) return false;
+      if (owner_unchecked(p) != A) return false;
       if (realm_has_kind(A, p, SYM_CASTLE, 0)) {
         if (fVerbose) LogLineF("   DoIHaveHolding %d - Failed", 13);
         return false;
@@ -276,7 +267,7 @@ bool FindProvince(int action) {
   } else if (muster) {
     const int type = action - 36;
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
-      if (owner_of(p) != A) continue;
+      if (owner_unchecked(p) != A) continue;
       const int count = static_cast<int>(province[p].muster_count());
       const int level = static_cast<int>(province[p].level());
       const int here = AIUnitsHere(p, A);
@@ -288,7 +279,7 @@ bool FindProvince(int action) {
   } else if (action == 64) {
     first([&](int p) {
       const ProvinceRecord& x = province[p];
-      return owner_of(p) == A && x.blessed() == 0 && x.spell2() == 0 && rnd(3) == 0 && HasMagicHolding(p, false, 1);
+      return owner_unchecked(p) == A && x.blessed() == 0 && x.spell2() == 0 && rnd(3) == 0 && HasMagicHolding(p, false, 1);
     });
   } else if (action == 65) {
     first([&](int p) {
@@ -328,7 +319,7 @@ bool FindProvince(int action) {
   } else if (action == 75) {
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
       const int level = static_cast<int>(province[p].level());
-      if (owner_of(p) == A && level < 10 && level < best_value) {
+      if (owner_unchecked(p) == A && level < 10 && level < best_value) {
         best_value = level;
         found = p;
       }
@@ -362,7 +353,7 @@ bool FindUnit(int r, int action) {
         found_province = p;
       }
     } else if (action == 9) {
-      if (owner_of(p) != A) {
+      if (owner_unchecked(p) != A) {
         found = u;
         found_province = p;
         break;
@@ -413,7 +404,7 @@ bool FindUnit(int r, int action) {
 bool FindNotHolding(int r, int kind, bool any_owner) {
   int steps = 0, last = 0, p = 1;
   for (; p <= LAST_PROVINCE; ++p) {
-    if (!any_owner && owner_of(p) != r) continue;
+    if (!any_owner && owner_unchecked(p) != r) continue;
     bool has = false;
     steps = 0;
     const bool whole = walk_chain(p, [&](int h) {
@@ -443,7 +434,7 @@ bool FindHolding(int d, int e, int c, int kind, bool highest) {
   const int lo = c ? c : 1, hi = c ? c : LAST_PROVINCE;
   for (int p = lo; p <= hi; ++p) {
     if (!real_province(p)) continue;
-    const int owner = owner_of(p);
+    const int owner = owner_unchecked(p);
     if (d != ANY_REALM && owner != d) continue;
     walk_chain(p, [&](int h) {
       const HoldingRecord& x = places[h];
@@ -502,7 +493,7 @@ bool FindTradePartner(int mode) {
   if (mode == 2) {
     int found = 0, best = 0x7FFFFFFF;
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
-      if (owner_of(p) != owner_of(s) || static_cast<int>(province[p].terrain()) == terrain) continue;
+      if (owner_unchecked(p) != owner_unchecked(s) || static_cast<int>(province[p].terrain()) == terrain) continue;
       const int d = ProvinceDistance(s, p, 0, false);
       if (d < best) {
         best = d;
@@ -601,7 +592,7 @@ int FindHoldingToClaim(int b, int x) {
   if (TargetHolding > 0 && TargetHolding < HOLDING_COUNT) e = FindHoldingProvince(TargetHolding);
   int kept = 0, best = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    if (owner_of(p) != A || p == e) continue;
+    if (owner_unchecked(p) != A || p == e) continue;
     walk_chain(p, [&](int h) {
       const HoldingRecord& y = places[h];
       const int k = static_cast<int>(y.kind());
@@ -709,7 +700,7 @@ int TestTriggers(uint16_t condition) {
           break;
         case TRIG_DISLOYAL:
           for (int p = 1; p <= LAST_PROVINCE && !ok; ++p)
-            if (owner_of(p) == A && province[p].loyalty() == 0) {
+            if (owner_unchecked(p) == A && province[p].loyalty() == 0) {
               TargetProvince = p;
               TriggerRealm = static_cast<uint8_t>(A);
               ok = true;
@@ -717,9 +708,9 @@ int TestTriggers(uint16_t condition) {
           break;
         case TRIG_OCC:
           for (int p = 1; p <= LAST_PROVINCE && !ok; ++p)
-            if (static_cast<int>(province[p].realm2()) == A && owner_of(p) != A) {
+            if (static_cast<int>(province[p].realm2()) == A && owner_unchecked(p) != A) {
               TargetProvince = p;
-              TriggerRealm = static_cast<uint8_t>(owner_of(p));
+              TriggerRealm = static_cast<uint8_t>(owner_unchecked(p));
               ok = true;
             }
           break;

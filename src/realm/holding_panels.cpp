@@ -65,7 +65,7 @@ void chance(int x, int y, int target) {
 
 void HomeHoldingLevels(int p, int levels[4], int holdings[4]) {
   for (int k = 0; k < 4; ++k) levels[k] = -1, holdings[k] = 0;
-  if (!real_province(p) || !home_valid()) return;
+  if (!real_province(p) || !home_is_realm()) return;
   MarkProvinceHoldings(p);
   ForEachProvinceHolding(p, [&](int h) {
     if (holding_owner(h) != HomeRealm) return;
@@ -140,7 +140,7 @@ void PaintRulePanel(int x, int y, int height) {
       if (group == 1 && A[0] < 0 && A[1] < 0 && A[2] < 0 && A[3] < 0) continue;
       ++row;
       const bool shown = row >= FirstRow[0] && !page_done;
-      if (shown) PrintText(x, ry + 1, province_name(p), home ? loyalty_colour(p) : 128);
+      if (shown) PrintText(x, ry + 1, real_province_name(p), home ? loyalty_colour(p) : 128);
       // The province column.
       if (home) {
         const int t = static_cast<int>(province[p].level());
@@ -281,7 +281,7 @@ void PaintCreateHoldingPanel(int x, int y, int height) {
     if (owner_of(p) != r) continue;
     if (++row < FirstRow[0]) continue;
     const bool chosen = ActionProvince == p;
-    list_row(x, ry, 145, 10, chosen, r, x + 16, province_name(p), chosen ? 125 : 128, PickProvince, p);
+    list_row(x, ry, 145, 10, chosen, r, x + 16, real_province_name(p), chosen ? 125 : 128, PickProvince, p);
     ry += 15;
     if (DrawPageButtons(&FirstRow[0], listed, 17, row, x, ry)) break;
   }
@@ -363,7 +363,7 @@ void PaintCastlePanel(int x, int y, int height) {
     }
     if (row < FirstRow[0] || page_done) continue;
     if (e[1] == 0) e[1] = static_cast<uint8_t>(((game_rand() * 3) >> 14) + 1);
-    PrintText(x, ry + 1, province_name(p), loyalty_colour(p));
+    PrintText(x, ry + 1, real_province_name(p), loyalty_colour(p));
     const int h = CastleOf(p);
     const int level = h ? static_cast<int>(places[h].level()) : 0;
     const int plevel = static_cast<int>(province[p].level());
@@ -452,7 +452,7 @@ void PaintContestHoldingPanel(int x, int y, int height) {
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
       if (!contest_row(p, g)) continue;
       if (++row < FirstRow[0]) continue;
-      list_row(x, ry, 135, 10, ActionProvince == p, owner_of(p), x + 16, province_name(p), loyalty_colour(p),
+      list_row(x, ry, 135, 10, ActionProvince == p, owner_of(p), x + 16, real_province_name(p), loyalty_colour(p),
                nullptr, 0);
       add_region(x, ry, 120, 15, 0, PickProvince, p, 0, 0, -1);
       ry += 16;
@@ -523,14 +523,14 @@ void PaintContestHoldingPanel(int x, int y, int height) {
 // ---- claim ----
 
 bool ClaimOffered(int p) {
-  if (!real_province(p) || !home_valid()) return false;
+  if (!real_province(p) || !home_is_realm()) return false;
   const int owner = owner_of(p);
   return static_cast<int>(province[p].realm2()) == HomeRealm && owner != HomeRealm && owner != 0 &&
          province[p].contested() == 0;
 }
 
 int ClaimGoldCost() {
-  if (!home_valid()) return 4;
+  if (!home_is_realm()) return 4;
   const int ruler = static_cast<int>(realm[HomeRealm].regent());
   auto fits = [](int g) { return regents[g].class1() == 4 || regents[g].class2() == 4; };
   if (ruler >= 0 && ruler < REGENT_ROWS && fits(ruler)) return 1;
@@ -544,7 +544,7 @@ int ClaimTarget() {
 }
 
 void ClaimSucceeded(int p) {
-  if (!real_province(p) || !home_valid()) return;
+  if (!real_province(p) || !home_is_realm()) return;
   const int old = owner_of(p);
   MarkHostileAct(old, HomeRealm, 1);
   PublishMapField(MAP_PROVINCE, PF_OWNER, p, HomeRealm, 1);
@@ -569,7 +569,7 @@ void PaintClaimPanel(int x, int y, int height) {
     const bool mine = p == ActionProvince && chosen;
     if (!ClaimOffered(p) && !mine) continue;
     if (++row < FirstRow[0]) continue;
-    list_row(x, ry, 135, 10, ActionProvince == p, owner_of(p), x + 16, province_name(p), loyalty_colour(p),
+    list_row(x, ry, 135, 10, ActionProvince == p, owner_of(p), x + 16, real_province_name(p), loyalty_colour(p),
              PickProvince, p);
     ry += 16;
     if (DrawPageButtons(&FirstRow[0], listed, 15, row, x, ry)) break;

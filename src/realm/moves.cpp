@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/services/net_session.h"
 #include "realm/finders.h"
+#include "realm/realm_helpers.h"
 
 uint8_t NPCProvinceMarks[PROVINCE_COUNT];
 int32_t MoveStepBound = 0;
@@ -25,13 +26,6 @@ constexpr int SOUND_POOR = 32352;
 constexpr int CHAR_BORDER_SKILL = 55;
 
 uint8_t g_road_marks[PROVINCE_COUNT];
-
-bool real_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
-int owner_of(int p) { return static_cast<int>(province[p].owner()); }
-const char* province_name(int p) {
-  const char* n = ValidProvince(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
 
 // The acting realm's regent's skill at crossing borders (0 without a
 // character).
@@ -80,7 +74,7 @@ int npc_move(int a) {
                province_name(TargetProvince));
   }
   if (!real_province(a) || !real_province(TargetProvince)) return 0;
-  const bool may_enter = CanEnterProvince(A, owner_of(TargetProvince), TargetProvince);
+  const bool may_enter = CanEnterProvince(A, owner_unchecked(TargetProvince), TargetProvince);
   const bool ward = WardAllowsMove(unit, 0, TargetProvince);
   if (!may_enter || !ward) {
     if (player) iPendingSound = !may_enter ? SOUND_REFUSED : SOUND_WARD;
@@ -118,7 +112,7 @@ int npc_move_step(int a) {
       const int cost = LinkCost(l.kind);
       const int64_t w = static_cast<int64_t>(ProvinceDistanceSq(n, TargetProvince)) * (cost + 1);
       if (w >= best_w || NPCProvinceMarks[n] || cost >= 100) continue;
-      if (!CanEnterProvince(A, owner_of(n), n) || CheckUnitMove(unit, a, n) != 0 || !WardAllowsMove(unit, n, a))
+      if (!CanEnterProvince(A, owner_unchecked(n), n) || CheckUnitMove(unit, a, n) != 0 || !WardAllowsMove(unit, n, a))
         continue;
       best_w = w;
       best = n;
@@ -221,7 +215,7 @@ int VisitRoads(int p, int r) {
   for (const ProvinceLink& l : province[p].links) {
     const int q = l.province;
     if ((l.kind != 8 && l.kind != 9) || !real_province(q) || g_road_marks[q]) continue;
-    const int o = owner_of(q);
+    const int o = owner_unchecked(q);
     if (o != r && !RelationAtLeast(o, r, 3)) continue;
     if (province[p].terrain() != province[q].terrain()) result = 1;
     if (VisitRoads(q, r)) result = 1;

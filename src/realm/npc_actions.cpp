@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/safe_format.h"
 #include "platform/timers.h"
+#include "realm/realm_helpers.h"
 #include "ui/text.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
@@ -43,20 +44,10 @@ constexpr int PICKS_PER_TURN_BOUND = 2000;
 int g_link_depth = 99;
 NPCTurnStats g_stats;
 
-int rnd(int n) { return (TurnRand() * n) >> 15; }
 int d100() { return rnd(100); }
 int A() { return ActingRealm; }
-bool real_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
-int owner_of(int p) { return real_province(p) ? static_cast<int>(province[p].owner()) : 0; }
-bool network() { return net_session().IsMultiPlayerGame(); }
 // The local player's realm; realm 0 (observer mode) is nobody's.
-bool is_home(int r) { return HomeRealm >= 1 && r == HomeRealm; }
 bool valid_target(int r) { return r != 0 && r != A() && r < MATRIX_COLUMNS; }
-
-const char* province_name(int p) {
-  const char* n = ValidProvince(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
 
 NPCOutcome reroll(int check) { return NPCOutcome::reroll(check); }
 
@@ -138,7 +129,7 @@ NPCOutcome raise_loyalty() {
 
 // ---- roads and trade routes ----
 
-NPCOutcome build_road() {
+NPCOutcome try_build_road() {
   if (A() == WILD_REALM) return reroll(3927);
   if (!FindHolding(A(), A(), 0, SYM_GUILD, true)) return reroll(3929);
   SecondProvince = static_cast<uint8_t>(TargetProvince);
@@ -354,13 +345,13 @@ NPCOutcome develop_province() {
 
 int difficulty() { return std::clamp(front_end().GameDifficulty(), 0, 2); }
 
-NPCOutcome declare_war(int action) {
+NPCOutcome try_declare_war(int action) {
   const int a = A();
   if (fVerbose)
     LogLineF("Declare War - action_turn:%d  fPlayerNeverDelaredWar:%ld game_difficulty:%ld",
              static_cast<int>(ActionTurn), static_cast<long>(fPlayerNeverDelaredWar), static_cast<long>(difficulty()));
   if (a == WILD_REALM) return reroll(4015);
-  if (network() ? ActionTurn > 3 : ActionTurn > 2) return reroll(network() ? 4041 : 4045);
+  if (net_game() ? ActionTurn > 3 : ActionTurn > 2) return reroll(net_game() ? 4041 : 4045);
   if (fPlayerNeverDelaredWar) {
     static constexpr int kFirstTurn[3] = {4, 3, 2};
     static constexpr int kCheck[3] = {4051, 4052, 4053};
@@ -459,7 +450,7 @@ NPCOutcome muster(int action) {
 }
 
 NPCOutcome no_effect_28() {
-  if (network()) return reroll(4420);
+  if (net_game()) return reroll(4420);
   if (A() == WILD_REALM) return reroll(4422);
   if (!FindProvince(28)) return reroll(4429);
   // The province search has no rule for this action.
@@ -484,7 +475,7 @@ NPCOutcome NPCAction(int action) {
   if (action == 10 || action == 11) return move_against_enemy(action);
   if (action >= 15 && action <= 18) return contest_holding(action);
   if (action >= 19 && action <= 22) return create_holding(action);
-  if (action >= 23 && action <= 26) return declare_war(action);
+  if (action >= 23 && action <= 26) return try_declare_war(action);
   if (action >= 37 && action <= 63) return muster(action);
   if (action >= 64 && action <= 74) return NPCRealmMagicAction(action);
   if (action >= 76 && action <= 79) return rule_holding(action);
@@ -492,7 +483,7 @@ NPCOutcome NPCAction(int action) {
     case 0: return reroll(3882);
     case 12: return agitate();
     case 13: return raise_loyalty();
-    case 14: return build_road();
+    case 14: return try_build_road();
     case 27:
     case 29:
     case 30: return NPCDiplomacyAction(action);
@@ -578,7 +569,7 @@ void NPCRealmTurn(int r) {
     // The tick timers run and other machines' messages are taken in
     // between the picks.
     service_timers();
-    if (network()) net_session().LookForMessages();
+    if (net_game()) net_session().LookForMessages();
     const int action = ActionFromList(AIMode(r), d100());
     if (fVerbose) {
       const int t = TriggerTarget;

@@ -21,6 +21,7 @@
 #include "realm/diplomacy.h"
 #include "realm/finders.h"
 #include "realm/npc_outcome.h"
+#include "realm/realm_helpers.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
@@ -34,11 +35,6 @@ int32_t ContestBase = 0;
 int32_t ContestWaiting = 0;
 
 namespace {
-
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
-void play(int id) { domain_services().PlaySound(id, 0, -2); }
-int rnd(int n) { return (TurnRand() * n) >> 15; }
-bool net_game() { return net_session().IsMultiPlayerGame(); }
 
 
 

@@ -22,12 +22,9 @@
 #include "realm/finders.h"
 #include "realm/npc_actions.h"
 #include "realm/npc_outcome.h"
+#include "realm/realm_helpers.h"
 
 namespace {
-
-int rnd(int n) { return (TurnRand() * n) >> 15; }
-bool net_game() { return net_session().IsMultiPlayerGame(); }
-int acting() { return ActingRealm; }
 
 // ---- the common terms of the computer realms' actions ----
 bool can_pay(int g, int r) { return CanAfford(g, r, 0, acting()); }
@@ -54,19 +51,17 @@ void set_province(int field, int value) {
     PublishMapField(MAP_PROVINCE, field, TargetProvince, value, 0);
 }
 
-void set_status(int a, int b, int v) {
+void set_status_unsent(int a, int b, int v) {
   if (a >= 0 && a < REALM_COUNT && b >= 0 && b < MATRIX_COLUMNS) PublishMapField(MAP_STATUS, a, b, v, 0);
 }
-void set_regard(int a, int b, int v) {
+void set_regard_unsent(int a, int b, int v) {
   if (a >= 0 && a < REALM_COUNT && b >= 0 && b < MATRIX_COLUMNS) PublishMapField(MAP_REACTION, a, b, v, 0);
 }
-void treasury_add(int r, int by) {
+void treasury_add_clamped(int r, int by) {
   if (r < 1 || r >= REALM_COUNT) return;
   const int v = std::clamp(static_cast<int>(realm[r].treasury) + by, 0, 65535);
   PublishMapField(MAP_REALM, RF_TREASURY, r, v, 0);
 }
-
-bool player_held(int r) { return r >= 0 && r < REALM_COUNT && realm[r].player_held(); }
 
 // Hands the two holdings of a deal over: what A gives to the target and
 // what it gets from it.
@@ -129,17 +124,17 @@ NPCOutcome diplomacy() {
   if (rnd(4) == 0) return NPCOutcome::end();
   if (s == 4) {
     PayForIt(A, give, 1, 0);
-    treasury_add(T, 10 * give);
+    treasury_add_clamped(T, 10 * give);
     if (receive) {
-      treasury_add(A, 10 * receive);
-      treasury_add(T, -10 * receive);
+      treasury_add_clamped(A, 10 * receive);
+      treasury_add_clamped(T, -10 * receive);
     }
     PublishMapField(MAP_PAIR, T, A, std::min(regency, 255), 0);
-    set_status(T, A, 5);
-    set_regard(T, A, 150);
+    set_status_unsent(T, A, 5);
+    set_regard_unsent(T, A, 150);
     if (T < FIRST_POWER) {
-      set_status(A, T, 4);
-      set_regard(A, T, 95);
+      set_status_unsent(A, T, 4);
+      set_regard_unsent(A, T, 95);
       // The province that goes with the bond is one of A's own; a province
       // left over from another action is never given away.
       if (province_owner(SecondProvince) == A) {
@@ -167,15 +162,15 @@ NPCOutcome diplomacy() {
   }
   pay(1, 1);
   const int level = s == 3 ? 4 : 3, regard = s == 3 ? 95 : 75;
-  set_status(T, A, level);
-  set_regard(T, A, regard);
+  set_status_unsent(T, A, level);
+  set_regard_unsent(T, A, regard);
   if (T < FIRST_POWER) {
-    set_status(A, T, level);
-    set_regard(A, T, regard);
+    set_status_unsent(A, T, level);
+    set_regard_unsent(A, T, regard);
   }
   const int t = receive - give;
-  treasury_add(A, 10 * t);
-  treasury_add(T, -10 * t);
+  treasury_add_clamped(A, 10 * t);
+  treasury_add_clamped(T, -10 * t);
   swap_deal_holdings(T);
   return NPCOutcome::end();
 }

@@ -20,6 +20,7 @@
 #include "realm/finders.h"
 #include "realm/moves.h"
 #include "realm/panel_kit.h"
+#include "realm/realm_helpers.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
@@ -32,18 +33,8 @@ namespace panels {
 
 const int LoyaltyText[4] = {3567, 3568, 3569, 3570};
 
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
-
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < REALM_COUNT; }
-bool real_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
-int owner_of(int p) { return real_province(p) ? static_cast<int>(province[p].owner()) : 0; }
 int holding_owner(int h) { return h >= 1 && h < HOLDING_COUNT ? static_cast<int>(places[h].owner()) : 0; }
-bool home_province(int p) { return home_valid() && owner_of(p) == HomeRealm; }
-
-const char* province_name(int p) {
-  const char* n = real_province(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
+bool home_province(int p) { return home_is_realm() && owner_of(p) == HomeRealm; }
 
 int loyalty_colour(int p) { return ::LoyaltyColour[real_province(p) ? province[p].loyalty() & 3 : 0]; }
 
@@ -57,7 +48,7 @@ bool rolls_started() { return RollToPerform != 99; }
 int check_costs() { return ProcessGoldAndRegency(CostsConfirmed ? 3 : 1); }
 
 int home_holding_of(int p, int kind) {
-  if (!real_province(p) || !home_valid()) return 0;
+  if (!real_province(p) || !home_is_realm()) return 0;
   int found = 0;
   MarkProvinceHoldings(p);
   ForEachProvinceHolding(p, [&](int h) {
@@ -224,7 +215,7 @@ void PaintSourceLinkPanel(int x, int y, int height) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (!sources[p]) continue;
     if (++row < FirstRow[0]) continue;
-    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, province_name(p), loyalty_colour(p), PickTarget, p);
+    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, real_province_name(p), loyalty_colour(p), PickTarget, p);
     ry += 16;
     if (DrawPageButtons(&FirstRow[0], listed, 13, row, x, ry)) break;
   }
@@ -237,7 +228,7 @@ void PaintSourceLinkPanel(int x, int y, int height) {
     for (int p = 1; p <= LAST_PROVINCE && ry < y + height - 58; ++p) {
       if (p == ActionTarget || !sources[p] || !SourceLinkOffered(a, sources[p])) continue;
       if (++row < FirstRow[1]) continue;
-      list_row(x + 145, ry, 135, 10, ActionProvince == p, owner_of(p), x + 159, province_name(p),
+      list_row(x + 145, ry, 135, 10, ActionProvince == p, owner_of(p), x + 159, real_province_name(p),
                relation_colour(owner_of(p)), PickProvince, p);
       ry += 16;
       if (DrawPageButtons(&FirstRow[1], offered, 13, row, x + 145, ry)) break;
@@ -275,7 +266,7 @@ void PaintSourceLinkPanel(int x, int y, int height) {
 // ---- roads ----
 
 bool RoadOffered(int first, int j) {
-  if (!real_province(first) || !real_province(j) || first == j || !home_valid()) return false;
+  if (!real_province(first) || !real_province(j) || first == j || !home_is_realm()) return false;
   bool linked = false;
   for (const ProvinceLink& l : province[j].links)
     if (l.province == first && l.kind != 4 && l.kind != 8 && l.kind != 9) linked = true;
@@ -319,7 +310,7 @@ void PaintRoadPanel(int x, int y, int height) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (!home_province(p)) continue;
     if (++row < FirstRow[0]) continue;
-    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, province_name(p), loyalty_colour(p), PickTarget, p);
+    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, real_province_name(p), loyalty_colour(p), PickTarget, p);
     ry += 16;
     if (DrawPageButtons(&FirstRow[0], listed, 13, row, x, ry)) break;
   }
@@ -333,7 +324,7 @@ void PaintRoadPanel(int x, int y, int height) {
       if (!RoadOffered(first, j)) continue;
       if (++row < FirstRow[1]) continue;
       const int colour = home_province(j) ? relation_colour(HomeRealm) : 128;
-      list_row(x + 145, ry, 149, 10, ActionProvince == j, owner_of(j), x + 161, province_name(j), colour,
+      list_row(x + 145, ry, 149, 10, ActionProvince == j, owner_of(j), x + 161, real_province_name(j), colour,
                PickProvince, j);
       ry += 16;
       if (DrawPageButtons(&FirstRow[1], offered, 12, row, x + 145, ry)) break;
@@ -430,7 +421,7 @@ void PaintTradeRoutePanel(int x, int y, int height) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (!starts[p]) continue;
     if (++row < FirstRow[0]) continue;
-    list_row(x, ry, 135, 10, ActionTarget == p, 0, x + 2, province_name(p), loyalty_colour(p), PickTarget, p);
+    list_row(x, ry, 135, 10, ActionTarget == p, 0, x + 2, real_province_name(p), loyalty_colour(p), PickTarget, p);
     ry += 16;
     if (DrawPageButtons(&FirstRow[0], listed, 13, row, x, ry)) break;
   }
@@ -447,7 +438,7 @@ void PaintTradeRoutePanel(int x, int y, int height) {
     for (int j = 1; j <= LAST_PROVINCE; ++j) {
       if (!TradeRouteEnd(guild, first, j)) continue;
       if (++row < FirstRow[1]) continue;
-      list_row(x + 145, ry, 149, 10, ActionProvince == j, owner_of(j), x + 161, province_name(j),
+      list_row(x + 145, ry, 149, 10, ActionProvince == j, owner_of(j), x + 161, real_province_name(j),
                relation_colour(owner_of(j)), PickProvince, j);
       ry += 16;
       if (DrawPageButtons(&FirstRow[1], offered, 13, row, x + 145, ry)) break;
@@ -542,7 +533,7 @@ void PaintMusterPanel(int x, int y, int height) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (!home_province(p)) continue;
     if (++row < FirstRow[0]) continue;
-    list_row(x, ry, 135, 10, ActionProvince == p, HomeRealm, x + 14, province_name(p), loyalty_colour(p),
+    list_row(x, ry, 135, 10, ActionProvince == p, HomeRealm, x + 14, real_province_name(p), loyalty_colour(p),
              PickProvince, p);
     ry += 16;
     if (DrawPageButtons(&FirstRow[0], listed, 14, row, x, ry)) break;
@@ -578,7 +569,7 @@ void PaintMusterPanel(int x, int y, int height) {
       ActionGoldCost -= ExtraGold;
     }
     PrintTextArgs(x, y + height - 81, 128, text(3588, "Muster in %s: %d gold"),
-                  {province_name(p), static_cast<int>(ExtraGold)});
+                  {real_province_name(p), static_cast<int>(ExtraGold)});
   }
   PrintTextArgs(x, y + height - 67, 128, text(3585, "Gold: %d"), {static_cast<int>(ActionGoldCost + ExtraGold)});
   PrintText(x, y + height - 54, text(3589, "A province musters no more than its level each turn."), 128);
@@ -647,7 +638,7 @@ void PaintLoyaltyPanel(int x, int y, int height) {
       if (shown) {
         const int loyalty = static_cast<int>(province[p].loyalty());
         DrawRealmShield(x - 4, ry, owner_of(p));
-        const char* name = province_name(p);
+        const char* name = real_province_name(p);
         const int colour = home_province(p) ? loyalty_colour(p) : 128;
         PrintTextF(x + 10, ry + 1, colour, "^F%02d%s", std::strlen(name) > 15 ? 21 : 2, name);
         const int would = std::clamp(loyalty + (choice == 2 ? 1 : choice == 3 ? -1 : 0), 0, 3);

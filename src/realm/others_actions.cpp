@@ -22,6 +22,7 @@
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
 #include "realm/finders.h"
+#include "realm/realm_helpers.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
@@ -35,19 +36,10 @@ int32_t OppositionRollAllowed = 0, OppositionCloseAllowed = 0;
 
 namespace {
 
-constexpr int VK_ESCAPE = 0x1B;
-
-const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
-void play(int id) { domain_services().PlaySound(id, 0, -2); }
-bool net_game() { return net_session().IsMultiPlayerGame(); }
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
-int rnd(int n) { return (TurnRand() * n) >> 15; }
 
 
 
 
-
-bool player_held(int r) { return r >= 0 && r < REALM_COUNT && realm[r].player_held(); }
 
 void treasury_add(int r, int64_t by) {
   if (r < 1 || r >= REALM_COUNT) return;
@@ -55,13 +47,7 @@ void treasury_add(int r, int64_t by) {
   PublishMapField(MAP_REALM, RF_TREASURY, r, realm[r].treasury, 1);
 }
 
-void set_status(int a, int b, int v) {
-  if (a >= 0 && a < REALM_COUNT && b >= 0 && b < MATRIX_COLUMNS) PublishMapField(MAP_STATUS, a, b, v, 1);
-}
-void set_regard(int a, int b, int v) {
-  if (a >= 0 && a < REALM_COUNT && b >= 0 && b < MATRIX_COLUMNS) PublishMapField(MAP_REACTION, a, b, v, 1);
-}
-void add_pair(int a, int b, int v) {
+void raise_pair(int a, int b, int v) {
   if (a < 0 || a >= REALM_COUNT || b < 0 || b >= REALM_COUNT || v <= 0) return;
   PublishMapField(MAP_PAIR, a, b, std::min(255, RealmPairMatrix[a][b] + v), 1);
 }
@@ -568,8 +554,8 @@ int NPCResult(int accept) {
   if (p.holding_asked >= 1 && p.holding_asked < HOLDING_COUNT &&
       static_cast<int>(places[p.holding_asked].owner()) == H)
     HandOverHolding(p.holding_asked, P, 1);
-  add_pair(P, H, p.tribute_offered);
-  add_pair(H, P, p.tribute_asked);
+  raise_pair(P, H, p.tribute_offered);
+  raise_pair(H, P, p.tribute_asked);
   treasury_add(H, 10 * p.gold_offered);
   treasury_add(H, -10 * p.gold_asked);
   RealmRecord& pr = realm[P];

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "realm/realm_helpers.h"
 #include "ui/regions.h"
 
 namespace panels {
@@ -10,13 +11,8 @@ namespace panels {
 // The loyalty names by loyalty 0..3 (the colours are the administration's).
 extern const int LoyaltyText[4];
 
-const char* text(int id, const char* fallback);
-bool home_valid();
-bool real_province(int p);
-int owner_of(int p);
 int holding_owner(int h);
 bool home_province(int p);
-const char* province_name(int p);
 int loyalty_colour(int p);
 // Colour of a realm's name by the home realm's relation level toward it.
 int relation_colour(int r);

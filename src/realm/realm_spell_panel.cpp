@@ -21,6 +21,7 @@
 #include "realm/actions.h"
 #include "realm/finders.h"
 #include "realm/panel_kit.h"
+#include "realm/realm_helpers.h"
 #include "realm/realm_panels.h"
 #include "ui/draw.h"
 #include "ui/regions.h"
@@ -35,16 +36,10 @@ const uint8_t RealmSpellSummonType[4] = {20, 22, 23, 26};
 namespace {
 
 using panels::home_holding_of;
-using panels::owner_of;
-using panels::province_name;
-using panels::text;
 
-bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
-bool valid_province(int p) { return p >= 1 && p <= LAST_PROVINCE; }
-int level_of(int p) { return valid_province(p) ? static_cast<int>(province[p].level()) : 0; }
-bool in_play(int r) { return r >= 1 && r < REALM_COUNT && realm[r].in_play(); }
+int level_of(int p) { return real_province(p) ? static_cast<int>(province[p].level()) : 0; }
 
-int char_byte(int regent, int offset) {
+int regent_char_byte(int regent, int offset) {
   const SavedCharacter* c = regent >= 1 && regent < REGENT_COUNT ? StoredCharacter(regent) : nullptr;
   return c ? static_cast<int>(static_cast<int8_t>(c->record[static_cast<size_t>(offset)])) : 0;
 }
@@ -123,17 +118,17 @@ int CasterPower(const RealmSpellCaster& c, int p) {
 }
 
 int ShieldCost(int p) {
-  if (!valid_province(p) || province[p].spell2() == 0) return 0;
+  if (!real_province(p) || province[p].spell2() == 0) return 0;
   return static_cast<int>(province[p].ward_realm()) + 1;
 }
 
 int SpellNeighbours(int p, int out[7]) {
   int n = 0;
-  if (!valid_province(p)) return 0;
+  if (!real_province(p)) return 0;
   for (int i = 0; i < PROVINCE_LINKS; ++i) {
     const int q = province[p].links[i].province;
     if (q == 0) break;
-    out[n++] = valid_province(q) ? q : 0;
+    out[n++] = real_province(q) ? q : 0;
   }
   return n;
 }
@@ -158,14 +153,14 @@ int SpellTargetAllowance(int row, int L) {
 bool SpellGreyed(const RealmSpellCaster& c, int row, int p) {
   const int number = RealmSpellNumber(row);
   if (number < 0) return true;
-  if (number == 11 && char_byte(c.regent, 45) >= 1) return false;
+  if (number == 11 && regent_char_byte(c.regent, 45) >= 1) return false;
   return CasterPower(c, p) < RealmSpellInfo[number].MinPower;
 }
 
 SpellCost RealmSpellCost(const RealmSpellCaster& c) {
   SpellCost k;
   const int p = ActionProvince, row = ActionSelection;
-  if (!valid_province(p)) return k;
+  if (!real_province(p)) return k;
   int nb[7] = {};
   const int links = SpellNeighbours(p, nb);
   auto chosen = [&](int i) { return i < links && nb[i] != 0 && TargetFlags[i] != 0; };
@@ -266,14 +261,14 @@ SpellCost RealmSpellCost(const RealmSpellCaster& c) {
 int RevealHiddenUnits(int p) {
   int revealed = 0;
   for (int s = 0; s <= 16; ++s) UnitList[s] = 0;
-  if (!valid_province(p)) return 0;
+  if (!real_province(p)) return 0;
   for (int u = 1; u < MAX_UNITS; ++u) {
     if (!LiveUnit(u) || !units[u].hidden()) continue;
     const int r = static_cast<int>(units[u].Realm());
     if (r == HomeRealm || !in_play(r)) continue;
     const int head = StackHead(u);
     const int q = head > 0 ? static_cast<int>(units[head].province()) : static_cast<int>(units[u].province());
-    if (!valid_province(q)) continue;
+    if (!real_province(q)) continue;
     const int d = static_cast<int>(std::lround(std::sqrt(static_cast<double>(ProvinceDistanceSq(q, p)))));
     const int reach = (game_rand() * 75) >> 12;
     if (d >= reach) continue;
@@ -289,7 +284,7 @@ int RevealHiddenUnits(int p) {
 namespace {
 
 // One row of a list: a bevel frame with the owner's shield and a name.
-void list_row(int x, int y, int w, int h, bool pressed, int shield_realm, int name_x, const char* name, int colour) {
+void spell_list_row(int x, int y, int w, int h, bool pressed, int shield_realm, int name_x, const char* name, int colour) {
   DrawBevelFrame(x, y, w, h, pressed ? 1 : 0);
   if (shield_realm > 0) DrawRealmShield(x + 2, y, shield_realm);
   // Every row in the same font, whatever the line before it left set.
@@ -319,7 +314,7 @@ void realm_rows(const RealmSpellCaster& c, int x, int y) {
       dy = 0;
     }
     const int ry = y + 15 + dy;
-    list_row(cx, ry, 145, 12, false, r, cx + 16, DomainRealmName(r), 128);
+    spell_list_row(cx, ry, 145, 12, false, r, cx + 16, DomainRealmName(r), 128);
     add_region(cx, ry, 145, 12, 0, PickTarget, r, 0, 0, -1);
     dy += 18;
   }
@@ -367,7 +362,7 @@ void neighbour_rows(int x, int y, int level, bool any_level, bool loyalty) {
       add_region(x, ry, 145, 12, 0, PickTargetFlag, i, level, 0, -1);
     }
     DrawRealmShield(x + 2, ry, owner_of(q));
-    PrintText(x + 16, ry + 2, province_name(q), name_colour(q));
+    PrintText(x + 16, ry + 2, real_province_name(q), name_colour(q));
     if (province[q].spell2() != 0) PrintTextF(x + 115, ry + 2, 128, "D%d", static_cast<int>(province[q].ward_realm()));
     if (loyalty && TargetFlags[i]) loyalty_choice(x, ry + 2, q, ProvincePicks[i][0]);
   }
@@ -475,7 +470,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
         DrawRealmShield(cx, ry, static_cast<int>(units[u].Realm()));
         PrintText(cx + 16, ry + 2, UnitDisplayName(u), 128);
         const int head = StackHead(u);
-        PrintText(cx + 40, ry + 14, province_name(head > 0 ? static_cast<int>(units[head].province()) : 0), 128);
+        PrintText(cx + 40, ry + 14, real_province_name(head > 0 ? static_cast<int>(units[head].province()) : 0), 128);
         ry += 24;
       }
       PrintTextArgs(x + 160, y + height - 73, 128, text(4323, "%d revealed"), {PickCounter});
@@ -519,7 +514,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
     }
     case 202: {
       PickCounter = L;
-      if (char_byte(c.regent, 45) >= 1 && PickCounter < 15) PickCounter = 15;
+      if (regent_char_byte(c.regent, 45) >= 1 && PickCounter < 15) PickCounter = 15;
       PrintTextF(x, sy, 128, "^F00%s", text(4320, "Units"));
       int list[19] = {};
       const int n = stack_units(p, 19, list, [](int m) { return in_play(static_cast<int>(units[m].Realm())); });
@@ -533,7 +528,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
         bool chosen = false;
         for (int s = 1; s < 20; ++s) chosen = chosen || UnitList[s] == u;
         if (chosen)
-          amount += char_byte(c.regent, 45) >= 1 ? 1 : static_cast<int>(units[u].Realm()) == HomeRealm ? 4 : 8;
+          amount += regent_char_byte(c.regent, 45) >= 1 ? 1 : static_cast<int>(units[u].Realm()) == HomeRealm ? 4 : 8;
         if (i + 1 < first || page_full) continue;
         const int ry = sy + 14 + 18 * (i + 1 - first);
         DrawBevelFrame(x, ry, 145, 12, chosen ? 1 : 0);
@@ -563,7 +558,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
         const int ry = y + 48 + 18 * (i - top);
         DrawBevelFrame(x + 160, ry, 145, 12, ActionUnit == q ? 1 : 0);
         DrawRealmShield(x + 162, ry, owner_of(q));
-        PrintText(x + 176, ry + 2, province_name(q), name_colour(q));
+        PrintText(x + 176, ry + 2, real_province_name(q), name_colour(q));
         PrintTextF(x + 285, ry + 2, 128, "%d", steps);
         add_region(x + 160, ry, 145, 12, 0, PickUnit, q, 0, 0, -1);
         if (DrawPageButtons(&top, total, 10, i, x + 160, ry + 14)) break;
@@ -616,11 +611,11 @@ void PaintRealmSpellPanel(int x, int y, int height) {
   }
   // The realm chosen.
   PrintTextF(x, y, 128, "^F00%s", text(3640, "Realm"));
-  list_row(x, y + 14, 145, 12, true, ActionTarget, x + 14, DomainRealmName(ActionTarget), 128);
+  spell_list_row(x, y + 14, 145, 12, true, ActionTarget, x + 14, DomainRealmName(ActionTarget), 128);
   add_region(x, y + 14, 145, 12, 0, PickTarget, ActionTarget, 0, 0, -1);
   PrintTextF(x, y + 33, 128, "^F00%s", text(3643, "Province"));
   const int p = ActionProvince;
-  if (!valid_province(p)) {
+  if (!real_province(p)) {
     SelectionCount = DoneEnabled = 0;
     std::vector<int> rows;
     for (int q = 1; q <= LAST_PROVINCE; ++q)
@@ -630,14 +625,14 @@ void PaintRealmSpellPanel(int x, int y, int height) {
     for (int i = first; i <= static_cast<int>(rows.size()); ++i) {
       const int q = rows[static_cast<size_t>(i - 1)];
       const int ry = y + 48 + 18 * (i - first);
-      list_row(x, ry, 145, 12, false, owner_of(q), x + 14, province_name(q), name_colour(q));
+      spell_list_row(x, ry, 145, 12, false, owner_of(q), x + 14, real_province_name(q), name_colour(q));
       add_region(x, ry, 145, 12, 0, PickProvince, q, 0, 0, -1);
       power_lines(c, q, x, ry + 2);
       if (DrawPageButtons(&first, static_cast<int>(rows.size()), 13, i, x, ry + 14)) break;
     }
     return;
   }
-  list_row(x, y + 48, 145, 12, true, owner_of(p), x + 14, province_name(p), name_colour(p));
+  spell_list_row(x, y + 48, 145, 12, true, owner_of(p), x + 14, real_province_name(p), name_colour(p));
   add_region(x, y + 48, 145, 12, 0, PickProvince, p, 0, 0, -1);
   const int y0 = y + 66;
   if (ActionSelection == 99) {
@@ -645,7 +640,7 @@ void PaintRealmSpellPanel(int x, int y, int height) {
     power_lines(c, p, x, y + 50);
     if (province[p].spell2() != 0)
       PrintTextArgs(x + 160, y + height - 71, 128, text(4305, "%s is shielded (%d)."),
-                    {province_name(p), static_cast<int>(province[p].ward_realm())});
+                    {real_province_name(p), static_cast<int>(province[p].ward_realm())});
     PrintTextF(x, y0, 128, "^F00%s", text(4306, "SPELL"));
     PrintText(x + 125, y0, text(c.cls == 5 ? 4307 : 4308, "Power"), 128);
     const SavedCharacter* ch = StoredCharacter(c.regent);

@@ -17,6 +17,7 @@
 #include "realm/diplomacy.h"
 #include "realm/npc_actions.h"
 #include "realm/option_panels.h"
+#include "realm/realm_helpers.h"
 #include "realm/realm_panels.h"
 #include "realm/realm_ai.h"
 #include "gamestate/random_events.h"
@@ -34,8 +35,7 @@ constexpr int IDLE_SCANS_BOUND = 32;
 int32_t g_idle_scans = 0;
 uint64_t g_last_progress = 0;
 
-bool network() { return domain_services().IsMultiPlayerGame(); }
-bool is_home(int r) { return HomeRealm >= 1 && r == HomeRealm; }
+bool domain_network() { return domain_services().IsMultiPlayerGame(); }
 void sync(int point) { domain_services().Sync(point); }
 // Sync 3 of this walk's entry has begun and is not complete yet.
 bool g_sync3_begun = false;
@@ -75,7 +75,7 @@ int movement_phase() {
     g_idle_scans = 0;
     g_last_progress = 0;
   }
-  if (network()) {
+  if (domain_network()) {
     if (unit_on_the_march()) {
       RealmOrderCursor = 34;
       fDomainRedraw = 1;
@@ -125,7 +125,7 @@ int movement_phase() {
     AIRound = 1;
     return 0;
   }
-  if (network()) {
+  if (domain_network()) {
     ActingRealm = 0;
     fDomainRedraw = 1;
   }
@@ -133,7 +133,7 @@ int movement_phase() {
 }
 
 void end_of_realm_turn(int r) {
-  if (network() && NPCPlayerInvolved) {
+  if (domain_network() && NPCPlayerInvolved) {
     NPCPlayerInvolved = 0;
     // 43 is the master's GO: the last slot meets at 9 instead.
     const int point = 9 + RealmOrderCursor;
@@ -194,7 +194,7 @@ int walk_step() {
   if (ActionsDoneFlag) return 0;
   ResetSourceLinkDepth();
   if (MovementPhaseFlag) return movement_phase();
-  if (!network()) {
+  if (!domain_network()) {
     // The player has not finished the action of this action turn.
     if (is_home(ActingRealm) && ActionTurn == AIRound && ActionTurn < 4) return 0;
   } else if (!network_entry()) {
@@ -208,7 +208,7 @@ int walk_step() {
     const int r = RealmOrder[RealmOrderCursor];
     ActingRealm = static_cast<int8_t>(r);
     if (r < 1 || r >= MATRIX_COLUMNS || !realm[r].in_play()) continue;
-    if (network() && (is_home(r) || realm[r].player_held())) continue;
+    if (domain_network() && (is_home(r) || realm[r].player_held())) continue;
     if (fVerbose)
       LogLineF("--------    %d #%d: start of %s turn (GB:%d R:%d)    --------", 34,
                static_cast<int>(RealmOrderCursor), RealmNameText(r), static_cast<int>(realm[r].treasury),
