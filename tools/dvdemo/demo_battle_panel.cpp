@@ -53,7 +53,7 @@ void write_level(demo::Writer& w, const std::string& name, const Canvas& c) {
 }
 
 // Parchment with faint fibres.
-void parchment(Canvas& c, int x0, int y0, int x1, int y1, int base) {
+void panel_parchment(Canvas& c, int x0, int y0, int x1, int y1, int base) {
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) c.set(x, y, ramp(demo::RAMP_PARCHMENT, base + (demo::vein(x, y) > 2 ? 1 : 0)));
 }
@@ -74,13 +74,13 @@ Canvas panel(bool leaders) {
       if (demo::vein(x, y) > 2) c.set(x, y, ramp(demo::RAMP_STONE, 16));
   c.bevel(0, 0, 640, 164, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 22), 3);
   // The page.
-  parchment(c, 5, 3, 332, 134, 1);
+  panel_parchment(c, 5, 3, 332, 134, 1);
   c.bevel(5, 3, 332, 134, ramp(demo::RAMP_PARCHMENT, 10), ramp(demo::RAMP_PARCHMENT, 0), 2);
   if (leaders) {
     for (int x : {8, 265}) {
       const int y = x == 8 ? 33 : 7;
       c.rect(x - 2, y - 2, x + 68, y + 102, ramp(demo::RAMP_MARBLE, 18));
-      parchment(c, x, y, x + 66, y + 100, 4);
+      panel_parchment(c, x, y, x + 66, y + 100, 4);
     }
     c.rect(81, 70, 255, 72, ramp(demo::RAMP_PARCHMENT, 8));
   } else {
@@ -90,7 +90,7 @@ Canvas panel(bool leaders) {
     }
   }
   // The grid: the enemy half of each cell above, the home half below.
-  parchment(c, 334, 2, 637, 136, 3);
+  panel_parchment(c, 334, 2, 637, 136, 3);
   for (int r = 0; r < 3; ++r)
     for (int col = 0; col < 5; ++col) {
       const int x = kColX[col], y = kRowY[r];
@@ -137,7 +137,7 @@ Canvas blocked_cell() {
 }
 
 // A deterministic hash noise 0..n-1.
-int speck(int x, int y, int n) {
+int panel_speck(int x, int y, int n) {
   uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return static_cast<int>((h ^ (h >> 16)) % static_cast<uint32_t>(n));
@@ -146,7 +146,7 @@ int speck(int x, int y, int n) {
 // The swamp's pools seen from above: round pools of a few sizes.
 bool pool(int x, int y) {
   for (int k = 0; k < 26; ++k) {
-    const int px = speck(k, 1, 150), py = speck(k, 2, 160), r = 5 + speck(k, 3, 9);
+    const int px = panel_speck(k, 1, 150), py = panel_speck(k, 2, 160), r = 5 + panel_speck(k, 3, 9);
     if ((x - px) * (x - px) + (y - py) * (y - py) * 2 <= r * r) return true;
   }
   return false;
@@ -159,7 +159,7 @@ Canvas ground(char terrain, int variant) {
   // under scattered crowns, grey scree, or pools between mud banks.
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
-      const int v = demo::vein(x, y), h = speck(x, y, 9);
+      const int v = demo::vein(x, y), h = panel_speck(x, y, 9);
       uint8_t p = ramp(demo::RAMP_GREEN, 6 + v);
       if (terrain == 'w')
         p = ramp(demo::RAMP_GREEN, 9 + v);
@@ -174,8 +174,8 @@ Canvas ground(char terrain, int variant) {
   if (terrain == 'w')
     for (int k = 0; k < 40; ++k) {
       const int along = (k * 37) % 150, edge = k % 3;
-      const int tx = edge == 0 ? 16 + along * 134 / 150 : edge == 1 ? 16 + speck(k, 4, 6) : 143 - speck(k, 5, 6);
-      const int ty = edge == 0 ? speck(k, 6, 8) : (k * 53) % 160;
+      const int tx = edge == 0 ? 16 + along * 134 / 150 : edge == 1 ? 16 + panel_speck(k, 4, 6) : 143 - panel_speck(k, 5, 6);
+      const int ty = edge == 0 ? panel_speck(k, 6, 8) : (k * 53) % 160;
       for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx)
           if (dx * dx + dy * dy <= 16) c.set(tx + dx, ty + dy, ramp(demo::RAMP_GREEN, dx + dy < -2 ? 12 : 19));
@@ -315,7 +315,7 @@ DV_DEMO_STEP(112, "battle panel") {
   write_level(w, "UI/BTLBTN4B.PCX", demo::marble_button(124, 28, true));
   write_level(w, "UI/BTLCANCE.PCX", demo::marble_button(70, 21, false));
   Canvas light(129, 135, 0);
-  parchment(light, 0, 5, 129, 134, 0);
+  panel_parchment(light, 0, 5, 129, 134, 0);
   light.bevel(0, 5, 129, 134, ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_PARCHMENT, 6), 2);
   write_level(w, "UI/LIGHT.PCX", light);
   write_level(w, "UI/GRID0H.PCX", mark(ramp(demo::RAMP_GOLD, 4), ramp(demo::RAMP_GOLD, 4), 2));

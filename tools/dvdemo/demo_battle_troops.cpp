@@ -23,6 +23,7 @@
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
+#include "dvdemo/sprites.h"
 #include "engine3d/thing_kinds.h"
 #include "gamestate/records.h"
 #include "host/host.h"
@@ -33,7 +34,6 @@ namespace {
 using demo::ramp;
 
 constexpr int kW = 48, kH = 64;
-constexpr uint8_t kMarkerKind6 = 253;
 constexpr const char* kSeqLetters = "SWDAFXCELGBMZ";
 
 enum Weapon { SPEAR, SWORD, BOW, CROSSBOW, PIKE, LANCE };
@@ -303,14 +303,6 @@ demo::Canvas mounted(const Look& l, bool barded, int s, int f, int rot) {
   return c;
 }
 
-std::vector<uint8_t> sideways(const demo::Canvas& c) {
-  std::vector<uint8_t> out(static_cast<size_t>(c.w) * c.h);
-  for (int x = 0; x < c.w; ++x)
-    for (int y = 0; y < c.h; ++y) out[static_cast<size_t>(x) * c.h + y] = c.px[static_cast<size_t>(y) * c.w + x];
-  out[static_cast<size_t>(c.w / 2) * c.h] = kMarkerKind6;
-  return out;
-}
-
 struct Sequence {
   int number, frames;
 };
@@ -331,7 +323,7 @@ void draw_figures(demo::Writer& w, const std::string& stem, const Look& l) {
   for (const Sequence& s : kSequences)
     for (int r : {0, 4}) {
       dv::FlcWriter flc(kH, kW, 140);
-      for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(figure(l, s.number, f, r == 4)));
+      for (int f = 0; f < s.frames; ++f) flc.add_frame(demo::sideways(figure(l, s.number, f, r == 4)));
       w.file("things/" + stem + "/" + stem + kSeqLetters[s.number] + "09"[r == 4] + ".flc", flc.finish());
     }
 }
@@ -370,7 +362,7 @@ DV_DEMO_STEP(128, "battle troops") {
       for (const Sequence& s : kSequences)
         for (int r : {0, 2, 4}) {
           dv::FlcWriter flc(kRiderH, kRiderW, 140);
-          for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(mounted(l, knight, s.number, f, r)));
+          for (int f = 0; f < s.frames; ++f) flc.add_frame(demo::sideways(mounted(l, knight, s.number, f, r)));
           w.file("things/" + stem + "/" + stem + kSeqLetters[s.number] + "059"[r / 2] + ".flc", flc.finish());
         }
       continue;

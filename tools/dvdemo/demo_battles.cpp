@@ -40,7 +40,7 @@ using demo::RAMP_BLUE, demo::RAMP_GOLD, demo::RAMP_GREEN, demo::RAMP_MARBLE, dem
 // greys 2..29, so that none is one of the colours the battle's palette
 // changes (1, 30, 79, 125, 127, 151, 175, 197) nor a marker colour (247 and
 // above).
-uint8_t col(int r, int step) { return demo::ramp(r, std::clamp(step, 0, 20)); }
+uint8_t ramp_col(int r, int step) { return demo::ramp(r, std::clamp(step, 0, 20)); }
 uint8_t gry(int level) { return demo::grey(std::clamp(level, 2, 29)); }
 
 // A deterministic hash noise 0..n-1.
@@ -102,20 +102,20 @@ Canvas swamp_ground() {
       const int v = (blob(x, y, n, 64, 41) * 2 + blob(x, y, n, 16, 42)) / 3;
       uint8_t p;
       if (v < 48)  // water: dark, with a faint sheen
-        p = speck(x, y, 43, 11) == 0 ? col(RAMP_TEAL, 15) : speck(x, y, 44, 3) ? col(RAMP_TEAL, 19) : col(RAMP_GREEN, 20);
+        p = speck(x, y, 43, 11) == 0 ? ramp_col(RAMP_TEAL, 15) : speck(x, y, 44, 3) ? ramp_col(RAMP_TEAL, 19) : ramp_col(RAMP_GREEN, 20);
       else if (v < 53)  // the wet edge
-        p = col(RAMP_MARBLE, 19 + speck(x, y, 45, 2));
+        p = ramp_col(RAMP_MARBLE, 19 + speck(x, y, 45, 2));
       else if (v < 66)  // mud banks with moss
-        p = speck(x, y, 46, 4) ? col(RAMP_MARBLE, 13 + speck(x, y, 47, 3)) : col(RAMP_GREEN, 14);
+        p = speck(x, y, 46, 4) ? ramp_col(RAMP_MARBLE, 13 + speck(x, y, 47, 3)) : ramp_col(RAMP_GREEN, 14);
       else  // tussocks of grass and reeds
-        p = col(RAMP_GREEN, 8 + 2 * speck(x, y, 48, 4));
+        p = ramp_col(RAMP_GREEN, 8 + 2 * speck(x, y, 48, 4));
       c.set(x, y, p);
     }
   // Reed stalks standing in the water: short strokes with brown heads.
   for (int k = 0; k < 160; ++k) {
     const int x = speck(k, 1, 49, n), y = speck(k, 2, 49, n);
-    for (int i = 0; i < 4; ++i) c.set(x, (y + i) % n, col(RAMP_GREEN, 7));
-    c.set(x, (y + 4) % n, col(RAMP_MARBLE, 17));
+    for (int i = 0; i < 4; ++i) c.set(x, (y + i) % n, ramp_col(RAMP_GREEN, 7));
+    c.set(x, (y + 4) % n, ramp_col(RAMP_MARBLE, 17));
   }
   c.set(0, 0, 248);
   return c;
@@ -126,7 +126,7 @@ Canvas marsh() {
   Canvas c(64, 64);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
-      c.set(x, y, blob(x, y, 64, 16, 51) < 50 ? col(RAMP_TEAL, 16 + speck(x, y, 52, 3)) : col(RAMP_GREEN, 14 + speck(x, y, 53, 4)));
+      c.set(x, y, blob(x, y, 64, 16, 51) < 50 ? ramp_col(RAMP_TEAL, 16 + speck(x, y, 52, 3)) : ramp_col(RAMP_GREEN, 14 + speck(x, y, 53, 4)));
   return c;
 }
 Canvas rough() {
@@ -134,7 +134,7 @@ Canvas rough() {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const int v = blob(x, y, 64, 8, 54);
-      c.set(x, y, v > 62 ? gry(8 + speck(x, y, 55, 3)) : v > 55 ? gry(20) : col(RAMP_MARBLE, 12 + speck(x, y, 56, 4)));
+      c.set(x, y, v > 62 ? gry(8 + speck(x, y, 55, 3)) : v > 55 ? gry(20) : ramp_col(RAMP_MARBLE, 12 + speck(x, y, 56, 4)));
     }
   return c;
 }
@@ -143,7 +143,7 @@ Canvas mud() {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const int v = blob(x, y, 64, 16, 57);
-      c.set(x, y, v < 35 ? col(RAMP_MARBLE, 19) : col(RAMP_MARBLE, 15 + speck(x, y, 58, 3)));
+      c.set(x, y, v < 35 ? ramp_col(RAMP_MARBLE, 19) : ramp_col(RAMP_MARBLE, 15 + speck(x, y, 58, 3)));
     }
   return c;
 }
@@ -155,7 +155,7 @@ constexpr int kBack = 512;  // a backdrop's width and height
 // where they would break up into specks).
 void open_sky(Canvas& c, int bottom) {
   for (int y = 0; y < bottom; ++y)
-    for (int x = 0; x < kBack; ++x) c.set(x, y, col(RAMP_BLUE, 3 - 4 * y / std::max(bottom, 1)));
+    for (int x = 0; x < kBack; ++x) c.set(x, y, ramp_col(RAMP_BLUE, 3 - 4 * y / std::max(bottom, 1)));
 }
 
 // Plains: far hills fading blue-green into the haze under an open sky,
@@ -165,24 +165,24 @@ Canvas hills() {
   constexpr int w = 2 * kBack;
   Canvas c(w, kBack);
   for (int y = 0; y < 330; ++y)
-    for (int x = 0; x < w; ++x) c.set(x, y, col(RAMP_BLUE, 3 - 4 * y / 330));
+    for (int x = 0; x < w; ++x) c.set(x, y, ramp_col(RAMP_BLUE, 3 - 4 * y / 330));
   for (int x = 0; x < w; ++x) {
     const int far = 300 + static_cast<int>(wave(x, w, {{26, 1, 0.5}, {12, 3, 1.3}, {4, 7, 2.0}}));
     const int mid = 372 + static_cast<int>(wave(x, w, {{22, 2, 2.0}, {8, 5, 0.4}}));
     for (int y = far; y < kBack; ++y) {
       uint8_t p;
       if (y < mid)
-        p = col(RAMP_TEAL, 4 + (y - far) / 24);
+        p = ramp_col(RAMP_TEAL, 4 + (y - far) / 24);
       else if (y < mid + 60)
-        p = col(RAMP_GREEN, 9 + (y - mid) / 30 + (speck(x, y, 63, 5) == 0));
+        p = ramp_col(RAMP_GREEN, 9 + (y - mid) / 30 + (speck(x, y, 63, 5) == 0));
       else
-        p = col(RAMP_GREEN, 6 + 2 * speck(x, y, 66, 4));
+        p = ramp_col(RAMP_GREEN, 6 + 2 * speck(x, y, 66, 4));
       c.set(x, y, p);
     }
     // A few copses on the downs' crest.
     const int clump = blob(x, 0, w, 64, 67);
     if (clump > 66)
-      for (int y = mid - (clump - 66); y < mid + 4; ++y) c.set(x, y, col(RAMP_GREEN, 16 + speck(x, y, 68, 3)));
+      for (int y = mid - (clump - 66); y < mid + 4; ++y) c.set(x, y, ramp_col(RAMP_GREEN, 16 + speck(x, y, 68, 3)));
   }
   return c;
 }
@@ -199,11 +199,11 @@ Canvas trees() {
     for (int y = std::max(top, 0); y < kBack; ++y) {
       uint8_t p;
       if (y < under)  // the canopy: clusters of leaves, lighter at the top
-        p = col(RAMP_GREEN, 13 + (y - top) / 60 + blob(x, y, kBack, 8, 72) / 25);
+        p = ramp_col(RAMP_GREEN, 13 + (y - top) / 60 + blob(x, y, kBack, 8, 72) / 25);
       else if (y < ferns)  // the wood's depth, with far trunks
-        p = (x % 37 < 5 + speck(x / 37, 0, 73, 3)) ? col(RAMP_MARBLE, 20) : col(RAMP_GREEN, 19 + (speck(x, y, 74, 4) == 0));
+        p = (x % 37 < 5 + speck(x / 37, 0, 73, 3)) ? ramp_col(RAMP_MARBLE, 20) : ramp_col(RAMP_GREEN, 19 + (speck(x, y, 74, 4) == 0));
       else  // ferns and the forest floor
-        p = speck(x, y, 75, 3) ? col(RAMP_GREEN, 14 + 2 * speck(x, y, 76, 3)) : col(RAMP_MARBLE, 16 + speck(x, y, 77, 3));
+        p = speck(x, y, 75, 3) ? ramp_col(RAMP_GREEN, 14 + 2 * speck(x, y, 76, 3)) : ramp_col(RAMP_MARBLE, 16 + speck(x, y, 77, 3));
       c.set(x, y, p);
     }
   }
@@ -216,13 +216,13 @@ Canvas trees() {
         const int x = (t[0] + dx + kBack) % kBack;
         const int side = (dx + half) * 4 / (2 * half + 1);  // 0..3 from the lit side
         const int bark = speck(x, y / 6, 78, 4) == 0 ? 2 : 0;
-        c.set(x, y, col(RAMP_MARBLE, 13 + 2 * side + bark));
+        c.set(x, y, ramp_col(RAMP_MARBLE, 13 + 2 * side + bark));
       }
     }
   // Boughs reaching into the canopy.
   for (const auto& t : kTrunks)
     for (int i = 0; i < 60; ++i)
-      for (int k = -1; k <= 1; k += 2) c.set((t[0] + k * (t[1] / 2 + i) + kBack) % kBack, 200 - i / 2 + (t[0] % 7) * 6, col(RAMP_MARBLE, 18));
+      for (int k = -1; k <= 1; k += 2) c.set((t[0] + k * (t[1] / 2 + i) + kBack) % kBack, 200 - i / 2 + (t[0] % 7) * 6, ramp_col(RAMP_MARBLE, 18));
   return c;
 }
 
@@ -241,7 +241,7 @@ Canvas crags() {
   constexpr int w = 2 * kBack;
   Canvas c(w, kBack);
   for (int y = 0; y < kBack; ++y)
-    for (int x = 0; x < w; ++x) c.set(x, y, col(RAMP_BLUE, 3 - 4 * y / kBack));
+    for (int x = 0; x < w; ++x) c.set(x, y, ramp_col(RAMP_BLUE, 3 - 4 * y / kBack));
   // Peaks of many heights joined by straight ridges, the last joining the
   // first.
   static const int kPeaks[][2] = {{0, 150},   {56, 40},   {104, 190}, {168, 80},  {226, 20},  {290, 170},
@@ -261,15 +261,15 @@ Canvas crags() {
       if (y < ridge) {
         // Snow down to a ragged line, the lit west faces lighter.
         const bool snow = y < 120 + speck(x / 6, 5, 84, 30) && y < far + 70;
-        p = snow ? gry(2 + 2 * speck(x, y, 85, 2)) : lit ? gry(10 + (speck(x, y, 86, 7) == 0)) : col(RAMP_BLUE, 13);
+        p = snow ? gry(2 + 2 * speck(x, y, 85, 2)) : lit ? gry(10 + (speck(x, y, 86, 7) == 0)) : ramp_col(RAMP_BLUE, 13);
         if (snow && !lit) p = gry(7);
       } else if (y < scree) {
         // Weathered rock in broad shades, darker in its clefts.
         const int shade = blob(x, y, w, 32, 87);
-        p = col(RAMP_STONE, 5 + (y - ridge) / 40 + shade / 12 + (speck(x, y, 88, 5) == 0));
-        if (shade > 70 && speck(x, y, 93, 2)) p = col(RAMP_STONE, 17);
+        p = ramp_col(RAMP_STONE, 5 + (y - ridge) / 40 + shade / 12 + (speck(x, y, 88, 5) == 0));
+        if (shade > 70 && speck(x, y, 93, 2)) p = ramp_col(RAMP_STONE, 17);
       } else {
-        p = speck(x, y, 89, 3) ? col(RAMP_STONE, 8 + speck(x, y, 90, 7)) : gry(12 + speck(x, y, 91, 7));
+        p = speck(x, y, 89, 3) ? ramp_col(RAMP_STONE, 8 + speck(x, y, 90, 7)) : gry(12 + speck(x, y, 91, 7));
       }
       c.set(x, y, p);
     }
@@ -281,7 +281,7 @@ Canvas crags() {
       for (int dx = -r; dx <= r; ++dx)
         if (dx * dx + dy * dy * 2 <= r * r)
           c.set((bx + dx + w) % w, by + dy,
-                dx + dy < -r / 3 ? col(RAMP_STONE, 3) : dx + dy > r / 3 ? col(RAMP_STONE, 16) : col(RAMP_STONE, 9));
+                dx + dy < -r / 3 ? ramp_col(RAMP_STONE, 3) : dx + dy > r / 3 ? ramp_col(RAMP_STONE, 16) : ramp_col(RAMP_STONE, 9));
   }
   return c;
 }
@@ -295,7 +295,7 @@ Canvas reeds() {
   // A far line of trees, and dead trees standing out of it.
   for (int x = 0; x < kBack; ++x) {
     const int top = 250 + static_cast<int>(wave(x, kBack, {{10, 6, 0.8}, {6, 17, 2.1}}));
-    for (int y = top; y < kBack; ++y) c.set(x, y, y < 300 ? gry(20 + speck(x, y, 102, 3)) : col(RAMP_GREEN, 20));
+    for (int y = top; y < kBack; ++y) c.set(x, y, y < 300 ? gry(20 + speck(x, y, 102, 3)) : ramp_col(RAMP_GREEN, 20));
   }
   static const int kDead[][2] = {{40, 150}, {150, 120}, {268, 170}, {390, 135}, {470, 160}};
   for (const auto& d : kDead) {
@@ -317,19 +317,19 @@ Canvas reeds() {
   // Murky water below, then the reeds standing in it.
   for (int y = 330; y < kBack; ++y)
     for (int x = 0; x < kBack; ++x)
-      c.set(x, y, speck(x, y, 104, 5) ? col(RAMP_GREEN, 19 + speck(x, y, 105, 2)) : col(RAMP_MARBLE, 19));
+      c.set(x, y, speck(x, y, 104, 5) ? ramp_col(RAMP_GREEN, 19 + speck(x, y, 105, 2)) : ramp_col(RAMP_MARBLE, 19));
   for (int k = 0; k < 260; ++k) {
     const int x = speck(k, 0, 106, kBack), foot = 400 + speck(k, 1, 106, 112), len = 50 + speck(k, 2, 106, 110);
-    const uint8_t stalk = col(RAMP_GREEN, 10 + speck(k, 3, 106, 6));
+    const uint8_t stalk = ramp_col(RAMP_GREEN, 10 + speck(k, 3, 106, 6));
     const int lean = speck(k, 4, 106, 3) - 1;
     for (int i = 0; i < len; ++i) {
       const int px = (x + lean * i / 16 + kBack) % kBack;
       c.set(px, foot - i, stalk);
-      c.set((px + 1) % kBack, foot - i, i % 3 ? stalk : col(RAMP_GREEN, 16));
+      c.set((px + 1) % kBack, foot - i, i % 3 ? stalk : ramp_col(RAMP_GREEN, 16));
     }
     if (speck(k, 5, 106, 3) == 0)  // a cattail's brown head
       for (int i = 0; i < 12; ++i)
-        for (int dx = 0; dx < 4; ++dx) c.set((x + lean * (len + i) / 16 + dx - 1 + kBack) % kBack, foot - len - i, col(RAMP_MARBLE, 17 + (dx == 3)));
+        for (int dx = 0; dx < 4; ++dx) c.set((x + lean * (len + i) / 16 + dx - 1 + kBack) % kBack, foot - len - i, ramp_col(RAMP_MARBLE, 17 + (dx == 3)));
   }
   return c;
 }
@@ -342,7 +342,7 @@ Canvas overcast(int kind) {
     for (int x = 0; x < 256; ++x) {
       uint8_t p = gry(kind == 1 ? 13 : 10 + y / 64);
       if (kind == 0 && blob(x, y * 3, 256, 32, 111) > 64) p = gry(8 + y / 64);
-      if (kind == 2) p = y < 24 ? gry(16) : col(RAMP_GREEN, 20);
+      if (kind == 2) p = y < 24 ? gry(16) : ramp_col(RAMP_GREEN, 20);
       c.set(x, y, p);
     }
   return c;
@@ -397,12 +397,12 @@ std::string scene(char terrain, int variant) {
 
 DV_DEMO_STEP(75, "battlefields") {
   auto pic = [&w](const char* name, const Canvas& c) { demo::write_canvas(w, std::string("TEXTURES/") + name + ".pcx", c); };
-  pic("F_PLN01A", speckle(21, {{col(RAMP_GREEN, 6), 6}, {col(RAMP_GREEN, 8), 8}, {col(RAMP_GREEN, 10), 8},
-                              {col(RAMP_GREEN, 12), 5}, {col(RAMP_GOLD, 6), 1}, {col(RAMP_GREEN, 3), 1}}));
-  pic("F_FRS01A", speckle(22, {{col(RAMP_GREEN, 16), 6}, {col(RAMP_GREEN, 18), 6}, {col(RAMP_GREEN, 20), 4},
-                              {col(RAMP_MARBLE, 16), 3}, {col(RAMP_MARBLE, 19), 3}, {col(RAMP_MARBLE, 12), 1}}));
-  pic("F_MTN01A", speckle(23, {{col(RAMP_STONE, 9), 5}, {col(RAMP_STONE, 12), 6}, {col(RAMP_STONE, 15), 5},
-                              {gry(14), 3}, {gry(19), 3}, {col(RAMP_MARBLE, 13), 2}, {col(RAMP_STONE, 4), 1}}));
+  pic("F_PLN01A", speckle(21, {{ramp_col(RAMP_GREEN, 6), 6}, {ramp_col(RAMP_GREEN, 8), 8}, {ramp_col(RAMP_GREEN, 10), 8},
+                              {ramp_col(RAMP_GREEN, 12), 5}, {ramp_col(RAMP_GOLD, 6), 1}, {ramp_col(RAMP_GREEN, 3), 1}}));
+  pic("F_FRS01A", speckle(22, {{ramp_col(RAMP_GREEN, 16), 6}, {ramp_col(RAMP_GREEN, 18), 6}, {ramp_col(RAMP_GREEN, 20), 4},
+                              {ramp_col(RAMP_MARBLE, 16), 3}, {ramp_col(RAMP_MARBLE, 19), 3}, {ramp_col(RAMP_MARBLE, 12), 1}}));
+  pic("F_MTN01A", speckle(23, {{ramp_col(RAMP_STONE, 9), 5}, {ramp_col(RAMP_STONE, 12), 6}, {ramp_col(RAMP_STONE, 15), 5},
+                              {gry(14), 3}, {gry(19), 3}, {ramp_col(RAMP_MARBLE, 13), 2}, {ramp_col(RAMP_STONE, 4), 1}}));
   pic("F_SWP01A", swamp_ground());
   pic("F_MRSH01", marsh());
   pic("F_ROUGH1", rough());

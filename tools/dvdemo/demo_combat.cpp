@@ -23,6 +23,12 @@
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
+#include "dvdemo/sprites.h"
+
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace demo_combat {
 
 namespace {
 
@@ -139,18 +145,6 @@ Canvas stance_button(Emblem e, bool lit) {
   return c;
 }
 
-// The thing kinds a regent is shown by, and their file stems (as the
-// regents' figures name them).
-constexpr int kRegentKinds[] = {116, 89, 88, 87, 70, 71, 98, 99, 100, 101, 102, 103, 66, 67,
-                                74,  86, 77, 75, 76, 93, 94, 95, 96, 63,  60,  81,  120, 79};
-std::string stem_of(int kind) {
-  if (kind == 60) return "BARD";
-  const char* prefix = kind < 90 ? "CHR" : kind < 120 ? "NPC" : "MON";
-  char s[12];
-  std::snprintf(s, sizeof s, "%s%03d", prefix, kind);
-  return s;
-}
-
 Canvas small_portrait(int kind) {
   Canvas c(32, 50, ramp(demo::RAMP_MARBLE, 20));
   const uint32_t h = static_cast<uint32_t>(kind) * 2654435761u;
@@ -226,8 +220,8 @@ DV_DEMO_STEP(76, "adventure combat mode") {
     demo::write_canvas(w, std::string("UI/") + s.stem + "A.PCX", stance_button(s.emblem, false));
     demo::write_canvas(w, std::string("UI/") + s.stem + "B.PCX", stance_button(s.emblem, true));
   }
-  for (int kind : kRegentKinds)
-    demo::write_canvas(w, "UI/PORTS_S/SM" + stem_of(kind) + ".PCX", small_portrait(kind));
+  for (int kind : demo::kRegentKinds)
+    demo::write_canvas(w, "UI/PORTS_S/SM" + demo::stem_of(kind) + ".PCX", small_portrait(kind));
   demo::write_canvas(w, "graphics/TARGET.pcx", target_pointer());
 
   struct T {
@@ -300,3 +294,5 @@ DV_DEMO_STEP(76, "adventure combat mode") {
   };
   for (const T& t : texts) demo::add_text(t.id, t.text);
 }
+
+}  // namespace demo_combat

@@ -9,16 +9,13 @@
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
+#include "dvdemo/sprites.h"
 
 namespace {
 
 using demo::Canvas;
 
-// The entry of the scenes' palette nearest to 0xRRGGBB.
-uint8_t col(uint32_t rgb) {
-  static const demo::Palette pal = demo::level_palette();
-  return demo::nearest(pal, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-}
+using demo::col;
 
 bool inside(int x, int y, int cx, int cy, int rx, int ry) {
   return (x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * rx * rx <= rx * rx * ry * ry;

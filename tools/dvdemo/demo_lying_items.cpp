@@ -13,16 +13,18 @@
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
+#include "dvdemo/sprites.h"
+
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace demo_lying_items {
 
 namespace {
 
 using demo::Canvas;
 
-// The entry of the scenes' palette nearest to 0xRRGGBB.
-uint8_t col(uint32_t rgb) {
-  static const demo::Palette pal = demo::level_palette();
-  return demo::nearest(pal, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-}
+using demo::col;
 
 void disc(Canvas& c, int cx, int cy, int rx, int ry, uint8_t colour) {
   for (int y = cy - ry; y <= cy + ry; ++y)
@@ -170,3 +172,5 @@ DV_DEMO_STEP(60, "lying items") {
     demo::write_canvas(w, name, i.picture);
   }
 }
+
+}  // namespace demo_lying_items

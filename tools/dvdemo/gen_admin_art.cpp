@@ -16,12 +16,7 @@ constexpr uint8_t DARK = demo::grey(30), GREY = demo::grey(18), GOLD = demo::ram
                   RED = demo::ramp(demo::RAMP_RED, 6), WHITE = 255, BROWN = demo::ramp(demo::RAMP_PARCHMENT, 17),
                   GREEN = demo::ramp(demo::RAMP_GREEN, 8), MID = demo::ramp(demo::RAMP_GOLD, 10), BOX = demo::grey(24);
 
-void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
-  static const demo::Palette pal = demo::game_palette();
-  const std::string path = w.path(name);
-  w.file(name, "", 0);
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data())) throw std::runtime_error("cannot write " + name);
-}
+void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) { demo::write_canvas(w, name, c); }
 
 // One 48 x 46 button with a symbol: 0 provinces (a grid), 1 occupation (a
 // flag), 2 armies (a sword), 3 finances (a coin), 4 advisors (a face),

@@ -11,6 +11,11 @@
 #include "gamestate/domain_screen.h"
 #include "gamestate/records.h"
 
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace gen_domain_art {
+
 namespace {
 
 // Colours of the game's palette layout ("nova_l"). MID lies in the colours
@@ -22,12 +27,7 @@ constexpr uint8_t DARK = demo::grey(30), GREY = demo::grey(18), GOLD = demo::ram
                   MID = demo::ramp(demo::RAMP_GOLD, 10), SEA = demo::ramp(demo::RAMP_BLUE, 8),
                   PANEL_DOT = demo::ramp(demo::RAMP_PARCHMENT, 19);
 
-void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) {
-  static const demo::Palette pal = demo::game_palette();
-  const std::string path = w.path(name);
-  w.file(name, "", 0);
-  if (!host::write_pcx8(path, c.px.data(), c.w, c.h, c.w, pal.data())) throw std::runtime_error("cannot write " + name);
-}
+void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) { demo::write_canvas(w, name, c); }
 
 demo::Canvas button(int w, int h, uint8_t face, uint8_t mark) {
   demo::Canvas c(w, h, face);
@@ -276,3 +276,5 @@ DV_DEMO_STEP(26, "domain-texts") {
   const char* const conditions[] = {"in revolt", "warded", "blessed", "blighted", "enchanted", "honest rule"};
   for (int i = 0; i < 6; ++i) demo::add_text(4549 + i, conditions[i]);
 }
+
+}  // namespace gen_domain_art

@@ -90,7 +90,7 @@ Canvas options_panel() {
 // rim, lit (the pointer over it) or shaded. The plate is whole, so that the
 // realm map's names scrolling under the icon are hidden by it, not seen in
 // pieces between the crown's points.
-Canvas icon(bool lit) {
+Canvas game_icon(bool lit) {
   Canvas c(32, 32);
   c.rect(0, 0, 32, 32, ramp(demo::RAMP_PARCHMENT, lit ? 18 : 21));
   c.bevel(0, 0, 32, 32, ramp(demo::RAMP_GOLD, lit ? 4 : 8), ramp(demo::RAMP_GOLD, 16), 1);
@@ -118,8 +118,8 @@ DV_DEMO_STEP(121, "front-end-pictures") {
   }
   write(w, "UI/I_ADSUBA.PCX", button(12, 18, false));
   write(w, "UI/I_ADSUBB.PCX", button(12, 18, true));
-  write(w, "UI/GAMEICON.PCX", icon(true));
-  write(w, "UI/SHDWICON.PCX", icon(false));
+  write(w, "UI/GAMEICON.PCX", game_icon(true));
+  write(w, "UI/SHDWICON.PCX", game_icon(false));
 }
 
 DV_DEMO_STEP(61, "front-end-texts") {

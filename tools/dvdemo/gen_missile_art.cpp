@@ -20,13 +20,13 @@
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
+#include "dvdemo/sprites.h"
 #include "platform/flc_writer.h"
 
 namespace {
 
 using demo::grey;  // 1 white .. 31 black
 using demo::ramp;  // a hue's ramp, step 0 light .. 23 dark
-constexpr uint8_t kMarkerKind6 = 253;
 constexpr const char* kSeqLetters = "SWDAFXCELGBMZ";
 constexpr const char* kRotLetters = "03579";
 
@@ -40,22 +40,11 @@ void line(demo::Canvas& c, int x0, int y0, int x1, int y1, uint8_t colour) {
   for (int i = 0; i <= n; ++i) c.set(x0 + (x1 - x0) * i / (n ? n : 1), y0 + (y1 - y0) * i / (n ? n : 1), colour);
 }
 
-// The sprite turned on its side, as the engine draws FLC frames: FLC row x
-// holds sprite column x; the marker goes into the first pixel of the
-// middle row.
-std::vector<uint8_t> sideways(const demo::Canvas& c) {
-  std::vector<uint8_t> out(static_cast<size_t>(c.w) * c.h);
-  for (int x = 0; x < c.w; ++x)
-    for (int y = 0; y < c.h; ++y) out[static_cast<size_t>(x) * c.h + y] = c.px[static_cast<size_t>(y) * c.w + x];
-  out[static_cast<size_t>(c.w / 2) * c.h] = kMarkerKind6;
-  return out;
-}
-
 template <typename Draw>
 void write_flc(demo::Writer& w, const std::string& stem, int seq, int rot, int width, int height, int frames,
                Draw draw) {
   dv::FlcWriter flc(height, width, 100);
-  for (int f = 0; f < frames; ++f) flc.add_frame(sideways(draw(f)));
+  for (int f = 0; f < frames; ++f) flc.add_frame(demo::sideways(draw(f)));
   w.file("things/" + stem + "/" + stem + kSeqLetters[seq] + kRotLetters[rot] + ".flc", flc.finish());
 }
 

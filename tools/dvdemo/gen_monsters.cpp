@@ -14,19 +14,19 @@
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
+#include "dvdemo/sprites.h"
 #include "platform/flc_writer.h"
+
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace gen_monsters {
 
 namespace {
 
-// A colour of the 3D scenes' palette ("level"), the one the monsters are
-// shown under: the entry nearest to 0xRRGGBB.
-uint8_t col(uint32_t rgb) {
-  static const demo::Palette pal = demo::level_palette();
-  return demo::nearest(pal, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-}
+using demo::col;
 
 constexpr int kW = 48, kH = 64;
-constexpr uint8_t kMarkerKind6 = 253;
 constexpr const char* kSeqLetters = "SWDAFXCELGBMZ";
 constexpr const char* kRotLetters = "03579";
 
@@ -269,14 +269,6 @@ demo::Canvas frame(const Look& look, int s, int r, int f) {
   return c;
 }
 
-std::vector<uint8_t> sideways(const demo::Canvas& c) {
-  std::vector<uint8_t> out(static_cast<size_t>(c.w) * c.h);
-  for (int x = 0; x < c.w; ++x)
-    for (int y = 0; y < c.h; ++y) out[static_cast<size_t>(x) * c.h + y] = c.px[static_cast<size_t>(y) * c.w + x];
-  out[static_cast<size_t>(c.w / 2) * c.h] = kMarkerKind6;
-  return out;
-}
-
 }  // namespace
 
 DV_DEMO_STEP(63, "monster animations") {
@@ -284,8 +276,10 @@ DV_DEMO_STEP(63, "monster animations") {
     for (const Sequence& s : kSequences)
       for (int r = 0; r < 5; ++r) {
         dv::FlcWriter flc(kH, kW, 140);
-        for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(frame(l, s.number, r, f)));
+        for (int f = 0; f < s.frames; ++f) flc.add_frame(demo::sideways(frame(l, s.number, r, f)));
         w.file(std::string("things/") + l.stem + "/" + l.stem + kSeqLetters[s.number] + kRotLetters[r] + ".flc",
                flc.finish());
       }
 }
+
+}  // namespace gen_monsters

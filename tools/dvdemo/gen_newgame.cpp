@@ -17,6 +17,11 @@
 #include "gamestate/world.h"
 #include "platform/flc_writer.h"
 
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace gen_newgame {
+
 namespace {
 
 using demo::Canvas;
@@ -416,3 +421,5 @@ DV_DEMO_STEP(125, "new-game") {
   w.file("tutorexp.sav", tutorial_game(1, 5));
   LoadInitialGame();
 }
+
+}  // namespace gen_newgame

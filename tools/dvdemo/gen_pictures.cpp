@@ -21,6 +21,11 @@
 #include "host/host.h"
 #include "platform/picture.h"
 
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace gen_pictures {
+
 namespace {
 
 // Colour steps of the test pictures: plain index arithmetic (the picture
@@ -222,3 +227,5 @@ DV_DEMO_STEP(12, "shade-tables") {
   w.file("graphics/level.shd", shade);
   w.file("graphics/level.ant", blend);
 }
+
+}  // namespace gen_pictures

@@ -19,26 +19,19 @@
 #include "dvdemo/fight_poses.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
+#include "dvdemo/sprites.h"
 #include "gamestate/tutorial_pages.h"
 #include "platform/flc_writer.h"
+
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace gen_regent_figures {
 
 namespace {
 
 using demo::grey;
 using demo::ramp;
-
-// The thing kinds that show regents, with the look of each: hair colour
-// ramp and shade, crown or hood, beard.
-constexpr int kRegentKinds[] = {116, 89, 88, 87, 70, 71, 98, 99, 100, 101, 102, 103, 66, 67,
-                                74,  86, 77, 75, 76, 93, 94, 95, 96, 63,  60,  81,  120, 79};
-
-std::string stem_of(int kind) {
-  if (kind == 60) return "BARD";
-  const char* prefix = kind < 90 ? "CHR" : kind < 120 ? "NPC" : "MON";
-  char s[12];
-  std::snprintf(s, sizeof s, "%s%03d", prefix, kind);
-  return s;
-}
 
 uint32_t mix(uint32_t a) {
   a ^= a >> 16;
@@ -49,6 +42,8 @@ uint32_t mix(uint32_t a) {
   return a;
 }
 
+// The look of each regent's figure kind: hair colour ramp and shade, crown
+// or hood, beard.
 struct Look {
   uint8_t hair, skin, trim;
   bool crown, beard, hood;
@@ -218,16 +213,6 @@ demo::Canvas portrait(const Look& l) {
   return outlined(c);
 }
 
-// The FLC frames are stored sideways: FLC row x holds figure column x; the
-// first pixel of the middle row carries the marker of scale kind 6.
-std::vector<uint8_t> sideways(const demo::Canvas& c) {
-  std::vector<uint8_t> out(static_cast<size_t>(c.w) * c.h);
-  for (int x = 0; x < c.w; ++x)
-    for (int y = 0; y < c.h; ++y) out[static_cast<size_t>(x) * c.h + y] = c.px[static_cast<size_t>(y) * c.w + x];
-  out[static_cast<size_t>(c.w / 2) * c.h] = 253;
-  return out;
-}
-
 // A panel face: dark blue-grey stone with a gold rim and a sunk strip for
 // the lines.
 // Light parchment: the chat lines are written in the dark colours 31 and
@@ -248,20 +233,20 @@ demo::Canvas chat_panel(int w, int h) {
 constexpr int kGuard[2] = {2, 4}, kAttack[2] = {3, 8}, kSweep[2] = {4, 8}, kDying[2] = {5, 8}, kCorpse[2] = {12, 4};
 
 DV_DEMO_STEP(127, "regent figures") {
-  for (int kind : kRegentKinds) {
+  for (int kind : demo::kRegentKinds) {
     const Look l = look_of(kind);
-    const std::string stem = stem_of(kind);
+    const std::string stem = demo::stem_of(kind);
     dv::FlcWriter stand(FIG_H, FIG_W, 140);
-    for (int f = 0; f < 6; ++f) stand.add_frame(sideways(figure(l, 0, f == 2 || f == 3 ? 1 : 0)));
+    for (int f = 0; f < 6; ++f) stand.add_frame(demo::sideways(figure(l, 0, f == 2 || f == 3 ? 1 : 0)));
     w.file("things/" + stem + "/" + stem + "S0.flc", stand.finish());
     dv::FlcWriter greet(FIG_H, FIG_W, 140);
-    for (int lift : {1, 2, 3, 4, 4, 4, 4, 4, 4, 3, 2, 1}) greet.add_frame(sideways(figure(l, lift, 0)));
+    for (int lift : {1, 2, 3, 4, 4, 4, 4, 4, 4, 3, 2, 1}) greet.add_frame(demo::sideways(figure(l, lift, 0)));
     w.file("things/" + stem + "/" + stem + "B0.flc", greet.finish());
     // The fight: guard, the two attacks, dying and the corpse, seen from the
     // front (the other rotations are filled from it).
     for (const int* seq : {kGuard, kAttack, kSweep, kDying, kCorpse}) {
       dv::FlcWriter flc(FIG_H, FIG_W, 140);
-      for (int f = 0; f < seq[1]; ++f) flc.add_frame(sideways(fighting(l, seq[0], f)));
+      for (int f = 0; f < seq[1]; ++f) flc.add_frame(demo::sideways(fighting(l, seq[0], f)));
       w.file("things/" + stem + "/" + stem + "SWDAFXCELGBMZ"[seq[0]] + "0.flc", flc.finish());
     }
     demo::write_canvas(w, "UI/PORTS_W/wd" + stem + ".PCX", portrait(l));
@@ -305,3 +290,5 @@ DV_DEMO_STEP(127, "chat panels") {
   hint(3539, "Your unit has reached its place. It holds there until you give it new orders.");
   hint(3540, "Archers shoot from afar; keep them behind your foot soldiers.");
 }
+
+}  // namespace gen_regent_figures

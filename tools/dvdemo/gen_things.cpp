@@ -24,22 +24,22 @@
 #include "dvdemo/fight_poses.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
+#include "dvdemo/sprites.h"
 #include "platform/flc_writer.h"
+
+// The file's helpers and steps keep to a namespace of its own: the other
+// generator files compiled in one unit with it can neither clash with
+// them nor reach them by mistake.
+namespace gen_things {
 
 namespace {
 
 constexpr uint8_t cube(int r, int g, int b) { return static_cast<uint8_t>(32 + r * 36 + g * 6 + b); }
 constexpr uint8_t grey(int level) { return static_cast<uint8_t>(level < 1 ? 1 : level > 31 ? 31 : level); }
 
-// A colour of the 3D scenes' palette ("level"), under which the things lying
-// in a scene are shown: the entry nearest to 0xRRGGBB.
-uint8_t col(uint32_t rgb) {
-  static const demo::Palette pal = demo::level_palette();
-  return demo::nearest(pal, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-}
+using demo::col;
 
 constexpr int kSpriteW = 48, kSpriteH = 64;
-constexpr uint8_t kMarkerKind6 = 253;
 constexpr const char* kSeqLetters = "SWDAFXCELGBMZ";
 constexpr const char* kRotLetters = "03579";
 
@@ -251,16 +251,6 @@ demo::Canvas goblin(int s, int r, int f) {
   return c;
 }
 
-// The sprite turned on its side: FLC row x holds sprite column x, top to
-// bottom; the marker goes into the first pixel of the middle row.
-std::vector<uint8_t> sideways(const demo::Canvas& c) {
-  std::vector<uint8_t> out(static_cast<size_t>(c.w) * c.h);
-  for (int x = 0; x < c.w; ++x)
-    for (int y = 0; y < c.h; ++y) out[static_cast<size_t>(x) * c.h + y] = c.px[static_cast<size_t>(y) * c.w + x];
-  out[static_cast<size_t>(c.w / 2) * c.h] = kMarkerKind6;
-  return out;
-}
-
 struct Sequence {
   int number;
   int frames;
@@ -294,7 +284,7 @@ DV_DEMO_STEP(61, "goblin animation") {
   for (const Sequence& s : kGoblinSequences)
     for (int r = 0; r < 5; ++r) {
       dv::FlcWriter flc(kSpriteH, kSpriteW, 140);
-      for (int f = 0; f < s.frames; ++f) flc.add_frame(sideways(goblin(s.number, r, f)));
+      for (int f = 0; f < s.frames; ++f) flc.add_frame(demo::sideways(goblin(s.number, r, f)));
       w.file(std::string("things/GOBLIN/GOBLIN") + kSeqLetters[s.number] + kRotLetters[r] + ".flc", flc.finish());
     }
 }
@@ -321,3 +311,5 @@ DV_DEMO_STEP(62, "thing viewer texts") {
   };
   for (const auto& t : texts) demo::add_text(t.id, t.text);
 }
+
+}  // namespace gen_things
