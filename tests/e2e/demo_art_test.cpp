@@ -239,3 +239,42 @@ TEST(DemoArt, AScreenDimmedBehindAPanelKeepsItsColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The realm map's side panel dimmed behind an action panel (the stir panel
+// zoomed open from the action bar) is the same panel in shadow: the table
+// of the map's palette is the one in force, and no pixel of its regency and
+// treasury lines comes out brighter than it was on the undimmed map (a
+// table built for another palette, or by rules that turn a colour shaded to
+// black into colour 1, shows white specks there).
+TEST(DemoArt, TheSidePanelDimmedBehindAnActionPanelIsNoBrighter) {
+  const std::string dir = testkit::fresh_demo("dvsidedim");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
+  std::string out;
+  // The stir icon: the right column of the action bar's first row.
+  ASSERT_EQ(testkit::play_script(dir, std::string(testkit::kLoadCollectEnd) + "260 click 81 87\n300 close\n",
+                                 "250:map.pcx,290:stir.pcx", &out),
+            0)
+      << out;
+  const Picture map = read_pcx(dir + "/map.pcx"), dim = read_pcx(dir + "/stir.pcx");
+  ASSERT_EQ(map.w, 640);
+  ASSERT_EQ(dim.w, 640);
+  int darker = 0;
+  std::string brighter;
+  for (int y = 25; y < 50; ++y)
+    for (int x = 0; x < 140; ++x) {
+      const size_t i = size_t(y) * 640 + size_t(x);
+      const double before = luminance(map.palette[map.px[i]]), after = luminance(dim.palette[dim.px[i]]);
+      if (after > before + 0.005 && brighter.size() < 400)
+        brighter += " (" + std::to_string(x) + "," + std::to_string(y) + ") " + std::to_string(map.px[i]) + "->" +
+                    std::to_string(dim.px[i]);
+      if (after < before) ++darker;
+    }
+  EXPECT_TRUE(brighter.empty()) << "pixels brighter behind the panel:" << brighter;
+  // And it was dimmed at all.
+  EXPECT_GT(darker, 1000);
+  testkit::run("rm -rf " + dir);
+}
+
+}  // namespace
