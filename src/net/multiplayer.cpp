@@ -148,7 +148,7 @@ void MultiPlayer::StartSession() {
   game_was_running_ = false;
   if (apply_to_game) {
     ShowChatBox();
-    AddChatLine(text_or(4531, "You have joined a network game."), 31);
+    AddChatLine(text_or(4531, "You have joined the game."), 31);
     AddChatLine(text_or(4532, "Press F3 to talk to the other players, F4 to enlarge this box."), 31);
   }
 }

@@ -237,13 +237,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                                                    {750, "administration"}, {845, "found a holding"},
                                                    {870, "rolled"}};
     const std::string d = dir + "/" + who;
-    // Known: over the joiner's administration the chat box is narrow, and
-    // its first line is cut short of the game icon ("...network game"
-    // without its full stop) since the box cuts a line too long for it.
-    const std::vector<textwalk::Known> known =
-        who[0] == 'j' ? std::vector<textwalk::Known>{{"administration", "\"You have joined a network game.\" at"}}
-                      : std::vector<textwalk::Known>{};
-    EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, known), "") << who;
+    EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, {}), "") << who;
   }
 
   // The set-up, the roster while the joiner chooses, and the chat options
