@@ -119,4 +119,29 @@ inline void walk(const Walk& w) {
   if (report.empty() && !::testing::Test::HasFailure() && !std::getenv("DV_TEXTWALK_KEEP")) testkit::run("rm -rf " + dir);
 }
 
+// A script's lines: a key pressed and let go, a click, typed characters.
+inline std::string key(int tick, const char* vk) {
+  return std::to_string(tick) + " key " + vk + "\n" + std::to_string(tick + 1) + " keyup " + vk + "\n";
+}
+
+inline std::string click(int tick, int x, int y) {
+  return std::to_string(tick) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+inline std::string typed(int tick, const std::string& s) {
+  std::string out;
+  for (char c : s) out += std::to_string(tick++) + " char " + std::to_string(static_cast<unsigned char>(c)) + "\n";
+  return out;
+}
+
+// Enter and Esc arrive as a character and a key, as the window sends them.
+inline std::string control(int tick, int ch, const char* vk) {
+  return std::to_string(tick) + " char " + std::to_string(ch) + "\n" + key(tick, vk);
+}
+
+// F3 at `tick`, the command typed and Enter (done by tick + 20 + its length).
+inline std::string command(int tick, const std::string& line) {
+  return key(tick, "0x72") + typed(tick + 10, line) + control(tick + 10 + static_cast<int>(line.size()) + 5, 13, "0x0D");
+}
+
 }  // namespace textwalk

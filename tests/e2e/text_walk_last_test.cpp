@@ -13,29 +13,11 @@ namespace lastwalk {
 using textwalk::Walk;
 using textwalk::walk_all;
 
-std::string key(int tick, const char* vk) {
-  return std::to_string(tick) + " key " + vk + "\n" + std::to_string(tick + 1) + " keyup " + vk + "\n";
-}
-
-std::string click(int tick, int x, int y) {
-  return std::to_string(tick) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
-std::string typed(int tick, const std::string& s) {
-  std::string out;
-  for (char c : s) out += std::to_string(tick++) + " char " + std::to_string(static_cast<unsigned char>(c)) + "\n";
-  return out;
-}
-
-// Enter and Esc arrive as a character and a key, as the window sends them.
-std::string control(int tick, int ch, const char* vk) {
-  return std::to_string(tick) + " char " + std::to_string(ch) + "\n" + key(tick, vk);
-}
-
-// F3 at `tick`, the command typed and Enter (done by tick + 20 + its length).
-std::string command(int tick, const std::string& line) {
-  return key(tick, "0x72") + typed(tick + 10, line) + control(tick + 10 + static_cast<int>(line.size()) + 5, 13, "0x0D");
-}
+using textwalk::click;
+using textwalk::command;
+using textwalk::control;
+using textwalk::key;
+using textwalk::typed;
 
 // Inside an adventure's scene, under the scene's palette, with a party of
 // two (the second member ticked on the scenario screen): a potion of
