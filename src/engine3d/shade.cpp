@@ -176,6 +176,20 @@ void build_tint_row(uint8_t* row, int a, int bright, int red, int green, int blu
 
 namespace dv {
 
+void build_remap_rows(uint8_t* shade, int first_light) {
+  for (int g = 0; g < cREMAP_GROUPS; ++g)
+    for (int j = first_light; j < 32; ++j) {
+      uint8_t* dst = shade + (67 + 32 * g + j) * 256;
+      const uint8_t* light = shade + j * 256;
+      std::memcpy(dst, light, 256);
+      for (int n = 0; n < 24; ++n) {
+        const int a = RemapPairs[g].first + n, b = RemapPairs[g].second + n;
+        dst[56 + n] = light[a < 1 ? 1 : a];
+        dst[80 + n] = light[b < 1 ? 1 : b];
+      }
+    }
+}
+
 void build_shade_table(const Rgb8* pal, uint8_t* shade) {
   auto row = [shade](int r) { return shade + r * 256; };
   for (int c = 0; c < 256; ++c) row(0)[c] = static_cast<uint8_t>(c);
@@ -184,17 +198,7 @@ void build_shade_table(const Rgb8* pal, uint8_t* shade) {
   for (int k = 0; k < 3; ++k)
     build_tint_row(row(32 + k), kTintRows[k][0], kTintRows[k][1], kTintRows[k][2], kTintRows[k][3], kTintRows[k][4]);
   for (int i = 0; i < 32; ++i) light_row(pal, row(RED_FIRST_ROW + i), i * 0.03125, 0.25, false);
-  for (int g = 0; g < cREMAP_GROUPS; ++g)
-    for (int j = 0; j < 32; ++j) {
-      uint8_t* dst = row(67 + 32 * g + j);
-      const uint8_t* light = row(j);
-      std::memcpy(dst, light, 256);
-      for (int n = 0; n < 24; ++n) {
-        const int a = RemapPairs[g].first + n, b = RemapPairs[g].second + n;
-        dst[56 + n] = light[a < 1 ? 1 : a];
-        dst[80 + n] = light[b < 1 ? 1 : b];
-      }
-    }
+  build_remap_rows(shade, 0);
   for (int i = 0; i < 32; ++i) light_row(pal, row(GREY_FIRST_ROW + i), i * 0.03125, 1.0, true);
   // Shading never turns a visible colour into the transparent colour 0, nor
   // the transparent colour into a visible one (the brightened tint row

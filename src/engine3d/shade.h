@@ -50,5 +50,9 @@ void build_tint_row(uint8_t* row, int lightness, int brightness, int red, int gr
 namespace dv {
 // Builds the tables from a palette without touching any file.
 void build_shade_table(const Rgb8* palette, uint8_t* shade);
+// The remap groups' rows of a shade table, light rows `first_light`..31
+// copied with the group's two ranges recoloured, from the light rows as
+// they stand.
+void build_remap_rows(uint8_t* shade, int first_light);
 void build_blend_table(const Rgb8* palette, uint8_t* blend);
 }  // namespace dv

@@ -190,17 +190,7 @@ void darken_light_rows(const demo::Palette& base, uint8_t* shade) {
     for (int c = 1; c < 248; ++c)
       row(i)[c] = demo::nearest(base, base[c].r * k / 255.0, base[c].g * k / 255.0, base[c].b * k / 255.0, 1, 247);
   }
-  for (int g = 0; g < cREMAP_GROUPS; ++g)
-    for (int j = 1; j < 32; ++j) {
-      uint8_t* dst = row(67 + 32 * g + j);
-      const uint8_t* light = row(j);
-      std::memcpy(dst, light, 256);
-      for (int n = 0; n < 24; ++n) {
-        const int a = RemapPairs[g].first + n, b = RemapPairs[g].second + n;
-        dst[56 + n] = light[a < 1 ? 1 : a];
-        dst[80 + n] = light[b < 1 ? 1 : b];
-      }
-    }
+  dv::build_remap_rows(shade, 1);
 }
 }  // namespace
 
