@@ -10,6 +10,7 @@
 
 #include "platform/filecache.h"
 #include "platform/mem.h"
+#include "platform/paths.h"
 #include "platform/picture.h"
 #include "platform/resfile.h"
 
@@ -34,7 +35,8 @@ MemHandle to_block(std::span<const uint8_t> bmp, int high_locked) {
 
 // The whole file behind a stream, from its start: a large one mapped (its
 // pages come straight from the file cache, read ahead in one go), a small
-// one read.
+// one read from the descriptor in one call (the stream's own buffer would
+// cost a second fstat, a seek and a copy).
 class FileImage {
  public:
   explicit FileImage(FILE* f) {
@@ -51,7 +53,7 @@ class FileImage {
       }
     }
     copy_.resize(size_);
-    ok_ = std::fseek(f, 0, SEEK_SET) == 0 && (size_ == 0 || std::fread(copy_.data(), 1, size_, f) == size_);
+    ok_ = size_ == 0 || dv::pread_full(fd, copy_.data(), size_, 0);
   }
   ~FileImage() {
     if (map_) ::munmap(map_, size_);
@@ -147,7 +149,7 @@ bool open_loose_picture_bands(const char* name, PcxRowBands& out) {
   const int fd = ::fileno(f);
   if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size >= 0) {
     file.resize(static_cast<size_t>(st.st_size));
-    ok = std::fseek(f, 0, SEEK_SET) == 0 && (file.empty() || std::fread(file.data(), 1, file.size(), f) == file.size());
+    ok = file.empty() || dv::pread_full(fd, file.data(), file.size(), 0);
   }
   CachedFclose(f);
   return ok && out.open(std::move(file)) == PICTURE_OK;
