@@ -79,9 +79,14 @@ namespace {
 
 // Decodes codes from in[i] into dst[o] while at least 64 bytes are left
 // before `end` and a code's second byte is inside the data: there a run (at
-// most 63 bytes, short ones written as two 8-byte stores) cannot pass `end`,
-// so nothing is checked. The caller decodes what is left with its checks.
-void decode_runs_unchecked(const uint8_t* in, size_t n, size_t& i, uint8_t* dst, size_t& o, size_t end) {
+// most 63 bytes) cannot pass `end`, so nothing is checked, and a run is
+// written as one 16-byte store, or four for one longer than 16 (the bytes
+// past the run are written over by what follows). The caller decodes what
+// is left with its checks.
+void decode_runs_unchecked(const uint8_t* in, size_t n, size_t& i_at, uint8_t* dst, size_t& o_at, size_t end) {
+  // The positions in locals: the pixel stores may alias any memory, so the
+  // compiler would otherwise load and store them again for every code.
+  size_t i = i_at, o = o_at;
   while (o + 64 <= end && i + 1 < n) {
     const uint8_t b = in[i];
     if (b < 192) {
@@ -89,17 +94,25 @@ void decode_runs_unchecked(const uint8_t* in, size_t n, size_t& i, uint8_t* dst,
       ++i;
       continue;
     }
-    const uint64_t word = in[i + 1] * 0x0101010101010101ull;
     const size_t run = b & 0x3F;
-    i += 2;
-    if (run <= 16) {
-      std::memcpy(dst + o, &word, 8);
-      std::memcpy(dst + o + 8, &word, 8);
-    } else {
-      std::memset(dst + o, static_cast<int>(word & 0xFF), run);
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(static_cast<char>(in[i + 1]));
+    auto* q = reinterpret_cast<__m128i*>(dst + o);
+    _mm_storeu_si128(q, v);
+    if (run > 16) {
+      _mm_storeu_si128(q + 1, v);
+      _mm_storeu_si128(q + 2, v);
+      _mm_storeu_si128(q + 3, v);
     }
+#else
+    const uint64_t word = in[i + 1] * 0x0101010101010101ull;
+    for (size_t k = 0; k < (run > 16 ? 64u : 16u); k += 8) std::memcpy(dst + o + k, &word, 8);
+#endif
+    i += 2;
     o += run;
   }
+  i_at = i;
+  o_at = o;
 }
 
 // Rows of `bpl` bytes (`height` of them) into columns: byte (x, y) of the
