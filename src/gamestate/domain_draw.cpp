@@ -430,10 +430,14 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
     // left of the first on (0 outside the index picture).
     std::vector<int> row_above(static_cast<size_t>(i1 - i0 + 1)), row(row_above.size());
     auto owners_of_row = [&](int j, std::vector<int>& out) {
-      out[0] = 0;
-      for (int i = i0; i < i1; ++i)
-        out[static_cast<size_t>(i - i0 + 1)] = j < 0 || j >= ih ? 0 : owner_of[idx[static_cast<size_t>(j) * iw + i]];
-      if (i0 > 0 && j >= 0 && j < ih) out[0] = owner_of[idx[static_cast<size_t>(j) * iw + i0 - 1]];
+      int* o = out.data();
+      if (j < 0 || j >= ih) {
+        std::fill(out.begin(), out.end(), 0);
+        return;
+      }
+      const uint8_t* in = idx + static_cast<size_t>(j) * iw;
+      o[0] = i0 > 0 ? owner_of[in[i0 - 1]] : 0;
+      for (int i = i0; i < i1; ++i) o[i - i0 + 1] = owner_of[in[i]];
     };
     owners_of_row(ja - 1, row_above);
     for (int j = ja; j < jb; ++j) {
