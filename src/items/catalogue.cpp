@@ -397,4 +397,11 @@ int SetItemHandler(const char* family, ItemHandler fn) {
   return n;
 }
 
+void SetItemHandlers(const std::function<bool(const char* family, ItemHandler& fn)>& find) {
+  for (int r = 1; r < ITEM_ROWS; ++r) {
+    ItemHandler fn = nullptr;
+    if (find(ItemCatalogue[r].handlerName, fn)) T().handlers[static_cast<size_t>(r)] = fn;
+  }
+}
+
 void ClearItemHandlers() { T().handlers.fill(nullptr); }

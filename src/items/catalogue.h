@@ -6,6 +6,7 @@
 // groups and the spell table.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 constexpr int ITEM_ROWS = 264;     // rows 0..263; 264 stands for "no row"
 constexpr int NO_ITEM_ROW = 264;
@@ -110,5 +111,8 @@ ItemHandler RowHandler(int row);
 // Sets the function of every row of a handler family; returns the number of
 // rows it applies to. A null function takes the family back to none.
 int SetItemHandler(const char* family, ItemHandler fn);
+// SetItemHandler for many families in one pass over the rows: a row whose
+// family find knows (it answers true) gets the function find gives for it.
+void SetItemHandlers(const std::function<bool(const char* family, ItemHandler& fn)>& find);
 // Every family back to none (tests).
 void ClearItemHandlers();

@@ -1,6 +1,8 @@
 // The handler families of the item effects and their registration with the
 // catalogue.
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "items/effect_common.h"
@@ -38,7 +40,16 @@ ItemHandler ItemEffectHandler(const char* family) {
 
 void InstallItemEffects() {
   ItemEffectHandler("");  // fills the families once
-  for (const Family& f : Families()) SetItemHandler(f.name, f.fn);
+  // The rows matched to the families by name in one pass (some hundred
+  // families over some hundred rows).
+  std::unordered_map<std::string_view, ItemHandler> by_name;
+  for (const Family& f : Families()) by_name.emplace(f.name, f.fn);
+  SetItemHandlers([&](const char* family, ItemHandler& fn) {
+    const auto it = by_name.find(family);
+    if (it == by_name.end()) return false;
+    fn = it->second;
+    return true;
+  });
 }
 
 void ResetItemEffects() {
