@@ -141,20 +141,6 @@ bool match_in_listing(const std::string& dir, const struct stat& st, const std::
   return true;
 }
 
-bool split_path(std::string_view name, std::vector<std::string>& parts) {
-  std::string cur;
-  for (char c : name) {
-    if (c == '\0') return false;
-    if (c == '\\' || c == '/') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  parts.push_back(cur);
-  return true;
-}
 }  // namespace
 
 FolderBatch::FolderBatch() : outer_(t_batch) {
@@ -179,37 +165,53 @@ namespace {
 std::string resolve_path(std::string_view name, Seen* seen) {
   *seen = Seen::Unknown;
   if (name.empty()) return "";
-  std::string base = g_install;
+  const std::string* base = &g_install;
   // A drive prefix ("D:") names the CD.
   if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
     if (g_cd.empty()) return "";
-    base = g_cd;
+    base = &g_cd;
     name.remove_prefix(2);
   }
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
     // Absolute only in the drive form ("D:\x"), where it means the CD's root.
-    if (base == g_install) return "";
+    if (*base == g_install) return "";
   }
-  std::vector<std::string> parts;
-  if (!split_path(name, parts)) return "";
-  std::vector<const std::string*> comps;
-  for (const std::string& c : parts) {
+  // The names between the separators, seen in place (the game asks for some
+  // hundreds of files at a start).
+  if (name.find('\0') != std::string_view::npos) return "";
+  std::vector<std::string_view> comps;
+  comps.reserve(4);
+  for (size_t at = 0; at <= name.size();) {
+    size_t next = name.find_first_of("\\/", at);
+    if (next == std::string_view::npos) next = name.size();
+    const std::string_view c = name.substr(at, next - at);
+    at = next + 1;
     if (c.empty() || c == ".") continue;
     if (c == "..") return "";
-    comps.push_back(&c);
+    comps.push_back(c);
   }
   if (comps.empty()) return "";
   // Most names spell their folders as they are: then the folder is asked
   // for once, and the last name is matched in its listing.
-  std::string dir = base;
-  for (size_t i = 0; i + 1 < comps.size(); ++i) dir += "/" + *comps[i];
+  std::string dir = *base;
+  for (size_t i = 0; i + 1 < comps.size(); ++i) {
+    dir += '/';
+    dir += comps[i];
+  }
   struct stat st;
   std::string last;
-  if (stat_folder(dir, st) && S_ISDIR(st.st_mode) && match_in_listing(dir, st, *comps.back(), last, seen))
-    return dir + "/" + last;
+  if (stat_folder(dir, st) && S_ISDIR(st.st_mode) && match_in_listing(dir, st, std::string(comps.back()), last, seen)) {
+    dir += '/';
+    dir += last;
+    return dir;
+  }
   // Else each folder in turn.
-  std::string path = base;
-  for (const std::string* c : comps) path += "/" + match_component(path, *c, seen);
+  std::string path = *base;
+  for (const std::string_view c : comps) {
+    const std::string m = match_component(path, std::string(c), seen);
+    path += '/';
+    path += m;
+  }
   return path;
 }
 }  // namespace
