@@ -80,9 +80,9 @@ namespace {
 // Decodes codes from in[i] into dst[o] while at least 64 bytes are left
 // before `end` and a code's second byte is inside the data: there a run (at
 // most 63 bytes) cannot pass `end`, so nothing is checked, and a run is
-// written as one 16-byte store, or four for one longer than 16 (the bytes
-// past the run are written over by what follows). The caller decodes what
-// is left with its checks.
+// written as four 16-byte stores whatever its length (no branch on it; the
+// bytes past the run are written over by what follows). The caller decodes
+// what is left with its checks.
 void decode_runs_unchecked(const uint8_t* in, size_t n, size_t& i_at, uint8_t* dst, size_t& o_at, size_t end) {
   // The positions in locals: the pixel stores may alias any memory, so the
   // compiler would otherwise load and store them again for every code.
@@ -99,14 +99,12 @@ void decode_runs_unchecked(const uint8_t* in, size_t n, size_t& i_at, uint8_t* d
     const __m128i v = _mm_set1_epi8(static_cast<char>(in[i + 1]));
     auto* q = reinterpret_cast<__m128i*>(dst + o);
     _mm_storeu_si128(q, v);
-    if (run > 16) {
-      _mm_storeu_si128(q + 1, v);
-      _mm_storeu_si128(q + 2, v);
-      _mm_storeu_si128(q + 3, v);
-    }
+    _mm_storeu_si128(q + 1, v);
+    _mm_storeu_si128(q + 2, v);
+    _mm_storeu_si128(q + 3, v);
 #else
     const uint64_t word = in[i + 1] * 0x0101010101010101ull;
-    for (size_t k = 0; k < (run > 16 ? 64u : 16u); k += 8) std::memcpy(dst + o + k, &word, 8);
+    for (size_t k = 0; k < 64; k += 8) std::memcpy(dst + o + k, &word, 8);
 #endif
     i += 2;
     o += run;
