@@ -91,6 +91,9 @@ void reset_display_state() {
   g_faded_out = false;
   hBackBuffer = -1;
   g_hooks = DisplayHooks{};
+  // The blend table pointed at belongs to the palette of the last start; a
+  // new start has none until the 3D engine builds one for its palette.
+  BlendTable = nullptr;
   std::memset(Palette, 0, sizeof Palette);
   std::memset(g_shown, 0, sizeof g_shown);
   std::memset(BackBuffer, 0, sizeof BackBuffer);

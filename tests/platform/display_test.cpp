@@ -261,4 +261,18 @@ TEST_F(Display, CapturedFramesShowThePaletteAndAFade) {
   EXPECT_EQ(shown[129], 40);
 }
 
+// A start builds a blend table for its palette; putting the display back to
+// its start state drops it, so that the next start (the next test in the same
+// program) does not tint its cursor through the palette before.
+TEST_F(Display, TheStartStateHasNoBlendTableOfAnEarlierStart) {
+  testkit::write_file(path("dvsetup.cfg"), "");
+  copy_from_demo();
+  static NullDomainScreen bare;
+  set_domain_screen(&bare);
+  ASSERT_EQ(init_application("X"), 1);
+  ASSERT_NE(BlendTable, nullptr);
+  dv::reset_app_state();
+  EXPECT_EQ(BlendTable, nullptr);
+}
+
 }  // namespace
