@@ -263,7 +263,7 @@ void put_lying_items(std::array<ThingKindRecord, TTYPE_ROWS>& t) {
   static constexpr int16_t kTreasure[] = {151, 152, 154, 157, 159, 160, 161, 162, 166};
   static constexpr int16_t kMagic[] = {164, 165, 581, 582};  // a potion, a scroll, two ioun stones
   static constexpr int16_t kParchments[] = {561, 562, 563, 564, 565};
-  char name[8];
+  char name[16];  // room for any int, though the kinds have three digits
   auto item = [&](int k, uint8_t b) {
     std::snprintf(name, sizeof name, "OBJ%03d", k);
     put_row(t[static_cast<size_t>(k)], name, -1, ITEM_A, b, KC_PICK_UP, STILL | KD_LARGE, 0, 0, 0, 7000 + k);

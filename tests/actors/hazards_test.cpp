@@ -125,10 +125,14 @@ TEST_F(Hazards, BurningFloorsWardsHeightsAndTheCharacterless) {
     if (c.lost < 0) {
       EXPECT_EQ(a->state, AS_DEAD);
       EXPECT_EQ(a->sequence, SEQ_DEATH);
-      if (c.hp) EXPECT_EQ(CharacterField16(avatar_character(a), charrec::HIT_POINTS), 0);
+      if (c.hp) {
+        EXPECT_EQ(CharacterField16(avatar_character(a), charrec::HIT_POINTS), 0);
+      }
     } else {
       EXPECT_NE(a->state, AS_DEAD);
-      if (c.hp) EXPECT_EQ(CharacterField16(avatar_character(a), charrec::HIT_POINTS), c.hp - c.lost);
+      if (c.hp) {
+        EXPECT_EQ(CharacterField16(avatar_character(a), charrec::HIT_POINTS), c.hp - c.lost);
+      }
     }
     EXPECT_EQ((a->flags & AF_BURNT) != 0, c.burnt);
     a->character = -1;

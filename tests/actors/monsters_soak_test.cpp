@@ -176,8 +176,9 @@ TEST_P(MonsterSoak, TheSearchByPlaceAnswersAsThePlainScanFrameByFrame) {
   ASSERT_GT(made, 700);
   auto agree = [&](int frame) {
     for (int16_t h : slots_)
-      if (AvatarRecord* a = avatar_record(h))
+      if (AvatarRecord* a = avatar_record(h)) {
         ASSERT_EQ(FindNearestHostile(a), PlainNearestHostile(a, slots_.data())) << "frame " << frame << " avatar " << h;
+      }
   };
   const int frames = testkit::kSanitized ? 20 : 100;
   for (int frame = 0; frame < frames; ++frame) {

@@ -230,7 +230,9 @@ TEST_F(Monsters, PatrolPathReaderCases) {
     EXPECT_EQ(a->patrol.current, 0);
     EXPECT_EQ(a->goalX, 0);
     EXPECT_EQ(a->patrol.waypoints >= 0, c.block);
-    if (!c.block) EXPECT_EQ(MemLargestFree(1), before);
+    if (!c.block) {
+      EXPECT_EQ(MemLargestFree(1), before);
+    }
     EXPECT_EQ(t.rest(), c.left);
     DestroyAvatar(a->handle);
   }

@@ -239,7 +239,9 @@ TEST_F(PartyMissiles, StrikingItsTargetArrowsVanishAndBoltsBurstFirst) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->state, AS_COMBAT);
     EXPECT_TRUE(m->bit(AB_FLYING));
-    if (c.launch_sound) EXPECT_EQ(sound_.count(c.launch_sound), 1);
+    if (c.launch_sound) {
+      EXPECT_EQ(sound_.count(c.launch_sound), 1);
+    }
     const int h = m->handle;
     ASSERT_EQ(fly(h), AS_SPENT);
     ASSERT_EQ(party_.hits.size(), 1u);
@@ -378,7 +380,9 @@ TEST_F(PartyMissiles, AFireballHurtsEveryoneNearInAdventuresOnlyItsTargetInBattl
     }
     EXPECT_NE(std::find(targets.begin(), targets.end(), t->character), targets.end());
     EXPECT_EQ(std::find(targets.begin(), targets.end(), far->character), targets.end());
-    if (c.hurt == 3) EXPECT_NE(std::find(targets.begin(), targets.end(), s->character), targets.end());
+    if (c.hurt == 3) {
+      EXPECT_NE(std::find(targets.begin(), targets.end(), s->character), targets.end());
+    }
     for (AvatarRecord* a : {m, s, t, near, far, bare}) DestroyAvatar(a->handle);
   }
 }
@@ -591,7 +595,9 @@ TEST_F(PartyMissiles, DestroyingEndsWhatTheTypeHolds) {
     DestroyAvatar(h);
     EXPECT_EQ(foe->attackerCount, 0);
     EXPECT_EQ(party_.removed.size(), c.leaves_party ? 1u : 0u);
-    if (c.leaves_party) EXPECT_EQ(party_.removed[0], h);
+    if (c.leaves_party) {
+      EXPECT_EQ(party_.removed[0], h);
+    }
     DestroyAvatar(foe->handle);
   }
 }
@@ -811,7 +817,9 @@ TEST_F(Members, AQuickSlotIsUsedAtOnceByANonCasterAndASlotOutsideIsDropped) {
     a->area.member.pendingQuickSlot = static_cast<uint8_t>(c.slot);
     ASSERT_TRUE(tick(a->handle));
     EXPECT_EQ(items_.used.size(), c.used ? 1u : 0u) << c.slot;
-    if (c.used) EXPECT_EQ(items_.used[0].second, c.slot);
+    if (c.used) {
+      EXPECT_EQ(items_.used[0].second, c.slot);
+    }
     EXPECT_EQ(a->area.member.pendingQuickSlot, 255) << c.slot;
     DestroyAvatar(a->handle);
     party_.members = {-1, -1, -1, -1};
@@ -897,7 +905,9 @@ TEST_F(Members, ADeadMemberLandsThudsOnceAndLies) {
   EXPECT_EQ(sound_.count(9080), 1);
   EXPECT_EQ(a->sequence, SEQ_ITEM);
   for (const Played& p : sound_.played)
-    if (p.id == 9080) EXPECT_EQ(p.where, -1);
+    if (p.id == 9080) {
+      EXPECT_EQ(p.where, -1);
+    }
 }
 
 }  // namespace

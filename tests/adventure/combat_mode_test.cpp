@@ -473,7 +473,9 @@ TEST_F(CombatMode, TheChatBoxKeepsTheTopStripWhileTheModeIsUp) {
     EXPECT_EQ(t, c.top_in_mode) << c.chat << " " << c.top_before;
     EXPECT_EQ(b, 480 - 404);
     ASSERT_EQ(placer.moves.size(), c.moves);
-    if (c.moves) EXPECT_EQ(placer.moves[0], std::make_pair(0, 0));
+    if (c.moves) {
+      EXPECT_EQ(placer.moves[0], std::make_pair(0, 0));
+    }
     combat::LeaveCombatMode();
     get_view_margins(&l, &r, &t, &b);
     EXPECT_EQ(t, c.top_after) << c.chat << " " << c.top_before;

@@ -197,9 +197,15 @@ TEST_F(Commands, RightAndLeftClicksOnTheGridByPage) {
     }
     g_log = Log{};
     click(0, 2, true, c.button);
-    if (c.want_sound) EXPECT_TRUE(g_log.heard(c.want_sound));
-    if (c.want_call) EXPECT_TRUE(g_log.called(c.want_call)) << (g_log.calls.empty() ? "" : g_log.calls[0]);
-    if (c.button == 2) EXPECT_TRUE(g_log.thing_sounds.empty());
+    if (c.want_sound) {
+      EXPECT_TRUE(g_log.heard(c.want_sound));
+    }
+    if (c.want_call) {
+      EXPECT_TRUE(g_log.called(c.want_call)) << (g_log.calls.empty() ? "" : g_log.calls[0]);
+    }
+    if (c.button == 2) {
+      EXPECT_TRUE(g_log.thing_sounds.empty());
+    }
     if (c.page < 3 && c.button == 1 && c.on_unit) {
       EXPECT_EQ(SelectedUnit, u->handle);
       EXPECT_EQ(SelectedOrigin, 2);

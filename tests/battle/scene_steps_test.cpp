@@ -104,7 +104,9 @@ TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
     // The 3D view under the chat box when it is shown, above the panel.
     EXPECT_EQ(top_margin(), (c.chat_shown ? 64 : 0) * 1000 + 164);
     EXPECT_EQ(chat_.shown, c.chat_shown);
-    if (c.chat_shown) EXPECT_TRUE(called("chat at 0,0"));
+    if (c.chat_shown) {
+      EXPECT_TRUE(called("chat at 0,0"));
+    }
     // The box enlarged (F4) or hidden: the next frame fits the view to it.
     chat_.height = 128;
     BattleFrame();

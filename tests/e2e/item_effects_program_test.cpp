@@ -156,7 +156,9 @@ void compare(const std::string& with, const std::string& without, int turn, bool
   if (::testing::Test::HasFatalFailure()) return;
   // The wide administration: the lines of the provinces' regency and of the
   // cap name the raised cap.
-  if (same_regency) EXPECT_EQ(testkit::differing(a.collected, b.collected, 190, 2, 350, 18), 0);
+  if (same_regency) {
+    EXPECT_EQ(testkit::differing(a.collected, b.collected, 190, 2, 350, 18), 0);
+  }
   EXPECT_GT(testkit::differing(a.collected, b.collected, 190, 30, 350, 44), 20);
   // The raised cap's line is the longer one: the raise button stays after it.
   EXPECT_GE(cap_button_clear_of_text(a.collected), 305);

@@ -117,12 +117,18 @@ TEST_F(DemoStart, TheHealingPrayersAreNamedByWhatTheyHeal) {
   std::vector<int> prayers;
   for (int row = 1; row < ITEM_ROWS; ++row) {
     const ItemType& t = ItemCatalogue[row];
-    if (t.itemClass == 2) EXPECT_NE(GetString(t.descriptionText), nullptr) << "row " << row;
+    if (t.itemClass == 2) {
+      EXPECT_NE(GetString(t.descriptionText), nullptr) << "row " << row;
+    }
     if (t.itemClass != 2 || std::string(t.handlerName) != "HealTargetItemHandler") continue;
     const int kind = (static_cast<uint32_t>(t.argument) >> 24) & 15;
-    if (kind == 4) EXPECT_EQ(name(row), "Heal") << "row " << row;
+    if (kind == 4) {
+      EXPECT_EQ(name(row), "Heal") << "row " << row;
+    }
     if (kind == 3) prayers.push_back(row);
-    if (kind == 0) EXPECT_EQ(name(row).find("ure"), std::string::npos) << "row " << row << ": " << name(row);
+    if (kind == 0) {
+      EXPECT_EQ(name(row).find("ure"), std::string::npos) << "row " << row << ": " << name(row);
+    }
   }
   std::sort(prayers.begin(), prayers.end(), [&](int a, int b) { return twice_mean(a) < twice_mean(b); });
   ASSERT_EQ(prayers.size(), 3u);

@@ -77,7 +77,9 @@ TEST_F(Collision, StepsCeilingsAndDropsByHeight) {
       EXPECT_EQ(last_.fallHeight, 85);
       EXPECT_EQ(last_.floor, -85);
     }
-    if (c.code == MOVE_FREE && c.floor_b == 27) EXPECT_EQ(delta_.dz, 27);  // the step is climbed
+    if (c.code == MOVE_FREE && c.floor_b == 27) {
+      EXPECT_EQ(delta_.dz, 27);  // the step is climbed
+    }
   }
 }
 
@@ -239,7 +241,9 @@ TEST_F(Collision, TracesTestStepsOfAHundred) {
     SCOPED_TRACE(c.distance);
     int32_t reached = -1;
     EXPECT_EQ(trace_move_path(b, 64, c.distance, 0, 0, &reached), c.code);
-    if (c.reached >= 0) EXPECT_NEAR(reached, c.reached, 2);
+    if (c.reached >= 0) {
+      EXPECT_NEAR(reached, c.reached, 2);
+    }
     EXPECT_EQ(b.x, 20 << 8);  // the body itself does not move
   }
 }

@@ -176,8 +176,6 @@ TEST_F(Freedoom, PointLocationAgreesWithAPolygonTest) {
   EXPECT_GE(compared - disagreed, compared * 999 / 1000) << disagreed << " of " << compared;
 }
 
-}  // namespace
-
 // Every door of freedoom1's E1M1 (special 1) used from its front: a closed
 // door rises to its front sector's ceiling less 10 and ends, an open one
 // closes to its floor; no other sector's heights change.
@@ -204,13 +202,13 @@ TEST_F(Freedoom, E1M1DoorsOpenToTheirFrontCeilings) {
     EXPECT_LT(frames, 1000);
     EXPECT_EQ(levelSectors[door].ceiling, closed ? before[front].ceiling - 10 : before[door].floor);
     for (int32_t s = 0; s < numSectors; ++s)
-      if (s != door) EXPECT_EQ(levelSectors[s].ceiling, before[s].ceiling) << s;
+      if (s != door) {
+        EXPECT_EQ(levelSectors[s].ceiling, before[s].ceiling) << s;
+      }
     ++doors;
   }
   EXPECT_GT(doors, 3);
 }
-
-namespace {
 
 // The demo's 3D palette, the target of the texture conversion.
 std::vector<uint8_t> level_palette() {

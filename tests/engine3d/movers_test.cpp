@@ -558,7 +558,9 @@ TEST_F(Movers, TheDemoSwingingDoorHoldsUntilUsedAndTurnsAlone) {
     const bool slab =
         before[v].first >= 302 && before[v].first <= 362 && before[v].second >= 770 && before[v].second <= 774;
     const bool same = levelVertexes[v].x == before[v].first && levelVertexes[v].y == before[v].second;
-    if (!slab) EXPECT_TRUE(same) << before[v].first << "," << before[v].second;
+    if (!slab) {
+      EXPECT_TRUE(same) << before[v].first << "," << before[v].second;
+    }
     moved += !same;
   }
   EXPECT_EQ(moved, 3);

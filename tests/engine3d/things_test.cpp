@@ -21,12 +21,6 @@ levelmaker::RawLevel three_rooms(const std::vector<levelmaker::Thing>& things) {
   return m.build();
 }
 
-int32_t slot_of_kind(int32_t kind) {
-  for (int32_t i = 0; i < thingPeak; ++i)
-    if (mythings[i].linked() && mythings[i].kind == kind) return i;
-  return -1;
-}
-
 class Things : public ThingsFixture {
  protected:
   void SetUp() override {

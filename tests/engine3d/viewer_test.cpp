@@ -79,7 +79,7 @@ TEST_F(Viewer, JumpStrengthByHeightAndRun) {
       move_viewer(MV_CROUCH);
       ASSERT_EQ(b().height, 34);
     }
-    move_viewer(MV_JUMP | (c.run ? MV_RUN : 0));
+    move_viewer(MV_JUMP | (c.run ? static_cast<uint32_t>(MV_RUN) : 0u));
     EXPECT_EQ(b().z, c.rise);
     EXPECT_EQ(viewer.airborne, 1);
     EXPECT_EQ(viewer.velZ, c.rise - 6);  // gravity after the rise

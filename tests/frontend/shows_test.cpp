@@ -211,7 +211,9 @@ TEST_F(Shows, BattleIntroEscSkipsTheMovieAClickOrAnotherKeyOnlyTheWait) {
     EXPECT_EQ(shades_.palettes.front(), "nova_l");
     EXPECT_EQ(shades_.palettes.back(), "nova_d");
     // The wait ended at the input, not after its 182 ticks.
-    if (!c.movie) EXPECT_LT(host::hook_ticks() - t0, 150u);
+    if (!c.movie) {
+      EXPECT_LT(host::hook_ticks() - t0, 150u);
+    }
   }
 }
 

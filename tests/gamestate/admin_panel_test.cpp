@@ -60,8 +60,6 @@ class AdminPanel : public DemoInstall {
   }
 };
 
-}  // namespace
-
 TEST_F(AdminPanel, TextsStayInsideThePanelInEveryMode) {
   // Long realm names and large numbers are the worst case.
   realm[HomeRealm].treasury = 65535;
@@ -226,3 +224,5 @@ TEST_F(AdminPanel, TheFilterColumnsKeepTheirAllStatesInTheDisplayFilterWords) {
   EXPECT_EQ(realm[3].units_shown(), 0u);
   EXPECT_EQ(UnitMarkSummary, 1);
 }
+
+}  // namespace

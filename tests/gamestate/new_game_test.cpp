@@ -283,8 +283,6 @@ TEST_F(NewGame, ATextFileReadIntoAFixedBufferIsAlwaysTerminated) {
   EXPECT_STREQ(buffer, "");
 }
 
-}  // namespace
-
 TEST_F(NewGame, TheAdvisorsMidTurnGreetAgainOnlyInTheFirstTwoTurns) {
   ASSERT_TRUE(WriteInitialConditions());
   ASSERT_TRUE(RestartFromInitialConditions(0));
@@ -316,3 +314,5 @@ TEST_F(NewGame, TheAdvisorsMidTurnGreetAgainOnlyInTheFirstTwoTurns) {
   OpenAdvisorsMidTurn(0, 0);
   EXPECT_EQ(NewestAdventureSite, -1);
 }
+
+}  // namespace

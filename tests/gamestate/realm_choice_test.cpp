@@ -44,8 +44,6 @@ class RealmChoice : public DemoInstall {
   }
 };
 
-}  // namespace
-
 TEST_F(RealmChoice, EveryRealmsPanelStaysInsideItsWidth) {
   int painted = 0;
   PaintRealmChoice();  // the first paint picks realm 11
@@ -116,3 +114,5 @@ TEST_F(RealmChoice, TheScoutsListClosesOnEitherItemAndEndsItsWait) {
     EXPECT_EQ(iBattleSelectWait2, 0);
   }
 }
+
+}  // namespace

@@ -30,7 +30,9 @@ TEST(RealmMapStacks, AStackIsWalkedUnitByUnitWithItsLeadersCharacters) {
       troop_seen = true;
       EXPECT_EQ(id, 0) << "a troop has no character";
     }
-    if (u == leader) EXPECT_EQ(id, +units[leader].figure);
+    if (u == leader) {
+      EXPECT_EQ(id, +units[leader].figure);
+    }
     leaders += id >= 1000;
   }
   EXPECT_EQ(walked, StackLength(head));

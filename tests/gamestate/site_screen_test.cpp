@@ -100,8 +100,6 @@ class SiteScreen : public testkit::TempInstall {
   Notices notices_;
 };
 
-}  // namespace
-
 TEST_F(SiteScreen, TheActingRegentAlwaysGoesAndAPartyHasFourAtMost) {
   EnterAdventureSiteList();
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_SITE_LIST);
@@ -207,3 +205,5 @@ TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
   EXPECT_EQ(static_cast<int>(units[a].DestProvince()), from);
   EXPECT_EQ(units[b].DestProvince(), units[a].DestProvince());
 }
+
+}  // namespace

@@ -55,8 +55,6 @@ class TutorialStep : public DemoInstall {
   }
 };
 
-}  // namespace
-
 TEST_F(TutorialStep, PagesOfTheStepShowWithTheirButtonAndTurn) {
   // Turn 0's first action: eight pages, "more" on all but the last.
   for (int page = 0; page < 8; ++page) {
@@ -157,3 +155,5 @@ TEST_F(TutorialStep, ALessonOffersTheActionsItTeaches) {
   for (int k = 0; k < ACTION_CODES; ++k) EXPECT_EQ(ActionEnabled[k], k == 11 ? 1 : 0) << k;
   for (int b = 0; b < 6; ++b) EXPECT_EQ(TextMarksB[b], 0) << b;
 }
+
+}  // namespace

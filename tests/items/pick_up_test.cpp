@@ -49,7 +49,9 @@ TEST(PickUp, TheftLowersBothRelationsToTwoOnlyWhenTheRulesAllow) {
     MarkCastleTheft(c.site, c.home);
     auto expected = [](int before, int after) { return before == after ? 0x80 | after : after; };
     EXPECT_EQ(RealmStatus[s][h], expected(c.before_sh, c.after_sh));
-    if (s < MATRIX_COLUMNS) EXPECT_EQ(RealmStatus[h][s], expected(c.before_hs, c.after_hs));
+    if (s < MATRIX_COLUMNS) {
+      EXPECT_EQ(RealmStatus[h][s], expected(c.before_hs, c.after_hs));
+    }
     RealmStatus[s][h] = keep_sh;
     if (s < MATRIX_COLUMNS) RealmStatus[h][s] = keep_hs;
   }

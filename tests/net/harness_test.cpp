@@ -305,7 +305,9 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
     EXPECT_EQ(g[k].realms[r].treasury, g[1 - k].realms[r].treasury + 110) << r;
   }
   for (int r = 0; r < REALM_COUNT; ++r)
-    if (r != played[0] && r != played[1]) EXPECT_EQ(g[0].realms[r].treasury, g[1].realms[r].treasury) << r;
+    if (r != played[0] && r != played[1]) {
+      EXPECT_EQ(g[0].realms[r].treasury, g[1].realms[r].treasury) << r;
+    }
 }
 
 // An adventure on the host, in the second network game's first turn: the

@@ -34,8 +34,12 @@ TEST_F(TransferPicture, SwordBrightensWithTheBlocksAndOddPercentsDrawNothing) {
       continue;
     }
     EXPECT_EQ(at(left + 2, top + 2), 90);
-    if (c.bright_to > 0) EXPECT_EQ(at(sx + c.bright_to - 1, sy), 20) << c.block << "/" << c.count;
-    if (c.bright_to < 265) EXPECT_EQ(at(sx + c.bright_to, sy), 10) << c.block << "/" << c.count;
+    if (c.bright_to > 0) {
+      EXPECT_EQ(at(sx + c.bright_to - 1, sy), 20) << c.block << "/" << c.count;
+    }
+    if (c.bright_to < 265) {
+      EXPECT_EQ(at(sx + c.bright_to, sy), 10) << c.block << "/" << c.count;
+    }
   }
   TransferProgressCallback(1, 0);  // no blocks: nothing, no division by zero
 }

@@ -123,7 +123,9 @@ TEST(Dpcm, DecoderMatchesSecondDecoderInBlocksAcrossEveryLayout) {
     ASSERT_EQ(at, codes.size());
     EXPECT_EQ(got, want) << "compression " << c.compression << " bits " << c.bits << " channels " << c.channels;
     EXPECT_EQ(l, pl);
-    if (c.channels == 2) EXPECT_EQ(r, pr);
+    if (c.channels == 2) {
+      EXPECT_EQ(r, pr);
+    }
   }
 }
 

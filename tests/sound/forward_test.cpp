@@ -18,7 +18,7 @@ class RecordingDriver : public SoundDriver {
   int32_t rec(const char* name, A... a) {
     std::ostringstream s;
     s << name << "(";
-    const char* sep = "";
+    [[maybe_unused]] const char* sep = "";  // unread when there are no arguments
     ((s << sep << a, sep = ","), ...);
     s << ")";
     log = s.str();

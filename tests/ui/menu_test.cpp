@@ -324,7 +324,9 @@ TEST_F(Menus, BackgroundSaveCountBalancesOnEveryPath) {
     EXPECT_EQ(fWorldFrozen, 0);
     EXPECT_EQ(fViewLive, 1);
     EXPECT_EQ(cntModalMenus, 0);
-    if (p.how != Path::RESET) EXPECT_EQ(iRegionLayer, layers);
+    if (p.how != Path::RESET) {
+      EXPECT_EQ(iRegionLayer, layers);
+    }
     for (int n : p.menus) EXPECT_EQ(MenuClosingMark(n), 0);
     for (int s = 0; s < MAX_OPEN_MENUS; ++s) EXPECT_EQ(MenuSlotHasBackground(s), 0);
     del_all_regions();

@@ -117,7 +117,7 @@ std::string scene_file(const std::string& name, int site, bool cave, bool hostil
 // The colour code of the notes' ink in the scenes' palette.
 std::string note_ink() {
   static const demo::Palette pal = demo::level_palette();
-  char code[8];
+  char code[16];  // room for any int, though a colour index has three digits
   std::snprintf(code, sizeof code, "^C%03d", demo::nearest(pal, 0x3a / 255.0, 0x24 / 255.0, 0x10 / 255.0));
   return code;
 }

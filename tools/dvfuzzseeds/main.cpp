@@ -75,7 +75,7 @@ void gamestate_wire() {
   b.push_back(static_cast<uint8_t>(holding >> 8));
   b.insert(b.end(), w.buffer().begin(), w.buffer().end());
   b.push_back(0);
-  EncodeMapFieldMessage({MAP_PROVINCE, 20, PF_OWNER, units[unit].Realm()}, m);
+  EncodeMapFieldMessage({MAP_PROVINCE, 20, PF_OWNER, static_cast<int32_t>(units[unit].Realm())}, m);
   b.insert(b.end(), m, m + sizeof m);
   put("gamestate_wire", "unit_holding_field", b);
 }
