@@ -385,6 +385,7 @@ void ParseSceneKey(SceneHotKey* hk, const char* line, MemHandle handle) {
     hk->keyCode = code;
     rebind_key(code, handler, handle, 0, &hk->saved);
   }
-  std::snprintf(hk->keyName, sizeof hk->keyName, "%s", key);
-  std::snprintf(hk->command, sizeof hk->command, "%s", command);
+  // The record keeps the names cut to its fields.
+  std::snprintf(hk->keyName, sizeof hk->keyName, "%.*s", static_cast<int>(sizeof hk->keyName) - 1, key);
+  std::snprintf(hk->command, sizeof hk->command, "%.*s", static_cast<int>(sizeof hk->command) - 1, command);
 }

@@ -282,7 +282,7 @@ std::array<ThingKindRecord, TTYPE_ROWS> build() {
   // Unused rows: not solid, the "nothing" name text.
   for (auto& r : t) put_row(r, UNUSED_KIND_NAME, -1, KA_NOT_SOLID, 0, 0, 0, 0, 0, 0, 21);
   for (const Row& r : kRows) put(t, r);
-  char name[8];
+  char name[16];  // room for any int, though the kinds have three digits
   for (const PersonRange& p : kPeople)
     for (int k = p.first; k <= p.last; ++k) {
       std::snprintf(name, sizeof name, "%s%03d", p.prefix, k);

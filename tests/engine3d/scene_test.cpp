@@ -578,6 +578,9 @@ TEST_F(Scenes, HotKeyLinesBindTheirKeys) {
   EXPECT_STREQ(hk.command, "SetCamera");
   EXPECT_EQ(hk.values[3], 64);
   EXPECT_EQ(hk.values[5], 0);
+  // A command name longer than the record's field is kept cut to it.
+  ParseSceneKey(&hk, "KEY_F6 DanceUntilTheCandlesBurnDown", 5);
+  EXPECT_STREQ(hk.command, "DanceUntilTheCandle");
 }
 
 // The handler bound to a key in the current layer, called as the region

@@ -349,7 +349,7 @@ void report_files(demo::Writer& w) {
        "An alliance with a strong neighbour is the cheapest army of all.",
        "Watch the realms that court you most warmly."}};
   for (int r = 1; r < REALM_COUNT; ++r) {
-    char stem[8];
+    char stem[16];  // room for any int, though the realms have two digits
     std::snprintf(stem, sizeof stem, "rlm%02d", r);
     const char* name = RealmNameText(r);
     if (!name) continue;
