@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "frontend/shows.h"
 #include "frontend/text_entry.h"
@@ -47,8 +48,11 @@ const char* NetDropName(NetDrop d) {
 }
 
 MultiPlayer& theMultiPlayer() {
-  static MultiPlayer session;
-  return session;
+  // On the heap, whose first pages a start has already touched: in static
+  // storage its 38 KB would cost ten fresh pages before the game begins. It
+  // still goes at the program's end, where a static object would.
+  static const std::unique_ptr<MultiPlayer> session = std::make_unique<MultiPlayer>();
+  return *session;
 }
 
 MultiPlayer::MultiPlayer() {
