@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -448,7 +449,10 @@ bool LoadAllAvaCharacters() {
   // Some 350 files of the scenes folder in a row: the folder is asked for
   // once.
   dv::FolderBatch batch;
-  static CharacterPart part;
+  // On the heap (23 KB): its pages are most likely touched already, where
+  // static storage would take six fresh ones.
+  const auto part_block = std::make_unique<CharacterPart>();
+  CharacterPart& part = *part_block;
   int loaded = 0, first_missing = 0;
   bool from_file[LAST_REGENT + 1] = {};
   for (int g = 1; g <= LAST_REGENT; ++g) {
