@@ -42,9 +42,83 @@ int table_row(int handle) {
   return row >= 1 && row <= LAST_REGENT ? row : 0;
 }
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The lines of an AVA file, read from the stream a block at a time and cut
+// in place: the same lines as ReadNonBlankLine gives (a line longer than the
+// buffer goes on in the next one), without a call into the stream per line.
+// What was read beyond the last line taken goes back to the stream at the
+// end.
+class AvaLines {
+ public:
+  explicit AvaLines(FILE* f) : f_(f) {}
+  AvaLines(const AvaLines&) = delete;
+  AvaLines& operator=(const AvaLines&) = delete;
+  ~AvaLines() {
+    if (f_ && pos_ < len_) std::fseek(f_, -static_cast<long>(len_ - pos_), SEEK_CUR);
+  }
+
+  // As ReadNonBlankLine(f, buffer, size).
+  int next(char* buffer, int size) {
+    if (!f_ || !buffer || size < 2) {
+      if (buffer && size > 0) buffer[0] = '\0';
+      return -1;
+    }
+    for (;;) {
+      if (!raw_line(buffer, size)) {
+        buffer[0] = '\0';
+        return -1;
+      }
+      size_t start = 0;
+      size_t len = std::strlen(buffer);
+      while (start < len && is_space(buffer[start])) ++start;
+      len -= start;
+      if (len == 0 || buffer[start] == '#') continue;
+      if (start) std::memmove(buffer, buffer + start, len + 1);
+      while (len > 0 && is_space(buffer[len - 1])) buffer[--len] = '\0';
+      return static_cast<int>(len);
+    }
+  }
+
+ private:
+  // As fgets(buffer, size, f) != nullptr: up to size - 1 bytes, through the
+  // first newline.
+  bool raw_line(char* buffer, int size) {
+    size_t room = static_cast<size_t>(size) - 1;
+    size_t got = 0;
+    while (room > 0) {
+      if (pos_ == len_ && !fill()) break;
+      const size_t avail = std::min(room, len_ - pos_);
+      const char* from = block_ + pos_;
+      const void* nl = std::memchr(from, '\n', avail);
+      const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - from) + 1 : avail;
+      std::memcpy(buffer + got, from, take);
+      got += take;
+      pos_ += take;
+      room -= take;
+      if (nl) break;
+    }
+    buffer[got] = '\0';
+    return got > 0;
+  }
+
+  bool fill() {
+    if (eof_) return false;
+    pos_ = 0;
+    len_ = std::fread(block_, 1, sizeof block_, f_);
+    if (len_ < sizeof block_) eof_ = true;
+    return len_ > 0;
+  }
+
+  FILE* f_;
+  char block_[1024];
+  size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+};
+
 // One AVA line; false (and the message traced) when the file has no more.
-bool ava_line(FILE* f, char* buf, const char* missing) {
-  if (ReadNonBlankLine(f, buf, AVA_LINE) >= 0) return true;
+bool ava_line(AvaLines& f, char* buf, const char* missing) {
+  if (f.next(buf, AVA_LINE) >= 0) return true;
   if (missing) DebugTrace("%s", missing);
   return false;
 }
@@ -171,10 +245,13 @@ void copy_into_regent(RegentRecord& g, const CharacterRecord& r, const AvaOption
 
 }  // namespace
 
-void ReadClassEntries(ClassEntry* first, FILE* stream) {
+namespace {
+
+template <typename Lines>
+void read_class_entries(ClassEntry* first, Lines&& next_line) {
   char line[CLASS_LINE];
   for (int k = 0; k < CHARACTER_CLASSES; ++k) {
-    if (ReadNonBlankLine(stream, line, CLASS_LINE) < 0) return;
+    if (next_line(line, CLASS_LINE) < 0) return;
     long v[3] = {0, 0, 0};  // class, level (read as a short), experience
     const char* p = line;
     const int n = numbers_of(p, v, 3);
@@ -191,7 +268,14 @@ void ReadClassEntries(ClassEntry* first, FILE* stream) {
   }
 }
 
-bool ReadAvaFile(CharacterRecord& r, FILE* f, AvaOptional* opt) {
+}  // namespace
+
+void ReadClassEntries(ClassEntry* first, FILE* stream) {
+  read_class_entries(first, [stream](char* line, int size) { return ReadNonBlankLine(stream, line, size); });
+}
+
+bool ReadAvaFile(CharacterRecord& r, FILE* stream, AvaOptional* opt) {
+  AvaLines f(stream);
   char line[AVA_LINE];
   if (!ava_line(f, line, "WARNING: No File version in AVA file.\n")) return false;
   if (!ava_line(f, line, "WARNING: No ThingType Id in AVA file.\n")) {
@@ -250,7 +334,7 @@ bool ReadAvaFile(CharacterRecord& r, FILE* f, AvaOptional* opt) {
   }
   if (!ava_line(f, line, "WARNING: Missing Experience Pts data in AVA file.\n")) return false;
   r.experienceValue = static_cast<int32_t>(number_of(line, r.experienceValue));
-  ReadClassEntries(r.classes.data(), f);
+  read_class_entries(r.classes.data(), [&f](char* l, int size) { return f.next(l, size); });
   if (!ava_line(f, line, "Warning: Missing number of Attacks in AVA file.\n")) return false;
   r.attacks = static_cast<uint8_t>(number_of(line, r.attacks));
   for (int i = 0; i < 3; ++i) {
