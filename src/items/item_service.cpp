@@ -130,7 +130,11 @@ bool ItemsCore::ReadInventoryBlock(int character, const uint8_t* data, size_t si
   Inventory* inv = CharacterInventoryOf(character);
   if (!inv) return false;
   std::string why;
-  if (::ReadInventory(inv, data, size, &why, RebuildsItemEffects()) == 0) {
+  // Whether the items' effects come back with them: asked only of a block
+  // that holds items (the question walks the whole catalogue, and the
+  // characters' empty lists at start are more than a hundred).
+  const bool holds_items = data && size >= 4 && (data[0] | data[1] | data[2] | data[3]) != 0;
+  if (::ReadInventory(inv, data, size, &why, holds_items && RebuildsItemEffects()) == 0) {
     LogLineF("inventory of character %d not read: %s", inv->characterId(), why.c_str());
     return false;
   }
