@@ -435,7 +435,11 @@ DV_DEMO_STEP(75, "battlefields") {
       {2206, "withdrew in good order."},
       {2207, "cut down where they stood."},
       {2208, "back in the ranks."},
-      {2209, "The forces of %s took the field %d strong and were beaten."},
+      // The number is the enemy's units that are not back in its reserves
+      // when the battle is won: the fallen and those still standing on the
+      // field, which are lost with it. A unit that fled to the reserves is
+      // not among them.
+      {2209, "The host of %s was beaten. Companies lost: %d."},
       {2210, "%s: "},
       {2211, "held the field."},
       {2212, "fell in the fighting."},
