@@ -1,6 +1,7 @@
 #include "adventure/characters.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -187,17 +188,29 @@ void complete_record(CharacterRecord& r) {
   }
 }
 
-std::string id_name(int32_t id, const char* ext) {
-  char name[48];
-  std::snprintf(name, sizeof name, "scenes\\id%ld.%s", static_cast<long>(id), ext);
-  return name;
+// A character file's name, "scenes\id<id>.<ext>" (put together by hand:
+// start-up names some 230 of them).
+struct IdName {
+  char text[32];
+  const char* c_str() const { return text; }
+};
+
+IdName id_name(int32_t id, const char* ext) {
+  IdName n;
+  static constexpr char kHead[] = "scenes\\id";
+  std::memcpy(n.text, kHead, sizeof kHead - 1);
+  char* p = std::to_chars(n.text + sizeof kHead - 1, n.text + 20, static_cast<long>(id)).ptr;
+  *p++ = '.';
+  while (*ext && p < n.text + sizeof n.text - 1) *p++ = *ext++;
+  *p = '\0';
+  return n;
 }
 
 // A character from its files: the record with cleared slots, its initial
 // inventory and grants. False when no file loads.
 bool load_from_files(int32_t id, SavedCharacter& out, int handle, AvaOptional* opt) {
   CharacterRecord r;
-  std::string name = id_name(id, "avd");
+  IdName name = id_name(id, "avd");
   if (!LoadAvdResource(name.c_str(), r, opt)) {
     if (!(id > 1000 && id < 3000)) return false;
     DebugTrace("Failed to load %s; trying default...\n", name.c_str());
