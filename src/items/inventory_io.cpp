@@ -1,6 +1,7 @@
 #include "items/inventory_io.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -62,8 +63,11 @@ std::vector<int> ParseInventoryLines(const std::string& text) {
 void LoadInitialInventory(Inventory* inv, int character, int32_t id) {
   Stifled quiet;
   InventoryLocalOnly local;
-  char name[40];
-  std::snprintf(name, sizeof name, "scenes\\id%ld.inv", static_cast<long>(id));
+  // "scenes\id<id>.inv", put together by hand (start-up names one for
+  // every character).
+  char name[40] = "scenes\\id";
+  char* p = std::to_chars(name + 9, name + 30, static_cast<long>(id)).ptr;
+  std::memcpy(p, ".inv", 5);
   if (FILE* f = CachedFopen(name, "r")) {
     std::string text;
     char buf[512];
