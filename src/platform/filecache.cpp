@@ -152,7 +152,9 @@ FILE* CachedFopen(const char* name, const char* mode) {
   if (!e) return f;
   e->name = name;
   e->path = path;
-  std::snprintf(e->mode, sizeof e->mode, "%s", mode);
+  size_t k = 0;  // the mode, cut to fit as snprintf would
+  for (; k + 1 < sizeof e->mode && mode[k]; ++k) e->mode[k] = mode[k];
+  e->mode[k] = '\0';
   e->valid = e->busy = true;
   e->stream = f;
   e->handle = -1;
