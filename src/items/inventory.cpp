@@ -23,6 +23,12 @@ std::array<ItemInstance, ITEM_POOL_SIZE>& Pool() {
   return pool;
 }
 bool g_pool_cleared = false;
+// Every record below this index is in use (the search for a free record
+// starts here: some 600 items are handed out at start).
+int g_used_below = 0;
+void mark_free(int index) {
+  if (index >= 0 && index < g_used_below) g_used_below = index;
+}
 uint8_t g_serial = 0;
 CharacterAccess g_access;
 
@@ -126,13 +132,25 @@ int ItemRowClass(const ItemInstance* item) { return item ? CatalogueRowClass(ite
 
 int AllocItemInstance() {
   auto& p = Pool();
-  for (int i = 0; i < ITEM_POOL_SIZE; ++i)
-    if (!(p[static_cast<size_t>(i)].marks & ITEM_IN_USE)) return i;
+  for (int i = g_used_below; i < ITEM_POOL_SIZE; ++i)
+    if (!(p[static_cast<size_t>(i)].marks & ITEM_IN_USE)) {
+      g_used_below = i;
+      return i;
+    }
+  // None above: the whole pool once more, for a record freed by a hand on
+  // the pool itself (ItemPool).
+  for (int i = 0; i < g_used_below; ++i)
+    if (!(p[static_cast<size_t>(i)].marks & ITEM_IN_USE)) {
+      g_used_below = i;
+      return i;
+    }
+  g_used_below = ITEM_POOL_SIZE;
   return NoItem;
 }
 
 void ResetItemPool() {
   Pool().fill(ItemInstance{0, 0, -1, 0});
+  g_used_below = 0;
   g_pool_cleared = false;
 }
 
@@ -140,6 +158,7 @@ void InitInventory(Inventory* inv, int owner, int32_t character_id) {
   inv->set_serial(g_serial++);
   if (!g_pool_cleared) {
     Pool().fill(ItemInstance{0, 0, -1, 0});
+    g_used_below = 0;
     g_pool_cleared = true;
   }
   inv->set_owner(owner);
@@ -154,6 +173,7 @@ void ClearInventory(Inventory* inv) {
     ItemInstance* it = ItemInstanceOf(i);
     if (!it) break;
     it->marks &= static_cast<uint16_t>(~ITEM_IN_USE);
+    mark_free(i);
     i = it->next;
   }
   inv->set_head(NoItem);
@@ -233,6 +253,7 @@ void UnlinkAtCursor(InventoryCursor& c) {
   else
     ItemInstanceOf(c.previous)->next = it->next;
   it->marks &= static_cast<uint16_t>(~ITEM_IN_USE);
+  mark_free(c.current);
   c.current = it->next;
 }
 

@@ -109,6 +109,9 @@ ItemInstance* ItemInstanceOf(int index);
 inline ItemInstance* ItemInstanceOf(const InventoryCursor& c) { return ItemInstanceOf(c.current); }
 int ItemInstanceNext(int index);
 int ItemRowClass(const ItemInstance* item);
+// The lowest free record (NoItem when none is). Records are freed through
+// ClearInventory and UnlinkAtCursor; one freed by hand through ItemPool is
+// found only once none above the records in use is free.
 int AllocItemInstance();
 // Every record free and the first-use flag back (tests and a new game).
 void ResetItemPool();
