@@ -43,8 +43,6 @@ int table_row(int handle) {
   return row >= 1 && row <= LAST_REGENT ? row : 0;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // The lines of an AVA file, read from the stream a block at a time and cut
 // in place: the same lines as ReadNonBlankLine gives (a line longer than the
 // buffer goes on in the next one), without a call into the stream per line.
@@ -61,24 +59,11 @@ class AvaLines {
 
   // As ReadNonBlankLine(f, buffer, size).
   int next(char* buffer, int size) {
-    if (!f_ || !buffer || size < 2) {
+    if (!f_) {
       if (buffer && size > 0) buffer[0] = '\0';
       return -1;
     }
-    for (;;) {
-      if (!raw_line(buffer, size)) {
-        buffer[0] = '\0';
-        return -1;
-      }
-      size_t start = 0;
-      size_t len = std::strlen(buffer);
-      while (start < len && is_space(buffer[start])) ++start;
-      len -= start;
-      if (len == 0 || buffer[start] == '#') continue;
-      if (start) std::memmove(buffer, buffer + start, len + 1);
-      while (len > 0 && is_space(buffer[len - 1])) buffer[--len] = '\0';
-      return static_cast<int>(len);
-    }
+    return NextNonBlankLine(buffer, size, [this](char* b, int n) { return raw_line(b, n); });
   }
 
  private:

@@ -23,25 +23,23 @@ namespace {
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 }  // namespace
 
+int TrimNonBlankLine(char* buffer) {
+  size_t start = 0;
+  size_t len = std::strlen(buffer);
+  while (start < len && is_space(buffer[start])) ++start;
+  if (start) std::memmove(buffer, buffer + start, len - start + 1);
+  len -= start;
+  if (len == 0 || buffer[0] == '#') return -1;
+  while (len > 0 && is_space(buffer[len - 1])) buffer[--len] = '\0';
+  return static_cast<int>(len);
+}
+
 int ReadNonBlankLine(FILE* stream, char* buffer, int size) {
-  if (!stream || !buffer || size < 2) {
+  if (!stream) {
     if (buffer && size > 0) buffer[0] = '\0';
     return -1;
   }
-  for (;;) {
-    if (!std::fgets(buffer, size, stream)) {
-      buffer[0] = '\0';
-      return -1;
-    }
-    size_t start = 0;
-    size_t len = std::strlen(buffer);
-    while (start < len && is_space(buffer[start])) ++start;
-    if (start) std::memmove(buffer, buffer + start, len - start + 1);
-    len -= start;
-    if (len == 0 || buffer[0] == '#') continue;
-    while (len > 0 && is_space(buffer[len - 1])) buffer[--len] = '\0';
-    return static_cast<int>(len);
-  }
+  return NextNonBlankLine(buffer, size, [stream](char* b, int n) { return std::fgets(b, n, stream) != nullptr; });
 }
 
 void SkipSpace(const char*& p) {

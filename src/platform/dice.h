@@ -21,6 +21,30 @@ int16_t DiceAverage(const DiceRecord& dice);
 // file. A line longer than size - 1 comes back in pieces.
 int ReadNonBlankLine(FILE* stream, char* buffer, int size);
 
+// The same over any source of raw lines: next(buffer, size) fills buffer
+// as fgets does and answers false at the end.
+template <typename NextRaw>
+int NextNonBlankLine(char* buffer, int size, NextRaw&& next);
+
+// A raw line trimmed in place at both ends: its length, or -1 when it is
+// blank or a "#" comment.
+int TrimNonBlankLine(char* buffer);
+
+template <typename NextRaw>
+int NextNonBlankLine(char* buffer, int size, NextRaw&& next) {
+  if (!buffer || size < 2) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return -1;
+  }
+  for (;;) {
+    if (!next(buffer, size)) {
+      buffer[0] = '\0';
+      return -1;
+    }
+    if (const int len = TrimNonBlankLine(buffer); len >= 0) return len;
+  }
+}
+
 // Reads a decimal number at p as "%ld" of scanf does: white space skipped,
 // an optional sign, then digits; a value beyond the range of long is held
 // at its end. True with p past the digits and the value in out; false (p
