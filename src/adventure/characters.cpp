@@ -1,7 +1,6 @@
 #include "adventure/characters.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -173,33 +172,17 @@ void complete_record(CharacterRecord& r) {
   }
 }
 
-// A character file's name, "scenes\id<id>.<ext>" (put together by hand:
-// start-up names some 230 of them).
-struct IdName {
-  char text[32];
-  const char* c_str() const { return text; }
-};
-
-IdName id_name(int32_t id, const char* ext) {
-  IdName n;
-  static constexpr char kHead[] = "scenes\\id";
-  std::memcpy(n.text, kHead, sizeof kHead - 1);
-  char* p = std::to_chars(n.text + sizeof kHead - 1, n.text + 20, static_cast<long>(id)).ptr;
-  *p++ = '.';
-  while (*ext && p < n.text + sizeof n.text - 1) *p++ = *ext++;
-  *p = '\0';
-  return n;
-}
+using dv::scene_id_name;
 
 // A character from its files: the record with cleared slots, its initial
 // inventory and grants. False when no file loads.
 bool load_from_files(int32_t id, SavedCharacter& out, int handle, AvaOptional* opt) {
   CharacterRecord r;
-  IdName name = id_name(id, "avd");
+  dv::SceneIdName name = scene_id_name(id, "avd");
   if (!LoadAvdResource(name.c_str(), r, opt)) {
     if (!(id > 1000 && id < 3000)) return false;
     DebugTrace("Failed to load %s; trying default...\n", name.c_str());
-    name = id_name(1999, "avd");
+    name = scene_id_name(1999, "avd");
     if (!LoadAvdResource(name.c_str(), r, opt)) return false;
   }
   r.handle = static_cast<int16_t>(handle);
@@ -442,7 +425,7 @@ int GetCharacterThingType(int32_t id) {
     return 0;
   }
   CharacterRecord r;
-  if (!LoadAvdResource(id_name(id, "avd").c_str(), r)) return 0;
+  if (!LoadAvdResource(scene_id_name(id, "avd").c_str(), r)) return 0;
   return r.ThingType;
 }
 
@@ -555,7 +538,7 @@ bool LoadAllAvaCharacters() {
     // An installation without character files: the game goes on without
     // characters, as a saved game without its character part would.
     LogLineF("No character files: \"%s\" and \"scenes\\id1999.ava\" do not open; the regents have no characters.",
-             id_name(first_missing, "ava").c_str());
+             scene_id_name(first_missing, "ava").c_str());
     ClearCharacterStore();
     return false;
   }

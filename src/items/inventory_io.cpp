@@ -1,13 +1,13 @@
 #include "items/inventory_io.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/dice.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -63,12 +63,8 @@ std::vector<int> ParseInventoryLines(const std::string& text) {
 void LoadInitialInventory(Inventory* inv, int character, int32_t id) {
   Stifled quiet;
   InventoryLocalOnly local;
-  // "scenes\id<id>.inv", put together by hand (start-up names one for
-  // every character).
-  char name[40] = "scenes\\id";
-  char* p = std::to_chars(name + 9, name + 30, static_cast<long>(id)).ptr;
-  std::memcpy(p, ".inv", 5);
-  if (FILE* f = CachedFopen(name, "r")) {
+  const dv::SceneIdName name = dv::scene_id_name(id, "inv");
+  if (FILE* f = CachedFopen(name.c_str(), "r")) {
     std::string text;
     char buf[512];
     size_t n;

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
@@ -328,6 +330,17 @@ bool write_game_file_atomic(std::string_view name, const void* data, size_t size
   if (p.empty()) return false;
   make_game_dirs(name);
   return write_file_atomic(p, data, size);
+}
+
+SceneIdName scene_id_name(int32_t id, const char* ext) {
+  SceneIdName n;
+  static constexpr char kHead[] = "scenes\\id";
+  std::memcpy(n.text, kHead, sizeof kHead - 1);
+  char* p = std::to_chars(n.text + sizeof kHead - 1, n.text + 20, static_cast<long>(id)).ptr;
+  *p++ = '.';
+  while (*ext && p < n.text + sizeof n.text - 1) *p++ = *ext++;
+  *p = '\0';
+  return n;
 }
 
 }  // namespace dv

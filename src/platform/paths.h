@@ -71,4 +71,12 @@ bool pread_full(int fd, void* buf, size_t n, uint64_t off);
 // Creates the folders of a game name's parent path as needed.
 bool make_game_dirs(std::string_view name);
 
+// A character's file name, "scenes\\id<id>.<ext>" (ext of at most 8
+// characters), put together without a format: a start names some 350.
+struct SceneIdName {
+  char text[32];
+  const char* c_str() const { return text; }
+};
+SceneIdName scene_id_name(int32_t id, const char* ext);
+
 }  // namespace dv
