@@ -14,12 +14,15 @@
 // waits for the other machine is held by an await of the text it needs
 // (the session listed, the set-up, the realm choice, the report, the line
 // sent, the action round, the opposition and its outcome). So does each
-// click that needs what the click before it brings: on a loaded machine
-// two clicks may reach the game within one frame, which takes only the
-// last, and End is refused until the tally has ended. End waits for
-// "Treasury after" (the tally's last line), and the host's Collect for the
-// map label its Players panel covered. Two steps keep a margin of
-// seconds, as neither screen shows the other machine's state:
+// click, key or dump that needs what the step before it brings (the map
+// after the report, which fades in through black; the chat options): on a
+// loaded machine two clicks may reach the game within one frame, which
+// takes only the last, and End is refused until the tally has ended. End waits for
+// "Treasury after" (the tally's last line), the host's Collect for the map
+// label its Players panel covered, and each of the joiner's picks on the
+// found-a-holding panel for the part the pick before it opens (the
+// realm's provinces, the kinds of holding, the target). Two steps keep a
+// margin of seconds, as neither screen shows the other machine's state:
 // the joiner chooses its realm well after the host's roster is dumped, and
 // its map is dumped well before the host's line is sent.
 #include <unistd.h>
@@ -149,8 +152,9 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   const std::string host = to_name_screen() + click(210, 404, 256) + click(230, 232, 204) + click(240, 404, 256) +
                            "400 await Set-up\n" + click(440, 320, 340) + "450 await Click a realm on the map.\n" +
                            click(470, 132, 320) + "480 await is still choosing a realm.\n" +
-                           "500 await Consul\n" + through_report(520) + key(680, "0x72") + typed(720, "Well met") +
-                           "730 char 13\n" + key(730, "0x0D") + click(820, 460, 406) + "830 await GALLOWREACH\n" +
+                           "500 await Consul\n" + through_report(520) + "600 await Lvl\n" + key(680, "0x72") +
+                           "700 await All players\n" + typed(720, "Well met") + "730 char 13\n" + key(730, "0x0D") +
+                           "740 await Wanderer: Well met\n" + click(820, 460, 406) + "830 await GALLOWREACH\n" +
                            click(880, 129, 449) + "890 await Treasury after\n" + click(920, 129, 449) +
                            "930 await your action\n" + "950 await found a holding:\n" +
                            click(970, 334, 316) + "980 await They succeeded|They failed\n" + click(1000, 414, 316) +
@@ -167,11 +171,13 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + "390 await Draventhal\n" +
                              click(410, 273, 183) + click(425, 404, 256) + "435 await Waiting for the host\n" +
                              "450 await Click a realm on the map.\n" + click(470, px, py) + click(590, 132, 320) +
-                             "600 await Consul\n" + through_report(620) + "700 await Well met\n" +
+                             "600 await Consul\n" + through_report(620) + "685 await Lvl\n" + "700 await Well met\n" +
                              click(720, 129, 449) + "730 await Treasury after\n" + click(760, 129, 449) +
                              "770 await your action\n" +
-                             click(790, 33, 179) + click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
-                             click(820, 100, 165) + click(835, 270, 163) + click(850, 193, 444) +
+                             click(790, 33, 179) + "795 await Whose land?\n" +
+                             click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
+                             "810 await Provinces\n" + click(820, 100, 165) + "825 await Kind\n" +
+                             click(835, 270, 163) + "840 await Target\n" + click(850, 193, 444) +
                              "860 await Success|Failure\n" + click(900, 293, 444) + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
