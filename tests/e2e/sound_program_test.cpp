@@ -43,9 +43,16 @@ int64_t energy(const std::vector<int16_t>& s, size_t from, size_t to) {
 }
 // Stereo frames of a tick (55 ms at 22050 Hz), as sample indexes.
 size_t at_tick(int tick) { return size_t(tick) * 55 * 22050 / 1000 * 2; }
+// A test's own installation, removed when the test ends however it ends
+// (a skip after writing a golden among them).
+struct RemovedAtEnd {
+  std::string dir;
+  ~RemovedAtEnd() { testkit::run("rm -rf " + dir); }
+};
 
 TEST(SoundProgram, NewGameIsHeardTheSameOnEveryRunAndChangesNoFrame) {
   const std::string dir = testkit::fresh_demo("dvsound");
+  const RemovedAtEnd removed{dir};
   LoadInitialGame();
   int px = 0, py = 0;
   for (int p = 1; p <= LAST_PROVINCE && !px; ++p) {
@@ -118,6 +125,7 @@ namespace {
 // Golden: tests/e2e/golden/sound_door.wav (ticks 60..100).
 TEST(SoundProgram, ADoorOpenedWhileTheViewerTurnsIsHeardMovingToOneSide) {
   const std::string dir = testkit::fresh_demo("dvsounddoor");
+  const RemovedAtEnd removed{dir};
   testkit::write_file(dir + "/script.txt",
                       "10 key 0x26\n14 keyup 0x26\n30 key 0x27\n40 keyup 0x27\n50 key 0x26\n57 keyup 0x26\n"
                       "62 key 0x20\n63 keyup 0x20\n70 key 0x25\n76 keyup 0x25\n");
@@ -216,6 +224,7 @@ std::vector<int16_t> heard_twice(const std::string& dir, const std::string& scri
 // tests/e2e/golden/sound_options.wav (ticks 45..145).
 TEST(SoundProgram, TheOptionsVolumeStepsAreHeardAtOnce) {
   const std::string dir = testkit::fresh_demo("dvsoundopt");
+  const RemovedAtEnd removed{dir};
   // O: the options; the Sound page; - - - + + on the effects volume (its
   // third row), then Cancel with Esc.
   const auto s = heard_twice(dir,
@@ -240,6 +249,7 @@ TEST(SoundProgram, TheOptionsVolumeStepsAreHeardAtOnce) {
 // ends. Golden: tests/e2e/golden/sound_map.wav (ticks 95..170).
 TEST(SoundProgram, AUnitClickAndAGlideWithItsLoopStopped) {
   const std::string dir = testkit::fresh_demo("dvsoundmap");
+  const RemovedAtEnd removed{dir};
   std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
   std::string why;
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
@@ -294,6 +304,7 @@ namespace {
 // then instead. The copy is gone when the program ends.
 TEST(SoundProgram, AScenesMusicAndAmbienceAreHeardOnceItStarts) {
   const std::string dir = testkit::fresh_demo("dvsoundscene");
+  const RemovedAtEnd removed{dir};
   // The hall without the scene's own creatures, whose cries would be heard
   // over the music and between the ambient sounds.
   {
