@@ -322,8 +322,14 @@ bool BackendBase::await_text(const TestHooks::Scripted& step) {
     }
   }
   if (now - wait_from_ > step.await_limit) {
-    std::fprintf(stderr, "DV_SCRIPT: the await at tick %u found no \"%s\" on the screen within %u ticks\n", step.tick,
-                 step.await.c_str(), step.await_limit);
+    // The screen it ended on is kept beside the other dumps (and its texts
+    // in the text log), so that a failed meeting shows where it stood.
+    const char* kept = "await-failed.pcx";
+    const bool written = write_pcx8(kept, frame_.data(), kScreenW, kScreenH, kScreenW, palette_.data());
+    if (written)
+      if (DumpListener l = dump_listener()) l(kept, step.tick, frame_.data(), palette_.data());
+    std::fprintf(stderr, "DV_SCRIPT: the await at tick %u found no \"%s\" on the screen within %u ticks%s\n",
+                 step.tick, step.await.c_str(), step.await_limit, written ? " (the screen: await-failed.pcx)" : "");
     std::fflush(nullptr);
     std::_Exit(kAwaitFailed);
   }

@@ -14,17 +14,19 @@
 // waits for the other machine is held by an await of the text it needs
 // (the session listed, the set-up, the realm choice, the report, the line
 // sent, the action round, the opposition and its outcome). So does each
-// click, key or dump that needs what the step before it brings (the map
-// after the report, which fades in through black; the chat options): on a
-// loaded machine two clicks may reach the game within one frame, which
-// takes only the last, and End is refused until the tally has ended. End waits for
-// "Treasury after" (the tally's last line), the host's Collect for the map
-// label its Players panel covered, and each of the joiner's picks on the
-// found-a-holding panel for the part the pick before it opens (the
-// realm's provinces, the kinds of holding, the target). Two steps keep a
-// margin of seconds, as neither screen shows the other machine's state:
-// the joiner chooses its realm well after the host's roster is dumped, and
-// its map is dumped well before the host's line is sent.
+// click, key or dump that needs what the step before it brings: the
+// host's players once Host has opened their screen, the realm choice once
+// the chat box that opens just after it is up, the joiner's realm before
+// Choose, the map after the report (it fades in through black), the chat
+// options before the host types. On a loaded machine two clicks may reach the game within one frame, which takes only the last,
+// and End is refused until the tally has ended. End waits for "Treasury
+// after" (the tally's last line), the host's Collect for the map label its
+// Players panel covered, and each of the joiner's picks on the
+// found-a-holding panel for the part the pick before it opens (the realm's
+// provinces, the kinds of holding, the target). Two steps keep a margin of
+// seconds, as neither screen shows the other machine's state: the joiner
+// chooses its realm well after the host's roster is dumped, and its map is
+// dumped well before the host's line is sent.
 #include <unistd.h>
 
 #include <cstdio>
@@ -149,8 +151,9 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // roll, no regency bid) and, with the outcome shown, Done. Each step that
   // waits for the other machine awaits the text of the screen it leads to
   // (the script's later ticks, its dumps' among them, count from there).
-  const std::string host = to_name_screen() + click(210, 404, 256) + click(230, 232, 204) + click(240, 404, 256) +
-                           "400 await Set-up\n" + click(440, 320, 340) + "450 await Click a realm on the map.\n" +
+  const std::string host = to_name_screen() + click(210, 404, 256) + "220 await Most players:\n" +
+                           click(230, 232, 204) + click(240, 404, 256) + "400 await Set-up\n" + click(440, 320, 340) +
+                           "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
                            click(470, 132, 320) + "480 await is still choosing a realm.\n" +
                            "500 await Consul\n" + through_report(520) + "600 await Lvl\n" + key(680, "0x72") +
                            "700 await All players\n" + typed(720, "Well met") + "730 char 13\n" + key(730, "0x0D") +
@@ -170,7 +173,8 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   rename += typed(225, "Brenna");
   const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + "390 await Draventhal\n" +
                              click(410, 273, 183) + click(425, 404, 256) + "435 await Waiting for the host\n" +
-                             "450 await Click a realm on the map.\n" + click(470, px, py) + click(590, 132, 320) +
+                             "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
+                             click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" + click(590, 132, 320) +
                              "600 await Consul\n" + through_report(620) + "685 await Lvl\n" + "700 await Well met\n" +
                              click(720, 129, 449) + "730 await Treasury after\n" + click(760, 129, 449) +
                              "770 await your action\n" +

@@ -219,6 +219,9 @@ TEST_F(ScriptAwait, AShownTextReleasesTheHeldLinesAndAMissingOneEndsTheProgram) 
           },
           ::testing::ExitedWithCode(host::kAwaitFailed),
           std::string("the await at tick [0-9]+ found no \"") + c.awaited + "\" on the screen within 40 ticks");
+      // The screen it ended on is kept in the current folder, as a dump is.
+      EXPECT_EQ(testkit::frame_pixels("await-failed.pcx").size(), 640u * 480u);
+      std::filesystem::remove("await-failed.pcx");
       continue;
     }
     // Held well past the ticks of the lines after the step.
