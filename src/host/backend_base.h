@@ -50,6 +50,9 @@ class BackendBase : public Backend {
 
  private:
   void check_dumps();
+  // Writes the frame shown now as an 8-bit PCX and hands it to the dump
+  // listener under that tick; false when the file could not be written.
+  bool dump_frame(const std::string& file, uint32_t tick);
   // Holds the script at an await step until its text shows (true: go on
   // with the next step); ends the program when the step's limit runs out.
   bool await_text(const TestHooks::Scripted& step);

@@ -324,10 +324,7 @@ bool BackendBase::await_text(const TestHooks::Scripted& step) {
   if (now - wait_from_ > step.await_limit) {
     // The screen it ended on is kept beside the other dumps (and its texts
     // in the text log), so that a failed meeting shows where it stood.
-    const char* kept = "await-failed.pcx";
-    const bool written = write_pcx8(kept, frame_.data(), kScreenW, kScreenH, kScreenW, palette_.data());
-    if (written)
-      if (DumpListener l = dump_listener()) l(kept, step.tick, frame_.data(), palette_.data());
+    const bool written = dump_frame("await-failed.pcx", step.tick);
     std::fprintf(stderr, "DV_SCRIPT: the await at tick %u found no \"%s\" on the screen within %u ticks%s\n",
                  step.tick, step.await.c_str(), step.await_limit, written ? " (the screen: await-failed.pcx)" : "");
     std::fflush(nullptr);
@@ -428,14 +425,18 @@ int Backend::open_cd_audio(const std::string& cd_folder) {
   return 0;
 }
 
+bool BackendBase::dump_frame(const std::string& file, uint32_t tick) {
+  const bool written = write_pcx8(file, frame_.data(), kScreenW, kScreenH, kScreenW, palette_.data());
+  if (DumpListener l = dump_listener()) l(file, tick, frame_.data(), palette_.data());
+  return written;
+}
+
 void BackendBase::check_dumps() {
   auto& dumps = hooks().dumps;
   const uint32_t now = script_ticks();
   for (auto it = dumps.begin(); it != dumps.end();) {
     if (it->tick <= now) {
-      if (!write_pcx8(it->file, frame_.data(), kScreenW, kScreenH, kScreenW, palette_.data()))
-        std::fprintf(stderr, "DV_DUMP: cannot write %s\n", it->file.c_str());
-      if (DumpListener l = dump_listener()) l(it->file, it->tick, frame_.data(), palette_.data());
+      if (!dump_frame(it->file, it->tick)) std::fprintf(stderr, "DV_DUMP: cannot write %s\n", it->file.c_str());
       it = dumps.erase(it);
     } else {
       ++it;

@@ -18,8 +18,9 @@
 // host's players once Host has opened their screen, the realm choice once
 // the chat box that opens just after it is up, the joiner's realm before
 // Choose, the map after the report (it fades in through black), the chat
-// options before the host types. On a loaded machine two clicks may reach the game within one frame, which takes only the last,
-// and End is refused until the tally has ended. End waits for "Treasury
+// options before the host types. On a loaded machine two clicks may reach
+// the game within one frame, which takes only the last, and End is refused
+// until the tally has ended. End waits for "Treasury
 // after" (the tally's last line), the host's Collect for the map label its
 // Players panel covered, and each of the joiner's picks on the
 // found-a-holding panel for the part the pick before it opens (the realm's
