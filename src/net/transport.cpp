@@ -56,7 +56,17 @@ bool NetFastFromEnvironment() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
-PlatformNetworkModule::PlatformNetworkModule() : port_(NetPortFromEnvironment()), fast_(NetFastFromEnvironment()) {
+uint32_t NetDepartureFromEnvironment() {
+  const char* v = std::getenv("DV_NET_DEPART_MS");
+  if (v && *v) {
+    const long ms = std::strtol(v, nullptr, 10);
+    if (ms >= 1000 && ms <= 600000) return static_cast<uint32_t>(ms);
+  }
+  return 0;
+}
+
+PlatformNetworkModule::PlatformNetworkModule()
+    : port_(NetPortFromEnvironment()), fast_(NetFastFromEnvironment()), departure_ms_(NetDepartureFromEnvironment()) {
   opener_ = [](uint32_t ip, uint16_t port, bool broadcast) {
     std::string error;
     auto d = host::open_udp(ip, port, broadcast, &error);
@@ -245,7 +255,11 @@ int32_t PlatformNetworkModule::JoinAddress(const host::NetAddress& address, cons
   uint8_t p[24] = {};
   dv::put_le32(p, search_nonce_);
   std::memcpy(p + 4, player_name_, 19);
-  const uint64_t end = Now() + Wait(2500);
+  // The host's answer is awaited the whole 2.5 s even with fast waits (only
+  // the resends come sooner): a host busy with a frame on a loaded machine
+  // answers late, and a joiner that gave up meanwhile would leave the host
+  // counting a player who never comes.
+  const uint64_t end = Now() + 2500;
   while (join_state_ == 1 && Now() < end) {
     SendOwn(host_addr_, WIRE_JOIN, p, sizeof p);
     const uint64_t again = std::min<uint64_t>(end, Now() + Wait(250));

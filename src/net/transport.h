@@ -75,10 +75,13 @@ using TransferProgress = void (*)(int32_t block, int32_t count);
 // network's; the default opens UDP sockets).
 using DatagramOpener = std::function<std::unique_ptr<host::Datagrams>(uint32_t ip, uint16_t port, bool broadcast)>;
 
-// The network hooks: DV_NET_PORT (the host's first port) and DV_NET_FAST
-// (every network wait a tenth, the departure time-out a third).
+// The network hooks: DV_NET_PORT (the host's first port), DV_NET_FAST
+// (every network wait a tenth, the departure time-out a third) and
+// DV_NET_DEPART_MS (how long a silent player is kept, 1000..600000 ms;
+// 0 when unset or out of range: the time-out DV_NET_FAST chooses).
 uint16_t NetPortFromEnvironment();
 bool NetFastFromEnvironment();
+uint32_t NetDepartureFromEnvironment();
 
 class PlatformNetworkModule {
  public:
@@ -162,6 +165,8 @@ class PlatformNetworkModule {
   bool Fast() const { return fast_; }
   // Scales a wait of the session (ms) for DV_NET_FAST.
   uint32_t Wait(uint32_t ms) const { return fast_ ? (ms + 9) / 10 : ms; }
+  // How long a player may stay silent before it counts as departed.
+  uint32_t DepartureMs() const { return departure_ms_ ? departure_ms_ : fast_ ? 5000 : 15000; }
   // The address the host listens on (after Open).
   host::NetAddress ListenAddress() const;
   // Kind 2 without the service: own player number and the others' numbers
@@ -232,6 +237,7 @@ class PlatformNetworkModule {
   std::unique_ptr<host::Datagrams> sock_;
   uint16_t port_;
   bool fast_;
+  uint32_t departure_ms_;
   bool open_to_joiners_ = false;
   bool session_lost_ = false;
   uint32_t search_nonce_ = 0;
@@ -254,7 +260,6 @@ class PlatformNetworkModule {
   Peer* PeerWithId(uint32_t id);
   void SendRoster();
   void DropPeer(uint32_t id);
-  uint32_t DepartureMs() const { return fast_ ? 5000 : 15000; }
 };
 
 // The wait for one message's acknowledgements over the scope (begun and

@@ -186,7 +186,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                              "860 await Success|Failure\n" + click(900, 293, 444) + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
-  const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_TEXTLOG=texts.log DV_NET_PORT=" + std::to_string(base_port()) +
+  const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_DEPART_MS=20000 DV_TEXTLOG=texts.log DV_NET_PORT=" + std::to_string(base_port()) +
                           " DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
   // The dumps are on the scripts' clocks: each named frame is taken a few
   // ticks after the await before it.

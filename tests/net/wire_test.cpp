@@ -157,4 +157,22 @@ TEST(Timing, NetworkHooksFromTheEnvironment) {
   ::unsetenv("DV_NET_FAST");
   PlatformNetworkModule normal;
   EXPECT_EQ(normal.Wait(2500), 2500u);
+  EXPECT_EQ(normal.DepartureMs(), 15000u);
+  EXPECT_EQ(fast.DepartureMs(), 5000u);
+  // DV_NET_DEPART_MS overrides either time-out when it is in range.
+  struct Depart {
+    const char* ms;
+    uint32_t want;
+  } departs[] = {{"20000", 20000}, {"1000", 1000}, {"999", 0}, {"600001", 0}, {"", 0}, {"soon", 0}};
+  for (const Depart& d : departs) {
+    ::setenv("DV_NET_DEPART_MS", d.ms, 1);
+    EXPECT_EQ(NetDepartureFromEnvironment(), d.want) << d.ms;
+  }
+  ::setenv("DV_NET_DEPART_MS", "20000", 1);
+  ::setenv("DV_NET_FAST", "1", 1);
+  PlatformNetworkModule patient;
+  EXPECT_EQ(patient.DepartureMs(), 20000u);
+  EXPECT_EQ(patient.Wait(2500), 250u);
+  ::unsetenv("DV_NET_DEPART_MS");
+  ::unsetenv("DV_NET_FAST");
 }
