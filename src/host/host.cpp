@@ -127,13 +127,19 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     if (!parse_number(tick_s, tick) || tick < 0 || tick > 0x7FFFFFFF) return bad("bad tick");
     if (kind == "await") {
       // The rest of the line is the text, after an optional "within TICKS".
+      // "gone" before the text: held until no such text shows.
       std::string word, text;
       long long limit = kAwaitTicks;
-      const auto at = ls.tellg();
+      auto at = ls.tellg();
       if (ls >> word && word == "within") {
         std::string n;
         if (!(ls >> n) || !parse_number(n, limit) || limit < 1 || limit > 10000000) return bad("bad await limit");
-      } else {
+        at = ls.tellg();
+      }
+      ls.clear();
+      ls.seekg(at);
+      const bool gone = ls >> word && word == "gone";
+      if (!gone) {
         ls.clear();
         ls.seekg(at);
       }
@@ -142,7 +148,7 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
       if (first == std::string::npos) return bad("await needs a text");
       Event none{};
       out.push_back({static_cast<uint32_t>(tick), none, text.substr(first, last + 1 - first),
-                     static_cast<uint32_t>(limit)});
+                     static_cast<uint32_t>(limit), gone});
       continue;
     }
     ls >> a_s >> b_s >> hold_s >> extra;
@@ -310,23 +316,26 @@ bool BackendBase::await_text(const TestHooks::Scripted& step) {
   if (fresh_frame_) {
     fresh_frame_ = false;
     // Alternatives are separated by '|'.
-    for (size_t from = 0; g_text_probe && from <= step.await.size();) {
+    bool shown = false;
+    for (size_t from = 0; g_text_probe && from <= step.await.size() && !shown;) {
       const size_t bar = std::min(step.await.find('|', from), step.await.size());
       const std::string one = step.await.substr(from, bar - from);
-      if (!one.empty() && g_text_probe(one, frame_.data())) {
-        waiting_ = false;
-        held_ = now - wait_tick_;
-        return true;
-      }
+      shown = !one.empty() && g_text_probe(one, frame_.data());
       from = bar + 1;
+    }
+    if (g_text_probe && shown != step.await_gone) {
+      waiting_ = false;
+      held_ = now - wait_tick_;
+      return true;
     }
   }
   if (now - wait_from_ > step.await_limit) {
     // The screen it ended on is kept beside the other dumps (and its texts
     // in the text log), so that a failed meeting shows where it stood.
     const bool written = dump_frame("await-failed.pcx", step.tick);
-    std::fprintf(stderr, "DV_SCRIPT: the await at tick %u found no \"%s\" on the screen within %u ticks%s\n",
-                 step.tick, step.await.c_str(), step.await_limit, written ? " (the screen: await-failed.pcx)" : "");
+    std::fprintf(stderr, "DV_SCRIPT: the await at tick %u %s \"%s\" on the screen within %u ticks%s\n", step.tick,
+                 step.await_gone ? "still found" : "found no", step.await.c_str(), step.await_limit,
+                 written ? " (the screen: await-failed.pcx)" : "");
     std::fflush(nullptr);
     std::_Exit(kAwaitFailed);
   }
@@ -344,8 +353,23 @@ bool BackendBase::poll_event(Event& ev) {
   while (next_script_ < h.script.size() && h.script[next_script_].tick <= script_ticks()) {
     const TestHooks::Scripted& step = h.script[next_script_];
     if (step.await.empty()) {
+      // The game keeps one click until its frame reads the mouse, and a frame
+      // notes a click when the button word changes: a press must come after
+      // a frame that saw the click before it and one that saw its button
+      // up, or it joins that click when slow frames let both through at
+      // once. It waits for two frames since that press and one since its
+      // release, or a while when nothing is presented.
+      const bool press = step.ev.type == EventType::LButtonDown || step.ev.type == EventType::RButtonDown;
+      if (press && (press_frames_ < 2 || release_frames_ < 1) &&
+          ticks_since_start() - click_at_ < kClickFrameWaitTicks)
+        break;
       ev = step.ev;
       ++next_script_;
+      if (press) press_frames_ = 0;
+      if (ev.type == EventType::LButtonUp || ev.type == EventType::RButtonUp) {
+        release_frames_ = 0;
+        click_at_ = ticks_since_start();
+      }
       track_mouse(ev);
       return true;
     }
@@ -384,6 +408,7 @@ void BackendBase::track_mouse(const Event& ev) {
 void BackendBase::present(const uint8_t* pixels) {
   std::memcpy(frame_.data(), pixels, frame_.size());
   fresh_frame_ = true;
+  note_click_frame();
   check_dumps();
   show_frame();
 }
@@ -403,6 +428,7 @@ void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h
   for (int row = y; row < y + h; ++row)
     std::memcpy(frame_.data() + row * kScreenW + x, pixels + row * kScreenW + x, static_cast<size_t>(w));
   fresh_frame_ = true;
+  note_click_frame();
   check_dumps();
   show_frame();
 }

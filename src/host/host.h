@@ -134,6 +134,9 @@ struct TestHooks {
     // tick the text appeared.
     std::string await = {};
     uint32_t await_limit = 0;
+    // "TICK await gone TEXT": held instead until no such text is on the
+    // presented frame.
+    bool await_gone = false;
   };
   std::vector<Scripted> script;
   // The script holds an await step: the game notes the texts it draws.

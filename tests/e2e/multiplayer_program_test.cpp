@@ -30,6 +30,7 @@
 // dumped well before the host's line is sent.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,18 +165,23 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                            click(970, 334, 316) + "980 await They succeeded|They failed\n" + click(1000, 414, 316) +
                            "1100 close\n";
   // The joiner: a name of its own, Join, the host's session once listed,
-  // Done; the wait; then its realm on the map and, well after the host's
-  // pick, Choose; the host's line in the chat box; Collect and End; in the
-  // action round the found-a-holding icon, the host's realm, its first
-  // province, the first kind and Act: the roll waits for the host's answer;
-  // then Done.
+  // Done; the wait; then its realm on the map and, once the host's realm
+  // has left the map's choices (the host chose it) and the host's roster
+  // has had time to show, Choose; the host's line in the chat box; Collect
+  // and End; in the action round the found-a-holding icon, the host's realm,
+  // its first province, the first kind and Act: the roll waits for the
+  // host's answer; then Done. The host's realm's name stands on the
+  // joiner's map until it is chosen.
+  std::string host_label = RealmNameText(11);
+  for (char& c : host_label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string rename;
   for (int k = 0; k < 10; ++k) rename += std::to_string(210 + k) + " char 8\n";
   rename += typed(225, "Brenna");
   const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + "390 await Draventhal\n" +
                              click(410, 273, 183) + click(425, 404, 256) + "435 await Waiting for the host\n" +
                              "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
-                             click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" + click(590, 132, 320) +
+                             click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" + "490 await gone " + host_label + "\n" +
+                             click(590, 132, 320) +
                              "600 await Consul\n" + through_report(620) + "685 await Lvl\n" + "700 await Well met\n" +
                              click(720, 129, 449) + "730 await Treasury after\n" + click(760, 129, 449) +
                              "770 await your action\n" +

@@ -50,8 +50,31 @@ TEST(Script, RejectsBadLines) {
   std::string err;
   for (const char* bad : {"x key 1", "1 jump", "1 key", "1 key 300", "1 click 700 1", "-1 close", "1 move 5",
                           "1 rclick 5 5 -1", "1 click 5 5 x", "1 key 65 2", "1 close 3", "1 rclick 5 5 2 9",
-                          "1 await", "1 await   ", "1 await within x Taxes", "1 await within 0 Taxes"}) {
+                          "1 await", "1 await   ", "1 await within x Taxes", "1 await within 0 Taxes", "1 await gone",
+                          "1 await within 9 gone  "}) {
     EXPECT_FALSE(host::parse_script(bad, s, err)) << bad;
+  }
+}
+
+TEST(Script, AnAwaitTakesALimitAndGoneBeforeItsText) {
+  struct Case {
+    const char* line;
+    const char* text;
+    uint32_t limit;
+    bool gone;
+  } cases[] = {{"4 await Taxes are due", "Taxes are due", host::kAwaitTicks, false},
+               {"4 await within 90 Taxes|Tariff", "Taxes|Tariff", 90, false},
+               {"4 await gone HALLOWMERE", "HALLOWMERE", host::kAwaitTicks, true},
+               {"4 await within 90 gone Taxes", "Taxes", 90, true},
+               {"4 await gone with the wind", "with the wind", host::kAwaitTicks, true}};
+  for (const Case& c : cases) {
+    std::vector<host::TestHooks::Scripted> s;
+    std::string err;
+    ASSERT_TRUE(host::parse_script(c.line, s, err)) << c.line << ": " << err;
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].await, c.text) << c.line;
+    EXPECT_EQ(s[0].await_limit, c.limit) << c.line;
+    EXPECT_EQ(s[0].await_gone, c.gone) << c.line;
   }
 }
 

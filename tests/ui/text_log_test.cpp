@@ -255,4 +255,44 @@ TEST_F(ScriptAwait, AShownTextReleasesTheHeldLinesAndAMissingOneEndsTheProgram) 
   }
 }
 
+// "await gone": held while the text shows, released by the first frame
+// without it.
+TEST_F(ScriptAwait, AGoneStepHoldsWhileItsTextShows) {
+  const uint32_t base = now();
+  std::string err;
+  ASSERT_TRUE(host::parse_script(std::to_string(base + 5) + " await within 40 gone are due\n" +
+                                     std::to_string(base + 8) + " key 65\n",
+                                 host::hooks().script, err))
+      << err;
+  PrintText(120, 120, "Taxes are due", 31);
+  present_frame();
+  wait_ticks(20);
+  present_frame();
+  EXPECT_EQ(next_key(), 0);
+  EXPECT_EQ(host::hook_ticks(), base + 5);
+  fill_rect(100, 100, 300, 200, 2);
+  present_frame();
+  EXPECT_EQ(next_key(), 0);
+  wait_ticks(3);
+  EXPECT_EQ(next_key(), 65);
+  // Still shown when the limit runs out: the program ends saying so.
+  host::select_backend(true);
+  host::hooks().awaits_text = true;
+  ASSERT_TRUE(host::parse_script(std::to_string(now() + 2) + " await within 10 gone Tariff\n", host::hooks().script,
+                                 err));
+  EXPECT_EXIT(
+      {
+        PrintText(120, 120, "Tariff", 31);
+        present_frame();
+        for (int i = 0; i < 30; ++i) {
+          wait_ticks(1);
+          present_frame();
+          next_key();
+        }
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(host::kAwaitFailed), "the await at tick [0-9]+ still found \"Tariff\"");
+  std::filesystem::remove("await-failed.pcx");
+}
+
 }  // namespace
