@@ -2,17 +2,12 @@
 // of the test hooks, the copy of the last presented frame and its palette,
 // and frame dumps.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <deque>
 
 #include "host/host.h"
 
 namespace host {
-
-// How long a scripted press waits at most for the frames of the click before
-// it (ticks; a screen that presents nothing meanwhile lets it through then).
-constexpr uint32_t kClickFrameWaitTicks = 40;
 
 class BackendBase : public Backend {
  public:
@@ -68,14 +63,6 @@ class BackendBase : public Backend {
   uint32_t wait_from_ = 0;   // ticks since the start when it began to hold
   bool fresh_frame_ = true;  // a frame was presented since the text was last looked for
   size_t next_script_ = 0;
-  // Frames presented since a scripted click's press and since its release
-  // were handed over (see poll_event), and when the release was.
-  int press_frames_ = 2, release_frames_ = 2;
-  uint32_t click_at_ = 0;
-  void note_click_frame() {
-    press_frames_ = std::min(press_frames_ + 1, 2);
-    release_frames_ = std::min(release_frames_ + 1, 2);
-  }
   bool end_sent_ = false;
   std::deque<Event> queued_;
 };

@@ -353,23 +353,8 @@ bool BackendBase::poll_event(Event& ev) {
   while (next_script_ < h.script.size() && h.script[next_script_].tick <= script_ticks()) {
     const TestHooks::Scripted& step = h.script[next_script_];
     if (step.await.empty()) {
-      // The game keeps one click until its frame reads the mouse, and a frame
-      // notes a click when the button word changes: a press must come after
-      // a frame that saw the click before it and one that saw its button
-      // up, or it joins that click when slow frames let both through at
-      // once. It waits for two frames since that press and one since its
-      // release, or a while when nothing is presented.
-      const bool press = step.ev.type == EventType::LButtonDown || step.ev.type == EventType::RButtonDown;
-      if (press && (press_frames_ < 2 || release_frames_ < 1) &&
-          ticks_since_start() - click_at_ < kClickFrameWaitTicks)
-        break;
       ev = step.ev;
       ++next_script_;
-      if (press) press_frames_ = 0;
-      if (ev.type == EventType::LButtonUp || ev.type == EventType::RButtonUp) {
-        release_frames_ = 0;
-        click_at_ = ticks_since_start();
-      }
       track_mouse(ev);
       return true;
     }
@@ -408,7 +393,6 @@ void BackendBase::track_mouse(const Event& ev) {
 void BackendBase::present(const uint8_t* pixels) {
   std::memcpy(frame_.data(), pixels, frame_.size());
   fresh_frame_ = true;
-  note_click_frame();
   check_dumps();
   show_frame();
 }
@@ -428,7 +412,6 @@ void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h
   for (int row = y; row < y + h; ++row)
     std::memcpy(frame_.data() + row * kScreenW + x, pixels + row * kScreenW + x, static_cast<size_t>(w));
   fresh_frame_ = true;
-  note_click_frame();
   check_dumps();
   show_frame();
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "host/backend_base.h"
 #include "host/host.h"
 #include "shell/app.h"
 #include "platform/cdaudio.h"
@@ -162,40 +161,6 @@ TEST_F(Input, AClickShorterThanAFrameIsSeenByTheNextFrame) {
   // The next poll finds the button up.
   poll_mouse();
   EXPECT_EQ(iMouseButton, 0);
-}
-
-// Scripted clicks that came due together (slow frames) are handed over two
-// presented frames apart, or after a while when no frame comes.
-TEST_F(Input, AScriptedClickWaitsForTheFrameOfTheClickBeforeIt) {
-  const uint32_t now = hb().ticks_since_start();
-  host::hooks().script = {{now, {EventType::LButtonDown, 100, 100}}, {now, {EventType::LButtonUp, 100, 100}},
-                          {now, {EventType::LButtonDown, 300, 200}}, {now, {EventType::LButtonUp, 300, 200}},
-                          {now, {EventType::KeyDown, 'K', 0}},       {now, {EventType::LButtonDown, 500, 400}},
-                          {now, {EventType::LButtonUp, 500, 400}}};
-  int cw = 0, ch = 0;
-  hb().client_size(cw, ch);
-  ASSERT_GT(cw, 0);
-  auto at = [&](int x) { return x * iLogicalWidth / cw; };
-  pump_messages();
-  EXPECT_EQ(iMouseX, at(100));
-  EXPECT_EQ(get_key_press('K'), 0);
-  pump_messages();  // no frame yet: still held
-  EXPECT_EQ(iMouseX, at(100));
-  // The click's frame, then the one that sees the button up.
-  std::vector<uint8_t> frame(640 * 480, 0);
-  hb().present(frame.data());
-  pump_messages();
-  EXPECT_EQ(iMouseX, at(100));
-  hb().present(frame.data());
-  pump_messages();
-  EXPECT_EQ(iMouseX, at(300));
-  EXPECT_EQ(get_key_press('K'), 1);  // a key is not held; the press behind it is
-  pump_messages();
-  EXPECT_EQ(iMouseX, at(300));
-  // Nothing presented: the press goes through once its wait is over.
-  for (uint32_t k = 0; k <= host::kClickFrameWaitTicks; ++k) hb().idle();
-  pump_messages();
-  EXPECT_EQ(iMouseX, at(500));
 }
 
 // A fixture whose cursor picture is a 4 x 3 block: colour 0 at (1, 1), the
