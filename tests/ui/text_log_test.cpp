@@ -156,15 +156,21 @@ TEST_F(TextLog, ALinePaintedAgainOverItselfIsTheNewLineOnly) {
 // its words shows on a presented frame.
 class ScriptAwait : public TextLog {
  protected:
+  // An await that runs out writes its frame in the current folder: each
+  // test works in its own, since the test programs run side by side.
   void SetUp() override {
     TextLog::SetUp();
     dv::textlog::stop();
     host::hooks().awaits_text = true;
+    was_in_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
   }
   void TearDown() override {
+    std::filesystem::current_path(was_in_);
     host::hooks() = host::TestHooks{};
     TextLog::TearDown();
   }
+  std::filesystem::path was_in_;
   uint32_t now() { return hb().ticks_since_start(); }
   void wait_ticks(int n) { hb().advance_ms(55u * static_cast<uint32_t>(n)); }
   // The key of the next scripted event, 0 for none.
