@@ -126,23 +126,24 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     };
     if (!parse_number(tick_s, tick) || tick < 0 || tick > 0x7FFFFFFF) return bad("bad tick");
     if (kind == "await") {
-      // The rest of the line is the text, after an optional "within TICKS".
-      // "gone" before the text: held until no such text shows.
-      std::string word, text;
-      long long limit = kAwaitTicks;
-      auto at = ls.tellg();
-      if (ls >> word && word == "within") {
-        std::string n;
-        if (!(ls >> n) || !parse_number(n, limit) || limit < 1 || limit > 10000000) return bad("bad await limit");
-        at = ls.tellg();
-      }
-      ls.clear();
-      ls.seekg(at);
-      const bool gone = ls >> word && word == "gone";
-      if (!gone) {
+      // The rest of the line is the text, after an optional "within TICKS"
+      // and an optional "gone" (held until no such text shows).
+      // Takes the next word when it is `w`, else leaves the line as it was.
+      auto take = [&ls](const char* w) {
+        const auto at = ls.tellg();
+        std::string word;
+        if (ls >> word && word == w) return true;
         ls.clear();
         ls.seekg(at);
+        return false;
+      };
+      std::string text;
+      long long limit = kAwaitTicks;
+      if (take("within")) {
+        std::string n;
+        if (!(ls >> n) || !parse_number(n, limit) || limit < 1 || limit > 10000000) return bad("bad await limit");
       }
+      const bool gone = take("gone");
       std::getline(ls, text);
       const auto first = text.find_first_not_of(" \t\r"), last = text.find_last_not_of(" \t\r");
       if (first == std::string::npos) return bad("await needs a text");

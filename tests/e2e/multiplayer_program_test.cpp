@@ -24,10 +24,11 @@
 // after" (the tally's last line), the host's Collect for the map label its
 // Players panel covered, and each of the joiner's picks on the
 // found-a-holding panel for the part the pick before it opens (the realm's
-// provinces, the kinds of holding, the target). Two steps keep a margin of
-// seconds, as neither screen shows the other machine's state: the joiner
-// chooses its realm well after the host's roster is dumped, and its map is
-// dumped well before the host's line is sent.
+// provinces, the kinds of holding, the target). The joiner chooses its
+// realm once the host's realm has left its map (the host chose it), a
+// margin of seconds after that for the host's roster to be dumped; and its
+// map is dumped seconds before the host's line is sent, as no screen shows
+// when the host is about to send it.
 #include <unistd.h>
 
 #include <cctype>
@@ -180,9 +181,9 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + "390 await Draventhal\n" +
                              click(410, 273, 183) + click(425, 404, 256) + "435 await Waiting for the host\n" +
                              "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
-                             click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" + "490 await gone " + host_label + "\n" +
-                             click(590, 132, 320) +
-                             "600 await Consul\n" + through_report(620) + "685 await Lvl\n" + "700 await Well met\n" +
+                             click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" + "490 await gone " +
+                             host_label + "\n" + click(590, 132, 320) + "600 await Consul\n" + through_report(620) +
+                             "685 await Lvl\n" + "700 await Well met\n" +
                              click(720, 129, 449) + "730 await Treasury after\n" + click(760, 129, 449) +
                              "770 await your action\n" +
                              click(790, 33, 179) + "795 await Whose land?\n" +
@@ -192,8 +193,9 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                              "860 await Success|Failure\n" + click(900, 293, 444) + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
-  const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_DEPART_MS=20000 DV_TEXTLOG=texts.log DV_NET_PORT=" + std::to_string(base_port()) +
-                          " DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
+  const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_DEPART_MS=20000 DV_TEXTLOG=texts.log DV_NET_PORT=" +
+                          std::to_string(base_port()) + " DV_SCRIPT=script.txt " + testkit::kTimeout +
+                          testkit::bin("draventhal") + " --headless X";
   // The dumps are on the scripts' clocks: each named frame is taken a few
   // ticks after the await before it.
   const std::string cmd =
