@@ -76,11 +76,19 @@ std::string typed(int tick, const std::string& s) {
 
 // Both machines: M (pressed again until the main panel, which a slow start
 // may open late, takes it; the menus above it ignore it), "Local network",
-// its OK, then "This machine".
-std::string to_name_screen() {
+// its OK, then "This machine". On the machine's clock each screen is
+// awaited before it is clicked: a click that comes while the screen before
+// is still opening (a flash, the network's preparation, a menu's clearing of
+// the input) is taken by that and lost, and a loaded machine's sanitized copy
+// can take longer than any fixed gap. On the game's own clock the frames
+// come as counted and the dumps stay where they were reviewed.
+std::string to_name_screen(bool machine_clock) {
   std::string out;
   for (int t = 20; t <= 140; t += 20) out += key(t, "0x4D");
-  return out + click(170, 225, 174) + click(180, 361, 224) + click(200, 273, 204);
+  if (machine_clock) out += "150 await Local network\n";
+  out += click(170, 225, 174) + click(180, 361, 224);
+  if (machine_clock) out += "185 await Your name:\n";
+  return out + click(200, 273, 204);
 }
 
 // A reviewed crop of a dumped frame: tests/e2e/golden/mp_NAME.pcx
@@ -154,7 +162,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // roll, no regency bid) and, with the outcome shown, Done. Each step that
   // waits for the other machine awaits the text of the screen it leads to
   // (the script's later ticks, its dumps' among them, count from there).
-  const std::string host = to_name_screen() + click(210, 404, 256) + "220 await Most players:\n" +
+  const std::string host = to_name_screen(true) + click(210, 404, 256) + "220 await Most players:\n" +
                            click(230, 232, 204) + click(240, 404, 256) + "400 await Set-up\n" + click(440, 320, 340) +
                            "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
                            click(470, 132, 320) + "480 await is still choosing a realm.\n" +
@@ -178,7 +186,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   std::string rename;
   for (int k = 0; k < 10; ++k) rename += std::to_string(210 + k) + " char 8\n";
   rename += typed(225, "Brenna");
-  const std::string joiner = to_name_screen() + rename + click(380, 320, 256) + "390 await Draventhal\n" +
+  const std::string joiner = to_name_screen(true) + rename + click(380, 320, 256) + "390 await Draventhal\n" +
                              click(410, 273, 183) + click(425, 404, 256) + "435 await Waiting for the host\n" +
                              "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
                              click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" + "490 await gone " +
@@ -308,7 +316,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
 TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
   const std::string dir = testkit::fresh_demo("dvmpscreens");
   ::setenv("DV_NET_PORT", std::to_string(base_port()).c_str(), 1);
-  const std::string script = to_name_screen() + click(210, 320, 256) +  // Join: the search
+  const std::string script = to_name_screen(false) + click(210, 320, 256) +  // Join: the search
                              click(240, 236, 256) +                     // Back
                              click(260, 404, 256) +                     // Host
                              click(280, 404, 256) +                     // Open: the lobby
