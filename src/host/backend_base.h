@@ -19,7 +19,15 @@ class BackendBase : public Backend {
     x = mouse_x_;
     y = mouse_y_;
   }
-  int mouse_buttons() override { return buttons_; }
+  int mouse_buttons() override {
+    press_unseen_ = false;
+    return buttons_;
+  }
+  // The button word as the game's frame found it when it looked for a
+  // click (see note_click_frame).
+  void note_click_frame(int buttons) {
+    if (buttons == 0) up_seen_ = true;
+  }
   const std::string& cursor_name() const final { return cursor_name_; }
 
   // Ticks since the backend started.
@@ -34,6 +42,9 @@ class BackendBase : public Backend {
 
  protected:
   void start_clock() { start_tick_ = tick_count() / kTickMs; }
+  // Scripted clicks are paced to the game's frames (on the machine's clock,
+  // where a loaded machine's frame can outlast the gaps a script leaves).
+  bool pace_clicks_ = false;
   // Shows frame_ through palette_ (the whole screen).
   virtual void show_frame() = 0;
   // Shows frame_ through a palette that just changed.
@@ -63,6 +74,18 @@ class BackendBase : public Backend {
   uint32_t wait_from_ = 0;   // ticks since the start when it began to hold
   bool fresh_frame_ = true;  // a frame was presented since the text was last looked for
   size_t next_script_ = 0;
+  // Pacing a click, as a hand's is paced by what it sees: a press waits
+  // until a frame has found the buttons up since the last one (a frame
+  // that finds the button word unchanged sees no click), for at most
+  // kPressWaitTicks; a left press's release waits until the game has read
+  // the buttons or presented a frame since (a press and its release handed
+  // over in one go in the middle of a frame, then the buttons read, would
+  // leave no trace). A right click stays as quick as the script says.
+  static constexpr uint32_t kPressWaitTicks = 36;
+  bool press_unseen_ = false;
+  bool up_seen_ = true;
+  bool press_waiting_ = false;
+  uint32_t press_wait_from_ = 0;
   bool end_sent_ = false;
   std::deque<Event> queued_;
 };

@@ -185,7 +185,8 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     // A click is a press and a release; an optional last number holds the
     // button that many ticks. A left click is released on the next tick; a
     // right click at once, as a quick click in the window reaches the game
-    // (both messages before the next frame), unless it is held.
+    // (both messages before the next frame), unless it is held. On the
+    // machine's clock the frames pace them too (see poll_event).
     const bool is_click = kind == "click" || kind == "rclick";
     long long hold = kind == "click" ? 1 : 0;
     if (!hold_s.empty() && (!is_click || !parse_number(hold_s, hold) || hold < 0 || hold > 100000))
@@ -306,6 +307,10 @@ uint32_t hook_ticks() {
   return b ? b->script_ticks() : 0;
 }
 
+void note_click_frame(int buttons) {
+  if (auto* b = dynamic_cast<BackendBase*>(&backend())) b->note_click_frame(buttons);
+}
+
 bool BackendBase::await_text(const TestHooks::Scripted& step) {
   const uint32_t now = ticks_since_start();
   if (!waiting_) {
@@ -354,8 +359,23 @@ bool BackendBase::poll_event(Event& ev) {
   while (next_script_ < h.script.size() && h.script[next_script_].tick <= script_ticks()) {
     const TestHooks::Scripted& step = h.script[next_script_];
     if (step.await.empty()) {
+      const bool press = step.ev.type == EventType::LButtonDown || step.ev.type == EventType::RButtonDown;
+      if (pace_clicks_ && step.ev.type == EventType::LButtonUp && press_unseen_) break;
+      if (pace_clicks_ && press && !up_seen_) {
+        const uint32_t now = ticks_since_start();
+        if (!press_waiting_) {
+          press_waiting_ = true;
+          press_wait_from_ = now;
+        }
+        if (now - press_wait_from_ < kPressWaitTicks) break;
+      }
       ev = step.ev;
       ++next_script_;
+      if (press) {
+        press_waiting_ = false;
+        up_seen_ = false;
+        press_unseen_ = ev.type == EventType::LButtonDown;
+      }
       track_mouse(ev);
       return true;
     }
@@ -394,6 +414,7 @@ void BackendBase::track_mouse(const Event& ev) {
 void BackendBase::present(const uint8_t* pixels) {
   std::memcpy(frame_.data(), pixels, frame_.size());
   fresh_frame_ = true;
+  press_unseen_ = false;
   check_dumps();
   show_frame();
 }
@@ -413,6 +434,7 @@ void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h
   for (int row = y; row < y + h; ++row)
     std::memcpy(frame_.data() + row * kScreenW + x, pixels + row * kScreenW + x, static_cast<size_t>(w));
   fresh_frame_ = true;
+  press_unseen_ = false;
   check_dumps();
   show_frame();
 }

@@ -162,6 +162,9 @@ DumpListener dump_listener();
 // clock of DV_SCRIPT, DV_DUMP and DV_TICKS (so that a log line can name the
 // tick a script reaches it at); without await steps, ticks since the start.
 uint32_t hook_ticks();
+// The game's frame looked for a click and found this button word (0: no
+// button): scripted clicks on the machine's clock are paced by it.
+void note_click_frame(int buttons);
 // An await step's limit when its line names none (about three minutes), and
 // the program's exit status when a limit runs out.
 constexpr uint32_t kAwaitTicks = 3600;

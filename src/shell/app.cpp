@@ -97,6 +97,7 @@ void click_state() {
     fMouseClick = iMouseButton != 0;
     g_prev_button = iMouseButton;
   }
+  host::note_click_frame(iMouseButton);
   note_region_pointer();
 }
 

@@ -103,6 +103,54 @@ TEST_F(Headless, SteppedClockIdlesToTheNextTick) {
   EXPECT_EQ(hb().tick_count() - t2, 255u);
 }
 
+// On the machine's clock a scripted click is paced as a hand's: a press
+// waits until a frame has found the buttons up since the last press (for at
+// most about two seconds), a left release until the game has read the
+// buttons or shown a frame since its press. A right click's release comes
+// with it, and window messages are not held.
+TEST_F(Headless, ScriptedClicksOnTheMachinesClockWaitForTheFramesThatSeeThem) {
+  using T = host::EventType;
+  hb().set_real_time(true);
+  const std::vector<uint8_t> px(640 * 480, 0);
+  host::hooks().script = {{0, {T::LButtonDown, 5, 6}}, {0, {T::LButtonUp, 5, 6}}, {0, {T::LButtonDown, 5, 6}},
+                          {0, {T::LButtonUp, 5, 6}},   {0, {T::RButtonDown, 7, 8}}, {0, {T::RButtonUp, 7, 8}},
+                          {0, {T::LButtonDown, 9, 9}}};
+  host::Event ev;
+  auto next = [&] { return hb().poll_event(ev) ? ev.type : T::None; };
+  // The buttons read, then a frame shown, let a release go; the next press
+  // waits for a frame that finds the button up.
+  for (const bool by_frame : {false, true}) {
+    SCOPED_TRACE(by_frame ? "a frame shown" : "the buttons read");
+    EXPECT_EQ(next(), T::LButtonDown);
+    hb().note_click_frame(1);
+    EXPECT_EQ(next(), T::None);
+    if (by_frame)
+      hb().present(px.data());
+    else
+      EXPECT_EQ(hb().mouse_buttons(), 1);
+    EXPECT_EQ(next(), T::LButtonUp);
+    EXPECT_EQ(next(), T::None);
+    hb().note_click_frame(1);  // the press is kept until the buttons are read
+    EXPECT_EQ(next(), T::None);
+    hb().note_click_frame(0);
+  }
+  EXPECT_EQ(next(), T::RButtonDown);
+  EXPECT_EQ(next(), T::RButtonUp);
+  // No frame looks: the press goes after its longest wait.
+  EXPECT_EQ(next(), T::None);
+  const uint32_t from = hb().tick_count();
+  while (next() == T::None) {
+    ASSERT_LT(hb().tick_count() - from, 5000u);
+    hb().idle();
+  }
+  EXPECT_EQ(ev.type, T::LButtonDown);
+  EXPECT_GE(hb().tick_count() - from, 1900u);
+  hb().push_event({T::LButtonDown, 1, 1});
+  hb().push_event({T::LButtonUp, 1, 1});
+  EXPECT_EQ(next(), T::LButtonDown);
+  EXPECT_EQ(next(), T::LButtonUp);
+}
+
 TEST_F(Headless, PaletteChangeShowsTheLastFrameAgainAndDumpIsReadable) {
   std::vector<uint8_t> px(640 * 480, 7);
   int before = hb().presents(), palettes_before = hb().palette_sets();
