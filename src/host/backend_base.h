@@ -42,9 +42,10 @@ class BackendBase : public Backend {
 
  protected:
   void start_clock() { start_tick_ = tick_count() / kTickMs; }
-  // Scripted clicks are paced to the game's frames (on the machine's clock,
-  // where a loaded machine's frame can outlast the gaps a script leaves).
-  bool pace_clicks_ = false;
+  // Whether the ticks are the machine's: there scripted clicks are paced to
+  // the game's frames, as a loaded machine's frame can outlast the gaps a
+  // script leaves.
+  virtual bool on_machine_clock() const { return true; }
   // Shows frame_ through palette_ (the whole screen).
   virtual void show_frame() = 0;
   // Shows frame_ through a palette that just changed.
@@ -61,6 +62,9 @@ class BackendBase : public Backend {
 
  private:
   void check_dumps();
+  // After a frame (or part of one) went to the screen: the await steps and
+  // a click's release may look at it, and the dumps due are written.
+  void frame_shown();
   // Writes the frame shown now as an 8-bit PCX and hands it to the dump
   // listener under that tick; false when the file could not be written.
   bool dump_frame(const std::string& file, uint32_t tick);

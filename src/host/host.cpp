@@ -360,8 +360,9 @@ bool BackendBase::poll_event(Event& ev) {
     const TestHooks::Scripted& step = h.script[next_script_];
     if (step.await.empty()) {
       const bool press = step.ev.type == EventType::LButtonDown || step.ev.type == EventType::RButtonDown;
-      if (pace_clicks_ && step.ev.type == EventType::LButtonUp && press_unseen_) break;
-      if (pace_clicks_ && press && !up_seen_) {
+      const bool paced = on_machine_clock();
+      if (paced && step.ev.type == EventType::LButtonUp && press_unseen_) break;
+      if (paced && press && !up_seen_) {
         const uint32_t now = ticks_since_start();
         if (!press_waiting_) {
           press_waiting_ = true;
@@ -411,12 +412,16 @@ void BackendBase::track_mouse(const Event& ev) {
   if (ev.type == EventType::RButtonUp) buttons_ &= ~2;
 }
 
-void BackendBase::present(const uint8_t* pixels) {
-  std::memcpy(frame_.data(), pixels, frame_.size());
+void BackendBase::frame_shown() {
   fresh_frame_ = true;
   press_unseen_ = false;
   check_dumps();
   show_frame();
+}
+
+void BackendBase::present(const uint8_t* pixels) {
+  std::memcpy(frame_.data(), pixels, frame_.size());
+  frame_shown();
 }
 
 void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h) {
@@ -433,10 +438,7 @@ void BackendBase::present_rect(const uint8_t* pixels, int x, int y, int w, int h
   if (w <= 0 || h <= 0) return;
   for (int row = y; row < y + h; ++row)
     std::memcpy(frame_.data() + row * kScreenW + x, pixels + row * kScreenW + x, static_cast<size_t>(w));
-  fresh_frame_ = true;
-  press_unseen_ = false;
-  check_dumps();
-  show_frame();
+  frame_shown();
 }
 
 void BackendBase::set_palette(const Rgb* colours, int first, int count) {

@@ -152,9 +152,8 @@ TEST_F(Input, AClickShorterThanAFrameIsSeenByTheNextFrame) {
   static NullDomainScreen bare;  // a bare first screen
   set_domain_screen(&bare);
   ASSERT_EQ(init_application("X"), 1);
-  // Both messages from the window before the frame.
-  hb().push_event({EventType::LButtonDown, 100, 100});
-  hb().push_event({EventType::LButtonUp, 100, 100});
+  uint32_t now = hb().ticks_since_start();
+  host::hooks().script = {{now, {EventType::LButtonDown, 100, 100}}, {now, {EventType::LButtonUp, 100, 100}}};
   pump_messages();
   FrameTick();
   EXPECT_EQ(fMouseClick, 1);

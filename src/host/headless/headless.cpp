@@ -86,7 +86,6 @@ void HeadlessBackend::set_real_time(bool on) {
   else
     now_ms_ = tick_count();
   real_time_ = on;
-  pace_clicks_ = on;
 }
 
 bool HeadlessBackend::set_fullscreen(bool on) {

@@ -44,6 +44,7 @@ class HeadlessBackend final : public BackendBase {
   // ---- test control ----
   // Real time (the machine's clock) instead of stepped virtual time.
   void set_real_time(bool on);
+  bool on_machine_clock() const override { return real_time_; }
   // Moves the virtual clock forward.
   // The audio device mixes and fires its timer on the way.
   void advance_ms(uint32_t ms) { move_clock(now_ms_ + ms); }

@@ -191,7 +191,6 @@ class SdlBackend final : public BackendBase {
     // Start the counter well away from 0, as a machine's tick count would be.
     offset_ = 0x00A00000u;
     start_clock();
-    pace_clicks_ = true;
     return true;
   }
 
