@@ -42,6 +42,8 @@ namespace adventure {
 namespace {
 
 constexpr int COLOUR_TITLE = 31, COLOUR_LINE = 1;
+// The reports' Done button; the note panel's text box and Done button.
+constexpr int REPORT_DONE = 1, NOTE_TEXT = 1, NOTE_DONE = 2;
 int32_t fRegentLost = 0;
 bool g_end_asked = false;
 bool g_end_pending = false;
@@ -83,8 +85,8 @@ void full_resolution() {
 
 void open_report(int menu, RegionHandler paint, RegionHandler close, int music) {
   SetItemHandler(menu, 0, paint, 0, 0);
-  SetItemHandler(menu, 1, close, 1, 'D');
-  SetItemText(menu, 1, 114, 221);
+  SetItemHandler(menu, REPORT_DONE, close, REPORT_DONE, 'D');
+  SetItemText(menu, REPORT_DONE, 114, 221);
   sound().stop_all();
   sound().resume_music();
   sound().play_music(music);
@@ -258,7 +260,7 @@ void EndAdventure(int send) {
       if (a && !down(a) && record_of(a->character)) adventures().GainExperience(a->character, bonus / living, true);
     }
     // A won scenario counts when its screen opens again.
-    if (iGameType == 2) ScenarioWon = 1;
+    if (iGameType == GAME_TYPE_ADVENTURE_SCENARIOS) ScenarioWon = 1;
     open_report(MENU_VICTORY, VictoryReportPaint, CloseVictoryReport, 112);
   } else {
     if (tell) n.SendAdventureEnd();
@@ -346,9 +348,9 @@ intptr_t confirm_end(intptr_t word, intptr_t data) {
   const int menu = static_cast<int>(word >> 16), id = static_cast<int>(word & 0xFFFF);
   FlashAdventureButton(menu, id);
   CloseMenu(MENU_CONFIRM);
-  SetItemText(MENU_CONFIRM, 1, -1, 1);
+  SetItemText(MENU_CONFIRM, QUESTION_TEXT, -1, 1);
   g_end_asked = true;
-  if (data != 2) return 0;
+  if (data != QUESTION_YES) return 0;
   SCENE* s = current_scene();
   if (s && s->kind == SCENE_COMBAT) {
     SetScenePhase(s, PHASE_LEAVE);
@@ -370,9 +372,9 @@ intptr_t close_note(intptr_t word, intptr_t) {
 intptr_t paint_note(intptr_t, intptr_t text) {
   // The text box's place on the screen (the frame's place is in it).
   int x = 0, y = 0;
-  if (GetItemPos(MENU_NOTE, 1, &x, &y) != 0) return 0;
+  if (GetItemPos(MENU_NOTE, NOTE_TEXT, &x, &y) != 0) return 0;
   int w = 0, h = 0;
-  GetItemSize(MENU_NOTE, 1, &w, &h);
+  GetItemSize(MENU_NOTE, NOTE_TEXT, &w, &h);
   SetFont(7);
   const std::string body = "^W" + std::to_string(w) + text_or(static_cast<int>(text), "");
   PrintText(x, y, body.c_str(), 204);
@@ -389,17 +391,18 @@ void RunPendingEnd() {
 void ConfirmEndAdventure() {
   if (IsMenuOpen(MENU_CONFIRM)) return;
   SetItemHandler(MENU_CONFIRM, 0, nullptr, 0, 0);
-  SetItemText(MENU_CONFIRM, 1, 251, 1);
-  SetItemText(MENU_CONFIRM, 2, 23, 221);
-  SetItemHandler(MENU_CONFIRM, 2, confirm_end, 2, 'Y');
-  SetItemText(MENU_CONFIRM, 3, 27, 221);
-  SetItemHandler(MENU_CONFIRM, 3, confirm_end, 3, 'C');
+  // The question box's items; each answer's data is its item.
+  SetItemText(MENU_CONFIRM, QUESTION_TEXT, 251, 1);
+  SetItemText(MENU_CONFIRM, QUESTION_YES, 23, 221);
+  SetItemHandler(MENU_CONFIRM, QUESTION_YES, confirm_end, QUESTION_YES, 'Y');
+  SetItemText(MENU_CONFIRM, QUESTION_CANCEL, 27, 221);
+  SetItemHandler(MENU_CONFIRM, QUESTION_CANCEL, confirm_end, QUESTION_CANCEL, 'C');
   OpenMenu(MENU_CONFIRM);
 }
 
 void ShowNotePanel(int text) {
   SetItemHandler(MENU_NOTE, 0, paint_note, text, 0);
-  SetItemHandler(MENU_NOTE, 2, close_note, 0, 13);
+  SetItemHandler(MENU_NOTE, NOTE_DONE, close_note, 0, 13);
   OpenMenu(MENU_NOTE);
 }
 

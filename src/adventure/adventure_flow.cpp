@@ -166,7 +166,7 @@ int AdventureFlow::AdventureSiteRealm() {
 }
 
 void AdventureFlow::QuestItemTaken() {
-  if (iGameType == 2) {
+  if (iGameType == GAME_TYPE_ADVENTURE_SCENARIOS) {
     adventure::ScenarioWon = 1;
     return;
   }

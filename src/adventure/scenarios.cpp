@@ -28,6 +28,7 @@
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/services/domain_screen.h"
@@ -52,7 +53,9 @@ int16_t ScenarioWon = 0;
 
 namespace {
 
+constexpr int ITEM_SCENARIOS_TITLE = 1, ITEM_SCENARIOS_HEADING = 2, ITEM_PARTY_HEADING = 11, ITEM_PARTY_COLUMNS = 12;
 constexpr int ROW_FIRST_SCENARIO = 501, ROW_FIRST_MEMBER = 509;
+constexpr int ITEM_RESTART_SCENARIOS = 528, ITEM_START_SCENARIO = 529;
 constexpr int COLOUR_CURRENT = 31, COLOUR_PLAYED = 221, COLOUR_WON = 16, COLOUR_NEW = 151;
 constexpr int COLOUR_CHOSEN = 31;
 constexpr int RESTART_TRIES = 8;
@@ -120,16 +123,48 @@ void lay_out_menu() {
     return PictureButton(id, text, up, down, 32, y, 140, 28, key, h, 0, {221, 31});
   };
   int k = 1;
-  put_item(k++, heading(1, 572, 31, 15, 2));
-  put_item(k++, heading(2, 2026, 221, 16, 55));
+  put_item(k++, heading(ITEM_SCENARIOS_TITLE, 572, 31, 15, 2));
+  put_item(k++, heading(ITEM_SCENARIOS_HEADING, 2026, 221, 16, 55));
   for (int i = 0; i < 8; ++i) put_item(k++, row(ROW_FIRST_SCENARIO + i, 95 + 15 * i));
-  put_item(k++, heading(11, 2021, 221, 16, 230));
-  put_item(k++, heading(12, 583, 221, 16, 257));
+  put_item(k++, heading(ITEM_PARTY_HEADING, 2021, 221, 16, 230));
+  put_item(k++, heading(ITEM_PARTY_COLUMNS, 583, 221, 16, 257));
   for (int i = 0; i < 8; ++i) put_item(k++, row(ROW_FIRST_MEMBER + i, 270 + 15 * i));
-  put_item(k++, button(528, 575, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 412, 'R', AskRestartScenarios));
-  put_item(k++, button(529, 576, "UI\\ADBTN2A.PCX", "UI\\ADBTN2B.PCX", 444, 0, LaunchAdventureScenario));
+  put_item(k++,
+           button(ITEM_RESTART_SCENARIOS, 575, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 412, 'R', AskRestartScenarios));
+  put_item(k++,
+           button(ITEM_START_SCENARIO, 576, "UI\\ADBTN2A.PCX", "UI\\ADBTN2B.PCX", 444, 0, LaunchAdventureScenario));
   for (MenuDesc* d = menu_desc(MENU_SCENARIOS); d && k < d->count; ++k)
     d->items[k] = MenuItem{.id = 3000 + k, .text = -1, .tooltip = -1};
+}
+
+// The progress file is written after every change; a failed write keeps the
+// previous file (the progress in memory goes on) and is logged, as the battle
+// scenarios' is.
+void write_progress() {
+  if (!WriteAdventureScenarios() && fVerbose)
+    LogLineF("The adventure scenarios' progress cannot be written to \"%s\"", SCENARIO_FILE);
+}
+
+// The party file carries the party's characters (experience, hit points,
+// inventories) from one adventure to the next. A save that fails keeps the
+// game as it is and is tried again at the next opening; a read that fails
+// changes nothing. Either way the player is told, as for any saved game that
+// cannot be written or read: what the party carried is lost when the game ends.
+// Answers the notice to show, empty when all went well.
+std::string save_or_load_party() {
+  if (PartyFilePending) {
+    if (SaveGameToFile(PARTY_FILE)) return {};
+    if (fVerbose) LogLineF("The party cannot be saved to \"%s\"", PARTY_FILE);
+    return std::string("The party could not be saved to \"") + PARTY_FILE +
+           "\". It plays on, but what it has gained since the last adventure is lost if the game ends now.";
+  }
+  if (!dv::game_file_exists(PARTY_FILE)) return {};
+  std::string why;
+  const SaveStatus st = LoadGameFromFile(PARTY_FILE, &why);
+  if (st == SaveStatus::Ok) return {};
+  if (fVerbose) LogLineF("The party cannot be read from \"%s\": %s (%s)", PARTY_FILE, SaveStatusName(st), why.c_str());
+  return std::string("The party's file \"") + PARTY_FILE + "\" could not be read: " + SaveStatusName(st) +
+         ". The party goes on without what it carried from earlier adventures.";
 }
 
 void add_check_regions() {
@@ -276,7 +311,8 @@ void OpenAdventureScenarios() {
   SetItemHandler(MENU_SCENARIOS, 0, PaintAdventureScenarios, 0, 0);
   OpenMenu(MENU_SCENARIOS);
   MarkAllSitesAvailable();
-  ReadAdventureScenarios();
+  // Without the progress file (the first entry) the table stays as it is.
+  (void)ReadAdventureScenarios();
   bool undrawn = false;
   for (const ScenarioPartyMember& m : ScenarioParty) undrawn = undrawn || character_of(m.row) <= 0;
   if (undrawn) {
@@ -291,15 +327,11 @@ void OpenAdventureScenarios() {
     for (const ScenarioRecord& s : AdventureScenarioTable) all = all && s.state == 2;
     if (all && ScenariosAllWon == 0) show_finale();
     if (all) ScenariosAllWon = 1;
-    WriteAdventureScenarios();
+    write_progress();
   } else {
     current.state = 1;
   }
-  if (PartyFilePending) {
-    SaveGameToFile(PARTY_FILE);
-  } else if (dv::game_file_exists(PARTY_FILE)) {
-    LoadGameFromFile(PARTY_FILE);
-  }
+  const std::string notice = save_or_load_party();
   for (ScenarioPartyMember& m : ScenarioParty) {
     if (m.handle < 0) load_member(m);
     const uint8_t* r = member_record(m);
@@ -319,6 +351,7 @@ void OpenAdventureScenarios() {
   add_check_regions();
   fDomainRedraw = 1;
   RefreshMenus();
+  if (!notice.empty()) domain_services().ShowNotice(notice.c_str());
 }
 
 intptr_t PaintAdventureScenarios(intptr_t, intptr_t) {
@@ -447,7 +480,7 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
   }
   if (first < 0) return 0;
   for (int u = first; u > 0 && u < MAX_UNITS; u = units[u].NextUnit) units[u].set_province(0);
-  WriteAdventureScenarios();
+  write_progress();
   PartyFilePending = 1;
   RequestSiteScene(first, cur.site, 16, AdventureSiteTable[cur.site].tier, 27);
   fScenarioLaunched = 1;
@@ -460,8 +493,8 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
 
 namespace {
 intptr_t paint_restart(intptr_t, intptr_t) {
-  PrintItemCaption(MENU_CONFIRM, 1, text_or(582, "Start the scenarios again with a new party?"), {1, 10}, {1, 4},
-                   {4, 5});
+  PrintItemCaption(MENU_CONFIRM, QUESTION_TEXT, text_or(582, "Start the scenarios again with a new party?"), {1, 10},
+                   {1, 4}, {4, 5});
   return 0;
 }
 }  // namespace
@@ -477,16 +510,28 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
   FlashAdventureButton(MENU_CONFIRM, static_cast<int>(word & 0xFFFF));
   CloseMenu(MENU_CONFIRM);
   SetItemHandler(MENU_CONFIRM, 0, nullptr, 0, 0);
-  if (data != 2) {
+  if (data != ANSWER_YES) {
+    RefreshMenus();
+    return 0;
+  }
+  // The new party starts from the initial conditions; without them the
+  // scenarios stay as they were.
+  std::string why;
+  const SaveStatus st = LoadGameFromFile(INITIAL_CONDITIONS_NAME, &why);
+  if (st != SaveStatus::Ok) {
+    if (fVerbose)
+      LogLineF("The initial conditions cannot be read for a new party: %s (%s)", SaveStatusName(st), why.c_str());
+    const std::string notice = std::string("The scenarios cannot start again: the initial conditions \"") +
+                               INITIAL_CONDITIONS_NAME + "\" could not be read (" + SaveStatusName(st) + ").";
+    domain_services().ShowNotice(notice.c_str());
     RefreshMenus();
     return 0;
   }
   for (ScenarioRecord& s : AdventureScenarioTable) s.state = 0;
   ScenariosAllWon = 0;
   for (ScenarioPartyMember& m : ScenarioParty) m.dead = m.chosen = 0;
-  LoadGameFromFile(INITIAL_CONDITIONS_NAME);
   if (dv::game_file_exists(PARTY_FILE)) std::remove(dv::game_path(PARTY_FILE).c_str());
-  iGameType = 2;
+  iGameType = GAME_TYPE_ADVENTURE_SCENARIOS;
   fTutorialGame = 0;
   uint8_t old_rows[SCENARIOS];
   for (int k = 0; k < SCENARIOS; ++k) old_rows[k] = ScenarioParty[k].row;
@@ -513,7 +558,7 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
     }
     domain_services().ShowNotice("A new party could not be gathered: the realm has no room for its units.");
   }
-  WriteAdventureScenarios();
+  write_progress();
   RefreshMenus();
   return 0;
 }

@@ -47,8 +47,8 @@ intptr_t AskRestartScenarios(intptr_t word, intptr_t data);
 intptr_t RestartScenarios(intptr_t word, intptr_t data);
 // The progress file: false when it does not open (nothing read) or cannot
 // be written. Read and written as its 35 bytes, without line-end changes.
-bool ReadAdventureScenarios();
-bool WriteAdventureScenarios();
+[[nodiscard]] bool ReadAdventureScenarios();
+[[nodiscard]] bool WriteAdventureScenarios();
 void RandomScenarioParty();
 // A unit for a scenario's party member in the first free row of the block
 // from `block`, led by the character's regent; -1 when none is free.

@@ -76,7 +76,8 @@ bool ReadBattleScenarioStatus(FILE* f) {
 bool ReadBattleScenarioStatus() {
   FILE* f = dv::game_fopen(BATTLE_STATUS_FILE, "r");
   if (!f) return false;
-  ReadBattleScenarioStatus(f);
+  // Answers false only without a stream: the lines missing keep their values.
+  (void)ReadBattleScenarioStatus(f);
   std::fclose(f);
   return true;
 }

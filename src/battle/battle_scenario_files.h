@@ -44,11 +44,11 @@ extern int16_t ScenarioSpeed, ScenarioDifficulty;
 void ResetBattleScenarioStatus();
 // Reads "btlsts.dat" over the status in memory; false (nothing changed)
 // when it is missing. A missing line keeps its value.
-bool ReadBattleScenarioStatus();
-bool ReadBattleScenarioStatus(FILE* stream);
+[[nodiscard]] bool ReadBattleScenarioStatus();
+[[nodiscard]] bool ReadBattleScenarioStatus(FILE* stream);
 // Writes "btlsts.dat" through a temporary file renamed over the old one:
 // false (the old file kept) when it cannot be written.
-bool WriteBattleScenarioStatus();
+[[nodiscard]] bool WriteBattleScenarioStatus();
 // The status file's text.
 int FormatBattleScenarioStatus(char* out, int size);
 // Brings the count into 0..30 and the current scenario into 1..count.

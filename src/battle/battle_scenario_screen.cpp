@@ -330,7 +330,8 @@ void load_with_button(int id) {
 
 bool LoadCurrentScenario() {
   ClearScenarioSlots();
-  ReadBattleScenarioStatus();
+  // Without "btlsts.dat" the status in memory stands (a first entry).
+  (void)ReadBattleScenarioStatus();
   FILE* f = OpenBattleScenarios();
   bool ok = false;
   if (f) {
@@ -356,7 +357,7 @@ bool LoadCurrentScenario() {
 bool BattleScenarioScreenOpen() { return IsMenuOpen(MENU) != 0; }
 
 void ApplyScenarioBattleValues() {
-  if (iGameType != 3 || !ScenarioBattleRunning) return;
+  if (iGameType != GAME_TYPE_BATTLE_SCENARIOS || !ScenarioBattleRunning) return;
   BattleSpeedFactor = std::clamp<int32_t>(ScenarioSpeed, 1, 3);
   BattleSkillFactor = std::clamp<int32_t>(ScenarioDifficulty, 1, 3);
 }
@@ -532,7 +533,8 @@ intptr_t ChooseUnitKind(intptr_t data, intptr_t) {
 intptr_t SelectScenario(intptr_t data, intptr_t) {
   if (data < 1 || data > BattleScenarioStatus.ScenarioCount) return 0;
   BattleScenarioStatus.CurrentScenario = static_cast<int16_t>(data);
-  WriteBattleScenarioStatus();
+  if (!WriteBattleScenarioStatus())
+    LogLineF("The battle scenarios' progress cannot be written to \"%s\"", BATTLE_STATUS_FILE);
   clear_selections();
   LoadCurrentScenario();
   press_terrain();
@@ -550,8 +552,8 @@ intptr_t ReloadScenario(intptr_t word, intptr_t) {
 
 namespace {
 intptr_t paint_restart_question(intptr_t, intptr_t) {
-  PrintItemCaption(MENU_QUESTION, 1, text_or(529, "Start the battle scenarios again from the first?"), {1, 5}, {1, 3},
-                   {2, 3});
+  PrintItemCaption(MENU_QUESTION, QUESTION_TEXT, text_or(529, "Start the battle scenarios again from the first?"),
+                   {1, 5}, {1, 3}, {2, 3});
   return 0;
 }
 }  // namespace
@@ -567,12 +569,13 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
   flash(MENU_QUESTION, item_id(word), false);
   CloseMenu(MENU_QUESTION);
   SetItemHandler(MENU_QUESTION, 0, nullptr, 0, 0);
-  if (data == 2) {
+  if (data == ANSWER_YES) {
     BattleScenarioStatusRecord& s = BattleScenarioStatus;
     s.FinaleShown = 0;
     std::fill(std::begin(s.ScenarioWon), std::end(s.ScenarioWon), uint8_t{0});
     s.CurrentScenario = 1;
-    WriteBattleScenarioStatus();
+    if (!WriteBattleScenarioStatus())
+      LogLineF("The battle scenarios' progress cannot be written to \"%s\"", BATTLE_STATUS_FILE);
     clear_selections();
     LoadCurrentScenario();
     press_terrain();

@@ -177,8 +177,9 @@ void EncodeGameOptions(uint8_t out[GAMEOPT_FILE_SIZE]) {
 void SaveGameOptions() {
   uint8_t buf[GAMEOPT_FILE_SIZE];
   EncodeGameOptions(buf);
-  // Written whole or not at all, so a failed write keeps the old settings.
-  dv::write_game_file_atomic(kFile, buf, sizeof buf);
+  // Written whole or not at all: a failed write keeps the old settings on
+  // disk, and the game plays on with the new ones.
+  (void)dv::write_game_file_atomic(kFile, buf, sizeof buf);
 }
 
 void LoadGameOptions() {

@@ -10,7 +10,9 @@
 #include "frontend/save_menus.h"
 #include "frontend/tutorial_menu.h"
 #include "frontend/version_panel.h"
+#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
+#include "gamestate/savegame.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -37,21 +39,27 @@ int iHelpEntry = 0;
 
 namespace {
 constexpr int COLOUR_NORMAL = 221, COLOUR_GREYED = 16;
+// The main panel's items; each item's handler data is its id.
+constexpr int MAIN_RESUME = 1, MAIN_NEW_GAME = 2, MAIN_LOAD = 3, MAIN_SAVE = 4, MAIN_OPTIONS = 5;
+constexpr int MAIN_MULTIPLAYER = 6, MAIN_HELP = 7, MAIN_QUIT = 8;
+// The help menu's entries and the quit dialog's question and answers.
+constexpr int HELP_QUICK_KEYS = 2, HELP_REALM_RULES = 3, HELP_BATTLE_RULES = 4;
+constexpr int QUIT_QUESTION = 1, QUIT_YES = 2, QUIT_CANCEL = 3, QUIT_CREDITS = 4;
 
 bool right_click() { return iMouseButton == 2; }
 bool game_in_progress() { return domain_screen().GameInProgress(); }
 int game_type() { return domain_screen().GameType(); }
-bool special_situation() { return iDomainPhase == 6 || game_type() == 2 || game_type() == 3; }
+bool special_situation() { return iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || IsScenarioGame(game_type()); }
 
 void colour_buttons() {
   const bool special = special_situation();
-  SetItemTextColour(MENU_MAIN, 1, special || game_in_progress() ? COLOUR_NORMAL : COLOUR_GREYED);
-  SetItemTextColour(MENU_MAIN, 2, special || fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, MAIN_RESUME, special || game_in_progress() ? COLOUR_NORMAL : COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, MAIN_NEW_GAME, special || fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
   // Load and save are greyed while their screens would not open.
-  SetItemTextColour(MENU_MAIN, 3, LoadScreenAvailable() ? COLOUR_NORMAL : COLOUR_GREYED);
-  SetItemTextColour(MENU_MAIN, 4, SaveScreenAvailable() ? COLOUR_NORMAL : COLOUR_GREYED);
-  SetItemTextColour(MENU_MAIN, 6, fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
-  for (int id : {5, 7, 8}) SetItemTextColour(MENU_MAIN, id, COLOUR_NORMAL);
+  SetItemTextColour(MENU_MAIN, MAIN_LOAD, LoadScreenAvailable() ? COLOUR_NORMAL : COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, MAIN_SAVE, SaveScreenAvailable() ? COLOUR_NORMAL : COLOUR_GREYED);
+  SetItemTextColour(MENU_MAIN, MAIN_MULTIPLAYER, fDomainScreen ? COLOUR_NORMAL : COLOUR_GREYED);
+  for (int id : {MAIN_OPTIONS, MAIN_HELP, MAIN_QUIT}) SetItemTextColour(MENU_MAIN, id, COLOUR_NORMAL);
 }
 
 void help_text(int title, int body, int topic) {
@@ -68,7 +76,7 @@ void zoom_from_game_icon() {
   iNotedMouseY = y + 16;
 }
 
-// Right-click help of the main panel's buttons: title, body, topic.
+// Right-click help of the main panel's buttons (by item): title, body, topic.
 struct ButtonHelp {
   int title, body, topic;
 };
@@ -97,7 +105,7 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
   const int want = show == 1 ? 1 : 0;
   if (want == fMainPanelShown || fMainPanelLocked) return 0;
   if (want) {
-    if (iDomainPhase == 6) return 0;
+    if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) return 0;
     if (!fFullRes) {
       set_full_resolution();
       if (fViewLive) scenes().RenderView(0);
@@ -121,31 +129,31 @@ intptr_t ShowMainPanel(intptr_t show, intptr_t) {
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
   // Load and save: their screens decide whether anything opens (and show
   // their own right-click help); no flash.
-  if (data == 3) return LoadGameEntry(0, 0);
-  if (data == 4) return SaveGameEntry(0, 0);
+  if (data == MAIN_LOAD) return LoadGameEntry(0, 0);
+  if (data == MAIN_SAVE) return SaveGameEntry(0, 0);
   const bool right = right_click();
   FlashMenuItem(MENU_MAIN, static_cast<int>(id_word & 0xFFFF), true);
   if (right) {
     // A right click shows the button's help and does nothing else.
-    if (data >= 1 && data <= 8 && kButtonHelp[data].title) {
+    if (data >= MAIN_RESUME && data <= MAIN_QUIT && kButtonHelp[data].title) {
       const ButtonHelp& b = kButtonHelp[data];
       help_text(b.title, b.body, b.topic);
     }
     return 0;
   }
   switch (data) {
-    case 1:
+    case MAIN_RESUME:
       if (special_situation() || game_in_progress()) ShowMainPanel(0, 0);
       break;
-    case 2: domain_screen().DomainNewGame(); break;
-    case 5: OpenOptionsPanel(0, 0); break;
-    case 6: front_end().OpenMultiPlayerMenu(); break;
-    case 7: {
-      SetItemTextColour(MENU_HELP, 3, COLOUR_GREYED);
-      SetItemTextColour(MENU_HELP, 4, COLOUR_GREYED);
+    case MAIN_NEW_GAME: domain_screen().DomainNewGame(); break;
+    case MAIN_OPTIONS: OpenOptionsPanel(0, 0); break;
+    case MAIN_MULTIPLAYER: front_end().OpenMultiPlayerMenu(); break;
+    case MAIN_HELP: {
+      SetItemTextColour(MENU_HELP, HELP_REALM_RULES, COLOUR_GREYED);
+      SetItemTextColour(MENU_HELP, HELP_BATTLE_RULES, COLOUR_GREYED);
       OpenMenu(MENU_HELP);
     } break;
-    case 8: OpenQuitDialog(0, 0); break;
+    case MAIN_QUIT: OpenQuitDialog(0, 0); break;
     default: break;
   }
   return 0;
@@ -165,7 +173,7 @@ intptr_t PaintGameIcon(intptr_t, intptr_t) {
 intptr_t HelpMenuHandler(intptr_t id_word, intptr_t data) {
   FlashMenuItem(MENU_HELP, static_cast<int>(id_word & 0xFFFF), false);
   iHelpEntry = static_cast<int>(data);
-  if (iHelpEntry == 2) {
+  if (iHelpEntry == HELP_QUICK_KEYS) {
     ShowTextFile(2, 0);
   }
   return 0;
@@ -183,9 +191,9 @@ intptr_t QuitDialogHandler(intptr_t id_word, intptr_t data) {
   FlashMenuItem(MENU_DIALOG3, static_cast<int>(id_word & 0xFFFF), true);
   CloseMenu(MENU_DIALOG3);
   RefreshMenus();
-  if (data == 2 || data == 4) {
+  if (data == QUIT_YES || data == QUIT_CREDITS) {
     net_session().Finalize();
-    if (data == 4) front_end().ShowCredits();
+    if (data == QUIT_CREDITS) front_end().ShowCredits();
     QuitGameHandler(0, 0);
   }
   return 0;
@@ -197,12 +205,13 @@ intptr_t OpenQuitDialog(intptr_t, intptr_t) {
     return 0;
   }
   SetItemHandler(MENU_DIALOG3, 0, nullptr, 0, 0);
-  SetItemText(MENU_DIALOG3, 1, 35, 1);
+  SetItemText(MENU_DIALOG3, QUIT_QUESTION, 35, 1);
   static const int texts[3] = {23, 27, 30};
   static const int keys[3] = {'Y', 'C', 'R'};
+  static_assert(QUIT_CANCEL == QUIT_YES + 1 && QUIT_CREDITS == QUIT_YES + 2, "the answers follow one another");
   for (int i = 0; i < 3; ++i) {
-    SetItemText(MENU_DIALOG3, 2 + i, texts[i], 221);
-    SetItemHandler(MENU_DIALOG3, 2 + i, QuitDialogHandler, 2 + i, keys[i]);
+    SetItemText(MENU_DIALOG3, QUIT_YES + i, texts[i], 221);
+    SetItemHandler(MENU_DIALOG3, QUIT_YES + i, QuitDialogHandler, QUIT_YES + i, keys[i]);
   }
   OpenMenu(MENU_DIALOG3);
   return 0;

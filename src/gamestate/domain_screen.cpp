@@ -410,18 +410,18 @@ void InitDomainTurn() {
     fWorldFrozen = fGamePaused = 0;
     fViewLive = 1;
     // A launch that took the map down has had its call.
-    if (iGameType == 2 || iGameType == 3) fScenarioLaunched = 0;
+    if (IsScenarioGame(iGameType)) fScenarioLaunched = 0;
     return;
   }
   // 3. Scenario modes. The call that follows a scenario's launch (an
   // adventure or a battle) takes the mode's screen down so that its scene
   // runs; the next (the scene's end) reopens the screen.
-  if ((iGameType == 2 || iGameType == 3) && fScenarioLaunched) {
+  if (IsScenarioGame(iGameType) && fScenarioLaunched) {
     fScenarioLaunched = 0;
     fDomainScreen = 0;
     return;
   }
-  if (iGameType == 2 || iGameType == 3) {
+  if (IsScenarioGame(iGameType)) {
     fDomainScreen = 1;
     svc().OpenScenarioScreen(iGameType);
     return;
@@ -674,7 +674,7 @@ void DomainScreenFrame() {
   // 1.
   if (fGameOver && network) s.FinalizeNetworkGame();
   // 2. Scenario modes.
-  if (iGameType == 2 || iGameType == 3) {
+  if (IsScenarioGame(iGameType)) {
     s.OpenScenarioScreen(iGameType);
     return;
   }

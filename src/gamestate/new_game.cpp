@@ -225,7 +225,8 @@ void reset_turn_words() {
 // The answer of the question asked while a game runs.
 void new_game_answer(bool yes) {
   if (!yes) return;
-  if (!front_end().ShowTutorialMenu(0)) RestartFromInitialConditions(0);
+  // A failed read is logged by the reader and leaves the game as it was.
+  if (!front_end().ShowTutorialMenu(0)) (void)RestartFromInitialConditions(0);
 }
 
 }  // namespace
@@ -234,8 +235,7 @@ void new_game_answer(bool yes) {
 
 intptr_t DomainNewGame(int start) {
   DomainScreen& ds = domain_screen();
-  const bool allowed =
-      ds.DomainMapUp() || iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || iGameType == 2 || iGameType == 3;
+  const bool allowed = ds.DomainMapUp() || iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || IsScenarioGame(iGameType);
   if (!allowed) return 0;
   if (iMouseButton == 2) {
     front_end().ShowHelpPanel(131, 132, 31);
@@ -249,7 +249,8 @@ intptr_t DomainNewGame(int start) {
     if (start != 7777) front_end().OpenLeaveGamePanel();
     return 0;
   }
-  if (!front_end().ShowTutorialMenu(start)) RestartFromInitialConditions(start);
+  // A failed read is logged by the reader and leaves the game as it was.
+  if (!front_end().ShowTutorialMenu(start)) (void)RestartFromInitialConditions(start);
   return 0;
 }
 
@@ -356,7 +357,8 @@ void PaintRealmChoice() {
 
 namespace {
 
-constexpr int DESCRIPTION_ITEMS = 3;
+// The description's items: the frame, Done and an unseen one for Escape.
+constexpr int DESCRIPTION_ITEMS = 3, DESCRIPTION_DONE = 1, DESCRIPTION_ESCAPE = 2;
 constexpr int DESCRIPTION_W = 356, DESCRIPTION_H = 372;
 
 // Menu 32 serves other panels too: its items are borrowed while the
@@ -400,23 +402,28 @@ bool OpenRealmDescription(int r) {
   it[0].handler = PaintRealmDescription;
   it[0].data = r;
   // The done button, and Escape.
-  it[1] = MenuItem{.id = 1,
-                   .kind = ITEM_PICTURE,
-                   .text = 2019,
-                   .text_colour = COLOUR_BUTTON,
-                   .picture = "UI\\REGBTN2A.PCX",
-                   .alt_colour = 31,
-                   .alt_picture = "UI\\REGBTN2B.PCX",
-                   .x = (DESCRIPTION_W - 84) / 2,
-                   .y = DESCRIPTION_H - 44,
-                   .width = 84,
-                   .height = 28,
-                   .key = 'D',
-                   .handler = CloseRealmDescription,
-                   .data = MENU_REALM_DESCRIPTION,
-                   .tooltip = -1};
-  it[2] = MenuItem{.id = 2, .kind = ITEM_TEXT, .text = -1, .key = VK_ESCAPE, .handler = CloseRealmDescription,
-                   .data = MENU_REALM_DESCRIPTION, .tooltip = -1};
+  it[DESCRIPTION_DONE] = MenuItem{.id = DESCRIPTION_DONE,
+                                  .kind = ITEM_PICTURE,
+                                  .text = 2019,
+                                  .text_colour = COLOUR_BUTTON,
+                                  .picture = "UI\\REGBTN2A.PCX",
+                                  .alt_colour = 31,
+                                  .alt_picture = "UI\\REGBTN2B.PCX",
+                                  .x = (DESCRIPTION_W - 84) / 2,
+                                  .y = DESCRIPTION_H - 44,
+                                  .width = 84,
+                                  .height = 28,
+                                  .key = 'D',
+                                  .handler = CloseRealmDescription,
+                                  .data = MENU_REALM_DESCRIPTION,
+                                  .tooltip = -1};
+  it[DESCRIPTION_ESCAPE] = MenuItem{.id = DESCRIPTION_ESCAPE,
+                                    .kind = ITEM_TEXT,
+                                    .text = -1,
+                                    .key = VK_ESCAPE,
+                                    .handler = CloseRealmDescription,
+                                    .data = MENU_REALM_DESCRIPTION,
+                                    .tooltip = -1};
   if (OpenMenu(MENU_REALM_DESCRIPTION) < 0) {
     give_back_description_items();
     return false;
@@ -437,9 +444,9 @@ intptr_t PaintRealmDescription(intptr_t, intptr_t) {
 
 intptr_t CloseRealmDescription(intptr_t id_word, intptr_t) {
   const int id = static_cast<int>(id_word & 0xFFFF);
-  if (g_description.open && id == 1) {
+  if (g_description.open && id == DESCRIPTION_DONE) {
     for (int on = 1; on >= 0; --on) {
-      SetItemPressed(MENU_REALM_DESCRIPTION, 1, on);
+      SetItemPressed(MENU_REALM_DESCRIPTION, DESCRIPTION_DONE, on);
       RefreshMenus();
       present_frame();
       wait_ticks(4);

@@ -18,7 +18,7 @@ intptr_t DomainNewGame(int start);
 // Reads the initial conditions and enters the realm choice, without the
 // question; false when the file cannot be read (nothing has changed then;
 // why, when given, says what is wrong with it).
-bool RestartFromInitialConditions(int start, std::string* why = nullptr);
+[[nodiscard]] bool RestartFromInitialConditions(int start, std::string* why = nullptr);
 // The start of a network game: the initial conditions with nobody's realm.
 bool ReloadInitialConditions();
 void EnterRealmChoice(int keep);

@@ -173,7 +173,7 @@ bool LoadDialogAvailable() { return domain_screen().DomainMapUp(); }
 bool SaveDialogAvailable() {
   if (!domain_screen().DomainMapUp()) return false;
   if (!domain_screen().GameInProgress()) return false;
-  return iGameType != 1;
+  return iGameType != GAME_TYPE_NO_SAVE;
 }
 
 bool OpenSaveDialog() {
@@ -338,7 +338,7 @@ bool LoadSelectedGame() {
   lRulesLevelWord |= 0x100;
   NothingSaved = 0;
   close_screen();
-  iGameType = 0;
+  iGameType = GAME_TYPE_NORMAL;
   loaded();
   return true;
 }

@@ -70,5 +70,5 @@ bool LoadSaveDoMulti();
 
 // The autosave at the start of a turn and the initial conditions of a new
 // game, both written through a temporary file.
-bool WriteAutosave();
-bool WriteInitialConditions();
+[[nodiscard]] bool WriteAutosave();
+[[nodiscard]] bool WriteInitialConditions();

@@ -164,7 +164,8 @@ bool Parser::header() {
   if (h.action_turn < 0 || h.action_turn > 4) return bad(SaveStatus::BadIndex, "action turn out of range");
   for (uint8_t g : h.recruits)
     if (g > LAST_REGENT) return bad(SaveStatus::BadIndex, "recruit candidate out of range");
-  if (h.game_type < 0 || h.game_type > 3) return bad(SaveStatus::BadIndex, "game type out of range");
+  if (h.game_type < GAME_TYPE_NORMAL || h.game_type > GAME_TYPE_BATTLE_SCENARIOS)
+    return bad(SaveStatus::BadIndex, "game type out of range");
   // The newest site indexes the site table, or is -1 before the first.
   if (h.newest < -1 || h.newest >= SITE_COUNT)
     return bad(SaveStatus::BadIndex, "newest adventure site " + std::to_string(h.newest) + " out of range (-1.." +
@@ -663,7 +664,7 @@ SaveStatus LoadGameFromFile(std::string_view name, std::string* why) {
 }
 
 void ResetSavedTurnWords() {
-  iGameType = 0;
+  iGameType = GAME_TYPE_NORMAL;
   RandomEventStage = RandomEventValue = 0;
   std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   OnceMask = DebugCommandCount = 0;

@@ -38,9 +38,19 @@ enum SaveBlock : int {
 constexpr int REALM_AI_RECORD_SIZE = 56;
 
 // ---- turn-state words that travel in the header ----
-// Game types: 0 a normal game, 1 one that cannot be saved, 2 the
-// adventure-scenario mode, 3 the battle-scenario mode.
-extern int32_t iGameType;
+// The values of iGameType, as the header stores them (a reader refuses any other).
+enum GameType : int32_t {
+  GAME_TYPE_NORMAL = 0,
+  GAME_TYPE_NO_SAVE = 1,  // a tutorial game: the save screen does not open
+  GAME_TYPE_ADVENTURE_SCENARIOS = 2,
+  GAME_TYPE_BATTLE_SCENARIOS = 3,
+};
+// True in either scenario mode, where the realm map stands behind the
+// scenario screen.
+constexpr bool IsScenarioGame(int32_t game_type) {
+  return game_type == GAME_TYPE_ADVENTURE_SCENARIOS || game_type == GAME_TYPE_BATTLE_SCENARIOS;
+}
+extern int32_t iGameType;             // a GameType
 extern int32_t RandomEventStage;      // random-event stage counter
 extern int32_t RandomEventValue;      // random-event stage value
 extern uint8_t RecruitCandidates[8];  // regent indexes, 0 = empty
@@ -71,10 +81,10 @@ const char* SaveStatusName(SaveStatus s);
 // Writes the whole saved game into a buffer.
 void WriteSavedGame(std::vector<uint8_t>& out);
 // Writes the saved game to an open file; false when the write failed.
-bool WriteSavedGame(FILE* file);
+[[nodiscard]] bool WriteSavedGame(FILE* file);
 // Writes the saved game to a game file through a temporary file, so a
 // failed write leaves the previous file whole.
-bool SaveGameToFile(std::string_view name);
+[[nodiscard]] bool SaveGameToFile(std::string_view name);
 // Removes from "SaveGame" the temporary files of saves that a killed run never
 // finished (the saved games themselves are whole: each is replaced only by a
 // finished write). Called once at start-up; answers how many were removed.
@@ -82,11 +92,11 @@ int ClearHalfWrittenSaves();
 
 // Reads a saved game. On anything but Ok nothing at all has changed (game
 // state, turn words, characters); why (when given) says what was wrong.
-SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
-SaveStatus ReadSavedGame(FILE* file, std::string* why = nullptr);
+[[nodiscard]] SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
+[[nodiscard]] SaveStatus ReadSavedGame(FILE* file, std::string* why = nullptr);
 // What ReadSavedGame would answer, the game state left as it is.
-SaveStatus CheckSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
-SaveStatus LoadGameFromFile(std::string_view name, std::string* why = nullptr);
+[[nodiscard]] SaveStatus CheckSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
+[[nodiscard]] SaveStatus LoadGameFromFile(std::string_view name, std::string* why = nullptr);
 
 // Puts the header turn-state words back to a new game's values.
 void ResetSavedTurnWords();

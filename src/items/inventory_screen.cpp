@@ -42,6 +42,16 @@ namespace {
 
 constexpr int MENU_STAT_CARD = 14;
 constexpr int VK_ESCAPE = 0x1B;
+// The screen's items (the menu table holds only the frame, item 0): the
+// title, Done, the statistics card, the owner's name, the list's frame, the
+// five class tabs, Use / Drop / Give, the description, the list's arrows, the
+// quick slots and each of the list's rows: its name, count, icon and the
+// spell memory's + and -.
+constexpr int INV_TITLE = 1, INV_DONE = 2, INV_STAT_CARD = 3, INV_NAME = 4, INV_LIST = 5;
+constexpr int INV_FIRST_TAB = 6, INV_LAST_TAB = 10, INV_USE = 11, INV_DROP = 12, INV_GIVE = 13;
+constexpr int INV_DESCRIPTION = 14, INV_SCROLL_UP = 18, INV_SCROLL_DOWN = 19, INV_FIRST_QUICK_SLOT = 20;
+constexpr int INV_FIRST_ROW = 26, INV_FIRST_COUNT = 32, INV_FIRST_ICON = 38, INV_FIRST_PLUS = 44, INV_FIRST_MINUS = 50;
+constexpr int INV_LAST_ITEM = 55;
 constexpr int ESC_ITEM = 15;  // an invisible item that binds Esc to Done
 constexpr int NAME_COLOUR = 173, BRIGHT = 31, PLAIN = 175, DISABLED = 16, LABEL = 221;
 
@@ -171,8 +181,8 @@ void paint_rows() {
   Inventory* inv = shown_inventory();
   for (int k = 0; k < INVENTORY_ROWS; ++k) {
     int x = 0, y = 0, w = 0, h = 0;
-    GetItemPos(MENU_INVENTORY, 26 + k, &x, &y);
-    GetItemSize(MENU_INVENTORY, 26 + k, &w, &h);
+    GetItemPos(MENU_INVENTORY, INV_FIRST_ROW + k, &x, &y);
+    GetItemSize(MENU_INVENTORY, INV_FIRST_ROW + k, &w, &h);
     if (InventoryGiveMode) {
       const int n = InventoryPanel.giveTopRow + k;
       if (n >= static_cast<int>(g_recipients.size())) break;
@@ -199,14 +209,14 @@ void paint_rows() {
     if (InventoryPanel.tab != ITEM_REALM_SPELL && InventoryPanel.tab != ITEM_POWER) {
       char c[24];
       std::snprintf(c, sizeof c, "^F03%d", it->count);
-      centred(MENU_INVENTORY, 32 + k, c, colour, 1, 1);
+      centred(MENU_INVENTORY, INV_FIRST_COUNT + k, c, colour, 1, 1);
     }
     int ix = 0, iy = 0, iw = 0, ih = 0;
-    GetItemPos(MENU_INVENTORY, 38 + k, &ix, &iy);
-    GetItemSize(MENU_INVENTORY, 38 + k, &iw, &ih);
+    GetItemPos(MENU_INVENTORY, INV_FIRST_ICON + k, &ix, &iy);
+    GetItemSize(MENU_INVENTORY, INV_FIRST_ICON + k, &iw, &ih);
     if (InventoryPanel.tab == ITEM_SPELL && InventoryPrepMode) {
       for (int half : {0, 1}) {
-        const int item = (half ? 50 : 44) + k;
+        const int item = (half ? INV_FIRST_MINUS : INV_FIRST_PLUS) + k;
         int hx = 0, hy = 0, hw = 0, hh = 0;
         GetItemPos(MENU_INVENTORY, item, &hx, &hy);
         GetItemSize(MENU_INVENTORY, item, &hw, &hh);
@@ -223,8 +233,8 @@ void paint_rows() {
 
 void paint_description() {
   int x = 0, y = 0, w = 0, h = 0;
-  GetItemPos(MENU_INVENTORY, 14, &x, &y);
-  GetItemSize(MENU_INVENTORY, 14, &w, &h);
+  GetItemPos(MENU_INVENTORY, INV_DESCRIPTION, &x, &y);
+  GetItemSize(MENU_INVENTORY, INV_DESCRIPTION, &w, &h);
   const std::string body = InventoryDescriptionText();
   if (!body.empty()) {
     for (int font : {3, 2, 1}) {
@@ -245,25 +255,26 @@ void paint_quick_slots() {
   Inventory* inv = shown_inventory();
   for (int n = 0; n < QUICK_SLOTS; ++n) {
     int x = 0, y = 0, w = 0, h = 0;
-    GetItemPos(MENU_INVENTORY, 20 + n, &x, &y);
-    GetItemSize(MENU_INVENTORY, 20 + n, &w, &h);
+    GetItemPos(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, &x, &y);
+    GetItemSize(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, &w, &h);
     const ItemInstance* it = inv ? ItemInstanceOf(GetQuickSlot(inv, n)) : nullptr;
     if (!it) {
       PrintTextF(x + w / 2 - 3, y + h / 2 - 5, BRIGHT, "^F02%d", n + 1);
-      SetItemTooltipLive(MENU_INVENTORY, 20 + n, -1);
+      SetItemTooltipLive(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, -1);
       continue;
     }
     draw_icon(it->row, false, x + 1, y + 1, w - 2, h - 2);
-    SetItemTooltipLive(MENU_INVENTORY, 20 + n, ItemNameText(it->row));
+    SetItemTooltipLive(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, ItemNameText(it->row));
   }
 }
 
 void paint_tabs() {
   for (int t = 0; t < 5; ++t) {
-    const bool lit = highlights().Contains(6 + t) != 0;
+    const bool lit = highlights().Contains(INV_FIRST_TAB + t) != 0;
     int colour = LABEL;
-    GetItemTextColour(MENU_INVENTORY, 6 + t, &colour);
-    centred(MENU_INVENTORY, 6 + t, "^F02" + text_of(291 + t), lit ? BRIGHT : colour, lit ? -1 : 0, lit ? -1 : 0);
+    GetItemTextColour(MENU_INVENTORY, INV_FIRST_TAB + t, &colour);
+    centred(MENU_INVENTORY, INV_FIRST_TAB + t, "^F02" + text_of(291 + t), lit ? BRIGHT : colour, lit ? -1 : 0,
+            lit ? -1 : 0);
   }
 }
 
@@ -272,13 +283,14 @@ bool button_disabled(int b) {
   const bool none = record_of(InventoryPanel.selectedRow) == nullptr;
   if (none || field_battle()) return true;
   switch (b) {
-    case 11: return InventoryPrepMode || tab == ITEM_REALM_SPELL;
-    case 12: return tab == ITEM_REALM_SPELL || tab == ITEM_POWER || (tab == ITEM_SPELL) != (InventoryPrepMode != 0);
+    case INV_USE: return InventoryPrepMode || tab == ITEM_REALM_SPELL;
+    case INV_DROP:
+      return tab == ITEM_REALM_SPELL || tab == ITEM_POWER || (tab == ITEM_SPELL) != (InventoryPrepMode != 0);
     default: {
       if (tab == ITEM_REALM_SPELL || tab == ITEM_POWER) return true;
       if (tab == ITEM_SPELL) return !InventoryPrepMode;
       const ItemInstance* it = record_of(InventoryPanel.selectedRow);
-      return (map_up() && iGameType == 2) || !it || (it->marks & ITEM_EQUIPPED);
+      return (map_up() && iGameType == GAME_TYPE_ADVENTURE_SCENARIOS) || !it || (it->marks & ITEM_EQUIPPED);
     }
   }
 }
@@ -287,10 +299,10 @@ void paint_buttons() {
   const int tab = InventoryPanel.tab;
   const int spells = tab == ITEM_SPELL || tab == ITEM_REALM_SPELL;
   const int labels[3] = {spells ? 297 : 296, tab == ITEM_SPELL ? 299 : 298, tab == ITEM_SPELL ? 301 : 300};
-  for (int b = 11; b <= 13; ++b) {
+  for (int b = INV_USE; b <= INV_GIVE; ++b) {
     const bool lit = highlights().Contains(b) != 0;
     const int colour = button_disabled(b) ? DISABLED : lit ? BRIGHT : LABEL;
-    centred(MENU_INVENTORY, b, "^F02" + text_of(labels[b - 11]), colour, lit ? -1 : 0, lit ? -1 : 0);
+    centred(MENU_INVENTORY, b, "^F02" + text_of(labels[b - INV_USE]), colour, lit ? -1 : 0, lit ? -1 : 0);
   }
 }
 
@@ -304,46 +316,51 @@ void set_items() {
   SetItemHandler(m, 0, PaintInventoryScreen, 0, 0);
   SetItemPos(m, 0, 100, 50);
   SetItemSize(m, 0, 392, 348);
-  for (int id : {2, 3, 6, 7, 8, 9, 10, 11, 12, 13}) SetItemKind(m, id, ITEM_PICTURE);
-  item(1, 20, 10, 352, 22, nullptr, 0, 0);
-  item(2, 288, 306, 84, 28, CloseInventory, 0, 'D');
-  SetItemPicture(m, 2, "UI\\STSBTNXA.PCX");
-  SetItemAltPicture(m, 2, "UI\\STSBTNXB.PCX");
-  item(3, 196, 306, 84, 28, InventoryStatCardButton, InventoryPanel.character, 'S');
-  SetItemPicture(m, 3, "UI\\STSBTNAA.PCX");
-  SetItemAltPicture(m, 3, "UI\\STSBTNAB.PCX");
+  for (int id : {INV_DONE, INV_STAT_CARD}) SetItemKind(m, id, ITEM_PICTURE);
+  for (int id = INV_FIRST_TAB; id <= INV_GIVE; ++id) SetItemKind(m, id, ITEM_PICTURE);
+  item(INV_TITLE, 20, 10, 352, 22, nullptr, 0, 0);
+  item(INV_DONE, 288, 306, 84, 28, CloseInventory, 0, 'D');
+  SetItemPicture(m, INV_DONE, "UI\\STSBTNXA.PCX");
+  SetItemAltPicture(m, INV_DONE, "UI\\STSBTNXB.PCX");
+  item(INV_STAT_CARD, 196, 306, 84, 28, InventoryStatCardButton, InventoryPanel.character, 'S');
+  SetItemPicture(m, INV_STAT_CARD, "UI\\STSBTNAA.PCX");
+  SetItemAltPicture(m, INV_STAT_CARD, "UI\\STSBTNAB.PCX");
   item(ESC_ITEM, 0, 0, 0, 0, CloseInventory, 0, VK_ESCAPE);
-  item(4, 20, 34, 352, 20, nullptr, 0, 0);
-  item(5, 20, 88, 330, 132, nullptr, 0, 0);
+  item(INV_NAME, 20, 34, 352, 20, nullptr, 0, 0);
+  item(INV_LIST, 20, 88, 330, 132, nullptr, 0, 0);
   for (int t = 0; t < 5; ++t) {
-    item(6 + t, 20 + 71 * t, 58, 68, 26, SelectInventoryTab, t, 0);
+    item(INV_FIRST_TAB + t, 20 + 71 * t, 58, 68, 26, SelectInventoryTab, t, 0);
     // (the menu keeps the names' pointers)
     static const char* const normal[5] = {"UI\\INVBTN1A.PCX", "UI\\INVBTN2A.PCX", "UI\\INVBTN3A.PCX",
                                           "UI\\INVBTN4A.PCX", "UI\\INVBTN5A.PCX"};
     static const char* const pressed[5] = {"UI\\INVBTN1B.PCX", "UI\\INVBTN2B.PCX", "UI\\INVBTN3B.PCX",
                                            "UI\\INVBTN4B.PCX", "UI\\INVBTN5B.PCX"};
-    SetItemPicture(m, 6 + t, normal[t]);
-    SetItemAltPicture(m, 6 + t, pressed[t]);
+    SetItemPicture(m, INV_FIRST_TAB + t, normal[t]);
+    SetItemAltPicture(m, INV_FIRST_TAB + t, pressed[t]);
   }
   for (int b = 0; b < 3; ++b) {
-    item(11 + b, 20 + 90 * b, 268, 84, 28, b == 0 ? InventoryUseButton : b == 1 ? InventoryDropButton : InventoryGiveButton,
+    item(INV_USE + b, 20 + 90 * b, 268, 84, 28,
+         b == 0   ? InventoryUseButton
+         : b == 1 ? InventoryDropButton
+                  : InventoryGiveButton,
          0, 0);
-    SetItemPicture(m, 11 + b, "UI\\STSBTNAA.PCX");
-    SetItemAltPicture(m, 11 + b, "UI\\STSBTNAB.PCX");
+    SetItemPicture(m, INV_USE + b, "UI\\STSBTNAA.PCX");
+    SetItemAltPicture(m, INV_USE + b, "UI\\STSBTNAB.PCX");
   }
-  item(14, 20, 222, 232, 34, nullptr, 0, 0);
-  item(18, 350, 88, 22, 22, ScrollInventoryList, -1, 0);
-  item(19, 350, 198, 22, 22, ScrollInventoryList, 1, 0);
-  for (int n = 0; n < QUICK_SLOTS; ++n) item(20 + n, 262 + 37 * (n % 3), 222 + 23 * (n / 3), 34, 21, AssignQuickSlot, n, '1' + n);
+  item(INV_DESCRIPTION, 20, 222, 232, 34, nullptr, 0, 0);
+  item(INV_SCROLL_UP, 350, 88, 22, 22, ScrollInventoryList, -1, 0);
+  item(INV_SCROLL_DOWN, 350, 198, 22, 22, ScrollInventoryList, 1, 0);
+  for (int n = 0; n < QUICK_SLOTS; ++n)
+    item(INV_FIRST_QUICK_SLOT + n, 262 + 37 * (n % 3), 222 + 23 * (n / 3), 34, 21, AssignQuickSlot, n, '1' + n);
   for (int k = 0; k < INVENTORY_ROWS; ++k) {
     const int y = 88 + 22 * k;
-    item(26 + k, 60, y, 230, 22, SelectInventoryRow, k, 0);
-    item(32 + k, 290, y, 56, 22, SelectInventoryRow, k, 0);
-    item(38 + k, 22, y, 38, 22, nullptr, k, 0);
-    item(44 + k, 22, y, 19, 22, InventoryPlusClick, k, 0);
-    item(50 + k, 41, y, 19, 22, InventoryMinusClick, k, 0);
+    item(INV_FIRST_ROW + k, 60, y, 230, 22, SelectInventoryRow, k, 0);
+    item(INV_FIRST_COUNT + k, 290, y, 56, 22, SelectInventoryRow, k, 0);
+    item(INV_FIRST_ICON + k, 22, y, 38, 22, nullptr, k, 0);
+    item(INV_FIRST_PLUS + k, 22, y, 19, 22, InventoryPlusClick, k, 0);
+    item(INV_FIRST_MINUS + k, 41, y, 19, 22, InventoryMinusClick, k, 0);
   }
-  for (int id = 1; id <= 55; ++id) SetItemFlags(m, id, MF_NO_TEXT);
+  for (int id = INV_TITLE; id <= INV_LAST_ITEM; ++id) SetItemFlags(m, id, MF_NO_TEXT);
 }
 
 void redraw_and_wait() {
@@ -445,7 +462,7 @@ intptr_t ShowInventory(intptr_t, intptr_t data) {
   }
   if (InventoryPanel.tab > 4) SelectInventoryTab(0, 1);
   if ((data >> 16) != 0) CloseMenu(MENU_STAT_CARD);
-  SetItemData(MENU_INVENTORY, 3, handle);
+  SetItemData(MENU_INVENTORY, INV_STAT_CARD, handle);
   if (!IsMenuOpen(MENU_INVENTORY)) OpenMenu(MENU_INVENTORY);
   return 0;
 }
@@ -454,9 +471,9 @@ intptr_t PaintInventoryScreen(intptr_t, intptr_t) {
   if (!IsMenuOpen(MENU_INVENTORY)) return 0;
   HandleLock lock(InventoryPanel.character);
   SetFont(2);
-  centred(MENU_INVENTORY, 1, "^F02" + text_of(InventoryGiveMode ? 302 : InventoryPrepMode ? 286 : 287), BRIGHT);
-  centred(MENU_INVENTORY, 2, "^F02" + text_of(288), LABEL);
-  centred(MENU_INVENTORY, 3, "^F02" + text_of(InventoryGiveMode ? 21 : 289), LABEL);
+  centred(MENU_INVENTORY, INV_TITLE, "^F02" + text_of(InventoryGiveMode ? 302 : InventoryPrepMode ? 286 : 287), BRIGHT);
+  centred(MENU_INVENTORY, INV_DONE, "^F02" + text_of(288), LABEL);
+  centred(MENU_INVENTORY, INV_STAT_CARD, "^F02" + text_of(InventoryGiveMode ? 21 : 289), LABEL);
   paint_rows();
   paint_description();
   if (!InventoryGiveMode) {
@@ -466,7 +483,7 @@ intptr_t PaintInventoryScreen(intptr_t, intptr_t) {
   }
   char name[80];
   std::snprintf(name, sizeof name, "^F03%s", character_name().c_str());
-  centred(MENU_INVENTORY, 4, name, NAME_COLOUR);
+  centred(MENU_INVENTORY, INV_NAME, name, NAME_COLOUR);
   highlights().Tick();
   return 0;
 }
@@ -482,8 +499,8 @@ intptr_t SelectInventoryTab(intptr_t word, intptr_t t) {
     return 0;
   }
   if (InventoryGiveMode) return 0;
-  for (int i = 6; i <= 10; ++i) highlights().Subdue(i);
-  highlights().Highlight(6 + t, -1);
+  for (int i = INV_FIRST_TAB; i <= INV_LAST_TAB; ++i) highlights().Subdue(i);
+  highlights().Highlight(INV_FIRST_TAB + t, -1);
   InventoryPanel.topRow = 0;
   InventoryPanel.selectedRow = -1;
   InventoryPanel.tab = static_cast<uint8_t>(t);
@@ -599,7 +616,9 @@ intptr_t InventoryGiveButton(intptr_t word, intptr_t) {
   }
   if (InventoryGiveMode || InventoryPanel.selectedRow < 0) return 0;
   const int tab = InventoryPanel.tab;
-  if (map_up() && ((tab == ITEM_SPELL && !InventoryPrepMode) || (tab != ITEM_SPELL && iGameType == 2))) return 0;
+  if (map_up() &&
+      ((tab == ITEM_SPELL && !InventoryPrepMode) || (tab != ITEM_SPELL && iGameType == GAME_TYPE_ADVENTURE_SCENARIOS)))
+    return 0;
   flash(item_of(word));
   Inventory* inv = shown_inventory();
   InventoryCursor c = NthOfClass(inv, InventoryPanel.selectedRow, tab, usable_only());
@@ -717,9 +736,9 @@ intptr_t CloseInventory(intptr_t, intptr_t) {
     g_give_target = -1;
     return 0;
   }
-  SetItemPressed(MENU_INVENTORY, 2, 1);
+  SetItemPressed(MENU_INVENTORY, INV_DONE, 1);
   redraw_and_wait();
-  SetItemPressed(MENU_INVENTORY, 2, 0);
+  SetItemPressed(MENU_INVENTORY, INV_DONE, 0);
   redraw_and_wait();
   InventoryPrepMode = 0;
   highlights().Clear();

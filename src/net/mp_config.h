@@ -24,4 +24,4 @@ MpConfig ReadMpConfig(const std::string& path, const char* default_player, const
 // The file's bytes for the settings.
 std::string EncodeMpConfig(const MpConfig& c);
 // Writes through a temporary file renamed over the old one; false on failure.
-bool WriteMpConfig(const std::string& path, const MpConfig& c);
+[[nodiscard]] bool WriteMpConfig(const std::string& path, const MpConfig& c);

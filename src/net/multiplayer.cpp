@@ -141,7 +141,9 @@ int32_t MultiPlayer::JoinAddress(const host::NetAddress& address) {
 }
 
 void MultiPlayer::StartSession() {
-  if (keep_config) WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
+  // "MP.cfg" only remembers the settings for the next session: one that cannot
+  // be written leaves the old file, and this session goes on as set.
+  if (keep_config) (void)WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
   transport_.SetSessionGuid(0);
   state_ = 1;
   master_flag_ = pending_master_;
@@ -169,7 +171,7 @@ int32_t MultiPlayer::Finalize(int32_t quiet) {
   state_ = 2;
   awaiting_sync_ = false;
   Reset();
-  if (keep_config && transport_.MyId() != NO_PLAYER_ID) WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
+  if (keep_config && transport_.MyId() != NO_PLAYER_ID) (void)WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
   LogLine("GenericMultiPlayer::Finalize");
   GenericMultiPlayer::Finalize();
   if (apply_to_game) {

@@ -52,22 +52,22 @@ bool is_safe_component(std::string_view name);
 FILE* game_fopen(std::string_view name, const char* mode);
 bool game_file_exists(std::string_view name);
 // Reads a whole file; false when missing, refused or unreadable.
-bool read_game_file(std::string_view name, std::vector<uint8_t>& out);
+[[nodiscard]] bool read_game_file(std::string_view name, std::vector<uint8_t>& out);
 // Writes a whole file safely: into a temporary file beside it, flushed, then
 // renamed over the old one, so a failed write never loses the previous file.
-bool write_game_file_atomic(std::string_view name, const void* data, size_t size);
+[[nodiscard]] bool write_game_file_atomic(std::string_view name, const void* data, size_t size);
 // The same for a file named by a path of the host (outside the game's names:
 // a tool's output file): written to PATH.tmp~ beside it, flushed, synced and
 // renamed over it, so that a failure or a kill at any moment leaves either
 // the previous file or the new one, never a part.
-bool write_file_atomic(const std::string& path, const void* data, size_t size);
+[[nodiscard]] bool write_file_atomic(const std::string& path, const void* data, size_t size);
 // Removes the temporary files ("NAME.tmp~") that a run killed in the middle of
 // write_file_atomic leaves in a folder; the files they were to replace stay
 // as they were. Answers how many were removed.
 int remove_temp_files(const std::string& dir);
 // Reads exactly n bytes at offset off of an open file descriptor; false on a
 // short read or an error.
-bool pread_full(int fd, void* buf, size_t n, uint64_t off);
+[[nodiscard]] bool pread_full(int fd, void* buf, size_t n, uint64_t off);
 // Creates the folders of a game name's parent path as needed.
 bool make_game_dirs(std::string_view name);
 

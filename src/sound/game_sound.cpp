@@ -435,7 +435,8 @@ void GameSound::prepare_scene_music(int track) {
     }
   }
   CachedFclose(in);
-  if (ok) dv::write_game_file_atomic("499.wav", data.data(), data.size());
+  // A copy that cannot be written keeps the previous piece: the scene plays it.
+  if (ok) (void)dv::write_game_file_atomic("499.wav", data.data(), data.size());
 }
 
 // ---- the F8 restart ----

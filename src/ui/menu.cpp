@@ -768,11 +768,11 @@ void reset_ui_state() {
 
 void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour) {
   SetItemHandler(menu, 0, paint, 0, 0);
-  SetItemText(menu, 1, -1, 1);
-  SetItemText(menu, 2, 23, colour);
-  SetItemHandler(menu, 2, answer, 2, 'Y');
-  SetItemText(menu, 3, 27, colour);
-  SetItemHandler(menu, 3, answer, 4, 'C');
+  SetItemText(menu, QUESTION_TEXT, -1, 1);
+  SetItemText(menu, QUESTION_YES, 23, colour);
+  SetItemHandler(menu, QUESTION_YES, answer, ANSWER_YES, 'Y');
+  SetItemText(menu, QUESTION_CANCEL, 27, colour);
+  SetItemHandler(menu, QUESTION_CANCEL, answer, ANSWER_CANCEL, 'C');
   OpenMenu(menu);
 }
 

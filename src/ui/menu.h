@@ -167,9 +167,12 @@ namespace dv {
 void reset_ui_state();
 }  // namespace dv
 
-// The question box: item 1 holds the question (painted by `paint`, the
-// menu's own handler), items 2 and 3 the Yes and Cancel buttons in `colour`,
-// which call `answer` with the data 2 and 4 (keys Y and C).
+// The question box: item QUESTION_TEXT holds the question (painted by
+// `paint`, the menu's own handler), items QUESTION_YES and QUESTION_CANCEL the
+// buttons in `colour`, which call `answer` with the data ANSWER_YES and
+// ANSWER_CANCEL (keys Y and C).
+constexpr int QUESTION_TEXT = 1, QUESTION_YES = 2, QUESTION_CANCEL = 3;
+constexpr int ANSWER_YES = 2, ANSWER_CANCEL = 4;
 void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour);
 // Prints `text` inside item `id`: `left` and `top` parts of the item's width
 // and height in from its corner, wrapped at `width` parts of its width.

@@ -1,8 +1,9 @@
 // The adventure-scenario screen over the initial game: the first entry
 // without files, the progress file's 35 bytes (a party row of 10 stays the
 // byte 10), short and out-of-range files, won scenarios and the finale's
-// once, ticks, the start's scene request, and reopenings that keep the
-// loaded characters bounded.
+// once, ticks, the start's scene request, reopenings that keep the loaded
+// characters bounded, and party files and initial conditions that cannot be
+// written or read.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,6 +22,7 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
@@ -70,10 +72,18 @@ class Loads : public NullAdventures {
   }
 };
 
+// The notices the player is shown.
+class Notices : public DomainServices {
+ public:
+  std::vector<std::string> shown;
+  void ShowNotice(const char* text) override { shown.emplace_back(text); }
+};
+
 class Scenarios : public testkit::TempInstall {
  protected:
   RecordingSound snd;
   Loads loads;
+  Notices notices;
   void SetUp() override {
     TempInstall::SetUp();
     copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "strdat.dat"});
@@ -92,11 +102,14 @@ class Scenarios : public testkit::TempInstall {
     CurrentScenario = 0;
     PartyFilePending = 0;
     ScenarioWon = 0;
-    iGameType = 2;
+    iGameType = GAME_TYPE_ADVENTURE_SCENARIOS;
+    set_domain_services(&notices);
   }
   void TearDown() override {
+    set_domain_services(nullptr);
+    fVerbose = 0;
     for (ScenarioPartyMember& m : ScenarioParty) m = ScenarioPartyMember{};
-    iGameType = 0;
+    iGameType = GAME_TYPE_NORMAL;
     reset_services();
     dv::reset_domain_turn_state();
     cntModalMenus = 0;
@@ -108,6 +121,12 @@ class Scenarios : public testkit::TempInstall {
     OpenAdventureScenarios();
   }
   std::vector<uint8_t> file() { return testkit::read_file(path("advscn.dat")); }
+  std::string log() { return std::filesystem::exists(path("rand.log")) ? testkit::read_text(path("rand.log")) : ""; }
+  static std::vector<uint8_t> game_state() {
+    std::vector<uint8_t> bytes;
+    WriteSavedGame(bytes);
+    return bytes;
+  }
 };
 
 TEST_F(Scenarios, TheFirstEntryDrawsAPartyOfTwoFromEachPoolAndMarksTheCurrentPlayed) {
@@ -284,6 +303,86 @@ TEST_F(Scenarios, FiftyReopeningsKeepTheLoadedCharactersBounded) {
   const size_t first = loads.outstanding.size();
   for (int i = 0; i < 50; ++i) reopen();
   EXPECT_LE(loads.outstanding.size(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Back from an adventure the party is saved; a save that fails (here the
+// file's place is taken by a folder) is told and logged, keeps the game, and
+// is made again at the next opening.
+TEST_F(Scenarios, APartyThatCannotBeSavedIsToldAndSavedAtTheNextOpening) {
+  fVerbose = 1;
+  OpenAdventureScenarios();
+  PartyFilePending = 1;
+  std::filesystem::create_directory(path("advinv.dat"));
+  reopen();
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_NE(notices.shown[0].find("could not be saved to \"advinv.dat\""), std::string::npos) << notices.shown[0];
+  EXPECT_NE(log().find("The party cannot be saved to \"advinv.dat\""), std::string::npos) << log();
+  EXPECT_EQ(PartyFilePending, 1);
+  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+
+  std::filesystem::remove(path("advinv.dat"));
+  reopen();
+  EXPECT_EQ(notices.shown.size(), 1u);
+  const std::vector<uint8_t> saved = testkit::read_file(path("advinv.dat"));
+  std::string why;
+  EXPECT_EQ(CheckSavedGame(saved.data(), saved.size(), &why), SaveStatus::Ok) << why;
+}
+
+// A party file that is not a saved game, or one cut short, changes nothing
+// in the game; the player is told why and the reason is logged.
+TEST_F(Scenarios, APartyFileThatCannotBeReadChangesNothingAndIsTold) {
+  fVerbose = 1;
+  OpenAdventureScenarios();
+  std::vector<uint8_t> cut = game_state();
+  cut.resize(cut.size() / 2);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    SaveStatus status;
+  };
+  const Case cases[] = {
+      {"not a saved game", {'o', 'l', 'd', ' ', 'p', 'a', 'r', 't', 'y'}, SaveStatus::BadVersion},
+      {"cut short", cut, SaveStatus::Truncated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices.shown.clear();
+    testkit::write_file(path("rand.log"), "");
+    reopen();
+    const std::vector<uint8_t> before = game_state();
+    testkit::write_file(path("advinv.dat"), c.bytes);
+    reopen();
+    EXPECT_EQ(game_state(), before);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown[0].find(SaveStatusName(c.status)), std::string::npos) << notices.shown[0];
+    EXPECT_NE(log().find("The party cannot be read from \"advinv.dat\""), std::string::npos) << log();
+    for (const ScenarioPartyMember& m : ScenarioParty) EXPECT_GE(m.handle, 0);
+    std::filesystem::remove(path("advinv.dat"));
+  }
+}
+
+// Without the initial conditions a restart is refused with a notice: the
+// progress, the party and its file stay.
+TEST_F(Scenarios, ARestartWithoutTheInitialConditionsKeepsTheScenariosAsTheyWere) {
+  OpenAdventureScenarios();
+  AdventureScenarioTable[2].state = 2;
+  ScenarioParty[1].dead = 1;
+  uint8_t rows[SCENARIOS];
+  for (int k = 0; k < SCENARIOS; ++k) rows[k] = ScenarioParty[k].row;
+  testkit::write_file(path("advinv.dat"), "old party");
+  AskRestartScenarios((MENU_SCENARIOS << 16) | 528, 0);
+  RestartScenarios((MENU_CONFIRM << 16) | 2, 2);
+  EXPECT_FALSE(IsMenuOpen(MENU_CONFIRM));
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_NE(notices.shown[0].find("cannot start again"), std::string::npos) << notices.shown[0];
+  EXPECT_EQ(AdventureScenarioTable[2].state, 2);
+  EXPECT_EQ(ScenarioParty[1].dead, 1);
+  for (int k = 0; k < SCENARIOS; ++k) EXPECT_EQ(ScenarioParty[k].row, rows[k]);
+  EXPECT_TRUE(std::filesystem::exists(path("advinv.dat")));
 }
 
 }  // namespace
