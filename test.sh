@@ -8,6 +8,11 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 # No folder of src/ includes one above it.
 scripts/check_layers.sh
+# The lines a change adds follow .clang-format (against the base recorded in
+# the script; see ARCHITECTURE.md, "Formatting"), and a misformatted added
+# line fails the check (tried in a throw-away repository first).
+scripts/check_format_test.sh
+scripts/check_format.sh
 jobs=$(nproc)
 # Many tests spend much of their time waiting (for a peer's message, a child
 # program's line, a file): with one test a core, two cores stood a third
