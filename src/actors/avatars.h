@@ -8,6 +8,17 @@
 // the timed sound slots and the attack, damage and death rules. The battle
 // and adventure code call these directly; the scene engine reaches them
 // through ActorService (SceneActors).
+//
+// A record is a locked pool block for its whole life, and the living records'
+// pointers are kept by handle, so the frame's loops over all 800 slots make no
+// pool call; the nearest-hostile search also keeps each slot's record and body
+// until dv::avatar_generation moves (a record made or freed, a body given, each
+// tick: code that gives a record another body bumps it). The behaviour machines
+// are installed per type (set_avatar_machine); a type without one is inert.
+// Characters are read as record bytes through
+// AdventureService::CharacterRecordBytes, sounds are placed on the body with
+// SoundService::play_at_thing, and a dying character's effects end through
+// ItemService::EndOwnerEffects.
 #pragma once
 #include <cstdint>
 

@@ -3,6 +3,9 @@
 // (8), wyverns (9), spectres and wraiths (11), gargoyles (12) and the
 // wandering (pacified) avatar (13), with the steps they share and the two
 // flying steps. InstallMonsterMachines enters them in the behaviour table.
+//
+// The machines enter the table with SceneActors; their own fields are the
+// record's area.monster.
 #pragma once
 #include <cstdint>
 #include <cstdio>

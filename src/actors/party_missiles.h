@@ -1,6 +1,9 @@
 // The party members' bodies (behaviour type 4), the missiles and burning
 // corpses (type 10) and the riderless horses (type 14): their machines, the
 // missiles' area hit, and joining the adventure party.
+//
+// Members join the party and read their trail steps through AdventureService
+// (AddPartyMember, PartyTrailStep, RemovePartyMember, PartyMemberHandle).
 #pragma once
 
 struct AvatarRecord;

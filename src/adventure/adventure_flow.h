@@ -3,6 +3,23 @@
 // of the adventure with its treasure, experience and rewards, the party's
 // units brought back in line with who survived, and the service class that
 // answers AdventureService for the rest of the game.
+//
+// AdventureFlow is the adventure service the shell installs. Its parts: the
+// party and its trail (party.h; the level and avatars it reads go through
+// TrailWorld, which tests replace); the site choice (menu 58, opened by the
+// realm map's EnterAdventureSiteList) and the launch, which writes SceneRequest
+// and BattleArmies itself and queues the site's scene; the end with its reports
+// (menus 34 and 35, 5 for the question) and the party's units settled when the
+// scene leaves; the scenario screen (scenarios.h, menu 45), where
+// fScenarioLaunched lets the launch's scene run before the screen comes back;
+// the note panel (menu 59), which the items' parchments open; and the combat
+// mode (combat.h). Its screens lay out their menus' blank items when they open.
+// The realm map answers the scenes' stack queries and keeps the figures'
+// avatars beside the unit records.
+//
+// The items' pick-up (items/pick_up.h) asks it for the site's realm and tells
+// it when the quest item is taken: the launched site goes out of play, or the
+// scenario is won.
 #pragma once
 #include <cstdint>
 

@@ -9,6 +9,14 @@
 // real-time start delay, retreats, the leader's replacement), the commands
 // with their keys and the targeting mode, the camera director and the
 // member panels.
+//
+// The files: the record and its timers in combat_mode.cpp; the exploring and
+// combat frames in combat_frame.cpp; the commands, keys and targeting in
+// combat_commands.cpp; the camera director in combat_camera.cpp (its placement
+// trace replaceable through combat_camera.h); the member panels, laid out when
+// the mode opens, in combat_panel.cpp. It answers the scene phases' combat
+// calls of AdventureService; ApplyGameOptions hands options 4, 5, 6, 11 and 14
+// on through AdventureService::SetCombatOptions and SetCombatMenuOn.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -3,6 +3,12 @@
 // battlefield, the marks of where it may march and what it may attack, the
 // orders (march, engage, shoot, cast, withdraw, place a reserve, cancel),
 // the order cursor, the two readiness cues and the battlefield choice.
+//
+// The panel's items (menu 16) are laid out at the battle's start; the move and
+// target marks are kept in the grid buttons' flag bits 24 and 25; the
+// battlefield choice is menu 17. A troop takes the field as the character of
+// its figure's kind (UnitCharacterId), the default character when the
+// installation has none.
 #pragma once
 #include <cstdint>
 

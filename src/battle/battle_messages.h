@@ -3,6 +3,15 @@
 // whose values make sense here, dropping the rest with a trace line), the
 // opponent found and the queue emptied at the battle's start, and the Win
 // messages that end the battle.
+//
+// The link goes on NetSession at the battle's start and carries request 199,
+// the winner's result. Each machine resolves what strikes its own units in
+// melee and what its own units shoot or cast; the other machine's volley or
+// spell is only shown (ShowPendingAction, SpellHitShownOnly) until its Results
+// come. At the end the victor's machine alone settles the field: it waits for
+// the loser's Win, counts every queued message (SettleUnitMessages), deletes
+// the fallen of both armies (the unit messages reach the loser's machine ahead
+// of request 199), and the loser's machine keeps what it is told.
 #pragma once
 #include <cstdint>
 

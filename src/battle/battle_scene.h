@@ -3,6 +3,13 @@
 // both armies and the result handed back to the realm map, and the player's
 // placing of a reserve unit. FieldBattles is the battle service the game
 // installs: the unit-type table's answers and these.
+//
+// The shell installs FieldBattles in place of the table service. The victory
+// and defeat panels (menus 34 and 35) are opened by the front end's
+// ShowVictoryPanel / ShowDefeatPanel (frontend/shows.h). The realm map's
+// request reaches the scene through BattleArmies and, beside it,
+// BattleSceneVariant and BattleSceneRealm (platform/seams.h), which
+// SceneService::QueueSceneLoad copies into the scene request of a "batl" scene.
 #pragma once
 #include <cstdint>
 

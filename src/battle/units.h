@@ -3,6 +3,10 @@
 // (type 5). Here: the set-up, formations and troopers, the two behaviour
 // machines, the grid steps, fall back, rout and destruction, combat
 // resolution, and the enemy army's decisions.
+//
+// A unit's and a trooper's fields live in the avatar's type area
+// (actors/battle_area.h); table_battles() installs the two machines, which act
+// only on avatars MakeBattleUnits made battle units.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,9 @@
 // The game options and "gameopt.dat" (which also keeps the adventure-site
 // use counters of the realm map).
+//
+// ApplyGameOptions hands the options on: the view's auto detail through
+// SceneService::SetAutoDetail, the combat mode's through AdventureService
+// (adventure/combat.h).
 #pragma once
 #include <cstdint>
 

@@ -2,6 +2,13 @@
 // typed into it, the chat entry line (menu 12), the chat options panel
 // (menu 13, as it is offline) and the chat box across the top of the screen
 // (menu 38 small, menu 39 large).
+//
+// F3 opens the chat options panel. What the typed lines touch they reach
+// through the service interfaces: the open inventory's owner and its items
+// through ItemService, a character's record through
+// AdventureService::CharacterRecordBytes, an avatar's death through
+// ActorService::KillAvatar, chat through NetSession::SendChatLine; the battles
+// read the chat box and the battle lesson's flag through FrontEndScreens.
 #pragma once
 #include <cstdint>
 

@@ -4,6 +4,10 @@
 // the characters from their own files belongs to the adventures
 // (AdventureService); whether an inventory item is one the items accept is
 // asked through ItemService (platform/services).
+//
+// The effective values every screen and rule reads (level, abilities, hit
+// points, armour class) are computed once, from a record's bytes, here
+// (CharacterEffective*).
 #pragma once
 #include <algorithm>
 #include <array>

@@ -4,6 +4,13 @@
 // the shared rules of the handlers (announcements, sounds, the character's
 // adjustment and override slots). The handlers themselves are registered
 // with the catalogue by InstallItemEffects.
+//
+// The handlers live in core_effects.cpp, magic_items.cpp and spells.cpp. They
+// reach the rest of the game only through EffectWorld (effect_world.h): realm
+// map and battle flags, scene clock, records, avatars (ActorService's
+// item-effect and spell calls), the party (the adventures' PartyMemberHandle),
+// the viewer and automap switches, pop-ups, sounds, dice; a spell in a field
+// battle arms BattleService::SetBattleMagic.
 #pragma once
 #include <cstdint>
 

@@ -3,6 +3,15 @@
 // and three action buttons; a preparation mode (spells memorised and
 // forgotten with + and -) and a give mode (an item on its way to another
 // character).
+//
+// The screen places its items itself (the menu table holds only the frame) and
+// is opened through ItemService::ShowInventory; it flips to the statistics card
+// through DomainServices::ShowStatCard. SetInventoryPrepMode(0) comes from
+// every realm-map panel set-up (DomainServices::SetDomainPanelMode); a scene's
+// end closes the screen through ItemService::CloseInventoryScreen (a unit on
+// its way in a give goes back to its giver). In an adventure its Use puts the
+// item in the use slot (6) and hands it to the combat mode
+// (AdventureService::UseMemberQuickSlot).
 #pragma once
 #include <string>
 #include <cstdint>

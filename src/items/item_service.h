@@ -1,6 +1,22 @@
 // The items subsystem as the rest of the game reaches it (ItemService of
 // platform/services): the catalogue's answers, the inventories of the
 // characters by handle, and the realm requests of other machines.
+//
+// ItemsCore is the items' service the shell installs (InstallDomainScreen),
+// over the catalogue (catalogue.h), the pool and inventories (inventory.h) and
+// the inventory files and realm requests (inventory_io.h). A row's handler is a
+// function set per family with SetItemHandler; families not built answer 0, and
+// RebuildsItemEffects turns true once every object, magic item and power has
+// its handler. What the items need of the characters (a handle's record, its
+// character-table index, the priest spell levels, whether a spell may be
+// memorised) comes through CharacterAccess, which the shell installs beside
+// them (InstallCharacterAccess, adventure/characters.h).
+//
+// The pool is the one home of carried items: the character store
+// (gamestate/charstore.h) opens, closes, captures and reads inventories through
+// ItemService (KeepsInventories, OpenInventory, WriteInventoryBlock,
+// ReadInventoryBlock), and its readers use CharacterItems; without the items
+// the store keeps the saved lists as read.
 #pragma once
 #include "items/inventory.h"
 #include "platform/services/items.h"

@@ -1,6 +1,11 @@
 // Taking items lying in an exploring scene and the quest item's victory
 // panel: the thing-pick callback of the 3D view, the theft from a guarded
 // castle, and the panel that the quest item opens.
+//
+// It asks the adventures for the party leader, the site's realm and the quest's
+// end, and the actors for an avatar's character. Every object or magic item of
+// the catalogue lies in a scene on a thing-kind row of its own (an item row,
+// taken by a click), never on a scenery or figure row.
 #pragma once
 #include <cstdint>
 

@@ -9,6 +9,14 @@
 // fails is dropped, counted by its reason and logged. Messages only the
 // master sends (claims granted, start data, start mode, told to leave) are
 // taken from the master alone (the host until the start data names it).
+//
+// The 25 game messages' drops are counted by NetDrop reason. Sync points: only
+// the master's GO releases one; a point is complete on the master once all
+// arrived, before its GO goes out, and on the others as the GO is taken, so
+// nothing sent after it is in it. A departed player's realm passes at the next
+// completed sync point everywhere. AwaitingSync is set while a sync point
+// looked at without waiting is incomplete. Beside it: battle_queue.h and
+// mp_config.h ("MP.cfg").
 #pragma once
 #include <array>
 #include <cstdint>

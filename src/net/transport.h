@@ -5,6 +5,10 @@
 // everything through it; kind 2 (an online service that delivers on its own,
 // player 0 the master) keeps its branches and runs on a fixed peer list.
 // TransferNetworkModule adds file transfer.
+//
+// The pad byte of a joiner's message tells the host where to pass it on.
+// Endpoints come from a DatagramOpener: UDP by default, the test network
+// (host/net/test_network.h) in tests.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,9 @@
 // The wire message: a 14-byte header, a payload of at most 497 bytes and a
 // pad byte, protected by a 16-bit checksum. Every message between two
 // machines travels in this form, the transport's own ones included.
+//
+// A datagram of the wrong size or length is dropped and counted by the
+// transport; one with a wrong checksum is received as NET_CHECKSUM (19).
 #pragma once
 #include <cstddef>
 #include <cstdint>

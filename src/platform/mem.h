@@ -18,6 +18,10 @@
 // pointer from MemDeref stays valid only while its block is locked or until
 // the next allocation, compaction or purge. Resource handles always take
 // the lock (they may load, and they mark the block accessed).
+//
+// Searches go through a free-space index over 4 KB buckets of the pool, rebuilt
+// from the chain after blocks move; tests/platform/mem_model_test.cpp holds the
+// pool to a plain model of its rules.
 #pragma once
 #include <cstddef>
 #include <cstdint>

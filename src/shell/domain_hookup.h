@@ -2,6 +2,15 @@
 // the front-end screens (the save and load panels, the game's difficulty) and
 // the idle tick the domain turn asks for, and the load screen's return into
 // the domain turn.
+//
+// The realm map of gamestate/ is the domain screen, with the domain turn's
+// services (DomainServices) for the front end and the idle tick; the front
+// end's part is SaveMenuPanels() (frontend/save_menus.h): the save and load
+// panels, the game's difficulty and the full-screen shows of frontend/shows.cpp
+// (intros, cut scenes, credits, keep-playing screen). Beside the domain screen
+// InstallDomainScreen installs the realm, the field battles, the adventures,
+// the items with their CharacterAccess, the network session and the multiplayer
+// screens.
 #pragma once
 
 void InstallDomainScreen();

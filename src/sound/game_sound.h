@@ -3,6 +3,13 @@
 // positional sounds follow things of the 3D scene, ambient sounds play at
 // random from the scene's set, music tracks play as wave sounds, and F8
 // restarts the engine. One instance, installed by the shell.
+//
+// Sounds go by number with their volume codes and play tags; positional slots
+// are handles that stay with their sound; the scene music is copied to
+// "499.wav". It builds on engine3d for the listener (the viewer, camView,
+// mythings) and draws from its own generator, so that hearing sound never
+// changes the game's draws. The demo's sounds for every number the game plays
+// come from tools/dvdemo/gen_game_sounds.cpp.
 #pragma once
 #include <array>
 #include <cstddef>

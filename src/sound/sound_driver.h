@@ -7,6 +7,9 @@
 // Every operation takes the driver lock (recursive); the play path starts a
 // new channel outside it. The update runs on the timer thread and on the
 // main thread (Service), under the lock, guarded by an atomic busy flag.
+//
+// SDL's callback thread takes only the device's lock; the timer is removed
+// outside the driver lock and joined before DestroySoundEngine returns.
 #pragma once
 #include <array>
 #include <atomic>

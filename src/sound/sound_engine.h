@@ -2,6 +2,12 @@
 // forwarding its arguments unchanged to the current SoundDriver and
 // returning its result. CreateSoundEngine and DestroySoundEngine make and
 // unmake the pair; the front end keeps the handle.
+//
+// Beside it: sound_formats.h reads the native and WAVE files and decodes DPCM;
+// sound_host.h is all the engine takes from the platform (the wave folders and
+// "wave.res", the file cache, pool blocks); sound_timer.h runs the update on
+// the audio device's timer; sound_buffer.h is the output layer over
+// host::AudioDevice.
 #pragma once
 #include <cstdint>
 

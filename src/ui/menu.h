@@ -2,6 +2,10 @@
 // table, a list of items whose first item is the frame. Menus open into one
 // of 10 slots, turn their items into screen regions, are drawn every frame
 // (with the open and close animations of their frame) and close again.
+//
+// A full-screen menu (the pause flag) holds the scene through
+// SceneService::HoldScene while it covers the view and gives back the holds it
+// found when it closes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
