@@ -45,6 +45,7 @@ constexpr int MAIN_MULTIPLAYER = 6, MAIN_HELP = 7, MAIN_QUIT = 8;
 // The help menu's entries and the quit dialog's question and answers.
 constexpr int HELP_QUICK_KEYS = 2, HELP_REALM_RULES = 3, HELP_BATTLE_RULES = 4;
 constexpr int QUIT_QUESTION = 1, QUIT_YES = 2, QUIT_CANCEL = 3, QUIT_CREDITS = 4;
+constexpr int GAME_ICON_PICTURE = 1;  // the game icon's picture, lit under the pointer
 
 bool right_click() { return iMouseButton == 2; }
 bool game_in_progress() { return domain_screen().GameInProgress(); }
@@ -162,10 +163,10 @@ intptr_t MainMenuHandler(intptr_t id_word, intptr_t data) {
 intptr_t PaintGameIcon(intptr_t, intptr_t) {
   int x = 0, y = 0, w = 0, h = 0;
   // Item positions come back on the screen, the frame's offset included.
-  if (GetItemPos(MENU_GAME_ICON, 1, &x, &y) != 0) return -1;
-  GetItemSize(MENU_GAME_ICON, 1, &w, &h);
+  if (GetItemPos(MENU_GAME_ICON, GAME_ICON_PICTURE, &x, &y) != 0) return -1;
+  GetItemSize(MENU_GAME_ICON, GAME_ICON_PICTURE, &w, &h);
   const bool inside = iMouseX > x && iMouseX < x + w - 1 && iMouseY > y && iMouseY < y + h - 1;
-  SetItemPicture(MENU_GAME_ICON, 1, inside ? "UI\\GAMEICON.PCX" : "UI\\SHDWICON.PCX");
+  SetItemPicture(MENU_GAME_ICON, GAME_ICON_PICTURE, inside ? "UI\\GAMEICON.PCX" : "UI\\SHDWICON.PCX");
   net_session().DrawMultiPlayerMark(x, y);
   return 0;
 }
