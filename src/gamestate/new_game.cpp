@@ -402,28 +402,28 @@ bool OpenRealmDescription(int r) {
   it[0].handler = PaintRealmDescription;
   it[0].data = r;
   // The done button, and Escape.
-  it[DESCRIPTION_DONE] = MenuItem{.id = DESCRIPTION_DONE,
-                                  .kind = ITEM_PICTURE,
-                                  .text = 2019,
-                                  .text_colour = COLOUR_BUTTON,
-                                  .picture = "UI\\REGBTN2A.PCX",
-                                  .alt_colour = 31,
-                                  .alt_picture = "UI\\REGBTN2B.PCX",
-                                  .x = (DESCRIPTION_W - 84) / 2,
-                                  .y = DESCRIPTION_H - 44,
-                                  .width = 84,
-                                  .height = 28,
-                                  .key = 'D',
-                                  .handler = CloseRealmDescription,
-                                  .data = MENU_REALM_DESCRIPTION,
-                                  .tooltip = -1};
-  it[DESCRIPTION_ESCAPE] = MenuItem{.id = DESCRIPTION_ESCAPE,
-                                    .kind = ITEM_TEXT,
-                                    .text = -1,
-                                    .key = VK_ESCAPE,
-                                    .handler = CloseRealmDescription,
-                                    .data = MENU_REALM_DESCRIPTION,
-                                    .tooltip = -1};
+  it[1] = MenuItem{.id = DESCRIPTION_DONE,
+                   .kind = ITEM_PICTURE,
+                   .text = 2019,
+                   .text_colour = COLOUR_BUTTON,
+                   .picture = "UI\\REGBTN2A.PCX",
+                   .alt_colour = 31,
+                   .alt_picture = "UI\\REGBTN2B.PCX",
+                   .x = (DESCRIPTION_W - 84) / 2,
+                   .y = DESCRIPTION_H - 44,
+                   .width = 84,
+                   .height = 28,
+                   .key = 'D',
+                   .handler = CloseRealmDescription,
+                   .data = MENU_REALM_DESCRIPTION,
+                   .tooltip = -1};
+  it[2] = MenuItem{.id = DESCRIPTION_ESCAPE,
+                   .kind = ITEM_TEXT,
+                   .text = -1,
+                   .key = VK_ESCAPE,
+                   .handler = CloseRealmDescription,
+                   .data = MENU_REALM_DESCRIPTION,
+                   .tooltip = -1};
   if (OpenMenu(MENU_REALM_DESCRIPTION) < 0) {
     give_back_description_items();
     return false;
