@@ -338,6 +338,13 @@ void SettlePartyUnits(int first_unit) {
       units[v].set_not_head(0);
       units[v].NextUnit = -1;
       PublishMapField(MAP_UNIT, UF_PROVINCE, v, survivors[i].province, net);
+    } else if (net && units[v].not_head()) {
+      // Appended behind a head that rates as high (the realm's other regent
+      // heading the stack), v becomes a member by local writes, and the
+      // province cleared above is not published either: the other machines
+      // kept v heading a stack of its own while their chain of the joined
+      // stack ran through it. The whole record tells them.
+      SendUnitMessage(v, "JOIN UNITS SUB");
     }
   }
   for (int k = 0; k < MAX_UNITS; ++k) map.SetUnitAvatar(k, -1);

@@ -310,21 +310,24 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
     }
 }
 
-// An adventure on the host, in the second network game's first turn: the
-// party finds treasure and a potion and takes the quest item, which ends the
-// adventure in victory and tells the joiner. Both machines' last games are
-// alike in everything the adventure's messages carry: the inventories (the
-// treasure cashed in leaves them on both), the party's units back on the
-// map, the site taken out of play and the realms' regard of the site's
-// reward; beyond what each machine keeps for itself only the treasuries
-// (published at the administration's end, as above) and the characters'
-// records (experience and hit points, which no message carries) differ.
-TEST(NetHarness, AnAdventureOnTheHostLeavesBothMachinesGamesAlike) {
-  const std::vector<Machine> m = {{"--net host --players 2 --realm 11 --rules 0 --adventure", false, "", true},
+// An adventure on the host: the party finds treasure and a potion and takes
+// the quest item, which ends the adventure in victory and tells the joiner.
+// Both machines agree on every turn, and their last games are alike in
+// everything the adventure's messages carry: the inventories (the treasure
+// cashed in leaves them on both), the party's units back on the map, the
+// site taken out of play and the realms' regard of the site's reward; beyond
+// what each machine keeps for itself only the treasuries (published at the
+// administration's end, as above) and the characters' records (experience
+// and hit points, which no message carries) differ.
+static void expect_adventure_games_alike(const std::string& tag, uint16_t port, const std::string& host, int turns,
+                                         const std::string& setup = "") {
+  const std::vector<Machine> m = {{"--net host --players 2 " + host + " --adventure", false, "", true},
                                   {"--net join --realm 5 --rules 0", false, "", true}};
-  const Outcome o = play("adventure", static_cast<uint16_t>(base_port() + 11), m, 2);
+  const Outcome o = play(tag, port, m, turns, "", setup);
   ASSERT_NE(o.out[0].find("net adventure: report victory treasure 2021\n"), std::string::npos) << o.out[0];
   ASSERT_NE(o.out[0].find("net adventure: back on the realm map\n"), std::string::npos) << o.out[0];
+  EXPECT_EQ(shared_of(o.out[0]).size(), static_cast<size_t>(turns)) << o.out[0];
+  EXPECT_EQ(shared_of(o.out[1]), shared_of(o.out[0])) << o.out[1];
   savediff::Game g[2];
   std::vector<InventoryItem> items[2][SAVED_CHARACTERS + 1];
   for (int k = 0; k < 2; ++k) {
@@ -333,14 +336,23 @@ TEST(NetHarness, AnAdventureOnTheHostLeavesBothMachinesGamesAlike) {
     ASSERT_TRUE(savediff::take(o.saved[k], &g[k], &why)) << why;
     for (int n = 1; n <= SAVED_CHARACTERS; ++n) items[k][n] = CharacterItems(n);
   }
+  // A played realm's muster allowance notes its treasury at the start of
+  // its administration, so it is 110 apart as well (both 255 once the
+  // treasuries pass it); only a computer realm spends it.
+  const int played[2] = {11, 5};
+  const auto own_muster = [&](const std::string& d) {
+    for (int r : played)
+      if (d.rfind("realm " + std::to_string(r) + " MusterAllowance:", 0) == 0) return true;
+    return false;
+  };
   std::string left;
   for (const std::string& d : savediff::differences(g[0], g[1]))
-    if (!kept_for_itself(d) && d.find(" treasury:") == std::string::npos && d.rfind("characters", 0) != 0)
+    if (!kept_for_itself(d) && d.find(" treasury:") == std::string::npos && d.rfind("characters", 0) != 0 &&
+        !own_muster(d))
       left += d + "\n";
   EXPECT_EQ(left, "");
   // The treasure paid into the host's treasury reaches the joiner with the
   // administration's end; each machine is 110 ahead on its own realm only.
-  const int played[2] = {11, 5};
   for (int k = 0; k < 2; ++k)
     EXPECT_EQ(g[k].realms[played[k]].treasury, g[1 - k].realms[played[k]].treasury + 110) << played[k];
   // The regent who went keeps the potion and the artifact, not the treasure,
@@ -358,4 +370,22 @@ TEST(NetHarness, AnAdventureOnTheHostLeavesBothMachinesGamesAlike) {
       EXPECT_EQ(items[0][n][i].count, items[1][n][i].count) << "character " << n << " item " << i;
     }
   }
+}
+
+// In the second network game's first turn.
+TEST(NetHarness, AnAdventureOnTheHostLeavesBothMachinesGamesAlike) {
+  expect_adventure_games_alike("adventure", static_cast<uint16_t>(base_port() + 11), "--realm 11 --rules 0", 2);
+}
+
+// From a saved game of three turns with field battles: the load regroups
+// realm 11's two stacks in its regent's province into one, headed by the
+// realm's other regent (a tie of leader ratings goes to the later stack),
+// so the regent comes back from the site behind a head that rates as high
+// and is appended to its stack. The joiner kept the regent heading a stack
+// of its own inside that chain, and the games parted from there.
+TEST(NetHarness, AnAdventureFromALoadedGameLeavesBothMachinesGamesAlike) {
+  const std::string save = "m0/SaveGame/FIELD.SAV";
+  const std::string setup =
+      testkit::bin("dvplay") + " m0 --seed 5 --realm 11 --rules 0 --turns 3 --field --save " + save + " > made";
+  expect_adventure_games_alike("adventure_load", static_cast<uint16_t>(base_port() + 13), "--load " + save, 1, setup);
 }
