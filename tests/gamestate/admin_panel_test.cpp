@@ -12,15 +12,18 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/province_rules.h"
+#include "gamestate/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "gamestate/rules_level.h"
+#include "gamestate/units.h"
 #include "platform/services/services.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
+#include "platform/random.h"
 #include "testkit/testkit.h"
 #include "ui/regions.h"
 
@@ -50,6 +53,35 @@ class AdminPanel : public DemoInstall {
     iDomainPhase = mode;
     iPanelWidth = iPanelWidthTarget = mode == 0 ? 192 : 352;
     PaintDomainSidePanel(mode);
+  }
+  // What a turn's administration reckons, taken through Collect, the whole
+  // reveal and End with the random numbers started from seed.
+  struct Tally {
+    int tax, trade, costs, gold_upkeep, regency_upkeep, admin_treasury, admin_regency, treasury, regency;
+    bool operator==(const Tally&) const = default;
+  };
+  Tally Administer(uint32_t seed) {
+    game_srand(seed);
+    Paint(0);
+    CollectButton();
+    for (int i = 0; i <= LAST_PROVINCE && !fTallyDone; ++i) Paint(2);
+    EXPECT_EQ(fTallyDone, 1);
+    Tally t{TaxTotal, TradeTotal, AdminCosts, UnitGoldUpkeep, RegencyForUpkeep, AdminTreasury, AdminRegency, 0, 0};
+    EndTurnButton();
+    EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP) << "End was not taken";
+    t.treasury = realm[HomeRealm].treasury;
+    t.regency = realm[HomeRealm].regency;
+    return t;
+  }
+  // The saved game loaded as by a program started afresh: the values the
+  // file does not carry are the initial game's.
+  void LoadAfresh(const std::vector<uint8_t>& bytes) {
+    LoadInitialGame();
+    std::string why;
+    ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+    RegroupStacks();
+    EnterLoadedGame();
+    iStartCountdown = 0;
   }
   // The home realm's provinces, in province order.
   static std::vector<int> HomeProvinces() {
@@ -162,6 +194,60 @@ TEST_F(AdminPanel, TheRevealUncoversOneRowAPaintAndEndWaitsForIt) {
   EndTurnButton();
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
   EXPECT_EQ(fStartActions, 1);
+}
+
+// A save during the action rounds is the turn's autosave, and a load goes
+// back into that turn's administration. Replayed from the saved game in a
+// program started afresh, the administration reckons what it reckoned the
+// first time: the costs, the army's upkeep, the trade, the regency and what
+// End leaves in the treasury and regency. Only the taxes may differ: they
+// are dice, rolled from the game's random numbers as each row is revealed,
+// and a saved game does not carry the generator. With the generator as it
+// stood the first time they come out the same too.
+TEST_F(AdminPanel, AnAdministrationReplayedFromItsSavedGameAddsUpAsBefore) {
+  const RealmRecord& home = realm[HomeRealm];
+  realm[HomeRealm].treasury = 3000;  // End opens no debt panel
+  realm[HomeRealm].set_court(2);
+  // What the player set before, which the file carries: a unit paid in
+  // regency, a province's tax level. (The castles' upkeep marks are made
+  // anew as the realm map is entered, as the end of every turn makes them.)
+  int paid = 0;
+  for (int u = 1; u < MAX_UNITS && !paid; ++u)
+    if (static_cast<int>(units[u].Realm()) == HomeRealm && UnitTypeUpkeep(static_cast<int>(units[u].Icon())) > 0)
+      paid = u;
+  ASSERT_NE(paid, 0);
+  SetUnitUpkeepMark(paid, 3);
+  const std::vector<int> own = HomeProvinces();
+  ASSERT_FALSE(own.empty());
+  province[own.back()].set_TaxLevel(2);
+  std::vector<uint8_t> autosave;
+  WriteSavedGame(autosave);
+
+  const Tally first = Administer(7);
+  EXPECT_GT(first.regency_upkeep, 0);
+  EXPECT_NE(first.treasury, 3000);
+  LoadAfresh(autosave);
+  ASSERT_EQ(home.treasury, 3000);
+  const Tally again = Administer(7);
+  EXPECT_TRUE(first == again) << "tax " << first.tax << "/" << again.tax << ", treasury " << first.treasury << "/"
+                              << again.treasury << ", regency " << first.regency << "/" << again.regency << ", costs "
+                              << first.costs << "/" << again.costs;
+  // Other random numbers: everything but the dice adds up the same.
+  int other_taxes = 0;
+  for (uint32_t seed = 8; seed < 16; ++seed) {
+    SCOPED_TRACE(seed);
+    LoadAfresh(autosave);
+    const Tally t = Administer(seed);
+    EXPECT_EQ(t.trade, first.trade);
+    EXPECT_EQ(t.costs, first.costs);
+    EXPECT_EQ(t.gold_upkeep, first.gold_upkeep);
+    EXPECT_EQ(t.regency_upkeep, first.regency_upkeep);
+    EXPECT_EQ(t.admin_regency, first.admin_regency);
+    EXPECT_EQ(t.regency, first.regency);
+    EXPECT_EQ(t.admin_treasury - 10 * t.tax, first.admin_treasury - 10 * first.tax);
+    other_taxes += t.tax != first.tax;
+  }
+  EXPECT_GT(other_taxes, 0);
 }
 
 TEST_F(AdminPanel, CostsCountCourtCastlesOccupationsHoldingsAndTribute) {
