@@ -34,7 +34,7 @@ case $kind in
   lossy3) players=3 lossy="--drop 0.2 --dup 0.1 --reorder 0.1" fast=1 ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
-realms=(11 5 3 9)
+realms=(11 5 4 10)
 
 one_run() {
   local r=$1 port=$2 dir=$work/run$1

@@ -13,9 +13,12 @@ load_seeds=${4:-20}
 dir=$(mktemp -d /tmp/soak.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 "$build/bin/dvdemo" "$dir/game" >/dev/null
+# The realms the realm choice gives (dvplay refuses the others).
+choosable="1 2 4 5 6 7 8 10 11 12 13 14 16 18 20 21 25 27 28 30 31 33 34"
 seed=1
 while [ "$seed" -le "$seeds" ]; do
-  for mode in "--observer" "--realm $((seed % 34 + 1))"; do
+  played=$(echo $choosable | cut -d' ' -f $((seed % 23 + 1)))
+  for mode in "--observer" "--realm $played"; do
     for rules in 0 1 2; do
       difficulty=$(( (seed + rules) % 3 ))
       args="--check --seed $seed $mode --rules $rules --difficulty $difficulty --turns $turns"

@@ -1,5 +1,5 @@
 // The regents' characters as the player meets them: the demo game played a
-// turn on by dvplay (realm 19, whose ruler is a level-6 wizard holding four
+// turn on by dvplay (realm 7, whose ruler is a level-3 wizard holding three
 // sources) is loaded from the load screen; after the administration the
 // realm-spell action lists the realm, its source provinces and the ruler's
 // realm spells, and the muster action lists the home provinces.
@@ -15,9 +15,9 @@
 TEST(CharactersProgram, RealmSpellsAndMusterReadTheRulersCharacter) {
   const std::string dir = testkit::fresh_demo("dvchars");
   // A new game carries the characters: the saved game holds its character part.
-  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true, 19));
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true, 7));
   ASSERT_TRUE(CharactersLoaded());
-  ASSERT_EQ(HomeRealm, 19);
+  ASSERT_EQ(HomeRealm, 7);
 
   const std::string script = testkit::kLoadCollectEnd + std::string(
                                                             "260 click 81 409\n"  // the realm-spell action
@@ -35,11 +35,11 @@ TEST(CharactersProgram, RealmSpellsAndMusterReadTheRulersCharacter) {
   const auto spells = testkit::frame_pixels(dir + "/spells.pcx");
   const auto muster = testkit::frame_pixels(dir + "/muster.pcx");
   for (const auto* f : {&realms, &provinces, &spells, &muster}) ASSERT_EQ(f->size(), 640u * 480u);
-  // The realm's row led to the four source provinces, a province to the
+  // The realm's row led to the three source provinces, a province to the
   // eight spells of the ruler's inventory.
   EXPECT_GT(testkit::differing(realms, provinces, 39, 160, 250, 245), 400);
   EXPECT_GT(testkit::differing(provinces, spells, 39, 205, 190, 335), 800);
-  // The muster panel lists the five home provinces where the spell panel
+  // The muster panel lists the six home provinces where the spell panel
   // had nothing below its realm row.
   EXPECT_GT(testkit::differing(realms, muster, 39, 160, 175, 220), 400);
   if (!HasFailure())
@@ -79,7 +79,7 @@ TEST(CharactersProgram, TheFirstStartWritesTheInitialConditionsWithTheCharacters
 // the handle and the inventory bytes, which name this run's item records).
 TEST(CharactersProgram, AGameLoadedAndPlayedOnSavesItsInventoriesWhole) {
   const std::string dir = testkit::fresh_demo("dvinvs");
-  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true, 19));
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true, 7));
   CharacterPart before;
   CaptureCharacters(before);
   const std::string script = testkit::kLoadCollectEnd + std::string(

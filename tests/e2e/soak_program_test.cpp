@@ -66,20 +66,25 @@ TEST(SoakProgram, RealmsBesideAPlayedOneKeepEveryRuleTurnAfterTurnAndRepeatThems
 // A played realm may lose its regent to a computer realm's army while the
 // autopilot passes: the game ends there, as the defeat panel ends it, and
 // the run says so instead of waiting for a turn that never finishes. These
-// realms fall within twelve turns at rules level 0 with the default seed
-// (realm 24 in its fourth turn: the only one under the sanitizers).
+// realms, all of them the realm choice's, fall within twelve turns at rules
+// level 0 with these seeds (realm 18 in its fifth turn: the only one under
+// the sanitizers).
 TEST(SoakProgram, APlayedRealmsDefeatEndsTheRunWithItsLine) {
   const std::string dir = testkit::fresh_demo("defeat");
+  struct Case {
+    int realm, seed;
+  };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const std::vector<int> realms = {24};
+  const std::vector<Case> cases = {{18, 8}};
 #else
-  const std::vector<int> realms = {24, 9, 15};
+  const std::vector<Case> cases = {{18, 8}, {20, 8}, {5, 6}};
 #endif
-  for (int r : realms) {
-    SCOPED_TRACE(testing::Message() << "realm " << r);
+  for (const Case& c : cases) {
+    const int r = c.realm;
+    SCOPED_TRACE(testing::Message() << "realm " << r << " seed " << c.seed);
     std::string out;
-    ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 12 --rules 0 --realm " +
-                               std::to_string(r) + " --save " + dir + "/d.sav 2>&1",
+    ASSERT_EQ(testkit::run(testkit::bin("dvplay") + " " + dir + " --turns 12 --rules 0 --realm " + std::to_string(r) +
+                               " --seed " + std::to_string(c.seed) + " --save " + dir + "/d.sav 2>&1",
                            &out),
               0)
         << out;

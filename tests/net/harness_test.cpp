@@ -108,8 +108,8 @@ bool kept_for_itself(const std::string& d) {
 }  // namespace
 
 TEST(NetHarness, AHostAndTwoJoinersAgreeAtEverySyncPointAndTwoRunsAreAlike) {
-  const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5"},
-                                  {"--net join --realm 3"}};
+  const std::vector<Machine> m = {
+      {"--net host --players 3 --realm 11"}, {"--net join --realm 5"}, {"--net join --realm 4"}};
   Outcome runs[2];
   for (int r = 0; r < 2; ++r) {
     SCOPED_TRACE(r);
@@ -131,8 +131,8 @@ TEST(NetHarness, AHostAndTwoJoinersAgreeAtEverySyncPointAndTwoRunsAreAlike) {
 // (a change each machine also sent to the others came back to them after
 // their own later changes, and the games parted from that turn on).
 TEST(NetHarness, ThreeMachinesAgreeThroughTheComputerRealmsWarsOfTurnFour) {
-  const std::vector<Machine> m = {{"--net host --players 3 --realm 9"}, {"--net join --realm 15"},
-                                  {"--net join --realm 24"}};
+  const std::vector<Machine> m = {
+      {"--net host --players 3 --realm 8"}, {"--net join --realm 16"}, {"--net join --realm 25"}};
   const Outcome o = play("wars", static_cast<uint16_t>(base_port() + 16), m, 5);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(o.status[k], 0) << o.out[k];
@@ -149,8 +149,8 @@ TEST(NetHarness, ThreeMachinesAgreeThroughTheComputerRealmsWarsOfTurnFour) {
 TEST(NetHarness, OverALossyLineTheGamesEndAlike) {
   const std::vector<Machine> m = {{"--net host --players 4 --realm 11"},
                                   {"--net join --realm 5", true},
-                                  {"--net join --realm 3", true},
-                                  {"--net join --realm 9", true}};
+                                  {"--net join --realm 4", true},
+                                  {"--net join --realm 10", true}};
   const Outcome o = play("lossy", static_cast<uint16_t>(base_port() + 4), m, 2,
                          "--drop 0.2 --dup 0.1 --reorder 0.1 --seed 5");
   for (int k = 0; k < 4; ++k) {
@@ -165,12 +165,12 @@ TEST(NetHarness, OverALossyLineTheGamesEndAlike) {
 TEST(NetHarness, AKilledJoinerLeavesTheOthersToFinishAndAKilledHostLeavesTheJoinerAlone) {
   {
     SCOPED_TRACE("joiner killed");
-    const std::vector<Machine> m = {{"--net host --players 3 --realm 11"}, {"--net join --realm 5"},
-                                    {"--net join --realm 3", false, "turn 1"}};
+    const std::vector<Machine> m = {
+        {"--net host --players 3 --realm 11"}, {"--net join --realm 5"}, {"--net join --realm 4", false, "turn 1"}};
     const Outcome o = play("kill_joiner", static_cast<uint16_t>(base_port() + 6), m, 3);
     for (int k = 0; k < 2; ++k) {
       EXPECT_EQ(o.status[k], 0) << o.out[k];
-      EXPECT_NE(o.out[k].find("net: left Player 3 realm 3"), std::string::npos) << o.out[k];
+      EXPECT_NE(o.out[k].find("net: left Player 4 realm 4"), std::string::npos) << o.out[k];
       EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0]));
       EXPECT_EQ(shared_of(o.out[k]).size(), 3u) << o.out[k];
       EXPECT_EQ(o.trace[k], o.trace[0]);
@@ -197,8 +197,8 @@ TEST(NetHarness, AGameFromTheHostsSavedGameGoesOnFromItsTurnOnEveryMachine) {
   const std::string setup = testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made";
   const std::vector<Machine> m = {{"--net host --players 4 --realm 11 --load " + save},
                                   {"--net join --realm 5"},
-                                  {"--net join --realm 3"},
-                                  {"--net join --realm 9"}};
+                                  {"--net join --realm 4"},
+                                  {"--net join --realm 10"}};
   const Outcome o = play("load", static_cast<uint16_t>(base_port() + 3), m, 2, "", setup);
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(o.status[k], 0) << o.out[k];

@@ -5,8 +5,9 @@
 // province, "defeat in turn T: realm R lost ..." ends the run (status 0, no
 // game written). Without --load it plays a new game from the initial
 // conditions in the realm --realm names (11, the realm choice's first pick,
-// without it). The same arguments give the same output and saved game on
-// every run.
+// without it); a realm the realm choice does not offer is refused, with the
+// reason. The same arguments give the same output and saved game on every
+// run.
 //
 //   dvplay INSTALLDIR [--seed N] [--turns N] [--observer | --realm R]
 //          [--rules 0..2] [--difficulty 0..2] [--load FILE] [--save FILE] [--check]
@@ -246,6 +247,29 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
+// Why the realm choice would not give a player realm r, or nullptr when it
+// would: it offers the realms in play that may be chosen, one of whose
+// provinces is clicked on the map, and Choose on the first regent's card
+// (as dvplay presses it) wants that regent at the head of a unit.
+const char* realm_choice_refusal(int r) {
+  if (!realm[r].in_play()) return "it is not in play";
+  if (!realm[r].selectable()) return "the realm choice does not offer it";
+  bool picked_on_map = false;
+  for (int p = 1; p <= LAST_PROVINCE && !picked_on_map; ++p) picked_on_map = static_cast<int>(province[p].owner()) == r;
+  if (!picked_on_map) return "it holds no province to pick it by on the map";
+  const int ruler = 2 * r - 1;
+  if (!ValidRegent(ruler) || regents[ruler].led_unit <= 0) return "it has no regent to play it";
+  return nullptr;
+}
+
+// The realms the choice gives, as "1, 2, 4, ...".
+std::string choosable_realms() {
+  std::string list;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r)
+    if (!realm_choice_refusal(r)) list += (list.empty() ? "" : ", ") + std::to_string(r);
+  return list;
+}
+
 std::string absolute(const std::string& p) {
   if (p.empty()) return p;
   return std::filesystem::absolute(p).string();
@@ -305,9 +329,9 @@ int main(int argc, char** argv) {
     if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
     if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
     const int r = o.realm ? o.realm : 11;
-    const int ruler = 2 * r - 1;
-    if (!realm[r].in_play() || !ValidRegent(ruler) || regents[ruler].led_unit <= 0) {
-      std::fprintf(stderr, "dvplay: realm %d has no regent to play it\n", r);
+    if (const char* why = realm_choice_refusal(r)) {
+      std::fprintf(stderr, "dvplay: realm %d cannot be chosen: %s (the choice gives %s)\n", r, why,
+                   choosable_realms().c_str());
       return 1;
     }
     game_srand(o.seed);
