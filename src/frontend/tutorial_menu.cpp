@@ -63,7 +63,7 @@ void clear_front_door() {
 // Takes the realm map down (when it is up) and brings it up again.
 void reenter_realm_map() {
   DomainScreen& ds = domain_screen();
-  iGameType = 0;
+  iGameType = GAME_TYPE_NORMAL;
   if (ds.DomainMapUp()) ds.InitDomainTurn(0);
   iDomainPhase = DOMAIN_PHASE_OUTSIDE;
   ds.InitDomainTurn(0);
@@ -78,7 +78,7 @@ void set_site(int site, uint32_t stem, int realm_id, int picture) {
 
 void start_new_game_at_level(int level) {
   SetTutorialAdventure();
-  iGameType = 0;
+  iGameType = GAME_TYPE_NORMAL;
   clear_front_door();
   fTutorialGame = 0;
   fBattleTutorial = 0;
@@ -95,13 +95,13 @@ void start_tutorial_game(int level) {
   const std::string path = TutorialGameFile(level);
   FILE* f = dv::game_fopen(path, "rb");
   if (!f) return;
-  iGameType = 1;
+  iGameType = GAME_TYPE_NO_SAVE;
   std::string why;
   const SaveStatus st = ReadSavedGame(f, &why);
   std::fclose(f);
   if (st != SaveStatus::Ok) {
     LogLineF("The tutorial game \"%s\" cannot be read: %s %s", path.c_str(), SaveStatusName(st), why.c_str());
-    iGameType = 0;
+    iGameType = GAME_TYPE_NORMAL;
     return;
   }
   clear_front_door();

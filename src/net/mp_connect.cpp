@@ -305,7 +305,7 @@ void leave_for_realm_map() {
   DrawMenus();
   if (st().ended_game) {
     DomainScreen& ds = domain_screen();
-    iGameType = 0;
+    iGameType = GAME_TYPE_NORMAL;
     // Taken down when it is up, then brought up again.
     if (ds.DomainMapUp()) ds.InitDomainTurn(0);
     iDomainPhase = DOMAIN_PHASE_OUTSIDE;

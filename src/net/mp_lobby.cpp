@@ -234,7 +234,7 @@ void start_new_game() {
     return;
   }
   DomainScreen& ds = domain_screen();
-  iGameType = 0;
+  iGameType = GAME_TYPE_NORMAL;
   // Taken down when it is up, then brought up again.
   if (ds.DomainMapUp()) ds.InitDomainTurn(0);
   iDomainPhase = DOMAIN_PHASE_OUTSIDE;

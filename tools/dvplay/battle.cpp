@@ -161,7 +161,7 @@ int run_battle_loop(const Options& o, bool queued);
 // The battle-scenario mode: the screen opened as the tutorial menu opens
 // it, scenario n chosen on it and its scored battle started.
 bool start_scenario_battle(int n) {
-  iGameType = 3;
+  iGameType = GAME_TYPE_BATTLE_SCENARIOS;
   BattleScenarioScreen();
   if (n > BattleScenarioStatus.ScenarioCount) {
     std::fprintf(stderr, "dvplay: there is no battle scenario %d (%d in %s)\n", n, BattleScenarioStatus.ScenarioCount,
