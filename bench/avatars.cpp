@@ -1,20 +1,13 @@
 // Avatars in the demo level: the thing table filled with avatars (as many
 // as the level's own things leave room for, close to 800) spread over the
 // hall, half of them of a realm hostile to the other half.
-// FindNearestHostile over all of them, and one tick of all of them inert.
+// FindNearestHostile over all of them, and one tick of all of them inert;
+// demo1's monsters for 1000 frames.
 //
-// The crowd: the level maker's hall 4096 units square with pillars, holding
-// as many monsters of every machine as the thing table takes (800 at most)
-// on two hostile sides, all of them looking for the other side, the viewer
-// in the hall, a combat round started every tenth frame.
-// TickSceneAvatars per frame over 10,000 frames, the renderer
-// run between frames untimed (it marks what it drew and each thing's
-// distance), and between frames, untimed too, every fallen avatar replaced
-// by a new one of its side somewhere in the hall, so that the crowd stays
-// about 800 strong for the whole run. Counters: the avatars alive at the
-// end, the fallen replaced, the frames timed, the median and the 95th
-// percentile in milliseconds; a median above 1.5 ms or a p95 above 3 ms is
-// reported as an error. It runs last: it leaves the demo hall for the
+// The crowd (BM_CrowdTick, below): about 800 monsters with their
+// characters, roaming and fighting on two sides in the level maker's hall
+// with pillars, timed frame by frame; it counts the avatars that moved,
+// turned, struck and fell. It runs last: it leaves the demo hall for the
 // crowd's.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +20,8 @@
 
 #include "actors/avatars.h"
 #include "actors/monsters.h"
+#include "actors/scene_actors.h"
+#include "adventure/character_service.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
 #include "engine3d/scene.h"
@@ -36,6 +31,7 @@
 #include "platform/random.h"
 #include "bench_level.h"
 #include "engine3d/fixed_math.h"
+#include "engine3d/geometry.h"
 #include "engine3d/level.h"
 #include "engine3d/textures.h"
 #include "engine3d/thing_anim.h"
@@ -47,6 +43,8 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/picture.h"
+#include "platform/services/actors.h"
+#include "platform/services/adventures.h"
 
 namespace {
 
@@ -55,7 +53,11 @@ struct Install {
   int count = 0;
   bool ok = false;
   Install() {
-    if (benchkit::enter_demo_hall().empty()) return;
+    // A crowd of 800 monsters with characters takes four handles each (the
+    // record, the character, the body's animation and its frame) besides
+    // their kinds' animation files: more than the game's 3072, which would
+    // leave kinds without pictures once the handles ran out.
+    if (benchkit::enter_demo_hall(0x3FFF).empty()) return;
     slots.fill(-1);
     set_avatar_slots_override(slots.data());
     RealmStatus[1][2] = RealmStatus[2][1] = 0;
@@ -119,13 +121,6 @@ void BM_TickInertAvatars(benchmark::State& state) {
 }
 BENCHMARK(BM_TickInertAvatars);
 
-
-struct CrowdMember {
-  int kind, type;
-};
-constexpr CrowdMember kCrowd[] = {{15, 12}, {29, 9},  {123, 9}, {32, 7}, {59, 7}, {33, 8},
-                                  {35, 6},  {141, 6}, {36, 11}, {37, 11}, {21, 2}, {20, 2}};
-
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -186,6 +181,87 @@ void BM_DemoSceneMonsters(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoSceneMonsters)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The crowd's members by the character files of the demo (scenes\id<n>.ava,
+// n the kind that shows the creature), as a level places its monsters: the
+// machine follows from the kind. Gargoyles, wyverns of both forms,
+// hellhounds and dogs, harpies, floor and hanging spiders, spectres and
+// wraiths, goblins, orcs and ogres.
+constexpr int kCrowdKinds[] = {15, 29, 123, 32, 59, 33, 35, 141, 36, 37, 124, 129, 138, 131, 16, 54};
+
+// What a frame of the crowd did: the avatars that moved (their body's place
+// changed), turned (its facing), struck (an attack resolved: a melee round
+// or a single blow) and fell (put out of action).
+struct CrowdCounts {
+  long moved = 0, turned = 0, struck = 0, fell = 0;
+};
+
+// The state of a slot that the counts compare across a frame.
+struct SlotLook {
+  int16_t handle = -1;
+  int32_t x = 0, y = 0;
+  uint8_t facing = 0;
+  bool struck = false, dead = false;
+};
+SlotLook look_at(int16_t h) {
+  SlotLook l;
+  const AvatarRecord* a = avatar_record(h);
+  if (!a || !dv::thing_slot_ok(a->thing)) return l;
+  const ThingRecord& t = mythings[a->thing];
+  l.handle = h;
+  l.x = t.x, l.y = t.y, l.facing = t.facing;
+  l.struck = a->bit(AB_STRUCK);
+  l.dead = a->state == AS_DEAD;
+  return l;
+}
+
+// A member of the crowd made as a scene makes its level's monsters: the
+// level's thing of the kind (flagged to roam when idle, as the hall's
+// monsters are), then its avatar with the character the kind names, of the
+// side given. The slot, -1 when the things or the slots are full.
+int add_crowd_member(int16_t* slots, int kind, int32_t x, int32_t y, int facing, int realm) {
+  int slot = 0;
+  while (slot < AVATAR_SLOTS && slots[slot] != -1) ++slot;
+  if (slot >= AVATAR_SLOTS) return -1;
+  const int32_t sub = ssector_at(x, y);
+  if (sub < 0) return -1;
+  const int32_t thing = add_thing(kind, x, y, floor_height_at(x, y));
+  if (thing < 0) return -1;
+  link_thing(thing, sub);
+  ThingRecord& t = mythings[thing];
+  t.facing = static_cast<uint8_t>(facing);
+  t.set_requested_kind(kind);
+  t.set_options(0x02);
+  AvatarSpec spec;
+  spec.id = kind;
+  spec.thing = static_cast<int16_t>(thing);
+  spec.origin = 2;
+  spec.x = x, spec.y = y, spec.height = t.z, spec.facing = facing;
+  spec.side = spec.remap = realm;
+  const int h = scene_actors().CreateAvatar(spec);
+  if (h < 0) {
+    free_thing(thing);
+    unlink_thing(thing);
+    return -1;
+  }
+  slots[slot] = static_cast<int16_t>(h);
+  return slot;
+}
+
+// The moving crowd: the level maker's hall 4096 units square with pillars,
+// holding as many monsters as the thing table takes (about 800), each with
+// the character its kind names (as the demo installs them) and a body
+// flagged to roam when it has no prey, on two hostile sides spread over the
+// hall, the viewer in the hall, a combat round started every tenth frame.
+// TickSceneAvatars is timed per frame over 10,000 frames; between frames,
+// untimed, the renderer draws the hall (it marks what it drew and each
+// thing's distance) and every fallen avatar is replaced by a new one of its
+// side somewhere in the hall, so that the crowd stays about 800 strong.
+// Counters: per frame on average the avatars that moved, turned, struck and
+// fell; the crowd's size, the fallen replaced, the frames timed, the median
+// and the 95th percentile in milliseconds. Fewer than 300 movers a frame on
+// average, no strike at all, a median above 1.5 ms or a p95 above 3 ms is
+// reported as an error. It runs last: it leaves the demo hall for the
+// crowd's.
 void BM_CrowdTick(benchmark::State& state) {
   Install& in = install();  // the installation, the pool and the kinds
   if (!in.ok) return state.SkipWithError("no demo installation");
@@ -210,23 +286,21 @@ void BM_CrowdTick(benchmark::State& state) {
   init_things(-1);
   load_palette("level");
   init_shade_table("level");
-  InstallMonsterMachines();
+  // The characters come from the installation's files, as a scene's do.
+  AdventureService* adventures_before = set_adventures(&character_adventures());
+  scene_actors();
   constexpr int kFrames = 10000;
-  constexpr int kMembers = sizeof kCrowd / sizeof kCrowd[0];
+  constexpr int kKinds = sizeof kCrowdKinds / sizeof kCrowdKinds[0];
   // A place on the hall's grid of 29 x 29 points 140 apart, off the pillars.
   auto place = [](int i, int* x, int* y) {
     auto off = [](int v) { return (v % 512 >= 208 && v % 512 <= 304) ? v + 110 : v; };
     *x = off(40 + (i % 29) * 140), *y = off(40 + (i / 29) * 140);
   };
-  auto alive = [&in] {
-    int n = 0;
-    for (int16_t h : in.slots)
-      if (const AvatarRecord* a = avatar_record(h)) n += !IsAvatarOutOfAction(a) && a->behaviourType != 10;
-    return n;
-  };
   std::vector<double> ms;
   ms.reserve(kFrames);
-  int count = 0, alive_end = 0, fallen = 0;
+  CrowdCounts counts;
+  int count = 0, fallen = 0;
+  std::array<SlotLook, AVATAR_SLOTS> before{};
   uint32_t draw = 12345;  // the bench's own draws: the game's stay the game's
   for (auto _ : state) {
     state.PauseTiming();
@@ -238,10 +312,9 @@ void BM_CrowdTick(benchmark::State& state) {
     game_srand(1);
     count = 0;
     for (int i = 0; i < 29 * 29 && count < AVATAR_SLOTS; ++i) {
-      const CrowdMember& m = kCrowd[i % kMembers];
       int x, y;
       place(i, &x, &y);
-      if (CreateAvatar(0, m.kind, x, y, (i * 37) & 255, m.type, in.slots.data(), 40 + (i & 1)) < 0) break;
+      if (add_crowd_member(in.slots.data(), kCrowdKinds[i % kKinds], x, y, (i * 37) & 255, 40 + (i & 1)) < 0) break;
       ++count;
     }
     state.ResumeTiming();
@@ -251,7 +324,7 @@ void BM_CrowdTick(benchmark::State& state) {
       // new fighters of their side, somewhere on the grid, of any kind.
       for (int16_t& h : in.slots) {
         const AvatarRecord* a = avatar_record(h);
-        if (!a || (!IsAvatarOutOfAction(a) && a->behaviourType != 10)) continue;
+        if (!a || (a->state != AS_DEAD && a->behaviourType != 10)) continue;
         const int realm = a->realm == 41 ? 41 : 40;
         DestroyAvatar(h);
         h = -1;
@@ -260,8 +333,7 @@ void BM_CrowdTick(benchmark::State& state) {
         const int pick = static_cast<int>((draw >> 8) % (29 * 29));
         int x, y;
         place(pick, &x, &y);
-        const CrowdMember& m = kCrowd[(draw >> 20) % kMembers];
-        CreateAvatar(0, m.kind, x, y, (draw >> 4) & 255, m.type, in.slots.data(), realm);
+        add_crowd_member(in.slots.data(), kCrowdKinds[(draw >> 20) % kKinds], x, y, (draw >> 4) & 255, realm);
       }
       // A combat round starts every tenth frame, as the adventure's combat
       // mode starts its rounds.
@@ -271,24 +343,47 @@ void BM_CrowdTick(benchmark::State& state) {
       dv::render_shot(2048, 2048, frame & 255);
       ++frameCounter;
       ++gameClock;
+      for (int i = 0; i < AVATAR_SLOTS; ++i) before[i] = look_at(in.slots[i]);
       state.ResumeTiming();
       const auto t0 = std::chrono::steady_clock::now();
       TickSceneAvatars(in.slots.data());
       const auto t1 = std::chrono::steady_clock::now();
+      state.PauseTiming();
       ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      for (int i = 0; i < AVATAR_SLOTS; ++i) {
+        const SlotLook& b = before[i];
+        const SlotLook now = look_at(in.slots[i]);
+        if (b.handle == -1 || now.handle != b.handle) continue;
+        counts.moved += now.x != b.x || now.y != b.y;
+        counts.turned += now.facing != b.facing;
+        counts.struck += now.struck && !b.struck;
+        counts.fell += now.dead && !b.dead;
+      }
+      state.ResumeTiming();
     }
-    alive_end = alive();
   }
+  set_adventures(adventures_before);
+  const double frames = std::max<double>(1, static_cast<double>(ms.size()));
   const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
+  const double moved = counts.moved / frames, turned = counts.turned / frames, struck = counts.struck / frames,
+               fell = counts.fell / frames;
   state.counters["avatars"] = count;
-  state.counters["alive_at_end"] = alive_end;
+  state.counters["moved"] = moved;
+  state.counters["turned"] = turned;
+  state.counters["struck"] = struck;
+  state.counters["fell"] = fell;
   state.counters["fallen_replaced"] = fallen;
   state.counters["frames"] = static_cast<double>(ms.size());
   state.counters["median_ms"] = median;
   state.counters["p95_ms"] = p95;
-  std::fprintf(stderr, "crowd of %d, %d alive at the end, %d fallen replaced: %zu frames, median %.3f ms, p95 %.3f ms\n",
-               count, alive_end, fallen, ms.size(), median, p95);
-  if (median > 1.5 || p95 > 3.0) state.SkipWithError("the crowd's frame misses its goal (median 1.5 ms, p95 3 ms)");
+  std::fprintf(stderr,
+               "crowd of %d: a frame on average %.1f moved, %.1f turned, %.2f struck, %.2f fell; %d fallen replaced; "
+               "%zu frames, median %.3f ms, p95 %.3f ms\n",
+               count, moved, turned, struck, fell, fallen, ms.size(), median, p95);
+  if (moved < 300 || counts.struck == 0)
+    state.SkipWithError("the crowd does not move and fight (300 movers a frame on average, some strikes)");
+  else if (median > 1.5 || p95 > 3.0)
+    state.SkipWithError("the crowd's frame misses its goal (median 1.5 ms, p95 3 ms)");
 }
 BENCHMARK(BM_CrowdTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -19,14 +19,14 @@
 namespace benchkit {
 
 // The installation's folder, "" when it could not be made or the level not
-// entered.
-inline std::string enter_demo_hall() {
+// entered. The pool has the game's 3072 handles unless more are asked for.
+inline std::string enter_demo_hall(int handles = 3072) {
   const std::string dir = demo_install();
   if (dir.empty()) return "";
   dv::set_install_dir(dir);
   host::select_backend(true);
   dv::set_fatal_throws(true);
-  MemInit(4098, 3072, 14000, 0);
+  MemInit(4098, handles, 14000, 0);
   install_picture_type();
   install_ant_resource_type();
   install_ida_resource_type();

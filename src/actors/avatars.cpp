@@ -9,6 +9,7 @@
 #include "engine3d/geometry.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
+#include "engine3d/thing_index.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
@@ -171,6 +172,7 @@ void LoadAvatarSequence12(AvatarRecord* a) {
   if (const auto* o = static_cast<const AnimObject*>(MemDeref(t.anim))) {
     t.width = o->width;
     t.height = o->height;
+    dv::note_thing_width(a->thing);
   }
 }
 
@@ -210,8 +212,10 @@ void RunAvatarThink(AvatarRecord* a, int code) {
 
 void TickSceneAvatars(int16_t* slots) {
   if (!slots) return;
-  // What the searches kept of the slots is read afresh each frame.
+  // What the searches kept of the slots is read afresh each frame, and the
+  // blocking search's reach from the things' widths as they stand.
   ++dv::avatar_generation;
+  dv::settle_thing_reach();
   for (int i = 0; i < AVATAR_SLOTS; ++i) {
     const int16_t h = slots[i];
     if (h == -1) continue;

@@ -5,6 +5,7 @@
 
 #include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
+#include "engine3d/thing_index.h"
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
 #include "platform/log.h"
@@ -439,46 +440,74 @@ int32_t trace_move_path(MovingBody& body, int32_t direction, int32_t distance, i
   return code;
 }
 
+namespace {
+// A table of this many things or fewer is read whole: the index pays only
+// for many.
+constexpr int32_t kScanPeak = 64;
+
+// Whether the thing stands in the moving body's way: a solid thing with a
+// picture in a sector the body's can see, not lying dead (sequence 12),
+// within the two radii of the body's place and overlapping its height. r and
+// top are the thing's blocking radius and top.
+bool thing_blocks(const MovingBody& body, int32_t bx, int32_t by, int32_t i, int32_t* r, int32_t* top) {
+  const ThingRecord& t = mythings[i];
+  if (i == body.thing || !t.linked() || t.picture == -1 || t.sequence() == 12) return false;
+  const bool human = thing_is_human_figure(i) != 0;
+  *r = human ? t.width / 4 : t.width / 2;
+  if (body.width / 2 + *r <= approx_distance(bx, by, t.x, t.y)) return false;
+  *top = human ? t.z + t.height - t.height / 4 : t.z + t.height;
+  if (body.z + body.height <= t.z || *top <= body.z) return false;
+  return thing_is_solid(i) && sector_can_see(t.sector, body.sector);
+}
+}  // namespace
+
 int32_t check_thing_blocking(MovingBody& body, MoveDelta& delta, int32_t length) {
   body.hitMark = 0;
   body.hitThing = -1;
   if (!mythings) return 0;
   const int32_t bx = body.x >> 8, by = body.y >> 8;
-  for (int32_t i = 0; i < thingPeak && i < MAX_THINGS; ++i) {
-    const ThingRecord& t = mythings[i];
-    if (i == body.thing || !t.linked() || !thing_is_solid(i) || t.picture == -1 ||
-        !sector_can_see(t.sector, body.sector) || t.sequence() == 12)
-      continue;
-    const int32_t d = approx_distance(bx, by, t.x, t.y);
-    int32_t r, top;
-    if (thing_is_human_figure(i)) {
-      r = t.width / 4;
-      top = t.z + t.height - t.height / 4;
-    } else {
-      r = t.width / 2;
-      top = t.z + t.height;
+  const int32_t peak = thingPeak < MAX_THINGS ? thingPeak : MAX_THINGS;
+  // The first thing of the table in the way, as a reading of the whole
+  // table in order finds it.
+  int32_t hit = -1, r = 0, top = 0;
+  if (peak <= kScanPeak) {
+    for (int32_t i = 0; i < peak && hit < 0; ++i)
+      if (thing_blocks(body, bx, by, i, &r, &top)) hit = i;
+  } else {
+    // Only things filed near the body can be in its way: a thing blocks
+    // within the sum of the two radii of the body's place, its radius is
+    // at most half its width, and the octagonal distance is never below
+    // either axis's offset.
+    const int32_t reach = body.width / 2 + dv::thing_reach();
+    int16_t near[MAX_THINGS];
+    const int32_t n = reach > 0 ? dv::things_near(bx, by, reach, near, MAX_THINGS) : 0;
+    int32_t hr = 0, htop = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t i = near[k];
+      if (i >= peak || (hit >= 0 && i > hit)) continue;
+      if (thing_blocks(body, bx, by, i, &hr, &htop)) hit = i, r = hr, top = htop;
     }
-    if (body.width / 2 + r <= d || body.z + body.height <= t.z || top <= body.z) continue;
-    const int32_t up = top - body.z, down = body.z + body.height - t.z;
-    if (up > 0 && r > up && ((thing_can_be_climbed(i) && body.height / 2 > up) || body.flying)) {
-      if (!thing_hangs_from_ceiling(i)) delta.dz += up < length ? up : length;
-    } else if (r > down && body.flying) {
-      delta.dz -= down < length ? down : length;
-    } else {
-      int32_t p = r < length ? r : length;
-      const int32_t rel = (approx_angle_to(bx, by, t.x, t.y, 6) - body.facing) & 255;
-      if (rel <= 128) p = -p;
-      const int32_t m = approx_angle_to(0, 0, delta.dx >> 8, delta.dy >> 8, 6);
-      const int32_t f = body.facing & 255;
-      const bool reverse = (f > 64 && f < 192 && delta.dy < 0) || ((f < 64 || f > 192) && delta.dy > 0);
-      int32_t vx = p * 256, vy = 0;
-      rotate_vector(vx, vy, reverse ? -m : m);
-      delta.dx += vx;
-      delta.dy += vy;
-    }
-    body.hitThing = i;
-    body.hitMark = MOVE_THING;
-    return t.kind;
   }
-  return 0;
+  if (hit < 0) return 0;
+  const ThingRecord& t = mythings[hit];
+  const int32_t up = top - body.z, down = body.z + body.height - t.z;
+  if (up > 0 && r > up && ((thing_can_be_climbed(hit) && body.height / 2 > up) || body.flying)) {
+    if (!thing_hangs_from_ceiling(hit)) delta.dz += up < length ? up : length;
+  } else if (r > down && body.flying) {
+    delta.dz -= down < length ? down : length;
+  } else {
+    int32_t p = r < length ? r : length;
+    const int32_t rel = (approx_angle_to(bx, by, t.x, t.y, 6) - body.facing) & 255;
+    if (rel <= 128) p = -p;
+    const int32_t m = approx_angle_to(0, 0, delta.dx >> 8, delta.dy >> 8, 6);
+    const int32_t f = body.facing & 255;
+    const bool reverse = (f > 64 && f < 192 && delta.dy < 0) || ((f < 64 || f > 192) && delta.dy > 0);
+    int32_t vx = p * 256, vy = 0;
+    rotate_vector(vx, vy, reverse ? -m : m);
+    delta.dx += vx;
+    delta.dy += vy;
+  }
+  body.hitThing = hit;
+  body.hitMark = MOVE_THING;
+  return t.kind;
 }

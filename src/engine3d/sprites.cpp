@@ -11,6 +11,7 @@
 #include "engine3d/render.h"
 #include "engine3d/shade.h"
 #include "engine3d/thing_anim.h"
+#include "engine3d/thing_index.h"
 #include "engine3d/things.h"
 #include "engine3d/view_window.h"
 #include "platform/display.h"
@@ -264,6 +265,7 @@ void project_thing(int32_t slot) {
   const int32_t M = static_cast<int32_t>(int64_t(bh->marker) * 5 * p / (k * 100));
   t.width = static_cast<int16_t>(W);
   t.height = static_cast<int16_t>(H);
+  dv::note_thing_width(slot);
 
   // The ground line across the view.
   int32_t ax, ay, bx, by;

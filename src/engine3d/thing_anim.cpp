@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/flc.h"
+#include "engine3d/thing_index.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "platform/app.h"
@@ -108,12 +109,14 @@ const char* stem_for(int32_t kind, bool resolved) {
 
 // Display sizes of a still picture or frame (column length, column count,
 // scale kind in its first three fields).
-void set_sizes(ThingRecord& t, MemHandle picture) {
+void set_sizes(int32_t slot, MemHandle picture) {
+  ThingRecord& t = mythings[slot];
   const BitmapHeader* b = bitmap_of(picture);
   if (!b) return;
   const int32_t k = b->kind > 0 ? b->kind : KIND_NATURAL;
   t.height = static_cast<int16_t>(b->width * 5 / k);
   t.width = static_cast<int16_t>(static_cast<int32_t>(b->height) * 5 / k);
+  dv::note_thing_width(slot);
 }
 
 // Reads the frame's marker across the sprite's first row (one pixel of each
@@ -587,7 +590,7 @@ void load_obj_graphic(int32_t thing, int32_t kind, int32_t s, int32_t r, uint8_t
     const AnimObject* o = obj_of(t.anim);
     t.picture = o ? o->frameBitmap : -1;
     if (t.picture == -1) return;
-    set_sizes(t, t.picture);
+    set_sizes(thing, t.picture);
     return;
   }
   if (t.anim != -1) {
@@ -605,7 +608,7 @@ void load_obj_graphic(int32_t thing, int32_t kind, int32_t s, int32_t r, uint8_t
     fallback_picture(t);
   }
   if (t.picture == -1) return;
-  set_sizes(t, t.picture);
+  set_sizes(thing, t.picture);
   MemRelease(t.picture);
 }
 

@@ -8,6 +8,7 @@
 #include "engine3d/geometry.h"
 #include "engine3d/level.h"
 #include "engine3d/thing_anim.h"
+#include "engine3d/thing_index.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/viewer.h"
 #include "platform/app.h"
@@ -39,6 +40,10 @@ int32_t g_row_count = 0;
 int32_t g_quest_kind = 0;
 ThingMovedFn g_moved_watch = nullptr;
 void moved(int32_t slot) {
+  if (slot < 0)
+    dv::refile_things();
+  else
+    dv::file_thing(slot);
   if (g_moved_watch) g_moved_watch(slot);
 }
 int32_t g_placeholder_a = -1;
@@ -309,6 +314,7 @@ void free_thing(int32_t slot) {
     t.picture = -1;
   }
   t.set_flag(TW_LINKED, false);
+  dv::unfile_thing(slot);
 }
 
 void free_all_things() {
@@ -325,6 +331,7 @@ void free_all_things() {
   g_queue.clear();
   g_queue.shrink_to_fit();
   thingPeak = 0;
+  dv::clear_thing_index();
   clear_view_focus_thing();
 }
 
@@ -482,6 +489,7 @@ void set_thing_scale(int32_t slot, int32_t percent) {
   t.scale = static_cast<uint8_t>(percent);
   t.height = static_cast<int16_t>(t.height * percent / 100);
   t.width = static_cast<int16_t>(t.width * percent / 100);
+  dv::note_thing_width(slot);
 }
 
 int thing_is_solid(int32_t slot) {

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "crowd_fixture.h"
 #include "engine3d/fixed_math.h"
+#include "engine3d/thing_index.h"
+#include "platform/flc_writer.h"
 #include "platform/random.h"
 #include "testkit/testkit.h"
 
@@ -47,6 +50,7 @@ class MonsterSoak : public CrowdFixture, public ::testing::WithParamInterface<in
       ThingRecord& t = mythings[a->thing];
       t.width = 24;
       t.height = 56;
+      dv::note_thing_width(a->thing);
       if (m.type == 1) {
         char text[160];
         std::snprintf(text, sizeof text, "4\n%d %d 0 64\n%d %d 0 0\n%d %d 0 192\n%d %d 0 128\n", x, y, x + 60, y,
@@ -200,6 +204,150 @@ TEST_P(MonsterSoak, TheSearchByPlaceAnswersAsThePlainScanFrameByFrame) {
     agree(frame);
     if (HasFatalFailure()) return;
   }
+}
+
+// The blocking search of a moving body over the whole table in its order,
+// read the plain way: the first solid thing with a picture in a sector the
+// body's can see, not lying dead, within the two radii and overlapping the
+// body's height; then its push on the delta.
+int32_t PlainThingBlocking(MovingBody& body, MoveDelta& delta, int32_t length) {
+  body.hitMark = 0;
+  body.hitThing = -1;
+  const int32_t bx = body.x >> 8, by = body.y >> 8;
+  for (int32_t i = 0; i < thingPeak && i < MAX_THINGS; ++i) {
+    const ThingRecord& t = mythings[i];
+    if (i == body.thing || !t.linked() || !thing_is_solid(i) || t.picture == -1 ||
+        !sector_can_see(t.sector, body.sector) || t.sequence() == 12)
+      continue;
+    const int32_t d = approx_distance(bx, by, t.x, t.y);
+    int32_t r, top;
+    if (thing_is_human_figure(i)) {
+      r = t.width / 4;
+      top = t.z + t.height - t.height / 4;
+    } else {
+      r = t.width / 2;
+      top = t.z + t.height;
+    }
+    if (body.width / 2 + r <= d || body.z + body.height <= t.z || top <= body.z) continue;
+    const int32_t up = top - body.z, down = body.z + body.height - t.z;
+    if (up > 0 && r > up && ((thing_can_be_climbed(i) && body.height / 2 > up) || body.flying)) {
+      if (!thing_hangs_from_ceiling(i)) delta.dz += up < length ? up : length;
+    } else if (r > down && body.flying) {
+      delta.dz -= down < length ? down : length;
+    } else {
+      int32_t p = r < length ? r : length;
+      const int32_t rel = (approx_angle_to(bx, by, t.x, t.y, 6) - body.facing) & 255;
+      if (rel <= 128) p = -p;
+      const int32_t m = approx_angle_to(0, 0, delta.dx >> 8, delta.dy >> 8, 6);
+      const int32_t f = body.facing & 255;
+      const bool reverse = (f > 64 && f < 192 && delta.dy < 0) || ((f < 64 || f > 192) && delta.dy > 0);
+      int32_t vx = p * 256, vy = 0;
+      rotate_vector(vx, vy, reverse ? -m : m);
+      delta.dx += vx;
+      delta.dy += vy;
+    }
+    body.hitThing = i;
+    body.hitMark = MOVE_THING;
+    return t.kind;
+  }
+  return 0;
+}
+
+// The blocking search reads the things filed near a moving body; over
+// thousands of frames of the fighting crowd (the bodies of every width,
+// some thrown elsewhere in the hall or just outside it, some gone and
+// others come, some growing wide), the bodies the avatars move with and
+// probes of every size, flying or walking, anywhere in the hall and around
+// it, meet what the plain reading of the whole table meets: the same
+// thing, code, mark and push.
+TEST_P(MonsterSoak, TheBlockingSearchByPlaceAnswersAsThePlainScanFrameByFrame) {
+  if (GetParam() > 3) GTEST_SKIP() << "three seeds";
+  // The crowd's kinds get a standing figure (a thing without a picture
+  // blocks nothing): a frame stored sideways, 56 high and 24 wide.
+  for (const int kind : {15, 29, 123, 32, 59, 33, 35, 141, 36, 37, 124, 20, 129, 138}) {
+    const std::string stem = thing_type_name(kind);
+    dv::FlcWriter flc(56, 24, 70);
+    flc.add_frame(std::vector<uint8_t>(56 * 24, 3));
+    ASSERT_EQ(testkit::run("mkdir -p '" + path("things/" + stem) + "'"), 0);
+    testkit::write_file(path("things/" + stem + "/" + stem + "S0.flc"), flc.finish());
+  }
+  game_srand(static_cast<uint32_t>(GetParam()));
+  uint32_t draw = 2246822519u * static_cast<uint32_t>(GetParam());
+  auto next = [&draw](int n) {
+    draw = draw * 1664525u + 1013904223u;
+    return static_cast<int>((draw >> 8) % static_cast<uint32_t>(n));
+  };
+  ASSERT_GT(populate(), 700);
+  int pictured = 0;
+  for (int i = 0; i < MAX_THINGS; ++i) pictured += mythings[i].linked() && mythings[i].picture != -1;
+  ASSERT_GT(pictured, 700);
+  long compared = 0, blocked = 0;
+  auto agree = [&](MovingBody body, MoveDelta delta, int32_t length, int frame) {
+    MovingBody plain_body = body;
+    MoveDelta plain_delta = delta;
+    const int32_t want = PlainThingBlocking(plain_body, plain_delta, length);
+    const int32_t got = check_thing_blocking(body, delta, length);
+    ++compared;
+    blocked += plain_body.hitThing != -1;
+    ASSERT_EQ(got, want) << "frame " << frame << " at " << (body.x >> 8) << "," << (body.y >> 8);
+    ASSERT_EQ(body.hitThing, plain_body.hitThing) << "frame " << frame;
+    ASSERT_EQ(body.hitMark, plain_body.hitMark) << "frame " << frame;
+    ASSERT_EQ(delta.dx, plain_delta.dx) << "frame " << frame;
+    ASSERT_EQ(delta.dy, plain_delta.dy) << "frame " << frame;
+    ASSERT_EQ(delta.dz, plain_delta.dz) << "frame " << frame;
+  };
+  const int frames = testkit::kSanitized ? 300 : 2000;
+  const int per_frame = testkit::kSanitized ? 12 : 48;
+  for (int frame = 0; frame < frames; ++frame) {
+    tick(frame);
+    // The avatars' own bodies, moving at their run speed toward their
+    // targets (or anywhere).
+    for (int k = 0; k < per_frame; ++k) {
+      AvatarRecord* a = avatar_record(slots_[static_cast<size_t>(next(AVATAR_SLOTS))]);
+      if (!a || !dv::thing_slot_ok(a->thing)) continue;
+      const ThingRecord& t = mythings[a->thing];
+      const AvatarRecord* target = avatar_record(a->target);
+      const int angle =
+          target ? approx_angle_to(t.x, t.y, mythings[target->thing].x, mythings[target->thing].y, 3) : next(256);
+      const MovingBody body = AvatarMovingBody(a, angle);
+      int32_t vx = 0, vy = (1 + next(24)) << 8;
+      rotate_vector(vx, vy, -angle);
+      agree(body, {vx, vy, 0}, 1 + next(30), frame);
+      if (HasFatalFailure()) return;
+    }
+    // Probes of every width and height, on the ground or in the air,
+    // anywhere in the hall and a little outside it.
+    for (int k = 0; k < per_frame / 4; ++k) {
+      MovingBody probe = body_at(next(4300) - 100, next(4300) - 100, next(3) ? 0 : next(200), next(256),
+                                 next(5) ? next(80) : next(400), 8 + next(120));
+      probe.flying = next(3) == 0;
+      agree(probe, {(next(64) - 32) << 8, (next(64) - 32) << 8, 0}, 1 + next(60), frame);
+      if (HasFatalFailure()) return;
+    }
+    // Bodies thrown elsewhere (a few just outside the hall), and now and
+    // then one grown very wide or shrunk; some go and others come.
+    for (int k = 0; k < 4; ++k) {
+      AvatarRecord* a = avatar_record(slots_[static_cast<size_t>(next(AVATAR_SLOTS))]);
+      if (!a) continue;
+      const bool outside = next(6) == 0;
+      const int x = outside ? (next(2) ? -60 : 4160) : off_pillar(16 + next(4060)), y = off_pillar(16 + next(4060));
+      place_thing(a->thing, x, y, mythings[a->thing].z, mythings[a->thing].facing);
+    }
+    if (frame % 25 == 0) {
+      AvatarRecord* a = avatar_record(slots_[static_cast<size_t>(next(AVATAR_SLOTS))]);
+      if (a) {
+        mythings[a->thing].width = static_cast<int16_t>(next(4) ? 8 + next(40) : 300 + next(300));
+        dv::note_thing_width(a->thing);
+      }
+    }
+    if (frame % 10 == 0) {
+      const int slot = next(AVATAR_SLOTS);
+      if (slots_[static_cast<size_t>(slot)] != -1) DestroyAvatar(slots_[static_cast<size_t>(slot)]);
+      add(124, off_pillar(16 + next(4060)), off_pillar(16 + next(4060)), next(256), 2, 40 + next(2), 12);
+    }
+  }
+  // The comparison met things in the way often.
+  EXPECT_GT(blocked, compared / 20) << blocked << " of " << compared;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonsterSoak, ::testing::Values(1, 2, 3, 4, 5));

@@ -1,7 +1,11 @@
 // The thing table: WAD things placed with their heights and facings, the
 // player starts, the placeholder and dropped kinds, alias steps, the
-// subsector lists and the table's limit.
+// subsector lists and the table's limit, the index by place.
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "engine3d/thing_index.h"
 
 #include "things_fixture.h"
 
@@ -193,6 +197,44 @@ TEST_F(Things, MovesRelinkAndFollowTheGround) {
   set_thing_scale(barrel, 50);
   EXPECT_EQ(+mythings[barrel].height, 32);
   EXPECT_EQ(+mythings[barrel].scale, 50);
+}
+
+// The index by place follows the table: things added, moved (within the
+// level and far outside it), freed and added again are found around their
+// places and nowhere else; the reach covers the widest thing as widths are
+// set, and settles back when the widest shrinks.
+TEST_F(Things, TheIndexByPlaceFollowsTheTable) {
+  enter_things(three_rooms({{100, 100, 0, 150, 7}, {700, 200, 0, 150, 7}}), 0);
+  auto near = [](int32_t x, int32_t y, int32_t r) {
+    int16_t out[MAX_THINGS];
+    const int32_t n = dv::things_near(x, y, r, out, MAX_THINGS);
+    std::vector<int32_t> v(out, out + n);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(near(100, 100, 10), std::vector<int32_t>{0});
+  EXPECT_EQ(near(700, 200, 10), std::vector<int32_t>{1});
+  EXPECT_EQ(near(400, 100, 10), std::vector<int32_t>{});
+  move_thing_to(0, 400, 100);
+  EXPECT_EQ(near(100, 100, 10), std::vector<int32_t>{});
+  EXPECT_EQ(near(400, 100, 10), std::vector<int32_t>{0});
+  // Far outside the level a thing counts in the edge cell: a square that
+  // reaches past the edge finds it.
+  place_thing(1, 5000, 200, 0, 0);
+  EXPECT_EQ(near(760, 200, 40), std::vector<int32_t>{1});
+  EXPECT_EQ(near(600, 200, 40), std::vector<int32_t>{});
+  free_thing(1);
+  EXPECT_EQ(near(760, 200, 40), std::vector<int32_t>{});
+  const int32_t again = add_thing(150, 650, 50, 0);
+  EXPECT_EQ(near(650, 50, 5), std::vector<int32_t>{again});
+  // The barrels are 32 wide.
+  EXPECT_EQ(dv::thing_reach(), 16);
+  mythings[0].width = 300;
+  dv::note_thing_width(0);
+  EXPECT_EQ(dv::thing_reach(), 150);
+  mythings[0].width = 32;
+  dv::settle_thing_reach();
+  EXPECT_EQ(dv::thing_reach(), 16);
 }
 
 TEST_F(Things, KindQueriesReadTheRowFlags) {
