@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "adventure/character_play.h"
 #include "adventure/character_rules.h"
@@ -26,8 +26,15 @@ constexpr int AVA_LINE = 127;   // at most 126 characters of a line
 constexpr int CLASS_LINE = 81;  // class lines: at most 80
 
 // The characters loaded into blocks of their own (their records' inventory
-// bytes head their lists in the items' pool).
-std::set<int> g_temporary;
+// bytes head their lists in the items' pool), marked by handle: the
+// avatars read their records many times a frame.
+struct TemporaryMarks {
+  std::vector<uint8_t> mark = std::vector<uint8_t>(0x8000, 0);
+  bool has(int h) const { return h >= 0 && h < 0x8000 && mark[static_cast<size_t>(h)]; }
+  void set(int h, bool on) {
+    if (h >= 0 && h < 0x8000) mark[static_cast<size_t>(h)] = on ? 1 : 0;
+  }
+} g_temporary;
 
 bool keeps_inventories() { return items().KeepsInventories(); }
 
@@ -407,7 +414,7 @@ int LoadStats(int32_t id, int avatar) {
   r.avatar = static_cast<int16_t>(avatar);
   EncodeCharacter(r, c.record);
   std::memcpy(block, c.record.data(), CHARACTER_RECORD_SIZE);
-  g_temporary.insert(h);
+  g_temporary.set(h, true);
   if (keeps_inventories()) {
     InitInventory(RecordInventory(block), h, id);
     fill_initial_inventory(h, id);
@@ -434,7 +441,7 @@ uint8_t* CharacterRecordBytes(int handle) {
     SavedCharacter* c = StoredCharacter(row);
     return c ? c->record.data() : nullptr;
   }
-  if (g_temporary.find(handle) == g_temporary.end()) return nullptr;
+  if (!g_temporary.has(handle)) return nullptr;
   return static_cast<uint8_t*>(MemDeref(static_cast<MemHandle>(handle)));
 }
 
@@ -466,10 +473,9 @@ void ReleaseCharacter(int handle) {
     }
     return;
   }
-  auto it = g_temporary.find(handle);
-  if (it == g_temporary.end()) return;
+  if (!g_temporary.has(handle)) return;
   if (Inventory* inv = CharacterInventory(handle)) ClearInventory(inv);
-  g_temporary.erase(it);
+  g_temporary.set(handle, false);
   MemFree(static_cast<MemHandle>(handle));
 }
 
