@@ -114,7 +114,20 @@ bool check_battle(std::string* why) {
 // The player's army, by the battle screen's own handlers: a reserve's card
 // clicked, then a free row-0 cell; idle units on the grid selected and sent
 // one row forward when that cell is marked for them.
+bool g_hold_line = false;
+
+// The farthest row the home army marches to: every row, or with
+// --hold-line row 1 while the enemy has units waiting in its reserves (they
+// take the field in row 2, and a home unit there would hold that cell).
+int front_row() {
+  if (!g_hold_line) return GRID_ROWS - 1;
+  for (int16_t h : BattleReserves[SIDE_ENEMY])
+    if (battle_unit(h)) return 1;
+  return GRID_ROWS - 1;
+}
+
 void autopilot(bool idle) {
+  const int front = front_row();
   const intptr_t word = (static_cast<intptr_t>(MENU_BATTLE_PANEL) << 16);
   auto field_click = [&](int cell, bool home) {
     iMouseButton = 1;
@@ -144,7 +157,7 @@ void autopilot(bool idle) {
     const AvatarRecord* a = battle_unit(BattleGrid[cell].home);
     if (!a || a->state != 8 || a->attackerCount != 0) continue;
     const BattleUnitArea& b = a->area.battle;
-    if (b.stepRow || b.stepCol || b.row >= GRID_ROWS - 1 || BattlePanelMode >= 3) continue;
+    if (b.stepRow || b.stepCol || b.row >= front || BattlePanelMode >= 3) continue;
     field_click(cell, true);
     const int ahead = cell + GRID_COLS;
     if (BattlePanelMode >= 3 && (GetItemFlags(MENU_BATTLE_PANEL, GRID_ITEM_FIRST + ahead) & MARK_MOVE) &&
@@ -153,7 +166,7 @@ void autopilot(bool idle) {
     if (BattlePanelMode >= 3) CancelBattleOrder(0, 0);
     iMouseButton = 0;
   }
-  AutopilotCloseIn();
+  AutopilotCloseIn(front);
 }
 
 int run_battle_loop(const Options& o, bool queued);
@@ -241,6 +254,7 @@ std::pair<double, double> median_p95(std::vector<double> v) {
 
 int run_battle_loop(const Options& o, bool queued) {
   if (!queued) return 1;
+  g_hold_line = o.hold_line;
   TimedScenes timed;
   struct Installed {
     SceneService* before;
@@ -256,6 +270,23 @@ int run_battle_loop(const Options& o, bool queued) {
   std::string why;
   long frame = 0;
   std::vector<double> frame_ms;
+  // The units of each side that stood on the grid at some frame, and the
+  // most on it at once.
+  std::vector<int16_t> placed[2];
+  int peak = 0, peak_home = 0, peak_enemy = 0;
+  auto count_field = [&] {
+    int on[2] = {0, 0};
+    for (const BattleCell& c : BattleGrid)
+      for (int side = 0; side < 2; ++side) {
+        const int16_t h = side == SIDE_HOME ? c.home : c.enemy;
+        if (!battle_unit(h)) continue;
+        ++on[side];
+        if (std::find(placed[side].begin(), placed[side].end(), h) == placed[side].end()) placed[side].push_back(h);
+      }
+    peak = std::max(peak, on[0] + on[1]);
+    peak_home = std::max(peak_home, on[SIDE_HOME]);
+    peak_enemy = std::max(peak_enemy, on[SIDE_ENEMY]);
+  };
   auto report_timing = [&] {
     if (!o.timing) return;
     const auto whole = median_p95(frame_ms), logic = median_p95(logic_ms), render = median_p95(render_ms);
@@ -275,6 +306,7 @@ int run_battle_loop(const Options& o, bool queued) {
     if (fBattleActive && !started) sides = RememberBattleSides();
     if (fBattleActive) started = true;
     if (!started) continue;
+    if (fBattleActive) count_field();
     if (o.check && !check_battle(&why)) {
       std::fprintf(stderr, "dvplay: battle frame %ld: %s\n", frame, why.c_str());
       return 1;
@@ -292,6 +324,8 @@ int run_battle_loop(const Options& o, bool queued) {
     if (fBattleActive && !ended && g_network && !o.idle) AutopilotCloseIn();
   }
   report_timing();
+  std::printf("field placed home %zu enemy %zu peak %d (home %d, enemy %d)\n", placed[SIDE_HOME].size(),
+              placed[SIDE_ENEMY].size(), peak, peak_home, peak_enemy);
   if (!ended || frame >= o.frames) {
     std::fprintf(stderr, "dvplay: the battle did not end in %ld frames%s\n", o.frames, started ? "" : " (it never started)");
     return 1;

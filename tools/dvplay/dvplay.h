@@ -26,6 +26,7 @@ struct Options {
   bool battle = false;
   bool field = false;
   bool idle = false;
+  bool hold_line = false;  // the home army waits in row 1 while the enemy has reserves
   bool timing = false;
   std::string armies = "4,4,1,2:4,1,2,2";
   char terrain = 'p';

@@ -26,13 +26,17 @@
 // battle prompt's Fight, on --terrain p|m|w|s (p) variant --variant 0..3 (0).
 // The scene's frame tick runs until the end panel is answered and the map is
 // back; an autopilot places the home reserves in row 0 and sends idle units
-// one row forward (--idle: placing only). Prints a line per unit placed and
-// destroyed or merged, then "battle won|lost frames F home S/F enemy S/F hash
-// X"; status 1 at --frames N (20000). --check: each frame, every battle unit
-// stands in at most one cell or reserve slot of its side, with a strength
-// within its full strength. --timing: at the end, "timing frames N median M
-// ms p95 P ms" over the wall time of the battle's frames (the whole frame
-// tick with the 640 x 480 view), also at the frame limit.
+// one row forward (--idle: placing only; --hold-line: no farther than row 1
+// while the enemy has units in its reserves, so that they can take the field
+// in row 2). Prints a line per unit placed and destroyed or merged, then
+// "field placed home H enemy E peak P (home PH, enemy PE)" (the units of
+// each side that stood on the grid during the battle, and the most on it at
+// once, of both sides and of each) and "battle won|lost frames F home S/F
+// enemy S/F hash X"; status 1 at --frames N (20000). --check: each frame,
+// every battle unit stands in at most one cell or reserve slot of its side,
+// with a strength within its full strength. --timing: at the end, "timing
+// frames N median M ms p95 P ms" over the wall time of the battle's frames
+// (the whole frame tick with the 640 x 480 view), also at the frame limit.
 // --battle --scenario N: the battle-scenario mode's screen opened, scenario
 // N chosen and its scored battle fought (both armies, terrain, variant, speed
 // and difficulty from "btlscn.dat"); after the lines above it prints
@@ -145,7 +149,8 @@ namespace dvplay {
                "              [--net host --players N | --net join] [--port P] [--think MS] [--adventure]\n"
                "              [--field [--variant 0..3] [--frames N] [--idle]]\n"
                "       dvplay INSTALLDIR --battle [--armies T,..:T,..] [--terrain p|m|w|s] [--variant 0..3]\n"
-               "              [--frames N] [--idle] [--seed N] [--check] [--save FILE] [--timing] [--say TEXT]\n"
+               "              [--frames N] [--idle | --hold-line] [--seed N] [--check] [--save FILE] [--timing]\n"
+               "              [--say TEXT]\n"
                "       dvplay INSTALLDIR --battle --scenario N [--frames N] [--idle] [--seed N] [--check]\n");
   std::exit(2);
 }
@@ -196,6 +201,8 @@ Options parse(int argc, char** argv) {
       o.timing = true;
     else if (a == "--idle")
       o.idle = true;
+    else if (a == "--hold-line")
+      o.hold_line = true;
     else if (a == "--say")
       o.say = value();
     else if (a == "--armies")

@@ -175,15 +175,15 @@ void AutopilotRally() {
   }
 }
 
-void AutopilotCloseIn() {
+void AutopilotCloseIn(int front_row) {
   const intptr_t word = static_cast<intptr_t>(MENU_BATTLE_PANEL) << 16;
   auto click = [&](int cell) {
     iMouseButton = 1;
     GridCellClick(word | (GRID_ITEM_FIRST + cell), cell + ((static_cast<intptr_t>(1) * 256 + 1) << 16));
   };
   auto open_to = [&](int cell) {
-    return cell >= 0 && cell < GRID_CELLS && (GetItemFlags(MENU_BATTLE_PANEL, GRID_ITEM_FIRST + cell) & MARK_MOVE) &&
-           BattleGrid[cell].home == -1;
+    return cell >= 0 && cell < GRID_CELLS && cell / GRID_COLS <= front_row &&
+           (GetItemFlags(MENU_BATTLE_PANEL, GRID_ITEM_FIRST + cell) & MARK_MOVE) && BattleGrid[cell].home == -1;
   };
   for (int cell = 0; cell < GRID_CELLS; ++cell) {
     const AvatarRecord* a = battle_unit(BattleGrid[cell].home);

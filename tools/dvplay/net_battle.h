@@ -30,8 +30,8 @@ int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>&
 // cell toward the nearest enemy unit that stands on the grid (rows first,
 // sideways when the row step is barred), so that the two armies seek each
 // other out instead of marching past each other to the far rows or
-// standing apart for ever.
-void AutopilotCloseIn();
+// standing apart for ever. No unit steps beyond the row front_row.
+void AutopilotCloseIn(int front_row = 2);
 
 // Before the reserves are placed: the panel back on the reserves page (a
 // unit's page opened by a click holds the reserves back), and every routed
