@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "actors/avatars.h"
@@ -28,8 +29,10 @@
 #include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/picture.h"
 #include "ui/popups.h"
 #include "ui/regions.h"
 #include "ui/text.h"
@@ -720,6 +723,28 @@ void SpellReadyCue() {
 
 // ---- the order pages ----
 
+namespace {
+// The unit page's picture: the picture of the unit's thing fitted into 100
+// columns and 110 rows (the frame is stored sideways: its width is the
+// figure's height), in the colours of the unit's realm, the figure's marker
+// at x 58 and its top at y 8.
+void draw_unit_picture(const AvatarRecord* a, int fx, int fy) {
+  if (!dv::thing_slot_ok(a->thing)) return;
+  const MemHandle picture = mythings[a->thing].picture;
+  const BitmapHeader* bm = picture > 0 ? dv::bitmap_of(picture) : nullptr;
+  if (!bm || bm->width <= 0 || bm->height <= 0) return;
+  const int w = bm->width, h = bm->height;
+  int fitted_w = w, fitted_h = h;
+  if (h > 100) fitted_h = 100, fitted_w = w * 100 / h;
+  if (fitted_w > 110) fitted_h = fitted_h * 110 / fitted_w, fitted_w = 110;
+  if (fitted_w <= 0 || fitted_h <= 0) return;
+  const int scale = std::abs(fitted_h - h) > std::abs(fitted_w - w) ? w * 256 / fitted_w : h * 256 / fitted_h;
+  SetColourRemap(a->realm % 35);
+  BlitScaledXY(fx + 58, fy + 8, picture, 0, 0, 100, -110, scale);
+  ClearColourRemap();
+}
+}  // namespace
+
 void PaintOrderPage(int fx, int fy) {
   const int mode = BattlePanelMode;
   SetFont(3);
@@ -729,6 +754,7 @@ void PaintOrderPage(int fx, int fy) {
     const AvatarRecord* a = battle_unit(InspectedUnit);
     if (!a) return;
     const BattleUnitArea& b = a->area.battle;
+    draw_unit_picture(a, fx, fy);
     SetFont(4);
     PrintTextArgs(fx + 108, fy + 8, 77, "%s", {text(UnitTypeName(b.unitType)).c_str()});
     fill_rect(fx + 116, fy + 30, 104, 12, 16);

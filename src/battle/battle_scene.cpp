@@ -17,14 +17,17 @@
 #include "engine3d/fixed_math.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
+#include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/view_window.h"
 #include "engine3d/viewer.h"
 #include "gamestate/arrival.h"
+#include "gamestate/charstore.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/adventures.h"
@@ -36,7 +39,9 @@
 #include "platform/strtable.h"
 #include "ui/colour_tables.h"
 #include "ui/draw.h"
+#include "ui/ui_hooks.h"
 #include "ui/menu.h"
+#include "ui/picture.h"
 #include "ui/popups.h"
 #include "ui/regions.h"
 #include "ui/text.h"
@@ -57,8 +62,9 @@ int32_t g_ambience_tag = -1;
 // chat box's shown state; and the chat box's height the view was last
 // fitted to (negative while the box is hidden).
 int g_chat_was_shown = 0, g_chat_height = -1;
-// The very-low-resolution animation switch as it was before the battle.
-int32_t g_saved_very_low_res = 0;
+// The very-low-resolution animation switch and the view's half resolution
+// while it moves, as they were before the battle.
+int32_t g_saved_very_low_res = 0, g_saved_auto_detail = 0;
 
 // The units of a stack in order, at most the stack limit.
 std::vector<int> stack_units(int first) {
@@ -248,8 +254,80 @@ void DrawUnitCard(int unit, int x, int y) {
   PrintTextArgs(x + 18, y + 1, ink, text(card_name_text(u.unitType)).c_str());
 }
 
+namespace {
+// A leader's portrait, "UI\PORTS_L\LG<stem>.PCX" by the stem of its thing
+// kind; the last two asked for are kept while the page is drawn frame after
+// frame.
+const dv::Bitmap* leader_portrait(int kind) {
+  struct Kept {
+    std::string name;
+    dv::Bitmap picture;
+  };
+  static Kept kept[2];
+  static int next = 0;
+  const char* stem = thing_type_name(kind);
+  if (!*stem) return nullptr;
+  const std::string name = std::string("UI\\PORTS_L\\LG") + stem + ".PCX";
+  for (const Kept& k : kept)
+    if (k.name == name) return k.picture ? &k.picture : nullptr;
+  Kept& k = kept[next++ & 1];
+  k.name = name;
+  k.picture = dv::load_picture(name, true, false);
+  return k.picture ? &k.picture : nullptr;
+}
+
+// The name of an army's leader: the name in its character record, or the
+// name of its thing kind when the record holds none.
+std::string leader_name(const AvatarRecord* a) {
+  std::string n;
+  if (const uint8_t* r = avatar_character(a))
+    for (int i = 0; i < 32 && r[charrec::NAME + i]; ++i) n.push_back(static_cast<char>(r[charrec::NAME + i]));
+  if (n.empty() && a->kind >= 0 && a->kind < ttypes_row_count()) n = text(kind_row_text(TTypes[a->kind]));
+  return n;
+}
+
+// The leaders page: for each army its leader (the avatar of its stack's
+// first unit) with the portrait in the realm's colours, the leader's and the
+// realm's names, and the strengths of its units on the field and in
+// reserve; the enemy's in the upper half in red, the home army's in the
+// lower in blue.
+void paint_leaders_page(int fx, int fy) {
+  struct Side {
+    int first, realm, sums_side;
+    int portrait_x, portrait_y, realm_y, sums_y, colour;
+  };
+  const Side sides[2] = {{BattleArmies.enemy, BattleEnemyRealm, 1, 8, 33, 32, 38, 125},
+                         {BattleArmies.home, BattleHomeRealm, 0, 265, 7, 82, 88, 77}};
+  for (const Side& s : sides) {
+    const bool enemy = s.first == BattleArmies.enemy;
+    const AvatarRecord* leader = s.first > 0 ? avatar_record(domain_screen().UnitAvatar(s.first)) : nullptr;
+    if (leader) {
+      if (const dv::Bitmap* p = leader_portrait(leader->kind)) {
+        SetColourRemap(s.realm % 35);
+        BlitBitmap(fx + s.portrait_x, fy + s.portrait_y, *p, 0, 0, std::min(66, p->width()),
+                   std::min(100, p->height()));
+        ClearColourRemap();
+      }
+      SetFont(6);
+      const std::string name = leader_name(leader);
+      if (enemy)
+        PrintTextArgs(fx + 9, fy + 8, s.colour, "%s", {name.c_str()});
+      else
+        PrintTextArgs(fx + 328 - TextWidth(name.c_str()), fy + 116, s.colour, "%s", {name.c_str()});
+    }
+    SetFont(3);
+    if (const char* realm_name = RealmNameText(s.realm))
+      PrintTextCentred(fx + 168, fy + s.realm_y, realm_name, s.colour);
+    const SideSums g = SumBattleSide(0, s.sums_side), r = SumBattleSide(1, s.sums_side);
+    PrintTextArgs(fx + 81, fy + s.sums_y, s.colour, text(2178).c_str(), {g.count, g.strength, g.fullStrength});
+    PrintTextArgs(fx + 81, fy + s.sums_y + 14, s.colour, text(2179).c_str(), {r.count, r.strength, r.fullStrength});
+  }
+}
+}  // namespace
+
 // The battle panel: the cards of the grid on the right, the home reserves
-// (page 0) or the two armies' sums (page 1) on the left.
+// (page 0), the two armies' leaders (page 1) or the inspected unit and the
+// orders (pages 2 to 6) on the left.
 intptr_t PaintBattlePanel(intptr_t, intptr_t) {
   int fx = 0, fy = 316;
   GetItemPos(MENU_BATTLE_PANEL, 0, &fx, &fy);
@@ -268,15 +346,7 @@ intptr_t PaintBattlePanel(intptr_t, intptr_t) {
     PaintOrderPage(fx, fy);
     if (network_order_page) BattleRedraw = 1;
   } else if (BattlePanelMode == 1) {
-    SetFont(3);
-    for (int side = 0; side < 2; ++side) {
-      const SideSums g = SumBattleSide(0, side == 0 ? 1 : 0);
-      const SideSums r = SumBattleSide(1, side == 0 ? 1 : 0);
-      const int colour = side == 0 ? 125 : 77;
-      const int y = side == 0 ? 38 : 88;
-      PrintTextArgs(fx + 81, fy + y, colour, text(2178).c_str(), {g.count, g.strength, g.fullStrength});
-      PrintTextArgs(fx + 81, fy + y + 14, colour, text(2179).c_str(), {r.count, r.strength, r.fullStrength});
-    }
+    paint_leaders_page(fx, fy);
   } else {
     SetFont(4);
     PrintTextCentred(fx + 168, fy + 25, text(2147).c_str(), 31);
@@ -324,6 +394,7 @@ void BattleSceneStart() {
   sound().suspend_music();
   ClearColourRemap();
   fBattleActive = 1;
+  fViewLive = 1;
   BattleRedraw = 1;
   SelectedUnit = InspectedUnit = -1;
   SelectedOrigin = ORIGIN_NONE;
@@ -331,7 +402,13 @@ void BattleSceneStart() {
   PrevPanelMode = 0;
   CursorKind = 0;
   ResetReadyCues();
-  // The view-size keys.
+  // The battle is drawn at full resolution while the view moves: the
+  // player's switch waits for the battle's end.
+  g_saved_auto_detail = viewerAutoDetail;
+  viewerAutoDetail = 0;
+  if (g_saved_auto_detail && !fFullRes) set_full_resolution();
+  // 7. The game's hot keys, and the view-size keys.
+  if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
   bind_key(0xDD, grow_view, 0, 0);
   bind_key(0xDB, shrink_view, 0, 0);
   ClearBattleGrid();
@@ -369,6 +446,8 @@ void BattleSceneEnd() {
   items().HoldTimedEffects(true);
   BattleViewMode = 0;
   fBattleActive = 0;
+  fViewLive = 0;
+  viewerAutoDetail = g_saved_auto_detail;
   fBattlePaused = 0;
   sound().set_sound_radii(100, 200);
   sound().stop(50000, g_ambience_tag);
@@ -399,6 +478,51 @@ void FieldBattles::StartTestBattle(int home_army, int enemy_army) {
 }
 
 int FieldBattles::BattleChoicePrompt(char terrain) { return RunBattleChoicePrompt(terrain); }
+
+namespace {
+// The strength tests of the battle's frame, the first that applies (H and
+// E the home and enemy strengths on the grid): true when the battle ended.
+bool strength_tests(int H, int E, bool not_adventure) {
+  if (E == 0 && H == 0) {
+    if (++EndTestCounter > 10 && not_adventure) {
+      CombatSeen = 0;
+      VictoryEnd();
+      return true;
+    }
+  } else if (E == 0) {
+    if (++EndTestCounter > 10) {
+      CombatSeen = 0;
+      VictoryEnd();
+      return true;
+    }
+  } else if (!g_enemy_half_cue && 2 * E < H) {
+    if (++EndTestCounter > 10) {
+      g_enemy_half_cue = true;
+      BattleSound(32003, 3, -12);
+    }
+  } else if (4 * E < H) {
+    if (++EndTestCounter > 20) {
+      CombatSeen = 0;
+      VictoryEnd();
+      return true;
+    }
+  } else if (!g_home_half_cue && 2 * H < E) {
+    if (++EndTestCounter > 10) {
+      g_home_half_cue = true;
+      BattleSound(32011, 3, -12);
+    }
+  } else if (4 * H < E) {
+    if (++EndTestCounter > 20) {
+      CombatSeen = 0;
+      DefeatEnd();
+      return true;
+    }
+  } else {
+    EndTestCounter = 0;
+  }
+  return false;
+}
+}  // namespace
 
 void BattleFrame() {
   // 1.
@@ -446,39 +570,20 @@ void BattleFrame() {
     BattleSound(32018, 2, -12);
   }
   // 10.
-  if (!CombatSeen) return;
-  if (E == 0 && H == 0) {
-    if (++EndTestCounter > 10 && not_adventure) {
-      CombatSeen = 0;
-      VictoryEnd();
+  if (CombatSeen && strength_tests(H, E, not_adventure)) return;
+  // 11. The battle lesson's opening hints, counted on the end tests'
+  // counter.
+  if (TutorialGame()) {
+    if (HintOpeningPending && ++EndTestCounter > 5) {
+      HintOpeningPending = 0;
+      EndTestCounter = 0;
+      BattleHint(3536);
     }
-  } else if (E == 0) {
-    if (++EndTestCounter > 10) {
-      CombatSeen = 0;
-      VictoryEnd();
+    if (!HintOpeningPending && HintOrdersPending && ++EndTestCounter > 10) {
+      HintOrdersPending = 0;
+      EndTestCounter = 0;
+      BattleHint(3537);
     }
-  } else if (!g_enemy_half_cue && 2 * E < H) {
-    if (++EndTestCounter > 10) {
-      g_enemy_half_cue = true;
-      BattleSound(32003, 3, -12);
-    }
-  } else if (4 * E < H) {
-    if (++EndTestCounter > 20) {
-      CombatSeen = 0;
-      VictoryEnd();
-    }
-  } else if (!g_home_half_cue && 2 * H < E) {
-    if (++EndTestCounter > 10) {
-      g_home_half_cue = true;
-      BattleSound(32011, 3, -12);
-    }
-  } else if (4 * H < E) {
-    if (++EndTestCounter > 20) {
-      CombatSeen = 0;
-      DefeatEnd();
-    }
-  } else {
-    EndTestCounter = 0;
   }
 }
 
@@ -530,10 +635,14 @@ void ConsolidateArmy(int first_unit) {
 int RemoveFallenUnits(int first_unit) {
   const std::vector<int> stack = stack_units(first_unit);
   int survivor = 0;
+  const bool logged = fVerbose && net_session().IsMultiPlayerGame();
   for (int u : stack) {
     const AvatarRecord* a = StackUnitAvatar(u);
     if (!a || !LiveUnit(u)) continue;
-    if (UnitFallen(a->handle) && !IsRegentUnit(u)) {
+    const bool dies = UnitFallen(a->handle) && !IsRegentUnit(u);
+    if (logged)
+      LogLineF("Battles - %s %s", text(UnitTypeName(a->area.battle.unitType)).c_str(), dies ? "Died" : "Survived");
+    if (dies) {
       domain_screen().SetUnitAvatar(u, -1);
       DeleteUnit(u, 1, 1);
     } else if (!survivor) {

@@ -28,7 +28,7 @@ int16_t SelectedUnit = -1;
 int32_t BattlePanelMode = -1;
 int32_t BattleViewMode = 0;
 int32_t MagicOption = -1;
-int32_t HintArrivalPending = 1, HintContactPending = 1;
+int32_t HintOpeningPending = 1, HintOrdersPending = 1, HintArrivalPending = 1, HintContactPending = 1;
 BattleLink battle_link;
 
 void ResetBattleValues(int battle_speed_option, int battle_difficulty_option) {
@@ -47,7 +47,7 @@ void ResetBattleValues(int battle_speed_option, int battle_difficulty_option) {
   BattlePanelMode = -1;
   BattleViewMode = 0;
   MagicOption = -1;
-  HintArrivalPending = HintContactPending = 1;
+  HintOpeningPending = HintOrdersPending = HintArrivalPending = HintContactPending = 1;
   ClearBattleGrid();
 }
 

@@ -30,8 +30,10 @@ extern int16_t SelectedUnit;
 extern int32_t BattlePanelMode;
 extern int32_t BattleViewMode;
 extern int32_t MagicOption;
-// Tutorial hints still to show once (3538 first arrival, 3540 first contact).
-extern int32_t HintArrivalPending, HintContactPending;
+// The battle lesson's hints still to show once: 3536 the opening (five
+// frames in), 3537 the orders (ten frames after it), 3538 a home unit's
+// first arrival in its cell, 3540 the first contact.
+extern int32_t HintOpeningPending, HintOrdersPending, HintArrivalPending, HintContactPending;
 
 // Every value above to its start (BattleSceneStart): the clock at gameClock,
 // the factors from the battle speed (0..2) and difficulty (0..2) options.

@@ -189,8 +189,14 @@ class SaveMenusFrontEnd : public NullFrontEnd {
   int BattleTutorialFlag() override { return fBattleTutorial; }
   // Field battles: the lesson's hints and the battle options.
   void ShowBattleTutorialHint(int text) override {
-    if (text == 3538) ShowBattleTutorialHint3();
-    if (text == 3540) ShowBattleTutorialHint5();
+    switch (text) {
+      case 3536: ShowBattleTutorialHint1(); break;
+      case 3537: ShowBattleTutorialHint2(); break;
+      case 3538: ShowBattleTutorialHint3(); break;
+      case 3539: ShowBattleTutorialHint4(); break;
+      case 3540: ShowBattleTutorialHint5(); break;
+      default: break;
+    }
   }
   int BattleSpeedOption() override { return GameOptions.cBattleSpeed; }
   int BattleDifficultyOption() override { return GameOptions.cBattleDifficulty; }

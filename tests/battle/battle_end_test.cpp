@@ -7,7 +7,11 @@
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
 #include "gamestate/records.h"
+#include "platform/log.h"
 #include "platform/services/items.h"
+#include "platform/services/net_session.h"
+#include "platform/strtable.h"
+#include "testkit/testkit.h"
 #include "ui/menu.h"
 
 namespace battletest {
@@ -94,7 +98,15 @@ TEST_F(BattleEnd, WeakenedUnitsMergeOnlyBelowFullStrengthAndBrokenOnesDie) {
   }
 }
 
+// In a network game the verbose log tells of each unit that died or
+// survived.
 TEST_F(BattleEnd, TheRegentsFallenUnitStaysAndTheFallenOthersAreDeleted) {
+  struct Network : NullNetSession {
+    bool IsMultiPlayerGame() override { return true; }
+  } network;
+  NetSession* const net_before = set_net_session(&network);
+  copy_from_demo({"strdat.dat"});  // the units' type names
+  dv::reset_string_table();
   std::vector<AvatarRecord*> a = army(40, 3, 4, HOME_REALM);
   ASSERT_EQ(a.size(), 3u);
   const int g = 2 * HOME_REALM - 1;
@@ -103,11 +115,23 @@ TEST_F(BattleEnd, TheRegentsFallenUnitStaysAndTheFallenOthersAreDeleted) {
   regents[g].led_unit = 41;
   a[1]->state = 20;  // the regent's unit
   a[2]->state = 23;  // merged
+  fVerbose = 1;
   const int head = RemoveFallenUnits(40);
+  fVerbose = 0;
+  set_net_session(net_before);
   EXPECT_EQ(head, 40);
   EXPECT_NE(units[41].Realm(), 0u);
   EXPECT_EQ(units[42].Realm(), 0u);
   regents[g] = saved;
+  const std::string log = testkit::read_text(path("rand.log"));
+  size_t died = 0, survived = 0;
+  for (size_t at = log.find("Battles - "); at != std::string::npos; at = log.find("Battles - ", at + 1)) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    died += line.size() >= 4 && line.compare(line.size() - 4, 4, "Died") == 0;
+    survived += line.size() >= 8 && line.compare(line.size() - 8, 8, "Survived") == 0;
+  }
+  EXPECT_EQ(died, 1u) << log;
+  EXPECT_EQ(survived, 2u) << log;
 }
 
 // The victory over an army whose first unit is of type 60 gives item 233,

@@ -2,15 +2,20 @@
 // them, against recording services: the colour remap cleared, the music
 // suspended, the screen dark until the battle's first picture, the chat
 // box fitted above the 3D view (and the view fitted again when the box
-// changes its form) and restored at the end, the timed effects held.
+// changes its form) and restored at the end, the timed effects held; the
+// game's hot keys and the view-size keys bound, the view's half resolution
+// while moving off for the battle and the 3D view live until its end; the
+// battle lesson's two opening hints.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
 #include "engine3d/view_window.h"
+#include "engine3d/viewer.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/services/front_end.h"
@@ -18,6 +23,7 @@
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "ui/colour_tables.h"
+#include "ui/ui_hooks.h"
 
 namespace battletest {
 namespace {
@@ -41,6 +47,14 @@ struct Chat : NullFrontEnd {
   int ChatBoxShown() override { return shown; }
   int ChatBoxHeight() override { return height; }
 };
+struct Lesson : Chat {
+  int lesson = 0;
+  std::vector<int> hints;
+  int BattleTutorialFlag() override { return lesson; }
+  void ShowBattleTutorialHint(int text) override { hints.push_back(text); }
+};
+int g_hot_keys = 0;
+void count_hot_keys() { ++g_hot_keys; }
 struct Music : NullSound {
   void suspend_music() override { g_calls.push_back("suspend music"); }
 };
@@ -74,7 +88,7 @@ class SceneSteps : public BattleField {
     BattleField::TearDown();
   }
   bool called(const std::string& c) const { return std::find(g_calls.begin(), g_calls.end(), c) != g_calls.end(); }
-  Chat chat_;
+  Lesson chat_;
   Music music_;
   Effects effects_;
   FrontEndScreens* old_front_ = nullptr;
@@ -84,11 +98,16 @@ class SceneSteps : public BattleField {
 
 TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
   struct Case {
-    int chat_shown, very_low_res;
-  } cases[] = {{0, 0}, {1, 0}, {0, 1}};
+    int chat_shown, very_low_res, auto_detail;
+  } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}};
+  void (*hot_keys_before)() = ui_hooks().register_hot_keys;
+  ui_hooks().register_hot_keys = count_hot_keys;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chat_shown);
     fVeryLowResAnims = c.very_low_res;
+    viewerAutoDetail = c.auto_detail;
+    fViewLive = 0;
+    g_hot_keys = 0;
     g_calls.clear();
     chat_.shown = c.chat_shown;
     chat_.height = 64;
@@ -96,6 +115,9 @@ TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
     fade_in(0);
     BattleSceneStart();
     EXPECT_EQ(fVeryLowResAnims, 1);
+    EXPECT_EQ(viewerAutoDetail, 0);
+    EXPECT_EQ(fViewLive, 1);
+    EXPECT_EQ(g_hot_keys, 1);
     EXPECT_EQ(colour_remap(), nullptr);
     EXPECT_TRUE(called("suspend music"));
     EXPECT_TRUE(is_faded_out());
@@ -126,6 +148,34 @@ TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
     EXPECT_EQ(chat_.shown, c.chat_shown);
     EXPECT_EQ(InspectedUnit, -1);
     EXPECT_EQ(fVeryLowResAnims, c.very_low_res);
+    EXPECT_EQ(viewerAutoDetail, c.auto_detail);
+    EXPECT_EQ(fViewLive, 0);
+  }
+  ui_hooks().register_hot_keys = hot_keys_before;
+}
+
+// In the battle lesson the first hint shows on the sixth frame and the
+// second ten frames after it, once each; outside the lesson neither.
+TEST_F(SceneSteps, TheLessonsOpeningHintsShowFiveAndTenFramesIn) {
+  const std::vector<AvatarRecord*> enemy = army(20, 1, 4, ENEMY_REALM);
+  ASSERT_EQ(enemy.size(), 1u);
+  for (int lesson : {1, 0}) {
+    SCOPED_TRACE(lesson);
+    chat_.lesson = lesson;
+    chat_.hints.clear();
+    BattleSceneStart();
+    AddToReserves(SIDE_ENEMY, enemy[0]->handle);  // the battle goes on
+    std::vector<std::pair<int, int>> shown;       // frame, hint
+    for (int frame = 1; frame <= 40; ++frame) {
+      const size_t before = chat_.hints.size();
+      BattleFrame();
+      for (size_t i = before; i < chat_.hints.size(); ++i) shown.push_back({frame, chat_.hints[i]});
+    }
+    BattleSceneEnd();
+    if (lesson)
+      EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{6, 3536}, {16, 3537}}));
+    else
+      EXPECT_TRUE(shown.empty());
   }
 }
 

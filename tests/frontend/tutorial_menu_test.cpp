@@ -7,6 +7,7 @@
 #include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
+#include "frontend/save_menus.h"
 #include "frontend/tutorial_menu.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -19,6 +20,7 @@
 #include "platform/picture.h"
 #include "platform/services/adventures.h"
 #include "platform/services/battles.h"
+#include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
@@ -171,6 +173,20 @@ TEST_F(Tutorial, TheHintsStepThroughTheirSeriesWithTheButtonTheTextAsksFor) {
   // The last press closes the panel.
   NextHint(0, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_HINT_PANEL));
+}
+
+// The battle lesson's five hints, each as the battle asks for it, open the
+// hint panel on that text; another text opens nothing.
+TEST_F(Tutorial, EveryHintOfTheBattleLessonOpensThePanelOnItsText) {
+  FrontEndScreens& fe = SaveMenuPanels();
+  for (int text : {3536, 3537, 3538, 3539, 3540, 3541}) {
+    if (IsMenuOpen(MENU_HINT_PANEL)) CloseMenu(MENU_HINT_PANEL);
+    fe.ShowBattleTutorialHint(text);
+    EXPECT_EQ(IsMenuOpen(MENU_HINT_PANEL) != 0, text != 3541) << text;
+    if (text != 3541) {
+      EXPECT_EQ(iHintText, text);
+    }
+  }
 }
 
 TEST_F(Tutorial, AScenarioSetUpWithoutItsScreenSaysSoAndKeepsTheGame) {

@@ -16,9 +16,18 @@
 //   graphics/battle.col, .shd, .ant  the battle scenes' palette: the 3D
 //       scenes' one with readable strength-bar colours (125 red, 151 burnt
 //       orange, 197 green), and its shade and blend tables
+//   UI/PORTS_L/LG<stem>.PCX  the leaders page's portraits (66 x 100) of the
+//       kinds that lead armies into the field (the troops' figures and the
+//       regents'): the figure the battle shows for the kind, seen from the
+//       front, its head and upper body enlarged under a blue sky
 // The panel is shown over the battle scene and is stored with that palette;
 // the choice is shown over the realm map.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,8 +35,12 @@
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
+#include "dvdemo/sprites.h"
 #include "engine3d/shade.h"
+#include "engine3d/thing_kinds.h"
+#include "gamestate/records.h"
 #include "host/host.h"
+#include "platform/flc.h"
 
 namespace {
 
@@ -281,6 +294,67 @@ Canvas cursor(int which) {
   return c;
 }
 
+// The first frame of a figure's stand sequence seen from the front
+// ("things/<stem>/<stem>S0.flc"), upright; empty when the file is not there
+// or does not decode. The frames are stored sideways: FLC row x holds
+// picture column x.
+Canvas standing_figure(const demo::Writer& w, const std::string& stem) {
+  std::ifstream in(w.path("things/" + stem + "/" + stem + "S0.flc"), std::ios::binary);
+  const std::vector<uint8_t> flc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FlcHeader h;
+  if (!parse_flc_header(flc, h) || h.width == 0 || h.height == 0) return Canvas(0, 0);
+  std::vector<uint8_t> frame(static_cast<size_t>(h.width) * h.height, 0);
+  FlcDecodeState st;
+  st.frameOffset = h.firstFrame;
+  st.width = h.width;
+  st.height = h.height;
+  st.frameBitmap = frame;
+  if (decode_flc_frame(st, flc) != 0) return Canvas(0, 0);
+  Canvas c(h.height, h.width, 0);
+  for (int x = 0; x < c.w; ++x)
+    for (int y = 0; y < c.h; ++y) {
+      const uint8_t p = frame[static_cast<size_t>(x) * h.width + y];
+      c.set(x, y, p == 253 ? 0 : p);  // 253: the scale marker
+    }
+  return c;
+}
+
+// A leader's portrait: the figure enlarged (at most three times) to fill
+// the picture's width or height, standing on its bottom edge before a sky
+// that lightens toward the horizon; of an upright figure only the head and
+// upper body (the top three fifths of its outline), of a beast wider than
+// high the whole. Only the blue ramp's light steps and the stone greys
+// behind it: the battle's palette keeps them, and the realm's colours (the
+// gold and green ramps) stay on the figure.
+Canvas leader_portrait(const Canvas& figure) {
+  Canvas c(66, 100);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(demo::RAMP_BLUE, 2 + (c.h - y) * 10 / c.h));
+  c.rect(0, 88, 66, 100, ramp(demo::RAMP_STONE, 6));
+  int x0 = figure.w, y0 = figure.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < figure.h; ++y)
+    for (int x = 0; x < figure.w; ++x)
+      if (figure.px[static_cast<size_t>(y) * figure.w + x]) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return c;
+  const int bw = x1 - x0 + 1, full = y1 - y0 + 1;
+  const int bh = full > bw ? full * 3 / 5 : full;
+  const double k = std::min({62.0 / bw, 96.0 / bh, 3.0});
+  const int sw = static_cast<int>(bw * k), sh = static_cast<int>(bh * k);
+  const int left = (c.w - sw) / 2, top = c.h - sh;
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) {
+      const int fx = x0 + std::min(bw - 1, static_cast<int>(x / k)),
+                fy = y0 + std::min(bh - 1, static_cast<int>(y / k));
+      const uint8_t p = figure.px[static_cast<size_t>(fy) * figure.w + fx];
+      if (p) c.set(left + x, top + y, p);
+    }
+  c.bevel(0, 0, 66, 100, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 18), 1);
+  return c;
+}
+
 }  // namespace
 
 // The question's frame over the battle: light parchment under dark text.
@@ -333,6 +407,25 @@ DV_DEMO_STEP(112, "battle panel") {
     }
   static const char* const kCursors[5] = {"MARCH", "ENGAGE", "MISSILE", "MAGIC", "CANCEL"};
   for (int i = 0; i < 5; ++i) demo::write_canvas(w, std::string("graphics/") + kCursors[i] + ".pcx", cursor(i));
+}
+
+// After the figures of the troops (128), the regents (127) and the
+// creatures (63).
+DV_DEMO_STEP(131, "leader portraits") {
+  std::set<int> kinds(std::begin(demo::kRegentKinds), std::end(demo::kRegentKinds));
+  for (int type = 1; type < 32; ++type)
+    if (UnitFigureKind[type] > 0 && UnitFigureKind[type] < TTYPE_ROWS) kinds.insert(UnitFigureKind[type]);
+  for (int kind : kinds) {
+    const std::string stem = TTypes[kind].name;
+    if (stem.empty() || stem == UNUSED_KIND_NAME) continue;
+    // The battle shows a kind by its alias where it has one.
+    const int alias = kind_row_alias(TTypes[kind]);
+    Canvas figure(0, 0);
+    for (int k : {alias, kind})
+      if (k >= 0 && k < TTYPE_ROWS && figure.w == 0) figure = standing_figure(w, TTypes[k].name);
+    if (figure.w == 0) continue;  // a kind the demo draws no figure of
+    write_level(w, "UI/PORTS_L/LG" + stem + ".PCX", leader_portrait(figure));
+  }
 }
 
 DV_DEMO_STEP(112, "battle panel texts") {

@@ -284,11 +284,17 @@ DV_DEMO_STEP(127, "chat panels") {
     std::snprintf(tail, sizeof tail, "^g%02d", TUTORIAL_BOX_DONE);
     demo::add_text(id, head + ("^F02" + body) + tail);
   };
-  hint(3536, "The battle\n\nYour units stand on the left. Click one to choose it, then click where it should go.");
-  hint(3537, "Right-click an enemy unit to send the chosen unit against it.");
-  hint(3538, "A unit that has lost heart falls back. Rally it before the enemy closes in.");
-  hint(3539, "Your unit has reached its place. It holds there until you give it new orders.");
-  hint(3540, "Archers shoot from afar; keep them behind your foot soldiers.");
+  // 3536 five frames into the battle, 3537 ten frames later, 3538 when a
+  // unit of yours first reaches its cell, 3539 when your missile troops
+  // first stand ready to shoot at an enemy beside them, 3540 at the first
+  // clash.
+  hint(3536,
+       "The battle\n\nYour army waits in its reserves. Click a unit's card, then a cell of the front row of the grid "
+       "to bring it onto the field.");
+  hint(3537, "Click one of your units on the field, then a marked cell to march there or to attack the enemy in it.");
+  hint(3538, "Your unit has reached its place. It holds there until you give it new orders.");
+  hint(3539, "Your bowmen are ready. Choose them, then click a marked enemy unit to loose a volley at it.");
+  hint(3540, "The armies have clashed. A unit locked in melee can only fall back to a marked cell behind it.");
 }
 
 }  // namespace gen_regent_figures
