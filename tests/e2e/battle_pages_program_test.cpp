@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "meeting_fixture.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "platform/picture.h"
+#include "platform/strtable.h"
 #include "testkit/testkit.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -109,6 +114,36 @@ TEST(BattlePagesProgram, TheLeadersPageAndTheUnitPageShowPicturesAndNames) {
       figure += unit[static_cast<size_t>(y) * 640 + x] != light[static_cast<size_t>(y - 316) * light_w + x - 7];
   EXPECT_GT(figure, 150);
   if (!HasFailure()) testkit::run("rm -rf " + dir);
+}
+
+// The battle panel's words fit where they stand: every unit card's name in
+// the 36 pixels right of the card's picture (one short of the cell's edge),
+// and the caption of each of the panel's buttons inside the button.
+TEST(BattlePagesProgram, TheCardsNamesAndTheButtonsCaptionsFit) {
+  dv::set_install_dir(testkit::demo_dir());
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  dv::reset_string_table();
+  dv::reset_text_state();
+  SetFont(0);
+  for (int id = 3831; id <= 3866; ++id) {
+    const char* name = GetString(id);
+    ASSERT_NE(name, nullptr) << id;
+    EXPECT_LE(TextWidth(name), 36) << id << " \"" << name << "\"";
+  }
+  // Reserves, Leaders, Surrender, the field view, cancel and recall.
+  const struct {
+    int text, width;
+  } kButtons[] = {{2100, 84}, {2101, 84}, {2103, 84}, {2106, 124}, {245, 70}, {2108, 70}};
+  SetFont(3);
+  for (const auto& b : kButtons) {
+    const char* caption = GetString(b.text);
+    ASSERT_NE(caption, nullptr) << b.text;
+    EXPECT_LE(TextWidth(caption), b.width - 4) << b.text << " \"" << caption << "\"";
+  }
+  dv::reset_text_state();
+  dv::reset_string_table();
+  MemShutdown();
 }
 
 }  // namespace

@@ -435,9 +435,9 @@ DV_DEMO_STEP(112, "battle panel texts") {
   } kTexts[] = {
       {2100, "Reserves"},
       {2101, "Leaders"},
-      {2103, "Surrender"},
+      {2103, "Yield"},
       {2106, "Field view"},
-      {2108, "Withdraw"},
+      {2108, "Recall"},
       {2109, "The battle for %s against %s"},
       {2110, "Choose the ground to fight on."},
       {2111, "An open clearing"},
@@ -504,9 +504,10 @@ DV_DEMO_STEP(112, "battle panel texts") {
       {2200, "%d - no spell"},
       {2201, "A - shoot instead"},
       {2216, "The battlefield"},
-      {2217, "The grid shows the field in three rows of five, the enemy above in each cell, your unit below. "
-             "Click one of your units, then a marked cell to march, attack or shoot. Right-click a unit for its "
-             "war card."},
+      {2217,
+       "The grid shows the field in three rows of five, the enemy above in each cell, your unit below. "
+       "Click one of your units, then a marked cell to march, attack or shoot. Right-click a unit for its "
+       "war card."},
       {2218, "The leaders"},
       {2219, "Both armies' leaders, and the strength of their units on the field and in reserve."},
       {2220, "The unit"},
@@ -525,12 +526,13 @@ DV_DEMO_STEP(112, "battle panel texts") {
   for (const auto& t : kTexts) demo::add_text(t.id, t.text);
   // The unit cards' short names, and the full names of the kinds beyond the
   // troops.
-  // A card's name stands in the 37 pixels right of its picture.
+  // A card's name stands in the 37 pixels right of its picture and keeps a
+  // pixel clear of the cell's edge: at most 36 wide in the cards' font.
   static const char* const kCards[36] = {
-      "Foot",    "Elite",   "Archer",  "Irreg.",  "Pikes",   "Merc ft", "Merc gd", "Knight",  "Riders",
-      "Hired",   "L.bow",   "Merc pk", "H.pikes", "L.horse", "Elf ft",  "Elf bow", "Hvy.kn",  "Dwarf",
-      "X-bows",  "Gob. ft", "Gb.bow",  "Wolves",  "Levies",  "Militia", "Harpy",   "Skels",   "Spiders",
-      "Hounds",  "Wyvern",  "Guard",   "Dragon",  "Elemnt",  "Undead",  "Beasts",  "Wizard",  "Priest"};
+      "Foot",   "Elite",   "Archer", "Irreg.", "Pikes",  "Merc ft", "Mrc.gd",  "Knight", "Riders",
+      "Hired",  "L.bow",   "Mrc.pk", "H.pike", "Lt.cav", "Elf ft",  "Elf bow", "Hvy.kn", "Dwarf",
+      "X-bows", "Gob. ft", "Gb.bow", "Wolves", "Levies", "Militia", "Harpy",   "Skels",  "Spider",
+      "Hounds", "Wyvrn",   "Guard",  "Dragon", "Elemnt", "Wights",  "Beasts",  "Wizard", "Priest"};
   for (int i = 0; i < 36; ++i) demo::add_text(3831 + i, kCards[i]);
   static const char* const kFull[7] = {"The leader's guard", "A dragon",         "An elemental", "The walking dead",
                                        "Strange creatures", "A wizard's band", "A priest's band"};

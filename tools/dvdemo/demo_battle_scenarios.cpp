@@ -278,12 +278,13 @@ const Text kTexts[] = {
     {816, "Witch Queen"},
     {820, "Goblin Warlord"},
     // The character units' names: short on the cards (a card's name has
-    // the 37 pixels right of its picture), whole in the lists.
+    // the 37 pixels right of its picture and keeps one clear of the cell's
+    // edge), whole in the lists.
     {3860, "Hero"},
-    {3861, "Retinue"},
-    {3862, "Champ."},
+    {3861, "Lords"},
+    {3862, "Champ"},
     {3863, "Mage"},
-    {3864, "Warband"},
+    {3864, "Band"},
     {3865, "Wizard"},
     {3866, "Priest"},
     {3896, "Hero and guard"},

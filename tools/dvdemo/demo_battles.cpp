@@ -368,7 +368,30 @@ levelmaker::RawLevel battlefield(const char* ground, const char* backdrop) {
     m.rect(k, -2560, -3072 + 1536 * i, -1920, -3072 + 1536 * (i + 1));
   }
   m.thing(0, -2800, 0, 1);
-  return m.build();
+  levelmaker::RawLevel level = m.build();
+  // The backdrop runs round the field without a seam: each outer wall's
+  // texture starts where the last one's ended (the field's edge, 22528
+  // units round, is a whole number of the backdrops' widths), and the walls
+  // running east and west, which the renderer draws five shade rows darker
+  // than those running north and south, are lit six rows brighter (their
+  // lines' light offset, -3 in bits 13 to 15): the sky and the far country
+  // keep one tone all round.
+  std::vector<int> outer;
+  for (size_t i = 0; i < level.linedefs.size(); ++i)
+    if (level.linedefs[i].left < 0) outer.push_back(static_cast<int>(i));
+  int along = 0;
+  for (size_t n = 0, at = outer.empty() ? 0 : static_cast<size_t>(outer[0]); n < outer.size(); ++n) {
+    levelmaker::Linedef& l = level.linedefs[at];
+    const levelmaker::Vertex a = level.vertexes[static_cast<size_t>(l.v1)],
+                             b = level.vertexes[static_cast<size_t>(l.v2)];
+    level.sidedefs[static_cast<size_t>(l.right)].xoff = static_cast<int16_t>(along % 1024);
+    along += std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    if (std::abs(b.y - a.y) < std::abs(b.x - a.x)) l.flags = static_cast<int16_t>(l.flags | (5 << 13));
+    // The next outer wall starts where this one ends.
+    for (int next : outer)
+      if (level.linedefs[static_cast<size_t>(next)].v1 == l.v2) at = static_cast<size_t>(next);
+  }
+  return level;
 }
 
 std::string scene(char terrain, int variant) {
