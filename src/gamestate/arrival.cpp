@@ -21,6 +21,7 @@
 #include "platform/log.h"
 #include "platform/safe_format.h"
 #include "platform/seams.h"
+#include "platform/services/adventures.h"
 #include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/items.h"
@@ -698,17 +699,24 @@ void WithdrawLosingUnit(int send) {
 
 void PrepareBattleLeaders() {
   ItemService& it = items();
+  AdventureService& adv = adventures();
+  // The spells first, then the potions, wands and other items a leader may
+  // ready for the battle.
+  static const int kRows[36] = {190, 189, 167, 168, 163, 160, 159, 157, 175, 186, 156, 153,
+                                147, 151, 145, 137, 164, 165, 169, 91,  248, 249, 92,  250,
+                                251, 94,  254, 255, 50,  239, 240, 241, 242, 243, 244, 245};
   int u = BattleArmies.home;
   for (int steps = 0; u > 0 && u < MAX_UNITS && steps < 1000; ++steps) {
     const int id = units[u].figure;
-    if (id >= 1000 && id <= 2999) {
-      it.ForgetSpells(id);
-      static const int kRows[36] = {190, 189, 167, 168, 163, 160, 159, 157, 175, 186, 156, 153,
-                                    147, 151, 145, 137, 164, 165, 169, 91,  248, 249, 92,  250,
-                                    251, 94,  254, 255, 50,  239, 240, 241, 242, 243, 244, 245};
+    const int character = id >= 1000 && id <= 2999 ? adv.LoadStats(id, -1) : -1;
+    if (character != -1) {
+      it.ForgetSpells(character);
       for (int row : kRows)
         for (int n = 0; n < 20; ++n)
-          if (!it.MemorizeSpell(id, row)) break;
+          if (!it.MemorizeSpell(character, row)) break;
+      // A regent's character stays in the character table for the battle;
+      // a record read from its file only for this is given back.
+      adv.ReleaseCharacter(character);
     }
     u = units[u].NextUnit;
   }

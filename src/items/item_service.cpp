@@ -78,6 +78,15 @@ uint32_t ItemsCore::SendItemMessage(int character, int row, int message) {
   return inv ? ::SendItemMessage(inv, row, message) : 0;
 }
 
+void ItemsCore::ForgetSpells(int character) {
+  if (Inventory* inv = CharacterInventoryOf(character)) ::ForgetSpells(inv, character);
+}
+
+bool ItemsCore::MemorizeSpell(int character, int row) {
+  Inventory* inv = CharacterInventoryOf(character);
+  return inv && ::MemorizeSpell(inv, row, character) == 1;
+}
+
 void ItemsCore::PickUpItem(int button, int thing, int) { PickUpThing(button, thing); }
 
 void ItemsCore::ShowQuestVictoryPanel() { OpenQuestItemPanel(); }

@@ -66,6 +66,9 @@ class ItemsCore : public ItemService {
   void UseQuickSlot(int character, int slot) override;
   int GiveItem(int character, int row) override;
   uint32_t SendItemMessage(int character, int row, int message) override;
+  // A leader's spells before a field battle.
+  void ForgetSpells(int character) override;
+  bool MemorizeSpell(int character, int row) override;
   // A click on a thing of an exploring scene: the right button names it,
   // the left one takes an item into the party leader's inventory.
   void PickUpItem(int button, int thing, int kind) override;

@@ -23,11 +23,12 @@ class ItemService {
   virtual int CatalogueThingKind(int row) { return 0; }
   virtual int CatalogueRowClass(int row) { return 0; }
   virtual bool ThingKindScores(int kind) { return false; }
-  // A leader's spells before a field battle (by character id): every
-  // memorised count cleared, then one more use of a spell row memorised
-  // (false when the row is not held or the character's rule refuses).
-  virtual void ForgetSpells(int character_id) {}
-  virtual bool MemorizeSpell(int character_id, int row) { return false; }
+  // A leader's spells before a field battle (by character handle): every
+  // memorised count cleared and the quick slots emptied, then one more use
+  // of a row memorised (false when the row is not held or the character's
+  // rule refuses; a held row with uses is readied in a free quick slot).
+  virtual void ForgetSpells(int character) {}
+  virtual bool MemorizeSpell(int character, int row) { return false; }
   // A character dies: the timed effects it owns end (by character handle).
   virtual void EndOwnerEffects(int character) {}
   // The 3D scenes: every timed effect ends when a scene is unloaded; a thing
