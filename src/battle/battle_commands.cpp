@@ -16,6 +16,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/scene.h"
+#include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
@@ -724,6 +725,12 @@ void SpellReadyCue() {
 // ---- the order pages ----
 
 namespace {
+// An item's name: the name of its catalogue row's thing kind.
+std::string item_name(int row) {
+  const int kind = row >= 0 ? items().CatalogueThingKind(row) : -1;
+  return kind > 0 && kind < ttypes_row_count() ? text(kind_row_text(TTypes[kind])) : std::string();
+}
+
 // The unit page's picture: the picture of the unit's thing fitted into 100
 // columns and 110 rows (the frame is stored sideways: its width is the
 // figure's height), in the colours of the unit's realm, the figure's marker
@@ -784,10 +791,10 @@ void PaintOrderPage(int fx, int fy) {
     del_regions(ChooseMagicOption, -1);
     for (int s = 0; a && s < 6; ++s) {
       const int x = fx + (s < 3 ? 30 : 180), y = fy + 20 + 12 * (s % 3);
-      const int row = items().GetQuickSlot(a->character, s);
+      const int index = items().GetQuickSlot(a->character, s);
       const int colour = MagicOption == s ? 151 : 31;
-      if (row >= 0) {
-        PrintTextArgs(x, y, colour, "%d - %s", {s + 1, text(3000 + row % 1000).c_str()});
+      if (index >= 0) {
+        PrintTextArgs(x, y, colour, "%d - %s", {s + 1, item_name(items().QuickSlotRow(a->character, s)).c_str()});
         add_region(x, y, 140, 10, '1' + s, ChooseMagicOption, 0, s, 0, -1);
       } else {
         PrintTextArgs(x, y, colour, text(2200).c_str(), {s + 1});

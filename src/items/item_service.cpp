@@ -64,6 +64,11 @@ int ItemsCore::GetQuickSlot(int character, int slot) {
   return inv ? ::GetQuickSlot(inv, slot) : -1;
 }
 
+int ItemsCore::QuickSlotRow(int character, int slot) {
+  const ItemInstance* it = ItemInstanceOf(GetQuickSlot(character, slot));
+  return it ? it->row : -1;
+}
+
 void ItemsCore::UseQuickSlot(int character, int slot) {
   if (Inventory* inv = CharacterInventoryOf(character)) ::UseQuickSlot(inv, slot);
 }

@@ -63,6 +63,7 @@ class ItemsCore : public ItemService {
   int ItemKindAllowed(int kind) override;
   int InventoryHasCharges(int character, int row) override;
   int GetQuickSlot(int character, int slot) override;
+  int QuickSlotRow(int character, int slot) override;
   void UseQuickSlot(int character, int slot) override;
   int GiveItem(int character, int row) override;
   uint32_t SendItemMessage(int character, int row, int message) override;

@@ -14,6 +14,9 @@
 #include "testkit/testkit.h"
 #include "ui/text.h"
 
+// The file keeps its helpers in a namespace of its own: the test files are
+// compiled several to a unit.
+namespace battle_pages_test {
 namespace {
 
 struct LoggedText {
@@ -147,3 +150,4 @@ TEST(BattlePagesProgram, TheCardsNamesAndTheButtonsCaptionsFit) {
 }
 
 }  // namespace
+}  // namespace battle_pages_test

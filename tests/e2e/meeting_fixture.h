@@ -2,6 +2,7 @@
 // battle tests set up in the demo game before loading it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,11 @@ struct Meeting {
 };
 
 // Picks a stack in the first view of the loaded demo game with a neighbour
-// in view (with `leader_only`, a stack that a leader heads), makes its realm
-// the home realm, and stands a lone enemy stack of a realm at war with it in
-// that neighbour.
-inline Meeting set_up_meeting(const std::string& dir, bool leader_only = false) {
+// in view (with `leader_only`, a stack that a leader heads; with `accept`,
+// one whose head it accepts), makes its realm the home realm, and stands a
+// lone enemy stack of a realm at war with it in that neighbour.
+inline Meeting set_up_meeting(const std::string& dir, bool leader_only = false,
+                              const std::function<bool(int unit)>& accept = nullptr) {
   Meeting m;
   std::vector<uint8_t> bytes = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
   std::string why;
@@ -40,7 +42,7 @@ inline Meeting set_up_meeting(const std::string& dir, bool leader_only = false) 
     const UnitRecord& r = units[u];
     const int home = static_cast<int>(r.Realm());
     if (home < 1 || home >= MATRIX_COLUMNS || home == WILD_REALM || r.not_head() || r.province() == 0) continue;
-    if (realm[home].regent() == 0 || (leader_only && !IsLeaderUnit(u))) continue;
+    if (realm[home].regent() == 0 || (leader_only && !IsLeaderUnit(u)) || (accept && !accept(u))) continue;
     const int p = static_cast<int>(r.province());
     const int ux = 192 + province[p].x + 10 - ox, uy = province[p].y - 25 - oy - 13;
     if (!in_view(ux, uy)) continue;

@@ -67,6 +67,9 @@ class ItemService {
   virtual int ItemKindAllowed(int kind) { return kind >= 150 && (kind < 409 || kind > 422) ? 1 : 0; }
   virtual int InventoryHasCharges(int character, int row) { return 0; }
   virtual int GetQuickSlot(int character, int slot) { return -1; }
+  // The catalogue row of the item in a quick slot (-1 empty): the battle's
+  // magic page names it.
+  virtual int QuickSlotRow(int character, int slot) { return -1; }
   virtual void UseQuickSlot(int character, int slot) {}
   virtual int GiveItem(int character, int row) { return 0; }
   virtual uint32_t SendItemMessage(int character, int row, int message) { return 0; }
