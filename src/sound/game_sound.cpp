@@ -149,6 +149,20 @@ void note_asked(uint16_t n) {
   std::fprintf(f, "%u\n", static_cast<unsigned>(n));
   std::fclose(f);
 }
+
+// DV_VOICES=FILE: the most sounds the engine held at once in the run and
+// the tick it first held that many ("8 at tick 1234"), written again
+// whenever the most grows, for the tests that measure the loudest moments.
+void note_voices(int32_t held) {
+  static const char* const path = std::getenv("DV_VOICES");
+  static int32_t most = 0;
+  if (path == nullptr || *path == 0 || held <= most) return;
+  most = held;
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return;
+  std::fprintf(f, "%d at tick %u\n", static_cast<int>(held), static_cast<unsigned>(host::hook_ticks()));
+  std::fclose(f);
+}
 }  // namespace
 
 int32_t GameSound::play(int32_t id, int32_t range, int32_t code) {
@@ -171,10 +185,12 @@ int32_t GameSound::play(int32_t id, int32_t range, int32_t code) {
   if (loud > 127 || loud <= 0) return -1;
   const int32_t scaled = loud * (IsMusicNumber(n) ? music_level_ : effects_) / 10;
   SoundEngineApi* e = sound_engine();
-  if (e == nullptr || e->Service() >= voice_limit_) return -1;
+  const int32_t held = e == nullptr ? 0 : e->Service();
+  if (e == nullptr || held >= voice_limit_) return -1;
   if (n == 0) return -1;
   tag_ = tag_ > 30000 ? int16_t(1) : int16_t(tag_ + 1);
   if (e->Play(n, loop, scaled, tag_, 0) == 0) return -1;
+  note_voices(held + 1);
   return tag_;
 }
 

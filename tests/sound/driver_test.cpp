@@ -269,7 +269,7 @@ TEST_F(Driver, ASharedResourceIsFreedByItsLastChannel) {
 TEST_F(Driver, EveryDemoSoundPlaysFromItsPlace) {
   dv::set_install_dir(testkit::demo_dir());
   ASSERT_EQ(OpenResFile("wave.res"), 0);
-  for (int n : {8010, 8020, 8030, 8070, 120, 121, 122, 50010, 30100, 38400, 38410}) {
+  for (int n : {8010, 8020, 8030, 8070, 125, 126, 127, 50010, 30100, 38400, 38410}) {
     EXPECT_GT(e->Play(n, 0, 127, 0, 0), 0) << n;
     run_ms(100);
     e->StopAll();

@@ -294,8 +294,7 @@ TEST_F(Parse, RefusalsNameTheReason) {
 // Every prefix and a run of single-byte damages of the demo's sound files:
 // refused or read within the file, never a crash.
 TEST_F(Parse, DamagedDemoFilesAreRefusedOrReadWithinTheirBytes) {
-  const char* files[] = {"wave00/120.WAV", "wave00/121.WAV", "wave00/122.WAV", "wave30/30100.WAV",
-                         "wave384/38400.WAV"};
+  const char* files[] = {"wave00/125.WAV", "wave00/126.WAV", "wave00/127.WAV", "wave30/30100.WAV", "wave384/38400.WAV"};
   std::mt19937 rng(7);
   for (const char* name : files) {
     const auto whole = testkit::read_file(testkit::demo_dir() + "/" + name);
@@ -325,7 +324,7 @@ TEST_F(Parse, DamagedDemoFilesAreRefusedOrReadWithinTheirBytes) {
 // dvsound decode of the demo's WAVE files gives what sox reads from them.
 TEST(SoxAgrees, DecodeOfDemoWaveFilesEqualsSox) {
   if (testkit::run("command -v sox >/dev/null") != 0) GTEST_SKIP() << "no sox";
-  const char* files[] = {"wave00/120.WAV", "waveloop/50010.WAV", "wave384/38400.WAV"};
+  const char* files[] = {"wave00/125.WAV", "waveloop/50010.WAV", "wave384/38400.WAV"};
   for (const char* name : files) {
     const std::string in = testkit::demo_dir() + "/" + name;
     const std::string ours = "/tmp/dvsound_sox_ours.wav", raw = "/tmp/dvsound_sox.raw";
@@ -349,7 +348,7 @@ TEST(SoxAgrees, DecodeOfDemoWaveFilesEqualsSox) {
 
 // The native DPCM files of the demo decode as the second decoder says.
 TEST(SoxAgrees, DecodeOfDemoNativeFilesEqualsSecondDecoder) {
-  const char* files[] = {"wave00/121.WAV", "wave30/30100.WAV", "wave384/38410.WAV"};
+  const char* files[] = {"wave00/126.WAV", "wave30/30100.WAV", "wave384/38410.WAV"};
   for (const char* name : files) {
     const std::string in = testkit::demo_dir() + "/" + name;
     const std::string ours = "/tmp/dvsound_native_ours.wav";

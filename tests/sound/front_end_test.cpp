@@ -3,6 +3,7 @@
 // limit, volumes, creature numbers, positional slots and their pan, the
 // ambient countdown, music levels and tracks, the F8 restart.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -366,11 +367,18 @@ TEST_F(FrontEnd, EveryReachableNumberIsInTheDemo) {
       20700, 20701, 20702, 20703, 32200, 32201, 32202, 32220, 32221, 32222};
   for (int n = 32351; n <= 32368; ++n) numbers.push_back(n);
   for (int i = 0; i < kAmbientSetLength[1]; ++i) numbers.push_back(kAmbientSets[1][i]);
-  for (int8_t k : UnitSoundKind) {
-    if (k < 0) continue;
-    for (int action : {0, 1})
+  // The creatures: every class a unit of the realm map or a thing kind has,
+  // in every action the game plays (the realm map's voice and steps, a
+  // monster's alarm and attack, the field's select, order taken, refused,
+  // busy, ready to cast, rout, fall back, ready to shoot), every variant.
+  std::set<int> classes;
+  for (int8_t k : UnitSoundKind)
+    if (k >= 0) classes.insert(k);
+  for (int8_t k : kCreatureSoundClass)
+    if (k >= 0) classes.insert(k);
+  for (int k : classes)
+    for (int action : {0, 1, 3, 4, 5, 6, 7, 8, 10, 13, 14, 16, 17})
       for (int v = 0; v < kCreatureVariantCount[action]; ++v) numbers.push_back(0x8000 | k << 9 | action << 4 | v);
-  }
   for (int n : numbers) {
     const int32_t h = LoadWaveResource(n);
     const int32_t f = h > 0 ? -1 : OpenWaveFile(n);
@@ -384,42 +392,75 @@ TEST_F(FrontEnd, EveryReachableNumberIsInTheDemo) {
   EXPECT_TRUE(dv::game_file_exists("music\\104.wav"));
 }
 
-// The loudest sample of a decoded sound on the 16-bit scale the mixer adds.
-int32_t peak_of(const DecodedSound& d) {
-  int32_t peak = 0;
+// The loudest sample of a decoded sound and the RMS of its active part (its
+// 20-ms windows within 20 dB of the loudest), in dBFS.
+struct Loudness {
+  double peak = -200, rms = -200;
+};
+Loudness loudness_of(const DecodedSound& d) {
+  std::vector<int32_t> x;
   const std::vector<uint8_t>& p = d.pcm;
   if (d.info.bits == 8) {
-    for (uint8_t b : p) peak = std::max(peak, std::abs((int32_t(b) - 128) << 8));
+    for (uint8_t b : p) x.push_back((int32_t(b) - 128) << 8);
   } else {
-    for (size_t i = 0; i + 1 < p.size(); i += 2) peak = std::max(peak, std::abs(int32_t(int16_t(p[i] | p[i + 1] << 8))));
+    for (size_t i = 0; i + 1 < p.size(); i += 2) x.push_back(int16_t(p[i] | p[i + 1] << 8));
   }
-  return peak;
+  const size_t w = std::max<size_t>(1, size_t(d.info.rate) / 50 * size_t(d.info.channels));
+  std::vector<double> power;
+  double loudest = 0;
+  int32_t peak = 0;
+  for (size_t i = 0; i < x.size(); i += w) {
+    double sum = 0;
+    const size_t n = std::min(w, x.size() - i);
+    for (size_t k = i; k < i + n; ++k) sum += double(x[k]) * x[k], peak = std::max(peak, std::abs(x[k]));
+    power.push_back(sum / double(n));
+    loudest = std::max(loudest, power.back());
+  }
+  double sum = 0;
+  int count = 0;
+  for (double q : power)
+    if (q * 100 >= loudest) sum += q, ++count;
+  Loudness l;
+  if (peak > 0) l.peak = 20 * std::log10(peak / 32768.0);
+  if (count && sum > 0) l.rms = 10 * std::log10(sum / count / (32768.0 * 32768.0));
+  return l;
 }
 
 // Every sound of the demo (the archive's and the loose ones, music too) is
-// levelled so that eight of them at full volume add up inside 16 bits: the
-// mixer adds them without clipping.
-TEST_F(FrontEnd, EightOfTheDemosSoundsAtFullVolumeDoNotClip) {
+// loud enough for a player to hear through the game's volumes (an RMS of at
+// least -30 dBFS over its active part; the game plays effects about 5 dB and
+// music about 10 dB softer by default), and none reaches full scale: the
+// loudest at -1 dBFS (music), effects at -4 dBFS, so that the mix of several
+// at once has room.
+TEST_F(FrontEnd, EveryDemoSoundIsLoudEnoughToHearAndNoneAtFullScale) {
   namespace fs = std::filesystem;
   int files = 0;
+  auto check = [&](const std::string& name, const DecodedSound& d) {
+    const Loudness l = loudness_of(d);
+    const bool music = name.find("music") != std::string::npos ||
+                       (name.find("wave00") != std::string::npos && std::atoi(fs::path(name).stem().c_str()) < 125);
+    EXPECT_LE(l.peak, music ? -0.9 : -3.9) << name;
+    EXPECT_GE(l.rms, -30) << name;
+    EXPECT_LE(l.rms, -10) << name;
+    ++files;
+  };
   for (const char* folder : {"wave00", "wave10", "wave20", "wave30", "wave384", "waveloop", "music"}) {
     const fs::path dir = fs::path(testkit::demo_dir()) / folder;
     if (!fs::exists(dir)) continue;
     for (const auto& e : fs::directory_iterator(dir)) {
       DecodedSound d;
       ASSERT_TRUE(DecodeSoundPath(e.path().string(), d)) << e.path() << " " << d.error;
-      EXPECT_LE(8 * peak_of(d), 32767) << e.path();
-      ++files;
+      check(e.path().string(), d);
     }
   }
-  EXPECT_GT(files, 500);
+  EXPECT_GT(files, 1000);
   for (int n : {8000, 8010, 8020, 8030, 8040, 8070, 8080, 8100, 8110, 8200}) {
     const int32_t h = LoadWaveResource(n);
     ASSERT_GT(h, 0) << n;
     const auto* data = static_cast<const uint8_t*>(MemDeref(static_cast<MemHandle>(h)));
     DecodedSound d;
     ASSERT_TRUE(DecodeSoundMemory(data, size_t(MemSize(static_cast<MemHandle>(h))), d)) << n << " " << d.error;
-    EXPECT_LE(8 * peak_of(d), 32767) << n;
+    check("wave.res " + std::to_string(n), d);
     MemSetAttr(static_cast<MemHandle>(h), MEM_LOCKED, 0);
   }
 }

@@ -23,15 +23,15 @@ TEST_F(Golden, ScriptOfPlaysVolumesPansFadeAndStops) {
     std::function<void()> act;
   };
   const std::vector<Step> script = {
-      {0, [&] { e->Play(50010, 1, 70, 0, 0); }},  // the wind, looping, streamed
+      {0, [&] { e->Play(50010, 1, 70, 0, 0); }},    // the wind, looping, streamed
       {100, [&] { e->Play(8020, 0, 127, 0, 0); }},  // a bell from wave.res
       {700, [&] { e->SetPan(8030, 15, 0); }},       // the horn's pan before it starts
       {700, [&] { e->Play(8030, 0, 110, 0, 0); }},
-      {1100, [&] { e->Play(120, 0, 127, 0, 0); }},  // a clash, 8-bit 11025 Hz
+      {1100, [&] { e->Play(125, 0, 127, 0, 0); }},  // a clash, 8-bit 11025 Hz
       {1300, [&] { e->SetVolume(50010, 40, 0); }},
       {1500, [&] { e->Play(30100, 0, 100, 0, 0); }},  // a horn from the language folder
       {1600, [&] { e->SetPan(30100, 85, 0); }},
-      {2000, [&] { e->Play(121, 0, 127, 0, 0); }},
+      {2000, [&] { e->Play(126, 0, 127, 0, 0); }},
       {2300, [&] { e->FadeVolume(50010, 0, 6, 5, 1, 0); }},  // the wind dies in 500 ms
       {3000, [&] { e->Stop(30100, 0); }},
       {3300, [&] { e->StopAll(); }},

@@ -8,11 +8,6 @@
 
 namespace demo {
 
-// The loudest sample of the demo's sounds (16-bit scale; 8-bit sounds
-// stay within 15 steps of the middle): eight of them at full volume mixed
-// together do not clip.
-constexpr int32_t kSoundPeak = 3800;
-
 class Writer {
  public:
   explicit Writer(std::string root) : root_(std::move(root)) {}

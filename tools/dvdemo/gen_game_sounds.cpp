@@ -1,9 +1,9 @@
 // The sounds the game plays by number: the menus' clicks and zooms, the
 // cards and dice, the realm map's cues and its scroll loop, the doors, lifts
-// and thunder of the 3D view, the ambient set of the first scene, the units'
-// voices and steps, and the music pieces. Synthesised with integer
-// arithmetic only (the same bytes on every run) and spread over the formats
-// the engine reads.
+// and thunder of the 3D view, the ambient set of the first scene, and the
+// music pieces (the creatures' voices are gen_creature_voices.cpp's).
+// Synthesised with integer arithmetic only (the same bytes on every run) and
+// spread over the formats the engine reads.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,56 +12,21 @@
 
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
+#include "dvdemo/synth.h"
 #include "sound/sound_file.h"
 
-namespace {
+namespace gen_game_sounds {
 
-int32_t sine(uint32_t phase) {
-  const bool neg = phase >= 0x80000000u;
-  const int64_t x = (phase & 0x7FFFFFFFu) >> 15;
-  const int64_t a = x * (65536 - x);
-  const int64_t v = 4 * a * 32767 / ((5LL << 30) - a);
-  return int32_t(neg ? -v : v);
-}
-uint32_t step(uint32_t milli_hz, uint32_t rate) { return uint32_t((uint64_t(milli_hz) << 32) / 1000 / rate); }
-
-struct Noise {
-  uint32_t x;
-  int32_t next() {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return int32_t(x >> 16) - 32768;
-  }
-};
-
-// A buffer of 32-bit samples, mixed into and then written out.
-struct Buf {
-  uint32_t rate;
-  std::vector<int32_t> s;
-  Buf(uint32_t r, uint32_t ms) : rate(r), s(size_t(uint64_t(r) * ms / 1000), 0) {}
-  uint32_t at(uint32_t ms) const { return uint32_t(uint64_t(rate) * ms / 1000); }
-  // Levelled: no sample beyond demo::kSoundPeak, so that eight sounds at
-  // full volume mixed together stay inside 16 bits.
-  std::vector<uint8_t> pcm(int bits) const {
-    std::vector<uint8_t> v;
-    int64_t peak = 1;
-    for (int32_t x : s) peak = std::max<int64_t>(peak, x < 0 ? -int64_t(x) : x);
-    const int64_t scale = std::min<int64_t>(65536, int64_t(demo::kSoundPeak) * 65536 / peak);
-    for (int32_t x0 : s) {
-      int32_t x = int32_t(x0 * scale / 65536);
-      if (x > demo::kSoundPeak) x = demo::kSoundPeak;
-      if (x < -demo::kSoundPeak) x = -demo::kSoundPeak;
-      if (bits == 16) {
-        v.push_back(uint8_t(uint16_t(x)));
-        v.push_back(uint8_t(uint16_t(x) >> 8));
-      } else {
-        v.push_back(uint8_t((x >> 8) + 128));
-      }
-    }
-    return v;
-  }
-};
+using demo::synth::Buf;
+using demo::synth::kAmbient;
+using demo::synth::kEffect;
+using demo::synth::kInterface;
+using demo::synth::kLoop;
+using demo::synth::kMusic;
+using demo::synth::Level;
+using demo::synth::Noise;
+using demo::synth::sine;
+using demo::synth::step;
 
 // Equal-tempered pitch of a note number (69 = A 440), in millihertz.
 uint32_t note_mhz(int note) {
@@ -173,32 +138,45 @@ const std::vector<Note> kFanfare = {{0, 2, 60}, {2, 2, 64}, {4, 2, 67}, {6, 6, 7
                                     {16, 12, 76}};
 const std::vector<Note> kLament = {{0, 6, 69}, {6, 2, 68}, {8, 8, 64}, {16, 6, 65}, {22, 2, 64}, {24, 8, 62},
                                    {32, 6, 64}, {38, 2, 65}, {40, 8, 69}, {48, 16, 64}};
+const std::vector<Note> kMarch = {{0, 4, 72},  {4, 2, 72},  {6, 2, 74},  {8, 4, 76},  {12, 4, 72}, {16, 4, 77},
+                                  {20, 4, 76}, {24, 8, 74}, {32, 4, 76}, {36, 2, 76}, {38, 2, 77}, {40, 4, 79},
+                                  {44, 4, 76}, {48, 4, 74}, {52, 4, 71}, {56, 8, 72}};
+
+// A part of a longer piece: a melody and its roots (both moved by some
+// semitones) for some bars.
+struct Section {
+  const std::vector<Note>& melody;
+  std::vector<int> roots;
+  uint32_t bars;
+  int shift;
+};
+
+// Parts one after another at one tempo (ms a sixteenth), each ringing into
+// the next.
+Buf suite(uint32_t sixteenth_ms, const std::vector<Section>& parts) {
+  uint32_t bars = 0;
+  for (const Section& p : parts) bars += p.bars;
+  Buf b(11025, sixteenth_ms * 16 * bars + 600);
+  size_t at = 0;
+  for (const Section& p : parts) {
+    std::vector<Note> m = p.melody;
+    for (Note& n : m) n.note = uint8_t(n.note + p.shift);
+    // The roots follow the melody, within their octave.
+    std::vector<int> roots = p.roots;
+    for (int& r : roots) r += p.shift % 12;
+    const Buf part = piece(11025, sixteenth_ms, p.bars, m, roots, 100);
+    for (size_t i = 0; i < part.s.size() && at + i < b.s.size(); ++i) b.s[at + i] += part.s[i];
+    at += b.at(sixteenth_ms * 16 * p.bars);
+  }
+  return b;
+}
+
+// The credits' piece, which the game plays at the effects' volume (about 6
+// dB above the music's by default): -16 dBFS, ceiling -5 dBFS, bent above
+// -11 dBFS.
+constexpr Level kMusicAtEffectsVolume{5193, 18426, 9231};
 
 // ---- the effects ----
-
-// A unit's voice: a short vowel on the class's pitch, the variant a step
-// apart.
-Buf voice(int cls, int variant) {
-  Buf b(11025, 380);
-  const uint32_t base = 90000 + uint32_t(cls % 10) * 23000 + uint32_t(cls / 10) * 9000 + uint32_t(variant) * 11000;
-  for (int h = 1; h <= 6; ++h) {
-    const int32_t lvl = h == 2 || h == 3 ? 30 : 14;
-    glide(b, 20, 330, base * uint32_t(h), base * uint32_t(h) * 9 / 10, lvl);
-  }
-  return b;
-}
-
-// A unit's steps: muffled footfalls (or hooves for the beasts), the variant
-// setting the pace.
-Buf steps(int cls, int variant) {
-  Buf b(11025, 700);
-  const uint32_t gap = 150 + uint32_t(variant) * 20 + uint32_t(cls % 4) * 10;
-  for (uint32_t t = 0, k = 0; t + 80 < 700; t += gap, ++k) {
-    hiss(b, t, 80, 40 + cls % 5 * 8, 90, uint32_t(cls * 131 + variant * 17) + k, false);
-    tone(b, t, 70, 70000 + uint32_t(cls) * 3000, 30, 2, 1);
-  }
-  return b;
-}
 
 // A short cue of the realm map: two or three notes, each number its own.
 std::vector<uint8_t> cue(int i) {
@@ -207,7 +185,7 @@ std::vector<uint8_t> cue(int i) {
   const int* s = kShape[i % 6];
   const int root = 64 + (i * 5) % 12;
   for (int k = 0; k < 3; ++k) tone(b, uint32_t(k) * 150, 420, note_mhz(root + s[k]), 55, 6, 3);
-  return b.pcm(16);
+  return b.pcm(16, kInterface);
 }
 
 // A voice of the wild: chirps, drips, hoots and gusts.
@@ -217,24 +195,24 @@ std::vector<uint8_t> nature(int n) {
       Buf b(22050, 600);
       for (uint32_t k = 0; k < 3 + uint32_t(n % 3); ++k)
         glide(b, k * 110, 70, 2600000 + uint32_t(n % 7) * 150000, 3900000 + uint32_t(n % 5) * 200000, 35);
-      return b.pcm(16);
+      return b.pcm(16, kAmbient);
     }
     case 1: {  // a drip in a pool
       Buf b(11025, 400);
       glide(b, 0, 120, 1400000 + uint32_t(n % 6) * 90000, 700000, 55);
       glide(b, 180, 90, 1200000, 800000, 20);
-      return b.pcm(8);
+      return b.pcm(8, kAmbient);
     }
     case 2: {  // an owl far off
       Buf b(11025, 1100);
       tone(b, 0, 300, 380000 + uint32_t(n % 4) * 20000, 50, 60, 2);
       tone(b, 450, 500, 360000 + uint32_t(n % 4) * 20000, 50, 80, 2);
-      return b.pcm(8);
+      return b.pcm(8, kAmbient);
     }
     default: {  // a gust through the trees
       Buf b(11025, 1500);
       hiss(b, 0, 1500, 14 + n % 9, 160, uint32_t(n), true);
-      return b.pcm(8);
+      return b.pcm(8, kAmbient);
     }
   }
 }
@@ -252,17 +230,19 @@ std::vector<uint8_t> grind(int kind) {
     b.s[i] = f * throb / 3 + sine(uint32_t(i) * step(55000 + uint32_t(kind) * 12000, 11025)) / 10;
   }
   seam(b, 200);
-  return b.pcm(8);
+  return b.pcm(8, kLoop);
 }
 
-// Effects are written with 16-bit samples: levelled to an eighth of full
-// scale, 8 bits would leave them 16 steps. (The demo keeps 8-bit files
-// among its kinds all the same.)
-std::vector<uint8_t> wav(const Buf& b, int) { return MakeWaveFile(b.pcm(16), int(b.rate), 16, 1); }
+// Effects are written with 16-bit samples (the demo keeps 8-bit files among
+// its kinds all the same).
+std::vector<uint8_t> wav(const Buf& b, Level level = kEffect) {
+  return MakeWaveFile(b.pcm(16, level), int(b.rate), 16, 1);
+}
 
-}  // namespace
+}  // namespace gen_game_sounds
 
 DV_DEMO_STEP(111, "game sounds") {
+  using namespace gen_game_sounds;
   auto loose = [&](int n, const std::vector<uint8_t>& file) {
     const char* folder = n >= 50000   ? "waveloop"
                          : n >= 38400 ? "wave384"
@@ -286,37 +266,37 @@ DV_DEMO_STEP(111, "game sounds") {
   {
     Buf b(22050, 90);
     tone(b, 0, 80, 1800000, 45, 1, 2);
-    res(8000, wav(b, 16), Pack::Stored);
+    res(8000, wav(b, kInterface), Pack::Stored);
   }
   {
     Buf b(22050, 700);
     glide(b, 0, 650, 880000, 330000, 45);
     glide(b, 0, 650, 1320000, 495000, 20);
-    res(8040, wav(b, 16), Pack::Lzss);
+    res(8040, wav(b, kInterface), Pack::Stored);
   }
   {
     Buf b(22050, 500);
     tone(b, 0, 180, 660000, 40, 4, 3);
     tone(b, 90, 380, 990000, 40, 4, 3);
-    res(8080, wav(b, 16), Pack::Stored);
+    res(8080, wav(b, kInterface), Pack::Stored);
   }
   {
     Buf b(22050, 260);
     hiss(b, 0, 250, 70, 120, 8100, true);
     glide(b, 0, 250, 500000, 1500000, 12);
-    res(8100, wav(b, 16), Pack::Lzss);
+    res(8100, wav(b, kInterface), Pack::Stored);
   }
   {
     Buf b(22050, 260);
     hiss(b, 0, 250, 70, 120, 8110, true);
     glide(b, 0, 250, 1500000, 500000, 12);
-    res(8110, MakeNativeFile(b.pcm(16), 22050, 16, 1, 3), Pack::Stored);
+    res(8110, MakeNativeFile(b.pcm(16, kInterface), 22050, 16, 1, 3), Pack::Stored);
   }
   {
     Buf b(11025, 500);
     tone(b, 0, 420, 98000, 90, 2, 3);
     hiss(b, 0, 60, 60, 70, 8200, false);
-    res(8200, wav(b, 8), Pack::Stored);
+    res(8200, wav(b, kInterface), Pack::Stored);
   }
   // The realm map's cues, in the language folder, and the scroll loop.
   for (int n = 32351; n <= 32368; ++n) {
@@ -329,39 +309,40 @@ DV_DEMO_STEP(111, "game sounds") {
     hiss(b, 0, 2200, 18, 120, 50250, true);
     for (size_t i = 0; i < b.s.size(); ++i) b.s[i] = b.s[i] / 2 + b.s[(i * 7) % b.s.size()] / 4;
     seam(b, 200);
-    loose(50250, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+    loose(50250, MakeWaveFile(b.pcm(8, kLoop), 11025, 8, 1));
   }
   // The 3D view: thunder, door swings, the movers' stops and loops, locks.
   for (int k = 0; k < 5; ++k) {
     Buf b(11025, 2400 + uint32_t(k) * 300);
     hiss(b, 0, 300, 120, 140, uint32_t(7100 + k), false);
     hiss(b, 100, 2200 + uint32_t(k) * 300, 10 + k * 2, 260, uint32_t(71000 + k), false);
-    loose(7100 + k, k % 2 ? MakeNativeFile(b.pcm(8), 11025, 8, 1, 1) : MakeWaveFile(b.pcm(8), 11025, 8, 1));
+    loose(7100 + k,
+          k % 2 ? MakeNativeFile(b.pcm(8, kEffect), 11025, 8, 1, 1) : MakeWaveFile(b.pcm(8, kEffect), 11025, 8, 1));
   }
   for (int k = 0; k < 4; ++k) {
     Buf b(11025, 900);
     for (uint32_t j = 0; j < 6; ++j)
       glide(b, j * 120, 160, 180000 + uint32_t(k) * 30000 + j * 12000, 260000 + uint32_t(k) * 30000, 45);
-    loose(8222 + k, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+    loose(8222 + k, MakeWaveFile(b.pcm(8, kEffect), 11025, 8, 1));
   }
   {
     Buf b(11025, 500);
     tone(b, 0, 450, 62000, 100, 2, 3);
     hiss(b, 0, 120, 50, 80, 8226, false);
-    loose(8226, MakeWaveFile(b.pcm(16), 11025, 16, 1));
+    loose(8226, MakeWaveFile(b.pcm(16, kEffect), 11025, 16, 1));
   }
   {
     Buf b(11025, 400);
     for (uint32_t j = 0; j < 3; ++j) hiss(b, j * 90, 60, 140, 70, 8227 + j, false);
     tone(b, 0, 300, 150000, 30, 2, 2);
-    loose(8227, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+    loose(8227, MakeWaveFile(b.pcm(8, kEffect), 11025, 8, 1));
   }
   {
     Buf b(22050, 1400);
     tone(b, 0, 1300, note_mhz(84), 40, 3, 2);
     tone(b, 150, 1200, note_mhz(88), 35, 3, 2);
     tone(b, 300, 1100, note_mhz(91), 30, 3, 2);
-    loose(2000, MakeNativeFile(stereo_of(b.pcm(16), 16), 22050, 16, 2, 1));
+    loose(2000, MakeNativeFile(stereo_of(b.pcm(16, kEffect), 16), 22050, 16, 2, 1));
   }
   {
     Buf b(22050, 350);
@@ -369,13 +350,13 @@ DV_DEMO_STEP(111, "game sounds") {
     tone(b, 0, 120, 2400000, 35, 1, 2);
     hiss(b, 160, 30, 200, 80, 2011, false);
     tone(b, 160, 150, 1900000, 35, 1, 2);
-    loose(2010, MakeWaveFile(b.pcm(16), 22050, 16, 1));
+    loose(2010, MakeWaveFile(b.pcm(16, kEffect), 22050, 16, 1));
   }
   {
     Buf b(22050, 1600);
     tone(b, 0, 1500, note_mhz(93), 40, 2, 4);
     tone(b, 0, 1500, note_mhz(100), 20, 2, 2);
-    loose(2020, MakeWaveFile(b.pcm(16), 22050, 16, 1));
+    loose(2020, MakeWaveFile(b.pcm(16, kEffect), 22050, 16, 1));
   }
   for (int k = 0; k < 4; ++k) {
     const auto pcm = grind(k);
@@ -388,41 +369,47 @@ DV_DEMO_STEP(111, "game sounds") {
     const int bits = n % 4 == 0 ? 16 : 8;
     loose(n, MakeWaveFile(pcm, n % 4 == 0 ? 22050 : 11025, bits, 1));
   }
-  // The units' voices (action 0) and steps (action 1) of every sound class
-  // a unit of the realm map has.
-  for (int cls : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18, 20, 22, 23, 24, 27}) {
-    for (int v = 0; v < 3; ++v) loose(0x8000 | cls << 9 | 0 << 4 | v, MakeWaveFile(voice(cls, v).pcm(8), 11025, 8, 1));
-    for (int v = 0; v < 5; ++v)
-      loose(0x8000 | cls << 9 | 1 << 4 | v, MakeNativeFile(steps(cls, v).pcm(8), 11025, 8, 1, v % 2 ? 1 : 0));
-  }
   // Music: the realm map's two looping themes (long enough to stream), the
-  // fanfares and laments of victories and defeats, and the scenes' pieces.
+  // fanfares and laments of victories and defeats (each long enough to
+  // carry its panel), the credits' suite, and the scenes' pieces.
   {
     Buf b = piece(11025, 125, 8, kThemeA, {57, 53, 48, 55}, 100);
     b.s.resize(b.at(125 * 16 * 8));
-    loose(102, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+    loose(102, MakeWaveFile(b.pcm(8, kMusic), 11025, 8, 1));
   }
   {
     Buf b = piece(11025, 140, 8, kThemeB, {52, 57, 50, 52}, 100);
     b.s.resize(b.at(140 * 16 * 8));
-    loose(105, MakeWaveFile(b.pcm(16), 11025, 16, 1));
+    loose(105, MakeWaveFile(b.pcm(16, kMusic), 11025, 16, 1));
   }
-  loose(103, MakeWaveFile(piece(11025, 110, 2, kFanfare, {48, 53}, 100).pcm(8), 11025, 8, 1));
+  // The credits' piece plays at the effects' volume (a step louder than
+  // the music's by default): a little under the music's level.
+  loose(103, MakeWaveFile(suite(135, {{kThemeB, {45, 50, 52, 45}, 8, 0},
+                                      {kThemeA, {57, 53, 48, 55}, 8, -5},
+                                      {kMarch, {48, 53, 55, 48}, 4, -3},
+                                      {kThemeB, {45, 50, 52, 45}, 8, 0}})
+                              .pcm(8, kMusicAtEffectsVolume),
+                          11025, 8, 1));
   for (int k = 0; k < 5; ++k) {
-    std::vector<Note> m = kFanfare;
-    for (Note& n : m) n.note = uint8_t(n.note + k * 2);
-    loose(112 + k, MakeWaveFile(piece(11025, 100 + uint32_t(k) * 8, 2, m, {48 + k * 2, 55 + k * 2}, 100).pcm(8),
+    const int up = k * 2;
+    loose(112 + k, MakeWaveFile(suite(100 + uint32_t(k) * 8, {{kFanfare, {48, 55}, 2, up},
+                                                              {kMarch, {48, 53, 55, 48}, 4, up},
+                                                              {kMarch, {48, 53, 55, 48}, 4, up + 12},
+                                                              {kFanfare, {48, 55}, 2, up}})
+                                    .pcm(8, kMusic),
                                 11025, 8, 1));
   }
-  for (int k = 0; k < 2; ++k) {
-    std::vector<Note> m = kLament;
-    for (Note& n : m) n.note = uint8_t(n.note - k * 3);
-    loose(118 + k, MakeNativeFile(piece(11025, 150, 4, m, {45 - k * 3, 41 - k * 3}, 100).pcm(8), 11025, 8, 1, 1));
+  for (int k = 0; k < 5; ++k) {
+    const std::vector<uint8_t> pcm =
+        suite(150, {{kLament, {45, 41, 43, 40}, 4, -k}, {kLament, {45, 41}, 4, -k - 5}}).pcm(8, kMusic);
+    loose(118 + k, k % 2 ? MakeNativeFile(pcm, 11025, 8, 1, 1) : MakeWaveFile(pcm, 11025, 8, 1));
   }
-  loose(123, MakeWaveFile(piece(11025, 120, 4, kThemeA, {50, 55, 57, 50}, 100).pcm(8), 11025, 8, 1));
-  loose(124, MakeWaveFile(piece(11025, 130, 4, kLament, {45, 41, 43, 40}, 100).pcm(8), 11025, 8, 1));
-  w.file("music/103.wav", MakeWaveFile(piece(11025, 135, 8, kThemeB, {45, 50, 52, 45}, 90).pcm(8), 11025, 8, 1));
-  w.file("music/104.wav", MakeWaveFile(piece(11025, 150, 8, kLament, {48, 43, 45, 40}, 90).pcm(8), 11025, 8, 1));
+  loose(123, MakeWaveFile(piece(11025, 120, 4, kThemeA, {50, 55, 57, 50}, 100).pcm(8, kMusic), 11025, 8, 1));
+  loose(124, MakeWaveFile(piece(11025, 130, 4, kLament, {45, 41, 43, 40}, 100).pcm(8, kMusic), 11025, 8, 1));
+  w.file("music/103.wav",
+         MakeWaveFile(piece(11025, 135, 8, kThemeB, {45, 50, 52, 45}, 90).pcm(8, kMusic), 11025, 8, 1));
+  w.file("music/104.wav",
+         MakeWaveFile(piece(11025, 150, 8, kLament, {48, 43, 45, 40}, 90).pcm(8, kMusic), 11025, 8, 1));
 
   // The shows' cues: the opening's chimes and its title's swell, the battle
   // intro's horn, clashes, cries and thuds, the adventure intro's creak and
@@ -453,42 +440,53 @@ DV_DEMO_STEP(111, "game sounds") {
     return b;
   };
   // The opening.
-  loose(8141, wav(chord(60, 1400, 28), 16));
-  loose(10038, wav(clash(10038, 330000), 8));
+  loose(8141, wav(chord(60, 1400, 28)));
+  loose(10038, wav(clash(10038, 330000), demo::synth::kBlow));
   {
     Buf b(11025, 2000);
     hiss(b, 0, 2000, 20, 150, 50300, true);
     tone(b, 0, 2000, 55000, 40, 400, 2);
     seam(b, 200);
-    loose(50300, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+    loose(50300, MakeWaveFile(b.pcm(8, kLoop), 11025, 8, 1));
   }
-  loose(8260, wav(chord(55, 900, 30), 16));
-  loose(8265, wav(chord(67, 2200, 26), 16));
-  // The battle intro: the war horn under its title, then the fight.
+  loose(8260, wav(chord(55, 900, 30)));
+  loose(8265, wav(chord(67, 2200, 26)));
+  // The battle intro and the field's murmur under every battle: a host far
+  // off (the wind over it, arms knocking, men calling, a horn once), then
+  // the fight.
   {
-    Buf b(11025, 3000);
-    for (int h = 1; h <= 4; ++h) tone(b, 0, 2900, 110000 * uint32_t(h), h == 1 ? 45 : 18, 300, 1);
+    Buf b(11025, 6300);
+    hiss(b, 0, 6300, 12, 120, 50000, true);
+    hiss(b, 0, 6300, 30, 40, 50001, true);
+    for (uint32_t j = 0; j < 14; ++j) tone(b, (j * 433 + 120) % 6000, 160, 1100000 + (j * 97 % 7) * 130000, 6, 1, 3);
+    for (uint32_t j = 0; j < 5; ++j) {
+      const uint32_t f = 110000 + (j * 37 % 5) * 14000;
+      for (int h = 1; h <= 4; ++h)
+        glide(b, 300 + j * 1170, 420, f * uint32_t(h), f * uint32_t(h) * 4 / 5, h == 2 ? 6 : 3);
+    }
+    for (int h = 1; h <= 3; ++h) tone(b, 2200, 1300, 147000 * uint32_t(h), h == 1 ? 9 : 4, 200, 1);
     seam(b, 300);
-    loose(50000, MakeWaveFile(b.pcm(8), 11025, 8, 1));
+    loose(50000, MakeWaveFile(b.pcm(8, kLoop), 11025, 8, 1));
   }
-  for (int k = 0; k < 3; ++k) loose(10085 + k, wav(clash(uint32_t(10085 + k), 420000 + uint32_t(k) * 90000), 8));
-  loose(10000, wav(cry(180000, 140000, 600), 8));
-  loose(10001, wav(cry(150000, 200000, 500), 8));
-  loose(10011, wav(thud(10011, 350), 8));
-  loose(10065, wav(cry(300000, 160000, 500), 8));
-  loose(10066, wav(cry(90000, 60000, 900), 8));
-  loose(10069, wav(thud(10069, 500), 8));
+  for (int k = 0; k < 3; ++k)
+    loose(10085 + k, wav(clash(uint32_t(10085 + k), 420000 + uint32_t(k) * 90000), demo::synth::kBlow));
+  loose(10000, wav(cry(180000, 140000, 600), demo::synth::kVoice));
+  loose(10001, wav(cry(150000, 200000, 500), demo::synth::kVoice));
+  loose(10011, wav(thud(10011, 350), demo::synth::kBlow));
+  loose(10065, wav(cry(300000, 160000, 500), demo::synth::kVoice));
+  loose(10066, wav(cry(90000, 60000, 900), demo::synth::kVoice));
+  loose(10069, wav(thud(10069, 500), demo::synth::kBlow));
   for (int k = 0; k < 3; ++k) {
     Buf b(11025, 300);
     glide(b, 0, 280, 1800000 - uint32_t(k) * 200000, 600000, 30);
     hiss(b, 0, 280, 160, 40, uint32_t(10131 + k), false);
-    loose(10131 + k, MakeNativeFile(b.pcm(8), 11025, 8, 1, k % 2));
+    loose(10131 + k, MakeNativeFile(b.pcm(8, demo::synth::kVoice), 11025, 8, 1, k % 2));
   }
-  loose(10200, wav(clash(10200, 250000), 8));
+  loose(10200, wav(clash(10200, 250000), demo::synth::kBlow));
   {
     Buf b(11025, 900);
     for (uint32_t j = 0; j < 4; ++j) glide(b, j * 180, 200, 140000 + j * 15000, 110000, 40);
-    loose(9080, wav(b, 8));
+    loose(9080, wav(b));
   }
   // The villain's scenes.
   {
@@ -497,29 +495,29 @@ DV_DEMO_STEP(111, "game sounds") {
       glide(b, j * 220, 180, 150000 - j * 8000, 110000 - j * 6000, 45);
       glide(b, j * 220, 180, 300000 - j * 16000, 220000 - j * 12000, 18);
     }
-    loose(560, wav(b, 8));
+    loose(560, wav(b));
   }
   {
     Buf b(11025, 2400);
     hiss(b, 0, 300, 130, 150, 7015, false);
     hiss(b, 100, 2300, 12, 260, 70150, false);
-    loose(7015, wav(b, 8));
+    loose(7015, wav(b));
   }
   for (int n = 500; n <= 507; ++n) {
     Buf b(11025, 700);
     hiss(b, 0, 700, 24 + (n % 4) * 10, 90, uint32_t(n), true);
     tone(b, 0, 650, 98000 + uint32_t(n - 500) * 7000, 30, 150, 3);
-    loose(n, wav(b, 8));
+    loose(n, wav(b));
   }
-  loose(540, wav(chord(43, 1200, 30), 16));
-  loose(550, wav(cry(120000, 70000, 1100), 8));
-  loose(580, wav(thud(580, 900), 8));
-  loose(590, wav(clash(590, 180000), 8));
+  loose(540, wav(chord(43, 1200, 30)));
+  loose(550, wav(cry(120000, 70000, 1100)));
+  loose(580, wav(thud(580, 900)));
+  loose(590, wav(clash(590, 180000)));
   for (int k = 0; k < 4; ++k) {
     Buf b(11025, 1300);
     tone(b, 0, 1250, note_mhz(50 - k * 2), 55, 3, 4);
     tone(b, 0, 1250, note_mhz(57 - k * 2), 25, 3, 2);
-    loose(20700 + k, wav(b, 8));
+    loose(20700 + k, wav(b));
   }
   // The stories' spoken lines (in the language folder): a low murmur of
   // words, each line its own.
@@ -530,7 +528,7 @@ DV_DEMO_STEP(111, "game sounds") {
       for (int h = 1; h <= 4; ++h)
         glide(b, j * 210, 180, f * uint32_t(h), f * uint32_t(h) * 11 / 12, h == 2 || h == 3 ? 26 : 10);
     }
-    loose(n, wav(b, 8));
+    loose(n, wav(b));
   }
 }
 
@@ -541,7 +539,7 @@ DV_DEMO_STEP(111, "game sounds") {
 // and attacks, the fliers' wings, the battle herald's cues, the spells' and
 // items' sounds, the party's steps and the water. A number made by an
 // earlier step keeps its sound.
-namespace {
+namespace gen_game_sounds {
 
 enum Family {
   SWING, CLANG, THUD, CLINK, HURT, DEATH, SNARL, ROAR, WING, MAGIC, CHIME, SPLASH, WADE, BUBBLES,
@@ -584,6 +582,23 @@ const Run kRuns[] = {
     {9000, 3, FOOTSTEP}, {9020, 1, FOOTSTEP}, {9030, 1, WADE}, {9060, 3, FOOTSTEP}, {9070, 3, FOOTSTEP},
     {9080, 4, HURT}, {9010, 1, SPLASH}, {9200, 7, WADE}, {50370, 1, BUBBLES},
 };
+
+// The blows of a fight: swings, hits, misses and bites.
+bool is_blow(Family f) { return f == SWING || f == CLANG || f == THUD || f == CLINK || f == SNARL; }
+
+// How loud a family is: the blows and the cries of a fight come many at a
+// time and are written softer than the rest.
+Level level_of(Family f) {
+  if (is_blow(f)) return demo::synth::kBlow;
+  return f == HURT || f == DEATH || f == ROAR || f == WING ? demo::synth::kVoice : kEffect;
+}
+
+// A sound begun a few ms late: two blows that land on the same frame do not
+// start on the same sample.
+Buf delayed(Buf b, uint32_t ms) {
+  b.s.insert(b.s.begin(), b.at(ms), 0);
+  return b;
+}
 
 // A sound of the family, the number choosing its pitch and grain.
 Buf family_sound(Family f, int n) {
@@ -716,24 +731,10 @@ Buf family_sound(Family f, int n) {
   }
 }
 
-// A creature's cry (action 3: it has seen its prey) or attack (action 4)
-// on its class's pitch.
-Buf creature(int cls, int action, int variant) {
-  const uint32_t p = 70000 + uint32_t(cls % 10) * 17000 + uint32_t(cls / 10) * 6000 + uint32_t(variant) * 8000;
-  Buf b(11025, action == 3 ? 800 : 450);
-  if (action == 3) {
-    for (int h = 1; h <= 4; ++h) glide(b, 0, 750, p * uint32_t(h), p * uint32_t(h) * 3 / 2, h == 1 ? 30 : 14);
-    hiss(b, 0, 750, 30 + cls % 7 * 4, 90, uint32_t(cls * 97 + variant), true);
-  } else {
-    hiss(b, 0, 420, 40 + cls % 5 * 6, 150, uint32_t(cls * 89 + variant), true);
-    for (int h = 1; h <= 3; ++h) glide(b, 0, 400, p * uint32_t(h) * 3 / 2, p * uint32_t(h), 18);
-  }
-  return b;
-}
-
-}  // namespace
+}  // namespace gen_game_sounds
 
 DV_DEMO_STEP(112, "fight sounds") {
+  using namespace gen_game_sounds;
   auto folder_of = [](int n) -> std::string {
     return n >= 50000 ? "waveloop" : n >= 38400 ? "wave384" : n >= 30000 ? "wave30" : n >= 20000 ? "wave20"
          : n >= 10000 ? "wave10" : "wave00";
@@ -748,28 +749,15 @@ DV_DEMO_STEP(112, "fight sounds") {
     return f != nullptr;
   };
   int count = 0;
-  auto put = [&](int n, const Buf& b) {
+  auto put = [&](int n, const Buf& b, const Level& level) {
     if (made(n)) return;
     // Every seventh as a native file of 16-bit mono samples with the 8-bit
     // DPCM codes (compression 1), the rest as WAVE.
-    const std::vector<uint8_t> pcm = b.pcm(16);
+    const std::vector<uint8_t> pcm = b.pcm(16, level);
     w.file(folder_of(n) + "/" + std::to_string(n) + ".WAV",
            ++count % 7 == 0 ? MakeNativeFile(pcm, int(b.rate), 16, 1, 1) : MakeWaveFile(pcm, int(b.rate), 16, 1));
   };
   for (const Run& r : kRuns)
-    for (int n = r.first; n < r.first + r.count; ++n) put(n, family_sound(r.family, n));
-  // The creatures of every sound class: voices (action 0), steps (1),
-  // cries (3) and attacks (4), in every variant the game draws.
-  static const int kVariants[5] = {3, 5, 0, 3, 3};
-  for (int cls = 0; cls < 28; ++cls)
-    for (int action : {0, 1, 3, 4})
-      for (int v = 0; v < kVariants[action]; ++v) {
-        const int n = 0x8000 | cls << 9 | action << 4 | v;
-        if (action == 0 || action == 1) {
-          // Voices and steps as the units' own.
-          put(n, action == 0 ? voice(cls, v) : steps(cls, v));
-        } else {
-          put(n, creature(cls, action, v));
-        }
-      }
+    for (int n = r.first; n < r.first + r.count; ++n)
+      put(n, delayed(family_sound(r.family, n), is_blow(r.family) ? uint32_t(n * 7 % 4 * 9) : 0), level_of(r.family));
 }

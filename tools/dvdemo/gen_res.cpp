@@ -123,12 +123,16 @@ void add_res_entry(const std::string& archive, dv::ResWriteEntry e) { archives()
 // Own entries first (order 100), written with everything else at 900.
 DV_DEMO_STEP(100, "res-entries") {
   using Pack = dv::ResWriteEntry::Pack;
-  // A click (noise: stored) and a rattle (a repeated figure: packed).
-  // Both within 15 steps of the middle (demo::kSoundPeak).
-  std::vector<uint8_t> rattle;
-  for (int i = 0; i < 4000; ++i) rattle.push_back(static_cast<uint8_t>(128 + ((i / 25) % 2 ? 14 : -14)));
+  // A click (noise: stored) and the dice's rattle (one knock repeated at
+  // uneven gaps: packed), as loud as the demo's other interface sounds
+  // (dvdemo/synth.h): within 48 steps of the middle (-8.5 dBFS).
+  std::vector<uint8_t> rattle(4000, 128);
+  static const int kKnocks[] = {0, 310, 730, 1080, 1580, 1960, 2660, 3300};
+  for (int at : kKnocks)
+    for (int i = 0; i < 90; ++i)
+      rattle[size_t(at + i)] = static_cast<uint8_t>(128 + ((i / 2) % 2 ? 1 : -1) * 48 * (90 - i) / 90);
   std::vector<uint8_t> click = demo::noise(600, 8010);
-  for (uint8_t& b : click) b = static_cast<uint8_t>(128 + (int(b) - 128) / 9);
+  for (uint8_t& b : click) b = static_cast<uint8_t>(128 + (int(b) - 128) * 3 / 8);
   demo::add_res_entry("wave.res", demo::entry("8010.WAV", demo::wave(click), Pack::Stored));
   demo::add_res_entry("wave.res", demo::entry("8070.WAV", demo::wave(rattle), Pack::Lzss));
   demo::add_res_entry("INTRO.RES", demo::entry("INTRO1.PCX", demo::banded_picture(160, 120, 0), Pack::Lzss));

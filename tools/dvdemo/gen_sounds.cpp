@@ -10,9 +10,10 @@
 
 #include "dvdemo/demo.h"
 #include "dvdemo/res_archives.h"
+#include "dvdemo/synth.h"
 #include "sound/sound_file.h"
 
-namespace {
+namespace gen_sounds {
 
 // sin(2 pi p / 2^32) x 32767 by a Bhaskara-style rational approximation in
 // integers (within about 0.2 %).
@@ -26,22 +27,14 @@ int32_t isin(uint32_t phase) {
 
 uint32_t step_for(uint32_t hz, uint32_t rate) { return uint32_t((uint64_t(hz) << 32) / rate); }
 
-struct Noise {
-  uint32_t x;
-  int32_t next() {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return int32_t(x >> 16) - 32768;
-  }
-};
+using demo::synth::Noise;
 
-// Samples are made at full scale and written at an eighth of it
-// (demo::kSoundPeak), so that eight sounds at full volume mixed together
-// stay inside 16 bits.
+// Samples are made at full scale and written with their loudest at -6 dBFS,
+// the ceiling of the demo's effects (dvdemo/synth.h).
+constexpr int32_t kPeak = demo::synth::kEffect.peak;
 int32_t level(int32_t s) {
-  s = int32_t(int64_t(s) * demo::kSoundPeak / 32767);
-  return s > demo::kSoundPeak ? demo::kSoundPeak : s < -demo::kSoundPeak ? -demo::kSoundPeak : s;
+  s = int32_t(int64_t(s) * kPeak / 32767);
+  return s > kPeak ? kPeak : s < -kPeak ? -kPeak : s;
 }
 void put16(std::vector<uint8_t>& v, int32_t s) {
   s = level(s);
@@ -122,9 +115,10 @@ std::vector<uint8_t> clash(uint32_t rate, uint32_t ms) {
   return v;
 }
 
-}  // namespace
+}  // namespace gen_sounds
 
 DV_DEMO_STEP(110, "sounds") {
+  using namespace gen_sounds;
   using Pack = dv::ResWriteEntry::Pack;
   auto res = [](const char* name, std::vector<uint8_t> data, Pack pack) {
     dv::ResWriteEntry e;
@@ -142,7 +136,7 @@ DV_DEMO_STEP(110, "sounds") {
   // 16-bit mono, plain).
   auto clash_pcm = clash(11025, 401);
   if (clash_pcm.size() % 2 == 0) clash_pcm.pop_back();
-  w.file("wave00/120.WAV", MakeWaveFile(clash_pcm, 11025, 8, 1, "Steel on steel"));
+  w.file("wave00/125.WAV", MakeWaveFile(clash_pcm, 11025, 8, 1, "Steel on steel"));
   {
     auto mono = bell(11025, 1500, 330, 8);
     std::vector<uint8_t> stereo;
@@ -150,9 +144,9 @@ DV_DEMO_STEP(110, "sounds") {
       stereo.push_back(s);
       stereo.push_back(s);
     }
-    w.file("wave00/121.WAV", MakeNativeFile(stereo, 11025, 8, 2, 1));
+    w.file("wave00/126.WAV", MakeNativeFile(stereo, 11025, 8, 2, 1));
   }
-  w.file("wave00/122.WAV", MakeNativeFile(bell(22050, 600, 990, 16), 22050, 16, 1, 0));
+  w.file("wave00/127.WAV", MakeNativeFile(bell(22050, 600, 990, 16), 22050, 16, 1, 0));
   // Loose in "waveloop": the wind, 16-bit stereo WAVE, eight seconds (longer
   // than the engine reads whole: it streams).
   w.file("waveloop/50010.WAV", MakeWaveFile(wind(22050, 8000, 2, 50010), 22050, 16, 2));

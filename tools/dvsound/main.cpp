@@ -3,6 +3,8 @@
 //   dvsound info FILE               the format as the engine recognises it
 //   dvsound decode FILE OUT.wav     the PCM the engine feeds, as a WAVE file
 //   dvsound play FILE|N [--out OUT.wav]
+//   dvsound levels FILE.wav...      how loud a recorded mix is, and where
+//                                   it is silent
 //
 // play runs the sound through the whole engine: on the machine's audio
 // device (no window needed), or with --out on the headless device, whose
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +40,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: dvsound info FILE\n"
                "       dvsound decode FILE OUT.wav\n"
-               "       dvsound play FILE|N [--out OUT.wav]\n");
+               "       dvsound play FILE|N [--out OUT.wav]\n"
+               "       dvsound levels FILE.wav...\n");
   return 2;
 }
 
@@ -50,9 +54,8 @@ int info(const char* path) {
     return 1;
   }
   const SoundChannel& c = s.info;
-  std::printf("%s: %s, %d Hz, %d-bit, %s, compression %s\n", path,
-              c.format == SOUND_FORMAT_NATIVE ? "native" : "WAVE", c.rate, c.bits, c.channels == 2 ? "stereo" : "mono",
-              compression_name(c.compression));
+  std::printf("%s: %s, %d Hz, %d-bit, %s, compression %s\n", path, c.format == SOUND_FORMAT_NATIVE ? "native" : "WAVE",
+              c.rate, c.bits, c.channels == 2 ? "stereo" : "mono", compression_name(c.compression));
   std::printf("data: %u bytes at %u; %u bytes of PCM; %lld ms\n", c.data_size, c.data_offset, c.total_bytes,
               static_cast<long long>(c.duration));
   return 0;
@@ -152,6 +155,62 @@ int play(const char* what, const char* out) {
   return rc;
 }
 
+// The loudness of a recorded mix (a 16-bit WAVE, as DV_AUDIO writes it),
+// over windows of 50 ms: a window is active when its RMS is above -50 dBFS
+// (something a player hears), silent below -60 dBFS. Prints the RMS over
+// the active windows, the loudest sample, the samples at full scale (the
+// mix clipped there) and every silence longer than 5 seconds.
+int levels(const char* path) {
+  DecodedSound s;
+  if (!DecodeSoundPath(path, s) || s.info.bits != 16) {
+    std::fprintf(stderr, "%s: %s\n", path, s.error.empty() ? "not a 16-bit WAVE file" : s.error.c_str());
+    return 1;
+  }
+  const size_t channels = size_t(s.info.channels), count = s.pcm.size() / 2;
+  const size_t window = size_t(s.info.rate) / 20 * channels;
+  auto sample = [&](size_t i) { return int16_t(uint16_t(s.pcm[2 * i] | s.pcm[2 * i + 1] << 8)); };
+  auto db = [](double power) { return power > 0 ? 10 * std::log10(power / (32768.0 * 32768.0)) : -200.0; };
+  double active_power = 0;
+  size_t active = 0, clipped = 0, silent_run = 0;
+  int peak = 0;
+  std::string silences;
+  const double seconds_per_window = 0.05;
+  auto end_silence = [&](size_t at_window) {
+    if (double(silent_run) * seconds_per_window > 5.0) {
+      char line[96];
+      std::snprintf(line, sizeof line, "  silence from %.1f s for %.1f s\n",
+                    double(at_window - silent_run) * seconds_per_window, double(silent_run) * seconds_per_window);
+      silences += line;
+    }
+    silent_run = 0;
+  };
+  size_t w = 0;
+  for (size_t at = 0; at + window <= count; at += window, ++w) {
+    double sum = 0;
+    for (size_t i = at; i < at + window; ++i) {
+      const int v = sample(i);
+      sum += double(v) * v;
+      peak = std::max(peak, std::abs(v));
+      clipped += v == 32767 || v == -32768;
+    }
+    const double power = sum / double(window);
+    if (db(power) > -50) {
+      active_power += sum;
+      active += window;
+    }
+    if (db(power) < -60)
+      ++silent_run;
+    else
+      end_silence(w);
+  }
+  end_silence(w);
+  std::printf("%s: %.1f s, active %.1f s, RMS over the active parts %.1f dBFS, peak %.1f dBFS, %zu clipped samples\n",
+              path, double(count / channels) / s.info.rate, double(active / channels) / s.info.rate,
+              active ? db(active_power / double(active)) : -200.0, db(double(peak) * peak), clipped);
+  std::fputs(silences.c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +218,11 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[1];
   if (cmd == "info" && argc == 3) return info(argv[2]);
   if (cmd == "decode" && argc == 4) return decode(argv[2], argv[3]);
+  if (cmd == "levels") {
+    int rc = 0;
+    for (int i = 2; i < argc; ++i) rc |= levels(argv[i]);
+    return rc;
+  }
   if (cmd == "play") {
     const char* out = nullptr;
     if (argc == 5 && std::strcmp(argv[3], "--out") == 0)
