@@ -11,6 +11,7 @@
 #   battle  the first battle scenario: every reserve placed, a march, a
 #           volley, a charge, the victory panel left, the scenario screen
 #   fight   the salt cave's ghost fought by a party of two
+#   scene   the start scene's fight (X S demo1), the loudest of the demo
 # The realm map and the fight are then played with the effects at 0 and
 # with the music at 0, to weigh the music against the effects.
 #   scripts/measure_sound.sh [BUILDDIR]
@@ -136,12 +137,16 @@ cat >"$dir/fight.txt" <<'SCRIPT'
 601 keyup 0x58
 SCRIPT
 
+# The start scene's note closed.
+echo "20 click 259 293" >"$dir/scene.txt"
+
 # A short options file: the options up to the volumes (the rest as new):
 # version, difficulties, speed, frequency, combat mode and speed, the sound
 # range 8, then the music and effects volumes given.
 options() { printf "\x01\x31\x00\x00\x00\x00\x01\x00\x01\x00\x00\x00\x05\x00\x08\x00\x$(printf %02x "$1")\x00\x$(printf %02x "$2")\x00"; }
 
-# run NAME SCRIPT TICKS [MUSIC EFFECTS]: the mix of a run in $dir/NAME.wav.
+# run NAME SCRIPT TICKS [MUSIC EFFECTS]: the mix of a run in $dir/NAME.wav
+# (the seed 1 unless $seed, the options after X in $start).
 run() {
   local name=$1 script=$2 ticks=$3 game=$dir/game-$1
   rm -rf "$game"
@@ -150,8 +155,8 @@ run() {
     "$bin/dvplay" "$game" --turns 1 --rules 0 --still --save "$game/SaveGame/DEMO.SAV" >/dev/null
   fi
   if [ $# -ge 5 ]; then options "$4" "$5" >"$game/gameopt.dat"; fi
-  (cd "$game" && DV_SCRIPT="$dir/$script.txt" DV_SEED=1 DV_TICKS=$ticks DV_AUDIO="$dir/$name.wav" \
-    DV_VOICES="$dir/$name.voices" "$bin/draventhal" --headless X)
+  (cd "$game" && DV_SCRIPT="$dir/$script.txt" DV_SEED=${seed:-1} DV_TICKS=$ticks DV_AUDIO="$dir/$name.wav" \
+    DV_VOICES="$dir/$name.voices" "$bin/draventhal" --headless X ${start:-})
   rm -rf "$game"
 }
 
@@ -159,7 +164,8 @@ run menu menu 700
 run realm realm 1000
 run battle battle 1400
 run fight fight 1100
-for name in menu realm battle fight; do
+seed=13 start="S demo1" run scene scene 700
+for name in menu realm battle fight scene; do
   "$bin/dvsound" levels "$dir/$name.wav" | sed "s|$dir/||"
   echo "  most sounds at once: $(cat "$dir/$name.voices" 2>/dev/null || echo none)"
 done
