@@ -9,7 +9,8 @@
 // "499.wav". It builds on engine3d for the listener (the viewer, camView,
 // mythings) and draws from its own generator, so that hearing sound never
 // changes the game's draws. The demo's sounds for every number the game plays
-// come from tools/dvdemo/gen_game_sounds.cpp.
+// come from tools/dvdemo/gen_game_sounds.cpp and, the creatures' voices,
+// gen_creature_voices.cpp; dvdemo/synth.h sets how loud each kind is.
 #pragma once
 #include <array>
 #include <cstddef>
