@@ -12,6 +12,7 @@
 // chant for a spell, a scream for a rout. The voice is a pulse through three
 // formant resonators, as a throat and a mouth make it, in fixed-point
 // arithmetic so that every machine writes the same bytes.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,15 +28,14 @@ using demo::synth::Noise;
 
 constexpr uint32_t kRate = 11025;
 
-// A quarter-wave-resolved sine table (4096 steps a turn, x 32767).
+// A sine table: 4096 steps a turn, x 32767.
 const int16_t* sine_table() {
-  static int16_t t[4096];
-  static bool made = false;
-  if (!made) {
-    for (uint32_t i = 0; i < 4096; ++i) t[i] = int16_t(demo::synth::sine(i << 20));
-    made = true;
-  }
-  return t;
+  static const std::array<int16_t, 4096> t = [] {
+    std::array<int16_t, 4096> v{};
+    for (uint32_t i = 0; i < 4096; ++i) v[i] = int16_t(demo::synth::sine(i << 20));
+    return v;
+  }();
+  return t.data();
 }
 
 // A two-pole resonator with a gain of 1 at 0 Hz, coefficients in 1/65536.
@@ -62,7 +62,7 @@ enum Vowel : uint8_t { A, E, I, O, U };
 const uint16_t kFormants[5][3] = {
     {730, 1090, 2440}, {530, 1840, 2480}, {300, 2200, 2950}, {570, 840, 2410}, {320, 870, 2240}};
 
-enum Foot : uint8_t { BOOT, ARMOUR, SOFT, HOOF, HEAVY, PAD, WING, SKITTER, SLITHER, DRAG, GLIDE };
+enum Foot : uint8_t { BOOT, ARMOUR, SOFT, HOOF, HEAVY, WING, SKITTER, SLITHER, DRAG, GLIDE };
 
 // One creature's throat and foot.
 struct Throat {
@@ -340,7 +340,6 @@ void footfall(Buf& b, Foot foot, uint32_t at_ms, uint32_t seed, int weight) {
       thump(52, 180, 100 * weight / 100), scuff(0, 420, 500, 140, 70 * weight / 100, false);
       scuff(0, 1500, 1500, 40, 25, false);
       break;
-    case PAD: scuff(0, 500, 700, 50, 40 * weight / 100, false), thump(110, 40, 20); break;
     case WING: scuff(0, 420, 500, 150, 80, true), scuff(20, 1300, 1500, 110, 20, true); break;
     case SKITTER:
       for (uint32_t k = 0; k < 3; ++k) scuff(k * 30, 2600 + k * 300, 500, 6, 70, false);
@@ -400,7 +399,7 @@ DV_DEMO_STEP(111, "creature voices") {
         const int n = 0x8000 | c.cls << 9 | a.action << 4 | v;
         const uint32_t seed = uint32_t(n);
         const Buf b = a.action == 1 ? steps(c.t, v, seed) : utterance(c.t, a.action, v, seed);
-        const std::vector<uint8_t> pcm = b.pcm(16, demo::synth::kVoice);
+        const std::vector<uint8_t> pcm = b.pcm(16, a.action == 1 ? demo::synth::kSteps : demo::synth::kVoice);
         // In the language folder ("wave30" and "wave384" by number); every
         // seventh as a native file of 16-bit samples with 8-bit DPCM codes.
         const std::string folder = n >= 38400 ? "wave384" : "wave30";

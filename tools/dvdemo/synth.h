@@ -66,6 +66,9 @@ constexpr Level kEffect{4624, 18426};
 // The creatures' voices and steps, which a fight's start may raise many at
 // once: -20 dBFS, ceiling -9 dBFS.
 constexpr Level kVoice{3277, 11627};
+// The creatures' steps, a thump at each footfall: as loud as their voices,
+// the thumps bent above -15 dBFS.
+constexpr Level kSteps{3277, 11627, 5827};
 // The blows of a fight (swings, hits, misses, bites), which come many at a
 // time: -20 dBFS, ceiling -8 dBFS.
 constexpr Level kBlow{3277, 13045};
