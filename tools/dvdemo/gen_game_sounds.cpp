@@ -405,7 +405,15 @@ DV_DEMO_STEP(111, "game sounds") {
     loose(118 + k, k % 2 ? MakeNativeFile(pcm, 11025, 8, 1, 1) : MakeWaveFile(pcm, 11025, 8, 1));
   }
   loose(123, MakeWaveFile(piece(11025, 120, 4, kThemeA, {50, 55, 57, 50}, 100).pcm(8, kMusic), 11025, 8, 1));
-  loose(124, MakeWaveFile(piece(11025, 130, 4, kLament, {45, 41, 43, 40}, 100).pcm(8, kMusic), 11025, 8, 1));
+  // The lament of the finales and of the panel that asks whether to play on
+  // (which waits 45 s for an answer): long enough to last that wait.
+  loose(124, MakeWaveFile(suite(130, {{kLament, {45, 41, 43, 40}, 8, 0},
+                                      {kThemeA, {57, 53, 48, 55}, 4, -9},
+                                      {kLament, {45, 41, 43, 40}, 4, -5},
+                                      {kThemeA, {57, 53, 48, 55}, 4, -4},
+                                      {kLament, {45, 41, 43, 40}, 4, 0}})
+                              .pcm(8, kMusic),
+                          11025, 8, 1));
   w.file("music/103.wav",
          MakeWaveFile(piece(11025, 135, 8, kThemeB, {45, 50, 52, 45}, 90).pcm(8, kMusic), 11025, 8, 1));
   w.file("music/104.wav",
