@@ -346,6 +346,53 @@ TEST(SoxAgrees, DecodeOfDemoWaveFilesEqualsSox) {
   }
 }
 
+// dvsound levels of what sox makes: a tone 3 dB under its peak over its
+// active part, the silence after it, a tone driven 6 dB past full scale
+// counted as clipped (flattened two thirds of the time, an RMS of
+// 10 log10(2/3 + 0.346/3) = -1.07 dBFS), and a rate too low for its 50-ms
+// windows refused.
+TEST(SoxAgrees, LevelsOfSoxTonesAreTheirOwn) {
+  if (testkit::run("command -v sox >/dev/null") != 0) GTEST_SKIP() << "no sox";
+  struct Case {
+    const char* sox;
+    double rms, peak;
+    bool clipped;
+    double silence_from, silence_for;  // 0: no silence
+  };
+  const Case cases[] = {
+      {"synth 2 sine 440 vol 0.1413 pad 0 6", -20.0, -17.0, false, 2.0, 6.0},
+      {"synth 1 sine 300 gain 6", -1.07, 0.0, true, 0, 0},
+  };
+  const std::string wav = "/tmp/dvsound_levels.wav";
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(testkit::run(std::string("sox -D -n -r 22050 -b 16 -c 2 ") + wav + " " + c.sox + " 2>/dev/null", &out),
+              0);
+    ASSERT_EQ(testkit::run(testkit::bin("dvsound") + " levels " + wav, &out), 0) << out;
+    double rms = 0, peak = 0;
+    int clipped = -1;
+    const size_t at = out.find("RMS over the active parts");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "RMS over the active parts %lf dBFS, peak %lf dBFS, %d clipped", &rms,
+                          &peak, &clipped),
+              3)
+        << out;
+    EXPECT_NEAR(rms, c.rms, 0.15) << c.sox;
+    EXPECT_NEAR(peak, c.peak, 0.15) << c.sox;
+    EXPECT_EQ(clipped > 0, c.clipped) << out;
+    double from = 0, length = 0;
+    const size_t quiet = out.find("silence from");
+    if (quiet != std::string::npos) std::sscanf(out.c_str() + quiet, "silence from %lf s for %lf s", &from, &length);
+    EXPECT_NEAR(from, c.silence_from, 0.11) << out;
+    EXPECT_NEAR(length, c.silence_for, 0.11) << out;
+  }
+  ASSERT_EQ(testkit::run("sox -D -n -r 10 -b 16 -c 1 " + wav + " synth 1 sine 2 2>/dev/null"), 0);
+  std::string out;
+  EXPECT_NE(testkit::run("timeout 20 " + testkit::bin("dvsound") + " levels " + wav + " 2>&1", &out), 0);
+  EXPECT_NE(out.find("too low to measure"), std::string::npos) << out;
+  std::remove(wav.c_str());
+}
+
 // The native DPCM files of the demo decode as the second decoder says.
 TEST(SoxAgrees, DecodeOfDemoNativeFilesEqualsSecondDecoder) {
   const char* files[] = {"wave00/126.WAV", "wave30/30100.WAV", "wave384/38410.WAV"};

@@ -168,13 +168,17 @@ int levels(const char* path) {
   }
   const size_t channels = size_t(s.info.channels), count = s.pcm.size() / 2;
   const size_t window = size_t(s.info.rate) / 20 * channels;
+  if (window == 0) {
+    std::fprintf(stderr, "%s: a rate of %d Hz is too low to measure\n", path, int(s.info.rate));
+    return 1;
+  }
   auto sample = [&](size_t i) { return int16_t(uint16_t(s.pcm[2 * i] | s.pcm[2 * i + 1] << 8)); };
   auto db = [](double power) { return power > 0 ? 10 * std::log10(power / (32768.0 * 32768.0)) : -200.0; };
   double active_power = 0;
   size_t active = 0, clipped = 0, silent_run = 0;
   int peak = 0;
   std::string silences;
-  const double seconds_per_window = 0.05;
+  const double seconds_per_window = double(window / channels) / s.info.rate;
   auto end_silence = [&](size_t at_window) {
     if (double(silent_run) * seconds_per_window > 5.0) {
       char line[96];
