@@ -31,6 +31,9 @@ const std::string& pending_log_text() { return g_pending; }
 }  // namespace dv
 
 void LogLine(const char* message) {
+  // Only the setup file's "[LOGCOMMENT]" turns the log on; a caller that did
+  // not test the switch writes nothing either.
+  if (!fVerbose) return;
   FILE* f = dv::game_fopen("rand.log", "a");
   if (!f) return;
   g_log_started = true;
@@ -41,6 +44,7 @@ void LogLine(const char* message) {
 }
 
 void LogLineF(const char* format, ...) {
+  if (!fVerbose) return;
   char buf[1024];
   va_list ap;
   va_start(ap, format);

@@ -4,12 +4,13 @@
 #include <string>
 
 // Verbose logging switch, set by "[LOGCOMMENT]" in the setup file. Callers
-// test it before formatting a line.
+// test it before formatting a line that costs something to put together.
 extern int fVerbose;
 
-// Writes one line to "rand.log" (prefix, pending text, blank, message).
+// Writes one line to "rand.log" (prefix, pending text, blank, message) while
+// fVerbose is set, and nothing at all (no file made) while it is not.
 void LogLine(const char* message);
-// printf-style convenience for callers that already tested fVerbose.
+// printf-style; formats nothing while fVerbose is clear.
 void LogLineF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Adds text in front of the next line, once the log has been started.
 void LogAppend(const char* text);

@@ -432,6 +432,9 @@ namespace {
 // if the archive were absent); the log says which archive and why, once per
 // archive in a run. An archive that is not there at all is not logged.
 void skip_archive(const char* name, const char* why) {
+  // Counted as told only once it is written: a run with logging off that
+  // later turns it on still names the archive.
+  if (!fVerbose) return;
   static std::set<std::string> logged;
   if (!logged.insert(name).second) return;
   LogLineF("Resource archive \"%s\" skipped: %s.", dv::res_file_path(name).c_str(), why);

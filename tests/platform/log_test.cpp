@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/log.h"
@@ -10,7 +12,27 @@ struct FlagSession : NullNetSession {
   bool IsMultiPlayerGame() override { return g_mp; }
 } g_session;
 
-class Log : public testkit::TempInstall {};
+class Log : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    fVerbose = 1;
+  }
+};
+
+// Without "[LOGCOMMENT]" no line is written and no file made, whoever asks:
+// a caller that forgot to test the switch included.
+TEST_F(Log, NothingIsWrittenWhileLoggingIsOff) {
+  fVerbose = 0;
+  LogLine("dropped message");
+  LogLineF("dropped %d", 1);
+  LogAppend("[net]");
+  EXPECT_NE(::access(path("rand.log").c_str(), F_OK), 0);
+  EXPECT_TRUE(dv::pending_log_text().empty());
+  fVerbose = 1;
+  LogLine("on");
+  EXPECT_EQ(testkit::read_text(path("rand.log")), "v on\n");
+}
 
 TEST_F(Log, LinePrefixesAndPendingText) {
   LogAppend("lost");  // the log has not started yet: dropped

@@ -6,6 +6,7 @@
 
 #include "platform/app.h"
 #include "platform/bytes.h"
+#include "platform/log.h"
 #include "pool_fixture.h"
 
 namespace {
@@ -241,7 +242,9 @@ TEST_F(Res, DamagedArchives) {
     change(b);
     return b;
   };
-  // Opening fails; the log names the archive and the fault, once.
+  // Opening fails; the log (on, as "[LOGCOMMENT]" turns it on) names the
+  // archive and the fault, once.
+  fVerbose = 1;
   struct OpenCase {
     const char* what;
     Bytes bytes;
