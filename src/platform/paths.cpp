@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,19 +284,64 @@ bool make_game_dirs(std::string_view name) {
   return true;
 }
 
+namespace {
+constexpr std::string_view kTempTail = ".tmp~";
+
+// Opens PATH.tmp~ for a whole-file write and holds a lock on it until the
+// file is closed: the start's clean-up leaves a locked one alone, since
+// another copy of the game in the same folder is writing it. The name is
+// checked once the lock is held, as a clean-up (or another writer, whose
+// rename took the name away) may have removed it meanwhile.
+int open_locked_temp(const std::string& tmp) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(tmp.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      if (::ftruncate(fd, 0) == 0) return fd;
+      ::close(fd);
+      return -1;
+    }
+    ::close(fd);
+  }
+  return -1;
+}
+
+// Removes a temporary file that no writer holds; true when it went.
+bool remove_unheld_temp(const std::string& tmp) {
+  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held, named;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(tmp.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    removed = ::unlink(tmp.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+}  // namespace
+
 bool write_file_atomic(const std::string& path, const void* data, size_t size) {
   if (path.empty()) return false;
-  const std::string tmp = path + ".tmp~";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  const std::string tmp = path + std::string(kTempTail);
+  const int fd = open_locked_temp(tmp);
+  if (fd < 0) return false;
+  FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::unlink(tmp.c_str());
+    ::close(fd);
     return false;
   }
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (::fsync(fd) == 0) && ok;
+  // Renamed while the lock is held, so that no clean-up takes the finished
+  // file for a leftover.
+  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) return false;
   // The rename itself lives in the folder: sync it too, so that a power cut
   // right after the save cannot bring back the old file or the temporary one.
   const size_t slash = path.find_last_of('/');
@@ -312,17 +358,20 @@ int remove_temp_files(const std::string& dir) {
   if (dir.empty()) return 0;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return 0;
-  static constexpr std::string_view kTail = ".tmp~";
   std::vector<std::string> stale;
   while (dirent* e = ::readdir(d)) {
     const std::string_view n = e->d_name;
-    if (n.size() > kTail.size() && n.substr(n.size() - kTail.size()) == kTail) stale.emplace_back(n);
+    if (n.size() > kTempTail.size() && n.substr(n.size() - kTempTail.size()) == kTempTail) stale.emplace_back(n);
   }
   ::closedir(d);
   int removed = 0;
   for (const std::string& n : stale)
-    if (::unlink((dir + "/" + n).c_str()) == 0) ++removed;
+    if (remove_unheld_temp(dir + "/" + n)) ++removed;
   return removed;
+}
+
+bool remove_temp_file_of(const std::string& path) {
+  return !path.empty() && remove_unheld_temp(path + std::string(kTempTail));
 }
 
 bool write_game_file_atomic(std::string_view name, const void* data, size_t size) {

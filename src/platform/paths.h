@@ -63,8 +63,12 @@ bool game_file_exists(std::string_view name);
 [[nodiscard]] bool write_file_atomic(const std::string& path, const void* data, size_t size);
 // Removes the temporary files ("NAME.tmp~") that a run killed in the middle of
 // write_file_atomic leaves in a folder; the files they were to replace stay
-// as they were. Answers how many were removed.
+// as they were, and one that a running writer holds stays too (the writer
+// locks its temporary file with flock from its opening until the rename).
+// Answers how many were removed.
 int remove_temp_files(const std::string& dir);
+// The same for the one temporary file of PATH (PATH.tmp~); true when it went.
+bool remove_temp_file_of(const std::string& path);
 // Reads exactly n bytes at offset off of an open file descriptor; false on a
 // short read or an error.
 [[nodiscard]] bool pread_full(int fd, void* buf, size_t n, uint64_t off);

@@ -346,6 +346,20 @@ void RegisterGameResTypes() {
                        ResNameHash);
 }
 
+// A file the game writes whole goes through a temporary file beside it
+// ("NAME.tmp~", renamed over the file when complete), so that a run killed
+// in the middle leaves only that part, the file itself untouched; the next
+// start clears the parts away. The game writes such files in the
+// installation folder (the options, the initial conditions, the scene
+// music's copy "499.wav", the scenario files, the network settings), in
+// "graphics" (the shade tables) and in "SaveGame" (the saved games).
+void ClearHalfWrittenFiles() {
+  int n = dv::remove_temp_files(dv::install_dir());
+  n += dv::remove_temp_files(dv::game_path("graphics"));
+  if (n > 0 && fVerbose) LogLineF("Removed %d half-written file(s) from the installation", n);
+  ClearHalfWrittenSaves();
+}
+
 // The frame of the 3D view (item 1 of the game icon's menu), drawn over the
 // view at full resolution.
 void draw_view_frame() {
@@ -395,6 +409,7 @@ void GameInit() {
   int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;
   ChooseLowMemoryFlags(pool);
+  ClearHalfWrittenFiles();
   // 2. Display, sound, timers.
   install_picture_type();
   init_display(1);
@@ -403,9 +418,6 @@ void GameInit() {
   add_timer(1, ambient_sounds_timer);
   // 3. The cursor.
   init_mouse("DAGGER");
-  // A save that a killed run left half-written is only its temporary file
-  // (the saved game itself was never touched): clear those away.
-  ClearHalfWrittenSaves();
   // 4. The initial world, then no unit or holding refers to a picture yet.
   PrepareInitialGame();
   for (UnitRecord& u : units) u.picture = -1;

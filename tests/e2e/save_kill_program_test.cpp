@@ -101,6 +101,58 @@ TEST(SaveKillProgram, AKilledSaveLeavesTheOldFileWhichTheLoadScreenListsAndLoads
 
 namespace {
 
+// Every file the game writes whole, killed in the middle of its write (the
+// preload's DV_KILL_WRITE: half of the bytes out, then SIGKILL): the part
+// is the temporary file beside it, the file itself is as it was, and the
+// next start of the game or of dvplay removes the part, without writing
+// that file again itself.
+TEST(SaveKillProgram, EveryWholeFileKilledInItsWriteLeavesNoPartAfterTheNextStart) {
+  const std::string dir = testkit::fresh_demo("dvkillall");
+  const std::string preload = testkit::bin("libdv_slow_write.so");
+  ASSERT_GT(file_size(preload), 0) << preload;
+  ASSERT_EQ(testkit::run("mkdir -p " + dir + "/elsewhere"), 0);
+  testkit::write_file(dir + "/options.txt", std::string("10 key 0x4F\n11 keyup 0x4F\n"  // O: the options
+                                                        "40 click 482 198\n"            // + of the first row
+                                                        "50 key 0x0D\n51 keyup 0x0D\n"  // Enter: OK
+                                                        "90 close\n"));
+  const std::string game = "DV_SEED=1 " + testkit::kTimeout + testkit::bin("draventhal") + " --headless ",
+                    dvplay = testkit::kTimeout + testkit::bin("dvplay") + " " + dir;
+  const std::string out_save = dir + "/elsewhere/out.sav";
+  struct Case {
+    const char* label;
+    std::string file;    // in the installation
+    std::string killed;  // the run killed in the file's write
+    std::string next;    // the next start
+  } cases[] = {
+      {"the scene music's copy", "499.wav", game + "'X S demo1'", dvplay + " --turns 0"},
+      {"the initial conditions", "rlmstart.dat", "DV_TICKS=100 " + game + "X", dvplay + " --turns 0"},
+      {"the options", "gameopt.dat", "DV_SCRIPT=options.txt " + game + "X", "DV_TICKS=5 " + game + "X"},
+      {"the autosave", "SaveGame/current.sav", dvplay + " --turns 1", "DV_TICKS=5 " + game + "X"},
+      // Outside the installation: the next run that names it as its --save
+      // (here one that fails before it could write the file).
+      {"dvplay's --save", "elsewhere/out.sav", dvplay + " --turns 1 --save " + out_save,
+       dvplay + " --load " + dir + "/none.sav --save " + out_save},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string target = dir + "/" + c.file, part = target + ".tmp~";
+    const std::string name = c.file.substr(c.file.rfind('/') + 1);
+    const std::vector<uint8_t> before = testkit::read_file(target);
+    std::string out;
+    EXPECT_NE(testkit::run("cd " + dir + " && LD_PRELOAD=" + preload + " DV_KILL_WRITE=" + name +
+                               ".tmp~ ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 DV_TICKS=400 " + c.killed +
+                               " 2>&1",
+                           &out),
+              0)
+        << out;
+    EXPECT_GT(file_size(part), 0) << "the run was not killed in the write\n" << out;
+    EXPECT_EQ(testkit::read_file(target), before);
+    testkit::run("cd " + dir + " && " + c.next + " 2>&1", &out);
+    EXPECT_EQ(file_size(part), -1) << out;
+  }
+  testkit::run("rm -rf " + dir);
+}
+
 // The saved games of an installation (its "SaveGame" folder) and its
 // initial conditions, with their bytes. (The start-up's own files, the log
 // and "gameopt.dat", are written by any run.)

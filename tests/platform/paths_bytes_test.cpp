@@ -1,5 +1,11 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "platform/bytes.h"
 #include "platform/paths.h"
@@ -121,6 +127,47 @@ TEST_F(Paths, TemporaryFilesOfAKilledWriteAreRemovedAndTheFilesKept) {
   EXPECT_EQ(testkit::read_text(path("SaveGame/notes.tmp")), "kept");
   EXPECT_FALSE(dv::game_file_exists("SaveGame\\SLOT.SAV.tmp~"));
   EXPECT_EQ(dv::remove_temp_files(path("missing")), 0);
+}
+
+// A temporary file a writer holds (another copy of the game in the same
+// folder, in the middle of its write) is left to it; once let go it is a
+// leftover like any other.
+TEST_F(Paths, ATemporaryFileAWriterHoldsIsLeftToIt) {
+  testkit::write_file(path("gameopt.dat.tmp~"), "part");
+  const int fd = ::open(path("gameopt.dat.tmp~").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(dv::remove_temp_files(dir_), 0);
+  EXPECT_FALSE(dv::remove_temp_file_of(path("gameopt.dat")));
+  EXPECT_EQ(testkit::read_text(path("gameopt.dat.tmp~")), "part");
+  ::close(fd);
+  EXPECT_TRUE(dv::remove_temp_file_of(path("gameopt.dat")));
+  EXPECT_FALSE(dv::game_file_exists("gameopt.dat.tmp~"));
+}
+
+// Two writers of one file and a start's clean-up at the same time: every
+// write succeeds and the file is always one writer's whole text.
+TEST_F(Paths, ThreadsWritingAndAStartsCleanUpLoseNoWrite) {
+  const std::string file = path("rlmstart.dat");
+  std::atomic<bool> done{false};
+  std::atomic<int> failed{0};
+  auto writer = [&](char c) {
+    const std::string text(3000, c);
+    for (int i = 0; i < 40; ++i)
+      if (!dv::write_file_atomic(file, text.data(), text.size())) ++failed;
+  };
+  std::thread cleaner([&] {
+    while (!done) dv::remove_temp_files(dir_);
+  });
+  std::thread a(writer, 'a'), b(writer, 'b');
+  a.join();
+  b.join();
+  done = true;
+  cleaner.join();
+  EXPECT_EQ(failed, 0);
+  const std::string left = testkit::read_text(file);
+  EXPECT_TRUE(left == std::string(3000, 'a') || left == std::string(3000, 'b')) << left.size();
+  EXPECT_FALSE(dv::game_file_exists("rlmstart.dat.tmp~"));
 }
 
 TEST(Bytes, LittleEndianRoundTripAndBounds) {

@@ -310,6 +310,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dvplay: the game did not start\n");
     return 1;
   }
+  // The start cleared the installation's half-written files; a --save file
+  // may lie elsewhere, and a run killed while writing it left its part.
+  if (!o.save.empty()) dv::remove_temp_file_of(o.save);
   // The adventure sites' use counters that "gameopt.dat" keeps across games
   // start afresh, so that a run does not depend on the runs before it.
   std::fill(std::begin(usSiteUses), std::end(usSiteUses), uint16_t{0});
