@@ -471,7 +471,7 @@ void read_level_lumps(const char* name) {
   std::rewind(dir);
   auto no_level = [&](const std::string& why) {
     close_both();
-    fatal_error("Cant find level %s: %s", LEVEL_MARKER, why.c_str());
+    fatal_error("Cant find level %s in wad %s: %s", LEVEL_MARKER, wad_path, why.c_str());
   };
   uint8_t header[WAD_HEADER_SIZE];
   if (std::fread(header, 1, sizeof header, dir) != sizeof header)
@@ -528,6 +528,9 @@ void read_level_lumps(const char* name) {
 }
 
 void load_level(const char* name, int32_t selector) {
+  // Whatever fails while the level comes in (its textures, its things) is
+  // told with the WAD's name.
+  dv::FatalNote note("wad", name ? name : wad_path);
   level_loaded = 0;
   read_level_lumps(name);
   if (level_hooks().progress) level_hooks().progress(90);

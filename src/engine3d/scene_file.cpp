@@ -497,6 +497,9 @@ void read_scene_file(SCENE* s, const char* name, int32_t selector) {
   std::snprintf(path, sizeof path, "scenes\\%s.scn", stem);
   FILE* f = CachedFopen(path, "r");
   if (!f) fatal_error("SCENE::mfReadSceneFile Unable to open scene file %s\n", path);
+  // What the file names (its WAD, palette, pictures, characters) may fail
+  // to load: the error names this file too.
+  dv::FatalNote note("scene file", path);
   copy_name(s->sceneName, sizeof s->sceneName, name);
   bool have_wad = false;
   char line[128];

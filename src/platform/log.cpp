@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host.h"
 #include "platform/app.h"
@@ -19,10 +22,33 @@ constexpr size_t kPendingLimit = 1400;  // no more appends once this long
 std::string g_pending;
 bool g_log_started = false;
 bool g_fatal_throws = false;
+struct Note {
+  const char* what;
+  std::string subject;
+};
+std::vector<Note> g_notes;
+
+// The message with the notes of what was being read that it does not name
+// itself, put before its line end: "... (wad wads\x.wad, scene file ...)".
+std::string with_notes(const char* message) {
+  std::string m = message;
+  std::string added;
+  for (auto n = g_notes.rbegin(); n != g_notes.rend(); ++n) {
+    if (n->subject.empty() || m.find(n->subject) != std::string::npos) continue;
+    added += (added.empty() ? "" : ", ") + std::string(n->what) + " " + n->subject;
+  }
+  if (added.empty()) return m;
+  size_t end = m.size();
+  while (end > 0 && m[end - 1] == '\n') --end;
+  m.insert(end, " (" + added + ")");
+  return m;
+}
 }  // namespace
 
 namespace dv {
 void set_fatal_throws(bool on) { g_fatal_throws = on; }
+FatalNote::FatalNote(const char* what, std::string subject) { g_notes.push_back({what, std::move(subject)}); }
+FatalNote::~FatalNote() { g_notes.pop_back(); }
 void reset_log_state() {
   g_pending.clear();
   g_log_started = false;
@@ -66,6 +92,10 @@ void fatal_error(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(msg, sizeof msg, format, ap);
   va_end(ap);
+  if (!g_notes.empty()) {
+    const std::string noted = with_notes(msg);
+    std::snprintf(msg, sizeof msg, "%s", noted.c_str());
+  }
   release_display();
   if (f) {
     std::fprintf(f, "Fatal Error:%s\n", msg);

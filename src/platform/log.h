@@ -26,6 +26,16 @@ struct FatalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 void set_fatal_throws(bool on);
+// While one lives, a fatal error's text names what was being read as well:
+// "(scene file scenes\x.scn)" after the message, unless the message names
+// that subject itself. Notes nest; the innermost comes first.
+class FatalNote {
+ public:
+  FatalNote(const char* what, std::string subject);
+  ~FatalNote();
+  FatalNote(const FatalNote&) = delete;
+  FatalNote& operator=(const FatalNote&) = delete;
+};
 // Forgets that the log was started and drops the pending text (tests).
 void reset_log_state();
 const std::string& pending_log_text();

@@ -30,7 +30,7 @@ const char* const kWads[2] = {"freedoom1", "freedoom2"};
 // Maps that cannot be loaded, with the text that refuses them.
 const std::map<std::string, std::string> kRefused = {
     {"freedoom1_E1M5", "LEVEL ERROR - Total segs=10355 in wad wads\\fd\\freedoom1_E1M5.wad\n"},
-    {"freedoom1_E2M5", "Exceeded MAX_TEXTURES in get_floor_texture"},
+    {"freedoom1_E2M5", "Exceeded MAX_TEXTURES in get_floor_texture (wad wads\\fd\\freedoom1_E2M5.wad)"},
     {"freedoom2_MAP12", "LEVEL ERROR - Total linedefs=10884 in wad wads\\fd\\freedoom2_MAP12.wad\n"},
     {"freedoom2_MAP28", "LEVEL ERROR - Total sidedefs=10400 in wad wads\\fd\\freedoom2_MAP28.wad\n"},
 };
@@ -154,7 +154,8 @@ TEST_F(Freedoom, TheTextureLimitFallsOnTheTwoHundredAndFirstName) {
   ASSERT_GT(names.size(), 200u);
   EXPECT_TRUE(from_sector);
   EXPECT_EQ(names[200].find("SKY"), std::string::npos);
-  EXPECT_EQ(enter("wads\\fd\\freedoom1_E2M5.wad"), "Exceeded MAX_TEXTURES in get_floor_texture");
+  EXPECT_EQ(enter("wads\\fd\\freedoom1_E2M5.wad"),
+            "Exceeded MAX_TEXTURES in get_floor_texture (wad wads\\fd\\freedoom1_E2M5.wad)");
   EXPECT_EQ(cntTextures, 200);
 }
 

@@ -94,10 +94,10 @@ TEST_F(Level, LimitsAndMissingLevels) {
   std::vector<wad::Lump> lumps = {{"MAP01", {}}};
   for (auto& l : two_rooms().lumps()) lumps.push_back(l);
   EXPECT_EQ(enter(put_wad("t.wad", wad::write_pwad(lumps))),
-            "Cant find level E1M1: the WAD's directory has no entry E1M1");
+            "Cant find level E1M1 in wad wads\\t.wad: the WAD's directory has no entry E1M1");
   EXPECT_EQ(enter("wads\\none.wad"), "Can't open PWAD file \"wads\\none.wad\"");
   EXPECT_EQ(enter(put_wad("t.wad", {'P', 'W', 'A'})),
-            "Cant find level E1M1: the file of 3 bytes is shorter than a WAD header");
+            "Cant find level E1M1 in wad wads\\t.wad: the file of 3 bytes is shorter than a WAD header");
 
   // A directory that ends inside the level leaves the rest empty.
   lumps = {{"E1M1", {}}};
@@ -171,9 +171,12 @@ TEST_F(Level, DamagedWadsSayWhatIsWrong) {
     uint32_t value;
     const char* text;
   } cases[] = {
-      {8, static_cast<uint32_t>(good.size()), "Cant find level E1M1: the WAD's directory lies past its end"},
-      {8, 0x80000000u, "Cant find level E1M1: the WAD's directory lies past its end"},
-      {4, 11, "Cant find level E1M1: the WAD's directory is cut short by its end after 3 of its 11 entries"},
+      {8, static_cast<uint32_t>(good.size()),
+       "Cant find level E1M1 in wad wads\\t.wad: the WAD's directory lies past its end"},
+      {8, 0x80000000u, "Cant find level E1M1 in wad wads\\t.wad: the WAD's directory lies past its end"},
+      {4, 11,
+       "Cant find level E1M1 in wad wads\\t.wad: the WAD's directory is cut short by its end after 3 of its 11 "
+       "entries"},
       {entry(2, 0), 0x7FFFFFF0u,
        "LEVEL ERROR - Total linedefs=0 in wad wads\\t.wad: LINEDEFS lies past the WAD's end\n"},
       {entry(8, 0), 0xFFFFFF00u,

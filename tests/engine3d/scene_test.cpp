@@ -326,6 +326,32 @@ TEST_F(Scenes, MissingWadIsFatalOnlyAfterTheWholeFile) {
   }
 }
 
+// A WAD that a scene file names and that cannot be read: the error names
+// the WAD and the scene file that pointed to it.
+TEST_F(Scenes, AWadThatFailsIsNamedWithTheSceneFileThatNamedIt) {
+  testkit::write_file(path("wads/cut.wad"), std::string("PWA"));
+  scene_file("cutwad.scn", "[Version]\n1.0\n[Wad]\ncut.wad\n");
+  scene_file("nowad2.scn", "[Wad]\ngone.wad\n");
+  const struct {
+    const char* scene;
+    const char* said;
+  } cases[] = {
+      {"cutwad",
+       "Cant find level E1M1 in wad wads\\cut.wad: the file of 3 bytes is shorter than a WAD header (scene file "
+       "scenes\\cutwad.scn)"},
+      {"nowad2", "Can't open PWAD file \"wads\\gone.wad\" (scene file scenes\\nowad2.scn)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_scene_file(fresh(), c.scene, -1);
+      ADD_FAILURE() << c.scene << ": no fatal error";
+    } catch (const dv::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()), c.said);
+    }
+    EXPECT_EQ(testkit::read_text(path("Fatal.err")), std::string("Fatal Error:") + c.said + "\n");
+  }
+}
+
 TEST_F(Scenes, HostileListCountsAndLongLinesStayInTheirBuffers) {
   // A count far beyond any list, lines longer than their buffers, names
   // longer than 8 characters.

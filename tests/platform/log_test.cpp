@@ -73,3 +73,26 @@ TEST_F(Log, FatalKeepsOnlyTheLastMessageCutTo199) {
 }
 
 }  // namespace
+
+namespace {
+// A fatal error names what was being read when its text does not: inner
+// notes first, before the line end, and none once the reading is over.
+TEST_F(Log, FatalTextsNameWhatWasBeingRead) {
+  auto said = [](const char* text) {
+    try {
+      fatal_error("%s", text);
+    } catch (const dv::FatalError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no fatal error");
+  };
+  {
+    dv::FatalNote scene("scene file", "scenes\\a.scn");
+    EXPECT_EQ(said("Unable to open x\n"), "Unable to open x (scene file scenes\\a.scn)\n");
+    dv::FatalNote wad("wad", "wads\\a.wad");
+    EXPECT_EQ(said("Total segs in wad wads\\a.wad\n"), "Total segs in wad wads\\a.wad (scene file scenes\\a.scn)\n");
+    EXPECT_EQ(said("Exceeded MAX_TEXTURES"), "Exceeded MAX_TEXTURES (wad wads\\a.wad, scene file scenes\\a.scn)");
+  }
+  EXPECT_EQ(said("Exceeded MAX_TEXTURES"), "Exceeded MAX_TEXTURES");
+}
+}  // namespace
