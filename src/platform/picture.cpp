@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/app.h"
@@ -73,6 +74,29 @@ int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info) {
   if (bpl < info.width) return PICTURE_BAD;
   if (info.width > PCX_MAX_WIDTH || info.height > PCX_MAX_HEIGHT || bpl > PCX_MAX_WIDTH) return PICTURE_OVERSIZE;
   return PICTURE_OK;
+}
+
+std::string pcx_fault(std::span<const uint8_t> file) {
+  const std::string size = "the file of " + std::to_string(file.size()) + " bytes";
+  if (file.size() < PCX_HEADER_SIZE)
+    return size + " is shorter than a PCX header (" + std::to_string(PCX_HEADER_SIZE) + " bytes)";
+  const uint8_t* p = file.data();
+  const int xmin = dv::get_le16(p + 4), ymin = dv::get_le16(p + 6);
+  const int xmax = dv::get_le16(p + 8), ymax = dv::get_le16(p + 10);
+  const int bpl = dv::get_le16(p + 66);
+  if (xmax < xmin || ymax < ymin)
+    return "its header gives no picture (x " + std::to_string(xmin) + ".." + std::to_string(xmax) + ", y " +
+           std::to_string(ymin) + ".." + std::to_string(ymax) + ")";
+  const int width = xmax - xmin + 1, height = ymax - ymin + 1;
+  if (bpl < width)
+    return "its rows of " + std::to_string(bpl) + " bytes are narrower than its width of " + std::to_string(width);
+  if (width > PCX_MAX_WIDTH || height > PCX_MAX_HEIGHT)
+    return "its header makes it " + std::to_string(width) + " x " + std::to_string(height) + ", beyond the limit of " +
+           std::to_string(PCX_MAX_WIDTH) + " x " + std::to_string(PCX_MAX_HEIGHT);
+  if (bpl > PCX_MAX_WIDTH)
+    return "its header gives rows of " + std::to_string(bpl) + " bytes, beyond the limit of " +
+           std::to_string(PCX_MAX_WIDTH);
+  return size + " ends before its " + std::to_string(width) + " x " + std::to_string(height) + " picture is full";
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -93,6 +94,9 @@ enum : int {
 // the header, inverted extents or bytes per line below the width;
 // PICTURE_OVERSIZE for a picture (or a row) beyond the limits.
 int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info);
+// Why a whole PCX file image does not load, in words for a log or an error:
+// the header's fault, or the pixel data cut short.
+std::string pcx_fault(std::span<const uint8_t> file);
 
 // Decodes PCX run-length data into dst, which holds bytes_per_line x height
 // bytes: a byte below 192 is one pixel, a byte of 192 or more repeats the
@@ -187,6 +191,11 @@ int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_fla
 int16_t LoadPcxFile(const char* name, int plain, int high_locked, int columns, int slot);
 // Makes LoadPcxFile the loader of "PCX" resources (once, at start).
 void install_picture_type();
+// A loose picture file that is there but did not load (damaged, or beyond
+// the size limits): LoadPcxFile logs its name and the reason, and keeps the
+// reason for those who cannot do without the picture. Null for a name that
+// did not fail so (missing, loaded, or never asked for).
+const char* picture_fault(const char* name);
 
 // A loose picture file of the installation that the resource table holds
 // nothing of, decoded by LoadPcxFile's rules straight into out: no block of

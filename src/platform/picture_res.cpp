@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/filecache.h"
+#include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/picture.h"
@@ -74,7 +79,42 @@ class FileImage {
   bool ok_ = false;
 };
 
+// The loose pictures that are there but did not load, by their names in
+// upper case, with the reason.
+std::mutex g_faults_lock;
+std::map<std::string, std::string> g_faults;
+
+std::string fault_key(const char* name) {
+  std::string k = name ? name : "";
+  for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return k;
+}
+
+// A loose picture that failed is asked for again at each use (the table
+// keeps no failure for it), so the log tells of it once, until it loads.
+void note_fault(const char* name, const std::string& why) {
+  {
+    std::lock_guard<std::mutex> lock(g_faults_lock);
+    auto [it, fresh] = g_faults.try_emplace(fault_key(name), why);
+    if (!fresh && it->second == why) return;
+    it->second = why;
+  }
+  if (fVerbose) LogLineF("Picture \"%s\" not loaded: %s.", name, why.c_str());
+}
+
+void forget_fault(const char* name) {
+  std::lock_guard<std::mutex> lock(g_faults_lock);
+  if (!g_faults.empty()) g_faults.erase(fault_key(name));
+}
+
 }  // namespace
+
+const char* picture_fault(const char* name) {
+  std::lock_guard<std::mutex> lock(g_faults_lock);
+  if (g_faults.empty() || !name) return nullptr;
+  const auto it = g_faults.find(fault_key(name));
+  return it == g_faults.end() ? nullptr : it->second.c_str();
+}
 
 MemHandle LoadPcxFile(const char* name, int plain, int high_locked, int columns, int slot) {
   dv::PoolLock lock(dv::pool_mutex());
@@ -97,14 +137,23 @@ MemHandle LoadPcxFile(const char* name, int plain, int high_locked, int columns,
     return to_block(out, high_locked);
   } else {
     FILE* f = CachedFopen(name, "rb");
-    if (!f) return -2;
+    if (!f) {
+      forget_fault(name);
+      return -2;
+    }
     int r = PICTURE_BAD;
+    std::string why;
     {
       FileImage file(f);
       if (file.ok()) r = pcx_to_bitmap(file.bytes(), plain != 0, columns != 0, current_picture_scaling(), bmp);
+      if (r != PICTURE_OK) why = file.ok() ? pcx_fault(file.bytes()) : "the file cannot be read";
     }
     CachedFclose(f);
-    if (r != PICTURE_OK) return -1;
+    if (r != PICTURE_OK) {
+      note_fault(name, why);
+      return -1;
+    }
+    forget_fault(name);
   }
   return to_block(bmp, high_locked);
 }

@@ -11,7 +11,9 @@
 #include "ui/panels.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/mem.h"
+#include "platform/picture.h"
 #include "platform/resfile.h"
 #include "platform/strtable.h"
 #include "ui/bitmap.h"
@@ -249,6 +251,15 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
   arm(st, 0);
   MemRelease(pic);
   return false;
+}
+
+// A frame picture is the menu's panel, and the screen has nothing to show
+// in its place: a damaged one (a file that is there but does not load) ends
+// the game with the file and the reason named, instead of the buttons drawn
+// on nothing. A missing picture is skipped, as for every item.
+void check_frame_picture(const MenuItem& f) {
+  if (f.kind != ITEM_PICTURE || !f.picture || (f.flags & MF_PRESSED)) return;
+  if (const char* why = picture_fault(f.picture)) fatal_error("Unable to load picture %s: %s", f.picture, why);
 }
 
 void draw_item_text(const MenuItem& it, int ox, int oy) {
@@ -497,6 +508,7 @@ void DrawMenu(int slot) {
     const int oy = i == 0 ? it.y : f.y + it.y;
     if (it.flags & MF_HIDDEN) break;
     dv::draw_item_body(it, ox, oy, false);
+    if (i == 0) check_frame_picture(it);
     const dv::textlog::ItemScope logged(f, it, i, ox, oy);
     draw_item_text(it, ox, oy);
   }

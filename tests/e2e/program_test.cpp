@@ -1,4 +1,6 @@
 // Whole-program runs through the test hooks, as a person would replay them.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -51,6 +53,52 @@ TEST(Program, TickLimitEndsWithStatusZero) {
   std::vector<uint8_t> start = testkit::read_file(dir + "/rlmstart.dat");
   EXPECT_NE(start, testkit::read_file(testkit::demo_dir() + "/rlmstart.dat"));
   EXPECT_GT(start.size(), 89u);
+  testkit::run("rm -rf " + dir);
+}
+
+// A damaged archive and a damaged font strip: the game plays on, and only
+// the log that "[LOGCOMMENT]" turns on names them. A damaged main panel
+// leaves the main menu nothing to show: the game ends naming the file.
+TEST(Program, DamagedFilesAreNamedInTheLogOrInTheGamesError) {
+  const std::string dir = fresh_dir();
+  ASSERT_TRUE(testkit::install_demo(dir));
+  const std::string game =
+      "cd " + dir + " && DV_HEADLESS=1 DV_SEED=1 DV_TICKS=60 " + testkit::kTimeout + testkit::bin("draventhal") + " X";
+  auto cut = [&](const std::string& file, size_t keep) {
+    std::vector<uint8_t> bytes = testkit::read_file(dir + "/" + file);
+    ASSERT_GT(bytes.size(), keep) << file;
+    bytes.resize(keep);
+    testkit::write_file(dir + "/" + file, bytes);
+  };
+  cut("RESFILES/FINALE.RES", 10);
+  cut("fonts/sans10.pcx", 300);
+  std::string out;
+  EXPECT_EQ(testkit::run(game, &out), 0) << out;
+  EXPECT_NE(::access((dir + "/rand.log").c_str(), F_OK), 0) << testkit::read_text(dir + "/rand.log").substr(0, 300);
+  testkit::run("printf '[LOGCOMMENT]\\n' >> " + dir + "/dvsetup.cfg");
+  EXPECT_EQ(testkit::run(game, &out), 0) << out;
+  const std::string log = testkit::read_text(dir + "/rand.log");
+  EXPECT_NE(log.find("Resource archive \"RESFILES\\FINALE.RES\" skipped: 10 bytes, shorter than its 12-byte header"),
+            std::string::npos)
+      << log.substr(0, 1000);
+  EXPECT_NE(log.find("Picture \"fonts\\sans10.pcx\" not loaded: the file of 300 bytes ends before its "),
+            std::string::npos)
+      << log.substr(0, 1000);
+
+  const std::vector<uint8_t> panel = testkit::read_file(dir + "/UI/MAINPANL.PCX");
+  cut("UI/MAINPANL.PCX", 5000);
+  EXPECT_EQ(testkit::run(game, &out), 1) << out;
+  const std::string said =
+      "Unable to load picture UI\\MAINPANL.PCX: the file of 5000 bytes ends before its 419 x 480 picture is full";
+  EXPECT_EQ(testkit::read_text(dir + "/Fatal.err"), "Fatal Error:" + said + "\n");
+  EXPECT_NE(out.find(said), std::string::npos) << out;
+  std::vector<uint8_t> wide = panel;
+  wide[66] = wide[67] = 0xFF;  // rows of 65535 bytes
+  testkit::write_file(dir + "/UI/MAINPANL.PCX", wide);
+  EXPECT_EQ(testkit::run(game, &out), 1) << out;
+  EXPECT_EQ(testkit::read_text(dir + "/Fatal.err"),
+            "Fatal Error:Unable to load picture UI\\MAINPANL.PCX: its header gives rows of 65535 bytes, beyond the "
+            "limit of 3000\n");
   testkit::run("rm -rf " + dir);
 }
 

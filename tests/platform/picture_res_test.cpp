@@ -106,6 +106,31 @@ TEST_F(PictureRes, LooseFilesLoadAtOnceAndFailuresStick) {
   testkit::write_file(path("UI/BIG.PCX"), big);
   EXPECT_EQ(GetResource("UI\\BIG.PCX", 0, 0, 0), -1);
   EXPECT_EQ(GetResource("UI\\NONE.PCX", 0, 0, 0), -1);
+  // The damaged ones keep their reason; a missing one has none. With
+  // logging off (no "[LOGCOMMENT]") nothing is written.
+  EXPECT_STREQ(picture_fault("ui\\bad.pcx"), "the file of 100 bytes is shorter than a PCX header (128 bytes)");
+  EXPECT_STREQ(picture_fault("UI\\BIG.PCX"), "its header makes it 3002 x 1, beyond the limit of 3000 x 4096");
+  EXPECT_EQ(picture_fault("UI\\NONE.PCX"), nullptr);
+  EXPECT_EQ(testkit::read_text(path("rand.log")), "");
+}
+
+// With the log on, a damaged loose picture is named with the reason, once
+// however often it is asked for; once it loads, its fault is forgotten.
+TEST_F(PictureRes, ADamagedLoosePictureIsLoggedOnceWithItsNameAndReason) {
+  fVerbose = 1;
+  auto px = sample_pixels();
+  std::vector<host::Rgb> pal(256, {4, 5, 6});
+  const std::vector<uint8_t> good = host::encode_pcx8(px.data(), 37, 21, 37, pal.data());
+  testkit::run("mkdir -p '" + path("fonts") + "'");
+  testkit::write_file(path("fonts/CUT.PCX"), std::vector<uint8_t>(good.begin(), good.begin() + 140));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GetResource("fonts\\cut.pcx", 1, 0, 1), -1);
+  EXPECT_EQ(testkit::read_text(path("rand.log")),
+            "v Picture \"fonts\\cut.pcx\" not loaded: the file of 140 bytes ends before its 37 x 21 picture is "
+            "full.\n");
+  EXPECT_NE(picture_fault("FONTS\\CUT.PCX"), nullptr);
+  testkit::write_file(path("fonts/CUT.PCX"), good);
+  EXPECT_GE(GetResource("fonts\\cut.pcx", 1, 0, 1), 0);
+  EXPECT_EQ(picture_fault("FONTS\\CUT.PCX"), nullptr);
 }
 
 // A loose picture too large is only missing; the same picture inside an

@@ -148,23 +148,35 @@ TEST(Pcx, ColumnOrderIsTheTransposeOfRowOrderAtEverySize) {
   }
 }
 
-TEST(Pcx, DamagedHeadersAndDataAreRefused) {
+TEST(Pcx, DamagedHeadersAndDataAreRefusedWithTheReason) {
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
     int want;
+    const char* said;  // pcx_fault's words
   } cases[] = {
-      {"shorter than the header", std::vector<uint8_t>(127, 0), PICTURE_BAD},
-      {"inverted x extent", raw_pcx(5, 0, 4, 0, 2, {1, 1}), PICTURE_BAD},
-      {"inverted y extent", raw_pcx(0, 3, 1, 2, 2, {1, 1}), PICTURE_BAD},
-      {"bytes per line below the width", raw_pcx(0, 0, 9, 0, 8, std::vector<uint8_t>(10, 1)), PICTURE_BAD},
-      {"zero bytes per line", raw_pcx(0, 0, 0, 0, 0, {}), PICTURE_BAD},
-      {"too wide", raw_pcx(0, 0, 3000, 0, 3002, {}), PICTURE_OVERSIZE},
-      {"too tall", raw_pcx(0, 0, 0, 4096, 2, {}), PICTURE_OVERSIZE},
-      {"rows too long", raw_pcx(0, 0, 0, 0, 3002, {}), PICTURE_OVERSIZE},
-      {"data ends early", raw_pcx(0, 0, 3, 1, 4, {0xC5, 1}), PICTURE_BAD},
-      {"run without its value", raw_pcx(0, 0, 1, 0, 2, {0xC2}), PICTURE_BAD},
-      {"largest picture", raw_pcx(0, 0, 2999, 4095, 3000, {}), PICTURE_BAD},  // accepted size, no data
+      {"shorter than the header", std::vector<uint8_t>(127, 0), PICTURE_BAD,
+       "the file of 127 bytes is shorter than a PCX header (128 bytes)"},
+      {"inverted x extent", raw_pcx(5, 0, 4, 0, 2, {1, 1}), PICTURE_BAD,
+       "its header gives no picture (x 5..4, y 0..0)"},
+      {"inverted y extent", raw_pcx(0, 3, 1, 2, 2, {1, 1}), PICTURE_BAD,
+       "its header gives no picture (x 0..1, y 3..2)"},
+      {"bytes per line below the width", raw_pcx(0, 0, 9, 0, 8, std::vector<uint8_t>(10, 1)), PICTURE_BAD,
+       "its rows of 8 bytes are narrower than its width of 10"},
+      {"zero bytes per line", raw_pcx(0, 0, 0, 0, 0, {}), PICTURE_BAD,
+       "its rows of 0 bytes are narrower than its width of 1"},
+      {"too wide", raw_pcx(0, 0, 3000, 0, 3002, {}), PICTURE_OVERSIZE,
+       "its header makes it 3001 x 1, beyond the limit of 3000 x 4096"},
+      {"too tall", raw_pcx(0, 0, 0, 4096, 2, {}), PICTURE_OVERSIZE,
+       "its header makes it 1 x 4097, beyond the limit of 3000 x 4096"},
+      {"rows too long", raw_pcx(0, 0, 0, 0, 3002, {}), PICTURE_OVERSIZE,
+       "its header gives rows of 3002 bytes, beyond the limit of 3000"},
+      {"data ends early", raw_pcx(0, 0, 3, 1, 4, {0xC5, 1}), PICTURE_BAD,
+       "the file of 130 bytes ends before its 4 x 2 picture is full"},
+      {"run without its value", raw_pcx(0, 0, 1, 0, 2, {0xC2}), PICTURE_BAD,
+       "the file of 129 bytes ends before its 2 x 1 picture is full"},
+      {"largest picture", raw_pcx(0, 0, 2999, 4095, 3000, {}), PICTURE_BAD,  // accepted size, no data
+       "the file of 128 bytes ends before its 3000 x 4096 picture is full"},
   };
   for (auto& c : cases) {
     std::vector<uint8_t> out;
@@ -173,6 +185,7 @@ TEST(Pcx, DamagedHeadersAndDataAreRefused) {
     PcxRowBands bands;
     EXPECT_EQ(bands.open(PictureBytes(c.file.begin(), c.file.end())), c.want) << c.what << " (bands)";
     EXPECT_EQ(bands.empty(), c.want != PICTURE_OK) << c.what;
+    EXPECT_EQ(pcx_fault(c.file), c.said) << c.what;
   }
 }
 
