@@ -380,3 +380,75 @@ TEST(FreedoomTextures, RenderNamesTheDamagedWadGiven) {
   EXPECT_EQ(out.find("render.wad"), std::string::npos) << out;
   testkit::run("rm -rf '" + dir + "'");
 }
+
+namespace {
+
+// A 640 x 480 frame as the colours it shows (its palette's entries, which
+// may repeat a colour: the level palette's entries 0 and 1 are both black).
+std::vector<uint32_t> shown(const std::string& pcx) {
+  const std::vector<uint8_t> file = testkit::read_file(pcx), px = testkit::frame_pixels(pcx);
+  if (px.empty() || file.size() < 769 || file[file.size() - 769] != 12) return {};
+  const uint8_t* pal = &file[file.size() - 768];
+  std::vector<uint32_t> out(px.size());
+  for (size_t i = 0; i < px.size(); ++i)
+    out[i] = uint32_t(pal[3 * px[i]]) << 16 | uint32_t(pal[3 * px[i] + 1]) << 8 | pal[3 * px[i] + 2];
+  return out;
+}
+
+// The game's viewer facing (DV_VIEWER) and dvwad render's ANGLE are one
+// convention: 256ths of a turn, 0 facing north (+y), growing clockwise.
+// freedoom1's E1M1 puts player 1 at (-160, 304) facing east (0 degrees),
+// which the game turns into facing 62; what lies east of it is the open
+// room, a wall 32 units behind it to the west. The game's first frame in
+// option W there shows what dvwad's frame at that facing shows, every pixel
+// of the view (639 x 479; the presented frame's last row is never drawn)
+// outside the game icon in the same colour; a quarter turn off gives
+// another view.
+TEST(FreedoomView, TheGamesE1M1StartFrameIsDvwadsFrameAtTheStartsFacing) {
+  const std::string wad = std::string(kWadDir) + "/freedoom1.wad";
+  ASSERT_FALSE(testkit::read_file(wad).empty()) << "the freedoom package is not installed";
+  char tmpl[] = "/tmp/dvfdview.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, install = dir + "/install", bin = "'" + testkit::bin("dvwad") + "'";
+  ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "' '" + install + "'"), 0);
+  ASSERT_EQ(testkit::run(bin + " extract '" + wad + "' E1M1 '" + install + "/wads/e1m1.wad'"), 0);
+  std::string out;
+  ASSERT_EQ(testkit::run("cd '" + install + "' && DV_HEADLESS=1 DV_SEED=1 DV_TICKS=12 DV_VIEWER=viewer.txt " +
+                             "DV_DUMP=10:start.pcx " + testkit::kTimeout + "'" + testkit::bin("draventhal") +
+                             "' --headless 'W wads\\e1m1.wad' 2>&1",
+                         &out),
+            0)
+      << out;
+  int x = 0, y = 0, z = 0, facing = -1, sector = -1;
+  std::istringstream(testkit::read_text(install + "/viewer.txt")) >> x >> y >> z >> facing >> sector;
+  EXPECT_EQ(x, -160);
+  EXPECT_EQ(y, 304);
+  EXPECT_EQ(facing, 62);
+  auto render = [&](int angle) {
+    const std::string pcx = dir + "/r" + std::to_string(angle) + ".pcx";
+    EXPECT_EQ(
+        testkit::run(bin + " render '" + install + "/wads/e1m1.wad' " + std::to_string(x) + " " + std::to_string(y) +
+                         " " + std::to_string(angle) + " '" + pcx + "' --install '" + install + "' 2>&1",
+                     &out),
+        0)
+        << out;
+    return pcx;
+  };
+  const auto game = shown(install + "/start.pcx"), same = shown(render(facing)), north = shown(render(0));
+  ASSERT_EQ(game.size(), 640u * 480u);
+  ASSERT_EQ(same.size(), game.size());
+  ASSERT_EQ(north.size(), game.size());
+  // The game icon stands at (599, 5), 36 x 42.
+  auto view_differs = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (int py = 0; py < 479; ++py)
+      for (int px = 0; px < 639; ++px)
+        if (!(px >= 599 && py >= 5 && py < 48)) n += a[py * 640 + px] != b[py * 640 + px];
+    return n;
+  };
+  EXPECT_EQ(view_differs(game, same), 0);
+  EXPECT_GT(view_differs(game, north), 639 * 479 / 2);
+  testkit::run("rm -rf '" + dir + "'");
+}
+
+}  // namespace

@@ -3,7 +3,8 @@
 //   dvwad extract WAD MAP OUT   the map's ten lumps as a PWAD under "E1M1"
 //   dvwad render WAD X Y ANGLE OUT.pcx [--half] [--install DIR]
 //                               one frame of the level from (X, Y) facing
-//                               ANGLE (256ths of a turn, 0 = north)
+//                               ANGLE (256ths of a turn, 0 = north,
+//                               64 = east: the game's viewer facing)
 //   dvwad textures WAD DIR      the WAD's wall textures and flats written
 //                               into the installation DIR's "TEXTURES"
 //                               in its 3D view's palette
