@@ -209,7 +209,11 @@ constexpr int kRiderW = 72, kRiderH = 88;
 demo::Canvas mounted(const Look& l, bool barded, int s, int f, int rot) {
   demo::Canvas c(kRiderW, kRiderH, 0);
   const Pose p = pose_of(s, f);
-  const auto [skin, helm, coat, tabard, dark, wood, metal] = colours_of(l);
+  // Plain names, not a structured binding: the lambdas below capture them,
+  // which clang 14 does not allow of bindings.
+  const Colours colours = colours_of(l);
+  const uint8_t skin = colours.skin, helm = colours.helm, coat = colours.coat, tabard = colours.tabard,
+                dark = colours.dark, wood = colours.wood, metal = colours.metal;
   const uint8_t hide = barded ? shade(demo::RAMP_STONE, 9) : shade(demo::RAMP_PARCHMENT, 16),
                 mane = barded ? shade(demo::RAMP_STONE, 19) : shade(demo::RAMP_MARBLE, 21),
                 cloth = shade(demo::RAMP_BLUE, 8), saddle = shade(demo::RAMP_PARCHMENT, 19);
