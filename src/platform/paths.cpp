@@ -340,7 +340,9 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size) {
   // file for a leftover.
   ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
-  ok = (std::fclose(f) == 0) && ok;
+  // The bytes were flushed and synced before the rename; the close lets the
+  // lock go.
+  std::fclose(f);
   if (!ok) return false;
   // The rename itself lives in the folder: sync it too, so that a power cut
   // right after the save cannot bring back the old file or the temporary one.

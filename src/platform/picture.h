@@ -194,7 +194,8 @@ void install_picture_type();
 // A loose picture file that is there but did not load (damaged, or beyond
 // the size limits): LoadPcxFile logs its name and the reason, and keeps the
 // reason for those who cannot do without the picture. Null for a name that
-// did not fail so (missing, loaded, or never asked for).
+// did not fail so (missing, loaded, or never asked for); the text lasts until
+// that name is loaded again.
 const char* picture_fault(const char* name);
 
 // A loose picture file of the installation that the resource table holds
