@@ -26,7 +26,8 @@ struct Note {
   const char* what;
   std::string subject;
 };
-std::vector<Note> g_notes;
+// Each thread's own: a fatal error names what its own thread was reading.
+thread_local std::vector<Note> g_notes;
 
 // The message with the notes of what was being read that it does not name
 // itself, put before its line end: "... (wad wads\x.wad, scene file ...)".
