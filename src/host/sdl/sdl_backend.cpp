@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "host/backend_base.h"
 #include "host/scale.h"
@@ -33,10 +34,11 @@ namespace host {
 
 namespace {
 
-// A question in a small window of its own, for when the system's message
-// box cannot be shown (no dialog helper and no fonts for it on the
-// display): the text in capitals of a 5 x 7 cell, Yes and No buttons; Y or
-// Enter answer yes, N, Escape or closing the window no.
+// A message or a question in a small window of its own, for when the
+// system's message box cannot be shown (no dialog helper and no fonts for it
+// on the display): the text in capitals of a 5 x 7 cell, wrapped at blanks,
+// and Yes and No buttons (Y or Enter answer yes, N, Escape or closing the
+// window no) or an OK button (Enter, Escape, O or closing the window).
 struct Glyph {
   char c;
   uint8_t rows[7];
@@ -51,6 +53,15 @@ constexpr Glyph kGlyphs[] = {
     {'U', {17, 17, 17, 17, 17, 17, 14}}, {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}},
     {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'?', {14, 17, 1, 2, 4, 0, 4}},      {'.', {0, 0, 0, 0, 0, 0, 4}},
     {',', {0, 0, 0, 0, 0, 4, 8}},        {'\'', {4, 4, 8, 0, 0, 0, 0}},       {'-', {0, 0, 0, 31, 0, 0, 0}},
+    {'J', {7, 2, 2, 2, 2, 18, 12}},      {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
+    {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},
+    {'2', {14, 17, 1, 2, 4, 8, 31}},     {'3', {31, 2, 4, 2, 1, 17, 14}},     {'4', {2, 6, 10, 18, 31, 2, 2}},
+    {'5', {31, 16, 30, 1, 1, 17, 14}},   {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},
+    {'8', {14, 17, 17, 14, 17, 17, 14}}, {'9', {14, 17, 17, 15, 1, 2, 12}},   {':', {0, 4, 0, 0, 0, 4, 0}},
+    {'\\', {16, 16, 8, 4, 2, 1, 1}},     {'/', {1, 1, 2, 4, 8, 16, 16}},      {'"', {10, 10, 0, 0, 0, 0, 0}},
+    {'(', {2, 4, 8, 8, 8, 4, 2}},        {')', {8, 4, 2, 2, 2, 4, 8}},        {'!', {4, 4, 4, 4, 4, 0, 4}},
+    {'_', {0, 0, 0, 0, 0, 0, 31}},       {'=', {0, 0, 31, 0, 31, 0, 0}},      {'%', {24, 25, 2, 4, 8, 19, 3}},
+    {'+', {0, 4, 4, 31, 4, 4, 0}},       {'#', {10, 10, 31, 10, 31, 10, 10}}, {'~', {0, 0, 8, 21, 2, 0, 0}},
 };
 constexpr int kCell = 2;  // pixels per font dot
 
@@ -77,17 +88,33 @@ struct Canvas {
   static int width(const std::string& t) { return static_cast<int>(t.size()) * 6 * kCell; }
 };
 
-// IDYES or IDNO; -1 when no window could be made.
-int ask_in_own_window(const char* text, const char* title) {
-  std::string lines[4];
-  int n = 0, widest = 0;
-  for (const char* p = text; *p && n < 4;) {
+// The text in lines of at most max_chars characters: its own line ends
+// kept, longer lines broken at blanks (a word longer than a line is cut);
+// at most 12 lines.
+std::vector<std::string> wrap_text(const char* text, size_t max_chars) {
+  std::vector<std::string> lines;
+  for (const char* p = text; *p && lines.size() < 12;) {
     const char* e = std::strchr(p, '\n');
-    lines[n] = e ? std::string(p, e) : std::string(p);
-    widest = std::max(widest, Canvas::width(lines[n]));
-    ++n;
-    p = e ? e + 1 : p + std::strlen(p);
+    std::string line = e ? std::string(p, e) : std::string(p);
+    p = e ? e + 1 : p + line.size();
+    while (line.size() > max_chars && lines.size() < 12) {
+      size_t cut = line.rfind(' ', max_chars);
+      if (cut == std::string::npos || cut == 0) cut = max_chars;
+      lines.push_back(line.substr(0, cut));
+      line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
+    }
+    if (lines.size() < 12) lines.push_back(line);
   }
+  return lines;
+}
+
+// IDYES or IDNO for a question, IDOK for a message; -1 when no window could
+// be made.
+int show_in_own_window(const char* text, const char* title, bool question) {
+  const std::vector<std::string> lines = wrap_text(text, 56);
+  int widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, Canvas::width(l));
+  const int n = static_cast<int>(lines.size());
   const int w = std::max(360, widest + 48), h = 48 + n * 24 + 64;
   SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
   if (!win) return -1;
@@ -96,8 +123,18 @@ int ask_in_own_window(const char* text, const char* title) {
     SDL_DestroyWindow(win);
     return -1;
   }
-  const int bw = 96, bh = 32, by = h - bh - 20, yes_x = w / 2 - bw - 20, no_x = w / 2 + 20;
-  const auto inside = [&](int x, int y, int bx) { return x >= bx && x < bx + bw && y >= by && y < by + bh; };
+  struct Button {
+    int x;
+    const char* label;
+    int answer;
+  };
+  const int bw = 96, bh = 32, by = h - bh - 20;
+  std::vector<Button> buttons;
+  if (question)
+    buttons = {{w / 2 - bw - 20, "Yes", IDYES}, {w / 2 + 20, "No", IDNO}};
+  else
+    buttons = {{(w - bw) / 2, "OK", IDOK}};
+  const int refused = question ? IDNO : IDOK;
   int answer = 0;
   bool drawn = false;
   while (!answer) {
@@ -108,10 +145,10 @@ int ask_in_own_window(const char* text, const char* title) {
                      button = SDL_MapRGB(surf->format, 112, 84, 44), edge = SDL_MapRGB(surf->format, 220, 180, 90);
       c.fill(0, 0, w, h, ground);
       for (int k = 0; k < n; ++k) c.text((w - Canvas::width(lines[k])) / 2, 28 + k * 24, lines[k], ink);
-      for (const auto& [bx, label] : {std::pair<int, const char*>{yes_x, "Yes"}, {no_x, "No"}}) {
-        c.fill(bx, by, bw, bh, edge);
-        c.fill(bx + 2, by + 2, bw - 4, bh - 4, button);
-        c.text(bx + (bw - Canvas::width(label)) / 2, by + (bh - 7 * kCell) / 2, label, ink);
+      for (const Button& b : buttons) {
+        c.fill(b.x, by, bw, bh, edge);
+        c.fill(b.x + 2, by + 2, bw - 4, bh - 4, button);
+        c.text(b.x + (bw - Canvas::width(b.label)) / 2, by + (bh - 7 * kCell) / 2, b.label, ink);
       }
       SDL_UnlockSurface(surf);
       SDL_UpdateWindowSurface(win);
@@ -119,18 +156,20 @@ int ask_in_own_window(const char* text, const char* title) {
     }
     SDL_Event e;
     while (!answer && SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT ||
-          (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-        answer = IDNO;
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        answer = refused;
       } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         drawn = false;
       } else if (e.type == SDL_KEYDOWN) {
         const SDL_Keycode k = e.key.keysym.sym;
-        if (k == SDLK_y || k == SDLK_RETURN || k == SDLK_KP_ENTER) answer = IDYES;
-        if (k == SDLK_n || k == SDLK_ESCAPE) answer = IDNO;
+        if (k == SDLK_ESCAPE) answer = refused;
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) answer = question ? IDYES : IDOK;
+        if (question && k == SDLK_y) answer = IDYES;
+        if (question && k == SDLK_n) answer = IDNO;
+        if (!question && k == SDLK_o) answer = IDOK;
       } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-        if (inside(e.button.x, e.button.y, yes_x)) answer = IDYES;
-        if (inside(e.button.x, e.button.y, no_x)) answer = IDNO;
+        for (const Button& b : buttons)
+          if (e.button.x >= b.x && e.button.x < b.x + bw && e.button.y >= by && e.button.y < by + bh) answer = b.answer;
       }
     }
     if (!answer) SDL_Delay(10);
@@ -347,14 +386,17 @@ class SdlBackend final : public BackendBase {
       if (SDL_ShowMessageBox(&data, &id) != 0) {
         // The system's box is not to be had here: the question in a window
         // of the program's own.
-        const int own = ask_in_own_window(text ? text : "", title ? title : "");
+        const int own = show_in_own_window(text ? text : "", title ? title : "", true);
         if (own < 0) std::fprintf(stderr, "[%s] %s (no answer: %s)\n", title ? title : "", text ? text : "", SDL_GetError());
         return own < 0 ? IDNO : own;
       }
       return id;
     }
     std::fprintf(stderr, "[%s] %s\n", title ? title : "", text ? text : "");
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window_);
+    // Where the system's box cannot be shown, the message stays on screen in
+    // a window of the program's own until it is read.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window_) != 0)
+      (void)show_in_own_window(text ? text : "", title ? title : "", false);
     return IDOK;
   }
 
