@@ -253,15 +253,6 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
   return false;
 }
 
-// A frame picture is the menu's panel, and the screen has nothing to show
-// in its place: a damaged one (a file that is there but does not load) ends
-// the game with the file and the reason named, instead of the buttons drawn
-// on nothing. A missing picture is skipped, as for every item.
-void check_frame_picture(const MenuItem& f) {
-  if (f.kind != ITEM_PICTURE || !f.picture || (f.flags & MF_PRESSED)) return;
-  if (const char* why = picture_fault(f.picture)) fatal_error("Unable to load picture %s: %s", f.picture, why);
-}
-
 void draw_item_text(const MenuItem& it, int ox, int oy) {
   if (it.text == -1 || (it.flags & MF_NO_TEXT)) return;
   const char* s = GetString(it.text);
@@ -289,6 +280,11 @@ void draw_picture(const char* name, int x, int y, int w, int h, bool opaque) {
 }  // namespace
 
 namespace dv {
+void check_frame_picture(const MenuItem& f) {
+  if (f.kind != ITEM_PICTURE || !f.picture || (f.flags & MF_PRESSED)) return;
+  if (const char* why = picture_fault(f.picture)) fatal_error("Unable to load picture %s: %s", f.picture, why);
+}
+
 // Draws one item the way menus and panels share (box, picture or pressed
 // look), without its text.
 void draw_item_body(const MenuItem& it, int ox, int oy, bool opaque_picture) {
@@ -508,7 +504,7 @@ void DrawMenu(int slot) {
     const int oy = i == 0 ? it.y : f.y + it.y;
     if (it.flags & MF_HIDDEN) break;
     dv::draw_item_body(it, ox, oy, false);
-    if (i == 0) check_frame_picture(it);
+    if (i == 0) dv::check_frame_picture(it);
     const dv::textlog::ItemScope logged(f, it, i, ox, oy);
     draw_item_text(it, ox, oy);
   }

@@ -372,22 +372,33 @@ TEST_F(Menus, MissingFramePictureOpensPlainlyAndCloses) {
   EXPECT_GE(OpenMenu(M_MISSING_PIC), 0) << "the slot came back";
 }
 
-// A frame picture that is there but damaged leaves the menu nothing to
-// show: the game ends with the file and the reason named.
+// A frame picture that is there but damaged leaves the menu or panel
+// nothing to show: the game ends with the file and the reason named.
 TEST_F(Menus, DamagedFramePictureEndsTheGameNamingIt) {
   put_picture("UI\\NOFRAME.PCX", 60, 40, 7);
   std::vector<uint8_t> cut = testkit::read_file(path("UI/NOFRAME.PCX"));
   cut.resize(140);
   testkit::write_file(path("UI/NOFRAME.PCX"), cut);
   install_picture_type();  // the game's own loader, which reads the file
-  OpenMenu(M_MISSING_PIC);
-  try {
-    DrawMenus();
-    FAIL() << "no fatal error";
-  } catch (const dv::FatalError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Unable to load picture UI\\NOFRAME.PCX: the file of 140 bytes ends before its 60 x 40 "
-                 "picture is full");
+  for (const bool panel : {false, true}) {
+    try {
+      if (panel) {
+        OpenPanel(M_MISSING_PIC);
+        DrawPanels();
+      } else {
+        OpenMenu(M_MISSING_PIC);
+        DrawMenus();
+      }
+      ADD_FAILURE() << (panel ? "panel" : "menu") << ": no fatal error";
+    } catch (const dv::FatalError& e) {
+      EXPECT_STREQ(e.what(),
+                   "Unable to load picture UI\\NOFRAME.PCX: the file of 140 bytes ends before its 60 x 40 "
+                   "picture is full");
+    }
+    if (panel)
+      ClosePanel(M_MISSING_PIC);
+    else
+      CloseMenu(M_MISSING_PIC);
   }
 }
 
