@@ -379,7 +379,9 @@ bool InitPost2() {
     if (ok && !mp.IsMaster()) {
       LogLineF("Start Receive File (lMasterId = %d)", static_cast<int>(mp.MasterId()));
       sound().play(8200, 0, -3);
+      mp.StartWait(3);
       ok = mp.ReceiveFile(mp.MasterId(), NETWORK_GAME_COPY) != 0;
+      mp.EndWait(3);
       LogLine("End Receive File");
     }
     if (ok && LoadSaveDoMulti()) {

@@ -10,12 +10,14 @@
 int32_t MultiPlayer::SendFile(const std::string& path) {
   if (state_ < 1) return 0;
   last_send_result = 0;
+  StartWait(4);
   // Every joiner reports at sync point 5 before it asks for the file.
   StartSync(5);
   ClearSyncRow(4);
-  bool all_there = false;
+  bool all_there = false, quit = false;
   for (;;) {
     LookForMessages(1);
+    // A game that ended meanwhile is served as far as anyone is left.
     if (!IsMultiPlayerGame()) break;
     int missing = 0;
     for (int s = 0; s < MAX_SLOTS; ++s) {
@@ -26,7 +28,10 @@ int32_t MultiPlayer::SendFile(const std::string& path) {
       all_there = true;
       break;
     }
-    if (!WaitStep(PollInterval())) break;
+    if (!WaitStep(PollInterval())) {
+      quit = true;
+      break;
+    }
   }
   if (all_there) {
     // The point is complete for the master here; each joiner completes it
@@ -39,18 +44,21 @@ int32_t MultiPlayer::SendFile(const std::string& path) {
     ClearSyncRow(4);
   }
   int32_t result = all_there ? 1 : 0;
-  for (int s = 0; s < MAX_SLOTS && all_there; ++s) {
+  for (int s = 0; s < MAX_SLOTS && !quit; ++s) {
     const uint32_t id = transport_.Slot(s).id;
     if (id == NO_PLAYER_ID || id == transport_.MyId()) continue;
+    // The GO completes the joiner's sync point, the point's own number
+    // after it releases the joiner into its receive.
     if (!SendSyncTo(iMPS_SYNC_GO, id) || !SendSyncTo(5, id) || !SendFileToSlot(path, s)) {
       // This player cannot have the game: it leaves, the others go on.
       LogLineF("MultiPlayer::SendFile - used to remove player. idNext: %ld", static_cast<long>(id));
       TellPlayerToLeave(id);
       result = 0;
     }
-    if (wait_pump && !wait_pump()) break;
+    if (wait_pump && !wait_pump()) quit = true;
     sched_yield();
   }
-  last_send_result = result;
-  return result;
+  EndWait(4);
+  last_send_result = quit ? 0 : result;
+  return last_send_result;
 }

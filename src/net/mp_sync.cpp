@@ -26,6 +26,24 @@
 namespace {
 constexpr uint32_t kSyncResendMs = 180000;
 constexpr uint32_t kSyncLeaveMs = 240000;
+
+// A sync point's wait state, ended on every way out.
+class SyncWait {
+ public:
+  SyncWait(MultiPlayer& mp, int n, bool on) : mp_(mp), code_(static_cast<uint16_t>(n + 16)), on_(on) {
+    if (on_) mp_.StartWait(code_);
+  }
+  ~SyncWait() {
+    if (on_) mp_.EndWait(code_);
+  }
+  SyncWait(const SyncWait&) = delete;
+  SyncWait& operator=(const SyncWait&) = delete;
+
+ private:
+  MultiPlayer& mp_;
+  uint16_t code_;
+  bool on_;
+};
 }  // namespace
 
 // ---- realm ownership ----
@@ -79,6 +97,7 @@ void MultiPlayer::ClearSyncRow(int n) {
 
 void MultiPlayer::StartSync(int n) {
   if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return;
+  const SyncWait waiting(*this, n, true);
   if (fVerbose) LogLineF("StartSync - start of sync %d -----------------", n);
   next_poll_ = 0;
   LookForMessages(1);
@@ -114,6 +133,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
   (void)panel;
   awaiting_sync_ = false;
   if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return 0;
+  const SyncWait waiting(*this, n, wait);
   LookForMessages(1);
   if (master_flag_) {
     int shown = 99;

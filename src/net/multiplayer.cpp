@@ -206,8 +206,10 @@ void MultiPlayer::HandleNetworkErrors() {
 
 int32_t MultiPlayer::Send(int type, uint32_t destination, bool wants_ack) {
   if (fVerbose) LogLineF("%s - %s", "Draventhal", "Sending a message");
+  StartWait(0);
   last_send_result = SendMessage(destination, type, GameMessageLength(type), wants_ack);
   HandleNetworkErrors();
+  EndWait(0);
   return last_send_result;
 }
 
@@ -238,12 +240,14 @@ int32_t MultiPlayer::SendChatLine(const char* text, bool to_all) {
   }
   p[0] = 0;
   int32_t r = 1;
+  StartWait(0);
   for (int s = 0; s < MAX_SLOTS; ++s) {
     const uint32_t id = transport_.Slot(s).id;
     if (id == NO_PLAYER_ID || !chat_send_to_[s + 1]) continue;
     r &= SendMessage(id, MSG_CHAT, GameMessageLength(MSG_CHAT), false);
     HandleNetworkErrors();
   }
+  EndWait(0);
   if (apply_to_game) AddChatLine(shown, 151);
   last_send_result = r;
   return r;

@@ -111,6 +111,22 @@ class MultiPlayer : public GenericMultiPlayer {
   int32_t HandleSpecialMessage(int type, uint32_t number) override;
   int32_t LookForMessages(int32_t handle_claims) override;
   void PingMyMaster();
+  // A wait state: the cursor "WAITCURS" until the wait ends, then the cursor
+  // shown before it ("DAGGER" on the realm map). Codes: 0 sending a message,
+  // 1 waiting for a message, 2 waiting for joiners, 3 waiting for a file,
+  // 4 sending a file, 16..58 sync point code - 16, 99 a user wait. Waits
+  // nest (a send inside a sync wait); the cursor comes back when the
+  // outermost one ends, and an end without a wait changes nothing.
+  void StartWait(uint16_t code);
+  void EndWait(uint16_t code);
+  // The code of the innermost wait (-1 when none).
+  int InnermostWait() const {
+    return wait_depth_ > 0 ? wait_codes_[(wait_depth_ < kWaitDepth ? wait_depth_ : kWaitDepth) - 1] : -1;
+  }
+  int WaitDepth() const { return wait_depth_; }
+  // "M n" at the game icon (n the players, this one too) while a network
+  // game has another player.
+  void DrawMultiPlayerMark(int x, int y);
   void CheckDepartedPlayers();
   void TellPlayerToLeave(uint32_t id);
 
@@ -235,6 +251,9 @@ class MultiPlayer : public GenericMultiPlayer {
   // 0 for the others, and its last word); the realm map's status line
   // without it.
   std::function<void(int realm, int d)> on_sync_wait_shown;
+  // Told of every cursor a wait shows or gives back (tests); the game's
+  // cursor changes only while the session changes the game.
+  std::function<void(const char* cursor)> on_wait_cursor;
   // Whether received messages change the game state (tests of several
   // sessions in one process turn it off for all but one).
   bool apply_to_game = true;
@@ -319,6 +338,12 @@ class MultiPlayer : public GenericMultiPlayer {
   int waited_realm_ = 0;
   bool awaiting_sync_ = false;
   int in_poll_ = 0;
+  // The open waits, innermost last, and the cursor shown before the first.
+  static constexpr int kWaitDepth = 16;
+  uint16_t wait_codes_[kWaitDepth] = {};
+  int wait_depth_ = 0;
+  char cursor_before_wait_[44] = "DAGGER";
+  void ShowWaitCursor(const char* name);
 };
 
 // The one session of the program.

@@ -63,6 +63,11 @@ void MultiPlayerNetSession::ClearRequestKind() { mp_.Request().incoming = 0; }
 void MultiPlayerNetSession::OpenRequestPanel() { ::OpenRequestPanel(); }
 void MultiPlayerNetSession::StartNetworkGame() { StartNetworkGameAfterLoad(); }
 void MultiPlayerNetSession::ShowPlayerRoster() { ::ShowPlayerRoster(); }
+void MultiPlayerNetSession::EndWait() {
+  const int code = mp_.InnermostWait();
+  mp_.EndWait(static_cast<uint16_t>(code < 0 ? 0 : code));
+}
+void MultiPlayerNetSession::DrawMultiPlayerMark(int x, int y) { mp_.DrawMultiPlayerMark(x, y); }
 intptr_t MultiPlayerNetSession::OpenChatBox(intptr_t) {
   if (!mp_.IsMultiPlayerGame()) return 0;
   return ChatOptionsKey();

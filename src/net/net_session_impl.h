@@ -29,10 +29,10 @@ class MultiPlayerNetSession : public NetSession {
   void ClearRequest() override;
   void ClearRequestKind() override;
   void OpenRequestPanel() override;
-  void EndWait() override {}
+  void EndWait() override;
   intptr_t OpenChatBox(intptr_t data) override;
   intptr_t ToggleChatSize(intptr_t data) override;
-  void DrawMultiPlayerMark(int x, int y) override {}
+  void DrawMultiPlayerMark(int x, int y) override;
   void Finalize() override;
   void StartNetworkGame() override;
   void StopNetworkGame() override;

@@ -1,0 +1,59 @@
+// The session's wait states (the wait cursor while a message, a file or the
+// other players are waited for) and the player-count mark at the game icon.
+#include <cstdio>
+#include <cstring>
+
+#include "net/multiplayer.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/resfile.h"
+#include "ui/text.h"
+
+namespace {
+constexpr const char* kWaitCursor = "WAITCURS";
+constexpr const char* kPointerCursor = "DAGGER";
+constexpr int kMarkFont = 2, kMarkColour = 125;
+}  // namespace
+
+void MultiPlayer::ShowWaitCursor(const char* name) {
+  if (on_wait_cursor) on_wait_cursor(name);
+  if (!apply_to_game || std::strcmp(GameCursor.name, name) == 0) return;
+  // An installation without the picture keeps the cursor shown.
+  char path[64];
+  std::snprintf(path, sizeof path, "graphics\\%s.pcx", name);
+  if (ResourceExists(path) != 0 && !dv::game_file_exists(path)) return;
+  init_mouse(name);
+}
+
+void MultiPlayer::StartWait(uint16_t code) {
+  if (code >= 16 && code < 64) {
+    if (fVerbose) LogLineF("MultiPlayer::StartWait - Sync Point %d", code - 16);
+  } else if (code == 99) {
+    if (fVerbose) LogLine("MultiPlayer::StartWait - User Sync message");
+  }
+  if (wait_depth_ == 0) {
+    // The cursor to give back: the one shown now, the pointer when none is.
+    const bool usable = GameCursor.name[0] && std::strcmp(GameCursor.name, kWaitCursor) != 0;
+    std::snprintf(cursor_before_wait_, sizeof cursor_before_wait_, "%s", usable ? GameCursor.name : kPointerCursor);
+  }
+  if (wait_depth_ < kWaitDepth) wait_codes_[wait_depth_] = code;
+  if (++wait_depth_ == 1) ShowWaitCursor(kWaitCursor);
+}
+
+void MultiPlayer::EndWait(uint16_t code) {
+  if (code >= 16 && code < 64) {
+    if (fVerbose) LogLineF("MultiPlayer::EndWait - Sync Point %u", static_cast<unsigned>(code - 16));
+  } else if (code == 99) {
+    if (fVerbose) LogLine("MultiPlayer::EndWait - User wait message");
+  }
+  if (wait_depth_ == 0) return;
+  if (--wait_depth_ == 0) ShowWaitCursor(cursor_before_wait_);
+}
+
+void MultiPlayer::DrawMultiPlayerMark(int x, int y) {
+  const int players = CountPlayers();
+  if (!IsMultiPlayerGame() || players < 1) return;
+  SetFont(kMarkFont);
+  PrintTextF(x + 7, y + 30, kMarkColour, "%c %d", 'M', players + 1);
+}
