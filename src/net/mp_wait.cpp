@@ -8,12 +8,17 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/resfile.h"
+#include "ui/draw.h"
 #include "ui/text.h"
 
 namespace {
 constexpr const char* kWaitCursor = "WAITCURS";
 constexpr const char* kPointerCursor = "DAGGER";
 constexpr int kMarkFont = 2, kMarkColour = 125;
+// The mark stands on a dark plate right under the 32-pixel icon, inside the
+// icon's frame: readable over the parchment of the map and the grey of the
+// panels alike, and off the icon's face.
+constexpr int kIconSize = 32, kPlateHeight = 8, kPlateColour = 0;
 }  // namespace
 
 void MultiPlayer::ShowWaitCursor(const char* name) {
@@ -54,6 +59,7 @@ void MultiPlayer::EndWait(uint16_t code) {
 void MultiPlayer::DrawMultiPlayerMark(int x, int y) {
   const int players = CountPlayers();
   if (!IsMultiPlayerGame() || players < 1) return;
+  fill_rect(x, y + kIconSize, kIconSize, kPlateHeight, kPlateColour);
   SetFont(kMarkFont);
-  PrintTextF(x + 7, y + 30, kMarkColour, "%c %d", 'M', players + 1);
+  PrintTextF(x + 7, y + kIconSize, kMarkColour, "%c %d", 'M', players + 1);
 }

@@ -254,6 +254,16 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   const std::string outcome = h_texts.substr(outcome_at, h_texts.find("\ndump ", outcome_at + 1) - outcome_at);
   EXPECT_TRUE(outcome.find(" They succeeded\n") != std::string::npos || outcome.find(" They failed\n") != std::string::npos)
       << outcome;
+  // Under the game icon both machines show the players of the game: "M 2"
+  // on the map of the running game, nothing on the connection screens.
+  auto dumped = [](const std::string& texts, int tick) {
+    const size_t at = texts.find("dump " + std::to_string(tick) + " ");
+    return at == std::string::npos ? std::string() : texts.substr(at, texts.find("\ndump ", at + 1) - at);
+  };
+  const std::string j_texts = testkit::read_text(dir + "/j/texts.log");
+  EXPECT_NE(dumped(h_texts, 770).find(" M 2"), std::string::npos) << dumped(h_texts, 770);
+  EXPECT_NE(dumped(j_texts, 690).find(" M 2"), std::string::npos) << dumped(j_texts, 690);
+  EXPECT_EQ(dumped(h_texts, 175).find(" M "), std::string::npos);
 
   // Every text of both machines' screens reads (the text check of
   // text_walk.h), the chat box's lines over the joiner's map among them.
