@@ -81,7 +81,8 @@ struct WaitDir {
 struct Cursors {
   std::vector<std::vector<std::string>> seen;
   explicit Cursors(nettest::Game& g) : seen(g.size()) {
-    for (int k = 0; k < g.size(); ++k) g.players[k]->on_wait_cursor = [this, k](const char* c) { seen[k].push_back(c); };
+    for (int k = 0; k < g.size(); ++k)
+      g.players[k]->on_wait_cursor = [this, k](const char* c) { seen[k].push_back(c); };
   }
   // Wait and pointer alternate, starting with the wait: every wait ended.
   static bool Alternate(const std::vector<std::string>& v) {
