@@ -15,6 +15,7 @@
 #include "gamestate/rules_level.h"
 #include "gamestate/units.h"
 #include "net/multiplayer_internal.h"
+#include "net/transfer_progress.h"
 #include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
@@ -153,6 +154,9 @@ void MultiPlayer::StartSession() {
   state_ = 3;
   game_was_running_ = false;
   if (apply_to_game) {
+    // A transfer of the master's saved game shows how far it has come.
+    transport_.SetProgress(TransferProgressCallback);
+    SetTransferProgressSender(master_flag_ != 0);
     ShowChatBox();
     AddChatLine(text_or(4531, "You have joined the game."), 31);
     AddChatLine(text_or(4532, "Press F3 to talk to the other players, F4 to enlarge this box."), 31);

@@ -302,6 +302,7 @@ class TransferNetworkModule : public PlatformNetworkModule {
                               const std::string& folder = ".");
   virtual int32_t SendFile(uint32_t peer, const std::string& path, uint32_t size_number);
   virtual void SetProgress(TransferProgress callback) { progress_ = callback; }
+  TransferProgress Progress() const { return progress_; }
   virtual void SetAckTimeout(uint32_t ms) { file_ack_wait_ = ms; }
   uint32_t AckTimeout() const { return file_ack_wait_; }
   // How long one step of a transfer (a message until its acknowledgement,

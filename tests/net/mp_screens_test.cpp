@@ -15,6 +15,7 @@
 #include "frontend/text_entry.h"
 #include "host/net/test_network.h"
 #include "net/mp_screens.h"
+#include "net/transfer_progress.h"
 #include "net/multiplayer.h"
 #include "net/wire.h"
 #include "frontend/save_menus.h"
@@ -364,6 +365,17 @@ TEST_F(MpScreens, ASecondRequestDoesNotReopenTheAnswerPanel) {
   PaintRequestPanel(MENU_DIALOG2 << 16, 0);
   EXPECT_FALSE(shown(MENU_DIALOG2));
   EXPECT_FALSE(mp_screens().request_open);
+}
+
+TEST_F(MpScreens, AStartedGameShowsTheTransferOfTheMastersGame) {
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  mp.Transport().SetProgress(nullptr);
+  mp.apply_to_game = true;
+  mp.StartSession();
+  EXPECT_EQ(mp.Transport().Progress(), &TransferProgressCallback);
+  mp.Finalize(1);
+  mp.apply_to_game = false;
 }
 
 TEST_F(MpScreens, LeavingAsksFirstAndTheEndOfTheGameIsShown) {
