@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gamestate/advisors.h"
+#include "gamestate/arrival.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -11,6 +12,7 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/app.h"
+#include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/mem.h"
 #include "platform/seams.h"
@@ -109,6 +111,15 @@ class RealmMap : public DomainScreen {
     if (unit >= 0 && unit < MAX_UNITS) g_unit_avatars[unit] = static_cast<int16_t>(avatar);
   }
   int UnitAvatar(int unit) override { return unit >= 0 && unit < MAX_UNITS ? g_unit_avatars[unit] : -1; }
+  // A battle scene starts with no winner, and a field battle's end names
+  // the winner's stack the map withdraws the loser from.
+  void SetBattleWinnerStack(int stack) override { BattleResult.winner = static_cast<int16_t>(stack); }
+  // The network battle's wait for its battlefield: the picture centred over
+  // the map area with its text, shown at once.
+  void ShowPictureText(const char* picture, int text) override {
+    ::ShowPictureText(picture, 1, text);
+    present_frame();
+  }
   int HandshakeSlot(int slot) override { return slot >= 0 && slot < HANDSHAKE_SLOTS ? HandshakeSlots[slot] : -1; }
 };
 

@@ -54,6 +54,8 @@ class GameSound : public SoundService {
   void service_ambient() override;
   void update_positional() override;
   int32_t play(int32_t id, int32_t range, int32_t volume) override;
+  // A thing's slot number is its volume code.
+  int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) override { return play(id, range, thing); }
   void wait_ticks(int ticks) override;
   bool music_playing() override;
   void play_music(int track) override;

@@ -22,6 +22,7 @@
 #include "testkit/testkit.h"
 #include "platform/services/sound.h"
 #include "platform/services/scenes.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::vector<std::string> g_steps;
 void record(const char* step) { g_steps.push_back(step); }
 int g_scene_runs, g_renders, g_domain_frames;
 // A realm map that shows nothing at start and counts its frames.
-struct QuietMap : NullDomainScreen {
+struct QuietMap : testkit::DomainScreenBase {
   void DomainScreenFrame() override { ++g_domain_frames; }
 } g_quiet_map;
 
@@ -61,6 +62,26 @@ TEST_F(App, TheRealmMapReadsTheGameOptionsDifficulty) {
     EXPECT_EQ(front_end().GameDifficulty(), d);
   }
   GameOptions.cDifficulty = kept;
+  set_domain_services(nullptr);
+  reset_services();
+}
+
+// Once the shell installed the subsystems, no slot of a service interface
+// holds its null implementation: a call between subsystems reaches real code.
+TEST_F(App, TheShellInstallsARealServiceInEverySlot) {
+  reset_services();
+  InstallSoundService();
+  InstallGameServices();
+  EXPECT_EQ(dynamic_cast<NullSound*>(&sound()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullNetSession*>(&net_session()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullDomainScreen*>(&domain_screen()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullScenes*>(&scenes()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullRealm*>(&realm_actions()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullItems*>(&items()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullFrontEnd*>(&front_end()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullBattles*>(&battles()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullAdventures*>(&adventures()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullActors*>(&actors()), nullptr);
   set_domain_services(nullptr);
   reset_services();
 }
@@ -188,7 +209,7 @@ class Ticks : public App {
     g_steps.clear();
     g_scene_runs = g_renders = g_domain_frames = 0;
     s.trace = record;
-    static struct : NullScenes {
+    static struct : testkit::ScenesBase {
       void RunSceneManager() override { ++g_scene_runs; }
       void RenderView(int) override { ++g_renders; }
     } view;
@@ -266,7 +287,7 @@ int g_music_playing;
 
 TEST_F(Ticks, MusicWaitRule) {
   shell_seams().trace = nullptr;
-  struct Music : NullSound {
+  struct Music : testkit::SoundBase {
     bool music_playing() override { return g_music_playing != 0; }
     void play_music(int) override { g_music_starts.push_back(get_ticks()); }
   } music;
