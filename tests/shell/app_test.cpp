@@ -23,6 +23,11 @@
 #include "platform/services/sound.h"
 #include "platform/services/scenes.h"
 #include "testkit/service_bases.h"
+#include "engine3d/level.h"
+#include "engine3d/scene.h"
+#include "engine3d/view_service.h"
+#include "engine3d/view_window.h"
+#include "ui/popups.h"
 
 namespace {
 
@@ -324,6 +329,38 @@ TEST_F(Ticks, MusicWaitRule) {
   MusicTrack = 2;
   FrameTick();
   EXPECT_TRUE(g_music_starts.empty());
+}
+
+// The player's shrink steps hold across a faded scene load: the load resets
+// the view window, the exploring scene's start and the fade-in at the
+// frame's end apply the steps to it, and the view ends as small as before.
+TEST_F(Ticks, AFadedSceneLoadKeepsThePlayersShrinkSteps) {
+  shell_seams().trace = nullptr;
+  set_scenes(&engine_view_scenes());
+  dv::reset_view_window();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(ShrinkViewStep(), 1);
+  int32_t l = 0, r = 0, t = 0, b = 0;
+  get_view_margins(&l, &r, &t, &b);
+  ASSERT_EQ(l, 40);
+  scenes().QueueSceneLoad("demo1", -1, 1);
+  for (int i = 0; i < 20 && (!current_scene() || current_scene()->phase != PHASE_RUN || iSceneFade != 0); ++i)
+    FrameTick();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_EQ(current_scene()->phase, PHASE_RUN);
+  EXPECT_EQ(iSceneFade, 0);
+  EXPECT_EQ(GetViewSteps(), 2);
+  get_view_margins(&l, &r, &t, &b);
+  EXPECT_EQ((std::vector<int>{l, r, t, b}), (std::vector<int>{40, 40, 40, 0}));
+  // A fade-in with the window reset under it applies them again.
+  set_view_margins(0, 0, 0, 0);
+  iSceneFade = 2;
+  FrameTick();
+  get_view_margins(&l, &r, &t, &b);
+  EXPECT_EQ((std::vector<int>{l, r, t, b}), (std::vector<int>{40, 40, 40, 0}));
+  EndScene();
+  dv::reset_scenes();
+  free_level();
+  dv::reset_view_window();
 }
 
 TEST_F(App, LowMemoryFlagsJustBelowEachThreshold) {
