@@ -75,8 +75,12 @@ class RealmMap : public DomainScreen {
     if (h > 0) MemRelease(h);
   }
   void GameLoaded() override { EnterLoadedGame(); }
-  // The realm map keeps no panel or action-bar switches of its own yet.
-  void ResetDomainSwitches() override {}
+  // A loaded game starts with the six administration buttons lit and the
+  // eighteen actions of the bar offered; the frames narrow them again.
+  void ResetDomainSwitches() override {
+    for (int i = 0; i < 6; ++i) AdminButtonLit[i] = 1;
+    for (int code = 1; code < ACTION_CODES; ++code) ActionEnabled[code] = 1;
+  }
   // The stacks a scene asks for: a unit's realm, the next unit of its stack
   // (-1 at the end), the character that leads it (0 for a troop), and the
   // avatar of its figure while the scene runs (kept beside the records, so
