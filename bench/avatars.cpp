@@ -21,7 +21,7 @@
 #include "actors/avatars.h"
 #include "actors/monsters.h"
 #include "actors/scene_actors.h"
-#include "adventure/character_service.h"
+#include "adventure/adventure_flow.h"
 #include "engine3d/render.h"
 #include "engine3d/render_shot.h"
 #include "engine3d/scene.h"
@@ -287,7 +287,7 @@ void BM_CrowdTick(benchmark::State& state) {
   load_palette("level");
   init_shade_table("level");
   // The characters come from the installation's files, as a scene's do.
-  AdventureService* adventures_before = set_adventures(&character_adventures());
+  AdventureService* adventures_before = set_adventures(&adventure_flow());
   scene_actors();
   constexpr int kFrames = 10000;
   constexpr int kKinds = sizeof kCrowdKinds / sizeof kCrowdKinds[0];

@@ -221,8 +221,10 @@ int IsTargetedPredicate(AvatarRecord* a);
 int IsStanceSixStatePredicate(AvatarRecord* a);
 int IsEngagingPredicate(AvatarRecord* a);
 int RestoreHitPointsPredicate(AvatarRecord* a);
-// The machine of a behaviour type (null: inert). Machines not built yet
-// are null; a subsystem that builds one installs it.
+// The machine of a behaviour type 1..14 (null outside, or before its
+// subsystem installed it: the actors install the monsters', the party's,
+// the missiles' and the riderless horse's, the battle its units' and
+// troopers').
 AvatarThinkFn avatar_machine(int type);
 void set_avatar_machine(int type, AvatarThinkFn fn);
 

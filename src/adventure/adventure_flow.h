@@ -102,7 +102,6 @@ void ShowNotePanel(int text);
 // and its trail, the site choice, the launch and the end.
 class AdventureFlow : public CharacterAdventures {
  public:
-  void StartAdventure(int) override {}
   bool AdventuresAvailable() override { return true; }
   void OpenAdventureSiteSelect() override;
   bool LaunchPartyAdventure(int head, int site_realm, int tier, int party_realm, int holding) override;

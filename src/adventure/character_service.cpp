@@ -93,7 +93,8 @@ int CharacterAdventures::RollMeleeDamage(int attacker, int target, int target_ki
 void CharacterAdventures::MeleeDamageRange(int attacker, int target, int target_kind, int* minimum, int* maximum) {
   Held a(attacker), t(target);
   if (!a.get() || !t.get()) {
-    NullAdventures::MeleeDamageRange(attacker, target, target_kind, minimum, maximum);
+    if (minimum) *minimum = 0;
+    if (maximum) *maximum = 0;
     return;
   }
   ::MeleeDamageRange(*a.get(), *t.get(), target_kind, minimum, maximum);
@@ -138,9 +139,3 @@ WeaponTableEntry CharacterAdventures::WeaponTable(int weapon_type) {
   const WeaponRow& w = WeaponTableRow(weapon_type);
   return {w.nameText, w.column0, w.column1, w.smallMedium, w.large};
 }
-
-CharacterAdventures& character_adventures() {
-  static CharacterAdventures a;
-  return a;
-}
-

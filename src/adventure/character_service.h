@@ -1,11 +1,12 @@
-// The adventures as far as they exist: the regents' characters, loaded at
+// The characters' part of the adventures: the regents' characters, loaded at
 // start-up and for a saved game without its character part, characters by
-// id for the scenes, and the character rules by character handle. Everything
-// else stays as NullAdventures has it.
+// id for the scenes, and the character rules by character handle. The
+// adventures the shell installs (AdventureFlow, adventure_flow.h) add the
+// party, the sites and the combat mode.
 #pragma once
 #include "platform/services/adventures.h"
 
-class CharacterAdventures : public NullAdventures {
+class CharacterAdventures : public AdventureService {
  public:
   void InitCharacters() override;
   void LoadCharactersFromFiles() override;
@@ -30,6 +31,3 @@ class CharacterAdventures : public NullAdventures {
   bool CanMemorizeSpell(int character, int row) override;
   WeaponTableEntry WeaponTable(int weapon_type) override;
 };
-
-// The one instance the shell installs.
-CharacterAdventures& character_adventures();

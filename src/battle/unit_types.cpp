@@ -124,9 +124,3 @@ void TableBattles::SetBattleMagic(int type, int result) {
   fBtlMagicType = type;
   fBtlMagicResult = result;
 }
-
-TableBattles& table_battles() {
-  static TableBattles b;
-  InstallBattleMachines();
-  return b;
-}

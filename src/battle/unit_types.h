@@ -22,15 +22,13 @@ int GetUnitTypeCol6(int type);
 int GetUnitTypeCol7(int type);
 int GetUnitTypeTextId(int type);
 
-// The battle service while field battles are not yet played: the table
-// answers, every battle on the realm map is resolved automatically.
-class TableBattles : public NullBattles {
+// The battle unit-type table and the battle grid's blocked cells as the
+// battle service answers them; the field battles the shell installs
+// (FieldBattles, battle_scene.h) add the played battle.
+class TableBattles : public BattleService {
  public:
   int UnitTypeColumn(int type, int column) override;
   void ClearBattleExceptions() override;
   void SetBattleException(int row, int column, int value) override;
   void SetBattleMagic(int type, int result) override;
 };
-// The table service, with the battle units' and troopers' machines put in
-// the actors' behaviour table.
-TableBattles& table_battles();

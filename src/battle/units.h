@@ -5,7 +5,7 @@
 // resolution, and the enemy army's decisions.
 //
 // A unit's and a trooper's fields live in the avatar's type area
-// (actors/battle_area.h); table_battles() installs the two machines, which act
+// (actors/battle_area.h); field_battles() installs the two machines, which act
 // only on avatars MakeBattleUnits made battle units.
 #pragma once
 #include <cstdint>

@@ -145,8 +145,8 @@ void prune_seg_partners();
 // Checks every cross-reference of the tables just read.
 void check_level();
 
-// The level of the Parts in this module's scope: lumps, sky pictures,
-// switch textures, partner pruning, then level_loaded.
+// A level read for a scene: its lumps, sky pictures, switch textures and
+// partner pruning, then level_loaded set.
 void load_level(const char* name, int32_t selector);
 void enter_level(const char* name, int32_t selector);
 // Frees the level tables and the texture cache; harmless when none is loaded.

@@ -18,6 +18,7 @@
 #include "platform/seams.h"
 #include "platform/display.h"
 #include "platform/filecache.h"
+#include "ui/popups.h"
 
 void ViewScenes::RunSceneManager() { ::RunSceneManager(); }
 
@@ -82,6 +83,10 @@ void ViewScenes::QueueStartScene(const char* scene) {
   ::QueueSceneLoad(scene, -1, 0);
 }
 
+// The realm map is the domain screen, not a scene: GameInit's last step
+// brings it up, and there is no scene file to queue for it.
+void ViewScenes::QueueWorldMap() {}
+
 // The hot key passes the greatest squared distance (10000: 100 map units).
 void ViewScenes::UseLineInView(int reach) { use_line_in_view(reach); }
 
@@ -104,7 +109,19 @@ void ViewScenes::SetViewMargins(int left, int right, int top, int bottom) {
   set_view_margins(left, right, top, bottom);
 }
 
+// The view window was set anew (a scene load, the fade-in at a frame's end):
+// the player's shrink steps are applied to it again.
+void ViewScenes::RestoreViewSteps() { ::RestoreViewSteps(); }
+
 void ViewScenes::ResizeView(int width, int height) { resize_view(width, height); }
+
+// Full screen at half resolution shows the view window's size doubled.
+bool ViewScenes::ViewSize(int& width, int& height) {
+  if (ViewRect.width <= 0 || ViewRect.height <= 0) return false;
+  width = ViewRect.width;
+  height = ViewRect.height;
+  return true;
+}
 
 void ViewScenes::SetAutoDetail(int on) { viewerAutoDetail = on ? 1 : 0; }
 

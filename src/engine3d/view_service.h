@@ -6,7 +6,7 @@
 #pragma once
 #include "platform/services/scenes.h"
 
-class ViewScenes : public NullScenes {
+class ViewScenes : public SceneService {
  public:
   void RunSceneManager() override;
   void InitShadeTable(const char* palette) override;
@@ -20,13 +20,16 @@ class ViewScenes : public NullScenes {
   void InstallAutomapOverlay() override;
   void EnterStartLevel(const char* level) override;
   void QueueStartScene(const char* scene) override;
+  void QueueWorldMap() override;
   void UseLineInView(int reach) override;
   void CycleAutomap(int value) override;
   void ZoomAutomap(int step) override;
   void ResolutionChanged(int full) override;
   void GetViewMargins(int* left, int* right, int* top, int* bottom) override;
   void SetViewMargins(int left, int right, int top, int bottom) override;
+  void RestoreViewSteps() override;
   void ResizeView(int width, int height) override;
+  bool ViewSize(int& width, int& height) override;
   int HoldScene(int holds) override;
   void SetAutoDetail(int on) override;
 };

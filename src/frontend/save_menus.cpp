@@ -144,9 +144,9 @@ void after_load() {
   if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
 }
 
-// The front end as built so far: the save and load screens' panels; the
-// screens not built yet stay NullFrontEnd's.
-class SaveMenusFrontEnd : public NullFrontEnd {
+// The front end: the save and load screens' panels, the shows and the
+// screens the other subsystems open through it.
+class SaveMenusFrontEnd : public FrontEndScreens {
  public:
   // The computer realms play at the game options' difficulty.
   int GameDifficulty() override { return GameOptions.cDifficulty; }

@@ -29,9 +29,11 @@ intptr_t LoadGameEntry(intptr_t data1, intptr_t data2);
 // The load screen picking the game of a network game.
 intptr_t MultiplayerLoadEntry(intptr_t data1, intptr_t data2);
 
-// The front-end screens with the save and load screens' panels (messages,
-// questions, the load error, closing, the main menu closed after a load);
-// the rest are NullFrontEnd's. The shell installs it.
+// The front-end screens: the save and load screens' panels (messages,
+// questions, the load error, closing, the main menu closed after a load),
+// the shows, the tutorial menu, the help panel, the chat box, the battle
+// lesson and options, the victory and defeat panels and the network game's
+// screens. The shell installs it.
 class FrontEndScreens;
 FrontEndScreens& SaveMenuPanels();
 // Whether the load and save entries of the main panel would open a screen.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gamestate/advisors.h"
+#include "gamestate/arrival.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
@@ -11,6 +12,7 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/app.h"
+#include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/mem.h"
 #include "platform/seams.h"
@@ -73,8 +75,12 @@ class RealmMap : public DomainScreen {
     if (h > 0) MemRelease(h);
   }
   void GameLoaded() override { EnterLoadedGame(); }
-  // The realm map keeps no panel or action-bar switches of its own yet.
-  void ResetDomainSwitches() override {}
+  // A loaded game starts with the six administration buttons lit and the
+  // eighteen actions of the bar offered; the frames narrow them again.
+  void ResetDomainSwitches() override {
+    for (int i = 0; i < 6; ++i) AdminButtonLit[i] = 1;
+    for (int code = 1; code < ACTION_CODES; ++code) ActionEnabled[code] = 1;
+  }
   // The stacks a scene asks for: a unit's realm, the next unit of its stack
   // (-1 at the end), the character that leads it (0 for a troop), and the
   // avatar of its figure while the scene runs (kept beside the records, so
@@ -109,6 +115,15 @@ class RealmMap : public DomainScreen {
     if (unit >= 0 && unit < MAX_UNITS) g_unit_avatars[unit] = static_cast<int16_t>(avatar);
   }
   int UnitAvatar(int unit) override { return unit >= 0 && unit < MAX_UNITS ? g_unit_avatars[unit] : -1; }
+  // A battle scene starts with no winner, and a field battle's end names
+  // the winner's stack the map withdraws the loser from.
+  void SetBattleWinnerStack(int stack) override { BattleResult.winner = static_cast<int16_t>(stack); }
+  // The network battle's wait for its battlefield: the picture centred over
+  // the map area with its text, shown at once.
+  void ShowPictureText(const char* picture, int text) override {
+    ::ShowPictureText(picture, 1, text);
+    present_frame();
+  }
   int HandshakeSlot(int slot) override { return slot >= 0 && slot < HANDSHAKE_SLOTS ? HandshakeSlots[slot] : -1; }
 };
 

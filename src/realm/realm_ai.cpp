@@ -12,7 +12,7 @@
 
 namespace {
 
-class RealmAI : public NullRealm {
+class RealmAI : public RealmService {
  public:
   bool DoNPCAdmin() override {
     ::DoNPCAdmin();

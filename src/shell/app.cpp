@@ -399,10 +399,7 @@ void StartTestBattleScene() {
 
 void GameInit() {
   InstallFrontEndHooks();
-  if (!domain_screen_installed()) InstallDomainScreen();
-  if (!front_end_installed()) set_front_end(&SaveMenuPanels());
-  if (!scenes_installed()) set_scenes(&engine_view_scenes());
-  if (!actors_installed()) set_actors(&scene_actors());
+  InstallGameServices();
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   ui_hooks().register_hot_keys = RegisterHotKeys;
   // 1. The pool and the quality switches.
@@ -485,7 +482,7 @@ int init_application(const char* command_line) {
   game_srand(h.have_seed ? h.seed : b.tick_count());
   parse_command_line(command_line);
   read_setup_file();
-  if (!sound_installed()) set_sound(&game_sound());
+  InstallSoundService();
   sound().seed_draws(h.have_seed ? h.seed : b.tick_count());
   sound().init_cd_audio();
   if (fQuitting) return 0;

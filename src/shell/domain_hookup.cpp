@@ -38,6 +38,9 @@
 #include "shell/app.h"
 #include "net/multiplayer.h"
 #include "net/mp_screens.h"
+#include "actors/scene_actors.h"
+#include "engine3d/view_service.h"
+#include "sound/game_sound.h"
 #include "net/net_session_impl.h"
 #include "platform/app.h"
 #include "platform/services/net_session.h"
@@ -157,4 +160,15 @@ void InstallDomainScreen() {
     pump_window_messages();
     return fQuitting == 0;
   };
+}
+
+void InstallSoundService() {
+  if (!sound_installed()) set_sound(&game_sound());
+}
+
+void InstallGameServices() {
+  if (!domain_screen_installed()) InstallDomainScreen();
+  if (!front_end_installed()) set_front_end(&SaveMenuPanels());
+  if (!scenes_installed()) set_scenes(&engine_view_scenes());
+  if (!actors_installed()) set_actors(&scene_actors());
 }

@@ -14,3 +14,12 @@
 #pragma once
 
 void InstallDomainScreen();
+
+// The real subsystem in every slot of the service interfaces that is still
+// empty (a test's recorder stays). The program's start installs the sound
+// before GameInit, which asks it for the CD; GameInit installs the rest: the
+// domain screen with the realm, the field battles, the adventures, the items
+// and the network session (InstallDomainScreen), the front end, the 3D scenes
+// and the actors.
+void InstallSoundService();
+void InstallGameServices();

@@ -54,18 +54,25 @@ class GameSound : public SoundService {
   void service_ambient() override;
   void update_positional() override;
   int32_t play(int32_t id, int32_t range, int32_t volume) override;
+  // A thing's slot number is its volume code.
+  int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) override { return play(id, range, thing); }
   void wait_ticks(int ticks) override;
   bool music_playing() override;
   void play_music(int track) override;
   void resume_music() override { suspended_ = 0; }
   void suspend_music() override { suspended_ = 1; }
+  // The music is one of the engine's sounds: stop_all ends it; the hook
+  // before it has nothing of its own to stop.
   void stop_music() override {}
   void stop_all() override;
   void shutdown() override;
+  // The exit's hook: the music has no device of its own to close.
   void close_music() override {}
   intptr_t restart(intptr_t data) override;
   void set_music_volume(int volume) override;
   void set_effects_volume(int volume) override;
+  // The options' hook when the effects volume crosses zero: the volume
+  // setter did the work already.
   void options_changed() override {}
   bool no_cd() override { return cd_ == 0; }
   void prepare_scene_music(int track) override;

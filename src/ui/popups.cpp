@@ -29,6 +29,9 @@ namespace {
 
 char g_title[POPUP_TITLE_SIZE];
 char g_body[POPUP_BODY_SIZE];
+// The margins the last step gave the view window: while the window still
+// has them, the steps in force are applied to it.
+int g_stepped[4] = {-1, -1, -1, -1};
 
 void render_view_once() {
   if (fViewLive) scenes().RenderView(0);
@@ -52,6 +55,13 @@ void step_view(int delta) {
   t += delta;
   if (fChatShown && t < CHAT_TOP_MARGIN) t = CHAT_TOP_MARGIN;
   scenes().SetViewMargins(l, r, t, b);
+  g_stepped[0] = l, g_stepped[1] = r, g_stepped[2] = t, g_stepped[3] = b;
+}
+
+bool steps_in_force() {
+  int m[4] = {0, 0, 0, 0};
+  scenes().GetViewMargins(&m[0], &m[1], &m[2], &m[3]);
+  return std::equal(m, m + 4, g_stepped);
 }
 
 int round_int(double v) { return static_cast<int>(std::lround(v)); }
@@ -125,6 +135,12 @@ int GrowViewStep() {
 }
 
 void RestoreViewSteps() {
+  // A scene's start and the fade-in at the end of the same frame both come
+  // here: steps applied once to the reset window are not applied twice.
+  if (iViewSteps > 0 && steps_in_force()) {
+    fRedrawPanels = 1;
+    return;
+  }
   const int n = std::clamp(iViewSteps, 0, MAX_VIEW_STEPS);
   iViewSteps = 0;
   for (int i = 0; i < n; ++i) ShrinkViewStep();
@@ -317,5 +333,6 @@ void reset_popups() {
   iInfoBoxText = INFOBOX_CLOSED_TEXT;
   fInfoBoxRegion = 0;
   g_title[0] = g_body[0] = 0;
+  for (int& m : g_stepped) m = -1;
 }
 }  // namespace dv

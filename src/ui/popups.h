@@ -35,7 +35,8 @@ extern int fInfoBoxRegion;
 // 1 after shrinking (growing) the view one step, 0 when 5 (no) steps are in force.
 int ShrinkViewStep();
 int GrowViewStep();
-// After the view window was reset: applies the steps in force again.
+// After the view window was reset: applies the steps in force again (a
+// window that still has the margins the steps gave it keeps them).
 void RestoreViewSteps();
 int GetViewSteps();
 

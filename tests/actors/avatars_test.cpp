@@ -22,11 +22,12 @@
 #include "platform/services/net_session.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 // Characters as plain 173-byte records by handle 1.., a fixed melee damage.
-class FakeCharacters : public NullAdventures {
+class FakeCharacters : public testkit::AdventuresBase {
  public:
   std::map<int, std::array<uint8_t, 173>> records;
   std::vector<int> released;
@@ -79,7 +80,7 @@ class FakeCharacters : public NullAdventures {
 struct Played {
   int id, range, thing;
 };
-class RecordingSound : public NullSound {
+class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<Played> played;
   int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) override {
@@ -91,7 +92,7 @@ class RecordingSound : public NullSound {
 struct Sent {
   int table, field, index, value;
 };
-class RecordingNet : public NullNetSession {
+class RecordingNet : public testkit::NetSessionBase {
  public:
   bool multi = true;
   std::vector<Sent> sent;

@@ -17,9 +17,10 @@
 #include "gamestate/records.h"
 #include "platform/services/adventures.h"
 #include "platform/services/services.h"
+#include "testkit/service_bases.h"
 
 // Character records by handle.
-class CrowdCharacters : public NullAdventures {
+class CrowdCharacters : public testkit::AdventuresBase {
  public:
   std::map<int, std::array<uint8_t, 173>> records;
   int next = 1;

@@ -15,6 +15,7 @@
 #include "gamestate/charstore.h"
 #include "platform/random.h"
 #include "platform/services/adventures.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int room_x(int special) {
   return -1;
 }
 
-class Records : public NullAdventures {
+class Records : public testkit::AdventuresBase {
  public:
   std::map<int, std::array<uint8_t, CHARACTER_RECORD_SIZE>> records;
   int next = 1;

@@ -28,10 +28,11 @@
 #include "platform/services/items.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
-class Characters : public NullAdventures {
+class Characters : public testkit::AdventuresBase {
  public:
   std::map<int, std::array<uint8_t, 173>> records;
   int next = 1;
@@ -52,7 +53,7 @@ class Characters : public NullAdventures {
   }
 };
 
-class Items : public NullItems {
+class Items : public testkit::ItemsBase {
  public:
   std::set<int> held;
   std::vector<int> used;
@@ -66,7 +67,7 @@ class Items : public NullItems {
 struct Played {
   int id, range, where;
 };
-class Sounds : public NullSound {
+class Sounds : public testkit::SoundBase {
  public:
   std::vector<Played> played;
   std::vector<int> creature;  // actions of play_thing_sound

@@ -24,6 +24,7 @@
 #include "platform/services/adventures.h"
 #include "platform/services/items.h"
 #include "platform/services/sound.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Hit {
 
 // The party's member table and trail, characters as plain records, saving
 // throws by a switch, typed damage recorded.
-class FakeParty : public NullAdventures {
+class FakeParty : public testkit::AdventuresBase {
  public:
   std::map<int, std::array<uint8_t, 173>> records;
   int next = 1;
@@ -117,7 +118,7 @@ class FakeParty : public NullAdventures {
 struct Played {
   int id, range, where;
 };
-class RecordingSound : public NullSound {
+class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<Played> played;
   int32_t play(int32_t id, int32_t range, int32_t volume) override {
@@ -131,7 +132,7 @@ class RecordingSound : public NullSound {
   }
 };
 
-class RecordingItems : public NullItems {
+class RecordingItems : public testkit::ItemsBase {
  public:
   std::vector<std::pair<int, int>> used;
   void UseQuickSlot(int character, int slot) override { used.push_back({character, slot}); }

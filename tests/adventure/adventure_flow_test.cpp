@@ -41,12 +41,13 @@
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/text.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 using adventure::SiteChoice;
 
-class RecordingSound : public NullSound {
+class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<int> played;
   int32_t play(int32_t id, int32_t, int32_t) override {
@@ -56,7 +57,7 @@ class RecordingSound : public NullSound {
 };
 
 // Characters as plain records by handle; experience gains recorded.
-class FakeCharacters : public NullAdventures {
+class FakeCharacters : public testkit::AdventuresBase {
  public:
   std::map<int, std::array<uint8_t, 173>> records;
   std::map<int, int32_t> gained;
@@ -228,7 +229,7 @@ TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRef
 
 // What the choosing screens open: the inventory screen, prepared for the
 // adventure, and the statistics card.
-struct OpenedInventories : NullItems {
+struct OpenedInventories : testkit::ItemsBase {
   std::vector<int> shown;
   int prep = 0;
   void ShowInventory(int character) override { shown.push_back(character * 10 + prep); }
@@ -294,7 +295,7 @@ TEST_F(AdventureFlowTest, AScenarioMemberOpensItsPreparedInventoryOnALeftClickIt
 // action is recorded as the home regent's, and the request is cleared.
 TEST_F(AdventureFlowTest, InANetworkGameClosingTheReportEndsThePlayersAction) {
   home();
-  struct Net : NullNetSession {
+  struct Net : testkit::NetSessionBase {
     bool IsMultiPlayerGame() override { return true; }
     bool OwnRequestPending() override { return pending; }
     void ClearRequest() override {
@@ -305,7 +306,7 @@ TEST_F(AdventureFlowTest, InANetworkGameClosingTheReportEndsThePlayersAction) {
     bool pending = true;
     int cleared = 0, ends = 0;
   } net;
-  struct Actions : NullRealm {
+  struct Actions : testkit::RealmBase {
     int advanced = 0;
     void AdvanceActionTurn() override { ++advanced; }
   } actions;
@@ -573,7 +574,7 @@ TEST_F(AdventureFlowTest, SiteKeysChangeRegardWithinZeroTo150) {
 // ---- the units ----
 
 // The realm map's avatar table of the figures, stood in for.
-class FakeMap : public NullDomainScreen {
+class FakeMap : public testkit::DomainScreenBase {
  public:
   std::map<int, int> avatars;
   int UnitAvatar(int unit) override { return avatars.count(unit) ? avatars[unit] : -1; }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/avatars.h"
-#include "adventure/character_service.h"
+#include "adventure/adventure_flow.h"
 #include "adventure/characters.h"
 #include "battle/battle_commands.h"
 #include "battle/battle_state.h"
@@ -32,7 +32,7 @@ class BattleLeaders : public testkit::TempInstall {
     LoadInitialGame();
     ResetItemPool();
     set_items(&items_core());
-    set_adventures(&character_adventures());
+    set_adventures(&adventure_flow());
     InstallCharacterAccess();
     InitCharacters();
     ASSERT_TRUE(CharactersLoaded());

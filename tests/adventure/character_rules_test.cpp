@@ -12,7 +12,7 @@
 
 #include "adventure/character_play.h"
 #include "adventure/character_rules.h"
-#include "adventure/character_service.h"
+#include "adventure/adventure_flow.h"
 #include "adventure/characters.h"
 #include "engine3d/thing_kinds.h"
 #include "gamestate/charstore.h"
@@ -29,6 +29,7 @@
 #include "platform/random.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -418,7 +419,7 @@ TEST_F(CharacterService, ThingTypeOfTableFileAndUnknownIds) {
   CharacterRecord r = blank();
   r.ThingType = 87;
   put(g, r);
-  EXPECT_EQ(character_adventures().CharacterThingType(regents[g].character_id), 87);
+  EXPECT_EQ(adventure_flow().CharacterThingType(regents[g].character_id), 87);
   EXPECT_EQ(GetCharacterThingType(2999), 0);  // no regent has it while loaded
   EXPECT_EQ(GetCharacterThingType(77), 19);
   EXPECT_EQ(NullAdventures().CharacterThingType(77), 0);
@@ -433,7 +434,7 @@ TEST_F(CharacterService, LevelOfARegentsCharacterPostsTheEventAndRaisesTheRow) {
   r.abilities[2] = -3;  // a negative constitution reads as 1: -3 a die
   put(g, r);
   regents[g].set_level1(4);
-  AdventureService& adv = character_adventures();
+  AdventureService& adv = adventure_flow();
   const int h = CHARACTER_TABLE_HANDLE + g;
   adv.GainExperience(h, 1, true);
   EXPECT_EQ(get(g).classes[0].level, 4);  // 13001 does not exceed 13001
@@ -463,7 +464,7 @@ TEST_F(CharacterService, ARegentsRaisedLevelIsPublishedInANetworkGame) {
   struct Sent {
     int32_t table, field, index, value;
   };
-  struct RecordingNet : NullNetSession {
+  struct RecordingNet : testkit::NetSessionBase {
     std::vector<Sent> sent;
     bool IsMultiPlayerGame() override { return true; }
     int SendMapField(int32_t t, int32_t f, int32_t i, int32_t v, int32_t) override {
@@ -504,7 +505,7 @@ TEST_F(CharacterService, ARegentsRaisedLevelIsPublishedInANetworkGame) {
 
 TEST_F(CharacterService, AnswersByHandleAndNullAnswers) {
   InitCharacterStore();
-  AdventureService& adv = character_adventures();
+  AdventureService& adv = adventure_flow();
   const int a = CHARACTER_TABLE_HANDLE + 3, t = CHARACTER_TABLE_HANDLE + 4;
   CharacterRecord attacker = with_class(0, 2, 2001);
   attacker.damageDice = {DiceRecord{1, 1, 2}, DiceRecord{0, 0, 0}};  // 3 a hit
@@ -556,7 +557,7 @@ TEST_F(CharacterService, AnswersByHandleAndNullAnswers) {
 namespace {
 // Items as far as a saved game's reading asks: everything accepted.
 // Items that apply the worn items' effects again as they read inventories.
-class AcceptingItems : public NullItems {
+class AcceptingItems : public testkit::ItemsBase {
  public:
   bool RebuildsItemEffects() override { return true; }
 };

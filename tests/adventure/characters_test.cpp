@@ -9,7 +9,7 @@
 #include <string>
 
 #include "adventure/character_rules.h"
-#include "adventure/character_service.h"
+#include "adventure/adventure_flow.h"
 #include "adventure/characters.h"
 #include "gamestate/charstore.h"
 #include "gamestate/records.h"
@@ -337,7 +337,7 @@ TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
   // A loaded character is a block of the pool, as any caller may read it.
   ASSERT_NE(MemDeref(static_cast<MemHandle>(ogre)), nullptr);
   EXPECT_EQ(MemDeref(static_cast<MemHandle>(ogre)), CharacterRecordBytes(ogre));
-  character_adventures().ReleaseCharacter(ogre);  // as the statistics card gives it back
+  adventure_flow().ReleaseCharacter(ogre);  // as the statistics card gives it back
   EXPECT_EQ(CharacterRecordBytes(ogre), nullptr);
 
   // While the table is loaded a regent's id gives the table's record, not a
@@ -407,7 +407,7 @@ TEST_F(DemoCharacters, StartUpLoadsEveryRegentAgreeingWithItsRow) {
   // Rows changed since: the character files put them back.
   regents[3].set_level1(1);
   regents[4].set_attribute1(9);
-  character_adventures().InitCharacters();
+  adventure_flow().InitCharacters();
   ASSERT_TRUE(CharactersLoaded());
   for (int g = 1; g <= LAST_REGENT; ++g) {
     SCOPED_TRACE(g);
@@ -435,7 +435,7 @@ TEST_F(DemoCharacters, StartUpLoadsEveryRegentAgreeingWithItsRow) {
 TEST_F(DemoCharacters, SavedGameWithoutCharactersReloadsThemFromFiles) {
   std::vector<uint8_t> bytes;
   WriteSavedGame(bytes);  // no characters loaded: no character part
-  set_adventures(&character_adventures());
+  set_adventures(&adventure_flow());
   std::string why;
   ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
   ASSERT_TRUE(CharactersLoaded());
@@ -493,7 +493,7 @@ TEST_F(DemoCharacters, OutOfRangeBytesInARegentsFileLoad) {
   for (const std::string& l : lines) text += l + "\n";
   testkit::write_file(name, text);
   const uint32_t class1 = regents[g].class1(), level1 = regents[g].level1();
-  character_adventures().InitCharacters();
+  adventure_flow().InitCharacters();
   ASSERT_TRUE(CharactersLoaded());
   EXPECT_EQ(regents[g].class1(), class1);
   EXPECT_EQ(regents[g].level1(), level1);

@@ -38,6 +38,7 @@
 #include "ui/panels.h"
 #include "ui/popups.h"
 #include "ui/regions.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST_F(CombatMode, PickingTheActorItselfOrAMissileClearsItsTarget) {
 
 // The inventory screen's use in an adventure: through the member's use
 // slot; an item without use flags is used at once while exploring.
-class QuickItems : public NullItems {
+class QuickItems : public testkit::ItemsBase {
  public:
   std::vector<std::pair<int, int>> used;
   int GetQuickSlot(int, int slot) override { return slot == 6 ? 3 : -1; }
@@ -443,7 +444,7 @@ TEST_F(CombatMode, PanelFamiliesAndPlacesForOneToFourMembers) {
 // A network game's chat box keeps the top strip: entering the mode puts the
 // box at the screen's corner and the view below it; leaving never gives the
 // view back a top above the box.
-class ChatBoxPlacer : public NullFrontEnd {
+class ChatBoxPlacer : public testkit::FrontEndBase {
  public:
   std::vector<std::pair<int, int>> moves;
   void SetChatBoxPosition(int x, int y) override { moves.emplace_back(x, y); }

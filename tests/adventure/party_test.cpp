@@ -13,13 +13,14 @@
 #include "engine3d/fixed_math.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 struct Played {
   int id, range;
 };
-class RecordingSound : public NullSound {
+class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<Played> played;
   std::vector<int> stopped;

@@ -27,6 +27,7 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ using namespace adventure;
 // A party of the four pools' first rows.
 constexpr int kFirstRows[8] = {1, 3, 81, 89, 10, 72, 62, 90};
 
-class RecordingSound : public NullSound {
+class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<int> played;
   int32_t play(int32_t id, int32_t, int32_t) override {
@@ -46,7 +47,7 @@ class RecordingSound : public NullSound {
 
 // Characters by id: a handle per load, released ones forgotten; a
 // character's hit points by id (5 unless told).
-class Loads : public NullAdventures {
+class Loads : public testkit::AdventuresBase {
  public:
   std::set<int> outstanding;
   std::map<int, std::array<uint8_t, 173>> records;

@@ -13,6 +13,7 @@
 #include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "testkit/service_bases.h"
 
 namespace battletest {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(BattleEnd, WeakenedUnitsMergeOnlyBelowFullStrengthAndBrokenOnesDie) {
 // In a network game the verbose log tells of each unit that died or
 // survived.
 TEST_F(BattleEnd, TheRegentsFallenUnitStaysAndTheFallenOthersAreDeleted) {
-  struct Network : NullNetSession {
+  struct Network : testkit::NetSessionBase {
     bool IsMultiPlayerGame() override { return true; }
   } network;
   NetSession* const net_before = set_net_session(&network);
@@ -146,7 +147,7 @@ TEST_F(BattleEnd, AVictoryOverALeaderOfType60GivesItem233ToTheRegentOnce) {
     }
     void ReleaseCharacter(int h) override { released.push_back(h); }
   };
-  struct Given : NullItems {
+  struct Given : testkit::ItemsBase {
     std::vector<std::pair<int, int>> given;
     int GiveItem(int c, int row) override {
       given.emplace_back(c, row);

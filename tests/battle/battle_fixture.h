@@ -21,6 +21,7 @@
 #include "platform/seams.h"
 #include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
+#include "testkit/service_bases.h"
 
 namespace battletest {
 
@@ -56,7 +57,7 @@ inline levelmaker::RawLevel battlefield() {
 
 // Characters as 173-byte records by handle; which entry casts is set per
 // character.
-class Leaders : public NullAdventures {
+class Leaders : public testkit::AdventuresBase {
  public:
   std::map<int, std::array<uint8_t, 173>> records;
   std::map<int, std::pair<int, int>> caster;  // handle -> (wizard entry, priest entry)
@@ -78,7 +79,7 @@ class Leaders : public NullAdventures {
   }
 };
 
-class UnitAvatars : public NullDomainScreen {
+class UnitAvatars : public testkit::DomainScreenBase {
  public:
   std::map<int, int> avatars;
   int UnitAvatar(int unit) override {

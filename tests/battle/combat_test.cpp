@@ -5,6 +5,7 @@
 // loss, the third recoil, spell hits and the spell carried by an order.
 #include <gtest/gtest.h>
 
+#include "battle/battle_scene.h"
 #include "battle/combat_table.h"
 #include "battle_fixture.h"
 #include "engine3d/thing_kinds.h"
@@ -294,7 +295,7 @@ TEST_F(Combat, AnOrderKeepsItsSpellWhateverTheGlobalsHoldLater) {
   pair(1, 1);
   // The player's order: a spell of type 7 and power 3 at the enemy.
   d_->target = b_->handle;
-  table_battles().SetBattleMagic(7, 3);
+  field_battles().SetBattleMagic(7, 3);
   SetPendingAction(d_, 7);
   // Meanwhile an enemy volley and another order's leftovers.
   AvatarRecord* archer = one(500, 3, ENEMY_REALM);
@@ -318,7 +319,7 @@ TEST_F(Combat, TheHoldingSpellLastsFiveMeleeIntervalsFromNow) {
   pair(1, 1);
   BattleClock = 50000;
   d_->target = b_->handle;
-  table_battles().SetBattleMagic(11, 0);
+  field_battles().SetBattleMagic(11, 0);
   SetPendingAction(d_, 10);
   ApplyPendingAction(d_);
   EXPECT_EQ(b_->area.battle.nextAttackTime, 50000 + 5 * BattleTimeUnit * BattleSpeedFactor);

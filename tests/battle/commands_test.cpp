@@ -16,6 +16,7 @@
 #include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
+#include "testkit/service_bases.h"
 
 namespace battletest {
 namespace {
@@ -33,7 +34,7 @@ struct Log {
 };
 Log g_log;
 
-class RecordingSound : public NullSound {
+class RecordingSound : public testkit::SoundBase {
  public:
   int32_t play(int32_t id, int32_t, int32_t) override {
     g_log.sounds.push_back(id);
@@ -45,7 +46,7 @@ class RecordingSound : public NullSound {
   }
 };
 
-class RecordingItems : public NullItems {
+class RecordingItems : public testkit::ItemsBase {
  public:
   int slot_item = -1;  // what every quick slot holds
   int GetQuickSlot(int, int) override { return slot_item; }
@@ -56,7 +57,7 @@ class RecordingItems : public NullItems {
   void ShowInventory(int) override { g_log.calls.push_back("inventory"); }
 };
 
-class RecordingFrontEnd : public NullFrontEnd {
+class RecordingFrontEnd : public testkit::FrontEndBase {
  public:
   void ShowHelpPanel(int title, int body, int topic) override {
     g_log.calls.push_back("help " + std::to_string(title) + " " + std::to_string(body) + " " + std::to_string(topic));

@@ -27,6 +27,7 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(ScenarioFiles, ReadingAScenarioWithCreateBuildsBothArmies) {
 
 // ---- the screen ----
 
-class RecordingSound : public NullSound {
+class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<int> music;
   void play_music(int track) override { music.push_back(track); }

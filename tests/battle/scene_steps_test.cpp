@@ -24,13 +24,14 @@
 #include "platform/strtable.h"
 #include "ui/colour_tables.h"
 #include "ui/ui_hooks.h"
+#include "testkit/service_bases.h"
 
 namespace battletest {
 namespace {
 
 std::vector<std::string> g_calls;
 
-struct Chat : NullFrontEnd {
+struct Chat : testkit::FrontEndBase {
   int shown = 0, height = 64;
   void ShowChatBox() override {
     shown = 1;
@@ -55,10 +56,10 @@ struct Lesson : Chat {
 };
 int g_hot_keys = 0;
 void count_hot_keys() { ++g_hot_keys; }
-struct Music : NullSound {
+struct Music : testkit::SoundBase {
   void suspend_music() override { g_calls.push_back("suspend music"); }
 };
-struct Effects : NullItems {
+struct Effects : testkit::ItemsBase {
   void HoldTimedEffects(bool hold) override { g_calls.push_back(hold ? "hold effects" : "go on"); }
 };
 

@@ -22,6 +22,7 @@
 #include "gamestate/arrival.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
+#include "testkit/service_bases.h"
 
 namespace battletest {
 namespace {
@@ -30,7 +31,7 @@ constexpr int32_t kOpponent = 42, kStranger = 13;
 
 // The other machine as the session shows it: its messages queued with their
 // sender, what this machine sent recorded.
-class ScriptedOpponent : public NullNetSession {
+class ScriptedOpponent : public testkit::NetSessionBase {
  public:
   struct Entry {
     std::array<int32_t, 6> w;

@@ -463,11 +463,12 @@ TEST_F(Units, FormationsGiveTheirMemoryBackWhenDisbanded) {
 }  // namespace battletest
 
 #include "platform/services/front_end.h"
+#include "testkit/service_bases.h"
 
 namespace battletest {
 namespace {
 
-class Lesson : public NullFrontEnd {
+class Lesson : public testkit::FrontEndBase {
  public:
   std::vector<int> hints;
   int BattleTutorialFlag() override { return 1; }

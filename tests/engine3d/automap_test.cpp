@@ -18,10 +18,11 @@
 #include "platform/seams.h"
 #include "things_fixture.h"
 #include "ui/draw.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
-class Guardian : public NullItems {
+class Guardian : public testkit::ItemsBase {
  public:
   int slot = -1;
   int FindQuestGuardian() override { return slot; }

@@ -7,6 +7,7 @@
 #include "level_fixture.h"
 #include "platform/random.h"
 #include "polygon.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(Light, FlickerHoldsOneOrTwoTicksAndIsNeverDarkerThanItsBase) {
 }
 
 TEST_F(Light, LightningSectorsFlashTogetherWithOneSoundAFlash) {
-  struct Thunder : NullSound {
+  struct Thunder : testkit::SoundBase {
     int sounds = 0;
     int32_t play(int32_t id, int32_t range, int32_t volume) override {
       EXPECT_EQ(id, 7100);

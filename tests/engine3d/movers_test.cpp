@@ -17,6 +17,7 @@
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "things_fixture.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct SoundCall {
   bool operator==(const SoundCall&) const = default;
 };
 
-class RecSound : public NullSound {
+class RecSound : public testkit::SoundBase {
  public:
   std::vector<SoundCall> calls;
   int32_t next_slot = 0;
@@ -45,7 +46,7 @@ class RecSound : public NullSound {
   }
 };
 
-class Party : public NullItems {
+class Party : public testkit::ItemsBase {
  public:
   std::set<int> carried;
   bool PartyHasKey(int kind) override { return carried.count(kind) != 0; }

@@ -19,11 +19,12 @@
 #include "platform/timers.h"
 #include "things_fixture.h"
 #include "ui/regions.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 // Records the avatars a scene asks for and hands out handles from 100.
-struct ActorRecorder : NullActors {
+struct ActorRecorder : testkit::ActorsBase {
   std::vector<AvatarSpec> made;
   std::vector<int> destroyed;
   int CreateAvatar(const AvatarSpec& s) override {
@@ -46,14 +47,14 @@ struct ActorRecorder : NullActors {
   }
 };
 
-struct BattleRecorder : NullBattles {
+struct BattleRecorder : testkit::BattlesBase {
   std::vector<std::vector<int>> cells;
   int cleared = 0;
   void ClearBattleExceptions() override { ++cleared; }
   void SetBattleException(int r, int c, int v) override { cells.push_back({r, c, v}); }
 };
 
-struct DomainRecorder : NullDomainScreen {
+struct DomainRecorder : testkit::DomainScreenBase {
   int init_turns = 0;
   bool DomainMapUp() override { return false; }
   // Each stack's realm is its unit's number.
@@ -61,7 +62,7 @@ struct DomainRecorder : NullDomainScreen {
   void InitDomainTurn(int) override { ++init_turns; }
 };
 
-struct NetRecorder : NullNetSession {
+struct NetRecorder : testkit::NetSessionBase {
   int digit = 'x';
   bool IsMultiPlayerGame() override { return true; }
   bool IsNetworkRealm(int realm) override { return realm == 2; }
@@ -69,7 +70,7 @@ struct NetRecorder : NullNetSession {
   void Sync(int) override {}
 };
 
-struct NoCombatRecord : NullAdventures {
+struct NoCombatRecord : testkit::AdventuresBase {
   int CreateCombatRecord() override { return 0; }
 };
 

@@ -20,15 +20,16 @@
 #include "platform/services/sound.h"
 #include "platform/services/net_session.h"
 #include "platform/services/domain_screen.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 bool g_mp = false;
-struct FlagSession : NullNetSession {
+struct FlagSession : testkit::NetSessionBase {
   bool IsMultiPlayerGame() override { return g_mp; }
 } g_session;
 int g_music = -1, g_effects = -1;
-struct VolumeRecorder : NullSound {
+struct VolumeRecorder : testkit::SoundBase {
   void set_music_volume(int v) override { g_music = v; }
   void set_effects_volume(int v) override { g_effects = v; }
 } g_volumes;
@@ -213,7 +214,7 @@ TEST_F(FrontEnd, MainMenuButtons) {
   EXPECT_FALSE(IsMenuOpen(MENU_DIALOG3));
   EXPECT_FALSE(fQuitting);
   // A game under way: resume closes the panel and shows the icon again.
-  static struct : NullDomainScreen {
+  static struct : testkit::DomainScreenBase {
     bool GameInProgress() override { return true; }
   } in_progress;
   set_domain_screen(&in_progress);

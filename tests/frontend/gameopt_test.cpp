@@ -6,11 +6,12 @@
 #include "testkit/testkit.h"
 #include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 bool g_mp = false;
-struct FlagSession : NullNetSession {
+struct FlagSession : testkit::NetSessionBase {
   bool IsMultiPlayerGame() override { return g_mp; }
 } g_session;
 
@@ -27,7 +28,7 @@ class GameOpt : public testkit::TempInstall {
 
 // The auto-detail option reaches the viewer's switch when the options apply.
 TEST_F(GameOpt, AutoDetailReachesTheView) {
-  static struct : NullScenes {
+  static struct : testkit::ScenesBase {
     int detail = -1;
     void SetAutoDetail(int on) override { detail = on; }
   } rec;

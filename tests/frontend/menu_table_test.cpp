@@ -9,6 +9,7 @@
 #include "frontend/war_card.h"
 #include "platform/picture.h"
 #include "ui/text.h"
+#include "battle/battle_scene.h"
 #include "battle/unit_types.h"
 #include "gamestate/records.h"
 #include "platform/services/battles.h"
@@ -271,7 +272,7 @@ TEST_F(GameMenus, WarCardShowsAUnitTypeAndClosesWithEscape) {
   ASSERT_EQ(current_font(), 4);
   put_texts({{3869, "Bowmen"}, {2182, "March %d"}, {2183, "Defence %d"}, {2184, "Melee %d"},
              {2185, "Morale %d"}, {2186, "Charge %d"}, {2187, "Missile %d"}, {2242, "Archers of the hills."}});
-  set_battles(&table_battles());
+  set_battles(&field_battles());
   pattern();
   const std::vector<uint8_t> before(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
   ShowUnitTypeWarCard(3, 7);

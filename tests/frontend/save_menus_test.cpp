@@ -14,13 +14,14 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 int g_after_loads = 0;
 
 // The domain map is up with a game under way; loads are counted.
-struct LoadCounter : NullDomainScreen {
+struct LoadCounter : testkit::DomainScreenBase {
   bool DomainMapUp() override { return true; }
   bool GameInProgress() override { return true; }
   void GameLoaded() override { ++g_after_loads; }

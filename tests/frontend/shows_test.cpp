@@ -22,10 +22,11 @@
 #include "ui/flc_player.h"
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
-struct RecordingSound : NullSound {
+struct RecordingSound : testkit::SoundBase {
   std::vector<int> played, music;
   int stops = 0, resumes = 0, suspends = 0;
   void suspend_music() override { ++suspends; }
@@ -43,12 +44,12 @@ struct RecordingSound : NullSound {
   }
 };
 
-struct ShadeRecorder : NullScenes {
+struct ShadeRecorder : testkit::ScenesBase {
   std::vector<std::string> palettes;
   void InitShadeTable(const char* palette) override { palettes.emplace_back(palette); }
 };
 
-struct VictorySession : NullNetSession {
+struct VictorySession : testkit::NetSessionBase {
   bool network = false;
   std::vector<int> victories;
   bool IsMultiPlayerGame() override { return network; }

@@ -28,6 +28,7 @@
 #include "ui/panels.h"
 #include "ui/menu_fixture.h"
 #include "ui/popups.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -45,18 +46,18 @@ std::string str(const char* f, long a = 0, long b = 0, long c = 0) {
   return s;
 }
 
-struct Session : NullNetSession {
+struct Session : testkit::NetSessionBase {
   bool IsMultiPlayerGame() override { return g_network; }
   void SendChatLine(const char* line, int to) override { g_calls.push_back(std::string("chat:") + line); }
 } g_session;
-struct Sounds : NullSound {
+struct Sounds : testkit::SoundBase {
   int32_t play(int32_t id, int32_t, int32_t) override {
     g_sounds.push_back(id);
     return 0;
   }
   void stop_all() override { g_calls.push_back("stop_all"); }
 } g_sound;
-struct Items : NullItems {
+struct Items : testkit::ItemsBase {
   int InventoryOwner() override { return g_owner; }
   bool CatalogueRowExists(int row) override { return row >= 0 && row < 100; }
   int AddCatalogueItem(int owner, int row, int count) override {
@@ -66,23 +67,23 @@ struct Items : NullItems {
   void UseCatalogueRow(int row, int owner) override { g_calls.push_back(str("use", row, owner)); }
   void ShowQuestVictoryPanel() override { g_calls.push_back("victory"); }
 } g_items;
-struct Adventures : NullAdventures {
+struct Adventures : testkit::AdventuresBase {
   uint8_t* CharacterRecordBytes(int c) override { return c == 1 ? g_record : nullptr; }
   int CharacterAvatar(int c) override { return c == 1 ? 7 : -1; }
 } g_adventures;
-struct Actors : NullActors {
+struct Actors : testkit::ActorsBase {
   void KillAvatar(int a, int k) override { g_calls.push_back(str("kill", a, k)); }
 } g_actors;
-struct FrontEnd : NullFrontEnd {
+struct FrontEnd : testkit::FrontEndBase {
   void ShowCredits() override { g_calls.push_back("credit pages"); }
   void ShowCreditsPanel() override { g_calls.push_back("credits panel"); }
   void PlayCutScene(int n) override { g_calls.push_back(str("cut", n)); }
 } g_front;
-struct Map : NullDomainScreen {
+struct Map : testkit::DomainScreenBase {
   bool DomainMapUp() override { return g_map_up; }
   void InitDomainTurn(int f) override { g_calls.push_back(str("turn", f)); }
 } g_map;
-struct Scenes : NullScenes {
+struct Scenes : testkit::ScenesBase {
   int QueueSceneLoad(const char* scene, int start, int fade) override {
     g_calls.push_back(std::string("scene:") + scene);
     return 0;

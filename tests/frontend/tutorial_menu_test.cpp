@@ -26,6 +26,7 @@
 #include "ui/menu.h"
 #include "ui/text.h"
 #include "ui/menu_fixture.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -132,13 +133,13 @@ TEST_F(Tutorial, ThePageTableAnswersOnlyInsideItsBounds) {
 }
 
 // Scenario set-ups that have their screens.
-struct Scenarios : NullAdventures {
+struct Scenarios : testkit::AdventuresBase {
   int opened = 0, cleared = 0;
   bool ScenariosAvailable() override { return true; }
   void ClearScenarioSelection() override { ++cleared; }
   void OpenAdventureScenarios() override { ++opened; }
 };
-struct BattleScenarios : NullBattles {
+struct BattleScenarios : testkit::BattlesBase {
   int opened = 0;
   bool ScenariosAvailable() override { return true; }
   void BattleScenarioScreen() override { ++opened; }

@@ -18,10 +18,11 @@
 #include "platform/services/realm.h"
 #include "realm/diplomacy.h"
 #include "realm/realm_ai.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
-struct Wire : NullNetSession {
+struct Wire : testkit::NetSessionBase {
   bool IsMultiPlayerGame() override { return true; }
 };
 

@@ -23,14 +23,16 @@
 #include "platform/services/items.h"
 #include "platform/services/scenes.h"
 #include "platform/services/services.h"
+#include "battle/battle_scene.h"
 #include "battle/unit_types.h"
 #include "testkit/testkit.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 // A unit is worth its icon number in the automatic battle (its melee value),
 // unless the test sets another value.
-struct ValueBattles : NullBattles {
+struct ValueBattles : testkit::BattlesBase {
   int value_of[93];
   bool field = false;
   ValueBattles() {
@@ -59,7 +61,7 @@ struct Player : DomainServices {
   void ShowNotice(const char* text) override { notices.push_back(text); }
 };
 
-struct SceneLog : NullScenes {
+struct SceneLog : testkit::ScenesBase {
   std::vector<std::string> queued;
   int QueueSceneLoad(const char* scene, int, int) override {
     queued.push_back(scene);
@@ -417,7 +419,7 @@ TEST_F(Arrival, TheTerrainLetterOfTheBattleScene) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(BattleTerrainLetter(t), expected[t]) << t;
 }
 
-struct Catalogue : NullItems {
+struct Catalogue : testkit::ItemsBase {
   int CatalogueThingKind(int row) override { return row == 1 || row == 2 ? 399 : row == 5 ? 442 : 500; }
   int CatalogueRowClass(int row) override { return row == 3 ? 1 : row == 6 ? 7 : 3; }
   bool ThingKindScores(int kind) override { return kind == 500; }
@@ -500,8 +502,7 @@ TEST_F(Arrival, ALeadersWorthAddsTheFirstQualifyingClassOfItsCharacter) {
   units[u].figure = 1500;
   EXPECT_EQ(AutoBattleUnitValue(u), 6);
   // The type's columns: 2 x missile + charge + melee + 1.5 x defence.
-  TableBattles table;
-  set_battles(&table);
+  set_battles(&field_battles());
   const int cavalry = Stack(kP, 5, {8});  // defence 4, melee 4, charge 6, missile 0
   EXPECT_EQ(AutoBattleUnitValue(cavalry), 0 + 6 + 4 + 6);
   const int archers = Stack(kP, 5, {3});  // defence 2, melee 2, missile 4
@@ -513,7 +514,7 @@ TEST_F(Arrival, ALeadersWorthAddsTheFirstQualifyingClassOfItsCharacter) {
 namespace {
 
 // A network game in which realm 6 is another player's.
-struct TwoPlayers : NullNetSession {
+struct TwoPlayers : testkit::NetSessionBase {
   std::vector<std::vector<int>> requests;
   int their_choice = 0;
   bool IsMultiPlayerGame() override { return true; }

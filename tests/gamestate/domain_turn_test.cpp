@@ -37,6 +37,7 @@
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(DomainTurn, ClosingTheMidTurnAdvisorsResetsTheTurnWithoutRerunningEvents)
 // advisors' buttons) and its frames leave it hidden. The map's frame shows
 // it again once the chamber is left (seen in two windowed games).
 TEST_F(DomainTurn, TheChamberHidesANetworkGamesChatBox) {
-  struct ChatBox : NullFrontEnd {
+  struct ChatBox : testkit::FrontEndBase {
     int shown = 0;
     void ShowChatBox() override { shown = 1; }
     void HideChatBox() override { shown = 0; }

@@ -18,6 +18,7 @@
 #include "platform/random.h"
 #include "platform/services/net_session.h"
 #include "platform/services/services.h"
+#include "testkit/service_bases.h"
 
 // A network session that records what the game state sends.
 struct RecordingNet {
@@ -47,7 +48,7 @@ struct RecordingNet {
     asks = 0;
     on_poll = nullptr;
   }
-  struct Session : NullNetSession {
+  struct Session : testkit::NetSessionBase {
     bool IsMultiPlayerGame() override { return game; }
     bool IsMultiPlayerMaster() override { return game && master; }
     bool IsNetworkRealm(int r) override { return game && r >= 0 && r < REALM_COUNT && realm[r].player_held(); }

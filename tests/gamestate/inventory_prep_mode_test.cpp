@@ -9,10 +9,11 @@
 #include "gamestate/records.h"
 #include "platform/services/items.h"
 #include "platform/services/services.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
-struct PrepModes : NullItems {
+struct PrepModes : testkit::ItemsBase {
   std::vector<int> set;
   void SetInventoryPrepMode(int on) override { set.push_back(on); }
 };

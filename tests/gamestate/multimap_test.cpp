@@ -8,6 +8,7 @@
 #include "platform/timers.h"
 #include "gamestate/events.h"
 #include "platform/services/realm.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -334,7 +335,7 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
   static std::vector<std::vector<int>> calls;
   calls.clear();
   ClearEventQueue();
-  static struct : NullRealm {
+  static struct : testkit::RealmBase {
     void PushOthersAction(int s, int k, int a, int b, int c) override { calls.push_back({2, s, k, a, b, c}); }
   } others;
   set_realm_actions(&others);
@@ -368,7 +369,7 @@ TEST_F(GameState, DispatchRoutesRealmRequests) {
   EXPECT_EQ(RecordingNet::request_kind, 5);
   // An inventory change from another machine is applied once, however
   // many frames pass before the next request.
-  static struct : NullItems {
+  static struct : testkit::ItemsBase {
     std::vector<std::vector<int>> applied;
     void ApplyRemoteAddItem(int a, int b, int c) override { applied.push_back({0x1000, a, b, c}); }
     void ApplyRemoteRemoveItem(int a, int b) override { applied.push_back({0x1001, a, b}); }
@@ -400,7 +401,7 @@ TEST_F(GameState, OppositionRequestsGoToTheDefendingPlayer) {
   EXPECT_EQ(HandshakeSlots[5], 9);
   static int top;
   top = target;
-  static struct : NullRealm {
+  static struct : testkit::RealmBase {
     int OthersActionTopRealm() override { return top; }
   } others;
   set_realm_actions(&others);

@@ -20,11 +20,12 @@
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 // The front end's adventure options and site counters.
-struct SiteOptions : NullFrontEnd {
+struct SiteOptions : testkit::FrontEndBase {
   static inline int frequency = 0;
   static inline std::vector<int> uses;
   static inline std::vector<int> counted;

@@ -16,6 +16,7 @@
 #include "gamestate/random_events.h"
 #include "gamestate/savegame.h"
 #include "gs_fixture.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Script {
 };
 
 // The difficulty the rules read (the front end answers it).
-struct Difficulty : NullFrontEnd {
+struct Difficulty : testkit::FrontEndBase {
   static inline int value = 0;
   int GameDifficulty() override { return value; }
 };

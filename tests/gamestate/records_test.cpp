@@ -4,6 +4,7 @@
 
 #include "gs_fixture.h"
 #include "platform/services/domain_screen.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(GameState, HoldingPictureComesFromTheSymbolAndIsReleased) {
   static int released = 0;
   loaded.clear();
   released = 0;
-  static struct : NullDomainScreen {
+  static struct : testkit::DomainScreenBase {
     int16_t LoadMapSymbol(const char* stem) override {
       loaded.push_back(stem);
       return 42;

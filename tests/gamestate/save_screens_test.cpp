@@ -12,6 +12,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Panels {
     set_domain_screen(&map);
   }
   // The panels the screens show, recorded.
-  static inline struct : NullFrontEnd {
+  static inline struct : testkit::FrontEndBase {
     void ShowSaveMessage(int t, int n) override { messages.push_back({t, n}); }
     void AskSaveQuestion(int t, void (*a)(bool)) override {
       questions.push_back(t);
@@ -41,7 +42,7 @@ struct Panels {
     void CloseSaveScreen() override { ++closes; }
   } front_end;
   // The domain map is up with a game under way; loads are counted.
-  static inline struct : NullDomainScreen {
+  static inline struct : testkit::DomainScreenBase {
     bool DomainMapUp() override { return true; }
     bool GameInProgress() override { return true; }
     void GameLoaded() override { ++after_loads; }
@@ -273,7 +274,7 @@ TEST_F(SaveScreens, CorruptOrMissingGameShowsAMessageAndChangesNothing) {
 TEST_F(SaveScreens, NetworkLoadCopiesTheChosenGameAndLoadsItEverywhere) {
   static int starts, stops;
   starts = stops = 0;
-  static struct : NullNetSession {
+  static struct : testkit::NetSessionBase {
     void StartNetworkGame() override { ++starts; }
     void StopNetworkGame() override { ++stops; }
   } session;

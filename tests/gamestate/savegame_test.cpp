@@ -4,6 +4,9 @@
 #include <string>
 
 #include "gamestate/admin.h"
+#include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/realm_map.h"
 #include "gamestate/save_fixture.h"
 #include "gamestate/save_screens.h"
 #include "gamestate/validate.h"
@@ -213,6 +216,21 @@ TEST_F(SaveFiles, ALoadForgetsTheAdministrationsWorkingValues) {
     EXPECT_EQ(AdminTreasury, 0) << left;
     EXPECT_EQ(AdminRegency, 0) << left;
   }
+}
+
+// A load on the realm map lights the six administration buttons and offers
+// the eighteen actions of the bar, whatever the game before had.
+TEST_F(SaveFiles, ALoadSetsThePanelAndActionBarSwitches) {
+  const std::vector<uint8_t> file = Save();
+  DomainScreen* before = set_domain_screen(&RealmMapScreen());
+  std::fill(std::begin(AdminButtonLit), std::end(AdminButtonLit), 0);
+  std::fill(std::begin(ActionEnabled), std::end(ActionEnabled), 0);
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(std::vector<int32_t>(AdminButtonLit, AdminButtonLit + 6), std::vector<int32_t>(6, 1));
+  EXPECT_EQ(std::vector<int32_t>(ActionEnabled + 1, ActionEnabled + ACTION_CODES), std::vector<int32_t>(18, 1));
+  EXPECT_EQ(ActionEnabled[0], 0) << "code 0 is no action";
+  set_domain_screen(before);
 }
 
 TEST_F(SaveFiles, OlderFilesAndFilesWithoutPairMatrixOrFullUnitsBlock) {

@@ -21,6 +21,7 @@
 #include "ui/regions.h"
 #include "platform/mem.h"
 #include "platform/strtable.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Notices : DomainServices {
   void SetDomainPanelMode(int, int) override {}
 };
 
-struct Launches : NullAdventures {
+struct Launches : testkit::AdventuresBase {
   struct Launch {
     int head, site_realm, tier, party_realm, holding;
   };

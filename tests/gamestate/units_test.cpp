@@ -6,6 +6,7 @@
 #include "gs_fixture.h"
 #include "gamestate/domain_screen.h"
 #include "platform/services/domain_screen.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(GameState, LosingTheHomeRulerInANetworkGameFreesHisStack) {
   HomeRealm = 4;
   static int panels;
   panels = 0;
-  static struct : NullDomainScreen {
+  static struct : testkit::DomainScreenBase {
     bool DomainMapUp() override { return true; }
     void ShowDefeatPanelAndWait() override { ++panels; }
   } map;

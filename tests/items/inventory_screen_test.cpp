@@ -23,6 +23,7 @@
 #include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct DemoStrings {
 
 // The candidates of an adventure's party: regents[] rows 7 (the owner), 9
 // and 12 (no character in the table).
-class Candidates : public NullAdventures {
+class Candidates : public testkit::AdventuresBase {
  public:
   std::vector<bool> asked;  // from_home of each call
   std::vector<int> PartyCandidates(bool from_home) override {
@@ -65,14 +66,14 @@ class Candidates : public NullAdventures {
 };
 
 std::vector<std::string> g_help;
-class HelpRecorder : public NullFrontEnd {
+class HelpRecorder : public testkit::FrontEndBase {
  public:
   void ShowHelpPanel(int title, int body, int topic) override {
     g_help.push_back(std::to_string(title) + " " + std::to_string(body) + " " + std::to_string(topic));
   }
 };
 bool g_map_up = false;
-class MapScreen : public NullDomainScreen {
+class MapScreen : public testkit::DomainScreenBase {
  public:
   bool DomainMapUp() override { return g_map_up; }
 };

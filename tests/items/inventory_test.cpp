@@ -14,6 +14,7 @@
 #include "items/inventory_io.h"
 #include "platform/services/adventures.h"
 #include "platform/services/net_session.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -520,7 +521,7 @@ TEST_F(Items, ReadingMendsWhatASavedBlockCanHold) {
 
 // ---- messages ----
 
-class RecordingSession : public NullNetSession {
+class RecordingSession : public testkit::NetSessionBase {
  public:
   bool IsMultiPlayerGame() override { return true; }
   void SendRequest(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) override {
@@ -597,7 +598,7 @@ TEST_F(Items, MessagesGoOutBeforeTheChangeAndReceiversDoNotEcho) {
 
 namespace {
 // The combat mode as the inventory screen's use reaches it.
-struct MemberSlots : NullAdventures {
+struct MemberSlots : testkit::AdventuresBase {
   std::vector<std::pair<int, int>> used;  // (avatar, slot)
   int avatar = -1;  // the owner's avatar in the scene
   bool in_combat = true;

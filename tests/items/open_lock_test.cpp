@@ -15,12 +15,13 @@
 #include "items/inventory.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
 int g_lock_messages = 0;
 
-class Sounds : public NullSound {
+class Sounds : public testkit::SoundBase {
  public:
   std::vector<int32_t> played;
   int32_t play(int32_t id, int32_t, int32_t) override {

@@ -5,10 +5,11 @@
 
 #include "items/effect_world.h"
 #include "platform/services/adventures.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
-class PartyOfThree : public NullAdventures {
+class PartyOfThree : public testkit::AdventuresBase {
  public:
   int PartyMemberHandle(int slot) override {
     ++asked;

@@ -19,6 +19,7 @@
 #include "platform/services/services.h"
 #include "platform/timers.h"
 #include "testkit/testkit.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -88,13 +89,13 @@ class RecordingItems : public ItemsCore {
  public:
   void ShowInventory(int character) override { g_opened.push_back(character); }
 };
-class Party : public NullAdventures {
+class Party : public testkit::AdventuresBase {
  public:
   int PartyMemberHandle(int slot) override { return slot == 1 ? 40 : -1; }
   uint8_t* CharacterRecordBytes(int handle) override { return handle == 0x7F05 ? g_record : nullptr; }
   int CurrentHitPoints(int) override { return g_hit_points; }
 };
-class Bodies : public NullActors {
+class Bodies : public testkit::ActorsBase {
  public:
   int AvatarBodyThing(int avatar) override { return avatar == 40 ? 5 : -1; }
   int AvatarCharacter(int avatar) override { return avatar == 40 ? 0x7F05 : -1; }

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/services/actors.h"
 #include "platform/services/battles.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Hit {
 };
 
 // The avatars as the actors hold them; every call the spells make recorded.
-class RecordingActors : public NullActors {
+class RecordingActors : public testkit::ActorsBase {
  public:
   std::map<int, int> character, target, behaviour;
   std::map<int, int32_t> damage;
@@ -64,7 +65,7 @@ class RecordingActors : public NullActors {
   }
 };
 
-class RecordingBattles : public NullBattles {
+class RecordingBattles : public testkit::BattlesBase {
  public:
   std::vector<std::pair<int, int>> magic;
   void SetBattleMagic(int type, int result) override { magic.push_back({type, result}); }

@@ -29,6 +29,7 @@
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(MpScreenTexts, TheWebLinkTakesOnlyAWebAddress) {
 bool shown(int menu) { return IsMenuOpen(menu) && MenuClosingMark(menu) == 0; }
 
 bool g_map_up = true;
-struct Map : NullDomainScreen {
+struct Map : testkit::DomainScreenBase {
   bool DomainMapUp() override { return g_map_up; }
 } g_map;
 

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "testkit/testkit.h"
 #include "platform/services/scenes.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ int g_resizes = 0, g_last_full = -1;
 
 TEST_F(Display, HalfResolutionIsShownDoubledAndRefusedUnderAModalMenu) {
   display_hooks().modal_menu_count = [] { return g_modal_menus; };
-  static struct : NullScenes {
+  static struct : testkit::ScenesBase {
     void ResizeView(int, int) override { ++g_resizes; }
     void ResolutionChanged(int full) override { g_last_full = full; }
   } view;

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "pool_fixture.h"
 #include "platform/services/sound.h"
+#include "testkit/service_bases.h"
 
 // Present when the undefined-behaviour sanitizer is linked in.
 extern "C" __attribute__((weak)) void __ubsan_handle_dynamic_type_cache_miss(void*, void*, void*);
@@ -129,7 +130,7 @@ TEST_F(Cache, CdPrefixIsTheFallback) {
   CachedFclose(f);
   ::unlink(path("movie.dat").c_str());
   CloseCachedFiles();
-  struct NoCd : NullSound {
+  struct NoCd : testkit::SoundBase {
     bool no_cd() override { return true; }
   } no_cd;
   set_sound(&no_cd);

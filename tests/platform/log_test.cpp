@@ -5,10 +5,11 @@
 #include "platform/log.h"
 #include "testkit/testkit.h"
 #include "platform/services/net_session.h"
+#include "testkit/service_bases.h"
 
 namespace {
 bool g_mp = false;
-struct FlagSession : NullNetSession {
+struct FlagSession : testkit::NetSessionBase {
   bool IsMultiPlayerGame() override { return g_mp; }
 } g_session;
 

@@ -34,6 +34,7 @@
 #include "action_fixture.h"
 #include "ui/menu.h"
 #include "ui/text.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -558,7 +559,7 @@ TEST_F(Actions, RealmSpellsNeedTheirCastleAndStayInTheirFields) {
 // the level left: the castle's symbol + min(level, 7) / 2.
 TEST_F(Actions, CastleLevelsTakenAwayRepublishTheSymbolOfTheLevelLeft) {
   static std::vector<std::string> stems;
-  static struct : NullDomainScreen {
+  static struct : testkit::DomainScreenBase {
     int16_t LoadMapSymbol(const char* stem) override {
       stems.push_back(stem);
       return 7;

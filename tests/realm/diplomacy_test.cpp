@@ -25,6 +25,7 @@
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ TEST_F(Diplomacy, BetterTermsOnceImproveTheOfferTwiceDropIt) {
 
 // ---- remote pushes ----
 
-struct Wire : NullNetSession {
+struct Wire : testkit::NetSessionBase {
   struct Sent {
     int kind, v1, realm;
   };

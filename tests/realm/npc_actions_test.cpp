@@ -17,6 +17,7 @@
 #include "realm/npc_actions.h"
 #include "realm_fixture.h"
 #include "testkit/testkit.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(NPCActions, WarIsDeclaredOnTheTriggeredRealmAndAStoredTargetOutsideTheMap
 // later changes: a regard lowered twice, a pair cleared again). A player's
 // declaration is its machine's alone and goes out.
 TEST_F(NPCActions, AComputerRealmsDeclarationInANetworkGameIsWorkedOutOnEveryMachineAndNotSent) {
-  struct Net : NullNetSession {
+  struct Net : testkit::NetSessionBase {
     std::vector<int> tables;
     bool IsMultiPlayerGame() override { return true; }
     int SendMapField(int32_t table, int32_t, int32_t, int32_t, int32_t) override {

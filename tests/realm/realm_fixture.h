@@ -16,6 +16,7 @@
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "realm/finders.h"
+#include "testkit/service_bases.h"
 
 struct Script {
   static inline std::deque<int> values;
@@ -31,7 +32,7 @@ struct Script {
 // The draw that makes (r x n) >> 15 give k.
 inline int pick(int k, int n) { return (k * 32768 + n - 1) / n; }
 
-struct FixedDifficulty : NullFrontEnd {
+struct FixedDifficulty : testkit::FrontEndBase {
   static inline int value = 0;
   int GameDifficulty() override { return value; }
 };

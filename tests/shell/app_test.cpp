@@ -22,6 +22,12 @@
 #include "testkit/testkit.h"
 #include "platform/services/sound.h"
 #include "platform/services/scenes.h"
+#include "testkit/service_bases.h"
+#include "engine3d/level.h"
+#include "engine3d/scene.h"
+#include "engine3d/view_service.h"
+#include "engine3d/view_window.h"
+#include "ui/popups.h"
 
 namespace {
 
@@ -46,7 +52,7 @@ std::vector<std::string> g_steps;
 void record(const char* step) { g_steps.push_back(step); }
 int g_scene_runs, g_renders, g_domain_frames;
 // A realm map that shows nothing at start and counts its frames.
-struct QuietMap : NullDomainScreen {
+struct QuietMap : testkit::DomainScreenBase {
   void DomainScreenFrame() override { ++g_domain_frames; }
 } g_quiet_map;
 
@@ -61,6 +67,26 @@ TEST_F(App, TheRealmMapReadsTheGameOptionsDifficulty) {
     EXPECT_EQ(front_end().GameDifficulty(), d);
   }
   GameOptions.cDifficulty = kept;
+  set_domain_services(nullptr);
+  reset_services();
+}
+
+// Once the shell installed the subsystems, no slot of a service interface
+// holds its null implementation: a call between subsystems reaches real code.
+TEST_F(App, TheShellInstallsARealServiceInEverySlot) {
+  reset_services();
+  InstallSoundService();
+  InstallGameServices();
+  EXPECT_EQ(dynamic_cast<NullSound*>(&sound()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullNetSession*>(&net_session()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullDomainScreen*>(&domain_screen()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullScenes*>(&scenes()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullRealm*>(&realm_actions()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullItems*>(&items()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullFrontEnd*>(&front_end()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullBattles*>(&battles()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullAdventures*>(&adventures()), nullptr);
+  EXPECT_EQ(dynamic_cast<NullActors*>(&actors()), nullptr);
   set_domain_services(nullptr);
   reset_services();
 }
@@ -188,7 +214,7 @@ class Ticks : public App {
     g_steps.clear();
     g_scene_runs = g_renders = g_domain_frames = 0;
     s.trace = record;
-    static struct : NullScenes {
+    static struct : testkit::ScenesBase {
       void RunSceneManager() override { ++g_scene_runs; }
       void RenderView(int) override { ++g_renders; }
     } view;
@@ -266,7 +292,7 @@ int g_music_playing;
 
 TEST_F(Ticks, MusicWaitRule) {
   shell_seams().trace = nullptr;
-  struct Music : NullSound {
+  struct Music : testkit::SoundBase {
     bool music_playing() override { return g_music_playing != 0; }
     void play_music(int) override { g_music_starts.push_back(get_ticks()); }
   } music;
@@ -303,6 +329,38 @@ TEST_F(Ticks, MusicWaitRule) {
   MusicTrack = 2;
   FrameTick();
   EXPECT_TRUE(g_music_starts.empty());
+}
+
+// The player's shrink steps hold across a faded scene load: the load resets
+// the view window, the exploring scene's start and the fade-in at the
+// frame's end apply the steps to it, and the view ends as small as before.
+TEST_F(Ticks, AFadedSceneLoadKeepsThePlayersShrinkSteps) {
+  shell_seams().trace = nullptr;
+  set_scenes(&engine_view_scenes());
+  dv::reset_view_window();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(ShrinkViewStep(), 1);
+  int32_t l = 0, r = 0, t = 0, b = 0;
+  get_view_margins(&l, &r, &t, &b);
+  ASSERT_EQ(l, 40);
+  scenes().QueueSceneLoad("demo1", -1, 1);
+  for (int i = 0; i < 20 && (!current_scene() || current_scene()->phase != PHASE_RUN || iSceneFade != 0); ++i)
+    FrameTick();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_EQ(current_scene()->phase, PHASE_RUN);
+  EXPECT_EQ(iSceneFade, 0);
+  EXPECT_EQ(GetViewSteps(), 2);
+  get_view_margins(&l, &r, &t, &b);
+  EXPECT_EQ((std::vector<int>{l, r, t, b}), (std::vector<int>{40, 40, 40, 0}));
+  // A fade-in with the window reset under it applies them again.
+  set_view_margins(0, 0, 0, 0);
+  iSceneFade = 2;
+  FrameTick();
+  get_view_margins(&l, &r, &t, &b);
+  EXPECT_EQ((std::vector<int>{l, r, t, b}), (std::vector<int>{40, 40, 40, 0}));
+  EndScene();
+  dv::reset_scenes();
+  free_level();
+  dv::reset_view_window();
 }
 
 TEST_F(App, LowMemoryFlagsJustBelowEachThreshold) {

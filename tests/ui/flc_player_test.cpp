@@ -16,6 +16,7 @@
 #include "testkit/testkit.h"
 #include "ui/flc_player.h"
 #include "platform/services/sound.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int32_t record_sound(int32_t id, int32_t range, int32_t volume) {
   g_fired.push_back({id, range, volume, BackBuffer[60 * SCREEN_W + 80], get_ticks()});
   return 1;
 }
-struct CueSounds : NullSound {
+struct CueSounds : testkit::SoundBase {
   int32_t play(int32_t id, int32_t range, int32_t volume) override { return record_sound(id, range, volume); }
 } g_cue_sounds;
 

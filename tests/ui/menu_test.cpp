@@ -17,6 +17,7 @@
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/domain_screen.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ intptr_t paint(intptr_t, intptr_t) {
   return 0;
 }
 int g_resumed = 0;
-struct RoundClock : NullDomainScreen {
+struct RoundClock : testkit::DomainScreenBase {
   void ResumeRoundClock() override { ++g_resumed; }
 } g_round_clock;
 int g_fkeys = 0;

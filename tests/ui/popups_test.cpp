@@ -15,6 +15,7 @@
 #include "ui/panels.h"
 #include "viewer_fixture.h"
 #include "platform/services/scenes.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(Popups, HighlightCountsReleaseOneButtonPerTick) {
 int g_margins[4];
 TEST_F(Popups, ViewStepsMoveThreeMarginsAndKeepTheChatBoxClear) {
   g_margins[0] = g_margins[1] = g_margins[2] = g_margins[3] = 10;
-  static struct : NullScenes {
+  static struct : testkit::ScenesBase {
     void GetViewMargins(int* l, int* r, int* t, int* b) override {
       *l = g_margins[0], *r = g_margins[1], *t = g_margins[2], *b = g_margins[3];
     }

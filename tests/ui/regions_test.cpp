@@ -13,6 +13,7 @@
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/sound.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ intptr_t record2(intptr_t a, intptr_t b) {
   return 0;
 }
 std::vector<int32_t> g_sounds;
-struct SoundRecorder : NullSound {
+struct SoundRecorder : testkit::SoundBase {
   int32_t play(int32_t id, int32_t, int32_t) override {
     g_sounds.push_back(id);
     return 0;

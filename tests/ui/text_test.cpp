@@ -14,6 +14,7 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "platform/services/domain_screen.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -391,7 +392,7 @@ TEST_F(Text, MapCodesCallTheRealmMap) {
   static int redraws, zooms, sx, sy;
   redraws = zooms = 0;
   sx = sy = -1;
-  static struct : NullDomainScreen {
+  static struct : testkit::DomainScreenBase {
     void SetDomainRedraw() override { ++redraws; }
     void RestoreMapZoom() override { ++zooms; }
     void SetMapScroll(int x, int y) override {

@@ -9,6 +9,8 @@ DV_DEMO_STEP(110, "battle-texts") {
     const char* text;
   } kTexts[] = {
       {24, "No"},
+      {1805, "The field is chosen. To arms!"},
+      {1806, "Your foe picks the field..."},
       {2174, "Armies meet!"},
       {2175, "Will you lead them in the field?"},
       {2176, "The army of %s stands against you in %s."},

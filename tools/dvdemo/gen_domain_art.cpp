@@ -144,6 +144,20 @@ DV_DEMO_STEP(25, "domain-art") {
   demo::Canvas info(240, 90, DARK);
   info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
   write(w, "UI/DINF3_BK.PCX", info);
+  // The network battle's box while the battlefield is agreed: red-edged,
+  // with crossed swords at both ends.
+  demo::Canvas battle_info(300, 60, DARK);
+  battle_info.bevel(0, 0, 300, 60, RED, BROWN, 3);
+  for (int cx : {22, 278})
+    for (int i = -12; i <= 12; ++i) {
+      battle_info.set(cx + i, 30 + i, WHITE);
+      battle_info.set(cx - i, 30 + i, WHITE);
+      if (i > 6) {
+        battle_info.set(cx + i - 1, 30 + i, GOLD);
+        battle_info.set(cx - i + 1, 30 + i, GOLD);
+      }
+    }
+  write(w, "UI/DINFO_BK.PCX", battle_info);
   // The status line's bar: light gold with faint veins, so that the realm
   // remapping turns it green for the elapsed part of a timed round; its text
   // is dark grey.

@@ -30,32 +30,32 @@ class ActorService {
   virtual ~ActorService() = default;
   // A new avatar: record, character, body thing, behaviour and its
   // initialisation, side; a handle, or one of the two results above.
-  virtual int CreateAvatar(const AvatarSpec&) { return AVATAR_NO_RECORD; }
+  virtual int CreateAvatar(const AvatarSpec&) = 0;
   // The two values of a type-2 or type-3 avatar's extra line.
-  virtual void SetAvatarValues(int avatar, int32_t a, int32_t b) {}
+  virtual void SetAvatarValues(int avatar, int32_t a, int32_t b) = 0;
   // A type-1 avatar's patrol path from the scene file; the last line result
   // (-1 at the end of the file).
-  virtual int ReadPatrolPath(int avatar, FILE* stream) { return 0; }
-  virtual void RunAvatarThink(int avatar, int code) {}
-  virtual void DestroyAvatar(int avatar) {}
+  virtual int ReadPatrolPath(int avatar, FILE* stream) = 0;
+  virtual void RunAvatarThink(int avatar, int code) = 0;
+  virtual void DestroyAvatar(int avatar) = 0;
   // One frame of every avatar of the table (800 handles, -1 free).
-  virtual void TickSceneAvatars(const int16_t* table, int count) {}
+  virtual void TickSceneAvatars(const int16_t* table, int count) = 0;
   // The avatar's state byte (-1 without an avatar), its saved state, its
   // body thing (-1 none) and whether it still acts.
-  virtual int AvatarState(int avatar) { return -1; }
-  virtual int AvatarSavedState(int avatar) { return -1; }
-  virtual int AvatarBodyThing(int avatar) { return -1; }
-  virtual bool AvatarActive(int avatar) { return false; }
+  virtual int AvatarState(int avatar) = 0;
+  virtual int AvatarSavedState(int avatar) = 0;
+  virtual int AvatarBodyThing(int avatar) = 0;
+  virtual bool AvatarActive(int avatar) = 0;
   // A pick of the avatar's body with button 1 or 2 (its pick handlers).
-  virtual void PickAvatar(int avatar, int button) {}
+  virtual void PickAvatar(int avatar, int button) = 0;
   // The avatar becomes a party member (behaviour type 4 and its set-up);
   // leader: the party's first.
-  virtual void JoinParty(int avatar, bool leader) {}
+  virtual void JoinParty(int avatar, bool leader) = 0;
   // The avatar dies at the hands of the killer avatar.
-  virtual void KillAvatar(int avatar, int killer) {}
+  virtual void KillAvatar(int avatar, int killer) = 0;
   // The avatar wanders round its spot (type 13), its saved state cleared
   // and its target released.
-  virtual void PacifyAvatar(int avatar) {}
+  virtual void PacifyAvatar(int avatar) = 0;
   // ---- what the item effects ask of an avatar (items) ----
   // Its character handle and current target (-1 none); a movement mark
   // (0 flying, 1 slow fall, 2 jumping) read and set; the damage word its
@@ -63,25 +63,53 @@ class ActorService {
   // avatar put out of action; whether the actors marked it as one that
   // cannot come back; a dead party member standing up again (the think step
   // with the state; clear_fall: the mark of a fall death cleared first).
-  virtual int AvatarCharacter(int avatar) { return -1; }
-  virtual int AvatarTarget(int avatar) { return -1; }
-  virtual bool AvatarEffectFlag(int avatar, int flag) { return false; }
-  virtual void SetAvatarEffectFlag(int avatar, int flag, bool on) {}
-  virtual void SetAvatarDamage(int avatar, int32_t damage) {}
-  virtual void SpawnAvatarMissile(int avatar, int kind, int32_t damage) {}
-  virtual void DisableAvatar(int avatar) {}
-  virtual bool AvatarBeyondRevival(int avatar) { return false; }
-  virtual void ReviveAvatar(int avatar, int think_state, bool clear_fall) {}
+  virtual int AvatarCharacter(int avatar) = 0;
+  virtual int AvatarTarget(int avatar) = 0;
+  virtual bool AvatarEffectFlag(int avatar, int flag) = 0;
+  virtual void SetAvatarEffectFlag(int avatar, int flag, bool on) = 0;
+  virtual void SetAvatarDamage(int avatar, int32_t damage) = 0;
+  virtual void SpawnAvatarMissile(int avatar, int kind, int32_t damage) = 0;
+  virtual void DisableAvatar(int avatar) = 0;
+  virtual bool AvatarBeyondRevival(int avatar) = 0;
+  virtual void ReviveAvatar(int avatar, int think_state, bool clear_fall) = 0;
   // ---- what the spells ask of an avatar (items) ----
   // A hit of the kind applied to the target at once; the behaviour type
   // (-1 none); a pacified avatar's old type given back (its look and remap
   // brought up to date, restarted from state 0, its sounds serviced).
-  virtual void AvatarMissileImpact(int avatar, int target, int kind, int32_t damage) {}
-  virtual int AvatarBehaviourType(int avatar) { return -1; }
-  virtual void RestoreAvatarBehaviour(int avatar, int type) {}
+  virtual void AvatarMissileImpact(int avatar, int target, int kind, int32_t damage) = 0;
+  virtual int AvatarBehaviourType(int avatar) = 0;
+  virtual void RestoreAvatarBehaviour(int avatar, int type) = 0;
 };
 
-class NullActors : public ActorService {};
+class NullActors final : public ActorService {
+ public:
+  int CreateAvatar(const AvatarSpec&) override { return AVATAR_NO_RECORD; }
+  void SetAvatarValues(int avatar, int32_t a, int32_t b) override {}
+  int ReadPatrolPath(int avatar, FILE* stream) override { return 0; }
+  void RunAvatarThink(int avatar, int code) override {}
+  void DestroyAvatar(int avatar) override {}
+  void TickSceneAvatars(const int16_t* table, int count) override {}
+  int AvatarState(int avatar) override { return -1; }
+  int AvatarSavedState(int avatar) override { return -1; }
+  int AvatarBodyThing(int avatar) override { return -1; }
+  bool AvatarActive(int avatar) override { return false; }
+  void PickAvatar(int avatar, int button) override {}
+  void JoinParty(int avatar, bool leader) override {}
+  void KillAvatar(int avatar, int killer) override {}
+  void PacifyAvatar(int avatar) override {}
+  int AvatarCharacter(int avatar) override { return -1; }
+  int AvatarTarget(int avatar) override { return -1; }
+  bool AvatarEffectFlag(int avatar, int flag) override { return false; }
+  void SetAvatarEffectFlag(int avatar, int flag, bool on) override {}
+  void SetAvatarDamage(int avatar, int32_t damage) override {}
+  void SpawnAvatarMissile(int avatar, int kind, int32_t damage) override {}
+  void DisableAvatar(int avatar) override {}
+  bool AvatarBeyondRevival(int avatar) override { return false; }
+  void ReviveAvatar(int avatar, int think_state, bool clear_fall) override {}
+  void AvatarMissileImpact(int avatar, int target, int kind, int32_t damage) override {}
+  int AvatarBehaviourType(int avatar) override { return -1; }
+  void RestoreAvatarBehaviour(int avatar, int type) override {}
+};
 
 ActorService& actors();
 // Installs the actors (nullptr: NullActors); returns the one before.

@@ -24,7 +24,7 @@ class DomainScreen {
   // The domain map is up (the save and load screens open only then).
   virtual bool DomainMapUp() = 0;
   // The map view's left edge on the screen (right of the side panel).
-  virtual int MapLeftEdge() { return 0; }
+  virtual int MapLeftEdge() = 0;
   // A game is under way (a game can be saved only then), and its type (0..3).
   virtual bool GameInProgress() = 0;
   virtual int GameType() = 0;
@@ -58,21 +58,21 @@ class DomainScreen {
   virtual void ResetDomainSwitches() = 0;
   // What the 3D scenes ask of the realm map's records. Without a game every
   // unit is alone in its stack, of realm 0, without a character.
-  virtual void SetBattleWinnerStack(int stack) {}
-  virtual int UnitRealm(int unit) { return 0; }
-  virtual int NextUnitInStack(int unit) { return -1; }
-  virtual int UnitCharacterId(int unit) { return 0; }
-  virtual void SetUnitAvatar(int unit, int avatar) {}
-  virtual int UnitAvatar(int unit) { return -1; }
+  virtual void SetBattleWinnerStack(int stack) = 0;
+  virtual int UnitRealm(int unit) = 0;
+  virtual int NextUnitInStack(int unit) = 0;
+  virtual int UnitCharacterId(int unit) = 0;
+  virtual void SetUnitAvatar(int unit, int avatar) = 0;
+  virtual int UnitAvatar(int unit) = 0;
   // A picture with a string-table text over it, presented.
-  virtual void ShowPictureText(const char* picture, int text) {}
+  virtual void ShowPictureText(const char* picture, int text) = 0;
   // ---- the network battle's start ----
   // A slot of map table 7 (the handshake slots) as this machine holds it, -1
   // none: where the battlefield chosen on the other machine arrives.
-  virtual int HandshakeSlot(int slot) { return -1; }
+  virtual int HandshakeSlot(int slot) = 0;
 };
 
-class NullDomainScreen : public DomainScreen {
+class NullDomainScreen final : public DomainScreen {
  public:
   void InitDomainTurn(int) override {}
   void DomainScreenFrame() override {}
@@ -97,6 +97,15 @@ class NullDomainScreen : public DomainScreen {
   void ReleaseMapSymbol(int16_t) override {}
   void GameLoaded() override {}
   void ResetDomainSwitches() override {}
+  int MapLeftEdge() override { return 0; }
+  void SetBattleWinnerStack(int stack) override {}
+  int UnitRealm(int unit) override { return 0; }
+  int NextUnitInStack(int unit) override { return -1; }
+  int UnitCharacterId(int unit) override { return 0; }
+  void SetUnitAvatar(int unit, int avatar) override {}
+  int UnitAvatar(int unit) override { return -1; }
+  void ShowPictureText(const char* picture, int text) override {}
+  int HandshakeSlot(int slot) override { return -1; }
 };
 
 DomainScreen& domain_screen();

@@ -34,10 +34,10 @@ class FrontEndScreens {
   virtual void ShowKeepPlaying() = 0;
   // The other shows: the battle and adventure intros, the credits panel and
   // the realm map's idle cycle (the next of the intros).
-  virtual void PlayBattleIntro() {}
-  virtual void PlayAdventureIntro() {}
-  virtual void ShowCreditsPanel() {}
-  virtual void PlayNextIdleShow() {}
+  virtual void PlayBattleIntro() = 0;
+  virtual void PlayAdventureIntro() = 0;
+  virtual void ShowCreditsPanel() = 0;
+  virtual void PlayNextIdleShow() = 0;
   // ---- the new game ----
   // The tutorial menu that offers the kinds of new game; false when there
   // is none (the new game then goes to the realm choice at once).
@@ -53,36 +53,32 @@ class FrontEndScreens {
   virtual int SiteUses(int site) = 0;
   virtual void CountSiteUse(int site) = 0;
   // The percentage the loading panel shows at its next draw.
-  virtual void SetLoadingProgress(int percent) {}
+  virtual void SetLoadingProgress(int percent) = 0;
   // ---- the chat box across the top of the screen ----
-  virtual void ShowChatBox() {}
-  virtual void HideChatBox() {}
-  virtual void SetChatBoxPosition(int x, int y) {}
-  virtual void ClearChatBox() {}
+  virtual void ShowChatBox() = 0;
+  virtual void HideChatBox() = 0;
+  virtual void SetChatBoxPosition(int x, int y) = 0;
+  virtual void ClearChatBox() = 0;
   // Whether it is shown, and its height (64 small, 128 large; 0 without one).
-  virtual int ChatBoxShown() { return 0; }
-  virtual int ChatBoxHeight() { return 0; }
+  virtual int ChatBoxShown() = 0;
+  virtual int ChatBoxHeight() = 0;
   // Set while the beginner tutorial game runs its battle lesson.
-  virtual int BattleTutorialFlag() { return 0; }
+  virtual int BattleTutorialFlag() = 0;
   // ---- field battles ----
   // A battle lesson's hint text (3538 first arrival, 3540 first contact).
-  virtual void ShowBattleTutorialHint(int text) {}
+  virtual void ShowBattleTutorialHint(int text) = 0;
   // The battle speed and battle difficulty options (0..2).
-  virtual int BattleSpeedOption() { return 1; }
-  virtual int BattleDifficultyOption() { return 0; }
+  virtual int BattleSpeedOption() = 0;
+  virtual int BattleDifficultyOption() = 0;
   // ---- victory and defeat panels (field battles) ----
   // Menu 34 (victory) or 35 (defeat) opened with the caller's report as its
   // frame's painter and finish as its button's handler (data 1, key "D"),
   // and the panel's music; false when no front end shows them.
-  virtual bool ShowVictoryPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) {
-    return false;
-  }
-  virtual bool ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) {
-    return false;
-  }
+  virtual bool ShowVictoryPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) = 0;
+  virtual bool ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t), intptr_t (*finish)(intptr_t, intptr_t)) = 0;
 };
 
-class NullFrontEnd : public FrontEndScreens {
+class NullFrontEnd final : public FrontEndScreens {
  public:
   void PlayIntro() override {}
   void ShowCredits() override {}
@@ -102,6 +98,23 @@ class NullFrontEnd : public FrontEndScreens {
   int AdventureFrequency() override { return 0; }
   int SiteUses(int) override { return 0; }
   void CountSiteUse(int) override {}
+  bool ShowVictoryPanel(intptr_t (*)(intptr_t, intptr_t), intptr_t (*)(intptr_t, intptr_t)) override { return false; }
+  bool ShowDefeatPanel(intptr_t (*)(intptr_t, intptr_t), intptr_t (*)(intptr_t, intptr_t)) override { return false; }
+  void PlayBattleIntro() override {}
+  void PlayAdventureIntro() override {}
+  void ShowCreditsPanel() override {}
+  void PlayNextIdleShow() override {}
+  void SetLoadingProgress(int percent) override {}
+  void ShowChatBox() override {}
+  void HideChatBox() override {}
+  void SetChatBoxPosition(int x, int y) override {}
+  void ClearChatBox() override {}
+  int ChatBoxShown() override { return 0; }
+  int ChatBoxHeight() override { return 0; }
+  int BattleTutorialFlag() override { return 0; }
+  void ShowBattleTutorialHint(int text) override {}
+  int BattleSpeedOption() override { return 1; }
+  int BattleDifficultyOption() override { return 0; }
 };
 
 FrontEndScreens& front_end();

@@ -57,55 +57,55 @@ class NetSession {
   // the next shared seed (source and line name the point in the log).
   virtual void NextRandSeed(const char* source, int line) = 0;
   // A numbered sync point of all players: begun and waited for.
-  virtual void Sync(int point) {}
+  virtual void Sync(int point) = 0;
   // Whether the players asked to end the adventure; the request is taken.
-  virtual bool TakeEndAdventureRequest() { return false; }
+  virtual bool TakeEndAdventureRequest() = 0;
   // A typed chat line to the players its send-to flags name (to: 0 as
   // they say); nothing is sent outside a network game.
-  virtual void SendChatLine(const char* line, int to) {}
+  virtual void SendChatLine(const char* line, int to) = 0;
   // Tells the other players that this realm has won.
-  virtual void SendVictory(int realm) {}
+  virtual void SendVictory(int realm) = 0;
   // ---- the network session: sync points, seeds, realm claims, battles ----
   // A sync point begun, and waited for (wait) or looked at once: 0 when
   // complete; without wait, how many are missing (master) or 2 (others).
-  virtual void StartSync(int point) {}
-  virtual int CheckSync(int point, bool wait, bool panel) { return 0; }
+  virtual void StartSync(int point) = 0;
+  virtual int CheckSync(int point, bool wait, bool panel) = 0;
   // Every machine re-seeds the run-time random numbers from the first
   // shared seed (the realm choice is confirmed).
-  virtual void StartRandSeed() {}
+  virtual void StartRandSeed() = 0;
   // Claims the realm for this machine's player; 1 when it is now its own.
-  virtual int DoMultiRealmStuff(int realm, int regent_choice) { return 1; }
-  virtual bool AllPlayersHaveRealms() { return true; }
+  virtual int DoMultiRealmStuff(int realm, int regent_choice) = 0;
+  virtual bool AllPlayersHaveRealms() = 0;
   // The roster of the players and their realms (the screens draw it).
-  virtual void ShowPlayerRoster() {}
+  virtual void ShowPlayerRoster() = 0;
   // Game message 18: the decision on a request, to its addressees.
-  virtual void SendDecision(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) {}
+  virtual void SendDecision(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) = 0;
   // Game message 20: the adventure ends for everybody.
-  virtual void SendAdventureEnd() {}
+  virtual void SendAdventureEnd() = 0;
   // The other machines' players in the game.
-  virtual int CountPlayers() { return 0; }
+  virtual int CountPlayers() = 0;
   // The player id holding the realm, -1 none.
-  virtual int RealmPlayerId(int realm) { return -1; }
+  virtual int RealmPlayerId(int realm) = 0;
   // Whether this machine's own realm request waits for its answers.
-  virtual bool OwnRequestPending() { return false; }
+  virtual bool OwnRequestPending() = 0;
   // The oldest inventory change another machine sent (realm request kind
   // 0x1000 or 0x1001 and its four values) into out; false when none waits.
-  virtual bool TakeInventoryRequest(int32_t out[5]) { return false; }
+  virtual bool TakeInventoryRequest(int32_t out[5]) = 0;
   // Game message 7 and the received ones: queued until taken by kind,
   // sub-type (and unit); 1 when one was taken into out (six words).
   virtual void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
-                                 int32_t destination) {}
-  virtual int TakeBattleMessage(int32_t sub_type, int32_t out[6]) { return 0; }
-  virtual int TakeUnitBattleMessage(int32_t sub_type, int32_t unit, int32_t out[6]) { return 0; }
-  virtual void ClearBattleMessageQueue() {}
+                                 int32_t destination) = 0;
+  virtual int TakeBattleMessage(int32_t sub_type, int32_t out[6]) = 0;
+  virtual int TakeUnitBattleMessage(int32_t sub_type, int32_t unit, int32_t out[6]) = 0;
+  virtual void ClearBattleMessageQueue() = 0;
   // ---- field battles ----
   // Whether the player is still in the game (the null session has none).
-  virtual bool HasPlayer(int32_t player) { return false; }
+  virtual bool HasPlayer(int32_t player) = 0;
   // The player who sent the battle message taken last; -1 when none.
-  virtual int32_t LastBattleMessageSender() { return -1; }
+  virtual int32_t LastBattleMessageSender() = 0;
 };
 
-class NullNetSession : public NetSession {
+class NullNetSession final : public NetSession {
  public:
   void NextRandSeed(const char*, int) override {}
   bool IsMultiPlayerGame() override { return false; }
@@ -131,6 +131,29 @@ class NullNetSession : public NetSession {
   void Finalize() override {}
   void StartNetworkGame() override {}
   void StopNetworkGame() override {}
+  void Sync(int point) override {}
+  bool TakeEndAdventureRequest() override { return false; }
+  void SendChatLine(const char* line, int to) override {}
+  void SendVictory(int realm) override {}
+  void StartSync(int point) override {}
+  int CheckSync(int point, bool wait, bool panel) override { return 0; }
+  void StartRandSeed() override {}
+  int DoMultiRealmStuff(int realm, int regent_choice) override { return 1; }
+  bool AllPlayersHaveRealms() override { return true; }
+  void ShowPlayerRoster() override {}
+  void SendDecision(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) override {}
+  void SendAdventureEnd() override {}
+  int CountPlayers() override { return 0; }
+  int RealmPlayerId(int realm) override { return -1; }
+  bool OwnRequestPending() override { return false; }
+  bool TakeInventoryRequest(int32_t out[5]) override { return false; }
+  void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
+                         int32_t destination) override {}
+  int TakeBattleMessage(int32_t sub_type, int32_t out[6]) override { return 0; }
+  int TakeUnitBattleMessage(int32_t sub_type, int32_t unit, int32_t out[6]) override { return 0; }
+  void ClearBattleMessageQueue() override {}
+  bool HasPlayer(int32_t player) override { return false; }
+  int32_t LastBattleMessageSender() override { return -1; }
 };
 
 NetSession& net_session();

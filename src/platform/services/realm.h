@@ -35,9 +35,9 @@ class RealmService {
   // The player's action is over (an adventure taken as the action ended):
   // a further action when an allowance remains, else the next action turn.
   // Without realm actions nothing.
-  virtual void AdvanceActionTurn() {}
+  virtual void AdvanceActionTurn() = 0;
   // Puts the computer realms' records of a new game in place.
-  virtual void NewGameRecords() {}
+  virtual void NewGameRecords() = 0;
   // A computer realm spends regency (in opposition to an action, in a
   // contest): what was taken, at most what the realm has; published with
   // the send flag. -1 when there is no realm subsystem (the game state then
@@ -45,13 +45,10 @@ class RealmService {
   virtual int SpendNPCRegency(int realm, int amount, int send) = 0;
   // The text that names a computer realm's action (its last action, as the
   // status line shows it); 0 when there is no realm AI to name it.
-  virtual int NPCActionText(int action) {
-    (void)action;
-    return 0;
-  }
+  virtual int NPCActionText(int action) = 0;
 };
 
-class NullRealm : public RealmService {
+class NullRealm final : public RealmService {
  public:
   bool DoNPCAdmin() override { return false; }
   int DoNPCAction() override { return -1; }
@@ -63,6 +60,12 @@ class NullRealm : public RealmService {
   bool OpenActionMenu(int) override { return false; }
   void ForceEndActionTurn() override {}
   int SpendNPCRegency(int, int, int) override { return -1; }
+  void AdvanceActionTurn() override {}
+  void NewGameRecords() override {}
+  int NPCActionText(int action) override {
+    (void)action;
+    return 0;
+  }
 };
 
 RealmService& realm_actions();

@@ -29,7 +29,7 @@ class SceneService {
   virtual void QueueWorldMap() = 0;
   // The command line's start scene (option S): queued as an exploring scene
   // without stacks.
-  virtual void QueueStartScene(const char* scene) {}
+  virtual void QueueStartScene(const char* scene) = 0;
   // The hot keys: M cycles the automap, numeric + and - zoom it, space uses
   // the line in front (reach).
   virtual void CycleAutomap(int value) = 0;
@@ -59,7 +59,7 @@ class SceneService {
   virtual void SetAutoDetail(int on) = 0;
 };
 
-class NullScenes : public SceneService {
+class NullScenes final : public SceneService {
  public:
   void RunSceneManager() override {}
   void RenderView(int) override {}
@@ -84,6 +84,7 @@ class NullScenes : public SceneService {
   void InitShadeTable(const char*) override {}
   int HoldScene(int) override { return 0; }
   void SetAutoDetail(int) override {}
+  void QueueStartScene(const char* scene) override {}
 };
 
 SceneService& scenes();

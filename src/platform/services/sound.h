@@ -18,7 +18,7 @@ class SoundService {
   // A sound effect placed on a thing of the 3D view (its volume follows the
   // thing's distance to the camera: a thing's number is its volume code);
   // the same answer as play.
-  virtual int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) { return play(id, range, thing); }
+  virtual int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) = 0;
   // Lets the given number of ticks pass while the ambient sounds are serviced.
   virtual void wait_ticks(int ticks) = 0;
   // Music: whether it still plays, a track, resume after a pause.
@@ -43,43 +43,43 @@ class SoundService {
   // nothing until resume_music), the music a scene prepares, the two radii
   // of positional loudness, the positional slots all freed, and the ambient
   // sounds (the set and whether they play).
-  virtual void suspend_music() {}
-  virtual void prepare_scene_music(int track) {}
-  virtual void set_sound_radii(int near, int far) {}
-  virtual void clear_positional() {}
-  virtual void set_ambient(int set, int on) {}
+  virtual void suspend_music() = 0;
+  virtual void prepare_scene_music(int track) = 0;
+  virtual void set_sound_radii(int near, int far) = 0;
+  virtual void clear_positional() = 0;
+  virtual void set_ambient(int set, int on) = 0;
   // The 3D view's looping sounds: a sound that follows a thing (or, for a
   // negative code, plays at a fixed loudness) until removed; its slot, or
   // -1 when none is free. Without sound there are no slots.
-  virtual int32_t add_positional(int32_t id, int32_t thing_or_code) { return -1; }
-  virtual void remove_positional(int32_t slot) {}
+  virtual int32_t add_positional(int32_t id, int32_t thing_or_code) = 0;
+  virtual void remove_positional(int32_t slot) = 0;
   // One playing sound, named by its number and play tag: stopped, asked
   // whether it still plays, given a loudness 0..127.
-  virtual void stop(int32_t id, int32_t tag) {}
-  virtual bool is_playing(int32_t id, int32_t tag) { return false; }
-  virtual void set_volume(int32_t id, int32_t volume, int32_t tag) {}
+  virtual void stop(int32_t id, int32_t tag) = 0;
+  virtual bool is_playing(int32_t id, int32_t tag) = 0;
+  virtual void set_volume(int32_t id, int32_t volume, int32_t tag) = 0;
   // The levels 0..10 as they stand (0 without sound).
-  virtual int effects_volume() { return 0; }
-  virtual int music_volume() { return 0; }
+  virtual int effects_volume() = 0;
+  virtual int music_volume() = 0;
   // The options: most sounds at once, and the ambient sounds on or off.
-  virtual void set_voice_limit(int limit) {}
-  virtual void set_ambient_option(int on) {}
+  virtual void set_voice_limit(int limit) = 0;
+  virtual void set_ambient_option(int on) = 0;
   // Creature sounds: the number of a sound class's action (0 without sound),
   // played at a thing of the scene or at full loudness for a thing kind;
   // their play tags, 0 when nothing plays.
-  virtual int32_t thing_sound_id(int sound_class, int action) { return 0; }
-  virtual int32_t play_thing_sound(int action, int32_t thing) { return 0; }
-  virtual int32_t play_thing_type_sound(int action, int kind) { return 0; }
+  virtual int32_t thing_sound_id(int sound_class, int action) = 0;
+  virtual int32_t play_thing_sound(int action, int32_t thing) = 0;
+  virtual int32_t play_thing_type_sound(int action, int kind) = 0;
   // The sound's own random draws (variants, music pauses): seeded like the
   // game's generator but separate from it, so hearing sound never changes
   // the game's draws. 0..32767.
-  virtual void seed_draws(uint32_t seed) {}
-  virtual int32_t draw() { return 0; }
+  virtual void seed_draws(uint32_t seed) = 0;
+  virtual int32_t draw() = 0;
 };
 
 // No sound: nothing plays, the music counts as playing (so no track is ever
 // restarted), waits only wait, and the CD counts as present.
-class NullSound : public SoundService {
+class NullSound final : public SoundService {
  public:
   void init() override {}
   void init_cd_audio() override {}
@@ -99,6 +99,26 @@ class NullSound : public SoundService {
   void set_effects_volume(int) override {}
   void options_changed() override {}
   bool no_cd() override { return false; }
+  int32_t play_at_thing(int32_t id, int32_t range, int32_t thing) override { return play(id, range, thing); }
+  void suspend_music() override {}
+  void prepare_scene_music(int track) override {}
+  void set_sound_radii(int near, int far) override {}
+  void clear_positional() override {}
+  void set_ambient(int set, int on) override {}
+  int32_t add_positional(int32_t id, int32_t thing_or_code) override { return -1; }
+  void remove_positional(int32_t slot) override {}
+  void stop(int32_t id, int32_t tag) override {}
+  bool is_playing(int32_t id, int32_t tag) override { return false; }
+  void set_volume(int32_t id, int32_t volume, int32_t tag) override {}
+  int effects_volume() override { return 0; }
+  int music_volume() override { return 0; }
+  void set_voice_limit(int limit) override {}
+  void set_ambient_option(int on) override {}
+  int32_t thing_sound_id(int sound_class, int action) override { return 0; }
+  int32_t play_thing_sound(int action, int32_t thing) override { return 0; }
+  int32_t play_thing_type_sound(int action, int kind) override { return 0; }
+  void seed_draws(uint32_t seed) override {}
+  int32_t draw() override { return 0; }
 };
 
 SoundService& sound();

@@ -1,0 +1,66 @@
+// The realm map's part in a field battle's start: the box a network battle
+// shows while the two machines agree on the battlefield, and the winner's
+// stack a battle hands back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "demo_fixture.h"
+#include "gamestate/arrival.h"
+#include "gamestate/domain_draw.h"
+#include "gamestate/realm_map.h"
+#include "platform/display.h"
+#include "platform/strtable.h"
+
+namespace {
+
+class BattleWait : public DemoInstall {};
+
+// Each box is drawn centred over the map area (right of the side panel)
+// with its text and shown at once; nothing outside the box changes.
+TEST_F(BattleWait, TheBattlefieldBoxIsDrawnOverTheMapWithItsTextAndShown) {
+  struct Case {
+    const char* picture;
+    int text;
+  } cases[] = {{"UI\\DINF3_BK.PCX", 1806}, {"UI\\DINFO_BK.PCX", 1805}};
+  iPanelWidth = 192;
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    ASSERT_FALSE(testkit::picture_pixels(path(std::string("UI/") + (c.picture + 3)), &w, &h).empty()) << c.picture;
+    ASSERT_STRNE(GetString(c.text), "") << c.text;
+    // The box alone, then with its text.
+    std::memset(BackBuffer, 0, sizeof BackBuffer);
+    ShowPictureTextF(c.picture, 1, "");
+    const std::vector<uint8_t> bare(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
+    std::memset(BackBuffer, 0, sizeof BackBuffer);
+    const int presents = hb().presents();
+    RealmMapScreen().ShowPictureText(c.picture, c.text);
+    EXPECT_EQ(hb().presents(), presents + 1) << c.picture;
+    const int x = 192 + (640 - 192) / 2 - w / 2, y = 240 - h / 2;
+    int outside = 0, box = 0, text = 0;
+    for (int j = 0; j < SCREEN_H; ++j)
+      for (int i = 0; i < SCREEN_W; ++i) {
+        const uint8_t p = BackBuffer[j * SCREEN_W + i];
+        const bool in = i >= x && i < x + w && j >= y && j < y + h;
+        if (!in) outside += p != 0;
+        box += in && p == bare[j * SCREEN_W + i];
+        text += in && p != bare[j * SCREEN_W + i];
+      }
+    EXPECT_EQ(outside, 0) << c.picture;
+    EXPECT_GT(box, w * h / 2) << c.picture << ": the box is drawn where the bare one is";
+    EXPECT_GT(text, 40) << c.picture << ": text " << c.text << " is written into it";
+  }
+}
+
+// A battle scene's start clears the winner, a battle's end names it.
+TEST_F(BattleWait, TheWinnersStackReachesTheBattleResult) {
+  BattleResult.winner = 77;
+  RealmMapScreen().SetBattleWinnerStack(0);
+  EXPECT_EQ(BattleResult.winner, 0);
+  RealmMapScreen().SetBattleWinnerStack(12);
+  EXPECT_EQ(BattleResult.winner, 12);
+  BattleResult.winner = 0;
+}
+
+}  // namespace
