@@ -334,6 +334,7 @@ int home_battle(int u, int J, int R, int P) {
     if (fVerbose) LogLine("CheckUnitArrival - we are one: send RealmSceneFlags sync");
     PublishMapField(MAP_REALM, RF_SCENE_FLAGS, HomeRealm, k, 1);
     if (fVerbose) LogLine("CheckUnitArrival - we are one: start waiting at RealmSceneFlags delay");
+    net_session().StartWait(99);
     wait_while([O] {
       net_session().LookForMessages();
       return RealmSceneFlags[O] == SCENE_FLAG_UNCHOSEN && net_session().IsNetworkRealm(O);

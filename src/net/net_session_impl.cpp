@@ -63,6 +63,9 @@ void MultiPlayerNetSession::ClearRequestKind() { mp_.Request().incoming = 0; }
 void MultiPlayerNetSession::OpenRequestPanel() { ::OpenRequestPanel(); }
 void MultiPlayerNetSession::StartNetworkGame() { StartNetworkGameAfterLoad(); }
 void MultiPlayerNetSession::ShowPlayerRoster() { ::ShowPlayerRoster(); }
+int32_t MultiPlayerNetSession::GetDecisionKind() { return mp_.Request().decision_kind; }
+int32_t MultiPlayerNetSession::GetDecisionValue(int n) { return n >= 1 && n <= 4 ? mp_.Request().decision[n - 1] : 0; }
+void MultiPlayerNetSession::StartWait(int point) { mp_.StartWait(static_cast<uint16_t>(point)); }
 void MultiPlayerNetSession::EndWait() {
   const int code = mp_.InnermostWait();
   mp_.EndWait(static_cast<uint16_t>(code < 0 ? 0 : code));

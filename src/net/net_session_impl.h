@@ -29,6 +29,9 @@ class MultiPlayerNetSession : public NetSession {
   void ClearRequest() override;
   void ClearRequestKind() override;
   void OpenRequestPanel() override;
+  int32_t GetDecisionKind() override;
+  int32_t GetDecisionValue(int n) override;
+  void StartWait(int point) override;
   void EndWait() override;
   intptr_t OpenChatBox(intptr_t data) override;
   intptr_t ToggleChatSize(intptr_t data) override;

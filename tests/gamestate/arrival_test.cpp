@@ -516,7 +516,10 @@ namespace {
 // A network game in which realm 6 is another player's.
 struct TwoPlayers : testkit::NetSessionBase {
   std::vector<std::vector<int>> requests;
+  std::vector<int> waits;  // the points of the waits begun, -1 for each end
   int their_choice = 0;
+  void StartWait(int point) override { waits.push_back(point); }
+  void EndWait() override { waits.push_back(-1); }
   bool IsMultiPlayerGame() override { return true; }
   bool IsNetworkRealm(int r) override { return r >= 0 && r < REALM_COUNT && realm[r].player_held(); }
   void LookForMessages() override { RealmSceneFlags[6] = static_cast<uint8_t>(their_choice); }
@@ -560,6 +563,8 @@ TEST_F(Arrival, InANetworkGameTheMachinesMeetAtSyncPointsAndTheMoverSendsTheResu
   const int u = Stack(kP, 5, {9});
   const int j = Stack(kP, 6, {3});
   EXPECT_EQ(CheckUnitArrival(u, 0), 2);
+  // The wait for the other player's choice is the user wait, ended.
+  EXPECT_EQ(net.waits, (std::vector<int>{99, -1}));
   ASSERT_EQ(net.requests.size(), 1u);
   EXPECT_EQ(net.requests[0], (std::vector<int>{199, 0, u, 1, 0, 6}));
   EXPECT_FALSE(LiveUnit(j));

@@ -94,6 +94,9 @@ class NetSessionBase : public NetSession {
   void ClearRequest() override { null_.ClearRequest(); }
   void ClearRequestKind() override { null_.ClearRequestKind(); }
   void OpenRequestPanel() override { null_.OpenRequestPanel(); }
+  int32_t GetDecisionKind() override { return null_.GetDecisionKind(); }
+  int32_t GetDecisionValue(int n) override { return null_.GetDecisionValue(n); }
+  void StartWait(int point) override { null_.StartWait(point); }
   void EndWait() override { null_.EndWait(); }
   intptr_t OpenChatBox(intptr_t data) override { return null_.OpenChatBox(data); }
   intptr_t ToggleChatSize(intptr_t data) override { return null_.ToggleChatSize(data); }

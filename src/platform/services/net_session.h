@@ -40,7 +40,14 @@ class NetSession {
   virtual void ClearRequestKind() = 0;
   // Opens the two-button panel that answers a request of kind 1.
   virtual void OpenRequestPanel() = 0;
-  // Ends a wait state and restores the cursor.
+  // The decision that answered the request (game message 18): its kind (0
+  // none) and values 1..4; an adventure's decision names its holding as
+  // value 2.
+  virtual int32_t GetDecisionKind() = 0;
+  virtual int32_t GetDecisionValue(int n) = 0;
+  // A wait state with the wait cursor (99: the player waits for another
+  // player), ended by EndWait, which gives the cursor back.
+  virtual void StartWait(int point) = 0;
   virtual void EndWait() = 0;
   // The chat box (F3) and its size (F4); region handlers' results.
   virtual intptr_t OpenChatBox(intptr_t data) = 0;
@@ -124,6 +131,9 @@ class NullNetSession final : public NetSession {
   void ClearRequest() override {}
   void ClearRequestKind() override {}
   void OpenRequestPanel() override {}
+  int32_t GetDecisionKind() override { return 0; }
+  int32_t GetDecisionValue(int) override { return 0; }
+  void StartWait(int) override {}
   void EndWait() override {}
   intptr_t OpenChatBox(intptr_t) override { return 0; }
   intptr_t ToggleChatSize(intptr_t) override { return 0; }
