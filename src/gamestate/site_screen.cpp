@@ -340,9 +340,31 @@ void PaintAdventureScreen() {
   }
 }
 
+namespace {
+// The adventure's decision in a network game: a player whose own request
+// opened the adventure chooses the site; every other player goes where the
+// decision that answered it names (value 2), 0 when none has come.
+constexpr int32_t ADVENTURE_REQUEST = 1;
+int decided_holding() {
+  if (net_session().GetDecisionKind() != ADVENTURE_REQUEST || net_session().GetDecisionValue(1) == 0) return 0;
+  const int h = net_session().GetDecisionValue(2);
+  return ValidHolding(h) ? h : 0;
+}
+}  // namespace
+
 intptr_t AdventureScreenButton(intptr_t kind, intptr_t holding) {
   switch (kind) {
-    case 1: SiteScreenMode = SITE_LIST; break;
+    case 1:
+      if (network_game() && !net_session().OwnRequestPending()) {
+        // Decided by the player who asked: the site is taken at once. Without
+        // a decision there is nothing to take, and the list opens as alone.
+        if (const int h = decided_holding()) {
+          net_session().ClearRequest();
+          return ChooseAdventureSite(h, SITE_AUTO_START);
+        }
+      }
+      SiteScreenMode = SITE_LIST;
+      break;
     case 2:
       if (network_game()) break;
       back_to_map();
@@ -390,6 +412,9 @@ intptr_t ChooseAdventureSite(intptr_t holding, intptr_t how) {
   if (!ValidHolding(static_cast<int>(holding))) return 0;
   iSiteHolding = static_cast<int32_t>(holding);
   if (how == SITE_AUTO_START || iMouseButton != 2) {
+    // The player who asked the others tells them the site.
+    if (network_game() && net_session().OwnRequestPending())
+      net_session().SendDecision(ADVENTURE_REQUEST, 1, static_cast<int32_t>(holding), 0, 0, 0);
     SiteScreenMode = SITE_COUNTDOWN;
     iSiteCountdown = 2;
     g_widened = false;

@@ -16,6 +16,7 @@
 #include "gamestate/world.h"
 #include "platform/input.h"
 #include "platform/services/adventures.h"
+#include "platform/services/net_session.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
 #include "ui/regions.h"
@@ -205,6 +206,81 @@ TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
   for (int u : {a, b, c}) EXPECT_EQ(units[u].province(), 0u) << u;
   EXPECT_EQ(static_cast<int>(units[a].DestProvince()), from);
   EXPECT_EQ(units[b].DestProvince(), units[a].DestProvince());
+}
+
+// A network game's adventure: the player whose request is open chooses the
+// site and tells the others; the others take the site the decision names.
+struct AdventureNet : testkit::NetSessionBase {
+  bool own_request = false;
+  int32_t decision_kind = 0, decision[4] = {};
+  std::vector<std::vector<int>> sent;
+  int cleared = 0;
+  bool IsMultiPlayerGame() override { return true; }
+  bool OwnRequestPending() override { return own_request; }
+  int32_t GetDecisionKind() override { return decision_kind; }
+  int32_t GetDecisionValue(int n) override { return n >= 1 && n <= 4 ? decision[n - 1] : 0; }
+  void ClearRequest() override {
+    ++cleared;
+    decision_kind = 0;
+  }
+  void SendDecision(int32_t kind, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t realm) override {
+    sent.push_back({kind, v1, v2, v3, v4, realm});
+  }
+};
+
+int first_site_holding() {
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (SiteOfHolding(h) >= 0) return h;
+  return 0;
+}
+
+TEST_F(SiteScreen, InANetworkGameTheAskingPlayerSendsTheSiteItChooses) {
+  AdventureNet net;
+  net.own_request = true;
+  set_net_session(&net);
+  const int holding = first_site_holding();
+  ASSERT_NE(holding, 0);
+  EnterAdventureSiteList();
+  AdventureScreenButton(1, 0);
+  EXPECT_EQ(SiteScreenMode, SITE_LIST);
+  // Reading a site's description decides nothing; the left click does.
+  iMouseButton = 2;
+  ChooseAdventureSite(holding, 0);
+  EXPECT_TRUE(net.sent.empty());
+  iMouseButton = 1;
+  ChooseAdventureSite(holding, 0);
+  EXPECT_EQ(net.sent, (std::vector<std::vector<int>>{{1, 1, holding, 0, 0, 0}}));
+  EXPECT_EQ(SiteScreenMode, SITE_COUNTDOWN);
+  set_net_session(nullptr);
+}
+
+TEST_F(SiteScreen, InANetworkGameTheOthersTakeTheDecidedSiteAtOnce) {
+  AdventureNet net;
+  set_net_session(&net);
+  const int holding = first_site_holding();
+  ASSERT_NE(holding, 0);
+  struct Case {
+    int32_t kind, go, holding;
+    bool taken;
+  } cases[] = {{1, 1, holding, true},
+               {0, 0, 0, false},               // no decision has come
+               {1, 0, holding, false},         // the asker gave the adventure up
+               {1, 1, HOLDING_COUNT, false}};  // no holding there
+  for (const Case& c : cases) {
+    net.decision_kind = c.kind;
+    net.decision[0] = c.go;
+    net.decision[1] = c.holding;
+    net.cleared = 0;
+    EnterAdventureSiteList();
+    AdventureScreenButton(1, 0);
+    EXPECT_EQ(SiteScreenMode, c.taken ? SITE_COUNTDOWN : SITE_LIST) << c.kind << " " << c.go << " " << c.holding;
+    if (c.taken) {
+      EXPECT_EQ(iSiteHolding, holding);
+      EXPECT_EQ(net.cleared, 1);
+    }
+    EXPECT_TRUE(net.sent.empty());
+  }
+  set_net_session(nullptr);
 }
 
 }  // namespace

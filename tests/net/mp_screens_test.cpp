@@ -15,6 +15,7 @@
 #include "frontend/text_entry.h"
 #include "host/net/test_network.h"
 #include "net/mp_screens.h"
+#include "net/net_session_impl.h"
 #include "net/transfer_progress.h"
 #include "net/multiplayer.h"
 #include "net/wire.h"
@@ -377,6 +378,30 @@ TEST_F(MpScreens, AStartedGameShowsTheTransferOfTheMastersGame) {
   EXPECT_EQ(mp.Transport().Progress(), &TransferProgressCallback);
   mp.Finalize(1);
   mp.apply_to_game = false;
+}
+
+// The asker's decision on an adventure (game message 18 {1, 1, holding})
+// reaches the realm map through the session as the holding to go to.
+TEST_F(MpScreens, AnAdventuresDecisionNamesItsHoldingToTheRealmMap) {
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  mp.StartSession();
+  MultiPlayerNetSession session(mp);
+  EXPECT_EQ(session.GetDecisionKind(), 0);
+  uint8_t wire[MAX_NETBUFF] = {};
+  uint8_t* g = wire + NET_HEADER_SIZE;
+  dv::put_le16(g, MSG_DECISION);
+  dv::put_le32(g + 6, 0x5000);
+  const int32_t decision[5] = {1, 1, 417, 0, 0};
+  for (int k = 0; k < 5; ++k) dv::put_le32(g + 10 + 4 * k, static_cast<uint32_t>(decision[k]));
+  const uint16_t length = GameMessageLength(MSG_DECISION);
+  BuildWireMessage(wire, MSG_DECISION, 9, 0x5000, true, length);
+  mp.InjectReceived(wire, NET_HEADER_SIZE + length + 1);
+  EXPECT_EQ(session.GetDecisionKind(), 1);
+  EXPECT_EQ(session.GetDecisionValue(1), 1);
+  EXPECT_EQ(session.GetDecisionValue(2), 417);
+  session.ClearRequest();
+  EXPECT_EQ(session.GetDecisionKind(), 0);
 }
 
 TEST_F(MpScreens, LeavingAsksFirstAndTheEndOfTheGameIsShown) {
