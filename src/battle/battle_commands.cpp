@@ -677,9 +677,7 @@ void UpdateBattleCursor() {
   if (k == CursorKind) return;
   const char* name = k == 5 ? "MARCH" : k == 6 ? "ENGAGE" : k == 7 ? "MISSILE" : k == 8 ? "MAGIC" : k == 9 ? "CANCEL"
                                                                                                      : "DAGGER";
-  char path[64];
-  std::snprintf(path, sizeof path, "graphics\\%s.pcx", name);
-  if (!ResourceExists(path)) return;
+  if (!cursor_picture_available(name)) return;
   CursorKind = k;
   init_mouse(name);
 }

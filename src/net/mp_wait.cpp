@@ -25,9 +25,7 @@ void MultiPlayer::ShowWaitCursor(const char* name) {
   if (on_wait_cursor) on_wait_cursor(name);
   if (!apply_to_game || std::strcmp(GameCursor.name, name) == 0) return;
   // An installation without the picture keeps the cursor shown.
-  char path[64];
-  std::snprintf(path, sizeof path, "graphics\\%s.pcx", name);
-  if (ResourceExists(path) != 0 && !dv::game_file_exists(path)) return;
+  if (!cursor_picture_available(name)) return;
   init_mouse(name);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/mem.h"
+#include "platform/paths.h"
 #include "platform/picture.h"
 #include "platform/resfile.h"
 
@@ -136,6 +137,12 @@ void init_mouse(const char* name) {
   GameCursor.resource = h;
   MemRelease(h);
   set_game_cursor();
+}
+
+bool cursor_picture_available(const char* name) {
+  char path[64];
+  std::snprintf(path, sizeof path, "graphics\\%s.pcx", name);
+  return ResourceExists(path) == 0 || dv::game_file_exists(path);
 }
 
 void draw_cursor() {

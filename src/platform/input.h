@@ -75,6 +75,9 @@ extern CursorSprite GameCursor;
 // Selects the cursor by name; a missing picture is fatal
 // ("init_mouse: file %s not found").
 void init_mouse(const char* name);
+// Whether the cursor picture "graphics\NAME.pcx" can be had: loaded, in an
+// opened archive or a loose file of the installation.
+bool cursor_picture_available(const char* name);
 // Gives the system cursor the current cursor's picture unless it shows it.
 void set_game_cursor();
 void hide_cursor();

@@ -295,3 +295,15 @@ TEST_F(Input, CdIsPresentOnlyWithAFolderAndADeviceThatAnswers) {
 }
 
 }  // namespace
+
+// A cursor can be chosen again once its picture is loaded: the picture then
+// answers as a loaded resource, no longer as a loose file only.
+TEST_F(Cursor, ACursorPictureStaysAvailableAfterItIsLoaded) {
+  init_display(1);
+  EXPECT_TRUE(cursor_picture_available("BLOCK"));
+  EXPECT_FALSE(cursor_picture_available("NOSUCH"));
+  init_mouse("BLOCK");
+  init_mouse("DAGGER");
+  EXPECT_TRUE(cursor_picture_available("BLOCK"));
+  EXPECT_TRUE(cursor_picture_available("DAGGER"));
+}
