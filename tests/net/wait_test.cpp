@@ -38,6 +38,7 @@ class WaitCursor : public testkit::TempInstall {
     init_display(1);
   }
   void TearDown() override {
+    dv::reset_input_state();  // the sessions' tests start with no cursor
     MemShutdown();
     TempInstall::TearDown();
   }
