@@ -115,14 +115,6 @@ void ViewScenes::RestoreViewSteps() { ::RestoreViewSteps(); }
 
 void ViewScenes::ResizeView(int width, int height) { resize_view(width, height); }
 
-// Full screen at half resolution shows the view window's size doubled.
-bool ViewScenes::ViewSize(int& width, int& height) {
-  if (ViewRect.width <= 0 || ViewRect.height <= 0) return false;
-  width = ViewRect.width;
-  height = ViewRect.height;
-  return true;
-}
-
 void ViewScenes::SetAutoDetail(int on) { viewerAutoDetail = on ? 1 : 0; }
 
 int ViewScenes::HoldScene(int holds) {

@@ -29,7 +29,6 @@ class ViewScenes : public SceneService {
   void SetViewMargins(int left, int right, int top, int bottom) override;
   void RestoreViewSteps() override;
   void ResizeView(int width, int height) override;
-  bool ViewSize(int& width, int& height) override;
   int HoldScene(int holds) override;
   void SetAutoDetail(int on) override;
 };

@@ -362,7 +362,9 @@ void DarkenRect(int x, int y, int w, int h) {
 }
 
 namespace {
-void show_picture_text(const char* picture, int centred, const char* text) {
+// A centred text stands on row text_row: the map's information boxes start
+// their lines near the top, a one-line message sits at the screen's middle.
+void show_picture_text(const char* picture, int centred, const char* text, int text_row = -1) {
   dv::Bitmap bm = dv::load_picture(picture, true, false);
   if (!bm) return;
   const int left = iPanelWidth;
@@ -371,14 +373,14 @@ void show_picture_text(const char* picture, int centred, const char* text) {
   BlitBitmap(x, y, bm, 0, 0, bm.width(), bm.height());
   SetFont(2);
   if (centred)
-    PrintTextF(x + bm.width() / 2, y + 8, 128, "^c%s", text);
+    PrintTextF(x + bm.width() / 2, text_row >= 0 ? text_row : y + 8, 128, "^c%s", text);
   else
     PrintText(x + 10, 244 - bm.height() / 2, text, 128);
 }
 }  // namespace
 
 void ShowPictureText(const char* picture, int centred, int text_id) {
-  show_picture_text(picture, centred, text_or(text_id, ""));
+  show_picture_text(picture, centred, text_or(text_id, ""), 240);
 }
 
 void ShowPictureTextF(const char* picture, int centred, const char* text) {

@@ -36,6 +36,9 @@ void DarkenRect(int x, int y, int w, int h);
 // when it is wider than the room; the text is drawn as it stands, never used
 // as a format.
 void PrintFittedText(int x, int y, int colour, int font, const char* text, int room);
+// A picture centred over the map area with a text over it: a string-table
+// text (centred on the screen's middle row, a message of one line), or the
+// lines of an information box (centred from near its top).
 void ShowPictureText(const char* picture, int centred, int text_id);
 void ShowPictureTextF(const char* picture, int centred, const char* text);
 void PaintProvinceMap(int x, int y, int left, int top, int width, int height);

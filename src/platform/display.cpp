@@ -64,15 +64,10 @@ void stretch(const uint8_t* src, int sw, int sh, uint8_t* dst, int dw, int dh) {
 void present_fullscreen() {
   uint8_t* surface = get_surface_dc();
   if (!surface) return;  // nothing shown this frame
-  if (fFullRes) {
-    stretch(BackBuffer, iLogicalWidth, iLogicalHeight, surface, SCREEN_W, SCREEN_H);
-  } else {
-    int vw = iLogicalWidth, vh = iLogicalHeight;
-    if (!scenes().ViewSize(vw, vh)) vw = vh = 0;
-    if (vw > SCREEN_W / 2) vw = SCREEN_W / 2;
-    if (vh > SCREEN_H / 2) vh = SCREEN_H / 2;
-    stretch(BackBuffer, vw, vh, surface, vw * 2, vh * 2);
-  }
+  // The whole logical screen fills the surface, doubled at half resolution
+  // as the window shows it: the 3D view lies inside it wherever its margins
+  // put it, and no part of the surface keeps an older frame.
+  stretch(BackBuffer, iLogicalWidth, iLogicalHeight, surface, SCREEN_W, SCREEN_H);
   release_surface_dc(surface);
   flip_surfaces();
 }

@@ -17,8 +17,10 @@
 #include "engine3d/render_shot.h"
 #include "engine3d/scene.h"
 #include "engine3d/shade.h"
+#include "engine3d/view_service.h"
 #include "engine3d/view_window.h"
 #include "levelmaker/wad.h"
+#include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/seams.h"
@@ -92,6 +94,32 @@ TEST_F(Render, ViewWindowCases) {
     EXPECT_EQ(viewLens.focal, c.focal);
   }
   camView.pitch = 0;
+}
+
+// Full screen at half resolution shows the whole logical screen doubled: a
+// view shrunk by a step is shown where its margins put it, its right and
+// bottom edges too, and no part of the screen keeps an older frame.
+TEST_F(Render, FullScreenAtHalfResolutionShowsAShrunkViewWhole) {
+  set_scenes(&engine_view_scenes());
+  copy_from_demo();
+  init_display(1);
+  ToggleFullScreen();
+  ASSERT_EQ(iDisplayMode, 1);
+  fill_back_buffer(7);
+  present_frame();
+  set_half_resolution();
+  ASSERT_EQ(fFullRes, 0);
+  set_view_margins(20, 20, 20, 0);
+  ASSERT_EQ(ViewRect.width, 280);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) BackBuffer[y * 640 + x] = uint8_t(x + y);
+  present_frame();
+  const auto& f = hb().last_frame();
+  for (int y : {0, 20, 458, 470, 479})
+    for (int x : {0, 20, 598, 610, 639}) EXPECT_EQ(f[y * 640 + x], uint8_t(x / 2 + y / 2)) << x << "," << y;
+  set_full_resolution();
+  ToggleFullScreen();
+  set_scenes(nullptr);
 }
 
 int g_calls[4];

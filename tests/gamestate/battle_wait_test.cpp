@@ -18,7 +18,8 @@ namespace {
 class BattleWait : public DemoInstall {};
 
 // Each box is drawn centred over the map area (right of the side panel)
-// with its text and shown at once; nothing outside the box changes.
+// with its text inside its frame and shown at once; nothing outside the box
+// changes.
 TEST_F(BattleWait, TheBattlefieldBoxIsDrawnOverTheMapWithItsTextAndShown) {
   struct Case {
     const char* picture;
@@ -38,18 +39,21 @@ TEST_F(BattleWait, TheBattlefieldBoxIsDrawnOverTheMapWithItsTextAndShown) {
     RealmMapScreen().ShowPictureText(c.picture, c.text);
     EXPECT_EQ(hb().presents(), presents + 1) << c.picture;
     const int x = 192 + (640 - 192) / 2 - w / 2, y = 240 - h / 2;
-    int outside = 0, box = 0, text = 0;
+    int outside = 0, box = 0, text = 0, on_frame = 0;
     for (int j = 0; j < SCREEN_H; ++j)
       for (int i = 0; i < SCREEN_W; ++i) {
         const uint8_t p = BackBuffer[j * SCREEN_W + i];
         const bool in = i >= x && i < x + w && j >= y && j < y + h;
         if (!in) outside += p != 0;
         box += in && p == bare[j * SCREEN_W + i];
-        text += in && p != bare[j * SCREEN_W + i];
+        const bool written = in && p != bare[j * SCREEN_W + i];
+        text += written;
+        on_frame += written && (i < x + 3 || i >= x + w - 3 || j < y + 3 || j >= y + h - 3);
       }
     EXPECT_EQ(outside, 0) << c.picture;
     EXPECT_GT(box, w * h / 2) << c.picture << ": the box is drawn where the bare one is";
     EXPECT_GT(text, 40) << c.picture << ": text " << c.text << " is written into it";
+    EXPECT_EQ(on_frame, 0) << c.picture << ": the text stays off the box's frame";
   }
 }
 

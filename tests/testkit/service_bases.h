@@ -207,7 +207,6 @@ class ScenesBase : public SceneService {
   }
   void RestoreViewSteps() override { null_.RestoreViewSteps(); }
   void ResizeView(int width, int height) override { null_.ResizeView(width, height); }
-  bool ViewSize(int& width, int& height) override { return null_.ViewSize(width, height); }
   void ResolutionChanged(int full) override { null_.ResolutionChanged(full); }
   void InitShadeTable(const char* palette) override { null_.InitShadeTable(palette); }
   int HoldScene(int holds) override { return null_.HoldScene(holds); }

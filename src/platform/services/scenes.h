@@ -36,14 +36,12 @@ class SceneService {
   virtual void ZoomAutomap(int step) = 0;
   virtual void UseLineInView(int reach) = 0;
   // The view window: its margins (read and set by the shrink steps), the
-  // steps applied again after a scene load, its size after a change of the
-  // logical screen, and the size shown doubled in full screen at half
-  // resolution (false when there is no view; unchanged keeps the screen's).
+  // steps applied again after a scene load, and its size after a change of
+  // the logical screen.
   virtual void GetViewMargins(int* left, int* right, int* top, int* bottom) = 0;
   virtual void SetViewMargins(int left, int right, int top, int bottom) = 0;
   virtual void RestoreViewSteps() = 0;
   virtual void ResizeView(int width, int height) = 0;
-  virtual bool ViewSize(int& width, int& height) = 0;
   // The automap's scale and origin and the viewer's resolution follow a
   // change to full (1) or half (0) resolution.
   virtual void ResolutionChanged(int full) = 0;
@@ -79,7 +77,6 @@ class NullScenes final : public SceneService {
   void SetViewMargins(int, int, int, int) override {}
   void RestoreViewSteps() override {}
   void ResizeView(int, int) override {}
-  bool ViewSize(int&, int&) override { return true; }
   void ResolutionChanged(int) override {}
   void InitShadeTable(const char*) override {}
   int HoldScene(int) override { return 0; }
