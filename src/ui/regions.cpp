@@ -94,6 +94,12 @@ void put_tooltip_box() {
   if (x1 <= x0 || y1 <= y0) return;
   const bool cursor = GameCursor.enabled && !GameCursor.hidden;
   if (cursor) hide_cursor();
+  // A frame may be shown in the middle of a paint: its font, clip box and
+  // pen stay as they were.
+  const int font = current_font();
+  const ClipBoxRect clip = ClipBox;
+  const int end_x = dv::text_end_x(), end_y = dv::text_end_y();
+  reset_clip_box();
   const int span = x1 - x0;
   for (int y = y0; y < y1; ++y) std::memcpy(g_box.under + (y - y0) * span, BackBuffer + y * SCREEN_W + x0, span);
   fill_rect(static_cast<int16_t>(g_box.x), static_cast<int16_t>(g_box.y), static_cast<int16_t>(g_box.w),
@@ -102,6 +108,9 @@ void put_tooltip_box() {
             static_cast<int16_t>(g_box.h), 215);
   PrintTextF(g_box.x + 2, g_box.y + 2, 128, "%s", g_box.text);
   g_box.drawn = true;
+  SetFont(font);
+  set_clip_box(clip.left, clip.top, clip.right, clip.bottom);
+  dv::set_text_end(end_x, end_y);
   if (cursor) show_cursor();
 }
 
