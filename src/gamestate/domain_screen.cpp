@@ -307,12 +307,31 @@ const FixedRegion kFixedRegions[] = {
 };
 }  // namespace
 
+namespace {
+// The map's buttons taken away under the main panel, to come back once the
+// screen is uncovered.
+bool g_map_buttons_away = false;
+
+void add_fixed_regions(bool map_buttons_only) {
+  if (!fRealmChosen && !fTutorialGame) return;
+  for (const FixedRegion& r : kFixedRegions)
+    if (!map_buttons_only || r.item == REGION_MAP)
+      add_region(r.x, r.y, r.w, r.h, 0, r.handler, r.data, 0, r.item, r.tooltip);
+}
+}  // namespace
+
 void AddDomainRegions() {
   for (RegionHandler h : {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom, DomainPanelModeButton,
                           OpenAdvisorsMidTurn, CollectButton, EndTurnButtonHandler})
     del_regions(h, -1);
-  if (!fRealmChosen && !fTutorialGame) return;
-  for (const FixedRegion& r : kFixedRegions) add_region(r.x, r.y, r.w, r.h, 0, r.handler, r.data, 0, r.item, r.tooltip);
+  g_map_buttons_away = false;
+  add_fixed_regions(false);
+}
+
+void RemoveMapButtons() {
+  if (!g_screen_up) return;
+  for (RegionHandler h : {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom}) del_regions(h, -1);
+  g_map_buttons_away = true;
 }
 
 void DeleteDomainRegions() {
@@ -705,6 +724,12 @@ void DomainScreenFrame() {
   } else if (s_was_modal) {
     s_was_modal = 0;
     fDomainRedraw = 1;
+  }
+  // The map's buttons come back in the map's own layer once nothing covers
+  // it, however the main panel was closed.
+  if (g_map_buttons_away && cntModalMenus == 0 && !s.MapCovered()) {
+    g_map_buttons_away = false;
+    add_fixed_regions(true);
   }
   // 6.
   if (s.AdvisorsOpen()) return;

@@ -119,6 +119,9 @@ int ProvinceAt(int map_x, int map_y);
 void InitDomainTurn();
 void AddDomainRegions();
 void DeleteDomainRegions();
+// Takes away the map's six buttons (bottom right, under the main panel); the
+// domain screen's frame puts them back once no menu covers the map.
+void RemoveMapButtons();
 void ReleaseDomainPictures();
 // Places holdings whose symbol point is 0 around their province's point and
 // loads the holding and unit pictures.

@@ -57,7 +57,7 @@ class RealmMap : public DomainScreen {
   int MapLeftEdge() override { return iPanelWidth; }
   bool GameInProgress() override { return fGameInProgress != 0; }
   int GameType() override { return iGameType; }
-  void RemoveMapRegions() override { DeleteDomainRegions(); }
+  void RemoveMapRegions() override { RemoveMapButtons(); }
   intptr_t DomainNewGame() override { return ::DomainNewGame(0); }
   void ResumeRoundClock() override { ::ResumeRoundClock(); }
   void OpenEventDialog(int event, int advisor) override { ::OpenEventDialog(event, advisor); }

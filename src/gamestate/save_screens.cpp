@@ -323,7 +323,7 @@ bool LoadSelectedGame() {
     return ok;
   }
   std::string why;
-  const SaveStatus status = LoadGameFromFile(path, &why);
+  const SaveStatus status = LoadGameAsTurnAutosave(path, &why);
   if (status != SaveStatus::Ok) {
     show_load_failure(path, status, why);
     return false;

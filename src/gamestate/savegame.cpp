@@ -548,7 +548,17 @@ void commit(const Staged& s) {
     domain_screen().SetActingRegent(static_cast<int>(realm[HomeRealm].regent()));
   }
   domain_screen().ResetDomainSwitches();
+}
+
+// The turn's autosave is what Save copies: after a game is read from a file
+// it must not be another game's.
+void forget_autosave() {
   if (dv::game_file_exists(kAutosave)) std::remove(dv::game_path(kAutosave).c_str());
+}
+
+bool is_autosave(std::string_view name) {
+  const std::string a = dv::find_game_file(kAutosave);
+  return !a.empty() && dv::find_game_file(name) == a;
 }
 
 }  // namespace
@@ -649,7 +659,9 @@ SaveStatus ReadSavedGame(FILE* file, std::string* why) {
     if (why) *why = "the file could not be read";
     return SaveStatus::Truncated;
   }
-  return ReadSavedGame(bytes.data(), bytes.size(), why);
+  const SaveStatus s = ReadSavedGame(bytes.data(), bytes.size(), why);
+  if (s == SaveStatus::Ok) forget_autosave();
+  return s;
 }
 
 SaveStatus LoadGameFromFile(std::string_view name, std::string* why) {
@@ -660,6 +672,28 @@ SaveStatus LoadGameFromFile(std::string_view name, std::string* why) {
   }
   const SaveStatus s = ReadSavedGame(f, why);
   std::fclose(f);
+  return s;
+}
+
+SaveStatus LoadGameAsTurnAutosave(std::string_view name, std::string* why) {
+  std::vector<uint8_t> bytes;
+  if (!dv::read_game_file(name, bytes)) {
+    if (why) *why = "the file does not open";
+    return SaveStatus::NotFound;
+  }
+  if (bytes.size() > kMaxSaveFile) {
+    if (why) *why = "the file is too large";
+    return SaveStatus::BadBlock;
+  }
+  service_timers();
+  const SaveStatus s = ReadSavedGame(bytes.data(), bytes.size(), why);
+  if (s != SaveStatus::Ok || is_autosave(name)) return s;
+  // A saved game is a turn's autosave copied: written back as the autosave
+  // it is the game to save until the next turn writes its own.
+  if (!dv::write_game_file_atomic(kAutosave, bytes.data(), bytes.size())) {
+    if (fVerbose) LogLineF("load %s: the turn's autosave could not be written", std::string(name).c_str());
+    forget_autosave();
+  }
   return s;
 }
 

@@ -92,11 +92,18 @@ int ClearHalfWrittenSaves();
 
 // Reads a saved game. On anything but Ok nothing at all has changed (game
 // state, turn words, characters); why (when given) says what was wrong.
+// Reading from memory touches no file; reading from a file (and
+// LoadGameFromFile) removes the turn's autosave "savegame\current.sav",
+// which belongs to the game read over, until the next turn writes it anew.
 [[nodiscard]] SaveStatus ReadSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
 [[nodiscard]] SaveStatus ReadSavedGame(FILE* file, std::string* why = nullptr);
 // What ReadSavedGame would answer, the game state left as it is.
 [[nodiscard]] SaveStatus CheckSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
 [[nodiscard]] SaveStatus LoadGameFromFile(std::string_view name, std::string* why = nullptr);
+// The load screen's load: the game read becomes the turn's autosave (the
+// autosave itself is kept as it is), so that a game just loaded can be saved
+// at once.
+[[nodiscard]] SaveStatus LoadGameAsTurnAutosave(std::string_view name, std::string* why = nullptr);
 
 // Puts the header turn-state words back to a new game's values.
 void ResetSavedTurnWords();

@@ -222,7 +222,39 @@ void fade_in(int time) {
   for (int k = 0; k <= steps; ++k) show_scaled(k, steps);
 }
 
+namespace {
+PresentOverlay g_overlay;
+bool g_in_overlay = false;
+
+// The overlay lies in the back buffer only while a frame is shown.
+class OverlayScope {
+ public:
+  OverlayScope() : on_(g_overlay.put && g_overlay.lift && !g_in_overlay) {
+    if (!on_) return;
+    g_in_overlay = true;
+    g_overlay.put();
+  }
+  ~OverlayScope() {
+    if (!on_) return;
+    g_overlay.lift();
+    g_in_overlay = false;
+  }
+  OverlayScope(const OverlayScope&) = delete;
+  OverlayScope& operator=(const OverlayScope&) = delete;
+
+ private:
+  bool on_;
+};
+}  // namespace
+
+PresentOverlay set_present_overlay(PresentOverlay overlay) {
+  const PresentOverlay before = g_overlay;
+  g_overlay = overlay;
+  return before;
+}
+
 void present_frame() {
+  const OverlayScope overlay;
   if (iDisplayMode == 1 && direct_draw_open()) {
     present_fullscreen();
     return;
@@ -237,6 +269,7 @@ void present_frame() {
 
 void present_rect(int, int x, int y, int w, int h, int no_doubling) {
   if (iDisplayMode != 0) return;
+  const OverlayScope overlay;
   if (x < 0) {
     w += x;
     x = 0;

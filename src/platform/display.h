@@ -43,6 +43,14 @@ void present_frame();
 // Window mode only: shows one rectangle of the back buffer; at half
 // resolution it is doubled unless no_doubling is 1.
 void present_rect(int ignored, int x, int y, int w, int h, int no_doubling);
+// A small box shown over every presented frame without staying in the back
+// buffer (the tooltip): put draws it, lift gives back what it covered. Set
+// {nullptr, nullptr} for none; returns the one before.
+struct PresentOverlay {
+  void (*put)() = nullptr;
+  void (*lift)() = nullptr;
+};
+PresentOverlay set_present_overlay(PresentOverlay overlay);
 void clear_back_buffer();
 void fill_back_buffer(int colour);
 // Shows an all-black palette (between two palettes).

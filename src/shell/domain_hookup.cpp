@@ -53,7 +53,10 @@ class ShellDomainServices : public DomainServices {
   void ShowMainPanel() override { ::ShowMainPanel(1, 0); }
   // No online service exists yet: the front door stays the main panel.
   void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
-  bool MapCovered() override { return fMainPanelShown != 0; }
+  // The site choice covers the map as the main panel does: the map's frame
+  // must not paint the side panel's own site list (and its buttons) under
+  // it while the view still glides or scrolls.
+  bool MapCovered() override { return fMainPanelShown != 0 || IsMenuOpen(adventure::MENU_SITE_CHOICE); }
   void ShowUnitWarCard(int unit) override { ::ShowUnitWarCard(unit); }
   void ShowStatCard(int character, int realm) override {
     SetStatCardRealm(realm);

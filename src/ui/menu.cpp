@@ -37,6 +37,39 @@ MenuDesc* g_table = nullptr;
 int g_table_count = 0;
 std::vector<int32_t> g_closing;                                                // closing mark per menu number
 MemHandle g_saved[MAX_OPEN_MENUS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // under each slot's frame
+
+// What lay under the frame of a menu without a close animation when it
+// opened. When it closes over another menu that stays open (the main panel
+// under the new-game menu), nothing repaints the screen under the two: the
+// pixels go back, and the menus still open are drawn over them again.
+struct Under {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint8_t> pixels;
+};
+Under g_under[MAX_OPEN_MENUS];
+
+void keep_under(int slot, const MenuItem& f) {
+  Under& u = g_under[slot];
+  u.pixels.clear();
+  if (f.flags & MF_HIDDEN) return;
+  // A box frame's outline and shade reach past its rectangle, as far as a
+  // zoomed box's saved background and a row more.
+  const int x0 = std::max(0, f.x - 1), y0 = std::max(0, f.y - 1);
+  const int x1 = std::min(SCREEN_W, f.x + f.width + 2), y1 = std::min(SCREEN_H, f.y + f.height + 2);
+  if (x1 <= x0 || y1 <= y0) return;
+  u = {x0, y0, x1 - x0, y1 - y0, {}};
+  u.pixels.resize(static_cast<size_t>(u.w) * u.h);
+  for (int y = 0; y < u.h; ++y)
+    std::memcpy(u.pixels.data() + static_cast<size_t>(y) * u.w, BackBuffer + (y0 + y) * SCREEN_W + x0, u.w);
+}
+
+void put_under(const Under& u) {
+  if (u.pixels.empty()) return;
+  hide_cursor();
+  for (int y = 0; y < u.h; ++y)
+    std::memcpy(BackBuffer + (u.y + y) * SCREEN_W + u.x, u.pixels.data() + static_cast<size_t>(y) * u.w, u.w);
+  show_cursor();
+}
 MemHandle g_screen_save = -1;  // the whole screen under animated picture menus
 uint32_t g_pool = 0;           // the pool the handles belong to
 
@@ -374,6 +407,7 @@ void ResetMenus() {
     OpenMenuSlots[s] = -1;
     MenuSlots[s] = MenuSlotState{};
     drop(g_saved[s]);
+    g_under[s].pixels.clear();
   }
   for (auto& m : g_closing) m = 0;
   cntSaveBkgnd = 0;
@@ -447,6 +481,9 @@ int OpenMenu(int menu) {
     if (!(flags & MF_NO_FKEYS) && ui_hooks().register_function_keys) ui_hooks().register_function_keys();
     fMenuClosed = 0;
   }
+  g_under[slot].pixels.clear();
+  if (d->items && d->count > 0 && !(flags & MF_NONMODAL) && (fUltraLowMemory || !frame_animation(menu)))
+    keep_under(slot, d->items[0]);
   if (d->items) {
     const MenuItem& f = d->items[0];
     for (int i = 1; i < d->count; ++i) {
@@ -469,12 +506,15 @@ void CloseMenu(int menu) {
     else if (flags & MF_ZOOM)
       ui_play_sound(8040, 0, -2);
   }
+  Under under;
+  std::swap(under, g_under[slot_of(menu)]);
   FreeMenuSlot(menu);
   if (was_closing) return;
   if (!(flags & MF_NONMODAL)) {
     if (cntModalMenus > 0) --cntModalMenus;
     fMenuClosed = 1;
     pop_region_layer();
+    if (cntModalMenus > 0) put_under(under);
   }
   clear_keys();
 }

@@ -1,5 +1,6 @@
 #include "ui/regions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,6 @@
 #include "ui/text.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/sound.h"
-#include "platform/services/domain_screen.h"
 
 Region Regions[MAX_REGIONS];
 TooltipSlot Tooltips[MAX_TOOLTIPS] = {};
@@ -62,29 +62,102 @@ bool inside(const Region& r, int px, int py) {
   return r.x < px && px < r.x + r.width && r.y < py && py < r.y + r.height;
 }
 
+// The box on screen: drawn over each presented frame while it is up (so that
+// the screens repainting under it do not wipe it), never kept in the back
+// buffer, and shown only while the layer it came up in is the live one: a
+// question or menu opened over it hides it at once.
+struct TooltipBox {
+  bool up = false;
+  bool drawn = false;
+  int layer = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  char text[600] = {};
+  // What the box covers while it is drawn: (w + 1) x (h + 1) pixels.
+  uint8_t under[(SCREEN_W + 1) * 12] = {};
+};
+TooltipBox g_box;
+// After a click: no box until the pointer leaves the point it clicked.
+bool g_quiet = false;
+int g_quiet_x = 0, g_quiet_y = 0;
+
+void box_area(int& x0, int& y0, int& x1, int& y1) {
+  x0 = std::max(0, g_box.x);
+  y0 = std::max(0, g_box.y);
+  x1 = std::min(SCREEN_W, g_box.x + g_box.w + 1);
+  y1 = std::min(SCREEN_H, g_box.y + g_box.h + 1);
+}
+
+void put_tooltip_box() {
+  if (!g_box.up || g_box.layer != iRegionLayer) return;
+  int x0, y0, x1, y1;
+  box_area(x0, y0, x1, y1);
+  if (x1 <= x0 || y1 <= y0) return;
+  const bool cursor = GameCursor.enabled && !GameCursor.hidden;
+  if (cursor) hide_cursor();
+  // A frame may be shown in the middle of a paint: its font, clip box and
+  // pen stay as they were.
+  const int font = current_font();
+  const ClipBoxRect clip = ClipBox;
+  const int end_x = dv::text_end_x(), end_y = dv::text_end_y();
+  reset_clip_box();
+  const int span = x1 - x0;
+  for (int y = y0; y < y1; ++y) std::memcpy(g_box.under + (y - y0) * span, BackBuffer + y * SCREEN_W + x0, span);
+  fill_rect(static_cast<int16_t>(g_box.x), static_cast<int16_t>(g_box.y), static_cast<int16_t>(g_box.w),
+            static_cast<int16_t>(g_box.h), 223);
+  draw_rect(static_cast<int16_t>(g_box.x), static_cast<int16_t>(g_box.y), static_cast<int16_t>(g_box.w),
+            static_cast<int16_t>(g_box.h), 215);
+  PrintTextF(g_box.x + 2, g_box.y + 2, 128, "%s", g_box.text);
+  g_box.drawn = true;
+  SetFont(font);
+  set_clip_box(clip.left, clip.top, clip.right, clip.bottom);
+  dv::set_text_end(end_x, end_y);
+  if (cursor) show_cursor();
+}
+
+void lift_tooltip_box() {
+  if (!g_box.drawn) return;
+  g_box.drawn = false;
+  int x0, y0, x1, y1;
+  box_area(x0, y0, x1, y1);
+  const bool cursor = GameCursor.enabled && !GameCursor.hidden;
+  if (cursor) hide_cursor();
+  const int span = x1 - x0;
+  for (int y = y0; y < y1; ++y) std::memcpy(BackBuffer + y * SCREEN_W + x0, g_box.under + (y - y0) * span, span);
+  if (cursor) show_cursor();
+}
+
+// Shows the window's pixels of the box's place again (with or without the
+// box): a frame of a live 3D view presents only the view.
+void present_box_area() {
+  if (!fViewLive) return;
+  present_rect(0, g_box.x, g_box.y, g_box.w + 1, g_box.h + 1, 0);
+}
+
 void take_tooltip_down() {
-  domain_screen().SetDomainRedraw();
-  fRedrawPanels = 1;
+  if (g_box.up) {
+    g_box.up = false;
+    present_box_area();
+  }
   tTooltipShown = 0;
 }
 
 void draw_tooltip(const Region& r, int text_id) {
-  char buf[600];
   const char* s = GetString(text_id);
-  std::snprintf(buf, sizeof buf, "^F00%s", s ? s : "");
-  if (std::strcmp(buf, "^F00") == 0) return;
-  const int w = TextWidth(buf) + 4;
+  std::snprintf(g_box.text, sizeof g_box.text, "^F00%s", s ? s : "");
+  if (std::strcmp(g_box.text, "^F00") == 0) return;
+  const int w = std::min(TextWidth(g_box.text) + 4, SCREEN_W);
   const int h = 10;
-  int16_t x = static_cast<int16_t>(r.x + 8);
-  int16_t y = static_cast<int16_t>(r.y + 8);
-  if (x + w > 635) x = static_cast<int16_t>(r.x + r.width - w - 8);
-  if (y + h > 475) y = static_cast<int16_t>(r.y + r.height - 18);
-  hide_cursor();
-  fill_rect(x, y, w, h, 223);
-  draw_rect(x, y, w, h, 215);
-  PrintTextF(x + 2, y + 2, 128, "%s", buf);
-  if (fViewLive) present_rect(0, x, y, w + 1, h + 1, 0);
-  show_cursor();
+  int x = r.x + 8, y = r.y + 8;
+  if (x + w > 635) x = r.x + r.width - w - 8;
+  if (y + h > 475) y = r.y + r.height - 18;
+  g_box.x = std::max(0, x);
+  g_box.y = std::max(0, y);
+  g_box.w = w;
+  g_box.h = h;
+  g_box.layer = iRegionLayer;
+  g_box.up = true;
+  set_present_overlay({put_tooltip_box, lift_tooltip_box});
+  present_box_area();
 }
 }  // namespace
 
@@ -189,9 +262,10 @@ void del_all_regions() {
   iRegionLayer = 0;
   iRegionTop = 0;
   pRegionCurrent = nullptr;
+  take_tooltip_down();
+  g_quiet = false;
   iTooltipSlot = -1;
   tTooltipRest = 0;
-  tTooltipShown = 0;
 }
 
 void push_region_layer() {
@@ -321,9 +395,20 @@ int dispatch_regions() {
     Region& r = Regions[i];
     pRegionCurrent = &r;
     if (r.state != REGION_ACTIVE) continue;
-    bool fire = r.key != 0 && get_key_press(r.key) != 0;
-    if (!fire && fMouseClick && inside(r, iMouseX, iMouseY)) fire = true;
+    const bool by_key = r.key != 0 && get_key_press(r.key) != 0;
+    const bool fire = by_key || (fMouseClick && inside(r, iMouseX, iMouseY));
     if (fire) {
+      // What a press does replaces the help: the box goes, and after a
+      // click no box comes up until the pointer moves (the button clicked,
+      // or the one that took its place, shows its press uncovered).
+      if (tTooltipShown != 0) take_tooltip_down();
+      iTooltipSlot = -1;
+      tTooltipRest = 0;
+      if (!by_key) {
+        g_quiet = true;
+        g_quiet_x = iMouseX;
+        g_quiet_y = iMouseY;
+      }
       ui_play_sound(8010, 0, -2);
       const intptr_t d1 = r.data1, d2 = r.data2;
       s_dispatching = &r;
@@ -336,6 +421,16 @@ int dispatch_regions() {
 }
 
 void update_tooltip() {
+  // A layer pushed over the box's (a question, a menu) or its own popped:
+  // the box goes with its layer.
+  if (tTooltipShown != 0 && g_box.layer != iRegionLayer) {
+    take_tooltip_down();
+    iTooltipSlot = -1;
+  }
+  if (g_quiet) {
+    if (iMouseX == g_quiet_x && iMouseY == g_quiet_y) return;
+    g_quiet = false;
+  }
   const int start = RegionLayerStart[iRegionLayer];
   bool present = false;
   for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)

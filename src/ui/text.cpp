@@ -971,5 +971,9 @@ void reset_text_state() {
 
 int text_end_x() { return g_end_x; }
 int text_end_y() { return g_end_y; }
+void set_text_end(int x, int y) {
+  g_end_x = x;
+  g_end_y = y;
+}
 
 }  // namespace dv

@@ -96,4 +96,8 @@ void reset_text_state();
 // Where the last PrintText ended (the pen position after its last glyph).
 int text_end_x();
 int text_end_y();
+// Puts the pen position of the last PrintText back (a box drawn between two
+// texts of a paint, as the tooltip is when a frame is shown, leaves it as
+// it found it).
+void set_text_end(int x, int y);
 }  // namespace dv

@@ -178,10 +178,45 @@ TEST_F(SaveScreens, SaveThenLoadThroughTheScreens) {
   EXPECT_EQ(ActionTurn, 1);
   EXPECT_EQ(ActingRealm, 99);
   EXPECT_NE(lRulesLevelWord & 0x100, 0);
-  EXPECT_FALSE(dv::game_file_exists(AUTOSAVE_NAME));
+  // The game loaded is the turn's autosave now: Save copies it, not the
+  // game left behind.
+  EXPECT_EQ(testkit::read_file(dv::game_path(AUTOSAVE_NAME)),
+            testkit::read_file(dv::game_path("SaveGame\\MYGAME.SAV")));
   std::string why;
   EXPECT_TRUE(ValidateGameState(&why)) << why;
   (void)at_turn_start;
+}
+
+// Loading the autosave itself ("current") keeps it: the game can be saved
+// at once, and a player who quits before the next turn still has it. Any
+// other reader of a game file (a new game's start, a network copy) leaves
+// no autosave of the game it replaced.
+TEST_F(SaveScreens, ALoadKeepsAGameToSave) {
+  iTurn = 8;
+  realm[4].treasury = 777;
+  ASSERT_TRUE(WriteAutosave());
+  const std::vector<uint8_t> autosave = testkit::read_file(dv::game_path(AUTOSAVE_NAME));
+  LoadInitialGame();
+  ASSERT_TRUE(OpenLoadDialog());
+  int current = -1;
+  for (int i = 0; i < SaveNameCount; ++i)
+    if (std::string(SaveNames[i]) == "current") current = i;
+  ASSERT_GE(current, 0);
+  SelectSave(current);
+  ASSERT_TRUE(LoadSelectedGame());
+  EXPECT_EQ(iTurn, 8);
+  EXPECT_EQ(realm[4].treasury, 777);
+  EXPECT_EQ(testkit::read_file(dv::game_path(AUTOSAVE_NAME)), autosave);
+
+  ASSERT_TRUE(OpenSaveDialog()) << "not 'Nothing to save yet'";
+  Type("KEPT");
+  EXPECT_EQ(SaveGameAs(false), SaveResult::Saved);
+  EXPECT_EQ(Panels::messages.back(), std::make_pair(2612, 9));
+  EXPECT_EQ(testkit::read_file(dv::game_path("SaveGame\\KEPT.SAV")), autosave);
+
+  std::string why;
+  ASSERT_EQ(LoadGameFromFile("SaveGame\\KEPT.SAV", &why), SaveStatus::Ok) << why;
+  EXPECT_FALSE(dv::game_file_exists(AUTOSAVE_NAME));
 }
 
 TEST_F(SaveScreens, OverwriteAsksAndReplacesWithoutASecondQuestion) {

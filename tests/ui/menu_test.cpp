@@ -362,6 +362,25 @@ TEST_F(Menus, ZoomedPictureDimsOnceAndTheLastCloseRestoresTheScreen) {
   EXPECT_EQ(std::memcmp(before.data(), BackBuffer, before.size()), 0) << "the screen is back, black pixels too";
 }
 
+// A menu without a close animation closed over another that stays open
+// (the new-game menu over the main panel, with the rules menu opened in its
+// place): what lay under it comes back, so none of it stays where nothing
+// repaints the screen.
+TEST_F(Menus, AMenuClosedOverAnotherGivesBackWhatLayUnderIt) {
+  MenuItem& f = g_items[M_MODAL2][0];
+  f.x = 150, f.y = 50, f.width = 300, f.height = 200;  // past the first one's frame
+  pattern();
+  OpenMenu(M_MODAL);
+  DrawMenus();
+  const std::vector<uint8_t> first(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
+  OpenMenu(M_MODAL2);
+  DrawMenus();
+  ASSERT_EQ(px(420, 60), 30) << "the second frame";
+  CloseMenu(M_MODAL2);
+  DrawMenus();
+  EXPECT_EQ(std::memcmp(first.data(), BackBuffer, first.size()), 0);
+}
+
 TEST_F(Menus, MissingFramePictureOpensPlainlyAndCloses) {
   OpenMenu(M_MISSING_PIC);
   DrawMenus();

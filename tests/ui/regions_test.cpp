@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/timers.h"
@@ -206,11 +207,9 @@ TEST_F(RegionTable, TooltipComesUpStays50TicksAndWaitsForThePointerToLeave) {
   to_tick(shown + 50);
   update_tooltip();
   EXPECT_EQ(tTooltipShown, shown);
-  fRedrawPanels = 0;
   to_tick(shown + 51);
   update_tooltip();
   EXPECT_EQ(tTooltipShown, 0u) << "expired";
-  EXPECT_EQ(fRedrawPanels, 1);
   to_tick(shown + 80);
   update_tooltip();
   EXPECT_EQ(tTooltipShown, 0u) << "no return while the pointer stays";
@@ -220,6 +219,81 @@ TEST_F(RegionTable, TooltipComesUpStays50TicksAndWaitsForThePointerToLeave) {
   iMouseX = 120;
   update_tooltip();
   EXPECT_NE(tTooltipShown, 0u) << "back after the pointer left and came in";
+}
+
+// The box lies over every presented frame, never in the back buffer: a
+// screen repainting under it keeps it for its 50 ticks, and a layer pushed
+// over it (a question) hides it at once.
+TEST_F(RegionTable, TheBoxStaysOverRepaintsForItsTimeAndGoesUnderAQuestion) {
+  put_texts({{7, "Take no action this round"}});
+  add_region(100, 100, 50, 20, 0, record, 0, 0, 0, 7);
+  to_tick(100);
+  iMouseX = 10, iMouseY = 10;
+  update_tooltip();
+  iMouseX = 120, iMouseY = 110;
+  update_tooltip();
+  const uint32_t shown = get_ticks();
+  ASSERT_NE(tTooltipShown, 0u);
+  // A pixel of the box's ground, just inside its frame at (108, 108).
+  const int at = 109 * SCREEN_W + 109;
+  const auto& frame = host::headless()->last_frame();
+  struct Step {
+    uint32_t tick;
+    bool question;
+    bool box;
+  } steps[] = {{shown, false, true}, {shown + 30, false, true}, {shown + 50, false, true}, {shown + 51, false, false}};
+  for (const Step& s : steps) {
+    to_tick(s.tick);
+    fill_back_buffer(static_cast<int>(s.tick % 7) + 1);  // the screen repaints
+    update_tooltip();
+    present_frame();
+    EXPECT_EQ(frame[at] == 223, s.box) << "tick " << s.tick - shown;
+    EXPECT_NE(BackBuffer[at], 223) << "the box never stays in the back buffer";
+  }
+  // Up again once the pointer left and came back; a question pushes its
+  // layer over it.
+  iMouseX = 10;
+  update_tooltip();
+  iMouseX = 120;
+  update_tooltip();
+  present_frame();
+  ASSERT_EQ(frame[at], 223);
+  push_region_layer();
+  add_region(200, 200, 80, 20, 'O', record, 0, 0, 0, -1);
+  present_frame();
+  EXPECT_NE(frame[at], 223) << "hidden as soon as the layer is pushed";
+  update_tooltip();
+  EXPECT_EQ(tTooltipShown, 0u);
+  pop_region_layer();
+  present_frame();
+  EXPECT_NE(frame[at], 223) << "taken down with its layer covered";
+}
+
+// A click answers in the box's place: the box goes, and stays away while
+// the pointer rests where it clicked (a pressed button's flash, or the
+// button that took its place, is not covered).
+TEST_F(RegionTable, AClickTakesTheBoxDownUntilThePointerMoves) {
+  put_texts({{7, "Collect the taxes"}});
+  add_region(100, 100, 50, 20, 0, record, 0, 0, 0, 7);
+  to_tick(100);
+  iMouseX = 10, iMouseY = 110;
+  update_tooltip();
+  iMouseX = 120;
+  update_tooltip();
+  ASSERT_NE(tTooltipShown, 0u);
+  click(120, 110);
+  ASSERT_EQ(dispatch_regions(), 1);
+  EXPECT_EQ(tTooltipShown, 0u);
+  for (uint32_t t : {2u, 20u}) {
+    to_tick(get_ticks() + t);
+    update_tooltip();
+    EXPECT_EQ(tTooltipShown, 0u) << "back while the pointer stays, " << t << " ticks on";
+  }
+  iMouseX = 121;
+  update_tooltip();
+  to_tick(get_ticks() + 2);
+  update_tooltip();
+  EXPECT_NE(tTooltipShown, 0u) << "back once the pointer moved";
 }
 
 TEST_F(RegionTable, MovingBetweenTooltipRegionsWaitsForTheClock) {

@@ -28,7 +28,8 @@ class DomainScreen {
   // A game is under way (a game can be saved only then), and its type (0..3).
   virtual bool GameInProgress() = 0;
   virtual int GameType() = 0;
-  // Removes the map's regions under the main menu.
+  // Removes the map's regions under the main menu; the map's own frame puts
+  // them back once the map is uncovered.
   virtual void RemoveMapRegions() = 0;
   // The main menu's New Game button (a region handler's result).
   virtual intptr_t DomainNewGame() = 0;
