@@ -238,6 +238,49 @@ TEST(DemoArt, AScreenDimmedBehindAPanelKeepsItsColours) {
   }
 }
 
+// The relation colours are what the court's legend calls them ("Red: at
+// war", orange a low regard, green at peace, blue allied, purple bound),
+// read on the court's dark rows (223, pressed 219), and no realm's colours
+// turn into one of them through the remap groups (a green realm's shield
+// would turn purple). Colour 120, war, was the blue ramp's light blue.
+TEST(DemoArt, TheRelationColoursAreTheLegendsAndNoRealmWearsThem) {
+  for (const char* name : {"default", "nova_l"}) {
+    SCOPED_TRACE(name);
+    const Palette pal = read_col(name);
+    ASSERT_EQ(pal.size(), 256u);
+    struct Hue {
+      int colour;
+      const char* legend;
+      bool (*is)(const Rgb&);
+    };
+    const Hue hues[] = {
+        {120, "red", [](const Rgb& c) { return c.r > 2 * c.g && c.r > 2 * c.b; }},
+        {142, "orange", [](const Rgb& c) { return c.r > c.g && c.g > 2 * c.b && c.g * 10 < c.r * 8; }},
+        {188, "green", [](const Rgb& c) { return c.g > c.r + 60 && c.g > c.b + 60; }},
+        {64, "blue", [](const Rgb& c) { return c.b > c.r + 60 && c.b > c.g + 40; }},
+        {90, "purple", [](const Rgb& c) { return c.r > c.g + 40 && c.b > c.g + 60; }},
+    };
+    for (const Hue& h : hues) {
+      const Rgb& c = pal[size_t(h.colour)];
+      EXPECT_TRUE(h.is(c)) << "colour " << h.colour << " is not " << h.legend << ": (" << c.r << "," << c.g << ","
+                           << c.b << ")";
+      // The red is also the hints' button caption on light marble: 3 : 1,
+      // as the text check asks, on both.
+      for (int row : {219, 223}) EXPECT_GE(contrast(c, pal[size_t(row)]), 3.0) << h.legend << " on " << row;
+    }
+    const auto shade = testkit::read_file(testkit::demo_dir() + "/graphics/" + name + ".shd");
+    constexpr int kFirstRemapRow = 67, kGroups = 35;
+    ASSERT_GE(shade.size(), size_t(256 * (kFirstRemapRow + 32 * kGroups)));
+    int worn = 0;
+    for (int row = kFirstRemapRow; row < kFirstRemapRow + 32 * kGroups; ++row)
+      for (int c = 56; c < 104; ++c) {
+        const int to = shade[size_t(256 * row + c)];
+        if (to != c && (to == 64 || to == 90 || to == 120 || to == 142 || to == 188) && worn++ < 5)
+          ADD_FAILURE() << "remap row " << row << " turns realm colour " << c << " into relation colour " << to;
+      }
+  }
+}
+
 }  // namespace
 
 namespace {

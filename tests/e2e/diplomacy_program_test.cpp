@@ -5,6 +5,7 @@
 // die and Done confirms; the other two action turns pass. The verbose log
 // tells how the talk went, and the next turn comes.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,103 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   // The next turn came.
   ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+namespace {
+
+struct LoggedText {
+  int colour = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+};
+
+// The texts of the frame dumped at that tick, as the text log lists them.
+std::vector<LoggedText> logged_texts(const std::string& log, int tick) {
+  std::vector<LoggedText> out;
+  bool in = false;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("dump ", 0) == 0) in = std::atoi(line.c_str() + 5) == tick;
+    if (!in || line.rfind("text ", 0) != 0) continue;
+    LoggedText t;
+    int call = 0, t_tick = 0, px0 = 0, py0 = 0, px1 = 0, py1 = 0, button = 0, used = 0;
+    char flags[8] = {}, mask[65536] = {};
+    if (std::sscanf(line.c_str(), "text %d %d %d %d %d %d %d %d %d %d %d %7s %d %65535s %n", &t_tick, &call, &t.colour,
+                    &t.x0, &t.y0, &t.x1, &t.y1, &px0, &py0, &px1, &py1, flags, &button, mask, &used) >= 14 &&
+        used > 0)
+      t.text = line.substr(static_cast<size_t>(used));
+    out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The court's list of realms as a player reads it: each realm's name in the
+// colour of its standing that the legend names (an ally in blue 64, a realm
+// bound to the home realm in purple 90, one at peace in green 188, one of
+// little regard in orange 142; a war declared ends in unfriendliness when
+// the action rounds begin), and each regard figure on its own row beside
+// the name, not lifted half a row over the row above (centring lifts a
+// text by half its height).
+TEST(DiplomacyProgram, TheCourtListsEachRealmOnItsRowInTheLegendsColour) {
+  const std::string dir = testkit::fresh_demo("dvcourtlist");
+  ASSERT_TRUE(testkit::load_demo_game(dir));
+  const int home = HomeRealm;
+  std::vector<int> listed;
+  for (int r = 1; r < FIRST_POWER; ++r)
+    if (DiplomacyTargetListed(r)) listed.push_back(r);
+  ASSERT_GE(listed.size(), 4u);
+  const int low = listed[0], ally = listed[1], bound = listed[2], peace = listed[3];
+  auto set_level = [&](int a, int b, int level) { RealmStatus[a][b] = static_cast<uint8_t>(level); };
+  set_level(low, home, 3);
+  RealmReaction[low][home] = 20;
+  set_level(ally, home, 4);
+  set_level(bound, home, 5);
+  set_level(peace, home, 3);
+  for (int r : {ally, bound, peace}) RealmReaction[r][home] = 60;
+  testkit::save_demo_game(dir);
+  std::string out;
+  // Rules level 1: the court is the fifth icon of the bar.
+  testkit::write_file(dir + "/script.txt", std::string(testkit::kLoadCollectEnd) + "260 click 33 245\n300 close\n");
+  ASSERT_EQ(
+      testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log DV_DUMP=290:court.pcx " +
+                       testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                   &out),
+      0)
+      << out;
+  const std::vector<LoggedText> texts = logged_texts(testkit::read_text(dir + "/texts.log"), 290);
+  auto name_of = [&](int r) -> const LoggedText* {
+    for (const LoggedText& t : texts)
+      if (t.text == RealmNameText(r)) return &t;
+    return nullptr;
+  };
+  const struct { int realm, colour; } want[] = {{low, 142}, {ally, 64}, {bound, 90}, {peace, 188}};
+  for (const auto& w : want) {
+    const LoggedText* t = name_of(w.realm);
+    ASSERT_NE(t, nullptr) << RealmNameText(w.realm) << " is not in the list";
+    EXPECT_EQ(t->colour, w.colour) << RealmNameText(w.realm);
+  }
+  // Every figure ("61%") stands within its row: beside a name whose glyphs
+  // span the same lines, give or take a pixel.
+  int figures = 0;
+  for (const LoggedText& f : texts) {
+    if (f.text.size() < 2 || f.text.back() != '%' || f.text.find_first_not_of("0123456789%") != std::string::npos)
+      continue;
+    ++figures;
+    bool beside = false;
+    for (const LoggedText& n : texts)
+      beside = beside || (n.x1 <= f.x0 && f.x0 - n.x1 < 100 && f.y0 >= n.y0 - 2 && f.y1 <= n.y1 + 2);
+    EXPECT_TRUE(beside) << "the figure " << f.text << " at (" << f.x0 << ", " << f.y0 << ") stands off its row";
+  }
+  EXPECT_GE(figures, static_cast<int>(listed.size()));
   if (!HasFailure())
     testkit::run("rm -rf " + dir);
   else
