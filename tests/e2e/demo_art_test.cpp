@@ -238,6 +238,39 @@ TEST(DemoArt, AScreenDimmedBehindAPanelKeepsItsColours) {
   }
 }
 
+// The action bar's pictures tell the actions apart: on each sheet, lit and
+// dark, at each rules level (six icons, ten of 48 x 41, eighteen in two
+// columns), every icon differs from every other in at least a tenth of the
+// pixels inside its frame (they were squares of three colours: every third
+// icon alike).
+TEST(DemoArt, EveryActionIconShowsItsOwnPicture) {
+  struct Sheet {
+    const char* name;
+    int columns, count, pitch, height;
+  };
+  const Sheet sheets[] = {{"UI/DACT3_IC.PCX", 1, 6, 56, 46},  {"UI/DACT4_IC.PCX", 1, 6, 56, 46},
+                          {"UI/DACT5_IC.PCX", 1, 10, 41, 41}, {"UI/DACT6_IC.PCX", 1, 10, 41, 41},
+                          {"UI/DACTN_IC.PCX", 2, 18, 46, 46}, {"UI/DACT2_IC.PCX", 2, 18, 46, 46}};
+  for (const Sheet& sh : sheets) {
+    SCOPED_TRACE(sh.name);
+    const Picture pic = read_pcx(testkit::demo_dir() + "/" + sh.name);
+    ASSERT_GE(pic.w, 48 * sh.columns);
+    ASSERT_GE(pic.h, (sh.count / sh.columns - 1) * sh.pitch + sh.height);
+    auto at = [&](int icon, int x, int y) {
+      const int ox = 48 * (icon % sh.columns), oy = sh.pitch * (icon / sh.columns);
+      return pic.px[size_t(oy + y) * pic.w + ox + x];
+    };
+    for (int a = 0; a < sh.count; ++a)
+      for (int b = a + 1; b < sh.count; ++b) {
+        int differ = 0, inside = 0;
+        for (int y = 6; y < sh.height - 6; ++y)
+          for (int x = 6; x < 42; ++x, ++inside) differ += at(a, x, y) != at(b, x, y);
+        EXPECT_GE(differ * 10, inside) << "icons " << a << " and " << b << " differ in " << differ << " pixels of "
+                                      << inside;
+      }
+  }
+}
+
 // The relation colours are what the court's legend calls them ("Red: at
 // war", orange a low regard, green at peace, blue allied, purple bound),
 // read on the court's dark rows (223, pressed 219), and no realm's colours
