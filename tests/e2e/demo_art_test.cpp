@@ -266,7 +266,7 @@ TEST(DemoArt, EveryActionIconShowsItsOwnPicture) {
         for (int y = 6; y < sh.height - 6; ++y)
           for (int x = 6; x < 42; ++x, ++inside) differ += at(a, x, y) != at(b, x, y);
         EXPECT_GE(differ * 10, inside) << "icons " << a << " and " << b << " differ in " << differ << " pixels of "
-                                      << inside;
+                                       << inside;
       }
   }
 }

@@ -239,16 +239,27 @@ void action_picture(demo::Canvas& c, int code, int ox, int oy, int w, int h) {
       poly(c, {{cx - 1, cy - 13}, {cx + 12, cy - 9}, {cx - 1, cy - 4}}, RED);
       break;
     case 13:  // recruit a leader: a helmet with a plume
-      poly(c, {{cx - 10, cy + 10}, {cx - 10, cy - 3}, {cx - 5, cy - 9}, {cx + 5, cy - 9}, {cx + 10, cy - 3},
-               {cx + 10, cy + 10}},
+      poly(c,
+           {{cx - 10, cy + 10},
+            {cx - 10, cy - 3},
+            {cx - 5, cy - 9},
+            {cx + 5, cy - 9},
+            {cx + 10, cy - 3},
+            {cx + 10, cy + 10}},
            SILVER);
       c.rect(cx - 8, cy, cx + 8, cy + 2, DARK);
       c.rect(cx - 1, cy + 2, cx + 1, cy + 9, DARK);
       poly(c, {{cx - 2, cy - 9}, {cx + 2, cy - 9}, {cx + 8, cy - 15}, {cx + 1, cy - 14}}, RED);
       break;
     case 14:  // choose the regent: a crown
-      poly(c, {{cx - 12, cy + 7}, {cx - 12, cy - 8}, {cx - 6, cy - 1}, {cx, cy - 10}, {cx + 6, cy - 1},
-               {cx + 12, cy - 8}, {cx + 12, cy + 7}},
+      poly(c,
+           {{cx - 12, cy + 7},
+            {cx - 12, cy - 8},
+            {cx - 6, cy - 1},
+            {cx, cy - 10},
+            {cx + 6, cy - 1},
+            {cx + 12, cy - 8},
+            {cx + 12, cy + 7}},
            GOLD);
       c.rect(cx - 12, cy + 4, cx + 12, cy + 8, ORANGE);
       disc(c, cx, cy + 1, 2, RED);
@@ -264,8 +275,17 @@ void action_picture(demo::Canvas& c, int code, int ox, int oy, int w, int h) {
       break;
     case 16:  // a realm spell: a star over a wand
       line(c, cx - 12, cy + 12, cx + 1, cy - 1, 2, WOOD);
-      poly(c, {{cx + 6, cy - 14}, {cx + 8, cy - 7}, {cx + 15, cy - 7}, {cx + 9, cy - 3}, {cx + 12, cy + 4},
-               {cx + 6, cy}, {cx, cy + 4}, {cx + 3, cy - 3}, {cx - 3, cy - 7}, {cx + 4, cy - 7}},
+      poly(c,
+           {{cx + 6, cy - 14},
+            {cx + 8, cy - 7},
+            {cx + 15, cy - 7},
+            {cx + 9, cy - 3},
+            {cx + 12, cy + 4},
+            {cx + 6, cy},
+            {cx, cy + 4},
+            {cx + 3, cy - 3},
+            {cx - 3, cy - 7},
+            {cx + 4, cy - 7}},
            PURPLE);
       c.set(cx - 6, cy - 9, WHITE);
       c.set(cx + 12, cy + 9, WHITE);
@@ -400,12 +420,10 @@ DV_DEMO_STEP(25, "domain-art") {
   const std::vector<int> novice = {1, 6, 7, 11, 13, 15}, advanced = {1, 3, 5, 6, 7, 11, 13, 15, 17, 18};
   std::vector<int> expert;
   for (int code = 1; code <= 18; ++code) expert.push_back(code);
-  const Sheet sheets[] = {{"UI/DACT3_IC.PCX", true, 1, 6, 56, 46, novice},
-                          {"UI/DACT4_IC.PCX", false, 1, 6, 56, 46, novice},
-                          {"UI/DACT5_IC.PCX", true, 1, 10, 41, 41, advanced},
-                          {"UI/DACT6_IC.PCX", false, 1, 10, 41, 41, advanced},
-                          {"UI/DACTN_IC.PCX", true, 2, 9, 46, 46, expert},
-                          {"UI/DACT2_IC.PCX", false, 2, 9, 46, 46, expert}};
+  const Sheet sheets[] = {
+      {"UI/DACT3_IC.PCX", true, 1, 6, 56, 46, novice},    {"UI/DACT4_IC.PCX", false, 1, 6, 56, 46, novice},
+      {"UI/DACT5_IC.PCX", true, 1, 10, 41, 41, advanced}, {"UI/DACT6_IC.PCX", false, 1, 10, 41, 41, advanced},
+      {"UI/DACTN_IC.PCX", true, 2, 9, 46, 46, expert},    {"UI/DACT2_IC.PCX", false, 2, 9, 46, 46, expert}};
   for (const Sheet& sh : sheets) {
     demo::Canvas bar(96, sh.rows * sh.pitch, BROWN);
     for (int r = 0; r < sh.rows; ++r)
