@@ -127,7 +127,7 @@ void roll_row(int x, int y, int target, int bid_limit) {
   PrintText(x, y, text(3580, "Target"), 128);
   char shown[16];
   RollTargetText(std::clamp(target, 1, 21), shown, sizeof shown);
-  PrintTextF(x + 66, y + 6, 128, "^F02^c%s", shown);
+  PrintTextF(FigureCentreBesideLabel(x + 66, shown), y + 6, 128, "^F02^c%s", shown);
   if (ActingCharacterState != 1) {
     PrintText(x, y + 16, text(3548, "Bid"), 128);
     PrintText(x, y + 24, text(3549, "regency"), 128);

@@ -87,39 +87,6 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
     std::printf("kept %s\n", dir.c_str());
 }
 
-namespace {
-
-struct LoggedText {
-  int colour = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::string text;
-};
-
-// The texts of the frame dumped at that tick, as the text log lists them.
-std::vector<LoggedText> logged_texts(const std::string& log, int tick) {
-  std::vector<LoggedText> out;
-  bool in = false;
-  size_t at = 0;
-  while (at < log.size()) {
-    size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(at, end - at);
-    at = end + 1;
-    if (line.rfind("dump ", 0) == 0) in = std::atoi(line.c_str() + 5) == tick;
-    if (!in || line.rfind("text ", 0) != 0) continue;
-    LoggedText t;
-    int call = 0, t_tick = 0, px0 = 0, py0 = 0, px1 = 0, py1 = 0, button = 0, used = 0;
-    char flags[8] = {}, mask[65536] = {};
-    if (std::sscanf(line.c_str(), "text %d %d %d %d %d %d %d %d %d %d %d %7s %d %65535s %n", &t_tick, &call, &t.colour,
-                    &t.x0, &t.y0, &t.x1, &t.y1, &px0, &py0, &px1, &py1, flags, &button, mask, &used) >= 14 &&
-        used > 0)
-      t.text = line.substr(static_cast<size_t>(used));
-    out.push_back(t);
-  }
-  return out;
-}
-
-}  // namespace
-
 // The court's list of realms as a player reads it: each realm's name in the
 // colour of its standing that the legend names (an ally in blue 64, a realm
 // bound to the home realm in purple 90, one at peace in green 188, one of
@@ -153,27 +120,27 @@ TEST(DiplomacyProgram, TheCourtListsEachRealmOnItsRowInTheLegendsColour) {
                    &out),
       0)
       << out;
-  const std::vector<LoggedText> texts = logged_texts(testkit::read_text(dir + "/texts.log"), 290);
-  auto name_of = [&](int r) -> const LoggedText* {
-    for (const LoggedText& t : texts)
+  const std::vector<testkit::FrameText> texts = testkit::frame_texts(testkit::read_text(dir + "/texts.log"), 290);
+  auto name_of = [&](int r) -> const testkit::FrameText* {
+    for (const testkit::FrameText& t : texts)
       if (t.text == RealmNameText(r)) return &t;
     return nullptr;
   };
   const struct { int realm, colour; } want[] = {{low, 142}, {ally, 64}, {bound, 90}, {peace, 188}};
   for (const auto& w : want) {
-    const LoggedText* t = name_of(w.realm);
+    const testkit::FrameText* t = name_of(w.realm);
     ASSERT_NE(t, nullptr) << RealmNameText(w.realm) << " is not in the list";
     EXPECT_EQ(t->colour, w.colour) << RealmNameText(w.realm);
   }
   // Every figure ("61%") stands within its row: beside a name whose glyphs
   // span the same lines, give or take a pixel.
   int figures = 0;
-  for (const LoggedText& f : texts) {
+  for (const testkit::FrameText& f : texts) {
     if (f.text.size() < 2 || f.text.back() != '%' || f.text.find_first_not_of("0123456789%") != std::string::npos)
       continue;
     ++figures;
     bool beside = false;
-    for (const LoggedText& n : texts)
+    for (const testkit::FrameText& n : texts)
       beside = beside || (n.x1 <= f.x0 && f.x0 - n.x1 < 100 && f.y0 >= n.y0 - 2 && f.y1 <= n.y1 + 2);
     EXPECT_TRUE(beside) << "the figure " << f.text << " at (" << f.x0 << ", " << f.y0 << ") stands off its row";
   }
