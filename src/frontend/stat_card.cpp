@@ -65,10 +65,7 @@ int adjust(const uint8_t* r, int slot) { return s8(r, charrec::ADJUST + slot); }
 bool class_in_use(const uint8_t* r, int k) { return s8(r, OFF_CLASSES + 6 * k) >= 0; }
 int class_of(const uint8_t* r, int k) { return r[OFF_CLASSES + 6 * k]; }
 int effective_level(const uint8_t* r, int k) { return CharacterEffectiveLevel(r, k); }
-int class_name_text(int cls) {
-  static const int names[8] = {710, 711, 715, 709, 716, 712, 713, 714};
-  return cls >= 0 && cls < 8 ? names[cls] : 21;
-}
+int class_name_text(int cls) { return CharacterClassText(cls); }
 
 int effective_ability(const uint8_t* r, int k) { return CharacterEffectiveAbility(r, k); }
 
@@ -242,7 +239,7 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
       break;
     case 9: {
       const int a = r[OFF_ALIGNMENT];
-      std::snprintf(out, sizeof out, "^F02%s", card_text(a == 10 ? 428 : a < 10 ? 400 + a : 21));
+      std::snprintf(out, sizeof out, "^F02%s", card_text(CharacterAlignmentText(a)));
       break;
     }
     case 10:

@@ -175,8 +175,11 @@ void province_list(int mode, int top) {
   PrintText(10, top - 11, text(1831), 128);
   if (mode != 2) PrintText(118, top - 11, text(1832), 128);
   if (wide && mode == 2) {
-    // Heads right-aligned over their columns.
-    static const int cols[9] = {158, 180, 200, 220, 240, 260, 280, 300, 318};
+    // Heads right-aligned over their columns. The regency and gold columns
+    // stand wider apart than the others: their figures run to two and
+    // three digits, and at 20 pixels a regency of 10 beside a gold of 11
+    // read "1011" (after an empty column's dash, "-1011").
+    static const int cols[9] = {158, 180, 200, 220, 240, 260, 286, 314, 332};
     for (int k = 0; k < 9; ++k) PrintTextF(cols[k], top - 11, 128, "^F02^L%s", text(1840 + k));
   }
   if (wide && mode == 3) {
@@ -285,10 +288,11 @@ void province_list(int mode, int top) {
           else
             PrintTextF(200 + 20 * k, y, 128, "^F02^L%d", static_cast<int>(cols[k]));
         }
-        PrintTextF(280, y, 128, "^F02^L%d", static_cast<int>(prov_reg));
-        PrintTextF(300, y, 128, TaxRevealCount < TaxRowIndex ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(prov_tax));
+        PrintTextF(286, y, 128, "^F02^L%d", static_cast<int>(prov_reg));
+        PrintTextF(314, y, 128, TaxRevealCount < TaxRowIndex ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(prov_tax));
       }
-      if (shown && (iPanelWidth == 352 || iPanelWidth == 192)) event_glyph(mode == 0 ? 145 : 306, y, p);
+      if (shown && (iPanelWidth == 352 || iPanelWidth == 192))
+        event_glyph(mode == 0 ? 145 : wide && mode == 2 ? 318 : 306, y, p);
       if (!pillaged) {
         TradeTotal += prov_trade;
         ProvinceRegencyTotal += prov_reg;

@@ -864,11 +864,24 @@ intptr_t PaintBattleResult(intptr_t, intptr_t) {
                           {army_word(winner_word_realm), realm_label(b.winner_realm), static_cast<int>(b.loser_losses),
                            static_cast<int>(b.winner_losses)});
   }
-  int ix = 0, iy = 0, iw = 0, ih = 0;
+  int ix = 0, iy = 0, iw = 0, ih = 0, bx = 0, by = 0;
   GetItemPos(MENU_BATTLE_RESULT, 1, &ix, &iy);
   GetItemSize(MENU_BATTLE_RESULT, 1, &iw, &ih);
-  SetFont(3);
-  PrintTextArgs(ix + 20, iy + 20, 1, "^W%03d%s", {std::max(40, iw - 40), text.c_str()});
+  // The text ends above the OK button: from a few pixels under the item's
+  // top, in the smaller font when three lines of the larger would reach it.
+  const int top = iy + 6;
+  const int bottom = GetItemPos(MENU_BATTLE_RESULT, 2, &bx, &by) == 0 ? by - 3 : iy + ih;
+  const std::string wrapped = dv::SafeFormat("^W%03d", {std::max(40, iw - 40)}) + text;
+  int font = 3;
+  for (int f : {3, 2}) {
+    font = f;
+    SetFont(f);
+    std::vector<char> probe(wrapped.begin(), wrapped.end());
+    probe.push_back('\0');
+    if (top + LayoutText(probe.data()) <= bottom) break;
+  }
+  SetFont(font);
+  PrintTextArgs(ix + 20, top, 1, "^W%03d%s", {std::max(40, iw - 40), text.c_str()});
   return 0;
 }
 

@@ -93,6 +93,13 @@ bool AddItemToRegent(int regent, int row, int count) {
   return AddItemToInventory(c->inventory, row, count);
 }
 
+int CharacterClassText(int cls) {
+  static const int names[8] = {710, 711, 715, 709, 716, 712, 713, 714};
+  return cls >= 0 && cls < 8 ? names[cls] : 21;
+}
+
+int CharacterAlignmentText(int a) { return a == 10 ? 428 : a >= 0 && a < 10 ? 400 + a : 21; }
+
 int CharacterEffectiveLevel(const uint8_t* r, int entry) {
   if (!r || entry < 0 || entry > 1) return 0;
   using charrec::ADJUST, charrec::OVERRIDE, charrec::CLASSES;

@@ -128,6 +128,11 @@ int CharacterEffectiveHitPoints(const uint8_t* record);
 int CharacterEffectiveArmourClass(const uint8_t* record);
 // The armour-class adjustment of a dexterity 0..25 (0 outside).
 int DexterityArmourAdjust(int dexterity);
+// The words every screen shows a character in: the name text of a class
+// code 0..7 (21, the empty text, for another), and of an alignment 1..9
+// (10 unaligned; 21 for another).
+int CharacterClassText(int cls);
+int CharacterAlignmentText(int alignment);
 
 // ---- the store ----
 // Puts 116 empty records with empty inventories in place and marks the

@@ -6,6 +6,7 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/advisors.h"
+#include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -158,15 +159,35 @@ void paint_regent_card(int card, int regent, int x, int y) {
   SetFont(2);
   std::snprintf(line, sizeof line, "%s %s", text(2014), text(2060 + static_cast<int>(g.attribute1())));
   PrintFittedText(tx, y + 34, COLOUR_TEXT, 2, line, room);
-  const int c1 = static_cast<int>(g.class1()), c2 = static_cast<int>(g.class2());
-  if (c2 != 0)
-    std::snprintf(line, sizeof line, "%s/%s %s %d/%d", text(2040 + c1), text(2040 + c2), text(2016),
-                  static_cast<int>(g.level1()), static_cast<int>(g.level2()));
-  else
-    std::snprintf(line, sizeof line, "%s %s %d", text(2040 + c1), text(2015), static_cast<int>(g.level1()));
+  // Classes, levels and nature as the regent's statistics card shows them:
+  // from the character's own record, whose levels grow as the regent gains
+  // them (the regent record keeps the levels and words the game began
+  // with); the regent record only without the characters.
+  const SavedCharacter* ch = CharactersLoaded() ? StoredCharacter(regent) : nullptr;
+  if (ch) {
+    const uint8_t* rec = ch->record.data();
+    auto cls = [&](int k) { return static_cast<int8_t>(rec[charrec::CLASSES + charrec::CLASS_ENTRY_SIZE * k]); };
+    if (cls(1) >= 0 && cls(0) >= 0)
+      std::snprintf(line, sizeof line, "%s/%s %s %d/%d", text(CharacterClassText(cls(0))),
+                    text(CharacterClassText(cls(1))), text(2016), CharacterEffectiveLevel(rec, 0),
+                    CharacterEffectiveLevel(rec, 1));
+    else
+      std::snprintf(line, sizeof line, "%s %s %d", text(CharacterClassText(cls(0))), text(2015),
+                    CharacterEffectiveLevel(rec, 0));
+  } else {
+    const int c1 = static_cast<int>(g.class1()), c2 = static_cast<int>(g.class2());
+    if (c2 != 0)
+      std::snprintf(line, sizeof line, "%s/%s %s %d/%d", text(2040 + c1), text(2040 + c2), text(2016),
+                    static_cast<int>(g.level1()), static_cast<int>(g.level2()));
+    else
+      std::snprintf(line, sizeof line, "%s %s %d", text(2040 + c1), text(2015), static_cast<int>(g.level1()));
+  }
   PrintFittedText(tx, y + 46, COLOUR_TEXT, 2, line, room);
-  std::snprintf(line, sizeof line, "%s %s, %s", text(2017), text(3789 + static_cast<int>(g.attribute2()) % 5),
-                text(3794 + static_cast<int>(g.attribute3()) % 7));
+  if (ch)
+    std::snprintf(line, sizeof line, "%s %s", text(2017), text(CharacterAlignmentText(ch->record[charrec::ALIGNMENT])));
+  else
+    std::snprintf(line, sizeof line, "%s %s, %s", text(2017), text(3789 + static_cast<int>(g.attribute2()) % 5),
+                  text(3794 + static_cast<int>(g.attribute3()) % 7));
   PrintFittedText(tx, y + 58, COLOUR_TEXT, 2, line, room);
   std::snprintf(line, sizeof line, "%s %d", text(2018), static_cast<int>(g.regency_cap()));
   PrintFittedText(tx, y + 70, COLOUR_TEXT, 2, line, room);

@@ -19,14 +19,13 @@ namespace {
 // ---- names ----
 const char* const kRealmNames[REALM_COUNT] = {
     "Unclaimed Lands", "Caldmere", "Orsavel", "The Thornwild", "Velmont", "Durnhald", "Essaray", "Marrowvale",
-    "Aubercy", "Skarrowmoor", "Lothwen", "Hallowmere", "Dunmarrow", "Ceswick", "Rhosel", "The Wyrmfang",
-    "Tavistrand", "Ashgrave", "Brevanne", "Morrowgate", "Silverlea", "Kestrelmark", "Old Edrenne", "The Lawless",
-    "Gallowreach", "Ondria", "Serpent Fen", "Eldmarch", "Aelwyn Wood", "Cinderhorn", "Norhaven", "Quillon",
-    "Blackmire Clans", "Elvaren", "Westreach",
+    "Aubercy", "Skarrowmoor", "Lothwen", "Hallowmere", "Dunmarrow", "Ceswick", "Rhosel", "The Wyrmfang", "Tavistrand",
+    "Ashgrave", "Brevanne", "Morrowgate", "Silverlea", "Kestrelmark", "Old Edrenne", "The Lawless", "Gallowreach",
+    "Ondria", "Serpent Fen", "Eldmarch", "Aelwyn Wood", "Cinderhorn", "Norhaven", "Quillon", "Blackmire Clans",
+    "Elvaren", "Westreach",
     // further powers: guilds 35..39, temples 40..44, wizards 45..51
-    "Guild of the Silver Scale", "Merchants of the Amber Road", "Saltwater Compact", "Lantern Guild",
-    "Brotherhood of the Iron Purse", "Temple of the Dawn Flame", "Church of the Still Waters", "Order of the Grey Veil",
-    "Shrine of the Harvest Mother", "Temple of the Storm Lord", "Circle of the Ninth Star", "The Azure Conclave",
+    "The Silver Scale", "The Amber Road", "Saltwater Compact", "Lantern Guild", "The Iron Purse", "The Dawn Flame",
+    "The Still Waters", "The Grey Veil", "Harvest Mother", "The Storm Lord", "The Ninth Star", "Azure Conclave",
     "The Hermit of Glasswater", "Witch of the Cold Hollow", "The Emberwright", "Keeper of Veils", "The Rune Warden"};
 
 const char* const kSeatNames[REALM_COUNT] = {"",

@@ -118,6 +118,16 @@ void RollTargetText(int target, char* out, int size) {
     std::snprintf(out, static_cast<size_t>(size), "%d", target);
 }
 
+int FigureCentreBesideLabel(int cx, const char* figure) {
+  const int label_end = dv::text_end_x();
+  const int font = current_font();
+  char probe[32];
+  std::snprintf(probe, sizeof probe, "^F02%s", figure ? figure : "");
+  const int half = (TextWidth(probe) + 1) / 2;
+  if (font >= 0) SetFont(font);
+  return std::max(cx, label_end + 5 + half);
+}
+
 int RollAction(int target, int x, int y, int show) {
   if (RollIndex + 1 >= ROLL_ROWS) {
     // A panel with more rows than results: the rows past the last are not

@@ -82,6 +82,10 @@ void ReleaseRollPicture();
 void EndOppositionWait();
 // The text a panel shows for a roll's target: the number, or the chance.
 void RollTargetText(int target, char* out, int size);
+// Where to centre a figure in font 2 meant to be centred at cx, beside the
+// label the last PrintText drew on its left: at cx, or further right so that
+// a space stays between them ("Target 100%", not "Target100%").
+int FigureCentreBesideLabel(int cx, const char* figure);
 // Whether chances are shown in percent (the game option); set by the shell.
 extern int (*ActionShowPercent)();
 

@@ -127,7 +127,7 @@ void roll_row(int x, int y, int target, int bid_limit) {
   PrintText(x, y, text(3580, "Target"), 128);
   char shown[16];
   RollTargetText(std::clamp(target, 1, 21), shown, sizeof shown);
-  PrintTextF(x + 66, y + 6, 128, "^F02^c%s", shown);
+  PrintTextF(FigureCentreBesideLabel(x + 66, shown), y + 6, 128, "^F02^c%s", shown);
   if (ActingCharacterState != 1) {
     PrintText(x, y + 16, text(3548, "Bid"), 128);
     PrintText(x, y + 24, text(3549, "regency"), 128);
@@ -380,18 +380,17 @@ void PaintDeclareWarPanel(int x, int y, int height) {
   ActionGoldCost = ActionRegencyCost = 0;
   PrintText(x, y + height - 48, text(3663, "War costs the realm the regard of its friends."), 128);
   // Two columns inside the panel's 305 pixels, the rows closer together
-  // when there are many, all above the closing text. The names are in the
-  // light end of their relation's colour: the rows are dark bars.
+  // when there are many, all above the closing text. The names are in
+  // their relation's colour, light enough for the dark bars.
   int offered = 0;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) offered += WarTargetOffered(r);
   const int per_column = std::max(1, (offered + 1) / 2);
   const int pitch = std::clamp((height - 48 - 14) / per_column, 13, 18);
-  auto light_end = [](int c) { return c >= 32 && c < 248 ? 32 + 24 * ((c - 32) / 24) + 2 : 1; };
   int i = 0;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     if (!WarTargetOffered(r)) continue;
     const int cx = x + 160 * (i / per_column), ry = y + pitch * (i % per_column);
-    realm_row(cx, ry, 145, 12, ActionTarget == r, r, light_end(RelationColour(r, HomeRealm)));
+    realm_row(cx, ry, 145, 12, ActionTarget == r, r, RelationColour(r, HomeRealm));
     add_region(cx, ry, 145, 12, 0, PickTarget, r, 0, 0, -1);
     ++i;
   }

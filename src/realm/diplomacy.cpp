@@ -4,6 +4,7 @@
 #include "realm/diplomacy.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gamestate/charstore.h"
@@ -272,10 +273,12 @@ void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler)
 }
 
 void DrawRegencyTarget(int x, int y, int target) {
+  char shown[16];
   if (ActionShowPercent())
-    PrintTextF(x, y, 128, "^F02^c%d%c", 105 - 5 * target, '%');
+    std::snprintf(shown, sizeof shown, "%d%%", 105 - 5 * target);
   else
-    PrintTextF(x, y, 128, "^F02^c%d", target);
+    std::snprintf(shown, sizeof shown, "%d", target);
+  PrintTextF(FigureCentreBesideLabel(x, shown), y, 128, "^F02^c%s", shown);
 }
 
 // ---- effects ----

@@ -100,8 +100,9 @@ const char* ProvinceNameText(int province);
 // A button of the regency panels: "UI\REGBTN2A.PCX" with its label, lit
 // (colour 31, with a 68 x 28 region calling the handler) or dark (16).
 void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler);
-// The target value of a regency panel at (x, y): the number, or the chance
-// in percent when chances are shown so.
+// The target value of a regency panel centred at (x, y), or further right
+// beside the label just drawn: the number, or the chance in percent when
+// chances are shown so.
 void DrawRegencyTarget(int x, int y, int target);
 
 // ---- the panel and its effects ----

@@ -49,13 +49,6 @@ bool DiplomacyTargetListed(int r) {
 
 namespace {
 
-// A colour of the palette's ramps taken to the light end of its ramp (the
-// rows are dark bars); the greys to the lightest.
-int light_end(int c) {
-  if (c >= 32 && c < 248) return 32 + 24 * ((c - 32) / 24) + 2;
-  return 1;
-}
-
 void paint_realm_list(int x, int y, int height) {
   ActionGoldCost = ActionRegencyCost = 0;
   SelectionCount = 0;
@@ -83,15 +76,23 @@ void paint_realm_list(int x, int y, int height) {
     DrawRealmShield(cx + 2, ry, r);
     const bool war = RelationLevel(HomeRealm, r) == 1 || RelationLevel(r, HomeRealm) == 1;
     const int regard = r < REALM_COUNT ? RealmReaction[r][HomeRealm] : 0;
+    // The relation colours are those the legend names, light enough for
+    // the dark rows.
     int colour = RelationColour(HomeRealm, r);
     if (!war && regard <= 24) colour = 142;
+    if (colour == 0) colour = 128;
     const char* name = RealmNameText(r);
+    if (!name) name = "";
     // The name fits between the shield and the figure, a few pixels clear
-    // of the widest figure ("100%", centred on figure_x).
+    // of the widest figure ("100%", centred on figure_x); a name of 96
+    // pixels or more in the row font takes the narrow font instead.
     const int figure_x = cx + (column == 0 ? 115 : 145);
-    PrintFittedText(cx + 14, ry + 1, light_end(colour), 2, name ? name : "", figure_x - 21 - (cx + 14));
+    const int font = TextWidth(("^X100^F02" + std::string(name)).c_str()) >= 96 ? 21 : 2;
+    PrintFittedText(cx + 14, ry + 1, colour, font, name, figure_x - 21 - (cx + 14));
+    // Centring lifts a text by half the font's height: the figure is put
+    // back on its row.
     SetFont(2);
-    PrintTextF(figure_x, ry + 1, 128, "^c%d%c", war ? std::max(0, regard - 25) : regard, '%');
+    PrintTextF(figure_x, ry + 1 + font_height() / 2, 128, "^c%d%c", war ? std::max(0, regard - 25) : regard, '%');
     add_region(cx, ry - 1, w, 12, 0, PickTarget, r, 0, 0, -1);
     ry += 14;
   }

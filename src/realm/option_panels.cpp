@@ -61,7 +61,7 @@ void chance_and_bid(int x, int y, int target, int max_bid) {
   PrintText(x, y, text(3580, "Chance"), 128);
   char t[16];
   RollTargetText(target, t, sizeof t);
-  PrintTextF(x + 66, y + 6, 128, "^F02^c%s", t);
+  PrintTextF(FigureCentreBesideLabel(x + 66, t), y + 6, 128, "^F02^c%s", t);
   if (ActingCharacterState == 1) return;
   PrintText(x + 110, y - 16, text(3673, "Add"), 128);
   PrintText(x + 110, y - 8, text(3674, "regency"), 128);
@@ -92,7 +92,7 @@ void target_row(int x, int y, int height, int target) {
   PrintText(x, y + height - 72, text(3580, "Chance"), 128);
   char t[16];
   RollTargetText(target, t, sizeof t);
-  PrintTextF(x + 66, y + height - 66, 128, "^F02^c%s", t);
+  PrintTextF(FigureCentreBesideLabel(x + 66, t), y + height - 66, 128, "^F02^c%s", t);
 }
 
 void bid_counter(int x, int y, int target_without_bid) {

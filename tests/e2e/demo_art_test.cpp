@@ -238,6 +238,82 @@ TEST(DemoArt, AScreenDimmedBehindAPanelKeepsItsColours) {
   }
 }
 
+// The action bar's pictures tell the actions apart: on each sheet, lit and
+// dark, at each rules level (six icons, ten of 48 x 41, eighteen in two
+// columns), every icon differs from every other in at least a tenth of the
+// pixels inside its frame (they were squares of three colours: every third
+// icon alike).
+TEST(DemoArt, EveryActionIconShowsItsOwnPicture) {
+  struct Sheet {
+    const char* name;
+    int columns, count, pitch, height;
+  };
+  const Sheet sheets[] = {{"UI/DACT3_IC.PCX", 1, 6, 56, 46},  {"UI/DACT4_IC.PCX", 1, 6, 56, 46},
+                          {"UI/DACT5_IC.PCX", 1, 10, 41, 41}, {"UI/DACT6_IC.PCX", 1, 10, 41, 41},
+                          {"UI/DACTN_IC.PCX", 2, 18, 46, 46}, {"UI/DACT2_IC.PCX", 2, 18, 46, 46}};
+  for (const Sheet& sh : sheets) {
+    SCOPED_TRACE(sh.name);
+    const Picture pic = read_pcx(testkit::demo_dir() + "/" + sh.name);
+    ASSERT_GE(pic.w, 48 * sh.columns);
+    ASSERT_GE(pic.h, (sh.count / sh.columns - 1) * sh.pitch + sh.height);
+    auto at = [&](int icon, int x, int y) {
+      const int ox = 48 * (icon % sh.columns), oy = sh.pitch * (icon / sh.columns);
+      return pic.px[size_t(oy + y) * pic.w + ox + x];
+    };
+    for (int a = 0; a < sh.count; ++a)
+      for (int b = a + 1; b < sh.count; ++b) {
+        int differ = 0, inside = 0;
+        for (int y = 6; y < sh.height - 6; ++y)
+          for (int x = 6; x < 42; ++x, ++inside) differ += at(a, x, y) != at(b, x, y);
+        EXPECT_GE(differ * 10, inside) << "icons " << a << " and " << b << " differ in " << differ << " pixels of "
+                                       << inside;
+      }
+  }
+}
+
+// The relation colours are what the court's legend calls them ("Red: at
+// war", orange a low regard, green at peace, blue allied, purple bound),
+// read on the court's dark rows (223, pressed 219), and no realm's colours
+// turn into one of them through the remap groups (a green realm's shield
+// would turn purple). Colour 120, war, was the blue ramp's light blue.
+TEST(DemoArt, TheRelationColoursAreTheLegendsAndNoRealmWearsThem) {
+  for (const char* name : {"default", "nova_l"}) {
+    SCOPED_TRACE(name);
+    const Palette pal = read_col(name);
+    ASSERT_EQ(pal.size(), 256u);
+    struct Hue {
+      int colour;
+      const char* legend;
+      bool (*is)(const Rgb&);
+    };
+    const Hue hues[] = {
+        {120, "red", [](const Rgb& c) { return c.r > 2 * c.g && c.r > 2 * c.b; }},
+        {142, "orange", [](const Rgb& c) { return c.r > c.g && c.g > 2 * c.b && c.g * 10 < c.r * 8; }},
+        {188, "green", [](const Rgb& c) { return c.g > c.r + 60 && c.g > c.b + 60; }},
+        {64, "blue", [](const Rgb& c) { return c.b > c.r + 60 && c.b > c.g + 40; }},
+        {90, "purple", [](const Rgb& c) { return c.r > c.g + 40 && c.b > c.g + 60; }},
+    };
+    for (const Hue& h : hues) {
+      const Rgb& c = pal[size_t(h.colour)];
+      EXPECT_TRUE(h.is(c)) << "colour " << h.colour << " is not " << h.legend << ": (" << c.r << "," << c.g << ","
+                           << c.b << ")";
+      // The red is also the hints' button caption on light marble: 3 : 1,
+      // as the text check asks, on both.
+      for (int row : {219, 223}) EXPECT_GE(contrast(c, pal[size_t(row)]), 3.0) << h.legend << " on " << row;
+    }
+    const auto shade = testkit::read_file(testkit::demo_dir() + "/graphics/" + name + ".shd");
+    constexpr int kFirstRemapRow = 67, kGroups = 35;
+    ASSERT_GE(shade.size(), size_t(256 * (kFirstRemapRow + 32 * kGroups)));
+    int worn = 0;
+    for (int row = kFirstRemapRow; row < kFirstRemapRow + 32 * kGroups; ++row)
+      for (int c = 56; c < 104; ++c) {
+        const int to = shade[size_t(256 * row + c)];
+        if (to != c && (to == 64 || to == 90 || to == 120 || to == 142 || to == 188) && worn++ < 5)
+          ADD_FAILURE() << "remap row " << row << " turns realm colour " << c << " into relation colour " << to;
+      }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 // die and Done confirms; the other two action turns pass. The verbose log
 // tells how the talk went, and the next turn comes.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,70 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   // The next turn came.
   ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
+// The court's list of realms as a player reads it: each realm's name in the
+// colour of its standing that the legend names (an ally in blue 64, a realm
+// bound to the home realm in purple 90, one at peace in green 188, one of
+// little regard in orange 142; a war declared ends in unfriendliness when
+// the action rounds begin), and each regard figure on its own row beside
+// the name, not lifted half a row over the row above (centring lifts a
+// text by half its height).
+TEST(DiplomacyProgram, TheCourtListsEachRealmOnItsRowInTheLegendsColour) {
+  const std::string dir = testkit::fresh_demo("dvcourtlist");
+  ASSERT_TRUE(testkit::load_demo_game(dir));
+  const int home = HomeRealm;
+  std::vector<int> listed;
+  for (int r = 1; r < FIRST_POWER; ++r)
+    if (DiplomacyTargetListed(r)) listed.push_back(r);
+  ASSERT_GE(listed.size(), 4u);
+  const int low = listed[0], ally = listed[1], bound = listed[2], peace = listed[3];
+  auto set_level = [&](int a, int b, int level) { RealmStatus[a][b] = static_cast<uint8_t>(level); };
+  set_level(low, home, 3);
+  RealmReaction[low][home] = 20;
+  set_level(ally, home, 4);
+  set_level(bound, home, 5);
+  set_level(peace, home, 3);
+  for (int r : {ally, bound, peace}) RealmReaction[r][home] = 60;
+  testkit::save_demo_game(dir);
+  std::string out;
+  // Rules level 1: the court is the fifth icon of the bar.
+  testkit::write_file(dir + "/script.txt", std::string(testkit::kLoadCollectEnd) + "260 click 33 245\n300 close\n");
+  ASSERT_EQ(
+      testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log DV_DUMP=290:court.pcx " +
+                       testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                   &out),
+      0)
+      << out;
+  const std::vector<testkit::FrameText> texts = testkit::frame_texts(testkit::read_text(dir + "/texts.log"), 290);
+  auto name_of = [&](int r) -> const testkit::FrameText* {
+    for (const testkit::FrameText& t : texts)
+      if (t.text == RealmNameText(r)) return &t;
+    return nullptr;
+  };
+  const struct { int realm, colour; } want[] = {{low, 142}, {ally, 64}, {bound, 90}, {peace, 188}};
+  for (const auto& w : want) {
+    const testkit::FrameText* t = name_of(w.realm);
+    ASSERT_NE(t, nullptr) << RealmNameText(w.realm) << " is not in the list";
+    EXPECT_EQ(t->colour, w.colour) << RealmNameText(w.realm);
+  }
+  // Every figure ("61%") stands within its row: beside a name whose glyphs
+  // span the same lines, give or take a pixel.
+  int figures = 0;
+  for (const testkit::FrameText& f : texts) {
+    if (f.text.size() < 2 || f.text.back() != '%' || f.text.find_first_not_of("0123456789%") != std::string::npos)
+      continue;
+    ++figures;
+    bool beside = false;
+    for (const testkit::FrameText& n : texts)
+      beside = beside || (n.x1 <= f.x0 && f.x0 - n.x1 < 100 && f.y0 >= n.y0 - 2 && f.y1 <= n.y1 + 2);
+    EXPECT_TRUE(beside) << "the figure " << f.text << " at (" << f.x0 << ", " << f.y0 << ") stands off its row";
+  }
+  EXPECT_GE(figures, static_cast<int>(listed.size()));
   if (!HasFailure())
     testkit::run("rm -rf " + dir);
   else

@@ -4,6 +4,7 @@
 // turn report read in the advisors' chamber, and the administration of turn
 // 0 that follows it.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,73 @@ TEST(NewGameProgram, ARegentCardsPortraitOpensTheRealmsDescription) {
   EXPECT_GT(ink, 200);
   EXPECT_LT(testkit::differing(choice, closed, 0, 0, 640, 480), 640 * 480 / 20);
   testkit::run("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The text of the card's row whose label is `label`: the text right of it
+// on the same line.
+std::string card_value(const std::vector<testkit::FrameText>& texts, const std::string& label) {
+  for (const testkit::FrameText& l : texts) {
+    if (l.text != label) continue;
+    for (const testkit::FrameText& v : texts)
+      if (v.x0 > l.x1 && std::abs(v.y0 - l.y0) <= 3) return v.text;
+  }
+  return "";
+}
+
+// The realm choice's two regent cards say what each regent's statistics
+// card says: the same classes, levels and ethos ("Fighter level 5",
+// "Ethos: Chaotic good"), both read from the character's record. The
+// choice read the regent record, whose class codes and words the card does
+// not use.
+TEST(NewGameProgram, TheRealmChoiceShowsTheRegentAsHisCardDoes) {
+  const std::string dir = testkit::fresh_demo("dvchoicecard");
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4E\n41 keyup 0x4E\n"  // N: New game
+                      "60 key 0x50\n61 keyup 0x50\n"  // P: play a realm
+                      "80 key 0x41\n81 keyup 0x41\n"  // A: advanced rules
+                      "130 click 47 320\n"            // the first regent's card
+                      "170 key 0x1B\n171 keyup 0x1B\n"
+                      "200 click 47 464\n"  // the second regent's card
+                      "240 key 0x1B\n241 keyup 0x1B\n"
+                      "260 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log "
+                             "DV_DUMP=120:choice.pcx,160:card1.pcx,230:card2.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const std::string log = testkit::read_text(dir + "/texts.log");
+  const std::vector<testkit::FrameText> choice = testkit::frame_texts(log, 120);
+  std::vector<std::string> class_lines, ethos_lines;
+  for (const testkit::FrameText& t : choice) {
+    if (t.text.find(" level ") != std::string::npos || t.text.find(" levels ") != std::string::npos)
+      class_lines.push_back(t.text);
+    if (t.text.rfind("Ethos: ", 0) == 0) ethos_lines.push_back(t.text);
+  }
+  ASSERT_EQ(class_lines.size(), 2u) << "the two regents' class lines";
+  ASSERT_EQ(ethos_lines.size(), 2u) << "the two regents' ethos lines";
+  for (int card = 0; card < 2; ++card) {
+    SCOPED_TRACE("card " + std::to_string(card + 1));
+    const std::vector<testkit::FrameText> texts = testkit::frame_texts(log, card == 0 ? 160 : 230);
+    const std::string cls = card_value(texts, "Class"), level = card_value(texts, "Level"),
+                      ethos = card_value(texts, "Ethos");
+    ASSERT_FALSE(cls.empty());
+    ASSERT_FALSE(level.empty());
+    ASSERT_FALSE(ethos.empty());
+    const bool two = cls.find('/') != std::string::npos;
+    EXPECT_EQ(class_lines[static_cast<size_t>(card)], cls + (two ? " levels " : " level ") + level);
+    EXPECT_EQ(ethos_lines[static_cast<size_t>(card)], "Ethos: " + ethos);
+  }
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
 }
 
 }  // namespace

@@ -184,4 +184,19 @@ TEST_F(DomainTexts, TheMapsStatusLineBoxesAndPromptsAreThere) {
   EXPECT_STREQ(empty, "");
 }
 
+// The sentence of another realm's action that the home realm may oppose
+// ("%s %s: %s." with the realm, the action and the province) reads with the
+// realm as its subject: "Caldmere founds a holding: Talhurst.", not
+// "Caldmere found a holding".
+TEST_F(DomainTexts, TheOpposedActionReadsAsASentenceOfItsRealm) {
+  const std::string sentence = text(3717);
+  EXPECT_EQ(conversions(sentence, 's'), 3) << sentence;
+  for (int id : {3709, 3710, 3711, 3712, 3713, 3714, 3715, 3716, 4556}) {
+    const std::string words = text(id);
+    const std::string verb = words.substr(0, words.find(' '));
+    EXPECT_EQ(fault(words), "") << "text " << id;
+    EXPECT_TRUE(verb.size() > 2 && verb.back() == 's') << "text " << id << ": \"Caldmere " << words << "\"";
+  }
+}
+
 }  // namespace

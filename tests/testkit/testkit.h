@@ -121,6 +121,14 @@ namespace testkit {
 // panel it was drawn for, glyphs on or touching another text's, on a
 // button's face other than its own, or a placeholder for words.
 std::vector<std::string> text_faults(const std::string& log, const std::string& dir);
+// A text of a frame as the text log lists it: its colour, its glyphs'
+// rectangle (half-open) and the characters drawn.
+struct FrameText {
+  int colour = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+};
+// The texts the log lists for the frame dumped at that tick.
+std::vector<FrameText> frame_texts(const std::string& log, int tick);
 // The contrast of two colours (r, g, b bytes) by their relative luminance.
 double contrast_ratio(const uint8_t* rgb_a, const uint8_t* rgb_b);
 // The lines, each ended by a line feed (for a test's failure message).

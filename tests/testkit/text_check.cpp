@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -243,4 +244,37 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+}  // namespace testkit
+
+namespace testkit {
+std::vector<FrameText> frame_texts(const std::string& log, int tick) {
+  std::vector<FrameText> out;
+  bool in = false;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("dump ", 0) == 0) in = std::atoi(line.c_str() + 5) == tick;
+    if (!in || line.rfind("text ", 0) != 0) continue;
+    // text TICK CALL COLOUR GX0 GY0 GX1 GY1 PX0 PY0 PX1 PY1 FLAGS BUTTON MASK
+    // STRING: the string follows the fifteenth blank.
+    FrameText t;
+    std::istringstream fields(line);
+    std::string word;
+    int values[7] = {};
+    for (int k = 0; k < 7 && fields >> word; ++k) values[k] = k == 0 ? 0 : std::atoi(word.c_str());
+    t.colour = values[3];
+    t.x0 = values[4];
+    t.y0 = values[5];
+    t.x1 = values[6];
+    fields >> t.y1;
+    size_t blank = 0;
+    for (int k = 0; k < 15 && blank != std::string::npos; ++k) blank = line.find(' ', blank + (k ? 1 : 0));
+    if (blank != std::string::npos) t.text = line.substr(blank + 1);
+    out.push_back(t);
+  }
+  return out;
+}
 }  // namespace testkit

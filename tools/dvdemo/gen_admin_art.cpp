@@ -78,11 +78,12 @@ DV_DEMO_STEP(27, "admin-art") {
     write(w, lit ? "UI/DTURN_IC.PCX" : "UI/DTRN2_IC.PCX", sheet);
   }
   // The realm banner behind the realm's name (remapped to the realm's
-  // colours): a band with a pennant tail below its left end.
+  // colours): a band, and below it nothing (the side panel draws the
+  // banner's lower rows again under its header, where the regency and
+  // treasury lines stand: a pennant there put them on the realm's colour).
   demo::Canvas banner(176, 48, 0);
   banner.rect(0, 0, 176, 26, MID);
   banner.bevel(0, 0, 176, 26, WHITE, DARK, 1);
-  for (int y = 26; y < 46; ++y) banner.rect(0, y, 40 - (y - 26), y + 1, MID);
   write(w, "UI/DSHLD_IC.PCX", banner);
   // The occupied mark: a small flag in the occupier's colours.
   demo::Canvas occupied(10, 12, 0);
@@ -166,7 +167,7 @@ DV_DEMO_STEP(28, "admin-texts") {
       {1865, "Costs: %d"},
       {1866, "Regency: %d"},
       {1867, "Provinces: %d"},
-      {1868, "Provinces: %d, cap"},
+      {1868, "Provinces: %d, capped"},
       {1869, "Cap: %d"},
       {1870, "Capped at %d"},
       {1871, "Cap: %d (%d)"},

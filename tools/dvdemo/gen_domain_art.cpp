@@ -2,7 +2,12 @@
 // side panel and its buttons, the map buttons, the action bars, the shields
 // and markers, the information box, and a small picture for every map
 // symbol (unit types, leaders, holdings and places).
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
@@ -83,6 +88,247 @@ demo::Canvas holding_symbol(int symbol) {
     for (int y = 0; y < 4; ++y) c.rect(s / 2 - 1 - y * 2, y, s / 2 + 1 + y * 2, y + 1, face);
     c.bevel(1, 4, s - 1, s - 1, WHITE, DARK, 1);
   }
+  return c;
+}
+
+// ---- the action icons ----
+// Each domain action's picture on a bevelled brown face: what the action
+// does, drawn large and in few colours so that it reads at 48 x 41 and 48 x
+// 46 (the bar's pitch at each rules level). The pictures of actions a
+// realm cannot take are the same in greys on a grey face.
+
+// Filled shapes on a canvas, clipped to it.
+void line(demo::Canvas& c, int x0, int y0, int x1, int y1, int thick, uint8_t col) {
+  const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int i = 0; i <= n; ++i) {
+    const int x = x0 + (n ? (x1 - x0) * i / n : 0), y = y0 + (n ? (y1 - y0) * i / n : 0);
+    c.rect(x - thick / 2, y - thick / 2, x - thick / 2 + thick, y - thick / 2 + thick, col);
+  }
+}
+void disc(demo::Canvas& c, int cx, int cy, int r, uint8_t col) {
+  for (int y = -r; y <= r; ++y)
+    for (int x = -r; x <= r; ++x)
+      if (x * x + y * y <= r * r + r / 2) c.set(cx + x, cy + y, col);
+}
+void ring(demo::Canvas& c, int cx, int cy, int r, int width, uint8_t col) {
+  for (int y = -r; y <= r; ++y)
+    for (int x = -r; x <= r; ++x) {
+      const int d = x * x + y * y;
+      if (d <= r * r + r / 2 && d > (r - width) * (r - width)) c.set(cx + x, cy + y, col);
+    }
+}
+// A filled polygon (even-odd rule on pixel centres).
+void poly(demo::Canvas& c, std::initializer_list<std::pair<int, int>> pts, uint8_t col) {
+  const std::vector<std::pair<int, int>> p(pts);
+  int y0 = 1 << 20, y1 = -(1 << 20);
+  for (auto [x, y] : p) y0 = std::min(y0, y), y1 = std::max(y1, y);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      bool in = false;
+      for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const double xi = p[i].first, yi = p[i].second, xj = p[j].first, yj = p[j].second;
+        if ((yi > y + 0.5) != (yj > y + 0.5) && x + 0.5 < (xj - xi) * (y + 0.5 - yi) / (yj - yi) + xi) in = !in;
+      }
+      if (in) c.set(x, y, col);
+    }
+}
+
+// Colours of the pictures (lit faces).
+constexpr uint8_t SKY = demo::ramp(demo::RAMP_BLUE, 4), PURPLE = demo::ramp(demo::RAMP_PURPLE, 4),
+                  DGREEN = demo::ramp(demo::RAMP_GREEN, 14), WOOD = demo::ramp(demo::RAMP_PARCHMENT, 12),
+                  PAPER = demo::ramp(demo::RAMP_MARBLE, 1), SILVER = demo::ramp(demo::RAMP_STONE, 3),
+                  DRED = demo::ramp(demo::RAMP_RED, 12), FACE = demo::ramp(demo::RAMP_PARCHMENT, 5);
+
+// A tower of a holding, its foot at (cx, by).
+void tower(demo::Canvas& c, int cx, int by, uint8_t col) {
+  c.rect(cx - 6, by - 16, cx + 6, by, col);
+  for (int x = cx - 6; x < cx + 6; x += 4) c.rect(x, by - 19, x + 2, by - 16, col);
+  c.rect(cx - 2, by - 7, cx + 2, by, DARK);
+  c.rect(cx - 1, by - 13, cx + 1, by - 10, DARK);
+}
+void coin(demo::Canvas& c, int cx, int cy, int r) {
+  disc(c, cx, cy, r, ORANGE);
+  disc(c, cx, cy, r - 2, YELLOW);
+  c.rect(cx - 1, cy - r + 4, cx + 1, cy + r - 3, ORANGE);
+}
+
+// The picture of action `code` centred in a w x h face at (ox, oy).
+void action_picture(demo::Canvas& c, int code, int ox, int oy, int w, int h) {
+  const int cx = ox + w / 2, cy = oy + h / 2;
+  switch (code) {
+    case 1:  // adventure: a chest of treasure
+      c.rect(cx - 12, cy - 4, cx + 12, cy + 10, WOOD);
+      poly(c, {{cx - 12, cy - 4}, {cx - 10, cy - 10}, {cx + 10, cy - 10}, {cx + 12, cy - 4}}, BROWN);
+      c.rect(cx - 12, cy - 5, cx + 12, cy - 3, GOLD);
+      c.rect(cx - 2, cy - 6, cx + 2, cy + 1, YELLOW);
+      c.rect(cx - 12, cy + 8, cx + 12, cy + 10, DARK);
+      c.bevel(cx - 12, cy - 4, cx + 12, cy + 10, GOLD, DARK, 1);
+      break;
+    case 2:  // stir the people: three folk and a rising arrow
+      for (int k = -1; k <= 1; ++k) {
+        disc(c, cx + 9 * k, cy - 1, 3, FACE);
+        c.rect(cx + 9 * k - 3, cy + 3, cx + 9 * k + 4, cy + 11, k == 0 ? RED : STEEL);
+      }
+      poly(c, {{cx, cy - 14}, {cx - 6, cy - 7}, {cx + 6, cy - 7}}, YELLOW);
+      break;
+    case 3:  // a road into the distance
+      poly(c, {{cx - 3, cy - 12}, {cx + 3, cy - 12}, {cx + 13, cy + 11}, {cx - 13, cy + 11}}, SILVER);
+      for (int y = cy - 9; y < cy + 10; y += 6) c.rect(cx - 1, y, cx + 1, y + 3, YELLOW);
+      line(c, cx - 3, cy - 12, cx - 13, cy + 11, 1, DARK);
+      line(c, cx + 3, cy - 12, cx + 13, cy + 11, 1, DARK);
+      break;
+    case 4:  // contest a holding: a tower struck through
+      tower(c, cx, cy + 11, SILVER);
+      line(c, cx - 11, cy - 10, cx + 11, cy + 10, 3, RED);
+      line(c, cx + 11, cy - 10, cx - 11, cy + 10, 3, RED);
+      break;
+    case 5:  // found a holding: a tower and a plus
+      tower(c, cx - 4, cy + 11, SILVER);
+      c.rect(cx + 7, cy - 12, cx + 10, cy - 1, GREEN);
+      c.rect(cx + 3, cy - 8, cx + 14, cy - 5, GREEN);
+      break;
+    case 6:  // war: a sword
+      line(c, cx - 10, cy + 10, cx + 11, cy - 11, 3, SILVER);
+      line(c, cx - 9, cy + 9, cx + 10, cy - 10, 1, WHITE);
+      line(c, cx - 11, cy + 3, cx - 3, cy + 11, 3, GOLD);
+      line(c, cx - 13, cy + 13, cx - 9, cy + 9, 3, WOOD);
+      break;
+    case 7:  // court: a sealed letter
+      c.rect(cx - 13, cy - 8, cx + 13, cy + 9, PAPER);
+      line(c, cx - 13, cy - 8, cx, cy + 2, 1, DARK);
+      line(c, cx + 12, cy - 8, cx, cy + 2, 1, DARK);
+      c.bevel(cx - 13, cy - 8, cx + 13, cy + 9, DARK, DARK, 1);
+      disc(c, cx, cy + 3, 4, DRED);
+      break;
+    case 8:  // spy: an eye
+      poly(c, {{cx - 14, cy}, {cx - 6, cy - 7}, {cx + 6, cy - 7}, {cx + 14, cy}, {cx + 6, cy + 7}, {cx - 6, cy + 7}},
+           WHITE);
+      disc(c, cx, cy, 5, SKY);
+      disc(c, cx, cy, 2, DARK);
+      line(c, cx - 14, cy, cx - 6, cy - 7, 1, DARK);
+      line(c, cx - 6, cy - 7, cx + 6, cy - 7, 1, DARK);
+      line(c, cx + 6, cy - 7, cx + 14, cy, 1, DARK);
+      break;
+    case 9:  // bind two sources: two gems on a chain
+      for (int k : {-1, 1}) {
+        const int gx = cx + 9 * k;
+        poly(c, {{gx, cy - 8}, {gx + 6, cy}, {gx, cy + 8}, {gx - 6, cy}}, GREEN);
+        line(c, gx - 2, cy - 3, gx, cy - 6, 1, WHITE);
+      }
+      ring(c, cx - 2, cy, 3, 1, GOLD);
+      ring(c, cx + 2, cy, 3, 1, GOLD);
+      break;
+    case 10:  // raise a castle: a hammer over a wall
+      c.rect(cx - 13, cy + 2, cx + 13, cy + 11, SILVER);
+      for (int x = cx - 13; x < cx + 13; x += 6) c.rect(x, cy - 1, x + 3, cy + 2, SILVER);
+      for (int y = cy + 5; y < cy + 11; y += 3) line(c, cx - 13, y, cx + 12, y, 1, STEEL);
+      line(c, cx - 4, cy + 4, cx + 8, cy - 12, 3, WOOD);
+      poly(c, {{cx + 1, cy - 14}, {cx + 5, cy - 17}, {cx + 15, cy - 9}, {cx + 11, cy - 6}}, STEEL);
+      break;
+    case 11:  // take no action: an hourglass
+      c.rect(cx - 9, cy - 13, cx + 9, cy - 11, WOOD);
+      c.rect(cx - 9, cy + 11, cx + 9, cy + 13, WOOD);
+      poly(c, {{cx - 7, cy - 11}, {cx + 7, cy - 11}, {cx + 1, cy}, {cx + 7, cy + 11}, {cx - 7, cy + 11}, {cx - 1, cy}},
+           PAPER);
+      poly(c, {{cx - 5, cy + 10}, {cx + 5, cy + 10}, {cx, cy + 4}}, YELLOW);
+      poly(c, {{cx - 4, cy - 9}, {cx + 4, cy - 9}, {cx, cy - 4}}, YELLOW);
+      break;
+    case 12:  // annex: a flag planted on a hill
+      poly(c, {{cx - 14, cy + 12}, {cx - 4, cy + 4}, {cx + 6, cy + 6}, {cx + 14, cy + 12}}, GREEN);
+      c.rect(cx - 3, cy - 13, cx - 1, cy + 6, DARK);
+      poly(c, {{cx - 1, cy - 13}, {cx + 12, cy - 9}, {cx - 1, cy - 4}}, RED);
+      break;
+    case 13:  // recruit a leader: a helmet with a plume
+      poly(c,
+           {{cx - 10, cy + 10},
+            {cx - 10, cy - 3},
+            {cx - 5, cy - 9},
+            {cx + 5, cy - 9},
+            {cx + 10, cy - 3},
+            {cx + 10, cy + 10}},
+           SILVER);
+      c.rect(cx - 8, cy, cx + 8, cy + 2, DARK);
+      c.rect(cx - 1, cy + 2, cx + 1, cy + 9, DARK);
+      poly(c, {{cx - 2, cy - 9}, {cx + 2, cy - 9}, {cx + 8, cy - 15}, {cx + 1, cy - 14}}, RED);
+      break;
+    case 14:  // choose the regent: a crown
+      poly(c,
+           {{cx - 12, cy + 7},
+            {cx - 12, cy - 8},
+            {cx - 6, cy - 1},
+            {cx, cy - 10},
+            {cx + 6, cy - 1},
+            {cx + 12, cy - 8},
+            {cx + 12, cy + 7}},
+           GOLD);
+      c.rect(cx - 12, cy + 4, cx + 12, cy + 8, ORANGE);
+      disc(c, cx, cy + 1, 2, RED);
+      break;
+    case 15:  // muster units: three spears over shields
+      for (int k = -1; k <= 1; ++k) {
+        const int sx = cx + 9 * k;
+        c.rect(sx, cy - 12, sx + 1, cy + 12, WOOD);
+        poly(c, {{sx - 2, cy - 10}, {sx + 3, cy - 10}, {sx, cy - 15}}, SILVER);
+        c.rect(sx - 3, cy + 1, sx + 4, cy + 9, k == 0 ? RED : SKY);
+        c.bevel(sx - 3, cy + 1, sx + 4, cy + 9, WHITE, DARK, 1);
+      }
+      break;
+    case 16:  // a realm spell: a star over a wand
+      line(c, cx - 12, cy + 12, cx + 1, cy - 1, 2, WOOD);
+      poly(c,
+           {{cx + 6, cy - 14},
+            {cx + 8, cy - 7},
+            {cx + 15, cy - 7},
+            {cx + 9, cy - 3},
+            {cx + 12, cy + 4},
+            {cx + 6, cy},
+            {cx, cy + 4},
+            {cx + 3, cy - 3},
+            {cx - 3, cy - 7},
+            {cx + 4, cy - 7}},
+           PURPLE);
+      c.set(cx - 6, cy - 9, WHITE);
+      c.set(cx + 12, cy + 9, WHITE);
+      c.set(cx - 9, cy - 2, WHITE);
+      break;
+    case 17:  // rule: a house and a rising arrow
+      poly(c, {{cx - 13, cy + 1}, {cx - 6, cy - 6}, {cx + 1, cy + 1}}, RED);
+      c.rect(cx - 11, cy + 1, cx, cy + 11, PAPER);
+      c.rect(cx - 7, cy + 5, cx - 4, cy + 11, DARK);
+      c.rect(cx + 7, cy - 6, cx + 11, cy + 11, GREEN);
+      poly(c, {{cx + 3, cy - 6}, {cx + 15, cy - 6}, {cx + 9, cy - 13}}, GREEN);
+      break;
+    case 18:  // trade: a coin between two arrows
+      coin(c, cx, cy, 8);
+      poly(c, {{cx - 15, cy - 11}, {cx - 9, cy - 15}, {cx - 9, cy - 7}}, GREEN);
+      c.rect(cx - 9, cy - 12, cx + 12, cy - 10, GREEN);
+      poly(c, {{cx + 15, cy + 11}, {cx + 9, cy + 7}, {cx + 9, cy + 15}}, GREEN);
+      c.rect(cx - 12, cy + 10, cx + 9, cy + 12, GREEN);
+      break;
+    default: break;
+  }
+}
+
+// A grey of the same lightness for each colour: the pictures of actions
+// that cannot be taken.
+uint8_t greyed(uint8_t col) {
+  static const demo::Palette pal = demo::game_palette();
+  if (col == 0) return 0;
+  const host::Rgb& p = pal[col];
+  const double l = (0.3 * p.r + 0.59 * p.g + 0.11 * p.b) / 255.0;
+  return demo::grey(static_cast<int>(31 - 28 * l));
+}
+
+// An action's button: the face, its picture, and for a button that cannot
+// be pressed the whole in greys.
+demo::Canvas action_button(int code, int h, bool lit) {
+  demo::Canvas c(48, h, BROWN);
+  c.bevel(0, 0, 48, h, GOLD, DARK, 2);
+  c.rect(4, 4, 44, h - 4, demo::ramp(demo::RAMP_PARCHMENT, 14));
+  c.bevel(4, 4, 44, h - 4, DARK, GOLD, 1);
+  action_picture(c, code, 0, 0, 48, h);
+  if (!lit)
+    for (uint8_t& p : c.px) p = greyed(p);
   return c;
 }
 
@@ -173,29 +419,47 @@ DV_DEMO_STEP(25, "domain-art") {
   demo::Canvas card(320, 192, demo::ramp(demo::RAMP_PARCHMENT, 1));
   card.bevel(0, 0, 320, 192, GOLD, BROWN, 4);
   write(w, "UI/WARCARD.PCX", card);
-  // Action bars: one sheet a level, icons of 48 x 46 in two columns.
-  // Each sheet is laid out as the side panel reads it at its rules level:
-  // level 0 six icons of 48 x 46 one under another at a pitch of 56, level 1
-  // ten of 48 x 41 at a pitch of 41, level 2 (and the pressed sheet) nine
-  // rows of two icons of 48 x 46. Every icon keeps its whole frame.
+  // Action bars: one sheet a level, each action's own picture, in the
+  // order the side panel reads them at its rules level: level 0 six icons
+  // of 48 x 46 one under another at a pitch of 56, level 1 ten of 48 x 41 at
+  // a pitch of 41, level 2 nine rows of two icons of 48 x 46 (codes 2r + 1
+  // and 2r + 2). The second sheet of each level holds the actions that
+  // cannot be taken.
   struct Sheet {
     const char* name;
+    bool lit;
     int columns, rows, pitch, height;
+    std::vector<int> codes;
   };
-  const Sheet sheets[] = {{"UI/DACT3_IC.PCX", 1, 6, 56, 46},  {"UI/DACT4_IC.PCX", 1, 6, 56, 46},
-                          {"UI/DACT5_IC.PCX", 1, 10, 41, 41}, {"UI/DACT6_IC.PCX", 1, 10, 41, 41},
-                          {"UI/DACTN_IC.PCX", 2, 9, 46, 46},  {"UI/DACT2_IC.PCX", 2, 9, 46, 46},
-                          {"UI/DDACT_IC.PCX", 2, 9, 46, 46}};
+  const std::vector<int> novice = {1, 6, 7, 11, 13, 15}, advanced = {1, 3, 5, 6, 7, 11, 13, 15, 17, 18};
+  std::vector<int> expert;
+  for (int code = 1; code <= 18; ++code) expert.push_back(code);
+  const Sheet sheets[] = {
+      {"UI/DACT3_IC.PCX", true, 1, 6, 56, 46, novice},    {"UI/DACT4_IC.PCX", false, 1, 6, 56, 46, novice},
+      {"UI/DACT5_IC.PCX", true, 1, 10, 41, 41, advanced}, {"UI/DACT6_IC.PCX", false, 1, 10, 41, 41, advanced},
+      {"UI/DACTN_IC.PCX", true, 2, 9, 46, 46, expert},    {"UI/DACT2_IC.PCX", false, 2, 9, 46, 46, expert}};
   for (const Sheet& sh : sheets) {
     demo::Canvas bar(96, sh.rows * sh.pitch, BROWN);
     for (int r = 0; r < sh.rows; ++r)
       for (int col = 0; col < sh.columns; ++col) {
-        const int n = r * sh.columns + col;
-        demo::Canvas b = button(48, sh.height, BROWN, n % 3 == 0 ? GOLD : n % 3 == 1 ? GREEN : RED);
+        const demo::Canvas b = action_button(sh.codes[static_cast<size_t>(r * sh.columns + col)], sh.height, sh.lit);
         for (int y = 0; y < sh.height; ++y)
           for (int x = 0; x < 48; ++x) bar.set(col * 48 + x, r * sh.pitch + y, b.px[y * 48 + x]);
       }
     write(w, sh.name, bar);
+  }
+  // The administration's End button (lit, then dark) and the rest of that
+  // sheet's plain faces.
+  {
+    demo::Canvas bar(96, 9 * 46, BROWN);
+    for (int r = 0; r < 9; ++r)
+      for (int col = 0; col < 2; ++col) {
+        const int n = r * 2 + col;
+        const demo::Canvas b = button(48, 46, BROWN, n % 3 == 0 ? GOLD : n % 3 == 1 ? GREEN : RED);
+        for (int y = 0; y < 46; ++y)
+          for (int x = 0; x < 48; ++x) bar.set(col * 48 + x, r * 46 + y, b.px[y * 48 + x]);
+      }
+    write(w, "UI/DDACT_IC.PCX", bar);
   }
   // The rest of the domain screen's small pictures: shields, rolls, boxes,
   // law marks and check boxes.

@@ -11,7 +11,7 @@ DV_DEMO_STEP(110, "item-texts") {
   } kTexts[] = {
       // The quest-item panel and the pop-ups of the inventory operations.
       {306, "The quest is won!"},
-      {309, "^W290You hold %s.\n%s"},
+      {309, "^W290You hold the %s.\n%s"},
       {310, "^W290Carry it home to %s, where the court waits for news."},
       {1586, "Inventory"},
       {1590, "Your pack is full. Leave something behind before you take more."},
@@ -38,8 +38,9 @@ DV_DEMO_STEP(110, "item-texts") {
       {920, "A key. Somewhere a lock waits for it."},
       // Magic items the rulers carry.
       {935, "An amulet that slows a fall to the drift of a feather."},
-      {1031, "A potion that wards the whole party for a while. It works only on an adventure: on the realm map "
-              "and in a field battle it does nothing."},
+      {1031,
+       "A potion that wards the whole party for a while. It works only on an adventure: on the realm map "
+       "and in a field battle it does nothing."},
       {1041, "A potion of giant's strength, bitter as iron."},
       {1105, "A ring of protection, cool on the finger."},
       {1112, "A ring that guides the wearer's blows."},

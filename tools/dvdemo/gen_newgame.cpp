@@ -196,7 +196,7 @@ void add_texts() {
   add_text(2014, "Bearing:");
   add_text(2015, "level");
   add_text(2016, "levels");
-  add_text(2017, "Nature:");
+  add_text(2017, "Ethos:");
   add_text(2018, "Regency cap");
   static const char* const classes[8] = {"Commoner", "Fighter", "Paladin", "Ranger",
                                          "Thief",    "Wizard",  "Priest",  "Bard"};

@@ -10,6 +10,7 @@
 //     DEMOMARK.PCX          40 x 16 with a kind-10 marker at x = 12
 //     DEMONAT.PCX           40 x 30 native bitmap, row order
 //     DEMOCOL.PCX           the same in column order
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine3d/shade.h"
 #include "host/host.h"
 #include "platform/picture.h"
+#include "ui/colour_tables.h"
 
 // The file's helpers and steps keep to a namespace of its own: the other
 // generator files compiled in one unit with it can neither clash with
@@ -182,7 +184,10 @@ namespace {
 // panel (light row 13) reads as the same screen in shadow. Lightness lowered
 // at a kept saturation, as the game builds the rows, turns the light creams
 // and parchments of the panels into strong orange. The remap groups, light
-// rows with two ranges recoloured, follow the new rows.
+// rows with two ranges recoloured, follow the new rows; a realm's colour
+// never becomes one of the relation colours that sit inside the ramps (a
+// shield of the green realms would turn purple): that step takes the
+// colour of the step after it.
 void darken_light_rows(const demo::Palette& base, uint8_t* shade) {
   auto row = [shade](int r) { return shade + r * 256; };
   for (int i = 1; i < 32; ++i) {
@@ -191,6 +196,16 @@ void darken_light_rows(const demo::Palette& base, uint8_t* shade) {
       row(i)[c] = demo::nearest(base, base[c].r * k / 255.0, base[c].g * k / 255.0, base[c].b * k / 255.0, 1, 247);
   }
   dv::build_remap_rows(shade, 1);
+  for (int g = 0; g < cREMAP_GROUPS; ++g)
+    for (int j = 0; j < 32; ++j) {
+      uint8_t* dst = row(REMAP_FIRST_ROW + REMAP_GROUP_ROWS * g + j);
+      const uint8_t* light = row(j);
+      for (int n = 0; n < 24; ++n) {
+        const int a = RemapPairs[g].first + n, b = RemapPairs[g].second + n;
+        if (demo::relation_colour(dst[56 + n])) dst[56 + n] = light[std::clamp(a + 1, 1, 247)];
+        if (demo::relation_colour(dst[80 + n])) dst[80 + n] = light[std::clamp(b + 1, 1, 247)];
+      }
+    }
 }
 }  // namespace
 

@@ -40,12 +40,14 @@ enum Ramp : int {
   RAMP_PARCHMENT = 7,  // 200..223: parchment, beige to deep red-brown
   RAMP_TEAL = 8,       // 224..247
 };
-// Colours 142 and 188 are the orange and green of the relations (see
-// game_palette), not ramp steps: the stone ramp's step 14 and the purple
+// Colours 64, 90, 120, 142 and 188 are the colours of the relations (see
+// game_palette), not ramp steps: the gold ramp's step 8, the green ramp's
+// step 10, the blue ramp's step 16, the stone ramp's step 14 and the purple
 // ramp's step 12 give way to the step after them.
+constexpr bool relation_colour(int k) { return k == 64 || k == 90 || k == 120 || k == 142 || k == 188; }
 constexpr uint8_t ramp(int r, int step) {
   const int k = 32 + 24 * r + std::clamp(step, 0, 23);
-  return static_cast<uint8_t>(k == 142 || k == 188 ? k + 1 : k);
+  return static_cast<uint8_t>(relation_colour(k) ? k + 1 : k);
 }
 constexpr uint8_t grey(int level) { return static_cast<uint8_t>(std::clamp(level, 1, 31)); }
 
@@ -103,15 +105,20 @@ inline Palette ramp_palette() {
 // (colour 223) and of the low end of the strength bars, and reads on the
 // light buttons too.
 //
-// Colours 142 and 188 are the orange and the green in which the advisors'
-// pages, the relations grid and the diplomacy screens mark a realm's
-// standing (and success on the action panels): light enough to read on the
-// dark report pages.
+// Colours 120, 142, 188, 64 and 90 are the red, orange, green, blue and
+// purple in which the advisors' pages, the relations grid and the
+// diplomacy screens mark a realm's standing (at war, little regard, at
+// peace, allied, bound), the red also what is unpaid and the home realm's
+// border on the map, the green success on the action panels: light enough
+// to read on the dark report pages and the court's dark rows.
 inline Palette game_palette() {
   Palette p = ramp_palette();
   p[125] = {232, 72, 48};
+  p[120] = {236, 60, 44};
   p[142] = {255, 160, 48};
   p[188] = {96, 220, 96};
+  p[64] = {120, 170, 255};
+  p[90] = {204, 140, 255};
   return p;
 }
 
