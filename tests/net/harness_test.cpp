@@ -320,10 +320,14 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
 // administration's end, as above) and the characters' records (experience
 // and hit points, which no message carries) differ.
 static void expect_adventure_games_alike(const std::string& tag, uint16_t port, const std::string& host, int turns,
-                                         const std::string& setup = "") {
+                                         const std::string& setup = "", int site = -1, bool fight = false) {
   const std::vector<Machine> m = {{"--net host --players 2 " + host + " --adventure", false, "", true},
                                   {"--net join --realm 5 --rules 0", false, "", true}};
   const Outcome o = play(tag, port, m, turns, "", setup);
+  if (site >= 0) {
+    ASSERT_NE(o.out[0].find("net adventure: site " + std::to_string(site) + "\n"), std::string::npos) << o.out[0];
+  }
+  EXPECT_EQ(o.out[0].find("net adventure: a fight at once\n") != std::string::npos, fight) << o.out[0];
   ASSERT_NE(o.out[0].find("net adventure: report victory treasure 2021\n"), std::string::npos) << o.out[0];
   ASSERT_NE(o.out[0].find("net adventure: back on the realm map\n"), std::string::npos) << o.out[0];
   EXPECT_EQ(shared_of(o.out[0]).size(), static_cast<size_t>(turns)) << o.out[0];
@@ -388,4 +392,12 @@ TEST(NetHarness, AnAdventureFromALoadedGameLeavesBothMachinesGamesAlike) {
   const std::string setup =
       testkit::bin("dvplay") + " m0 --seed 5 --realm 11 --rules 0 --turns 3 --field --save " + save + " > made";
   expect_adventure_games_alike("adventure_load", static_cast<uint16_t>(base_port() + 13), "--load " + save, 1, setup);
+}
+
+// The Salt Caverns (site 4, offered first with this seed): the ghost at the
+// door turns the scene to combat at once, and the party comes in fighting;
+// the quest item taken there ends the adventure as in a walk.
+TEST(NetHarness, AnAdventureThatOpensWithAFightLeavesBothMachinesGamesAlike) {
+  expect_adventure_games_alike("adventure_fight", static_cast<uint16_t>(base_port() + 15),
+                               "--realm 11 --rules 0 --seed 5", 2, "", 4, true);
 }
