@@ -689,7 +689,16 @@ void idle_cycle() {
 void DomainScreenFrame() {
   DomainServices& s = svc();
   const bool network = s.IsMultiPlayerGame();
-  if (!fGameInProgress && !network && g_screen_up) idle_cycle();
+  // A host waiting in its lobby, a player on the set-up or any other network
+  // screen is no idle map: the show would stop the network's service while
+  // it plays, and the joiners' search would find no game. The count starts
+  // again once the network screens are left.
+  if (!fGameInProgress && !network && g_screen_up) {
+    if (net_session().InNetworkScreens())
+      tLastInput = get_ticks();
+    else
+      idle_cycle();
+  }
   // 1.
   if (fGameOver && network) s.FinalizeNetworkGame();
   // 2. Scenario modes.

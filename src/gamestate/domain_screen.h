@@ -5,7 +5,8 @@
 //
 // The idle cycle counts from tLastInput (platform/app.h: the tick of the last
 // key, button or mouse move, set in the window procedure) and plays the next
-// show through front_end().PlayNextIdleShow(). host::hook_ticks() is the test
+// show through front_end().PlayNextIdleShow(), never while a network screen
+// is up (net_session().InNetworkScreens()). host::hook_ticks() is the test
 // hooks' clock; the verbose log names each show with it ("Show: ... (tick N)"),
 // so that a whole-program test can play a script once to find the tick and
 // again with its input cut before it.

@@ -173,6 +173,9 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     } else if (kind == "move") {
       ev.type = EventType::MouseMove;
       nargs = 2;
+    } else if (kind == "activate") {
+      ev.type = EventType::Activate;
+      nargs = 1;
     } else if (kind == "close") {
       ev.type = EventType::Close;
       nargs = 0;
@@ -181,6 +184,7 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
     if (nargs >= 1 && !parse_number(a_s, a)) return bad("bad first argument");
     if (nargs >= 2 && !parse_number(b_s, b)) return bad("bad second argument");
     if (nargs == 1 && (a < 0 || a > 255)) return bad("code out of range 0..255");
+    if (kind == "activate" && a > 1) return bad("activate takes 1 (in front) or 0 (behind another window)");
     if (nargs == 2 && (a < 0 || a >= kScreenW || b < 0 || b >= kScreenH)) return bad("position outside 640 x 480");
     // A click is a press and a release; an optional last number holds the
     // button that many ticks. A left click is released on the next tick; a

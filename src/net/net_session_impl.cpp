@@ -5,6 +5,7 @@
 #include "net/mp_screens.h"
 #include "net/multiplayer.h"
 #include "platform/bytes.h"
+#include "ui/menu.h"
 
 namespace {
 uint32_t destination_of(int32_t channel) {
@@ -22,6 +23,13 @@ void words_of(const BattleMessage& m, int32_t out[6]) {
 
 bool MultiPlayerNetSession::IsMultiPlayerGame() { return mp_.IsMultiPlayerGame(); }
 bool MultiPlayerNetSession::IsMultiPlayerMaster() { return mp_.IsMultiPlayerMaster(); }
+bool MultiPlayerNetSession::InNetworkScreens() {
+  // A session prepared (from the name screen on), waited in or running.
+  if (mp_.State() == 1 || mp_.State() == 3) return true;
+  for (int m : {MENU_CONNECTION, MENU_PLAYER_NAME, MENU_SESSION_LIST, MENU_HOST_SESSION, MENU_GAME_SETUP})
+    if (IsMenuOpen(m)) return true;
+  return false;
+}
 bool MultiPlayerNetSession::IsNetworkRealm(int realm) { return mp_.IsNetworkRealm(realm); }
 void MultiPlayerNetSession::LookForMessages() { mp_.LookForMessages(1); }
 void MultiPlayerNetSession::PingMyMaster() { mp_.PingMyMaster(); }

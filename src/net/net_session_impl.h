@@ -15,6 +15,7 @@ class MultiPlayerNetSession : public NetSession {
   explicit MultiPlayerNetSession(MultiPlayer& mp) : mp_(mp) {}
   bool IsMultiPlayerGame() override;
   bool IsMultiPlayerMaster() override;
+  bool InNetworkScreens() override;
   bool IsNetworkRealm(int realm) override;
   void LookForMessages() override;
   void PingMyMaster() override;

@@ -557,6 +557,12 @@ void IdleTick() {
   pump_messages();
 }
 
+void InactiveTick() {
+  messages_step();
+  ping_step();
+  host::backend().idle();
+}
+
 int WinMain(const char* command_line) {
   if (!init_application(command_line)) {
     host::backend().message_box("Can't initialize Draventhal.\n", "Draventhal", host::MB_OK);
@@ -569,7 +575,7 @@ int WinMain(const char* command_line) {
     if (!fQuitting && fAppActive)
       FrameTick();
     else if (!fAppActive)
-      host::backend().idle();
+      InactiveTick();
     pump_messages();
   }
   write_viewer_place();

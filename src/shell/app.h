@@ -13,6 +13,11 @@ int init_application(const char* command_line);
 void GameInit();
 void FrameTick();
 void IdleTick();
+// A pass of the main loop while the window is inactive: no frame runs (the
+// game stands still), but the network is still received, acknowledged and
+// kept alive, so that the other players' game goes on and nobody takes this
+// machine for departed; then a rest until the next tick.
+void InactiveTick();
 // The global hot keys in the current region layer: Esc, M, numeric + and -,
 // space, F1, then the function keys F2, F4, F3, F8.
 void RegisterHotKeys();

@@ -349,3 +349,62 @@ TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
   EXPECT_GT(differing(lobby, after, 110, 0, 529, 480), 20000);
   testkit::run("rm -rf " + dir);
 }
+
+// A host waits in its lobby far longer than the realm map's idle wait (1092
+// ticks without input; the host runs on the game's own clock, which passes
+// them in moments) and no show comes: the lobby stays, and a joiner that
+// comes along later (on the machine's clock) finds the session and joins
+// it. Before, the battle intro replaced the lobby and the search found no
+// game while it played. The joiner's window then goes behind another one
+// for 200 ticks (11 s, twice the departure time-out here) while the host
+// starts the game: the joiner still answers, so the host waits for it at
+// the start, and once in front again it joins the game. Before, an
+// inactive window received nothing, and the host took it for departed.
+TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWindowStaysIn) {
+  const std::string dir = "/tmp/dvmp_lobby_" + std::to_string(::getpid());
+  ASSERT_EQ(testkit::run("rm -rf " + dir + " && mkdir -p " + dir + " && cp -r " + testkit::demo_dir() + " " + dir +
+                         "/h && cp -r " + testkit::demo_dir() + " " + dir + "/j && printf '[LOGCOMMENT]\\n' >> " + dir +
+                         "/h/dvsetup.cfg"),
+            0);
+  // The host: Host, two players, Open at tick 240; the lobby until the
+  // joiner fills it (the set-up opens), awaited only at tick 2600; Done
+  // starts the game, and the host stays until the joiner has left it (the
+  // game-ended notice).
+  const std::string host = to_name_screen(false) + click(210, 404, 256) + click(230, 232, 204) + click(240, 404, 256) +
+                           "2600 await within 5000000 Set-up\n" + click(2640, 320, 340) +
+                           "2700 await within 5000000 The network game has ended.\n" + "2710 close\n";
+  // The joiner: Join, the host's session once listed, OK; the window
+  // behind another from tick 430 to 630; it leaves once the game has
+  // started (the realm choice).
+  const std::string joiner = to_name_screen(true) + click(380, 320, 256) + "390 await Draventhal\n" +
+                             click(410, 273, 183) + click(425, 404, 256) + "430 activate 0\n630 activate 1\n" +
+                             "640 await Click a realm on the map.\n" + "660 close\n";
+  testkit::write_file(dir + "/h/script.txt", host);
+  testkit::write_file(dir + "/j/script.txt", joiner);
+  const std::string env = "DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) + " DV_SCRIPT=script.txt " +
+                          testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
+  const std::string cmd = "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=300:lobby.pcx,2500:held.pcx,2610:setup.pcx " +
+                          env + " > out.txt 2>&1; echo $? > status) & (sleep 1; cd j && DV_SEED=2 DV_REALTIME=1 " +
+                          "DV_DUMP=645:choice.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
+  testkit::run(cmd);
+  for (const char* who : {"h", "j"}) {
+    const std::string d = dir + "/" + who;
+    EXPECT_EQ(testkit::read_text(d + "/status"), "0\n") << who << ": " << testkit::read_text(d + "/out.txt");
+  }
+  // No show in the host's log, and its lobby at tick 2500 as at tick 300.
+  const std::string log = testkit::read_text(dir + "/h/rand.log");
+  EXPECT_EQ(log.find("Show: "), std::string::npos) << log;
+  const auto lobby = frame_pixels(dir + "/h/lobby.pcx"), held = frame_pixels(dir + "/h/held.pcx"),
+             setup = frame_pixels(dir + "/h/setup.pcx"), choice = frame_pixels(dir + "/j/choice.pcx");
+  for (const auto* f : {&lobby, &held, &setup, &choice}) ASSERT_EQ(f->size(), 640u * 480u);
+  EXPECT_EQ(differing(lobby, held, 142, 120, 498, 232), 0);
+  // The joiner came in: the host's set-up replaced its lobby, and the game
+  // began on the joiner (its realm choice's panel on the left).
+  EXPECT_GT(differing(held, setup, 208, 100, 432, 364), 20000);
+  EXPECT_GT(differing(lobby, choice, 0, 64, kPanel, 480), 20000);
+  if (::testing::Test::HasFailure() || std::getenv("DV_KEEP_TMP")) {
+    std::fprintf(stderr, "kept %s\n", dir.c_str());
+    return;
+  }
+  testkit::run("rm -rf " + dir);
+}

@@ -8,7 +8,8 @@ TEST(Script, ParsesEveryEventKind) {
   std::string err;
   ASSERT_TRUE(
       host::parse_script("5 key 0x1B\n# comment\n\n6 keyup 27\n7 char 65\n9 click 10 20\n"
-                         "12 rclick 639 479\n13 move 1 2\n2 close\n14 rclick 30 40 6\n20 click 5 6 3\n",
+                         "12 rclick 639 479\n13 move 1 2\n2 close\n14 rclick 30 40 6\n20 click 5 6 3\n"
+                         "30 activate 0\n31 activate 1\n",
                          s, err))
       << err;
   using T = host::EventType;
@@ -34,6 +35,8 @@ TEST(Script, ParsesEveryEventKind) {
       {20, T::RButtonUp, 30, 40},
       {20, T::LButtonDown, 5, 6},
       {23, T::LButtonUp, 5, 6},
+      {30, T::Activate, 0, 0},
+      {31, T::Activate, 1, 0},
   };
   ASSERT_EQ(s.size(), std::size(want));
   for (size_t i = 0; i < s.size(); ++i) {
@@ -48,10 +51,27 @@ TEST(Script, ParsesEveryEventKind) {
 TEST(Script, RejectsBadLines) {
   std::vector<host::TestHooks::Scripted> s;
   std::string err;
-  for (const char* bad : {"x key 1", "1 jump", "1 key", "1 key 300", "1 click 700 1", "-1 close", "1 move 5",
-                          "1 rclick 5 5 -1", "1 click 5 5 x", "1 key 65 2", "1 close 3", "1 rclick 5 5 2 9",
-                          "1 await", "1 await   ", "1 await within x Taxes", "1 await within 0 Taxes", "1 await gone",
-                          "1 await within 9 gone  "}) {
+  for (const char* bad : {"x key 1",
+                          "1 jump",
+                          "1 key",
+                          "1 key 300",
+                          "1 click 700 1",
+                          "-1 close",
+                          "1 move 5",
+                          "1 rclick 5 5 -1",
+                          "1 click 5 5 x",
+                          "1 key 65 2",
+                          "1 close 3",
+                          "1 rclick 5 5 2 9",
+                          "1 await",
+                          "1 await   ",
+                          "1 await within x Taxes",
+                          "1 await within 0 Taxes",
+                          "1 await gone",
+                          "1 await within 9 gone  ",
+                          "1 activate",
+                          "1 activate 2",
+                          "1 activate 1 1"}) {
     EXPECT_FALSE(host::parse_script(bad, s, err)) << bad;
   }
 }

@@ -22,6 +22,7 @@ struct Machine {
   bool proxied = false;
   std::string kill_after;  // a line of its output after which it is killed
   bool save = false;       // writes its last game (Outcome::saved)
+  bool kill_on_trace = false;  // kill_after is a line of its DV_NET_TRACE file
 };
 
 struct Outcome {
@@ -72,7 +73,8 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
            (machines[k].save ? " --save " + dir + "/g" + n : "") + " > o" + n + " 2>&1; echo $? > s" + n +
            "; } & echo $! > p" + n + "; ";
     if (!machines[k].kill_after.empty())
-      cmd += "{ for i in $(seq 1 3000); do grep -q '^" + machines[k].kill_after + "' o" + n +
+      cmd += "{ for i in $(seq 1 3000); do grep -q '^" + machines[k].kill_after + "' " +
+             (machines[k].kill_on_trace ? "t" : "o") + n +
              " 2>/dev/null && break; sleep 0.2; done; pkill -KILL -P $(pgrep -P $(cat p" + n + ")); } & ";
     if (k == 0) cmd += "sleep 0.3; ";
   }
@@ -320,10 +322,14 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
 // administration's end, as above) and the characters' records (experience
 // and hit points, which no message carries) differ.
 static void expect_adventure_games_alike(const std::string& tag, uint16_t port, const std::string& host, int turns,
-                                         const std::string& setup = "") {
+                                         const std::string& setup = "", int site = -1, bool fight = false) {
   const std::vector<Machine> m = {{"--net host --players 2 " + host + " --adventure", false, "", true},
                                   {"--net join --realm 5 --rules 0", false, "", true}};
   const Outcome o = play(tag, port, m, turns, "", setup);
+  if (site >= 0) {
+    ASSERT_NE(o.out[0].find("net adventure: site " + std::to_string(site) + "\n"), std::string::npos) << o.out[0];
+  }
+  EXPECT_EQ(o.out[0].find("net adventure: a fight at once\n") != std::string::npos, fight) << o.out[0];
   ASSERT_NE(o.out[0].find("net adventure: report victory treasure 2021\n"), std::string::npos) << o.out[0];
   ASSERT_NE(o.out[0].find("net adventure: back on the realm map\n"), std::string::npos) << o.out[0];
   EXPECT_EQ(shared_of(o.out[0]).size(), static_cast<size_t>(turns)) << o.out[0];
@@ -388,4 +394,82 @@ TEST(NetHarness, AnAdventureFromALoadedGameLeavesBothMachinesGamesAlike) {
   const std::string setup =
       testkit::bin("dvplay") + " m0 --seed 5 --realm 11 --rules 0 --turns 3 --field --save " + save + " > made";
   expect_adventure_games_alike("adventure_load", static_cast<uint16_t>(base_port() + 13), "--load " + save, 1, setup);
+}
+
+// The Salt Caverns (site 4, offered first with this seed): the ghost at the
+// door turns the scene to combat at once, and the party comes in fighting;
+// the quest item taken there ends the adventure as in a walk.
+TEST(NetHarness, AnAdventureThatOpensWithAFightLeavesBothMachinesGamesAlike) {
+  expect_adventure_games_alike("adventure_fight", static_cast<uint16_t>(base_port() + 15),
+                               "--realm 11 --rules 0 --seed 5", 2, "", 4, true);
+}
+
+// What each machine keeps for itself beside its own realm: a played realm's
+// treasury and muster allowance are its machine's until the administration's
+// end publishes the treasury (each machine is 110 ahead on its own realm at
+// rules level 0, and notes the allowance from that treasury).
+static bool own_realm_field(const std::string& d, const std::vector<int>& played) {
+  for (int r : played)
+    for (const char* f : {" treasury:", " MusterAllowance:"})
+      if (d.rfind("realm " + std::to_string(r) + f, 0) == 0) return true;
+  return false;
+}
+
+// Four players from the host's saved game, in which realm 4 is poor (12
+// gold bars): its administration notes a muster allowance below the top of
+// 255, 110 higher on its player's machine than on the others. The player
+// of realm 4 leaves in the action phase of turn 1 (killed once the
+// administration has ended there: it thinks 30 s over its first action),
+// and the computer runs the realm from the next meeting on, buying troops
+// against that allowance. The three machines left agree at every meeting
+// and on every turn, and their last games are alike field by field, the
+// realm's allowance too: each of them noted it from the same treasury, and
+// the one machine that held it apart is gone.
+TEST(NetHarness, APlayerLeavingMidTurnLeavesItsRealmAlikeOnTheMachinesLeft) {
+  const std::string made = "/tmp/dv_harness_poor_" + std::to_string(getpid());
+  ASSERT_EQ(testkit::run("rm -rf " + made + " && mkdir -p " + made + " && cp -r " + testkit::demo_dir() + " " + made +
+                         "/m && " + testkit::bin("dvplay") + " " + made + "/m --turns 1 --rules 0 --still --save " +
+                         made + "/LATER.SAV > " + made + "/out"),
+            0);
+  {
+    const std::vector<uint8_t> bytes = testkit::read_file(made + "/LATER.SAV");
+    std::string why;
+    ASSERT_EQ(ReadSavedGame(bytes.data(), bytes.size(), &why), SaveStatus::Ok) << why;
+    realm[4].treasury = 120;
+    std::vector<uint8_t> poor;
+    WriteSavedGame(poor);
+    testkit::write_file(made + "/POOR.SAV", std::string(poor.begin(), poor.end()));
+  }
+  const std::string setup = "cp " + made + "/POOR.SAV m0/SaveGame/POOR.SAV";
+  const std::string save = "m0/SaveGame/POOR.SAV";
+  const std::vector<Machine> m = {{"--net host --players 4 --realm 11 --load " + save, false, "", true},
+                                  {"--net join --realm 5", false, "", true},
+                                  {"--net join --realm 4 --think 30000", false, "turn 1 sync 0 ", false, true},
+                                  {"--net join --realm 10", false, "", true}};
+  const Outcome o = play("leave_mid_turn", static_cast<uint16_t>(base_port() + 19), m, 1, "", setup);
+  testkit::run("rm -rf " + made);
+  EXPECT_NE(o.status[2], 0);
+  savediff::Game g[4];
+  for (int k : {0, 1, 3}) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_NE(o.out[k].find("net: left Player 4 realm 4"), std::string::npos) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 1u) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]), shared_of(o.out[0]));
+    EXPECT_EQ(o.trace[k], o.trace[0]);
+    std::string why;
+    ASSERT_TRUE(savediff::take(o.saved[k], &g[k], &why)) << why;
+  }
+  // The killed player met the others in turn 1's action phase first.
+  EXPECT_NE(o.trace[2].find("turn 1 sync 0 "), std::string::npos) << o.trace[2];
+  // The computer's realm spends from an allowance below the top.
+  EXPECT_LT(g[0].realms[4].MusterAllowance, 255);
+  const std::vector<int> played = {11, 5, 10};
+  for (int k : {1, 3}) {
+    std::string left;
+    for (const std::string& d : savediff::differences(g[0], g[k]))
+      if (!kept_for_itself(d) && !own_realm_field(d, played)) left += d + "\n";
+    EXPECT_EQ(left, "") << "machine " << k;
+    EXPECT_EQ(g[k].realms[4].MusterAllowance, g[0].realms[4].MusterAllowance) << "machine " << k;
+  }
 }

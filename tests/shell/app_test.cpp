@@ -177,18 +177,32 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
   EXPECT_EQ(hb().tick_count(), t1);
 }
 
-TEST_F(App, NoFramesWhileInactive) {
+// While the window is inactive no frame runs, but every pass of the loop
+// still receives the network and keeps this machine alive: the other
+// players' game goes on and nobody takes this machine for departed.
+TEST_F(App, NoFramesWhileInactiveButTheNetworkIsServiced) {
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
   set_domain_screen(&g_quiet_map);
+  struct Net : NullNetSession {
+    int polls = 0, pings = 0;
+    bool IsMultiPlayerGame() override { return true; }
+    void LookForMessages() override { polls += fAppActive ? 0 : 1; }
+    void PingMyMaster() override { pings += fAppActive ? 0 : 1; }
+  } net;
+  set_net_session(&net);
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();
   EXPECT_EQ(WinMain("X"), 0);
+  set_net_session(nullptr);
   int frames = hb().presents() - before;
   // 14 ticks, of which 8 inactive (the activation presents once).
   EXPECT_GE(frames, 6);
   EXPECT_LE(frames, 8);
+  // Once a tick at least while inactive.
+  EXPECT_GE(net.polls, 7);
+  EXPECT_GE(net.pings, 7);
 }
 
 TEST_F(App, KeyMessagesFillTheKeyTable) {

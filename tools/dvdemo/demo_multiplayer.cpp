@@ -133,7 +133,10 @@ DV_DEMO_STEP(62, "multiplayer texts") {
       {4544, "Host"},
       {4555, "Your web browser opens the game's web page."},
       {4528, "The network game has ended."},
-      {4558, "The host has left, or the connection was lost."},
+      // Under 4528 on whichever machine the game ended: the host's when
+      // every other player left, a player's when the host left, it was
+      // told to leave or the line was lost.
+      {4558, "This machine is no longer connected to the other players."},
       {4596,
        "Draventhal has no online service of its own. Choose \"Local network\" to play with others on your "
        "network, or with a second copy of the game on this machine."},

@@ -94,13 +94,22 @@ bool NetAdventureFrame(bool* failed) {
       next(Step::Starting);
       break;
     case Step::Starting:
-      if (!scene || scene->kind != SCENE_EXPLORE || adventures().HomeRegentCharacter() < 0) break;
+      // A site whose guard meets the party at the door (the Salt Caverns'
+      // ghost) turns the scene to combat at once: the party comes in
+      // fighting, and the opening words wait over the fight as over a walk.
+      if (!scene || (scene->kind != SCENE_EXPLORE && scene->kind != SCENE_COMBAT) ||
+          adventures().HomeRegentCharacter() < 0)
+        break;
       // The opening words, read.
       if (cntModalMenus != 0) {
         if (g_frames % 20 == 0) key(0x44);  // Done
         break;
       }
       if (g_frames < 40) break;
+      if (scene->kind == SCENE_COMBAT) {
+        std::printf("net adventure: a fight at once\n");
+        std::fflush(stdout);
+      }
       next(Step::InScene);
       break;
     case Step::InScene: {

@@ -8,7 +8,8 @@
 // (the automatic answers then stay away from its screens). At the player's
 // first action the adventure-site list opens as a network game's decision
 // opens it (the action bar offers no Adventure there); Start on the site
-// choice, Done on the opening words. In the site the party finds treasure
+// choice, Done on the opening words (a site whose guard fights the party at
+// once is entered in combat: "net adventure: a fight at once"). In the site the party finds treasure
 // (rows 36, 10 twice and 1) and a potion (row 52), each added to the
 // leader's inventory as a pick-up adds it (the others are told), and takes
 // the quest item through the scene's pick callback as if standing at it:

@@ -15,6 +15,10 @@ class NetSession {
   virtual bool IsMultiPlayerGame() = 0;
   // As IsMultiPlayerGame, and this machine is the master.
   virtual bool IsMultiPlayerMaster() = 0;
+  // While a network screen is up (the connection menus, the session list,
+  // hosting, the lobby, the join wait, the set-up) or a session is being
+  // opened or played: the realm map then plays no idle show.
+  virtual bool InNetworkScreens() = 0;
   // True when the realm is held by a player of the running network game.
   virtual bool IsNetworkRealm(int realm) = 0;
   // Polls the transport and applies every received game message.
@@ -117,6 +121,7 @@ class NullNetSession final : public NetSession {
   void NextRandSeed(const char*, int) override {}
   bool IsMultiPlayerGame() override { return false; }
   bool IsMultiPlayerMaster() override { return false; }
+  bool InNetworkScreens() override { return false; }
   bool IsNetworkRealm(int) override { return false; }
   void LookForMessages() override {}
   void PingMyMaster() override {}
