@@ -170,7 +170,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
                            "700 await All players\n" + typed(720, "Well met") + "730 char 13\n" + key(730, "0x0D") +
                            "740 await Wanderer: Well met\n" + click(820, 460, 406) + "830 await GALLOWREACH\n" +
                            click(880, 129, 449) + "890 await Treasury after\n" + click(920, 129, 449) +
-                           "930 await your action\n" + "950 await found a holding:\n" +
+                           "930 await your action\n" + "950 await founds a holding:\n" +
                            click(970, 334, 316) + "980 await They succeeded|They failed\n" + click(1000, 414, 316) +
                            "1100 close\n";
   // The joiner: a name of its own, Join, the host's session once listed,

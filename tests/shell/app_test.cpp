@@ -184,7 +184,7 @@ TEST_F(App, NoFramesWhileInactiveButTheNetworkIsServiced) {
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
   set_domain_screen(&g_quiet_map);
-  struct Net : NullNetSession {
+  struct Net : testkit::NetSessionBase {
     int polls = 0, pings = 0;
     bool IsMultiPlayerGame() override { return true; }
     void LookForMessages() override { polls += fAppActive ? 0 : 1; }

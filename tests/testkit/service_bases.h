@@ -70,6 +70,7 @@ class NetSessionBase : public NetSession {
  public:
   bool IsMultiPlayerGame() override { return null_.IsMultiPlayerGame(); }
   bool IsMultiPlayerMaster() override { return null_.IsMultiPlayerMaster(); }
+  bool InNetworkScreens() override { return null_.InNetworkScreens(); }
   bool IsNetworkRealm(int realm) override { return null_.IsNetworkRealm(realm); }
   void LookForMessages() override { null_.LookForMessages(); }
   void PingMyMaster() override { null_.PingMyMaster(); }
