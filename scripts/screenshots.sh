@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots again: the game is played headless on
+# Makes the screenshots of the README and docs/playing.md again: the game is played headless on
 # scripted keys and clicks in a fresh demo installation, the frames at the
 # chosen ticks are dumped (DV_DUMP) and converted to PNG in docs/screenshots/.
 # The same build gives the same pictures on every run.

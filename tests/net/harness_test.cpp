@@ -95,7 +95,7 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
 }
 
 // A difference of two machines' saved games in what each machine keeps for
-// itself (README, "What each machine keeps for itself"): whose machine it
+// itself (docs/tools.md, "What each machine keeps for itself"): whose machine it
 // is, the view filters and hidden units, the administration's marks.
 bool kept_for_itself(const std::string& d) {
   for (const char* f : {" hidden:", " upkeep_mark:", " pillage:", " contest:", " law_claim:", " units_shown:",
@@ -278,7 +278,7 @@ TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
 
 // The last games of a host and a joiner, saved on each machine, are the
 // same game field by field, but for what each machine keeps for itself
-// (README, "What each machine keeps for itself"): whose machine it is, the
+// (docs/tools.md, "What each machine keeps for itself"): whose machine it is, the
 // view filters and hidden units, the administration's marks, and, while
 // the administration of a played realm has not ended, its treasury: at
 // rules level 0 each machine's own realm has its turn bonus of 110, which
