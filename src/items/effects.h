@@ -183,7 +183,7 @@ uint32_t Heal(uint32_t owner, int32_t argument, int32_t message);
 }
 // Sets the handler of every family built here.
 void InstallItemEffects();
-// The handler of a family by name (null when not built here).
+// The handler of a family by name (null for a name that is no family).
 ItemHandler ItemEffectHandler(const char* family);
 
 // Everything back to the start of the program (tests).

@@ -5,7 +5,7 @@
 // ItemsCore is the items' service the shell installs (InstallDomainScreen),
 // over the catalogue (catalogue.h), the pool and inventories (inventory.h) and
 // the inventory files and realm requests (inventory_io.h). A row's handler is a
-// function set per family with SetItemHandler; families not built answer 0, and
+// function set per family with SetItemHandler; a row without one answers 0, and
 // RebuildsItemEffects turns true once every object, magic item and power has
 // its handler. What the items need of the characters (a handle's record, its
 // character-table index, the priest spell levels, whether a spell may be
