@@ -69,9 +69,14 @@ struct SceneTripline {
 static_assert(sizeof(SceneTripline) == 12);
 #pragma pack(pop)
 
+// A [Keys] line. The reader fills it; the scene's enter handler binds it in
+// the region layer the scene plays in (the layer it pushes), over whatever
+// the scene bound there itself, and the leave handler gives the key back
+// before that layer goes.
 struct SceneHotKey {
   int32_t values[6];
-  int32_t keyCode;
+  int32_t keyCode;  // the line's key; 0 when the line binds nothing
+  bool bound;       // the key is taken over in the scene's layer
   RegionBinding saved;
   char command[20];
   char keyName[15];
@@ -160,6 +165,9 @@ void free_scene_keys(SCENE* scene);
 void clear_scene_exits(SCENE* scene);
 void clear_scene_notes(SCENE* scene);
 void clear_scene_keys(SCENE* scene);
+// Binds the scene's hot keys in the live region layer (the enter handlers,
+// once their layer is pushed and their own keys are bound).
+void bind_scene_keys(SCENE* scene);
 void free_scene_panorama(SCENE* scene);
 // The sky's panorama link: the scene's block, or -1 for the default sky.
 void link_scene_panorama(MemHandle panorama);
@@ -199,7 +207,10 @@ void PhaseExploreLeave(SCENE*);
 void PhaseExplorePause(SCENE*);
 void PhaseExploreStart(SCENE*);
 void PhaseExploreRun(SCENE*);
-void ParseSceneKey(SceneHotKey* key, const char* line, MemHandle handle);
+// Fills a hot key from its [Keys] line; bind_scene_keys binds it.
+void ParseSceneKey(SceneHotKey* key, const char* line);
+// The handler a hot key's command runs, or null.
+RegionHandler scene_key_handler(const SceneHotKey& key);
 void ToggleBehindView();
 
 namespace dv {

@@ -323,6 +323,14 @@ int section_notes(SCENE* s, FILE* f) {
   });
 }
 
+// A bound hot key gives its key the binding it had before (the first data
+// word; the second becomes 0) in the live layer, the one it was bound in.
+void release_hot_key(SceneHotKey* hk) {
+  if (!hk->bound) return;
+  rebind_key(hk->keyCode, hk->saved.handler, hk->saved.data1, 0, nullptr);
+  hk->bound = false;
+}
+
 int section_keys(SCENE* s, FILE* f) {
   char line[80];
   int r = read_line(f, line, 79);
@@ -354,9 +362,9 @@ int section_keys(SCENE* s, FILE* f) {
     }
     SceneHotKey* hk = scene_hot_key(arr[i]);
     if (!hk) return SECTION_FAILED;
-    // A hot key bound by an earlier scene gives its key back first.
-    if (hk->keyCode) rebind_key(hk->keyCode, hk->saved.handler, hk->saved.data1, 0, nullptr);
-    ParseSceneKey(hk, line, arr[i]);
+    // A hot key an earlier scene still holds gives its key back first.
+    release_hot_key(hk);
+    ParseSceneKey(hk, line);
   }
   return r;
 }
@@ -633,8 +641,21 @@ void clear_scene_keys(SCENE* s) {
   for (int i = 0; i < s->keys.count; ++i) {
     SceneHotKey* hk = scene_hot_key(arr[i]);
     if (!hk) continue;
-    if (hk->keyCode) rebind_key(hk->keyCode, hk->saved.handler, hk->saved.data1, 0, nullptr);
+    release_hot_key(hk);
     *hk = SceneHotKey{};
+  }
+}
+
+void bind_scene_keys(SCENE* s) {
+  auto* arr = list_entries<int16_t>(s->keys);
+  if (!arr) return;
+  for (int i = 0; i < s->keys.count; ++i) {
+    SceneHotKey* hk = scene_hot_key(arr[i]);
+    if (!hk || !hk->keyCode || hk->bound) continue;
+    const RegionHandler handler = scene_key_handler(*hk);
+    if (!handler) continue;
+    rebind_key(hk->keyCode, handler, arr[i], 0, &hk->saved);
+    hk->bound = true;
   }
 }
 

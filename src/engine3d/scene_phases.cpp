@@ -155,6 +155,7 @@ void PhaseBattleEnter(SCENE* s) {
   set_pick_callback(PICK_THING, nullptr);
   set_lens_factor(12);
   battles().BattleSceneStart();
+  bind_scene_keys(s);
   OpenMenu(MENU_GAME_ICON);
   if (SceneRequest.firstStack != -1) battles().MakeBattleUnits(SceneRequest.firstStack);
   if (SceneRequest.secondStack != -1) battles().MakeBattleUnits(SceneRequest.secondStack);
@@ -259,6 +260,7 @@ void PhaseExploreEnter(SCENE* s) {
   bind_key('V', behind_view_key, 0, 0);
   bind_key('S', adventure_key, 4, 0);
   bind_key('I', adventure_key, 5, 0);
+  bind_scene_keys(s);
   adv.CreatePartyTrail();
   if (SceneRequest.firstStack != -1) {
     DomainScreen& map = domain_screen();
@@ -335,7 +337,25 @@ void PhaseExploreRun(SCENE* s) {
 
 void ToggleBehindView() { SceneViewMode = SceneViewMode == 0 ? 3 : 0; }
 
-void ParseSceneKey(SceneHotKey* hk, const char* line, MemHandle handle) {
+namespace {
+// The hot-key commands and what a press runs.
+struct HotKeyCommand {
+  const char* name;
+  RegionHandler handler;
+};
+constexpr HotKeyCommand HOT_KEY_COMMANDS[] = {{"SetCamera", hot_set_camera},
+                                              {"MoveCamera", hot_move_camera},
+                                              {"LoadScene", hot_load_scene},
+                                              {"AttachPlayer", hot_attach_player}};
+}  // namespace
+
+RegionHandler scene_key_handler(const SceneHotKey& hk) {
+  for (const HotKeyCommand& c : HOT_KEY_COMMANDS)
+    if (!std::strcmp(hk.command, c.name)) return c.handler;
+  return nullptr;
+}
+
+void ParseSceneKey(SceneHotKey* hk, const char* line) {
   *hk = SceneHotKey{};
   char key[80] = {0};
   int used = 0;
@@ -353,13 +373,13 @@ void ParseSceneKey(SceneHotKey* hk, const char* line, MemHandle handle) {
     return;
   }
   const char* args = rest + cused;
-  RegionHandler handler = nullptr;
+  bool takes = false;
   if (!std::strcmp(command, "SetCamera") || !std::strcmp(command, "MoveCamera")) {
     long v[6];
     const bool set = command[0] == 'S';
     if (std::sscanf(args, "%ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6) {
       for (int i = 0; i < 5; ++i) hk->values[i] = static_cast<int32_t>(v[i]);
-      handler = set ? hot_set_camera : hot_move_camera;
+      takes = true;
     } else {
       DebugTrace(set ? "WARNING! Bad arguments for SetCamera \"%s\"\n" : "WARNING! Bad arguments for MoveCamera \"%s\"\n",
                  line);
@@ -368,12 +388,12 @@ void ParseSceneKey(SceneHotKey* hk, const char* line, MemHandle handle) {
     char name[24] = {0};
     if (std::sscanf(args, "%23s", name) == 1) {
       std::memcpy(hk->values, name, sizeof name);
-      handler = hot_load_scene;
+      takes = true;
     } else {
       DebugTrace("WARNING! Bad arguments for LoadScene \"%s\"\n", line);
     }
   } else if (!std::strcmp(command, "AttachPlayer")) {
-    handler = hot_attach_player;
+    takes = true;
   } else {
     DebugTrace("WARNING! Hot Key function \"%s\" not recognized\n", command);
     DebugTrace("         Key commands available:\n");
@@ -381,10 +401,7 @@ void ParseSceneKey(SceneHotKey* hk, const char* line, MemHandle handle) {
     DebugTrace("         MoveCamera\n");
     DebugTrace("         LoadScene\n");
   }
-  if (handler) {
-    hk->keyCode = code;
-    rebind_key(code, handler, handle, 0, &hk->saved);
-  }
+  if (takes) hk->keyCode = code;
   // The record keeps the names cut to its fields.
   std::snprintf(hk->keyName, sizeof hk->keyName, "%.*s", static_cast<int>(sizeof hk->keyName) - 1, key);
   std::snprintf(hk->command, sizeof hk->command, "%.*s", static_cast<int>(sizeof hk->command) - 1, command);

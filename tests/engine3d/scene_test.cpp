@@ -19,6 +19,7 @@
 #include "platform/timers.h"
 #include "things_fixture.h"
 #include "ui/regions.h"
+#include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -94,6 +95,7 @@ class Scenes : public ThingsFixture {
   void TearDown() override {
     // The tests' recorders are gone by now.
     reset_services();
+    ui_hooks().register_hot_keys = nullptr;
     if (current_scene()) EndScene();
     dv::reset_scenes();
     free_level();
@@ -596,63 +598,94 @@ TEST_F(Scenes, HotKeyLinesBindTheirKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     SceneHotKey hk;
-    ParseSceneKey(&hk, c.line, 5);
+    ParseSceneKey(&hk, c.line);
     EXPECT_EQ(hk.keyCode, c.code);
   }
   SceneHotKey hk;
-  ParseSceneKey(&hk, "KEY_F5 SetCamera 100 200 40 64 0 0", 5);
+  ParseSceneKey(&hk, "KEY_F5 SetCamera 100 200 40 64 0 0");
   EXPECT_STREQ(hk.keyName, "KEY_F5");
   EXPECT_STREQ(hk.command, "SetCamera");
   EXPECT_EQ(hk.values[3], 64);
   EXPECT_EQ(hk.values[5], 0);
   // A command name longer than the record's field is kept cut to it.
-  ParseSceneKey(&hk, "KEY_F6 DanceUntilTheCandlesBurnDown", 5);
+  ParseSceneKey(&hk, "KEY_F6 DanceUntilTheCandlesBurnDown");
   EXPECT_STREQ(hk.command, "DanceUntilTheCandle");
-}
-
-// The handler bound to a key in the current layer, called as the region
-// system calls it when the key is pressed.
-bool press(int key) {
-  for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i)
-    if (Regions[i].state != REGION_FREE && Regions[i].key == key && Regions[i].handler) {
-      Regions[i].handler(Regions[i].data1, Regions[i].data2);
-      return true;
-    }
-  return false;
 }
 
 intptr_t global_escape(intptr_t, intptr_t) { return 0; }
 
-TEST_F(Scenes, CameraHotKeysMoveTheCameraAndLoadSceneTakesEscapeUntilLeft) {
+// A press as the window gives it, dispatched as the frame dispatches it.
+int press_in_frame(int key) {
+  KeyTable[key] |= 1;
+  const int fired = dispatch_regions();
+  KeyTable[key] = 0;
+  return fired;
+}
+
+bool bound_anywhere(int key) {
+  for (const Region& r : Regions)
+    if (r.state != REGION_FREE && r.key == key) return true;
+  return false;
+}
+
+int game_escapes = 0;
+intptr_t game_escape(intptr_t, intptr_t) {
+  ++game_escapes;
+  return 0;
+}
+
+// The scene's keys as the game binds them: read with the scene file, taken
+// over in the layer the scene's enter handler pushes.
+TEST_F(Scenes, AnEnteredScenesHotKeysAnswerWhileItPlaysAndGoWithIt) {
+  // The realm map's layer, with its own Escape.
   bind_key(0x1B, global_escape, 1, 0);
-  SCENE* s = read("demo1");
-  ASSERT_EQ(s->keys.count, 4);
-  ASSERT_TRUE(press(0x74));  // F5: SetCamera 256 128 60 64 0
+  ui_hooks().register_hot_keys = [] { bind_key(0x1B, game_escape, 0, 0); };
+  game_escapes = 0;
+  QueueSceneLoad("demo1", -1, 0);
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  ASSERT_EQ(current_scene()->phase, PHASE_RUN);
+  ASSERT_EQ(current_scene()->keys.count, 4);
+  ASSERT_EQ(press_in_frame(0x74), 1);  // F5: SetCamera 256 128 60 64 0
   EXPECT_EQ(SceneViewMode, 1);
   EXPECT_EQ(camView.x >> 8, 256);
   EXPECT_EQ(camView.y >> 8, 128);
   EXPECT_EQ(camView.z, 60);
   EXPECT_EQ(camView.angle, 64);
-  ASSERT_TRUE(press(0x75));  // F6: an eased travel toward 700, 200
+  ASSERT_EQ(press_in_frame(0x75), 1);  // F6: an eased travel toward 700, 200
   EXPECT_EQ(camView.mode, CAMERA_GLIDE);
-  ASSERT_TRUE(press(0x76));  // F7: back to the eye view
+  ASSERT_EQ(press_in_frame(0x76), 1);  // F7: back to the eye view
   EXPECT_EQ(SceneViewMode, 0);
-  ASSERT_TRUE(press('9'));
+  ASSERT_EQ(press_in_frame('9'), 1);
+  EXPECT_EQ(SceneRequest.loadPending, 1);
   EXPECT_STREQ(SceneRequest.name, "demo2");
   EXPECT_EQ(iSceneFade, 1);
-  // The second scene's Escape loads the first, in place of the global key.
-  clear_scene_keys(s);
-  EXPECT_FALSE(press('9'));
-  read("demo2");
-  SceneRequest.loadPending = 0;
-  ASSERT_TRUE(press(0x1B));
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_STREQ(current_scene()->sceneName, "demo2");
+  // demo1's 9 went with it; demo2's Escape answers in place of the game's.
+  EXPECT_EQ(press_in_frame('9'), 0);
+  ASSERT_EQ(press_in_frame(0x1B), 1);
+  EXPECT_EQ(game_escapes, 0);
   EXPECT_EQ(SceneRequest.loadPending, 1);
   EXPECT_STREQ(SceneRequest.name, "demo1");
-  clear_scene_keys(s);
+  // demo1 has no Escape of its own: the game's answers again.
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_STREQ(current_scene()->sceneName, "demo1");
+  ASSERT_EQ(press_in_frame(0x1B), 1);
+  EXPECT_EQ(game_escapes, 1);
+  EXPECT_EQ(SceneRequest.loadPending, 0);
+  // Back on the realm map its layer is as it was.
+  EndScene();
+  EXPECT_EQ(iRegionLayer, 0);
+  EXPECT_FALSE(bound_anywhere('9'));
+  EXPECT_FALSE(bound_anywhere(0x74));
   RegionBinding b;
   unbind_key(0x1B, &b);
   EXPECT_EQ(b.handler, global_escape);
   EXPECT_EQ(b.data1, 1);
+  EXPECT_FALSE(bound_anywhere(0x1B));
 }
 
 }  // namespace
