@@ -192,20 +192,23 @@ void on_dump(const std::string& file, uint32_t tick, const uint8_t* frame, const
       const int x = static_cast<int>(r.offsets[i] % SCREEN_W), y = static_cast<int>(r.offsets[i] / SCREEN_W);
       return x >= over.x0 && x < over.x1 && y >= over.y0 && y < over.y1;
     };
-    // The ink still stands out from the ground of its rectangle (a ground
-    // painted flat in the ink's colour leaves no text).
-    bool stands_out = ink > 0;
+    // The ink still stands out from the ground of its rectangle beside what
+    // covers it (a ground painted flat in the ink's colour, or a new screen
+    // whose pixels happen to be its colour here and there, leaves no text).
+    const bool some_covered = ink_held < ink;
+    bool stands_out = ink > 0 && ink_held >= 8;
     if (stands_out) {
       const Rect g = r.glyphs();
       size_t ground = 0, like_ink = 0;
       for (int y = g.y0; y < g.y1; ++y)
         for (int x = g.x0; x < g.x1; ++x) {
           const uint32_t o = static_cast<uint32_t>(y * SCREEN_W + x);
-          if (r.index.count(o)) continue;
+          if (r.index.count(o) || (some_covered && x >= over.x0 && x < over.x1 && y >= over.y0 && y < over.y1))
+            continue;
           ++ground;
           like_ink += frame[o] == now;
         }
-      stands_out = 3 * like_ink < ground;
+      stands_out = ground > 0 && 10 * like_ink < ground;
     }
     // Whole: as written but for a few pixels, or all its full ink turned
     // into one other colour that stands out from its ground (dimmed with
