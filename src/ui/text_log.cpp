@@ -89,13 +89,14 @@ State& st() {
   return s;
 }
 
-// One digit a pixel of the glyph rectangle: 0 ground, 1 ink, 2 shade.
-std::string pixel_mask(const Record& r, const Rect& g) {
+// One digit a pixel of the glyph rectangle: 0 ground, 1 ink, 2 shade, and
+// for a text in part covered, 3 its ink that a later drawing covers.
+std::string pixel_mask(const Record& r, const Rect& g, const std::vector<char>& covered) {
   const int w = g.x1 - g.x0, h = g.y1 - g.y0;
   std::string out(static_cast<size_t>(w) * h, '0');
   for (size_t i = 0; i < r.offsets.size(); ++i) {
     const int x = static_cast<int>(r.offsets[i] % SCREEN_W) - g.x0, y = static_cast<int>(r.offsets[i] / SCREEN_W) - g.y0;
-    out[static_cast<size_t>(y) * w + x] = r.shade[i] ? '2' : '1';
+    out[static_cast<size_t>(y) * w + x] = r.shade[i] ? '2' : !covered.empty() && covered[i] ? '3' : '1';
   }
   return out;
 }
@@ -153,16 +154,80 @@ void on_dump(const std::string& file, uint32_t tick, const uint8_t* frame, const
     if (b.shown(frame)) std::fprintf(f, "button %d %d %d %d %d\n", b.serial, b.r.x0, b.r.y0, b.r.x1, b.r.y1);
   // A text is on the frame while its pixels hold what it wrote, but where
   // later texts on the frame drew over it: a few pixels changed by anything
-  // else (its ground painted again, a panel over it) mean it is gone.
+  // else (its ground painted again and the text not) mean it is gone. A text
+  // of which a quarter of the ink still shows as its own while a drawing
+  // covers the rest (a panel over half its height) is still seen, in part:
+  // it is listed as covered (flag 'o', its covered ink 3 in the mask).
   std::vector<uint8_t> later(SCREEN_W * SCREEN_H, 0);
   std::vector<char> on(s.records.size(), 0);
+  std::vector<std::vector<char>> covered(s.records.size());
+  std::vector<int> shown_as(s.records.size(), 0);
   std::vector<long long> corners;
   for (size_t k = s.records.size(); k-- > 0;) {
     const Record& r = s.records[k];
     size_t changed = 0;
     for (size_t i = 0; i < r.offsets.size(); ++i)
       changed += frame[r.offsets[i]] != r.values[i] && !later[r.offsets[i]];
-    if (!r.shown(frame) || changed > std::max<size_t>(1, r.offsets.size() / 50)) continue;
+    // Its full ink (the glyphs' own colour, not the smoothing and shade
+    // that blend with the ground): what a reader sees of it. A screen dimmed
+    // behind a panel turns that colour into another, the same for every
+    // glyph: the ink's most common colour now is the one it shows in.
+    auto full = [&](size_t i) { return !r.shade[i] && r.values[i] == (r.colour & 0xFF); };
+    size_t ink = 0;
+    std::vector<size_t> count(256, 0);
+    for (size_t i = 0; i < r.offsets.size(); ++i)
+      if (full(i) && !later[r.offsets[i]]) {
+        ++ink;
+        ++count[frame[r.offsets[i]]];
+      }
+    const int now = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+    const size_t ink_held = ink ? count[static_cast<size_t>(now)] : 0;
+    Rect over{SCREEN_W, SCREEN_H, 0, 0};
+    for (size_t i = 0; i < r.offsets.size(); ++i) {
+      if (!full(i) || later[r.offsets[i]] || frame[r.offsets[i]] == now) continue;
+      const int x = static_cast<int>(r.offsets[i] % SCREEN_W), y = static_cast<int>(r.offsets[i] / SCREEN_W);
+      over = {std::min(over.x0, x), std::min(over.y0, y), std::max(over.x1, x + 1), std::max(over.y1, y + 1)};
+    }
+    auto inside = [&](size_t i) {
+      const int x = static_cast<int>(r.offsets[i] % SCREEN_W), y = static_cast<int>(r.offsets[i] / SCREEN_W);
+      return x >= over.x0 && x < over.x1 && y >= over.y0 && y < over.y1;
+    };
+    // The ink still stands out from the ground of its rectangle beside what
+    // covers it (a ground painted flat in the ink's colour, or a new screen
+    // whose pixels happen to be its colour here and there, leaves no text).
+    const bool some_covered = ink_held < ink;
+    bool stands_out = ink > 0 && ink_held >= 8;
+    if (stands_out) {
+      const Rect g = r.glyphs();
+      size_t ground = 0, like_ink = 0;
+      for (int y = g.y0; y < g.y1; ++y)
+        for (int x = g.x0; x < g.x1; ++x) {
+          const uint32_t o = static_cast<uint32_t>(y * SCREEN_W + x);
+          if (r.index.count(o) || (some_covered && x >= over.x0 && x < over.x1 && y >= over.y0 && y < over.y1))
+            continue;
+          ++ground;
+          like_ink += frame[o] == now;
+        }
+      stands_out = ground > 0 && 10 * like_ink < ground;
+    }
+    // Whole: as written but for a few pixels, or all its full ink turned
+    // into one other colour that stands out from its ground (dimmed with
+    // the screen).
+    const bool as_written = r.shown(frame) && changed <= std::max<size_t>(1, r.offsets.size() / 50);
+    const bool whole = as_written || (stands_out && ink_held == ink && now != (r.colour & 0xFF));
+    // In part: one drawing over a part of it (a panel's rectangle), beside
+    // which a quarter or more of its ink shows in one colour; ink that holds
+    // here and there (an old text on a new screen whose pixels happen to be
+    // its colour) is no text on the frame.
+    bool in_part = !whole && !r.view && stands_out && ink_held < ink && 4 * ink_held >= ink;
+    for (size_t i = 0; i < r.offsets.size() && in_part; ++i)
+      if (full(i) && !later[r.offsets[i]] && frame[r.offsets[i]] == now && inside(i)) in_part = false;
+    if (!whole && !in_part) continue;
+    if (in_part) {
+      covered[k].assign(r.offsets.size(), 0);
+      for (size_t i = 0; i < r.offsets.size(); ++i) covered[k][i] = !r.shade[i] && !later[r.offsets[i]] && inside(i);
+    }
+    shown_as[k] = as_written ? r.colour : now;
     // A text drawn over, ink on ink, by later texts on the frame (an amount
     // painted again as "10" where "1" stood), or a line painted again with
     // new words from the same corner in the same colour ("Turn 2" where
@@ -175,17 +240,19 @@ void on_dump(const std::string& file, uint32_t tick, const uint8_t* frame, const
     corners.push_back(corner);
     on[k] = 1;
     for (size_t i = 0; i < r.offsets.size(); ++i)
-      if (!r.shade[i]) later[r.offsets[i]] = 1;
+      if (!r.shade[i] && (covered[k].empty() || !covered[k][i])) later[r.offsets[i]] = 1;
   }
   for (size_t k = 0; k < s.records.size(); ++k) {
     const Record& r = s.records[k];
     if (!on[k]) continue;
     const Rect g = r.glyphs();
-    std::string flags = std::string(r.cut ? "c" : "") + (r.item ? "i" : "") + (r.view ? "v" : "");
+    const bool dimmed = shown_as[k] != r.colour;
+    std::string flags = std::string(r.cut ? "c" : "") + (r.item ? "i" : "") + (r.view ? "v" : "") +
+                        (covered[k].empty() ? "" : "o") + (dimmed ? "d" : "");
     if (flags.empty()) flags = "-";
-    std::fprintf(f, "text %u %d %d %d %d %d %d %d %d %d %d %s %d %s %s\n", r.tick, r.call, r.colour, g.x0, g.y0, g.x1,
-                 g.y1, r.panel.x0, r.panel.y0, r.panel.x1, r.panel.y1, flags.c_str(), r.button,
-                 pixel_mask(r, g).c_str(), r.text.c_str());
+    std::fprintf(f, "text %u %d %d %d %d %d %d %d %d %d %d %s %d %s %s\n", r.tick, r.call, shown_as[k], g.x0, g.y0,
+                 g.x1, g.y1, r.panel.x0, r.panel.y0, r.panel.x1, r.panel.y1, flags.c_str(), r.button,
+                 pixel_mask(r, g, covered[k]).c_str(), r.text.c_str());
   }
   std::fclose(f);
 }

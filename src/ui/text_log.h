@@ -16,11 +16,18 @@
 // cover, PX.. the panel's (a menu's frame) or else the clip box; FLAGS holds
 // 'c' when glyphs were left out because they would have crossed the clip box
 // or the screen's edge, 'i' for a menu item's caption, 'v' for a label of a
-// scrolling view, '-' for none; BUTTON
+// scrolling view, 'o' covered in part, 'd' dimmed, '-' for none; BUTTON
 // is the serial of the button whose caption it is (0 for none); MASK is the
 // pixels of the glyph rectangle, row after row, one digit a pixel (0 ground,
-// 1 ink, 2 shade: an outline or drop shade); STRING is the rest of the line,
-// the characters as drawn. The glyph rectangle holds the shade too.
+// 1 ink, 2 shade: an outline or drop shade, 3 ink a drawing over it
+// covers); STRING is the rest of the line, the characters as drawn. The
+// glyph rectangle holds the shade too.
+//
+// A text is listed whenever a reader still sees it, not only in the frame
+// that drew it: whole (as written, or its ink in one colour on a screen
+// dimmed behind a panel: flag 'd', COLOUR the colour it shows in now), or
+// in part beside a drawing over the rest of it (a panel's rectangle over
+// half its height: flag 'o').
 #pragma once
 #include <cstdint>
 

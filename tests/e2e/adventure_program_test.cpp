@@ -92,12 +92,30 @@ TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
                              "1200 click 320 452\n"
                              "1400 close\n";
   std::string out;
-  ASSERT_EQ(testkit::play_script(dir, script, "250:map.pcx,520:cavern.pcx,650:quest.pcx,740:report.pcx,820:back.pcx",
-                                 &out),
+  testkit::write_file(dir + "/script.txt", script);
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log "
+                             "DV_DUMP=250:map.pcx,520:cavern.pcx,650:quest.pcx,740:report.pcx,820:back.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
             0)
       << out;
   testkit::expect_quest_closed_frames(dir, "cavern");
   if (HasFatalFailure()) return;
+  // The quest panel names the item with its article, and the report stands
+  // clear of the member panel below it: the member's line ("Lorric AC 5 HP
+  // 18") is whole beside the report, not cut across by its frame.
+  const std::string log = testkit::read_text(dir + "/texts.log");
+  bool held = false;
+  for (const testkit::FrameText& t : testkit::frame_texts(log, 650))
+    held = held || t.text.rfind("You hold the ", 0) == 0;
+  EXPECT_TRUE(held) << "no \"You hold the ...\" on the quest panel";
+  int member_lines = 0;
+  for (const testkit::FrameText& t : testkit::frame_texts(log, 740))
+    member_lines += t.text.find(" AC ") != std::string::npos && t.text.find(" HP ") != std::string::npos;
+  EXPECT_EQ(member_lines, 1) << "the member panel's line beside the report";
+  const std::vector<std::string> cuts = testkit::text_cuts(dir + "/texts.log");
+  EXPECT_TRUE(cuts.empty()) << testkit::joined(cuts);
 
   ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);

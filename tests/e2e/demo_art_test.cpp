@@ -185,6 +185,31 @@ TEST(DemoArt, TextsStandOutFromTheirGrounds) {
   }
 }
 
+// The inventory screen in a scene and over the realm map: its list's rows
+// and its description box (the item's words, Give's "Select character to
+// receive item.") in colour 175, cream under the scenes' palette and dark
+// umber under the map's, one ground for both: at 3 : 1 (the text check's
+// measure) on every pixel of it. The description box was the sheet's cream
+// parchment (1.1 : 1 in a scene).
+TEST(DemoArt, TheInventorysTextsReadInASceneAndOverTheMap) {
+  const Picture pic = read_pcx(testkit::demo_dir() + "/UI/INV_PANL.PCX");
+  ASSERT_EQ(pic.w, 392);
+  for (const char* name : {"level", "nova_l"}) {
+    const Palette pal = read_col(name);
+    ASSERT_EQ(pal.size(), 256u) << name;
+    const struct {
+      const char* what;
+      int x0, y0, x1, y1;
+    } boxes[] = {{"the list", 20, 88, 372, 220}, {"the description", 20, 222, 252, 256}};
+    for (const auto& b : boxes) {
+      int wx = 0, wy = 0;
+      const double worst = worst_contrast(pic, pal, 175, b.x0, b.y0, b.x1, b.y1, &wx, &wy);
+      EXPECT_GE(worst, 3.0) << name << ": " << b.what << " at (" << wx << ", " << wy << ") colour "
+                            << int(pic.px[size_t(wy) * pic.w + wx]);
+    }
+  }
+}
+
 // The battle panel under the battle palette: the grid's unit labels on each
 // cell's two halves (31; a home unit ready to shoot or cast is labelled in
 // 151 on the lower, home half; a marching unit's label is dimmed to 16, held

@@ -15,8 +15,9 @@ using textwalk::walk_all;
 // A field battle from its first question to the defeat panel: the home
 // stack meets a lone enemy stack (meeting_fixture.h); the battle's
 // question, the battle panel, its leaders page, the placed unit's page, the
-// surrender question over the battlefield and the defeat panel. Then the
-// offers of the won demo game's first round, the credit pages, and the
+// surrender question over the battlefield and the defeat panel; the same
+// meeting left to the dice, its result over the map. Then the offers of the
+// won demo game's first round, the credit pages, and the
 // start scene of option S.
 TEST(TextWalkMore, TheBattleTheOffersTheCreditsAndTheStartSceneAreReadable) {
   std::vector<Walk> walks;
@@ -40,6 +41,17 @@ TEST(TextWalkMore, TheBattleTheOffersTheCreditsAndTheStartSceneAreReadable) {
             {420, "unit page"},
             {445, "surrender question"},
             {470, "defeat panel"}}};
+    w.prepare = [](const std::string& dir) {
+      const e2e::Meeting m = e2e::set_up_meeting(dir);
+      EXPECT_NE(m.unit, 0) << "no stack of the demo game in the first view";
+      return e2e::meeting_script(m);
+    };
+    walks.push_back(w);
+  }
+  {
+    // The same meeting left to the dice (N): the battle's result over the
+    // map, three lines of words above its OK button (they reached it).
+    Walk w{"dice", "", "330 key 0x4E\n331 keyup 0x4E\n", {{350, "battle result"}}};
     w.prepare = [](const std::string& dir) {
       const e2e::Meeting m = e2e::set_up_meeting(dir);
       EXPECT_NE(m.unit, 0) << "no stack of the demo game in the first view";

@@ -121,6 +121,11 @@ namespace testkit {
 // panel it was drawn for, glyphs on or touching another text's, on a
 // button's face other than its own, or a placeholder for words.
 std::vector<std::string> text_faults(const std::string& log, const std::string& dir);
+// The texts of the dumped frames that a drawing over them cuts across (a
+// panel's edge through a line, half of it shown), one line each. The text
+// log lists a text a panel covers in part (flag 'o'); text_faults leaves it
+// alone, as a text behind a window.
+std::vector<std::string> text_cuts(const std::string& log);
 // A text of a frame as the text log lists it: its colour, its glyphs'
 // rectangle (half-open) and the characters drawn.
 struct FrameText {

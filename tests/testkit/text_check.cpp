@@ -23,6 +23,7 @@ struct LoggedText {
   std::string text;
   std::vector<int> pixels;  // frame offsets of its ink pixels
   std::vector<int> shade;   // and of its shade (outline or drop shade)
+  std::vector<int> covered;  // and of its ink a later drawing covers
 };
 
 struct LoggedButton {
@@ -44,6 +45,7 @@ bool unpack_mask(LoggedText& t) {
     const int p = (t.gy0 + i / w) * 640 + t.gx0 + i % w;
     if (t.mask[static_cast<size_t>(i)] == '1') t.pixels.push_back(p);
     if (t.mask[static_cast<size_t>(i)] == '2') t.shade.push_back(p);
+    if (t.mask[static_cast<size_t>(i)] == '3') t.covered.push_back(p);
   }
   return true;
 }
@@ -128,6 +130,28 @@ bool one_text(const LoggedText& a, const LoggedText& b) {
 
 }  // namespace
 
+std::vector<std::string> text_cuts(const std::string& log) {
+  std::vector<std::string> cuts;
+  for (const LoggedDump& d : read_log(log, cuts)) {
+    const std::string name = "tick " + std::to_string(d.tick) + " (" + d.file + "): ";
+    for (const LoggedText& t : d.texts) {
+      if (t.covered.empty()) continue;
+      // Glyph columns whose ink shows above and is covered below (or the
+      // other way round): a line a panel's edge cuts in half. A panel's
+      // side edge hides whole columns and leaves the letters beside it whole.
+      std::map<int, int> columns;  // x: 1 ink shown, 2 ink covered, 3 both
+      for (int p : t.pixels) columns[p % 640] |= 1;
+      for (int p : t.covered) columns[p % 640] |= 2;
+      int cut = 0;
+      for (const auto& [x, kinds] : columns) cut += kinds == 3;
+      if (cut >= 3)
+        cuts.push_back(name + where(t) + ": cut across by a drawing over it (" + std::to_string(cut) +
+                       " columns shown in part)");
+    }
+  }
+  return cuts;
+}
+
 double contrast_ratio(const uint8_t* rgb_a, const uint8_t* rgb_b) {
   const double a = luminance(rgb_a), b = luminance(rgb_b);
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
@@ -150,13 +174,16 @@ std::vector<std::string> text_faults(const std::string& log, const std::string& 
     // Which text's glyph is at each pixel (the last drawn).
     std::vector<int> owner(640 * 480, -1);
     for (size_t i = 0; i < d.texts.size(); ++i)
-      for (int p : d.texts[i].pixels) owner[static_cast<size_t>(p)] = static_cast<int>(i);
+      if (d.texts[i].covered.empty() && d.texts[i].flags.find('d') == std::string::npos)
+        for (int p : d.texts[i].pixels) owner[static_cast<size_t>(p)] = static_cast<int>(i);
     for (size_t i = 0; i < d.texts.size(); ++i) {
       const LoggedText& t = d.texts[i];
       if (t.flags.find('c') != std::string::npos && t.flags.find('v') == std::string::npos)
         faults.push_back(name + where(t) + ": glyphs left out at the clip box or the screen's edge");
       if (const char* m = placeholder(t)) faults.push_back(name + where(t) + ": a placeholder (" + m + ")");
-      if (t.pixels.empty()) continue;
+      // A text a panel covers in part, or on a screen dimmed behind a panel,
+      // lies behind that panel: text_cuts judges it.
+      if (t.pixels.empty() || !t.covered.empty() || t.flags.find('d') != std::string::npos) continue;
       // Past its panel: its ink partly in it and partly out (a text drawn
       // wholly beside a menu's frame is placed there on purpose; a drop
       // shade a pixel past a row's box hides nothing).

@@ -2,6 +2,7 @@
 // each (and one without), drawn with the test font, dumped, and judged.
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,46 @@ TEST_F(TextLog, OnlyTheTextsOnTheFrameAreJudged) {
   EXPECT_EQ(log.find("Gone"), std::string::npos) << log;
   EXPECT_NE(log.find(" Shown\n"), std::string::npos) << log;
   EXPECT_EQ(log.find(" Shown\n"), log.rfind(" Shown\n")) << log;
+}
+
+// A text drawn in an earlier frame that a later panel covers in part is
+// still on the frame: the log lists it as covered ('o', its covered ink 3),
+// the text check leaves it alone as a text behind a panel, and text_cuts
+// names it when the panel's edge runs across the line (the lower half of
+// "Lorric AC 5 HP 18" under a report's frame); a panel over its right end
+// leaves the letters beside it whole, which is no cut. Before, the log left
+// out every text something other than a text had drawn over.
+TEST_F(TextLog, ATextAPanelCoversInPartIsListedAndACutAcrossIsNamed) {
+  PrintText(120, 120, "Lorric AC 5 HP 18", 31);
+  PrintText(120, 160, "Awaiting orders", 31);
+  host::hooks().dumps.push_back({0, path("before.pcx")});
+  present_frame();
+  // The report's frame over the lower half of the first line, and a panel
+  // over the right end of the second.
+  fill_rect(110, 125, 200, 20, 3);
+  fill_rect(160, 150, 140, 30, 3);
+  const std::vector<std::string> faults = judge();
+  EXPECT_TRUE(faults.empty()) << testkit::joined(faults);
+  const std::string log = testkit::read_text(path("texts.log"));
+  const size_t second = log.find("dump 0 " + path("frame.pcx"));
+  ASSERT_NE(second, std::string::npos) << log;
+  const std::string frame = log.substr(second);
+  for (const char* words : {" Lorric AC 5 HP 18\n", " Awaiting orders\n"}) {
+    const size_t at = frame.find(words);
+    ASSERT_NE(at, std::string::npos) << words << " is not listed:\n" << frame;
+    const size_t line = frame.rfind("\ntext ", at);
+    std::istringstream fields(frame.substr(line + 1, at - line));
+    std::string word, flags, mask;
+    for (int k = 0; k < 13 && fields >> word; ++k)
+      if (k == 12) flags = word;
+    fields >> word >> mask;
+    EXPECT_NE(flags.find('o'), std::string::npos) << words;
+    EXPECT_NE(mask.find('3'), std::string::npos) << words;
+    EXPECT_NE(mask.find('1'), std::string::npos) << words;
+  }
+  const std::vector<std::string> cuts = testkit::text_cuts(path("texts.log"));
+  ASSERT_EQ(cuts.size(), 1u) << testkit::joined(cuts);
+  EXPECT_NE(cuts[0].find("Lorric AC 5 HP 18"), std::string::npos) << cuts[0];
 }
 
 // A line painted again over itself with new words, from the same corner

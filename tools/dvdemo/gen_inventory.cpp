@@ -240,12 +240,15 @@ DV_DEMO_STEP(63, "inventory") {
       if (demo::vein(x, y) > 2) panel.set(x, y, demo::ramp(demo::RAMP_PARCHMENT, 3));
   panel.bevel(0, 0, 392, 348, demo::ramp(demo::RAMP_GOLD, 4), demo::ramp(demo::RAMP_PARCHMENT, 17), 4);
   const uint8_t hi = demo::ramp(demo::RAMP_PARCHMENT, 17), lo = demo::ramp(demo::RAMP_GOLD, 4);
-  // The list's well is a warm mid brown: its rows are written in colour 175
-  // (31 when chosen), which is dark umber on the realm map and cream under
-  // the scenes' palette, and both read on it.
+  // The list's well and the description's box are a warm mid brown: their
+  // texts are written in colour 175 (31 when chosen), which is dark umber on
+  // the realm map and cream under the scenes' palette, and both read on it
+  // (cream on the sheet's parchment did not).
   for (int y = 88; y < 220; ++y)
     for (int x = 20; x < 372; ++x)
       panel.set(x, y, demo::ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 13 : 12));
+  for (int y = 222; y < 256; ++y)
+    for (int x = 20; x < 252; ++x) panel.set(x, y, demo::ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 13 : 12));
   panel.bevel(18, 86, 374, 222, hi, lo, 2);   // the list
   panel.bevel(18, 220, 254, 258, hi, lo, 2);  // the description
   for (int n = 0; n < 6; ++n) panel.bevel(261 + 37 * (n % 3), 221 + 23 * (n / 3), 297 + 37 * (n % 3), 243 + 23 * (n / 3), hi, lo, 1);
