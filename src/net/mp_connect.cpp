@@ -783,9 +783,13 @@ intptr_t PaintSessionList(intptr_t, intptr_t) {
       else
         theMultiPlayer().Transport().EnumSessions(nullptr, nullptr);
       st().list_state = 3;
+      // What came before the search is dropped; a click made while the
+      // list was searched (the frame held for seconds) waits for the next
+      // frame, which takes it: pumped here, its press and release came at
+      // once and the cursor's poll later in this frame dropped the press.
       fMouseClick = 0;
       iMouseButton = 0;
-      clear_keys();
+      forget_keys();
       break;
     case 3: {
       PrintText(ix, iy, text(68), COLOUR_CHOSEN);
