@@ -318,7 +318,11 @@ bool LoadSelectedGame() {
     NothingSaved = 0;
     close_screen();
     std::remove(dv::game_path(NETWORK_GAME_COPY).c_str());
-    const bool ok = copy_game_file(path, NETWORK_GAME_COPY);
+    // The other players wait on this machine meanwhile: the copy is not
+    // synced (it lives for this game's start only).
+    std::vector<uint8_t> bytes;
+    const bool ok =
+        dv::read_game_file(path, bytes) && dv::write_game_file_unsynced(NETWORK_GAME_COPY, bytes.data(), bytes.size());
     net_session().StartNetworkGame();
     return ok;
   }

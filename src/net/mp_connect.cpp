@@ -160,6 +160,22 @@ void print_plain(int x, int y, const std::string& s, int colour) {
   PrintText(x, y, p.c_str(), colour);
 }
 
+void print_typed_line(int menu, int item, const char* label, const char* buffer, int colour) {
+  int x, y, w, h, ix = 0, iy = 0;
+  frame_of(menu, &x, &y, &w, &h);
+  if (GetItemPos(menu, item, &ix, &iy) != 0) return;
+  // As far from the frame's right edge as the line starts from its left.
+  const int room = 2 * x + w - 2 * ix;
+  const std::string head = PlainNetText(label, std::strlen(label)) + " ";
+  std::string typed = PlainNetText(buffer, std::strlen(buffer));
+  std::string line = head + typed + " ";
+  while (TextWidth(line.c_str()) > room && typed.size() > 1) {
+    typed.erase(0, 1);
+    line = head + ".." + typed + " ";
+  }
+  PrintText(ix, iy, line.c_str(), colour);
+}
+
 }  // namespace mpscreens
 
 using namespace mpscreens;
@@ -734,10 +750,9 @@ intptr_t PaintPlayerNameMenu(intptr_t, intptr_t) {
   PrintTextF(x + 73, y + 23, 0, "^N%s", text(54));
   if (TextEntryLine(m, st().name, MP_NAME_BUFFER, -1, true, ENTRY_CHAT) == ENTRY_DONE) restore_cursor_cell(st().name);
   grey_name_buttons(m, 10, 11);
-  int ix = 0, iy = 0;
-  GetItemPos(m, 1, &ix, &iy);
   SetFont(2);
-  print_plain(ix, iy, std::string(text(55)) + " " + st().name + " ", COLOUR_CHOSEN);
+  print_typed_line(m, 1, text(55), st().name, COLOUR_CHOSEN);
+  int ix = 0, iy = 0;
   for (int i = 0; i < 3; ++i) {
     const std::string name = provider_name_at(i);
     if (name.empty() || GetItemPos(m, 2 + i, &ix, &iy) != 0) continue;
@@ -768,9 +783,13 @@ intptr_t PaintSessionList(intptr_t, intptr_t) {
       else
         theMultiPlayer().Transport().EnumSessions(nullptr, nullptr);
       st().list_state = 3;
+      // What came before the search is dropped; a click made while the
+      // list was searched (the frame held for seconds) waits for the next
+      // frame, which takes it: pumped here, its press and release came at
+      // once and the cursor's poll later in this frame dropped the press.
       fMouseClick = 0;
       iMouseButton = 0;
-      clear_keys();
+      forget_keys();
       break;
     case 3: {
       PrintText(ix, iy, text(68), COLOUR_CHOSEN);
@@ -801,10 +820,8 @@ intptr_t PaintHostMenu(intptr_t, intptr_t) {
   PrintTextF(x + 73, y + 23, 0, "^N%s", text(4544));
   if (TextEntryLine(m, st().name, MP_NAME_BUFFER, -1, true, ENTRY_CHAT) == ENTRY_DONE) restore_cursor_cell(st().name);
   grey_name_buttons(m, 11, 11);
-  int ix = 0, iy = 0;
-  GetItemPos(m, 1, &ix, &iy);
   SetFont(2);
-  print_plain(ix, iy, std::string(text(4125)) + " " + st().name + " ", COLOUR_CHOSEN);
+  print_typed_line(m, 1, text(4125), st().name, COLOUR_CHOSEN);
   mark_chosen(m, st().max_players);
   return 0;
 }

@@ -38,6 +38,12 @@ void flash(int menu, int id);
 void mark_chosen(int menu, int id, const std::string& label = {});
 // Draws a text that came from the network (or was typed) without mark-up.
 void print_plain(int x, int y, const std::string& s, int colour);
+// The typed line of menus 62 and 64 at the item: the label, the buffer
+// (text and cursor cell) and a blank, in the current font, kept inside the
+// frame (as far from its right edge as the line starts from its left): a
+// line too long loses the beginning of the typed text behind "..", and the
+// end, where the typing goes on, stays in sight.
+void print_typed_line(int menu, int item, const char* label, const char* buffer, int colour);
 
 }  // namespace mpscreens
 

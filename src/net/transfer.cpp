@@ -216,7 +216,8 @@ int32_t TransferNetworkModule::ReceiveFile(uint32_t peer, std::string* name_out,
       break;
     }
   }
-  if (::fsync(fd_) != 0) return fail("cannot write");
+  // Not synced: the copy lives for this game's start only, and a sync on a
+  // busy disk could keep this machine silent past the others' patience.
   CloseFile();
   *name_out = name;
   return 1;

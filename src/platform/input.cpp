@@ -72,6 +72,12 @@ void clear_keys() {
   forget_typed_chars();
 }
 
+void forget_keys() {
+  std::memset(KeyTable, 0, sizeof KeyTable);
+  fKeyEvent = 0;
+  forget_typed_chars();
+}
+
 void clear_key_presses() {
   pump_all_messages();
   std::memset(KeyTable, 0, sizeof KeyTable);

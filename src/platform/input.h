@@ -35,6 +35,13 @@ void clear_keys();
 // characters stay (a text line that took a character clears the keys so
 // that the character is not also a hot key).
 void clear_key_presses();
+// Forgets every key and every typed character that came so far, leaving the
+// messages still waiting for the next pump: what the player does while a
+// long step holds the frame (a search of the network) stays for the next
+// frame. A pump here would take a quick click's press and release at once,
+// and the cursor's poll later in the frame would drop the press before any
+// frame looked at it.
+void forget_keys();
 // A typed character from the window: it waits in iLastChar, or behind it
 // when that is taken.
 void type_char(int c);

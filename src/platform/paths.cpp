@@ -322,7 +322,23 @@ bool remove_unheld_temp(const std::string& tmp) {
 }
 }  // namespace
 
+namespace {
+bool write_whole_file(const std::string& path, const void* data, size_t size, bool synced);
+}  // namespace
+
 bool write_file_atomic(const std::string& path, const void* data, size_t size) {
+  return write_whole_file(path, data, size, true);
+}
+
+bool write_game_file_unsynced(std::string_view name, const void* data, size_t size) {
+  std::string p = game_path(name);
+  if (p.empty()) return false;
+  make_game_dirs(name);
+  return write_whole_file(p, data, size, false);
+}
+
+namespace {
+bool write_whole_file(const std::string& path, const void* data, size_t size, bool synced) {
   if (path.empty()) return false;
   const std::string tmp = path + std::string(kTempTail);
   const int fd = open_locked_temp(tmp);
@@ -335,7 +351,7 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size) {
   }
   bool ok = std::fwrite(data, 1, size, f) == size;
   ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(fd) == 0) && ok;
+  if (synced) ok = (::fsync(fd) == 0) && ok;
   // Renamed while the lock is held, so that no clean-up takes the finished
   // file for a leftover.
   ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
@@ -344,6 +360,7 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size) {
   // lock go.
   std::fclose(f);
   if (!ok) return false;
+  if (!synced) return true;
   // The rename itself lives in the folder: sync it too, so that a power cut
   // right after the save cannot bring back the old file or the temporary one.
   const size_t slash = path.find_last_of('/');
@@ -355,6 +372,7 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size) {
   }
   return true;
 }
+}  // namespace
 
 int remove_temp_files(const std::string& dir) {
   if (dir.empty()) return 0;

@@ -61,6 +61,13 @@ bool game_file_exists(std::string_view name);
 // renamed over it, so that a failure or a kill at any moment leaves either
 // the previous file or the new one, never a part.
 [[nodiscard]] bool write_file_atomic(const std::string& path, const void* data, size_t size);
+// A whole game file that lives only for this run (the network game's copy of
+// the saved game), written beside and renamed over as above, so that a
+// reader never meets a part, but not synced: it is written while the other
+// machines wait on this one, and a sync on a busy disk (which may have to
+// write out everything other programs left dirty) can take longer than the
+// others wait for a silent machine before they take it for departed.
+[[nodiscard]] bool write_game_file_unsynced(std::string_view name, const void* data, size_t size);
 // Removes the temporary files ("NAME.tmp~") that a run killed in the middle of
 // write_file_atomic leaves in a folder; the files they were to replace stay
 // as they were, and one that a running writer holds stays too (the writer

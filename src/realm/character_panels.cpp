@@ -574,7 +574,7 @@ intptr_t PaintPassConfirm(intptr_t, intptr_t) {
   if (GetItemPos(MENU_PASS, 0, &x, &y) != 0 || GetItemSize(MENU_PASS, 0, &w, &h) != 0) return -1;
   del_regions(ClosePassScreen, 0);
   del_regions(PassAction, 0);
-  PrintTextCentred(x + w / 2, y + (h - 24) / 2, text(3692, "Take no action this turn?"), 128);
+  PrintTextCentred(x + w / 2, y + (h - 24) / 2, text(3692, "Take no action this round?"), 128);
   const dv::Bitmap button = dv::load_picture("UI\\RELMBTNA.PCX", true, false);
   for (int i = 1; i <= 2; ++i) {
     const int cx = x + w * i / 3, bx = cx - 44, by = y + h - 24;

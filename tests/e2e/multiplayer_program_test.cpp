@@ -381,8 +381,9 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) + " DV_SCRIPT=script.txt " +
                           testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
-  const std::string cmd = "cd " + dir + " && { (cd h && DV_SEED=1 DV_DUMP=300:lobby.pcx,2500:held.pcx,2610:setup.pcx " +
-                          env + " > out.txt 2>&1; echo $? > status) & (sleep 1; cd j && DV_SEED=2 DV_REALTIME=1 " +
+  const std::string cmd = "cd " + dir + " && { (cd h && DV_SEED=1 DV_TEXTLOG=texts.log " +
+                          "DV_DUMP=300:lobby.pcx,2500:held.pcx,2610:setup.pcx,2705:ended.pcx " + env +
+                          " > out.txt 2>&1; echo $? > status) & (sleep 1; cd j && DV_SEED=2 DV_REALTIME=1 " +
                           "DV_DUMP=645:choice.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {
@@ -400,9 +401,35 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
   // began on the joiner (its realm choice's panel on the left).
   EXPECT_GT(differing(held, setup, 208, 100, 432, 364), 20000);
   EXPECT_GT(differing(lobby, choice, 0, 64, kPanel, 480), 20000);
+  // The host's screens read, the game-ended notice among them.
+  const std::string texts = testkit::read_text(dir + "/h/texts.log");
+  EXPECT_NE(texts.find("The network game has ended."), std::string::npos);
+  for (const std::string& f : testkit::text_faults(dir + "/h/texts.log", dir + "/h")) ADD_FAILURE() << f;
   if (::testing::Test::HasFailure() || std::getenv("DV_KEEP_TMP")) {
     std::fprintf(stderr, "kept %s\n", dir.c_str());
     return;
   }
+  testkit::run("rm -rf " + dir);
+}
+
+// A name of sixteen wide letters on the name screen, and a game name of as
+// many on the host screen, stays inside the frame: the line keeps the end of the name, where the
+// typing goes on, behind "..". Before, it ran past the frame's right edge.
+TEST(MultiplayerProgram, ASixteenLetterNameStaysInsideTheFrame) {
+  const std::string dir = testkit::fresh_demo("dvmpname");
+  ::setenv("DV_NET_PORT", std::to_string(base_port()).c_str(), 1);
+  ::setenv("DV_TEXTLOG", "texts.log", 1);
+  std::string script = to_name_screen(false);
+  for (int k = 0; k < 12; ++k) script += std::to_string(205 + k) + " char 8\n";
+  script += typed(220, std::string(16, 'W')) + click(250, 404, 256);  // Host
+  for (int k = 0; k < 12; ++k) script += std::to_string(265 + k) + " char 8\n";
+  script += typed(280, std::string(16, 'W')) + "320 close\n";
+  std::string out;
+  ASSERT_EQ(testkit::play_script(dir, script, "245:name16.pcx,310:host16.pcx", &out), 0) << out;
+  ::unsetenv("DV_TEXTLOG");
+  for (const std::string& f : testkit::text_faults(dir + "/texts.log", dir)) ADD_FAILURE() << f;
+  const std::string texts = testkit::read_text(dir + "/texts.log");
+  EXPECT_NE(texts.find("Your name: ..WWW"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Game name: ..WWW"), std::string::npos) << texts;
   testkit::run("rm -rf " + dir);
 }

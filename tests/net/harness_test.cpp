@@ -23,6 +23,7 @@ struct Machine {
   std::string kill_after;  // a line of its output after which it is killed
   bool save = false;       // writes its last game (Outcome::saved)
   bool kill_on_trace = false;  // kill_after is a line of its DV_NET_TRACE file
+  std::string env;             // variables set for its dvplay ("NAME=VALUE ...")
 };
 
 struct Outcome {
@@ -68,10 +69,10 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
   for (size_t k = 0; k < machines.size(); ++k) {
     const std::string n = std::to_string(k);
     const uint16_t p = machines[k].proxied ? proxy : port;
-    cmd += "{ DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t" + n + " " + testkit::kTimeout + testkit::bin("dvplay") + " m" +
-           n + " " + machines[k].args + " --port " + std::to_string(p) + " --turns " + std::to_string(turns) +
-           (machines[k].save ? " --save " + dir + "/g" + n : "") + " > o" + n + " 2>&1; echo $? > s" + n +
-           "; } & echo $! > p" + n + "; ";
+    cmd += "{ " + machines[k].env + " DV_NET_FAST=1 DV_NET_TRACE=" + dir + "/t" + n + " " + testkit::kTimeout +
+           testkit::bin("dvplay") + " m" + n + " " + machines[k].args + " --port " + std::to_string(p) + " --turns " +
+           std::to_string(turns) + (machines[k].save ? " --save " + dir + "/g" + n : "") + " > o" + n +
+           " 2>&1; echo $? > s" + n + "; } & echo $! > p" + n + "; ";
     if (!machines[k].kill_after.empty())
       cmd += "{ for i in $(seq 1 3000); do grep -q '^" + machines[k].kill_after + "' " +
              (machines[k].kill_on_trace ? "t" : "o") + n +
@@ -219,6 +220,31 @@ TEST(NetHarness, AGameFromTheHostsSavedGameGoesOnFromItsTurnOnEveryMachine) {
   EXPECT_EQ(t[1].substr(0, 15), "turn 0 sync 5 s");
   for (size_t i = 2; i < t.size(); ++i) EXPECT_NE(t[i].rfind("turn 0 ", 0), 0u) << t[i];
   EXPECT_EQ(t[2].substr(0, 15), "turn 1 sync 4 s");
+}
+
+// The same start on a busy disk: every sync of the game's copy (the host's
+// before it sends the start, each joiner's of the file received) takes 8 s,
+// longer than the others wait for a silent machine (5 s here). The copy lives
+// for the start only and is not synced: every machine starts. Before, the
+// host's sync kept it silent past the joiners' patience, they took it for
+// departed, and the host's game ended with "the saved game did not start on
+// every machine" (once in 60 starts beside a machine at load 39).
+TEST(NetHarness, AGameFromTheHostsSavedGameStartsOnABusyDisk) {
+  const std::string save = "m0/SaveGame/LATER.SAV";
+  const std::string setup = testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made";
+  const std::string slow = "LD_PRELOAD=" + testkit::bin("libdv_slow_write.so") +
+                           " DV_SLOW_WRITE_MS=0 DV_SLOW_SYNC_MS=8000 DV_SLOW_SYNC_NAME=MPTRANS:/fx_";
+  const std::vector<Machine> m = {{"--net host --players 4 --realm 11 --load " + save, false, "", false, false, slow},
+                                  {"--net join --realm 5", false, "", false, false, slow},
+                                  {"--net join --realm 4", false, "", false, false, slow},
+                                  {"--net join --realm 10", false, "", false, false, slow}};
+  const Outcome o = play("load_busy_disk", static_cast<uint16_t>(base_port() + 21), m, 1, "", setup);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 1u) << o.out[k];
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+  }
 }
 
 // A joiner waiting for a host that stopped (SIGSTOP: silent, its socket

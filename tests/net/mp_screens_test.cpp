@@ -22,6 +22,7 @@
 #include "frontend/save_menus.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/rules_level.h"
+#include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/input.h"
 #include "platform/services/domain_screen.h"
@@ -250,6 +251,35 @@ TEST_F(MpScreens, TheSessionListIsSearchedAgainEvery273Ticks) {
   EXPECT_TRUE(shown(MENU_SESSION_LIST));
   click(MENU_SESSION_LIST, 5);
   EXPECT_EQ(mp_screens().selected_session, -1);
+}
+
+// A click on an entry made while the list is searched (the frame held for
+// seconds; the window queues the press and the release) is taken by the
+// next frame; a press from before the search is dropped. Before, the search's
+// end pumped the queued click at once and the cursor's poll in the same
+// frame dropped its press, so that no frame saw it: in a window, one click
+// in three on an entry went unanswered.
+TEST_F(MpScreens, AClickMadeWhileTheListIsSearchedIsTakenByTheNextFrame) {
+  mp_screens().list_sessions = [this] {
+    hb().push_event({host::EventType::LButtonDown, 273, 183});
+    hb().push_event({host::EventType::LButtonUp, 273, 183});
+  };
+  OpenMultiPlayerMenu();
+  MultiPlayerMenuConfirm(0, 0);
+  click(MENU_PLAYER_NAME, 10);
+  ASSERT_TRUE(shown(MENU_SESSION_LIST));
+  PaintSessionList(MENU_SESSION_LIST << 16, 0);  // the searching text
+  iMouseButton = 1;                              // a press from before
+  fMouseClick = 1;
+  PaintSessionList(MENU_SESSION_LIST << 16, 0);  // the search
+  EXPECT_EQ(iMouseButton, 0);
+  EXPECT_EQ(fMouseClick, 0);
+  // The rest of the frame: the cursor's poll, then the pump after it.
+  poll_mouse();
+  pump_messages();
+  EXPECT_EQ(iMouseButton, 1);
+  EXPECT_EQ(iMouseX, 273);
+  EXPECT_EQ(iMouseY, 183);
 }
 
 TEST_F(MpScreens, TheHostsStartStaysGreyWhileAloneAndTheLobbyCountsTheOpenPlaces) {

@@ -7,6 +7,10 @@
 // instead: the first fwrite into a file whose path ends with "/NAME" writes
 // half of its bytes (at least one), flushes them and ends the process with
 // SIGKILL, as a kill at that moment would.
+//
+// With DV_SLOW_SYNC_MS=N every fsync of a file whose path contains one of
+// the parts named in DV_SLOW_SYNC_NAME (separated by ':'; every file without
+// it) takes N milliseconds longer, as on a disk that other programs keep busy.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <signal.h>
@@ -53,4 +57,32 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
     nanosleep(&pause, NULL);
   }
   return done / size;
+}
+
+typedef int (*fsync_fn)(int);
+
+static int path_has_part(int fd, const char* parts) {
+  if (!parts || !parts[0]) return 1;
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return 0;
+  path[n] = 0;
+  char list[512];
+  snprintf(list, sizeof list, "%s", parts);
+  for (char* part = strtok(list, ":"); part; part = strtok(NULL, ":"))
+    if (strstr(path, part)) return 1;
+  return 0;
+}
+
+int fsync(int fd) {
+  static fsync_fn real = NULL;
+  if (!real) real = (fsync_fn)dlsym(RTLD_NEXT, "fsync");
+  const char* env = getenv("DV_SLOW_SYNC_MS");
+  if (env && path_has_part(fd, getenv("DV_SLOW_SYNC_NAME"))) {
+    const long ms = atol(env);
+    const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+  }
+  return real(fd);
 }

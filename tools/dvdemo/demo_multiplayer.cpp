@@ -136,7 +136,7 @@ DV_DEMO_STEP(62, "multiplayer texts") {
       // Under 4528 on whichever machine the game ended: the host's when
       // every other player left, a player's when the host left, it was
       // told to leave or the line was lost.
-      {4558, "This machine is no longer connected to the other players."},
+      {4558, "The link to the others is gone."},
       {4596,
        "Draventhal has no online service of its own. Choose \"Local network\" to play with others on your "
        "network, or with a second copy of the game on this machine."},

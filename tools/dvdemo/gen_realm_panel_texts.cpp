@@ -46,7 +46,7 @@ DV_DEMO_STEP(29, "realm-panel-texts") {
       {3689, "CANDIDATE"},
       {3690, "CLASSES"},
       {3691, "The recruit leads a new unit."},
-      {3692, "Take no action this turn?"},
+      {3692, "Take no action this round?"},
       {3694, "The realm holds no source for its wizard."},
       {3695, "The realm holds no source for its magician."},
       {3696, "The realm holds no temple for its priest."},

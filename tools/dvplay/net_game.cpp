@@ -59,8 +59,9 @@ bool StartSavedNetworkGame(const std::string& file) {
       std::fprintf(stderr, "dvplay: cannot read %s\n", file.c_str());
       return false;
     }
-    // The copy every machine loads, where the load screen puts it.
-    if (!dv::write_game_file_atomic(NETWORK_GAME_COPY, bytes.data(), bytes.size())) {
+    // The copy every machine loads, where the load screen puts it, as the
+    // load screen writes it (not synced: the joiners wait meanwhile).
+    if (!dv::write_game_file_unsynced(NETWORK_GAME_COPY, bytes.data(), bytes.size())) {
       std::fprintf(stderr, "dvplay: cannot write the network copy of %s\n", file.c_str());
       return false;
     }
