@@ -55,10 +55,10 @@ TEST(MainPanelProgram, EscAndResumeInMidTurnLeaveTheTurnPlayable) {
       // Action round 2: Esc, Resume, then pass by its icon and OK.
       "730 await within 200 round 2\n" + panel_key(740, esc.c_str()) + "760 await within 100 Resume game\n" +
       "770 click 320 255\n790 await within 100 gone Resume game\n"
-      "800 click 33 317\n810 await within 100 Take no action this turn\n" +
+      "800 click 33 317\n810 await within 100 Take no action this round\n" +
       panel_key(820, "0x4F") +
       // Action round 3: pass; the next turn's report is read and left.
-      "840 await within 300 round 3\n880 click 33 317\n890 await within 100 Take no action this turn\n" +
+      "840 await within 300 round 3\n880 click 33 317\n890 await within 100 Take no action this round\n" +
       panel_key(900, "0x4F") + "930 await within 600 Consul\n940 click 320 452\n960 await within 200 Province\n" +
       "970 close\n";
   std::string out;
