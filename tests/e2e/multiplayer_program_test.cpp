@@ -162,17 +162,15 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // roll, no regency bid) and, with the outcome shown, Done. Each step that
   // waits for the other machine awaits the text of the screen it leads to
   // (the script's later ticks, its dumps' among them, count from there).
-  const std::string host = to_name_screen(true) + click(210, 404, 256) + "220 await Most players:\n" +
-                           click(230, 232, 204) + click(240, 404, 256) + "400 await Set-up\n" + click(440, 320, 340) +
-                           "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
-                           click(470, 132, 320) + "480 await is still choosing a realm.\n" +
-                           "500 await Consul\n" + through_report(520) + "600 await Lvl\n" + key(680, "0x72") +
-                           "700 await All players\n" + typed(720, "Well met") + "730 char 13\n" + key(730, "0x0D") +
-                           "740 await Wanderer: Well met\n" + click(820, 460, 406) + "830 await GALLOWREACH\n" +
-                           click(880, 129, 449) + "890 await Treasury after\n" + click(920, 129, 449) +
-                           "930 await your action\n" + "950 await found a holding:\n" +
-                           click(970, 334, 316) + "980 await They succeeded|They failed\n" + click(1000, 414, 316) +
-                           "1100 close\n";
+  const std::string host =
+      to_name_screen(true) + click(210, 404, 256) + "220 await Most players:\n" + click(230, 232, 204) +
+      click(240, 404, 256) + "400 await Set-up\n" + click(440, 320, 340) + "450 await Click a realm on the map.\n" +
+      "455 await Press F3 to talk\n" + click(470, 132, 320) + "480 await is still choosing a realm.\n" +
+      "500 await Consul\n" + through_report(520) + "600 await Lvl\n" + key(680, "0x72") + "700 await All players\n" +
+      typed(720, "Well met") + "730 char 13\n" + key(730, "0x0D") + "740 await Wanderer: Well met\n" +
+      click(820, 460, 406) + "830 await GALLOWREACH\n" + click(880, 129, 449) + "890 await Treasury after\n" +
+      click(920, 129, 449) + "930 await your action\n" + "950 await founds a holding:\n" + click(970, 334, 316) +
+      "980 await They succeeded|They failed\n" + click(1000, 414, 316) + "1100 close\n";
   // The joiner: a name of its own, Join, the host's session once listed,
   // Done; the wait; then its realm on the map and, once the host's realm
   // has left the map's choices (the host chose it) and the host's roster
