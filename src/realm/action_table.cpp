@@ -125,7 +125,7 @@ int FigureCentreBesideLabel(int cx, const char* figure) {
   std::snprintf(probe, sizeof probe, "^F02%s", figure ? figure : "");
   const int half = (TextWidth(probe) + 1) / 2;
   if (font >= 0) SetFont(font);
-  return std::max(cx, label_end + 5 + half);
+  return std::max(cx, label_end + 4 + half);
 }
 
 int RollAction(int target, int x, int y, int show) {
