@@ -101,6 +101,7 @@ void PlatformNetworkModule::ResetSession() {
   sock_.reset();
   inbox_.clear();
   peers_.clear();
+  last_service_ = 0;
   own_id_ = NO_PLAYER_ID;
   host_id_ = NO_PLAYER_ID;
   player_number_ = 0;
@@ -885,6 +886,19 @@ void PlatformNetworkModule::Service() {
   service_timers();
   if (!sock_ || own_id_ == NO_PLAYER_ID || kind_ != 0) return;
   const uint64_t now = Now();
+  // A machine that was not listening for a while (its own sync of a busy
+  // disk, a starved processor) could not hear the others meanwhile: their
+  // last word counts as that much later, so that only silence it could
+  // have heard takes them for departed. Several machines kept busy at once
+  // (every machine's autosave at a turn's start) no longer take each other
+  // for departed when they come back.
+  constexpr uint64_t kNotListeningMs = 1000;
+  if (last_service_ != 0 && now - last_service_ > kNotListeningMs) {
+    const uint64_t gap = now - last_service_;
+    for (Peer& p : peers_) p.heard = std::min(now, p.heard + gap);
+    host_heard_ = std::min(now, host_heard_ + gap);
+  }
+  last_service_ = now;
   if (now >= next_keep_alive_) {
     next_keep_alive_ = now + Wait(2000);
     if (host_flag_) {

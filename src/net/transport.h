@@ -255,6 +255,9 @@ class PlatformNetworkModule {
   };
   std::vector<Peer> peers_;  // host: the joiners; kind 2: every other player
   uint64_t next_keep_alive_ = 0;
+  // When Service last ran: a longer gap is time this machine was not
+  // listening (a long step of its own), which is not the others' silence.
+  uint64_t last_service_ = 0;
   uint32_t host_id_ = NO_PLAYER_ID;
   uint32_t id_base_ = 0;
   int join_state_ = 0;  // 1 asked, 2 welcomed, 3 refused

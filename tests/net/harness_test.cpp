@@ -247,6 +247,25 @@ TEST(NetHarness, AGameFromTheHostsSavedGameStartsOnABusyDisk) {
   }
 }
 
+// Every machine's turn-start autosave on a busy disk: the sync of the file
+// takes 7 s, so that every machine is silent for 7 s at once, past the 5-s
+// time-out here. Back at the network, no machine takes the others for
+// departed (the time it was not listening itself is not their silence), and
+// the games agree. Before, each machine left the others at turn 1's start.
+TEST(NetHarness, MachinesBusyAtOnceDoNotTakeEachOtherForDeparted) {
+  const std::string slow = "LD_PRELOAD=" + testkit::bin("libdv_slow_write.so") +
+                           " DV_SLOW_WRITE_MS=0 DV_SLOW_SYNC_MS=7000 DV_SLOW_SYNC_NAME=current.sav";
+  const std::vector<Machine> m = {{"--net host --players 2 --realm 11", false, "", false, false, slow},
+                                  {"--net join --realm 5", false, "", false, false, slow}};
+  const Outcome o = play("busy_at_once", static_cast<uint16_t>(base_port() + 23), m, 2);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 2u) << o.out[k];
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+  }
+}
+
 // A joiner waiting for a host that stopped (SIGSTOP: silent, its socket
 // still there) rests between its looks. The host's player thinks over its
 // first action, so the joiner, which acted at once, waits at the meeting

@@ -14,6 +14,6 @@ DV_DEMO_STEP(60, "net-texts") {
   demo::add_text(4527, "passes to the computer, and the game goes on.");
   demo::add_text(4598, "has left the game. The game goes on.");
   // Shown on every machine as the session starts, the host's too.
-  demo::add_text(4531, "You are in the game.");
+  demo::add_text(4531, "All the players are here.");
   demo::add_text(4532, "Press F3 to talk, F4 to enlarge.");
 }
