@@ -39,7 +39,7 @@ DV_DEMO_STEP(29, "realm-panel-texts") {
       {3657, "first strike (even)"},
       {3658, "Defence of"},
       {3659, "Needed to kill"},
-      {3661, "Spies learn what armies stand there."},
+      {3661, "Spies count its armies."},
       {3662, "Choose the realm to spy on."},
       {3663, "War turns the realm's friends against it."},
       {3688, "The realm cannot keep another leader."},
