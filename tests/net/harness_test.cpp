@@ -233,7 +233,8 @@ TEST(NetHarness, AGameFromTheHostsSavedGameStartsOnABusyDisk) {
   const std::string save = "m0/SaveGame/LATER.SAV";
   const std::string setup = testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made";
   const std::string slow = "LD_PRELOAD=" + testkit::bin("libdv_slow_write.so") +
-                           " DV_SLOW_WRITE_MS=0 DV_SLOW_SYNC_MS=8000 DV_SLOW_SYNC_NAME=MPTRANS:/fx_";
+                           " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 DV_SLOW_WRITE_MS=0 "
+                           "DV_SLOW_SYNC_MS=8000 DV_SLOW_SYNC_NAME=MPTRANS:/fx_";
   const std::vector<Machine> m = {{"--net host --players 4 --realm 11 --load " + save, false, "", false, false, slow},
                                   {"--net join --realm 5", false, "", false, false, slow},
                                   {"--net join --realm 4", false, "", false, false, slow},
@@ -254,7 +255,8 @@ TEST(NetHarness, AGameFromTheHostsSavedGameStartsOnABusyDisk) {
 // the games agree. Before, each machine left the others at turn 1's start.
 TEST(NetHarness, MachinesBusyAtOnceDoNotTakeEachOtherForDeparted) {
   const std::string slow = "LD_PRELOAD=" + testkit::bin("libdv_slow_write.so") +
-                           " DV_SLOW_WRITE_MS=0 DV_SLOW_SYNC_MS=7000 DV_SLOW_SYNC_NAME=current.sav";
+                           " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 DV_SLOW_WRITE_MS=0 "
+                           "DV_SLOW_SYNC_MS=7000 DV_SLOW_SYNC_NAME=current.sav";
   const std::vector<Machine> m = {{"--net host --players 2 --realm 11", false, "", false, false, slow},
                                   {"--net join --realm 5", false, "", false, false, slow}};
   const Outcome o = play("busy_at_once", static_cast<uint16_t>(base_port() + 23), m, 2);
