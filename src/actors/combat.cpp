@@ -13,6 +13,7 @@
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
 #include "engine3d/level.h"
+#include "engine3d/place_grid.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
 #include "engine3d/thing_kinds.h"
@@ -143,14 +144,11 @@ namespace {
 // as the bodies move, through the thing table's watch. A body outside the
 // cells counts in the nearest edge cell; the search's bound holds for it
 // all the same (see FindNearestHostile).
-struct PlaceIndex {
+struct PlaceIndex : dv::PlaceGrid {
   const int16_t* table = nullptr;
   uint32_t generation = 0;
   bool filed = false;  // false: file afresh before the next search
   bool plain = false;  // two slots share a body: search by the slots
-  int32_t x0 = 0, y0 = 0;
-  int shift = 7;
-  int columns = 1, rows = 1;
   std::vector<int16_t> head;  // per cell: its first slot, -1 none
   int16_t next[AVATAR_SLOTS], prev[AVATAR_SLOTS];
   int32_t cell[AVATAR_SLOTS];  // -1: not filed (an empty slot, no body)
@@ -161,17 +159,7 @@ struct PlaceIndex {
 };
 PlaceIndex g_place;
 
-int place_column(const PlaceIndex& ix, int32_t x) {
-  const int64_t c = (int64_t{x} - ix.x0) >> ix.shift;
-  return c < 0 ? 0 : c >= ix.columns ? ix.columns - 1 : static_cast<int>(c);
-}
-int place_row(const PlaceIndex& ix, int32_t y) {
-  const int64_t c = (int64_t{y} - ix.y0) >> ix.shift;
-  return c < 0 ? 0 : c >= ix.rows ? ix.rows - 1 : static_cast<int>(c);
-}
-int32_t place_cell(const PlaceIndex& ix, const ThingRecord& t) {
-  return place_row(ix, t.y) * ix.columns + place_column(ix, t.x);
-}
+int32_t place_cell(const PlaceIndex& ix, const ThingRecord& t) { return ix.cell_of(t.x, t.y); }
 void place_link(PlaceIndex& ix, int i, int32_t c) {
   ix.cell[i] = c;
   ix.prev[i] = -1;
@@ -227,12 +215,7 @@ const PlaceIndex& place_index(const int16_t* slots) {
     ly = std::min(ly, ty), hy = std::max(hy, ty);
   }
   if (lx > hx) lx = hx = ly = hy = 0;
-  ix.x0 = lx, ix.y0 = ly;
-  ix.shift = 7;
-  const int64_t span_x = int64_t{hx} - lx, span_y = int64_t{hy} - ly;
-  while ((span_x >> ix.shift) >= 256 || (span_y >> ix.shift) >= 256) ++ix.shift;
-  ix.columns = static_cast<int>(span_x >> ix.shift) + 1;
-  ix.rows = static_cast<int>(span_y >> ix.shift) + 1;
+  ix.fit(lx, ly, hx, hy);
   ix.head.assign(static_cast<size_t>(ix.columns) * static_cast<size_t>(ix.rows), -1);
   // Filed from the last slot to the first, so that each cell lists its
   // slots in order (only a cheaper walk: the search compares slot numbers).
@@ -286,7 +269,7 @@ int FindNearestHostile(AvatarRecord* a) {
   const ThingRecord& me = things[a->thing];
   const int32_t mx = me.x, my = me.y;
   const int16_t self = a->handle;
-  const int cx = place_column(ix, mx), cy = place_row(ix, my);
+  const int cx = ix.column_of(mx), cy = ix.row_of(my);
   int best = -1, best_slot = AVATAR_SLOTS;
   int32_t best_d = INT32_MAX;
   auto visit = [&](int column, int row) {

@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "engine3d/level.h"
+#include "engine3d/place_grid.h"
 #include "engine3d/things.h"
 
 namespace dv {
 namespace {
 
-struct ThingIndex {
-  int32_t x0 = 0, y0 = 0;
-  int shift = 7;
-  int columns = 1, rows = 1;
+struct ThingIndex : PlaceGrid {
   std::vector<int16_t> head{-1};  // per cell: its first slot, -1 none
   int16_t next[MAX_THINGS], prev[MAX_THINGS];
   int32_t cell[MAX_THINGS];  // -1: not filed
@@ -25,16 +23,8 @@ struct ThingIndex {
 };
 ThingIndex g_index;
 
-int column_of(int64_t x) {
-  const ThingIndex& ix = g_index;
-  const int64_t c = (x - ix.x0) >> ix.shift;
-  return c < 0 ? 0 : c >= ix.columns ? ix.columns - 1 : static_cast<int>(c);
-}
-int row_of(int64_t y) {
-  const ThingIndex& ix = g_index;
-  const int64_t c = (y - ix.y0) >> ix.shift;
-  return c < 0 ? 0 : c >= ix.rows ? ix.rows - 1 : static_cast<int>(c);
-}
+int column_of(int64_t x) { return g_index.column_of(x); }
+int row_of(int64_t y) { return g_index.row_of(y); }
 
 void unlink(int32_t slot) {
   ThingIndex& ix = g_index;
@@ -70,12 +60,7 @@ void lay_out_cells() {
       ly = std::min(ly, levelVertexes[i].y), hy = std::max(hy, levelVertexes[i].y);
     }
   }
-  ix.x0 = lx, ix.y0 = ly;
-  ix.shift = 7;
-  const int64_t span_x = int64_t{hx} - lx, span_y = int64_t{hy} - ly;
-  while ((span_x >> ix.shift) >= 256 || (span_y >> ix.shift) >= 256) ++ix.shift;
-  ix.columns = static_cast<int>(span_x >> ix.shift) + 1;
-  ix.rows = static_cast<int>(span_y >> ix.shift) + 1;
+  ix.fit(lx, ly, hx, hy);
   ix.head.assign(static_cast<size_t>(ix.columns) * static_cast<size_t>(ix.rows), -1);
 }
 
@@ -86,9 +71,7 @@ void clear_thing_index() {
   std::fill(std::begin(ix.cell), std::end(ix.cell), -1);
   std::fill(std::begin(ix.next), std::end(ix.next), int16_t{-1});
   std::fill(std::begin(ix.prev), std::end(ix.prev), int16_t{-1});
-  ix.columns = ix.rows = 1;
-  ix.x0 = ix.y0 = 0;
-  ix.shift = 7;
+  static_cast<PlaceGrid&>(ix) = PlaceGrid{};
   ix.head.assign(1, -1);
   ix.widest = 0;
 }
