@@ -88,7 +88,10 @@ void BM_UpdateEightStreams(benchmark::State& state) {
   }
   const std::string dir = tmpl;
   dv::set_install_dir(dir);
-  dv::make_game_dirs("waveloop\\x");
+  if (!dv::make_game_dirs("waveloop\\x")) {
+    state.SkipWithError("no sound folder");
+    return;
+  }
   host::select_backend(true);
   MemInit(4098, 3072, 14000, 0);
   InitFileCache();

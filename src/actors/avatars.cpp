@@ -118,8 +118,8 @@ void SetAvatarBehaviour(AvatarRecord* a, int type) {
 void InitAvatarType(AvatarRecord* a) {
   if (!a) return;
   a->flags &= static_cast<uint8_t>(~AF_BURNT);
-  if (a->behaviourType == 2) a->area.wander = {0, 0};
-  if (a->behaviourType == 4) {
+  if (a->behaviourType == BEHAVIOUR_MONSTER) a->area.wander = {0, 0};
+  if (a->behaviourType == BEHAVIOUR_PARTY_MEMBER) {
     a->area.member.trailStep = 255;
     a->area.member.memberHandle = -1;
     a->area.member.followSource = &viewer;
@@ -281,7 +281,7 @@ void DestroyAvatar(int handle) {
         o->target = -1;
         o->engagement = 255;
       }
-      if (o->behaviourType == 10 && o->area.missile.shooter == handle) o->area.missile.shooter = -1;
+      if (o->behaviourType == BEHAVIOUR_MISSILE && o->area.missile.shooter == handle) o->area.missile.shooter = -1;
     }
   }
   if (a->target != -1) {
@@ -291,14 +291,14 @@ void DestroyAvatar(int handle) {
   }
   if (a->unit != -1) domain_screen().SetUnitAvatar(a->unit, -1);
   // A party member leaves the party's member table.
-  if (a->behaviourType == 4) adventures().RemovePartyMember(handle);
+  if (a->behaviourType == BEHAVIOUR_PARTY_MEMBER) adventures().RemovePartyMember(handle);
   // A former patroller hunting under another type still holds its round.
   if (a->patrol.waypoints >= 0) {
     MemFree(a->patrol.waypoints);
     a->patrol.waypoints = -1;
     a->patrol.count = 0;
   }
-  if (a->behaviourType == 3 && a->area.battle.made) {
+  if (a->behaviourType == BEHAVIOUR_BATTLE_UNIT && a->area.battle.made) {
     // A battle unit owns its trooper array (the figures are avatars of their
     // own) and holds its war card picture.
     if (a->area.battle.troopers >= 0) MemFree(a->area.battle.troopers);

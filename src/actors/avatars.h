@@ -24,6 +24,7 @@
 
 #include "actors/battle_area.h"
 #include "platform/mem.h"
+#include "platform/services/actors.h"
 
 constexpr int AVATAR_SLOTS = 800;
 constexpr int SEQ_STAND = 0, SEQ_WALK = 1, SEQ_DEFEND = 2, SEQ_ATTACK_A = 3, SEQ_ATTACK_B = 4, SEQ_DEATH = 5,

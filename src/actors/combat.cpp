@@ -229,7 +229,7 @@ const PlaceIndex& place_index(const int16_t* slots) {
 
 // Whether the slot's avatar may be the searcher's target, distance aside.
 bool search_candidate(const AvatarRecord* a, const ThingRecord& me, const AvatarRecord* o, const ThingRecord& t) {
-  return o->behaviourType != 10 && !IsAvatarOutOfAction(o) && IsHostile(a->realm, o->realm) &&
+  return o->behaviourType != BEHAVIOUR_MISSILE && !IsAvatarOutOfAction(o) && IsHostile(a->realm, o->realm) &&
          sector_can_see(me.sector, t.sector);
 }
 
@@ -412,7 +412,7 @@ void SetCombatAnimation(AvatarRecord* a, int command) {
 }
 
 void ResetRoundAttacks(AvatarRecord* a) {
-  if (a->behaviourType == 10) return;
+  if (a->behaviourType == BEHAVIOUR_MISSILE) return;
   a->hitAmount = -1;
   const uint8_t* r = avatar_character(a);
   const int n = r ? r[charrec::ATTACKS] : 1;
@@ -633,7 +633,7 @@ void KillAvatar(AvatarRecord* a, AvatarRecord* v) {
   if ((a->kind == 32 || a->kind == 132) && (a->stance() == 4 || a->stance() == 5)) {
     SetAvatarSequence(v, (flag_c(v->kind) & 0x04) ? SEQ_ATTACK_A : SEQ_DEATH, 0);
     take_kind(v, 409);
-    SetAvatarBehaviour(v, 10);
+    SetAvatarBehaviour(v, BEHAVIOUR_MISSILE);
   } else {
     SetAvatarSequence(v, SEQ_DEATH, 0);
   }
@@ -670,7 +670,7 @@ int DamageAvatar(AvatarRecord* v, int kind, int amount) {
 int MissileImpact(AvatarRecord* s, AvatarRecord* t, int kind, int amount) {
   int result = 0;
   if (kind != 0 && !IsAvatarOutOfAction(s) && t->state != AS_DEAD) {
-    if (t->behaviourType == 3) {
+    if (t->behaviourType == BEHAVIOUR_BATTLE_UNIT) {
       t->hitKind = static_cast<int16_t>(kind);
       t->hitAmount = static_cast<int16_t>(amount);
     } else {
@@ -694,7 +694,7 @@ int MissileImpact(AvatarRecord* s, AvatarRecord* t, int kind, int amount) {
           if (kind == 409) {
             SetAvatarSequence(t, (flag_c(t->kind) & 0x04) ? SEQ_ATTACK_A : SEQ_DEATH, 0);
             take_kind(t, 409);
-            SetAvatarBehaviour(t, 10);
+            SetAvatarBehaviour(t, BEHAVIOUR_MISSILE);
           } else if (kind == 419 || kind == 421) {
             SetAvatarSequence(t, SEQ_ATTACK_A, 0);
             take_kind(t, kind);

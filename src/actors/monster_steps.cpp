@@ -594,21 +594,21 @@ void AvatarThinkWander(AvatarRecord* a, int code) {
 void PacifyAvatar(AvatarRecord* a) {
   if (!a) return;
   a->savedState = 0;
-  SetAvatarBehaviour(a, 13);
+  SetAvatarBehaviour(a, BEHAVIOUR_WANDER);
   a->state = AS_START;
   DropAttacker(avatar_record(a->target));
 }
 
 void InstallMonsterMachines() {
-  set_avatar_machine(1, AvatarThinkPatrol);
-  set_avatar_machine(2, AvatarThinkMonsterA);
-  set_avatar_machine(6, AvatarThinkMonsterB);
-  set_avatar_machine(7, AvatarThinkMonsterC);
-  set_avatar_machine(8, AvatarThinkMonsterD);
-  set_avatar_machine(9, AvatarThinkMonsterE);
-  set_avatar_machine(11, AvatarThinkMonsterF);
-  set_avatar_machine(12, AvatarThinkMonsterG);
-  set_avatar_machine(13, AvatarThinkWander);
+  set_avatar_machine(BEHAVIOUR_PATROL, AvatarThinkPatrol);
+  set_avatar_machine(BEHAVIOUR_MONSTER, AvatarThinkMonsterA);
+  set_avatar_machine(BEHAVIOUR_SPIDER, AvatarThinkMonsterB);
+  set_avatar_machine(BEHAVIOUR_DOG, AvatarThinkMonsterC);
+  set_avatar_machine(BEHAVIOUR_HARPY, AvatarThinkMonsterD);
+  set_avatar_machine(BEHAVIOUR_WYVERN, AvatarThinkMonsterE);
+  set_avatar_machine(BEHAVIOUR_SPECTRE, AvatarThinkMonsterF);
+  set_avatar_machine(BEHAVIOUR_GARGOYLE, AvatarThinkMonsterG);
+  set_avatar_machine(BEHAVIOUR_WANDER, AvatarThinkWander);
 }
 
 void ChangeAvatarKind(AvatarRecord* a, int kind) {

@@ -132,7 +132,7 @@ int FindVisibleHostile(AvatarRecord* a) {
     const int16_t h = slots[i];
     if (h == -1 || h == a->handle) continue;
     const AvatarRecord* o = avatar_record(h);
-    if (!o || IsAvatarOutOfAction(o) || o->behaviourType == 10 || !dv::thing_slot_ok(o->thing)) continue;
+    if (!o || IsAvatarOutOfAction(o) || o->behaviourType == BEHAVIOUR_MISSILE || !dv::thing_slot_ok(o->thing)) continue;
     if (!IsHostile(a->realm, o->realm)) continue;
     const ThingRecord& t = mythings[o->thing];
     if (!sector_can_see(me.sector, t.sector)) continue;

@@ -389,7 +389,7 @@ void AvatarThinkPartyMember(AvatarRecord* a, int code) {
 
 void JoinParty(AvatarRecord* a) {
   if (!a) return;
-  SetAvatarBehaviour(a, 4);
+  SetAvatarBehaviour(a, BEHAVIOUR_PARTY_MEMBER);
   InitAvatarType(a);
   PartyMembership joined;
   if (adventures().AddPartyMember(mf(a).handleCopy, a->thing, a->bit(AB_FLYING), &joined)) {
@@ -401,7 +401,7 @@ void JoinParty(AvatarRecord* a) {
 }
 
 void InstallPartyMissileMachines() {
-  set_avatar_machine(4, AvatarThinkPartyMember);
-  set_avatar_machine(10, AvatarThinkMissile);
-  set_avatar_machine(14, AvatarThinkRiderlessHorse);
+  set_avatar_machine(BEHAVIOUR_PARTY_MEMBER, AvatarThinkPartyMember);
+  set_avatar_machine(BEHAVIOUR_MISSILE, AvatarThinkMissile);
+  set_avatar_machine(BEHAVIOUR_RIDERLESS_HORSE, AvatarThinkRiderlessHorse);
 }

@@ -22,13 +22,27 @@ constexpr int TABLE_HANDLES = 0x7F00;
 
 int type_of_monster(int kind) {
   switch (kind) {
-    case 15: case 16: return 12;
-    case 29: case 123: case 127: case 139: return 9;
-    case 32: case 59: case 129: case 132: return 7;
-    case 33: case 131: return 8;
-    case 35: case 54: case 138: case 141: return 6;
-    case 36: case 37: case 128: case 136: return 11;
-    default: return 2;
+    case 15:
+    case 16: return BEHAVIOUR_GARGOYLE;
+    case 29:
+    case 123:
+    case 127:
+    case 139: return BEHAVIOUR_WYVERN;
+    case 32:
+    case 59:
+    case 129:
+    case 132: return BEHAVIOUR_DOG;
+    case 33:
+    case 131: return BEHAVIOUR_HARPY;
+    case 35:
+    case 54:
+    case 138:
+    case 141: return BEHAVIOUR_SPIDER;
+    case 36:
+    case 37:
+    case 128:
+    case 136: return BEHAVIOUR_SPECTRE;
+    default: return BEHAVIOUR_MONSTER;
   }
 }
 
@@ -60,7 +74,7 @@ SceneActors& scene_actors() {
 }
 
 int SceneActors::CreateAvatar(const AvatarSpec& spec) {
-  if (spec.origin != 2 && !(spec.side == -2 || (spec.side >= 0 && spec.side <= 51))) {
+  if (spec.origin != AVATAR_FROM_MONSTER && !(spec.side == -2 || (spec.side >= 0 && spec.side <= 51))) {
     DebugTrace("WARNING! Avatar %ld has no side %ld\n", static_cast<long>(spec.id), static_cast<long>(spec.side));
     return AVATAR_NO_RECORD;
   }
@@ -76,10 +90,10 @@ int SceneActors::CreateAvatar(const AvatarSpec& spec) {
   if (kind < 0) return fail_character(h, a);
   adv.FillSpellSlots(ch);
   // A level monster gets no id of its own; a stack unit its avatar id.
-  a->id = spec.origin == 2 ? 0 : spec.origin == 1 ? spec.avatarId : spec.id;
+  a->id = spec.origin == AVATAR_FROM_MONSTER ? 0 : spec.origin == AVATAR_FROM_UNIT ? spec.avatarId : spec.id;
   a->onRightPick = a->onLeftPick = nullptr;
   int type = spec.behaviour;
-  if (spec.origin == 2) {
+  if (spec.origin == AVATAR_FROM_MONSTER) {
     // The level's thing becomes the body.
     a->kind = static_cast<int16_t>(kind);
     a->thing = spec.thing;
@@ -99,7 +113,7 @@ int SceneActors::CreateAvatar(const AvatarSpec& spec) {
       fail_character(h, a);
       return AVATAR_NO_RECORD;
     }
-    if (spec.origin == 1) {
+    if (spec.origin == AVATAR_FROM_UNIT) {
       a->unit = spec.unit;
       a->set_bit(AB_STACK_UNIT, true);
       type = 0;
@@ -116,7 +130,7 @@ int SceneActors::CreateAvatar(const AvatarSpec& spec) {
 void SceneActors::SetAvatarValues(int avatar, int32_t x, int32_t y) {
   AvatarRecord* a = avatar_record(avatar);
   if (!a) return;
-  if (a->behaviourType == 2) a->area.wander = {x, y};
+  if (a->behaviourType == BEHAVIOUR_MONSTER) a->area.wander = {x, y};
 }
 
 int SceneActors::ReadPatrolPath(int avatar, FILE* stream) {
@@ -221,7 +235,7 @@ void SceneActors::ReviveAvatar(int avatar, int think_state, bool clear_fall) {
   AvatarRecord* a = avatar_record(avatar);
   if (!a) return;
   if (clear_fall) a->flags &= static_cast<uint8_t>(~AF_BURNT);
-  SetAvatarBehaviour(a, 4);
+  SetAvatarBehaviour(a, BEHAVIOUR_PARTY_MEMBER);
   // The character's own kind comes back to a body that changed.
   const int kind = character_kind(a->character);
   if (kind >= 0 && kind != a->kind && dv::thing_slot_ok(a->thing)) {

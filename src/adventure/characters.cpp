@@ -353,9 +353,13 @@ bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt) {
     DebugTrace("WARNING! Unable to open file %s.\n", text.c_str());
     return false;
   }
-  ReadAvaFile(out, f, opt);
+  const bool whole = ReadAvaFile(out, f, opt);
   CachedFclose(f);
-  return true;
+  if (!whole) {
+    LogLineF("The character file \"%s\" is cut short or damaged; it is not loaded.", text.c_str());
+    ClearCharacterRecord(out);
+  }
+  return whole;
 }
 
 MemHandle LoadAvdResourceBlock(const char* name, int value, int, int, int) {
@@ -563,5 +567,7 @@ void InitCharacters() {
   items().ClearTimedEffects();
   items().ResetRegeneration();
   if (CharactersLoaded()) ClearCharacterStore();
-  LoadAllAvaCharacters();
+  // Without character files the log says so and the game goes on without
+  // characters.
+  (void)LoadAllAvaCharacters();
 }

@@ -23,10 +23,10 @@ void ReadClassEntries(ClassEntry* first, FILE* stream);
 // Fills a cleared record from an AVA text file; the optional values go to
 // opt when given. False when the file ended early (a line was missing: the
 // fields after it keep their cleared values and no completion is done).
-bool ReadAvaFile(CharacterRecord& r, FILE* stream, AvaOptional* opt = nullptr);
+[[nodiscard]] bool ReadAvaFile(CharacterRecord& r, FILE* stream, AvaOptional* opt = nullptr);
 // A character file by name ("scenes\id<n>.avd"): the binary record, else the
 // AVA text of the same stem. False when neither opens.
-bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt = nullptr);
+[[nodiscard]] bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt = nullptr);
 // The loader of the resource type "AVD": the character of the name in a new
 // 173-byte block of the memory pool (its avatar word the value), -1 when no
 // character file opens.
@@ -70,6 +70,6 @@ int InventoryRowClass(int row);
 // Fills the character table of the regents from their character files and
 // copies race, classes, icon and the small values into the regent rows.
 // False (with a clear message) when no regent's character could be read.
-bool LoadAllAvaCharacters();
+[[nodiscard]] bool LoadAllAvaCharacters();
 // Start-up and a saved game without characters: the table from the files.
 void InitCharacters();

@@ -205,7 +205,8 @@ void StartCombatCamera(int) {
   g_saved_view_mode = SceneViewMode;
   SceneViewMode = 2;
   AvatarRecord* cur = CurrentMember();
-  if ((cur && cur->behaviourType == 4 && cur->area.member.pendingQuickSlot != 255) || !g_auto_placement) {
+  if ((cur && cur->behaviourType == BEHAVIOUR_PARTY_MEMBER && cur->area.member.pendingQuickSlot != 255) ||
+      !g_auto_placement) {
     if (!cur) return;
     take_subject(cur);
     combatCamera.frames = 0;

@@ -290,13 +290,13 @@ intptr_t UseQuickSlotItem(intptr_t word, intptr_t n) {
   const int flags = it && it->row > 0 && it->row < ITEM_ROWS ? ItemCatalogue[it->row].useFlags : 0;
   if (flags & 3) {
     fTargetPending = 1;
-    if (m->behaviourType == 4) m->area.member.pendingQuickSlot = static_cast<uint8_t>(n);
+    if (m->behaviourType == BEHAVIOUR_PARTY_MEMBER) m->area.member.pendingQuickSlot = static_cast<uint8_t>(n);
     start_combat(m, true);
     if (flags & 2) StartTargeting(m->handle);
     return 0;
   }
   if (InCombatKind() && fTurnBased == 1) {
-    if (m->behaviourType == 4) m->area.member.pendingQuickSlot = static_cast<uint8_t>(n);
+    if (m->behaviourType == BEHAVIOUR_PARTY_MEMBER) m->area.member.pendingQuickSlot = static_cast<uint8_t>(n);
     SetAvatarStance(m, 6);
     SetCombatAnimation(m, 6);
     return 0;

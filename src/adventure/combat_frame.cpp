@@ -62,13 +62,13 @@ void finish_targeted_action(bool combat_kind) {
     const ThingRecord& t = mythings[lTargetThing];
     me.facing = approx_angle_to(me.x, me.y, t.x, t.y, 3);
   }
-  if (found && found != actor && found->behaviourType != 10)
+  if (found && found != actor && found->behaviourType != BEHAVIOUR_MISSILE)
     SetAvatarTarget(actor, found->handle);
   else
     SetAvatarTarget(actor, -1);
   actor->attacksLeft = 1;
   clear_targeting_state();
-  if (!combat_kind && actor->character != -1 && actor->behaviourType == 4)
+  if (!combat_kind && actor->character != -1 && actor->behaviourType == BEHAVIOUR_PARTY_MEMBER)
     items().UseQuickSlot(actor->character, actor->area.member.pendingQuickSlot);
 }
 
@@ -268,7 +268,7 @@ void PrepareMembersForCombat() {
   bool all_idle = true;
   for (const auto& slot : memberSlots) {
     AvatarRecord* m = avatar_record(slot.member);
-    if (m && m->behaviourType == 4 && m->area.member.pendingQuickSlot != 255) all_idle = false;
+    if (m && m->behaviourType == BEHAVIOUR_PARTY_MEMBER && m->area.member.pendingQuickSlot != 255) all_idle = false;
   }
   for (auto& slot : memberSlots) {
     AvatarRecord* m = avatar_record(slot.member);
@@ -313,7 +313,9 @@ void PrepareMembersForCombat() {
   for (int i = 0; i < AVATAR_SLOTS; ++i) {
     if (slots[i] == -1) continue;
     AvatarRecord* a = avatar_record(slots[i]);
-    if (!a || SlotOfMember(a->handle) >= 0 || !IsAvatarActive(a) || a->onLeftPick || a->behaviourType == 10) continue;
+    if (!a || SlotOfMember(a->handle) >= 0 || !IsAvatarActive(a) || a->onLeftPick ||
+        a->behaviourType == BEHAVIOUR_MISSILE)
+      continue;
     a->onLeftPick = TargetAvatarClicked;
   }
 }

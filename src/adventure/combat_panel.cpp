@@ -233,7 +233,7 @@ void paint_slot(int slot) {
       }
       break;
     case AS_SPECIAL: {
-      const uint8_t q = a->behaviourType == 4 ? a->area.member.pendingQuickSlot : 255;
+      const uint8_t q = a->behaviourType == BEHAVIOUR_PARTY_MEMBER ? a->area.member.pendingQuickSlot : 255;
       const int idx = q < 6 ? s.shownQuick[q] : -1;
       const ItemInstance* it = idx >= 1 ? ItemInstanceOf(idx) : nullptr;
       if (it && it->row > 0 && it->row < ITEM_ROWS) {
@@ -257,7 +257,7 @@ void paint_slot(int slot) {
     const ItemInstance* it = idx >= 0 ? ItemInstanceOf(idx) : nullptr;
     if (!it || it->row <= 0 || it->row >= ITEM_ROWS) continue;
     item_rect(menu, 10 + i, &x, &y);
-    const bool pending = a->behaviourType == 4 && a->area.member.pendingQuickSlot == i;
+    const bool pending = a->behaviourType == BEHAVIOUR_PARTY_MEMBER && a->area.member.pendingQuickSlot == i;
     char pic[64];
     std::snprintf(pic, sizeof pic, "UI\\INVNICON\\%s_%s.PCX", ItemCatalogue[it->row].icon, pending ? "B" : "A");
     if (!dv::load_picture(pic, true, false)) std::snprintf(pic, sizeof pic, "UI\\INVNICON\\I_BLANK.PCX");

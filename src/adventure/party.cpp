@@ -64,7 +64,7 @@ void write_follow(int slot_index, int step, int avatar) {
   FollowSlot& f = g_party.follow[slot_index];
   f.step = static_cast<uint8_t>(step);
   f.handle = static_cast<int16_t>(avatar);
-  if (AvatarRecord* a = member_record(avatar); a && a->behaviourType == 4) {
+  if (AvatarRecord* a = member_record(avatar); a && a->behaviourType == BEHAVIOUR_PARTY_MEMBER) {
     a->area.member.trailStep = static_cast<uint8_t>(step);
     a->area.member.memberHandle = static_cast<int16_t>(avatar);
   }

@@ -34,7 +34,7 @@ void BattleScenarioScreen();
 bool BattleScenarioScreenOpen();
 // The current scenario loaded again from "btlscn.dat" (the reserved rows
 // cleared first); false when the file or the scenario is missing.
-bool LoadCurrentScenario();
+[[nodiscard]] bool LoadCurrentScenario();
 // The battle's speed and difficulty taken from the scenario at its start
 // (in the battle-scenario mode only).
 void ApplyScenarioBattleValues();

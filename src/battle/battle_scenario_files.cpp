@@ -131,9 +131,9 @@ bool ReadScenarioRecord(FILE* f, BattleScenarioRecord* r) {
 }
 
 bool ReadBattleScenario(FILE* f, bool create) {
-  // 1.
+  // No regent leads a unit until the scenario says so.
   for (RegentRecord& g : regents) g.led_unit = 0;
-  // 2.-4.
+  // The record, then its units when asked to create them.
   BattleScenarioRecord r;
   const bool whole = ReadScenarioRecord(f, &r);
   if (create) {

@@ -59,11 +59,11 @@ void ClampBattleScenarioStatus();
 int ReadScenarioCount(FILE* stream);
 // The next scenario's four lines; false when one is missing (the record
 // then holds what was read).
-bool ReadScenarioRecord(FILE* stream, BattleScenarioRecord* out);
+[[nodiscard]] bool ReadScenarioRecord(FILE* stream, BattleScenarioRecord* out);
 // Reads the next scenario; with create builds both armies in the reserved
 // rows (which the caller cleared) and takes its terrain, variant, speed and
 // difficulty. Every regent's led unit is cleared first.
-bool ReadBattleScenario(FILE* stream, bool create);
+[[nodiscard]] bool ReadBattleScenario(FILE* stream, bool create);
 // Opens "btlscn.dat" (null: missing) and closes it.
 FILE* OpenBattleScenarios();
 void CloseBattleScenarios(FILE* stream);

@@ -318,11 +318,19 @@ void update_start_buttons() {
   SetItemTextColour(MENU, START_SCORED, g_start_on[1] ? COLOUR_ON : COLOUR_OFF);
 }
 
+// Loads the current scenario; one that cannot be read leaves both armies
+// empty, so neither start can be pressed, and the log names the file.
+void load_scenario() {
+  if (!LoadCurrentScenario())
+    LogLineF("Battle scenario %d cannot be read from \"%s\"; it cannot be fought.",
+             BattleScenarioStatus.CurrentScenario, BATTLE_SCENARIO_FILE);
+}
+
 // The load of the current scenario the buttons and the screen share.
 void load_with_button(int id) {
   flash(MENU, id, false);
   if (help(558, 559)) return;
-  LoadCurrentScenario();
+  load_scenario();
   press_terrain();
 }
 
@@ -384,7 +392,7 @@ void BattleScenarioScreen() {
   // 3.
   if (BattleSceneVariant == -1) BattleSceneVariant = 0;
   // 4.
-  LoadCurrentScenario();
+  load_scenario();
   press_terrain();
   clear_rows(0);
   clear_rows(1);
@@ -536,7 +544,7 @@ intptr_t SelectScenario(intptr_t data, intptr_t) {
   if (!WriteBattleScenarioStatus())
     LogLineF("The battle scenarios' progress cannot be written to \"%s\"", BATTLE_STATUS_FILE);
   clear_selections();
-  LoadCurrentScenario();
+  load_scenario();
   press_terrain();
   RefreshMenus();
   return 0;
@@ -577,7 +585,7 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
     if (!WriteBattleScenarioStatus())
       LogLineF("The battle scenarios' progress cannot be written to \"%s\"", BATTLE_STATUS_FILE);
     clear_selections();
-    LoadCurrentScenario();
+    load_scenario();
     press_terrain();
   }
   RefreshMenus();

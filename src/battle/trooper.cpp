@@ -123,7 +123,7 @@ void dead(AvatarRecord* t) {
       if (k == 25 || k == 553 || k == 633) SpawnEffectAvatar(t, NextAvatarId(), 667);
     }
     SetAvatarSequence(t, 12, 0);
-    SetAvatarBehaviour(t, 0);
+    SetAvatarBehaviour(t, BEHAVIOUR_NONE);
   }
   if (dv::thing_slot_ok(t->thing) && mythings[t->thing].sequence() != 12 && IsSequenceDone(t))
     SetAvatarSequence(t, 12, 0);

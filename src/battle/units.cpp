@@ -44,11 +44,11 @@ int slot_count(const AvatarRecord* u) {
 
 AvatarRecord* battle_unit(int handle) {
   AvatarRecord* a = avatar_record(handle);
-  return a && a->behaviourType == 3 && a->area.battle.made ? a : nullptr;
+  return a && a->behaviourType == BEHAVIOUR_BATTLE_UNIT && a->area.battle.made ? a : nullptr;
 }
 AvatarRecord* trooper_record(int handle) {
   AvatarRecord* a = avatar_record(handle);
-  return a && a->behaviourType == 5 ? a : nullptr;
+  return a && a->behaviourType == BEHAVIOUR_TROOPER ? a : nullptr;
 }
 int UnitSide(const AvatarRecord* u) {
   // The home army is the realm that held its first unit as the battle
@@ -65,8 +65,8 @@ int TrooperInSlot(const AvatarRecord* u, int i) {
 }
 
 void InstallBattleMachines() {
-  set_avatar_machine(3, AvatarThinkBattleUnit);
-  set_avatar_machine(5, AvatarThinkTrooper);
+  set_avatar_machine(BEHAVIOUR_BATTLE_UNIT, AvatarThinkBattleUnit);
+  set_avatar_machine(BEHAVIOUR_TROOPER, AvatarThinkTrooper);
 }
 
 void SetUnitTypeByIcon(AvatarRecord* a, int icon) {
@@ -100,7 +100,7 @@ int MakeBattleUnits(int first_unit) {
     ++count;
     AvatarRecord* a = avatar_record(domain_screen().UnitAvatar(u));
     if (!a) continue;
-    SetAvatarBehaviour(a, 3);
+    SetAvatarBehaviour(a, BEHAVIOUR_BATTLE_UNIT);
     a->flags &= static_cast<uint8_t>(~0x08);
     std::memset(&a->area.battle, 0, sizeof(a->area.battle));
     BattleUnitArea& b = a->area.battle;
@@ -318,7 +318,7 @@ int KillTrooper(AvatarRecord* a, int cause) {
     if (cause == 0 || cause == 408) {
       SetAvatarSequence(t, SEQ_DEATH, 0);
     } else {
-      SetAvatarBehaviour(t, 10);
+      SetAvatarBehaviour(t, BEHAVIOUR_MISSILE);
       // The missile machine reads its own fields: the figure was shot by
       // nobody and flies nowhere from where it stands.
       const int32_t x = dv::thing_slot_ok(t->thing) ? mythings[t->thing].x : 0;

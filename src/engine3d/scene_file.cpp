@@ -205,15 +205,15 @@ int section_avatars(SCENE* s, FILE* f) {
     spec.behaviour = static_cast<int32_t>(v[5]);
     spec.side = static_cast<int32_t>(v[6]);
     spec.remap = spec.side;
-    spec.origin = 0;
+    spec.origin = AVATAR_FROM_SCENE_LINE;
     const int h = actors().CreateAvatar(spec);
     if (h == AVATAR_NO_CHARACTER) DebugTrace("WARNING! Unable to load Avatar %d\n", spec.id);
     if (h < 0) continue;
     s->AvatarTable[slot] = static_cast<int16_t>(h);
-    if (spec.behaviour == 1) {
+    if (spec.behaviour == BEHAVIOUR_PATROL) {
       r = actors().ReadPatrolPath(h, f);
       if (r < 0) return r;
-    } else if (spec.behaviour == 2 || spec.behaviour == 3) {
+    } else if (spec.behaviour == BEHAVIOUR_MONSTER || spec.behaviour == BEHAVIOUR_BATTLE_UNIT) {
       // The entry's post line: exactly two numbers. Any other line means the
       // author left it out: the avatar keeps its own post and the line is
       // read again as what follows (the next entry, or the next section).
@@ -699,7 +699,7 @@ void LoadAutoAIAvatars(SCENE* s) {
     AvatarSpec spec;
     spec.id = rk;
     spec.thing = static_cast<int16_t>(i);
-    spec.origin = 2;
+    spec.origin = AVATAR_FROM_MONSTER;
     spec.x = t.x;
     spec.y = t.y;
     spec.height = t.z;

@@ -335,7 +335,7 @@ int32_t LoadStackAvatars(SCENE* s, int32_t unit) {
     spec.unit = static_cast<int16_t>(unit);
     spec.side = side;
     spec.remap = side;
-    spec.origin = 1;
+    spec.origin = AVATAR_FROM_UNIT;
     const int h = actors().CreateAvatar(spec);
     if (h == AVATAR_NO_CHARACTER) {
       DebugTrace("WARNING! Unable to load Avatar %d\n", spec.id);

@@ -247,7 +247,7 @@ void CollectButton() {
   if (rules_level() >= 1) PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
-  domain_services().SetDomainPanelMode(2, 0);
+  domain_services().SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
   enable_regions(REGION_COLLECT, 0);
   enable_regions(REGION_PANEL3, 0);
   AdminButtonLit[0] = 0;

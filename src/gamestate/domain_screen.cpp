@@ -208,7 +208,7 @@ intptr_t TogglePanelLock(intptr_t, intptr_t value) {
     for (int item : {REGION_ADMIN, REGION_ACTION_BAR, REGION_COLLECT, REGION_END, REGION_PANEL3})
       enable_regions(item, 0);
     s_saved_phase = iDomainPhase;
-    svc().SetDomainPanelMode(99, 1);
+    svc().SetDomainPanelMode(DOMAIN_PHASE_LAST_PANEL, 1);
   } else {
     const bool actions = s_saved_phase == DOMAIN_PHASE_MAP;
     const bool collect = !actions && AdminButtonLit[0];
@@ -498,7 +498,7 @@ void InitDomainTurn() {
     enable_regions(REGION_COLLECT, 1);
     enable_regions(REGION_END, 0);
     enable_regions(REGION_PANEL3, 1);
-    svc().SetDomainPanelMode(0, 1);
+    svc().SetDomainPanelMode(DOMAIN_PHASE_ADMIN, 1);
     iDomainPhase = DOMAIN_PHASE_ADMIN;
   } else {
     TaxRevealCount = 0;

@@ -93,16 +93,16 @@ void DomainServices::SetDomainPanelMode(int mode, int quiet) {
   items().SetInventoryPrepMode(0);
   fPanelPressed = 0;
   if (!quiet) PressFlash();
-  if (mode == 99) mode = last_mode;
-  if (mode < 0 || mode > 5) return;
-  if (mode >= 2) last_mode = mode;
-  if (mode == 1) {
+  if (mode == DOMAIN_PHASE_LAST_PANEL) mode = last_mode;
+  if (mode < DOMAIN_PHASE_ADMIN || mode > DOMAIN_PHASE_ARMIES) return;
+  if (mode >= DOMAIN_PHASE_FINANCES) last_mode = mode;
+  if (mode == DOMAIN_PHASE_MAP) {
     iPanelWidthTarget = 144;
     iMapZoomMax = ZOOM_MAX_MAP;
     if (iMapZoom > ZOOM_MAX_MAP) iMapZoomTarget = ZOOM_MAX_MAP;
   } else {
     iDomainPhase = mode;
-    iPanelWidthTarget = mode == 0 ? 192 : 352;
+    iPanelWidthTarget = mode == DOMAIN_PHASE_ADMIN ? 192 : 352;
   }
   fPanelRepaint = 1;
   fDomainRedraw = 1;

@@ -10,12 +10,20 @@
 enum DomainPhase : int32_t {
   DOMAIN_PHASE_ADMIN = 0,
   DOMAIN_PHASE_MAP = 1,
+  // The administration's wider panels: finances, provinces, occupations and
+  // armies; the value 99 asked of SetDomainPanelMode re-selects the last of
+  // them that was shown.
+  DOMAIN_PHASE_FINANCES = 2,
+  DOMAIN_PHASE_PROVINCES = 3,
+  DOMAIN_PHASE_OCCUPATIONS = 4,
+  DOMAIN_PHASE_ARMIES = 5,
   DOMAIN_PHASE_REALM_CHOICE = 6,
   DOMAIN_PHASE_SITE_LIST = 7,
   DOMAIN_PHASE_END_TURN = 8,
   DOMAIN_PHASE_REPORT = 9,
   DOMAIN_PHASE_START_TURN = 10,
   DOMAIN_PHASE_RESUME = 11,
+  DOMAIN_PHASE_LAST_PANEL = 99,
   DOMAIN_PHASE_OUTSIDE = 999,
 };
 

@@ -189,15 +189,15 @@ int LoyaltyStep(int p, bool apply, bool events) {
 }
 
 void EndOfDomainTurn() {
-  // 1.
+  // The turn's allowances and tallies start again.
   for (int16_t& a : ActionAllowances) a = 0;
   RegencyForUpkeep = 0;
   fTallyDone = 0;
   PillageTotal = 0;
-  // 2, 3.
+  // Counters run down; the armies are counted.
   run_down_counters();
   scan_armies();
-  // 4. Loyalty.
+  // Loyalty.
   service_timers();
   if ((RulesLevelWord() & 0xFF) != 0) {
     if (!net_session().IsMultiPlayerGame()) {
@@ -211,7 +211,7 @@ void EndOfDomainTurn() {
       HomeRealm = saved;
     }
   }
-  // 5, 6.
+  // Units and places are counted; home units are paid in gold again.
   service_timers();
   CountUnitsAndPlaces();
   if (HomeRealm >= 1) {
@@ -221,12 +221,12 @@ void EndOfDomainTurn() {
       units[u].set_upkeep_gold(1);
     }
   }
-  // 7.
+  // Castles decay; the home provinces are marked.
   DegradeCastles();
   MarkHomeProvinces();
   fTaxReveal = 0;
   fPanelPressed = 0;
-  // 8. Victory.
+  // Victory.
   if (HomeRealm >= 1) {
     iRealmScore = static_cast<int16_t>(RealmScore(HomeRealm));
     if (!fKeepPlayingShown && iRealmScore > iVictoryScore) {
@@ -234,13 +234,13 @@ void EndOfDomainTurn() {
       front_end().ShowKeepPlaying();
     }
   }
-  // 9, 10.
+  // Relations drift.
   NextRandSeed("gamemap", 5127);
   relation_drift();
-  // 11.
+  // Now and then a new adventure site.
   service_timers();
   if (!net_session().IsMultiPlayerGame() && rnd(100) < 25 && iTurn >= 2) NewAdventureSite();
-  // 12.
+  // The tutorial starts over; the end of the turn shows.
   iTutorialStage = 0;
   iTutorialPage = 0;
   iDomainPhase = DOMAIN_PHASE_END_TURN;

@@ -206,7 +206,7 @@ void EncodeFieldQuery(int32_t table, int32_t field, int32_t index, uint8_t out[F
 // field's range, and fields that would take a name index or a memory handle
 // are refused. Returns false (and changes nothing) when the message is
 // refused.
-bool ReceiveMapFieldMessage(const uint8_t* data, size_t size);
+[[nodiscard]] bool ReceiveMapFieldMessage(const uint8_t* data, size_t size);
 // True when a field write received from another machine is acceptable.
 bool MapFieldAcceptableFromPeer(int32_t table, int32_t field, int32_t index, int32_t value);
 // The master's answer to a field query (game message 4): false when the
@@ -217,6 +217,6 @@ bool AnswerFieldQuery(const uint8_t* data, size_t size, MapFieldMessage* answer)
 // the name and the picture stay this machine's own (the picture is made anew
 // from the kind and level when they change).
 constexpr size_t HOLDING_RECORD_SIZE = 20;
-bool ReceiveHoldingRecord(int32_t holding, const uint8_t* data, size_t size);
+[[nodiscard]] bool ReceiveHoldingRecord(int32_t holding, const uint8_t* data, size_t size);
 // The map symbol of a holding's picture by its kind and level (0 = none).
 int HoldingSymbol(int kind, int level);

@@ -75,10 +75,10 @@ int ProvinceIncome(int p, int kind, int reckoned) {
   const int second = static_cast<int>(pr.realm2());
   const bool marked = pr.contested() != 0;
 
-  // 2. Province regency.
+  // Province regency.
   if (owner == R && second == 0 && !marked) prov_reg = level;
 
-  // 3. The regent's classes count only with a loaded character.
+  // The regent's classes count only with a loaded character.
   int c1 = -1, c2 = -1;
   bool regent_present = false;
   if (R >= 0 && R < REALM_COUNT) {
@@ -93,14 +93,14 @@ int ProvinceIncome(int p, int kind, int reckoned) {
   }
   auto either = [&](int code) { return regent_present && (c1 == code || c2 == code); };
 
-  // 4. Units of the realm: a stack of n units counts n + 1.
+  // Units of the realm: a stack of n units counts n + 1.
   for (int u = 1; u < MAX_UNITS; ++u) {
     const UnitRecord& x = units[u];
     if (x.not_head() || static_cast<int>(x.Realm()) != R || R == 0 || static_cast<int>(x.province()) != p) continue;
     prov_units += 1 + ForEachStackUnit(u, [](int) {});
   }
 
-  // 6. Law levels.
+  // Law levels.
   MarkProvinceHoldings(p);
   ForEachProvinceHolding(p, [&](int h) {
     const HoldingRecord& hr = places[h];
@@ -111,7 +111,7 @@ int ProvinceIncome(int p, int kind, int reckoned) {
       rival_law_level = static_cast<int>(hr.level());
   });
 
-  // 7. What the realm's law claims from others.
+  // What the realm's law claims from others.
   if (home_law_level >= 0) {
     bool claims = false;
     if (owner != R) {
@@ -131,10 +131,10 @@ int ProvinceIncome(int p, int kind, int reckoned) {
     if (!claims) home_law_level = -1;
   }
 
-  // 8. What others' law claims from the realm.
+  // What others' law claims from the realm.
   if (rival_law_level >= 0 && owner == R) law_claims_out += level;
 
-  // 9. The realm's own holdings.
+  // The realm's own holdings.
   int result = -1;
   MarkProvinceHoldings(p);
   ForEachProvinceHolding(p, [&](int h) {
@@ -200,7 +200,7 @@ int ProvinceIncome(int p, int kind, int reckoned) {
     }
   });
 
-  // 10. The province tax.
+  // The province tax.
   const bool ours = ((owner == R && second == 0) || (second == R && R != 0)) && !marked;
   if (!ours) {
     if (row_hidden())
@@ -225,7 +225,7 @@ int ProvinceIncome(int p, int kind, int reckoned) {
     prov_tax = cache_get();
   }
 
-  // 11.
+  // The law claims in whole tens, rounded.
   law_claims_in = (law_claims_in + 5) / 10;
   law_claims_out = (law_claims_out + 5) / 10;
   return result;

@@ -349,12 +349,12 @@ void WriteRecord(dv::ByteWriter& w, const HoldingRecord& r);
 void WriteRecord(dv::ByteWriter& w, const UnitRecord& r);
 void WriteRecord(dv::ByteWriter& w, const AdventureSite& r);
 // Each reads exactly the record's size; false when the bytes ran out.
-bool ReadRecord(dv::ByteReader& in, RealmRecord& r);
-bool ReadRecord(dv::ByteReader& in, RegentRecord& r);
-bool ReadRecord(dv::ByteReader& in, ProvinceRecord& r);
-bool ReadRecord(dv::ByteReader& in, HoldingRecord& r);
-bool ReadRecord(dv::ByteReader& in, UnitRecord& r);
-bool ReadRecord(dv::ByteReader& in, AdventureSite& r);
+[[nodiscard]] bool ReadRecord(dv::ByteReader& in, RealmRecord& r);
+[[nodiscard]] bool ReadRecord(dv::ByteReader& in, RegentRecord& r);
+[[nodiscard]] bool ReadRecord(dv::ByteReader& in, ProvinceRecord& r);
+[[nodiscard]] bool ReadRecord(dv::ByteReader& in, HoldingRecord& r);
+[[nodiscard]] bool ReadRecord(dv::ByteReader& in, UnitRecord& r);
+[[nodiscard]] bool ReadRecord(dv::ByteReader& in, AdventureSite& r);
 
 // ---- whole-state copies ----
 struct GameStateImage {

@@ -10,6 +10,7 @@
 
 #include "gamestate/rules_level.h"
 #include "gamestate/domain_dice.h"
+#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
@@ -218,7 +219,10 @@ SaveResult copy_autosave_to(const std::string& path) {
 }  // namespace
 
 SaveResult SaveGameAs(bool again) {
-  dv::make_game_dirs("SaveGame\\x");
+  if (!dv::make_game_dirs("SaveGame\\x")) {
+    message(4529);
+    return SaveResult::Failed;
+  }
   const std::string name = TrimmedSaveName();
   if (!IsValidSaveName(name))
     return name.empty() || same_name(name, "current") ? SaveResult::Nothing : SaveResult::BadName;
@@ -247,7 +251,8 @@ void OverwriteAnswer(bool yes) {
   if (!IsValidSaveName(name)) return;
   // The copy replaces the old save through a temporary file, so the old one
   // stays whole until the new one is complete.
-  copy_autosave_to(save_path(name));
+  // The copy says itself whether it was saved.
+  (void)copy_autosave_to(save_path(name));
   rebuild_list();
 }
 
@@ -303,7 +308,7 @@ bool LoadSaveDoMulti() {
   ActionTurn = 1;
   AIRoundCounter = 1;
   ActingRealm = 99;
-  iDomainPhase = 999;
+  iDomainPhase = DOMAIN_PHASE_OUTSIDE;
   if (fVerbose) LogLine("LoadSaveDoMulti: Entering domain turn");
   loaded();
   return true;

@@ -53,7 +53,7 @@ bool LoadDialogAvailable();
 bool SaveDialogAvailable();
 bool OpenMultiplayerLoadDialog();
 
-enum class SaveResult { Nothing, Saved, TooMany, AskedOverwrite, Failed, BadName };
+enum class [[nodiscard]] SaveResult{Nothing, Saved, TooMany, AskedOverwrite, Failed, BadName};
 SaveResult SaveGameAs(bool again);
 void OverwriteAnswer(bool yes);
 // Asks whether to delete the selected game.
@@ -61,12 +61,12 @@ bool DeleteSelected();
 void DeleteAnswer(bool yes);
 // Loads the selected game; true when it was loaded (or handed to the
 // network game).
-bool LoadSelectedGame();
+[[nodiscard]] bool LoadSelectedGame();
 void CancelSaveScreen();
 // Every machine of a network game, once the master's game has arrived as
 // NETWORK_GAME_COPY: loads it and goes to the realm choice. False (with
 // StopNetworkGame and the message) when it cannot be loaded.
-bool LoadSaveDoMulti();
+[[nodiscard]] bool LoadSaveDoMulti();
 
 // The autosave at the start of a turn and the initial conditions of a new
 // game, both written through a temporary file.

@@ -116,6 +116,12 @@ class Parser {
   // Reads a block header; count_out gets the count (which may be below the
   // table's for the units block).
   bool block(SaveBlock b, int32_t* count_out = nullptr);
+  // One record of a block whose whole length block() has found there, so
+  // the read cannot run short.
+  template <class Record>
+  void record(Record& r) {
+    (void)ReadRecord(in_, r);
+  }
   bool realm_ai();
   bool relation_levels();
   bool characters();
@@ -295,7 +301,7 @@ bool Parser::run() {
   if (!block(SAVE_REALMS)) return false;
   for (int r = 0; r < REALM_COUNT; ++r) {
     RealmRecord f;
-    ReadRecord(in_, f);
+    record(f);
     RealmRecord& m = img.realm[r];
     m.banner_x = f.banner_x;
     m.banner_y = f.banner_y;
@@ -309,7 +315,7 @@ bool Parser::run() {
   if (!block(SAVE_REGENTS)) return false;
   for (int g = 0; g < REGENT_COUNT; ++g) {
     RegentRecord f;
-    ReadRecord(in_, f);
+    record(f);
     RegentRecord& m = img.regents[g];
     m.led_unit = f.led_unit;
     if (f.led_unit <= 0) m.set_stored_realm(f.stored_realm());
@@ -328,7 +334,7 @@ bool Parser::run() {
   if (!block(SAVE_PROVINCES)) return false;
   for (int p = 0; p < PROVINCE_COUNT; ++p) {
     ProvinceRecord f;
-    ReadRecord(in_, f);
+    record(f);
     ProvinceRecord& m = img.province[p];
     std::memcpy(m.links, f.links, sizeof m.links);
     m.a = (f.a & ~kProvinceKeptA) | (m.a & kProvinceKeptA);
@@ -340,7 +346,7 @@ bool Parser::run() {
   if (!block(SAVE_HOLDINGS)) return false;
   for (int h = 0; h < HOLDING_COUNT; ++h) {
     HoldingRecord f;
-    ReadRecord(in_, f);
+    record(f);
     HoldingRecord& m = img.places[h];
     m.x = f.x;
     m.y = f.y;
@@ -358,7 +364,7 @@ bool Parser::run() {
     UnitRecord& m = img.units[u];
     const int16_t picture = m.picture;  // pictures are made anew after the load
     if (u < unit_count) {
-      ReadRecord(in_, m);
+      record(m);
       if (old) m.set_realm2(0);
       // A live unit shows one of the troop and portrait symbols.
       if (m.Realm() != 0 && (m.Icon() < 1 || m.Icon() > SYM_LAST_PORTRAIT))
@@ -398,7 +404,7 @@ bool Parser::run() {
   if (!block(SAVE_SITES)) return false;
   for (int s = 0; s < SITE_COUNT; ++s) {
     AdventureSite f;
-    ReadRecord(in_, f);
+    record(f);
     img.AdventureSiteTable[s].state = f.state;
     if (s_.h.site_flag != 0) img.AdventureSiteTable[s].place = f.place;
   }

@@ -66,15 +66,15 @@ extern int32_t NetworkLoadFlag;
 extern uint8_t RealmAIRecord[MATRIX_COLUMNS][REALM_AI_RECORD_SIZE];
 
 // The outcome of a read.
-enum class SaveStatus {
-  Ok,
-  NotFound,       // the file does not open
-  BadVersion,     // not a saved game of this program
-  Truncated,      // the file ends inside the header, a block or the character part
-  BadBlock,       // a block header with another element size or count
-  BadIndex,       // an index or value out of range
-  BadCharacters,  // the character part is damaged
-  WriteFailed,
+enum class [[nodiscard]] SaveStatus{
+    Ok,
+    NotFound,       // the file does not open
+    BadVersion,     // not a saved game of this program
+    Truncated,      // the file ends inside the header, a block or the character part
+    BadBlock,       // a block header with another element size or count
+    BadIndex,       // an index or value out of range
+    BadCharacters,  // the character part is damaged
+    WriteFailed,
 };
 const char* SaveStatusName(SaveStatus s);
 

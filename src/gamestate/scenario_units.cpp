@@ -46,7 +46,7 @@ int ScenarioSideCount(int first) {
 
 int CreateScenarioUnit(int first, int province, int type, int character, int realm) {
   if (!side_first(first)) return -1;
-  // 1.
+  // The first free record of the side.
   int k = -1;
   for (int u = first; u < first + SCENARIO_SIDE_SIZE && u < MAX_UNITS; ++u)
     if (units[u].Realm() == 0) {
@@ -54,7 +54,7 @@ int CreateScenarioUnit(int first, int province, int type, int character, int rea
       break;
     }
   if (k < 0) return -1;
-  // 2.
+  // The unit, hidden and paid in gold.
   UnitRecord& r = units[k];
   r.set_Realm(static_cast<uint32_t>(realm));
   r.set_Icon(static_cast<uint32_t>(type) & 0x7F);
@@ -68,7 +68,7 @@ int CreateScenarioUnit(int first, int province, int type, int character, int rea
   r.figure = static_cast<int16_t>(character != 0 ? character : (type >= 0 && type < 32 ? UnitFigureKind[type] : 0));
   r.NextUnit = -1;
   r.picture = -1;
-  // 3. Behind the last unit of the side's stack.
+  // Behind the last unit of the side's stack.
   int head = -1;
   for (int u = first; u < first + SCENARIO_SIDE_SIZE; ++u)
     if (u != k && units[u].Realm() != 0 && !units[u].not_head()) {
@@ -82,7 +82,7 @@ int CreateScenarioUnit(int first, int province, int type, int character, int rea
     units[last].NextUnit = static_cast<int16_t>(k);
     r.set_not_head(1);
   }
-  // 4.
+  // A regent's character leads the unit.
   if (character > 0)
     for (RegentRecord& g : regents)
       if (g.character_id == character) g.led_unit = static_cast<int16_t>(k);

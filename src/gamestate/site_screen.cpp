@@ -207,7 +207,7 @@ bool form_party() {
 void back_to_map() {
   left_column(1);
   iDomainPhase = DOMAIN_PHASE_MAP;
-  domain_services().SetDomainPanelMode(1, 0);
+  domain_services().SetDomainPanelMode(DOMAIN_PHASE_MAP, 0);
   if (ActingCharacterState == 1) {
     ActingRegent = ruler();
     ActingCharacterState = 0;

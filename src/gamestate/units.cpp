@@ -577,9 +577,8 @@ bool ReceiveUnitMessage(const uint8_t* data, size_t size) {
   dv::ByteReader in(data, size);
   const int32_t u = in.i32();
   UnitRecord rec{};
-  ReadRecord(in, rec);
-  const bool ok = in.ok() && u > 0 && u < MAX_UNITS && rec.province() <= LAST_PROVINCE && rec.Realm() < REALM_COUNT &&
-                  rec.realm2() < REALM_COUNT && rec.Icon() <= SYM_LAST_PORTRAIT &&
+  const bool ok = ReadRecord(in, rec) && u > 0 && u < MAX_UNITS && rec.province() <= LAST_PROVINCE &&
+                  rec.Realm() < REALM_COUNT && rec.realm2() < REALM_COUNT && rec.Icon() <= SYM_LAST_PORTRAIT &&
                   rec.DestProvince() <= LAST_PROVINCE && rec.DestPath1() <= PROVINCE_LINKS &&
                   rec.DestPath2() <= PROVINCE_LINKS && rec.DestPath3() <= PROVINCE_LINKS &&
                   (rec.NextUnit == -1 || (rec.NextUnit > 0 && rec.NextUnit < MAX_UNITS && rec.NextUnit != u));

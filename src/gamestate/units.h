@@ -58,4 +58,4 @@ void SendUnitMessage(int unit, const char* tag);
 // the icon, the provinces, the route steps and the next-unit link are checked
 // first; a message that fails a check changes nothing and returns false. The
 // picture handle and the hidden bit are never taken from the message.
-bool ReceiveUnitMessage(const uint8_t* data, size_t size);
+[[nodiscard]] bool ReceiveUnitMessage(const uint8_t* data, size_t size);

@@ -107,7 +107,7 @@ class AudioDevice {
   int out_rate() const { return rate_; }
 
  protected:
-  virtual bool open_output() = 0;  // called with the lock held
+  [[nodiscard]] virtual bool open_output() = 0;  // called with the lock held
   virtual void close_output() = 0;
   std::recursive_mutex mutex_;
   bool open_ = false;

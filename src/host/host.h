@@ -62,7 +62,7 @@ class Backend {
   virtual void idle() = 0;
 
   // Window.
-  virtual bool open_window(const char* title) = 0;
+  [[nodiscard]] virtual bool open_window(const char* title) = 0;
   virtual void close_window() = 0;
   virtual bool poll_event(Event& ev) = 0;
   // Presents an 8-bit 640 x 480 image (pitch 640) through the current palette.
@@ -176,8 +176,8 @@ void set_text_probe(TextProbe probe);
 // Parses the script format ("TICK key VK", "TICK click X Y", "TICK await
 // [within TICKS] TEXT", ...). Returns
 // false and sets err on a malformed line.
-bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out, std::string& err);
-bool parse_dumps(const std::string& text, std::vector<TestHooks::Dump>& out);
+[[nodiscard]] bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out, std::string& err);
+[[nodiscard]] bool parse_dumps(const std::string& text, std::vector<TestHooks::Dump>& out);
 
 // 8-bit PCX files (version 5, run-length, one plane, 256-colour palette after
 // the byte 12; bytes per line even).
@@ -190,7 +190,7 @@ enum class PcxStyle { Runs, Literal };
 std::vector<uint8_t> encode_pcx8(const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette,
                                  PcxStyle style = PcxStyle::Runs);
 // Writes encode_pcx8's bytes to a file; false on a bad size or a failed write.
-bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, int pitch, const Rgb* palette,
-                PcxStyle style = PcxStyle::Runs);
+[[nodiscard]] bool write_pcx8(const std::string& path, const uint8_t* pixels, int w, int h, int pitch,
+                              const Rgb* palette, PcxStyle style = PcxStyle::Runs);
 
 }  // namespace host

@@ -197,7 +197,10 @@ int32_t GenericMultiPlayer::ReceiveFile(uint32_t peer, const char* target) {
   const std::string path = dv::game_path(target);
   if (path.empty()) return 0;
   ::unlink(path.c_str());
-  dv::make_game_dirs(target);
+  if (!dv::make_game_dirs(target)) {
+    LogLineF("The folder of \"%s\" cannot be made; the file sent is not received.", target);
+    return 0;
+  }
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string temp;

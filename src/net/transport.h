@@ -203,7 +203,7 @@ class PlatformNetworkModule {
   bool SendOwn(const host::NetAddress& to, uint8_t type, const uint8_t* payload, uint16_t length);
   void SendAck(uint32_t to, uint32_t number);
   void Deliver(const uint8_t* buf, size_t size, uint32_t from, bool damaged);
-  bool OpenSocket(uint16_t first_port, int tries, bool broadcast);
+  [[nodiscard]] bool OpenSocket(uint16_t first_port, int tries, bool broadcast);
   void ResetSession();
 
   uint8_t rx_[MAX_NETBUFF] = {};

@@ -59,7 +59,7 @@ struct FlcHeader {
 };
 
 // Reads the file header; false when fewer than 128 bytes are given.
-bool parse_flc_header(std::span<const uint8_t> bytes, FlcHeader& out);
+[[nodiscard]] bool parse_flc_header(std::span<const uint8_t> bytes, FlcHeader& out);
 
 // Decodes the frame chunk at state.frameOffset of the FLC data into the
 // frame bitmap and moves frameOffset past it. Returns 0, or -1 with nothing

@@ -65,8 +65,8 @@ void MemShutdown();
 int32_t MemPoolSize();
 
 // Allocation (sizes rounded up to a multiple of 4; 0 fails).
-MemHandle MemAlloc(int32_t size);
-MemHandle MemAllocHigh(int32_t size);
+[[nodiscard]] MemHandle MemAlloc(int32_t size);
+[[nodiscard]] MemHandle MemAllocHigh(int32_t size);
 void* MemAllocLocked(int32_t size);
 void* MemAllocNamed(const char* name, int32_t ignored, int32_t size);
 MemHandle NewExternalBlock(void* address);

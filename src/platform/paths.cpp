@@ -332,8 +332,7 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size) {
 
 bool write_game_file_unsynced(std::string_view name, const void* data, size_t size) {
   std::string p = game_path(name);
-  if (p.empty()) return false;
-  make_game_dirs(name);
+  if (p.empty() || !make_game_dirs(name)) return false;
   return write_whole_file(p, data, size, false);
 }
 
@@ -396,8 +395,7 @@ bool remove_temp_file_of(const std::string& path) {
 
 bool write_game_file_atomic(std::string_view name, const void* data, size_t size) {
   std::string p = game_path(name);
-  if (p.empty()) return false;
-  make_game_dirs(name);
+  if (p.empty() || !make_game_dirs(name)) return false;
   return write_file_atomic(p, data, size);
 }
 

@@ -80,7 +80,7 @@ bool remove_temp_file_of(const std::string& path);
 // short read or an error.
 [[nodiscard]] bool pread_full(int fd, void* buf, size_t n, uint64_t off);
 // Creates the folders of a game name's parent path as needed.
-bool make_game_dirs(std::string_view name);
+[[nodiscard]] bool make_game_dirs(std::string_view name);
 
 // A character's file name, "scenes\\id<id>.<ext>" (ext of at most 8
 // characters), put together without a format: a start names some 350.

@@ -204,8 +204,8 @@ const char* picture_fault(const char* name);
 // holds the name (loaded, an archive entry, or a load that failed), when
 // "PCX" has another loader, or when the file is missing or damaged: the
 // caller then asks GetResource, which loads it or records the failure.
-bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes& out);
+[[nodiscard]] bool load_loose_picture(const char* name, bool plain, bool columns, PictureBytes& out);
 
 // The same loose picture (plain, in rows) taken for decoding band by band:
 // false on the same grounds as load_loose_picture (out empty).
-bool open_loose_picture_bands(const char* name, PcxRowBands& out);
+[[nodiscard]] bool open_loose_picture_bands(const char* name, PcxRowBands& out);

@@ -141,7 +141,8 @@ struct ResDirEntry {
 };
 // Parses the 12-byte header and the directory of a whole archive. False
 // (with a reason) for another version or a directory outside the file.
-bool parse_res_archive(const uint8_t* data, size_t size, std::vector<ResDirEntry>& out, std::string* why = nullptr);
+[[nodiscard]] bool parse_res_archive(const uint8_t* data, size_t size, std::vector<ResDirEntry>& out,
+                                     std::string* why = nullptr);
 // Reads a 36-byte record header.
 ResHeader parse_res_header(const uint8_t* p);
 // Unpacks one entry of a whole archive in memory (the checks of the loader):

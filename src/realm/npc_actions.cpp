@@ -252,7 +252,7 @@ NPCOutcome link_sources() {
     for (uint32_t to : {places[h].iRoute1(), places[h].iRoute2(), places[h].iRoute3()})
       if (to > 0 && to < HOLDING_COUNT) linked_to[to] = 1;
   }
-  // 1. A linked source that nothing links to.
+  // A linked source that nothing links to.
   for (int p = 1; p <= LAST_PROVINCE && TargetHolding == 0; ++p)
     ForEachProvinceHolding(p, [&](int h) {
       if (TargetHolding == 0 && is_source_of(h, a) && has_link(h) && !linked_to[h]) {
@@ -260,7 +260,7 @@ NPCOutcome link_sources() {
         TargetProvince = p;
       }
     });
-  // 2. An unlinked source that nothing links to, nearest to the first.
+  // An unlinked source that nothing links to, nearest to the first.
   bool stop = false;
   for (int p = 1; p <= LAST_PROVINCE && !stop; ++p)
     ForEachProvinceHolding(p, [&](int h) {
@@ -279,7 +279,7 @@ NPCOutcome link_sources() {
       }
     });
   g_link_depth = 99;
-  // 3. Without a linked source: the source nearest to the unlinked one.
+  // Without a linked source: the source nearest to the unlinked one.
   if (TargetHolding == 0 && SecondHolding != 0)
     for (int p = 1; p <= LAST_PROVINCE; ++p)
       ForEachProvinceHolding(p, [&](int h) {

@@ -18,6 +18,7 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/realm_map.h"
 #include "gamestate/records.h"
+#include "gamestate/savegame.h"
 #include "host/host.h"
 #include "platform/app.h"
 #include "platform/log.h"
@@ -66,8 +67,8 @@ class ShellDomainServices : public DomainServices {
   void IdleTick() override { ::IdleTick(); }
   // The scenario modes' screens belong to the adventures and the battles.
   void OpenScenarioScreen(int game_type) override {
-    if (game_type == 2) adventures().OpenAdventureScenarios();
-    if (game_type == 3) battles().BattleScenarioScreen();
+    if (game_type == GAME_TYPE_ADVENTURE_SCENARIOS) adventures().OpenAdventureScenarios();
+    if (game_type == GAME_TYPE_BATTLE_SCENARIOS) battles().BattleScenarioScreen();
   }
   // A realm that lost its last province: the notice names it and waits for
   // the player.

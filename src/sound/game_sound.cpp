@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/cdaudio.h"
 #include "platform/filecache.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 #include "platform/timers.h"
@@ -98,8 +99,14 @@ int32_t GameSound::draw() {
 // ---- the engine ----
 
 bool GameSound::create_engine() {
-  if (host::backend().audio_device_count() <= 0) return false;
-  if (!CreateSoundEngine()) return false;
+  if (host::backend().audio_device_count() <= 0) {
+    LogLine("No sound device was found: the game plays without sound.");
+    return false;
+  }
+  if (!CreateSoundEngine()) {
+    LogLine("The sound engine could not open the sound device: the game plays without sound.");
+    return false;
+  }
   SoundEngineApi* e = sound_engine();
   e->SetOptionA(1);
   running_ = 1;
@@ -108,7 +115,8 @@ bool GameSound::create_engine() {
 }
 
 void GameSound::init() {
-  create_engine();
+  // Without an engine the game plays on silent; create_engine logs why.
+  (void)create_engine();
   clear_positional();
 }
 

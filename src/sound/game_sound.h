@@ -110,7 +110,7 @@ class GameSound : public SoundService {
   int option_effects() const { return opt_effects_; }
 
  private:
-  bool create_engine();
+  [[nodiscard]] bool create_engine();
   void apply_music_volume(int level);
   int32_t play_music_track(int track);
 

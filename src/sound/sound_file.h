@@ -15,10 +15,10 @@ struct DecodedSound {
 };
 
 // Reads the file through the file parsers, then its data, decoding DPCM.
-bool DecodeSoundFile(int fd, DecodedSound& out);
-bool DecodeSoundPath(const std::string& path, DecodedSound& out);
+[[nodiscard]] bool DecodeSoundFile(int fd, DecodedSound& out);
+[[nodiscard]] bool DecodeSoundPath(const std::string& path, DecodedSound& out);
 // The same through the memory parsers (needs the pool).
-bool DecodeSoundMemory(const uint8_t* data, size_t size, DecodedSound& out);
+[[nodiscard]] bool DecodeSoundMemory(const uint8_t* data, size_t size, DecodedSound& out);
 
 // A RIFF/WAVE PCM file. Extra chunks go between "fmt " and "data" (a
 // "LIST" chunk of the given text when not empty); an odd data length gets

@@ -26,8 +26,8 @@ struct SoundParseResult {
 // Fills the channel's format from its source: the block `data` when it is in
 // use, else the open file from file_data_pos on. Sizes are cut to the bytes
 // present.
-bool ParseNativeSound(SoundChannel& ch, SoundParseResult* why = nullptr);
-bool ParseWaveSound(SoundChannel& ch, SoundParseResult* why = nullptr);
+[[nodiscard]] bool ParseNativeSound(SoundChannel& ch, SoundParseResult* why = nullptr);
+[[nodiscard]] bool ParseWaveSound(SoundChannel& ch, SoundParseResult* why = nullptr);
 // Both in order, then the checks every format shares (rate 1..176400, one
 // or two channels, 8 or 16 bits, compression the decoder has); the reason
 // in *message when refused.

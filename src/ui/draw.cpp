@@ -191,15 +191,15 @@ void BlitScaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int width,
   if (!usable(bm)) return;
   const int sw = screen_width(), sh = screen_height();
   const int bw = bm->width, bh = bm->height;
-  // 1. The kind scales the factors.
+  // The kind scales the factors.
   const int64_t fx = int64_t(bm->kind) * x_factor / 5, fy = int64_t(bm->kind) * y_factor / 5;
   if (fx == 0 || fy == 0) return;
   const int64_t ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy;
-  // 2. Scaled sizes of the bitmap and its marker.
+  // Scaled sizes of the bitmap and its marker.
   int64_t SW = (int64_t(bw) << 16) / ax;
   int64_t SH = (int64_t(bh) << 16) / ay;
   const int64_t SM = (int64_t(bm->marker) << 16) / ax;
-  // 3. Mirroring and transposing.
+  // Mirroring and transposing.
   bool mirrored = false, transposed = false;
   int64_t X = x, Y = y, W = width, H = height, SX = sx, SY = sy;
   if (W < 0) {
@@ -213,7 +213,7 @@ void BlitScaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int width,
     if (ny < Y) H += Y - ny;
     Y = ny;
   }
-  // 4. Anchor at the marker: (x, y) is where the marker lands and the width
+  // Anchor at the marker: (x, y) is where the marker lands and the width
   // is a window centred on it.
   const int64_t half = W / 2;
   if (SM != 0) {
@@ -228,13 +228,13 @@ void BlitScaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int width,
         SX += move;
     }
   }
-  // 5. Wholly off screen: nothing; the right and bottom edges cut.
+  // Wholly off screen: nothing; the right and bottom edges cut.
   if (X > sw - 1 || X + W - 1 < 0 || Y > sh - 1 || Y + H - 1 < 0) return;
   if (X + W > sw - 1) W = sw - 1 - X;
   if (Y + H > sh - 1) H = sh - 1 - Y;
-  // 6. Transposed, the scaled sizes change places.
+  // Transposed, the scaled sizes change places.
   if (transposed) std::swap(SW, SH);
-  // 7. Limits of the sprite.
+  // Limits of the sprite.
   if (SM != 0 && SM > half) {
     if (half + (SW - SM) < W) W = half + (SW - SM);
   } else if (W > SW) {
@@ -244,7 +244,7 @@ void BlitScaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int width,
   }
   if (H > SH) H = SH;
   if (W <= 0 || H <= 0) return;
-  // 8. The left and top edges: offsets before the screen are skipped (the
+  // The left and top edges: offsets before the screen are skipped (the
   // samples keep their places), then the right and bottom cuts once more.
   const int64_t i0 = X < 0 ? -X : 0, j0 = Y < 0 ? -Y : 0;
   int64_t i1 = W, j1 = H;
@@ -252,7 +252,7 @@ void BlitScaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int width,
   if (Y + j1 > sh - 1) j1 = sh - 1 - Y;
   if (i0 >= i1 || j0 >= j1) return;
 
-  // 9. Drawing.
+  // Drawing.
   const uint8_t* px = bitmap_pixels(bm);
   const uint8_t* remap = colour_remap();
   const bool negative = fx < 0 || fy < 0;
@@ -546,7 +546,6 @@ void PutPCX(const uint8_t* image, size_t image_size, int x, int y, int width, in
   }
   // The palette as loaded, its components as they are.
   const std::vector<uint8_t> out = host::encode_pcx8(px.data(), w2, height, w2, Palette, host::PcxStyle::Literal);
-  dv::make_game_dirs(path);
   if (out.empty() || !dv::write_game_file_atomic(path, out.data(), out.size()))
     fatal_error("ERROR in PutPCX - unable to open file: %s\n", path);
 }

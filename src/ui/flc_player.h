@@ -93,7 +93,7 @@ namespace dv {
 // Where movies and animations come from. A movie streams from a loose file
 // of the installation (or the CD); an animation is read whole.
 FILE* open_movie_file(const char* name);
-bool load_flc_file(const char* name, std::vector<uint8_t>& out);
+[[nodiscard]] bool load_flc_file(const char* name, std::vector<uint8_t>& out);
 // Draws an 8-bit bitmap into the back buffer as the sprite blit does:
 // colour 0 is left out, and the picture is cut one column and one row short
 // of the screen's right and bottom edges.

@@ -334,6 +334,13 @@ TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
   EXPECT_EQ(LoadStats(79, -1), -1);                  // no file, no fallback outside 1001..2999
   EXPECT_EQ(LoadStats(1000, -1), -1);                // 1000 itself does not fall back
   EXPECT_EQ(name_of_handle(LoadStats(1500, -1)), "Default");
+  // A text file cut short is refused, not taken half-read: no character,
+  // or the default where an id falls back to it.
+  const std::string cut = full_ava("Cut").substr(0, 40);
+  file("scenes/id80.ava", cut);
+  file("scenes/id1600.ava", cut);
+  EXPECT_EQ(LoadStats(80, -1), -1);
+  EXPECT_EQ(name_of_handle(LoadStats(1600, -1)), "Default");
   // A loaded character is a block of the pool, as any caller may read it.
   ASSERT_NE(MemDeref(static_cast<MemHandle>(ogre)), nullptr);
   EXPECT_EQ(MemDeref(static_cast<MemHandle>(ogre)), CharacterRecordBytes(ogre));

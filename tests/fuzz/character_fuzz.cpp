@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setup();
-  dv::make_game_dirs("scenes\\x");
+  if (!dv::make_game_dirs("scenes\\x")) std::abort();
   fuzz::write("scenes\\id77.ava", data, size);
   fuzz::write("scenes\\id78.avd", data, size);
   fuzz::write("scenes\\id77.inv", data, size);

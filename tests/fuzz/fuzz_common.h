@@ -37,7 +37,7 @@ inline void setup() {
   scratch() = tmpl;
   std::atexit(remove_scratch);
   dv::set_install_dir(tmpl);
-  dv::make_game_dirs("RESFILES\\x");
+  if (!dv::make_game_dirs("RESFILES\\x")) std::abort();
   host::select_backend(true);
   host::headless()->set_physical_memory(16 << 20);  // an 8 MB pool
   dv::set_fatal_throws(true);

@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setup();
     install_picture_type();
     install_ant_resource_type();
-    dv::make_game_dirs("TEXTURES\\x");
-    dv::make_game_dirs("wads\\x");
-    dv::make_game_dirs("scenes\\x");
+    if (!dv::make_game_dirs("TEXTURES\\x")) std::abort();
+    if (!dv::make_game_dirs("wads\\x")) std::abort();
+    if (!dv::make_game_dirs("scenes\\x")) std::abort();
     picture("TEXTURES\\genwall.pcx", 8, 16);
     picture("TEXTURES\\genflr.pcx", 8, 8);
     for (const char* s : {"TEXTURES\\BACK01A.pcx", "TEXTURES\\BACK01Z.pcx", "TEXTURES\\BACK01X.pcx"})

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setup();
     install_ida_resource_type();
     register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
-    dv::make_game_dirs("things\\GOBLIN\\x");
+    if (!dv::make_game_dirs("things\\GOBLIN\\x")) std::abort();
     return true;
   }();
   (void)ready;

@@ -131,7 +131,7 @@ TEST_F(GameState, ARemoteSlotComesFromTheMastersAnswer) {
   // The master's answer arrives while the requester polls.
   RecordingNet::on_poll = [] {
     const auto m = FieldMessage(MAP_HANDSHAKE, 0, HS_FREE_UNIT, 555);
-    ReceiveMapFieldMessage(m.data(), m.size());
+    EXPECT_TRUE(ReceiveMapFieldMessage(m.data(), m.size()));
   };
   int got = 0;
   EXPECT_EQ(RequestUnitsIndex(&got, 1), 555);
@@ -141,7 +141,7 @@ TEST_F(GameState, ARemoteSlotComesFromTheMastersAnswer) {
   // An answer outside the table gives no slot.
   RecordingNet::on_poll = [] {
     const auto m = FieldMessage(MAP_HANDSHAKE, 0, HS_FREE_UNIT, 4000);
-    ReceiveMapFieldMessage(m.data(), m.size());
+    (void)ReceiveMapFieldMessage(m.data(), m.size());  // taken or refused, the request gets no slot
   };
   EXPECT_EQ(RequestUnitsIndex(&got, 1), MAX_UNITS);
 

@@ -39,7 +39,7 @@ class QuietFeed : public testkit::TempInstall {
     TempInstall::SetUp();
     InitFileCache();
     MemInit(4098, 3072, 2000, 0);
-    dv::make_game_dirs("RESFILES\\x");
+    if (!dv::make_game_dirs("RESFILES\\x")) std::abort();
   }
   void TearDown() override {
     MemShutdown();

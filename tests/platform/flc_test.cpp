@@ -313,7 +313,7 @@ struct Usage {
 Usage usage_of(const Bytes& file) {
   Usage u;
   FlcHeader h;
-  parse_flc_header(file, h);
+  if (!parse_flc_header(file, h)) return u;
   size_t off = h.firstFrame;
   for (int f = 0; f < h.frames; ++f) {
     uint32_t size = dv::get_le32(&file[off]);

@@ -103,7 +103,7 @@ extern SdlApi g_sdl_api;
 // Opens the SDL library (and Xlib, where it is used) and fills the table.
 // False, with the reason on standard error, when the library or one of its
 // functions is missing: the program then runs without a window.
-bool load_sdl_api();
+[[nodiscard]] bool load_sdl_api();
 
 }  // namespace host
 

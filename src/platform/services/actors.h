@@ -6,9 +6,33 @@
 #include <cstdint>
 #include <cstdio>
 
-// What a new avatar is made of. origin: 0 a scene file's [Avatars] line,
-// 1 a unit of a requested stack, 2 a level monster (its thing becomes the
-// body).
+// The behaviour types: each selects an avatar's machine.
+enum AvatarBehaviour : int32_t {
+  BEHAVIOUR_NONE = 0,
+  BEHAVIOUR_PATROL = 1,
+  BEHAVIOUR_MONSTER = 2,  // the default hunting monster
+  BEHAVIOUR_BATTLE_UNIT = 3,
+  BEHAVIOUR_PARTY_MEMBER = 4,
+  BEHAVIOUR_TROOPER = 5,  // one figure of a battle unit's formation
+  BEHAVIOUR_SPIDER = 6,
+  BEHAVIOUR_DOG = 7,  // dogs and hellhounds
+  BEHAVIOUR_HARPY = 8,
+  BEHAVIOUR_WYVERN = 9,
+  BEHAVIOUR_MISSILE = 10,  // arrows, spell bolts and burning corpses
+  BEHAVIOUR_SPECTRE = 11,
+  BEHAVIOUR_GARGOYLE = 12,
+  BEHAVIOUR_WANDER = 13,
+  BEHAVIOUR_RIDERLESS_HORSE = 14,
+};
+
+// Where a new avatar comes from.
+enum AvatarOrigin : uint8_t {
+  AVATAR_FROM_SCENE_LINE = 0,  // a scene file's [Avatars] line
+  AVATAR_FROM_UNIT = 1,        // a unit of a requested stack
+  AVATAR_FROM_MONSTER = 2,     // a level monster: its thing becomes the body
+};
+
+// What a new avatar is made of.
 struct AvatarSpec {
   int32_t id = 0;        // character id
   int32_t avatarId = 0;  // the avatar's own id
@@ -18,7 +42,7 @@ struct AvatarSpec {
   int32_t remap = 0;  // remap group
   int16_t unit = -1;
   int16_t thing = -1;
-  uint8_t origin = 0;
+  uint8_t origin = AVATAR_FROM_SCENE_LINE;  // an AvatarOrigin
 };
 
 // Results of CreateAvatar besides a handle.

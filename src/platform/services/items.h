@@ -94,7 +94,7 @@ class ItemService {
   virtual void WriteInventoryBlock(int character, std::vector<uint8_t>& out) = 0;
   // Reads such a block into the character's new inventory (worn items worn
   // again); false when the block is refused.
-  virtual bool ReadInventoryBlock(int character, const uint8_t* data, size_t size) = 0;
+  [[nodiscard]] virtual bool ReadInventoryBlock(int character, const uint8_t* data, size_t size) = 0;
   // AddItem on a character's inventory (the result byte; 0 when none).
   virtual int AddInventoryItem(int character, int row, int count, int broadcast) = 0;
   // ---- the inventory screen ----
