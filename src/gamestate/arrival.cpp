@@ -464,15 +464,15 @@ int AutoBattleUnitValue(int u) {
 int CheckUnitArrival(int u, int join_only) {
   if (!LiveUnit(u)) return 0;
   UnitRecord& mover = units[u];
-  // 1.
+  // A stack still marching has not arrived.
   if (mover.DestProvince() != 0) return 0;
   const int P = static_cast<int>(mover.province());
   const int R = static_cast<int>(mover.Realm());
   int result = 0;
-  // 2.
+  // A hidden stack in a home province comes into view.
   if (mover.hidden() && ValidProvince(P) && HomeRealm >= 1 && static_cast<int>(province[P].owner()) == HomeRealm)
     ForEachStackUnit(u, [](int x) { units[x].set_hidden(0); });
-  // 3. Joining.
+  // Joining.
   const int limit = std::max<int>(1, iStackLimit);
   if (join_only && mover.DestPath1() == 0 && StackLength(u) < limit) {
     const int from = std::max(1, JoinPromptUnits[1] + 1);
@@ -496,9 +496,9 @@ int CheckUnitArrival(int u, int join_only) {
       }
     }
   }
-  // 4.
+  // No join prompt stays open past an arrival.
   JoinPromptUnits[0] = 0;
-  // 5. Battles.
+  // Battles.
   if (!join_only) {
     for (int J = 1; J < MAX_UNITS; ++J) {
       if (!LiveUnit(u) || static_cast<int>(units[u].province()) != P) break;
@@ -508,13 +508,13 @@ int CheckUnitArrival(int u, int join_only) {
       if (j.DestProvince() != 0 || units[u].DestProvince() != 0) continue;
       if (j.move_count() != 0 || units[u].move_count() != 0) continue;
       if (!hostile_toward(R, JR)) continue;
-      // 5.1
+      // Every machine draws the same seed for the battle.
       NextRandSeed("gamemap", 9423);
       if (fVerbose)
         LogLineF("CheckUnitArrival - mov:%s vs j:%s in prov:%s", realm_label(R), realm_label(JR), province_label(P));
       const bool home_side = R == HomeRealm || JR == HomeRealm;
       if (!home_side && domain_network() && (player_held(R) || player_held(JR))) {
-        // 5.2 Another machine fights this one.
+        // Another machine fights this one.
         const long point = 9 + ArrivalSyncIndex;
         if (fVerbose)
           LogLineF("CheckUnitArrival - neither is us: Sync %ld - mov:%s vs j:%s in prov:%s", point, realm_label(R),
@@ -527,7 +527,7 @@ int CheckUnitArrival(int u, int join_only) {
         continue;
       }
       if (!home_side) {
-        // 5.3 Two computer realms.
+        // Two computer realms.
         BattleArmies.home = static_cast<int16_t>(u);
         BattleArmies.enemy = static_cast<int16_t>(J);
         BattleArmies.flags = 0;
@@ -544,13 +544,13 @@ int CheckUnitArrival(int u, int join_only) {
         if (fVerbose) LogLineF("After NPC vs NPC Battle - cntUnits %ld", static_cast<long>(CountUnitsInUse()));
         continue;
       }
-      // 5.4 The home realm fights.
+      // The home realm fights.
       const int r = home_battle(u, J, R, P);
       if (r == 1) return 1;
       if (r == 2) result = 2;
     }
   }
-  // 6. Route advance.
+  // Route advance.
   if (LiveUnit(u)) {
     UnitRecord& m = units[u];
     const int step = static_cast<int>(m.DestPath1());
@@ -564,7 +564,7 @@ int CheckUnitArrival(int u, int join_only) {
       fDomainRedraw = 1;
     }
   }
-  // 7.
+  // The arrival is done.
   iArrivedUnit = 0;
   JoinPromptUnits[1] = 0;
   return result;
@@ -583,18 +583,18 @@ void NPCBattleResults(int send) {
     BattleResult.loser_realm = static_cast<int16_t>(LiveUnit(l) ? unit_realm(l) : 0);
     return;
   }
-  // 1.
+  // Both stacks in the log.
   log_stack("NPCBattleResults - List of %s Home Units:", home);
   log_stack("NPCBattleResults - List of %s Away Units:", enemy);
-  // 2.
+  // Each side's roll, by its last unit.
   BattleSide H{home, stack_tail(home), 0, unit_realm(home), 0, false, "Home"};
   BattleSide E{enemy, stack_tail(enemy), 0, unit_realm(enemy), 0, false, "Away"};
   H.roll = roll(H.tail);
   E.roll = roll(E.tail);
-  // 3.
+  // Which side may retreat.
   const bool retreatH = CanRetreat(H.tail), retreatE = CanRetreat(E.tail);
   bool home_wins = true;
-  // 4. Every pass deletes a unit, ends the battle or breaks a tie, so the
+  // Every pass deletes a unit, ends the battle or breaks a tie, so the
   // loop is bounded by the units on the field.
   for (int pass = 0; pass < 4 * MAX_UNITS; ++pass) {
     const int Htotal = stack_value(home), Etotal = stack_value(enemy);
@@ -630,7 +630,7 @@ void NPCBattleResults(int send) {
       }
     }
   }
-  // 5. A side whose every unit fell is stored as 0.
+  // A side whose every unit fell is stored as 0.
   const BattleSide& W = home_wins ? H : E;
   const BattleSide& L = home_wins ? E : H;
   BattleResult.winner = static_cast<int16_t>(W.gone ? 0 : W.head);
@@ -650,7 +650,7 @@ bool CanRetreat(int u) {
 }
 
 void WithdrawLosingUnit(int send) {
-  // 1.
+  // Only a battle whose result waits is settled.
   if (!BattleResultPending) return;
   BattleResultPending = 0;
   fTutorialBattle = 0;
@@ -659,11 +659,11 @@ void WithdrawLosingUnit(int send) {
     iArrivedUnit = 0;
     return;
   }
-  // 2.
+  // A province to withdraw to.
   const int P = unit_province(L);
   const int R = unit_realm(L);
   int found = find_retreat(P, R, [R](int n) { return hostile_heading_into(n, R); });
-  // 3. The villain's leader flees to any province of its realm; it stands
+  // The villain's leader flees to any province of its realm; it stands
   // there at once (no march).
   if (!found && static_cast<int>(units[L].Icon()) == VILLAIN_LEADER_ICON) {
     for (int q = 1; q <= LAST_PROVINCE; ++q) {
@@ -677,7 +677,7 @@ void WithdrawLosingUnit(int send) {
     }
     show_notice(text_or(3976, "The villain's leader has nowhere to flee."));
   }
-  // 4.
+  // The loser marches off.
   if (found) {
     if (fVerbose) LogLineF("WithdrawLosingUnit - FoundOne - %s to prov %s", realm_label(R), province_label(found));
     PublishMapField(MAP_UNIT, UF_DEST_PROVINCE, L, found, send);
@@ -686,7 +686,7 @@ void WithdrawLosingUnit(int send) {
     fDomainRedraw = 1;
     return;
   }
-  // 5.
+  // Nowhere to go: the losing stack is destroyed.
   const int WR = unit_realm(W);
   if (HomeRealm >= 1 && (WR == HomeRealm || R == HomeRealm)) {
     show_notice(dv::SafeFormat(text_or(4373, "%s %s has nowhere to go and is destroyed."),

@@ -70,18 +70,18 @@ void DomainMapClick(int mx, int my, int button) {
   const bool on_map = mx >= iPanelWidth && (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || mx < 400 || my < 432);
   if (!on_map) return;
   DomainServices& s = svc();
-  // 1. Information boxes close.
+  // Information boxes close.
   if (iInfoUnit || iInfoHolding || iInfoProvince) {
     iInfoUnit = iInfoHolding = iInfoProvince = 0;
     fPanelRepaint = 1;
     fDomainRedraw = 1;
   }
-  // 2. The province under the pointer.
+  // The province under the pointer.
   const int map_x = iMapOriginX + (mx - iPanelWidth) * iMapZoom / ZOOM_ONE;
   const int map_y = iMapOriginY + my * iMapZoom / ZOOM_ONE;
   iPickedProvince = static_cast<uint8_t>(ProvinceAt(map_x, map_y));
   const int picked = iPickedProvince;
-  // 3. Realm choice.
+  // Realm choice.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
     const int owner = picked >= 1 && picked <= LAST_PROVINCE ? static_cast<int>(province[picked].owner()) : 0;
     if (owner > 0 && owner < MATRIX_COLUMNS && realm[owner].selectable() && s.RealmPlayerId(owner) == -1) {
@@ -93,7 +93,7 @@ void DomainMapClick(int mx, int my, int button) {
     return;
   }
   bool unit_hit = false;
-  // 4. Holdings and units, at 1:1 or closer.
+  // Holdings and units, at 1:1 or closer.
   if (iMapZoom <= ZOOM_ONE) {
     if (button == 2) {
       for (int h = 0; h < HOLDING_COUNT; ++h) {
@@ -145,7 +145,7 @@ void DomainMapClick(int mx, int my, int button) {
       return;
     }
   }
-  // 5. A move order.
+  // A move order.
   const bool may_order = !s.IsMultiPlayerGame() || ActingRealm == HomeRealm;
   if (may_order && button == 1 && LiveUnit(iSelectedUnit) &&
       static_cast<int>(units[iSelectedUnit].Realm()) == HomeRealm) {
@@ -199,12 +199,12 @@ void DomainMapClick(int mx, int my, int button) {
     fDomainRedraw = 1;
     return;
   }
-  // 6. A foreign unit is selected.
+  // A foreign unit is selected.
   if (button == 1 && LiveUnit(iSelectedUnit) && !unit_hit) {
     set_pending_sound(SOUND_FOREIGN);
     return;
   }
-  // 7. Move the view.
+  // Move the view.
   if (button == 1 || iMapZoom != ZOOM_ONE) {
     if (iMapZoom == ZOOM_ONE) {
       iScrollTargetX = map_x;
@@ -238,7 +238,7 @@ int approach(int speed, int want, int growth, int cap) {
 }  // namespace
 
 bool DomainViewStep() {
-  // 9. The realm choice holds the view.
+  // The realm choice holds the view.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
     // The game icon is hidden during the choice, so no menu draws the
     // pointer again (which reads the mouse): it is drawn here.
@@ -249,7 +249,7 @@ bool DomainViewStep() {
     iViewCentreY = 0;
     iMapZoom = iMapZoomTarget = iMapZoomMax = 1045;
   }
-  // 10. Keys.
+  // Keys.
   int key_tx = 0, key_ty = 0;
   bool scroll_key = false;
   if (fGameInProgress) {
@@ -273,7 +273,7 @@ bool DomainViewStep() {
     if (key_held(0x6B)) iMapZoom = iMapZoom * 10 / 11;
     if (key_held(0x6D)) iMapZoom = iMapZoom * 11 / 10;
   }
-  // 11. Zoom animation.
+  // Zoom animation.
   if (iMapZoomTarget != 0) {
     if (iMapZoomTarget < iMapZoom) {
       iMapZoom = iMapZoom * 10 / 11;
@@ -291,7 +291,7 @@ bool DomainViewStep() {
       iMapZoomTarget = 0;
     }
   }
-  // 12. The glide ends.
+  // The glide ends.
   const bool reached = (iScrollTargetX == 0 || iScrollTargetX == iViewCentreX) &&
                        (iScrollTargetY == 0 || iScrollTargetY == iViewCentreY);
   if ((iScrollTargetX || iScrollTargetY) && (reached || scroll_key)) {
@@ -303,7 +303,7 @@ bool DomainViewStep() {
     }
     if (iPendingSound == SOUND_SCROLL) iPendingSound = 0;
   }
-  // 13. Glide, panel slide and key speed.
+  // Glide, panel slide and key speed.
   auto glide = [](int target, int& centre, int& speed) {
     if (target == 0) return;
     const int d = target - centre;
@@ -330,7 +330,7 @@ bool DomainViewStep() {
   key_step(key_ty, iKeySpeedY);
   iViewCentreX += iKeySpeedX;
   iViewCentreY += iKeySpeedY;
-  // 14. Limits.
+  // Limits.
   iMapZoom = std::clamp<int32_t>(iMapZoom, ZOOM_MIN, std::max<int32_t>(ZOOM_MIN, iMapZoomMax));
   const int w = (640 - iPanelWidth) * iMapZoom / ZOOM_ONE;
   const int h = 480 * iMapZoom / ZOOM_ONE;
@@ -347,7 +347,7 @@ bool DomainViewStep() {
     iViewCentreY = oy + h / 2;
   }
   if (iMapZoom > ZOOM_ONE) iSelectedUnit = -1;
-  // 16. Did the view move?
+  // Did the view move?
   const bool moved =
       g_last_view[0] != iMapOriginX || g_last_view[1] != iMapOriginY || g_last_view[2] != iMapZoom || panel_slides;
   if (panel_slides) fPanelRepaint = 1;
