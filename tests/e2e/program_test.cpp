@@ -102,6 +102,39 @@ TEST(Program, DamagedFilesAreNamedInTheLogOrInTheGamesError) {
   testkit::run("rm -rf " + dir);
 }
 
+// A realm-map picture the realm map cannot do without ends the game naming
+// the file and why it did not load, with the log off.
+TEST(Program, DamagedRealmMapPicturesAreNamed) {
+  const std::string dir = fresh_dir();
+  ASSERT_TRUE(testkit::install_demo(dir));
+  const std::string game =
+      "cd " + dir + " && DV_HEADLESS=1 DV_SEED=1 DV_TICKS=60 " + testkit::kTimeout + testkit::bin("draventhal") + " X";
+  struct Case {
+    const char* file;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"MAP/LGMAP.PCX",
+       "ERROR: gamemap - unable to load iLgMap\nMAP\\LGMAP.PCX: the file of 3000 bytes ends before its "},
+      {"MAP/PROVMAP.PCX",
+       "ERROR: gamemap - unable to load iProvMap\nMAP\\PROVMAP.PCX: the file of 3000 bytes ends before its "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> whole = testkit::read_file(dir + "/" + c.file);
+    ASSERT_GT(whole.size(), 3000u);
+    testkit::write_file(dir + "/" + c.file, std::vector<uint8_t>(whole.begin(), whole.begin() + 3000));
+    std::string out;
+    EXPECT_EQ(testkit::run(game, &out), 1) << out;
+    const std::string err = testkit::read_text(dir + "/Fatal.err");
+    EXPECT_EQ(err.rfind(std::string("Fatal Error:") + c.said, 0), 0u) << err;
+    EXPECT_NE(err.find(" picture is full\n"), std::string::npos) << err;
+    EXPECT_NE(::access((dir + "/rand.log").c_str(), F_OK), 0);
+    testkit::write_file(dir + "/" + c.file, whole);
+  }
+  testkit::run("rm -rf " + dir);
+}
+
 TEST(Demo, GeneratorIsDeterministic) {
   std::string a = fresh_dir(), b = fresh_dir();
   ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + a), 0);
