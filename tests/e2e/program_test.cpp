@@ -135,6 +135,41 @@ TEST(Program, DamagedRealmMapPicturesAreNamed) {
   testkit::run("rm -rf " + dir);
 }
 
+// The advisors' animations packed into an archive with dvres, the loose
+// files gone: the chamber of a new game's first report still shows the four
+// advisors over the court's picture.
+TEST(Program, AdvisorsPackedIntoAnArchiveStandInTheirChamber) {
+  const std::string dir = fresh_dir();
+  ASSERT_TRUE(testkit::install_demo(dir));
+  const std::string dvres = testkit::bin("dvres");
+  ASSERT_EQ(testkit::run("cd " + dir + " && mkdir pack && " + dvres +
+                         " extract RESFILES/FINALE.RES FINALE_P.PCX pack/FINALE_P.PCX && " + dvres +
+                         " extract RESFILES/FINALE.RES FINALE_S.PCX pack/FINALE_S.PCX && " + dvres +
+                         " pack RESFILES/FINALE.RES pack/*.PCX UI/ADVISORS/*.FLC && rm UI/ADVISORS/*.FLC"),
+            0);
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4E\n41 keyup 0x4E\n"  // N: New game
+                      "60 key 0x50\n61 keyup 0x50\n"  // P: play a realm
+                      "80 key 0x41\n81 keyup 0x41\n"  // A: advanced rules
+                      "130 click 420 240\n"           // a realm on the map
+                      "160 click 132 320\n"           // Choose: turn 0 and its report
+                      "220 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=200:court.pcx " + testkit::kTimeout +
+                             testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto court = testkit::frame_pixels(dir + "/court.pcx");
+  const auto hall = testkit::frame_pixels(dir + "/UI/ADVISORS/ADVISORS.PCX");
+  ASSERT_EQ(court.size(), 640u * 480u);
+  ASSERT_EQ(hall.size(), 640u * 480u);
+  // Each advisor stands in his quarter of the wall, between the buttons and
+  // the floor.
+  for (int i = 0; i < 4; ++i) EXPECT_GT(testkit::differing(court, hall, 160 * i, 130, 160 * i + 160, 300), 3000) << i;
+  testkit::run("rm -rf " + dir);
+}
+
 TEST(Demo, GeneratorIsDeterministic) {
   std::string a = fresh_dir(), b = fresh_dir();
   ASSERT_EQ(testkit::run(testkit::bin("dvdemo") + " " + a), 0);
