@@ -1,6 +1,7 @@
 // Whole-program runs through the test hooks, as a person would replay them.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,53 @@ TEST(Program, AdvisorsPackedIntoAnArchiveStandInTheirChamber) {
   // Each advisor stands in his quarter of the wall, between the buttons and
   // the floor.
   for (int i = 0; i < 4; ++i) EXPECT_GT(testkit::differing(court, hall, 160 * i, 130, 160 * i + 160, 300), 3000) << i;
+  testkit::run("rm -rf " + dir);
+}
+
+// The load screen's chosen saved game stands out at a glance: its row lies
+// on a bar of its own, lettered light on it, while the other rows keep the
+// panel's ground.
+TEST(Program, TheLoadScreensChosenGameStandsOut) {
+  const std::string dir = fresh_dir();
+  ASSERT_TRUE(testkit::install_demo(dir));
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+                      "60 click 220 190\n"            // the second game of the list
+                      "100 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_DUMP=55:none.pcx,80:chosen.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto none = testkit::frame_pixels(dir + "/none.pcx"), chosen = testkit::frame_pixels(dir + "/chosen.pcx");
+  ASSERT_EQ(chosen.size(), 640u * 480u);
+  const std::vector<uint8_t> col = testkit::read_file(dir + "/graphics/default.col");
+  ASSERT_EQ(col.size(), 8u + 768u);
+  auto luma = [&](int c) { return (299 * col[8 + 3 * c] + 587 * col[9 + 3 * c] + 114 * col[10 + 3 * c]) / 1000; };
+  // The rows of the list (names at x 202.., rows 20 high from y 164).
+  struct Band {
+    int ground = 0, share = 0, contrasting = 0;
+  };
+  auto band = [&](const std::vector<uint8_t>& f, int row) {
+    int count[256] = {};
+    const int top = 164 + 20 * row;
+    for (int y = top; y < top + 14; ++y)
+      for (int x = 200; x < 360; ++x) ++count[f[y * 640 + x]];
+    Band b;
+    for (int c = 0; c < 256; ++c)
+      if (count[c] > count[b.ground]) b.ground = c;
+    b.share = count[b.ground] * 100 / (160 * 14);
+    for (int c = 0; c < 256; ++c)
+      if (std::abs(luma(c) - luma(b.ground)) > 120) b.contrasting += count[c];
+    return b;
+  };
+  const Band first = band(chosen, 0), second = band(chosen, 1), third = band(chosen, 2);
+  EXPECT_EQ(first.ground, third.ground);
+  EXPECT_EQ(first.ground, band(none, 1).ground) << "before the click the row lay on the panel";
+  EXPECT_GT(std::abs(luma(second.ground) - luma(first.ground)), 100) << "a bar of its own";
+  EXPECT_GT(second.share, 70);
+  EXPECT_GT(second.contrasting, 40) << "its name readable on the bar";
   testkit::run("rm -rf " + dir);
 }
 
