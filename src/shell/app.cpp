@@ -418,66 +418,64 @@ void GameInit() {
   InstallGameServices();
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   ui_hooks().register_hot_keys = RegisterHotKeys;
-  // 1. The pool and the quality switches.
+  // The pool and the quality switches.
   int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;
   ChooseLowMemoryFlags(pool);
   ClearHalfWrittenFiles();
-  // 2. Display, sound, timers.
+  // Display, sound, timers.
   install_picture_type();
   init_display(1);
   sound().init();
   clear_timers();
   add_timer(1, ambient_sounds_timer);
-  // 3. The cursor.
+  // The cursor.
   init_mouse("DAGGER");
-  // 4. The initial world, then no unit or holding refers to a picture yet.
+  // The initial world, then no unit or holding refers to a picture yet.
   PrepareInitialGame();
   for (UnitRecord& u : units) u.picture = -1;
   for (HoldingRecord& h : places) h.picture = -1;
-  // 5. The options.
+  // The options.
   LoadGameOptions();
-  // 6, 7. Resource types and archives.
+  // Resource types and archives.
   RegisterGameResTypes();
   OpenResFile("wave.res");
   OpenResFile("INTRO.RES");
-  // 8.
   clear_keys();
-  // 9. The intro.
+  // The intro.
   if (!fStartInLevel && !fSkipIntro) {
     front_end().PlayIntro();
     if (fQuitting) return;
   }
-  // 10. No music yet.
+  // No music yet.
   MusicTrack = 100;
   GameCursor.service = 1;
-  // 11. Tasks, regions, the menus and the start scene.
+  // Tasks, regions, the menus and the start scene.
   clear_tasks();
   del_all_regions();
   InitGameMenus();
   SetFont(0);
   EmptyStartupHook();
-  // 12, 13.
+  // The global hot keys, bound in the first layer.
   RegisterHotKeys();
   pump_all_messages();
   clear_keys();
-  // 14.
+  // The timed effects run every frame.
   add_task(1, timed_effects_task, 0);
-  // 15. Units led by a regent carry the regent's character.
+  // Units led by a regent carry the regent's character.
   for (int r = 1; r < REGENT_ROWS && r <= 116; ++r) {
     const RegentRecord& g = regents[r];
     if (g.led_unit > 0 && g.led_unit < MAX_UNITS && g.icon != 0) units[g.led_unit].figure = g.character_id;
   }
-  // 16.
+  // The characters, then the music.
   adventures().InitCharacters();
   clear_keys();
   sound().resume_music();
-  // 17. The first screen.
+  // The first screen.
   if (fStartInLevel || StartSceneGiven())
     fill_back_buffer(1);
   else
     domain_screen().InitDomainTurn(1);
-  // 18.
   show_cursor();
   // The first frame is paced like every other: it presents on the next tick.
   g_last_present_tick = get_ticks();
