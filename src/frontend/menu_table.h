@@ -35,8 +35,9 @@ void InitMenuTable();
 // Puts every item of menus 0..64 back to the static data (tests).
 void RestoreMenuTable();
 
-// Handlers of the screens that later modules own; until they are set the
-// forwarders in the table do nothing.
+// Handlers of the main menu, the help menu and the game icon, which the
+// table's items reach through forwarders: InstallFrontEndHooks sets them at
+// start-up; left unset (tests), a forwarder does nothing.
 struct MenuTableHooks {
   RegionHandler main_menu = nullptr;        // main menu buttons (data: button number)
   RegionHandler show_main_panel = nullptr;  // the game icon's click

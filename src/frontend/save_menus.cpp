@@ -19,6 +19,7 @@
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
+#include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
@@ -29,7 +30,9 @@
 
 namespace {
 
-constexpr int COLOUR_ENABLED = 221, COLOUR_DIMMED = 16, COLOUR_SELECTED = 31, COLOUR_NAME = 173;
+constexpr int COLOUR_ENABLED = 221, COLOUR_DIMMED = 16, COLOUR_NAME = 173;
+// The chosen saved game: light lettering on a dark red bar across its row.
+constexpr int COLOUR_SELECTED = 152, COLOUR_SELECTED_BAR = 46;
 
 // Layout inside the frame.
 constexpr int TITLE_Y = 22, LABEL_X = 40, LABEL_Y = 58, FIELD_Y = 78;
@@ -262,7 +265,9 @@ intptr_t PaintSaveScreen(intptr_t id_word, intptr_t) {
     const int index = SaveListTop + row;
     if (index < 0 || index >= SaveNameCount) break;
     const int x = fx + ROW_X, y = fy + ROW_Y + row * ROW_H;
-    PrintText(x, y + 2, SaveNames[index], index == SaveSelection ? COLOUR_SELECTED : COLOUR_NAME);
+    const bool chosen = index == SaveSelection;
+    if (chosen) fill_rect(x - 6, y - 2, ROW_W, ROW_H - 4, COLOUR_SELECTED_BAR);
+    PrintText(x, y + 2, SaveNames[index], chosen ? COLOUR_SELECTED : COLOUR_NAME);
     if (!SavePanelUp) add_region(x, y, ROW_W, ROW_H, 0, SaveRowHandler, index, 0, -1, -1);
   }
   if (!SavePanelUp) {

@@ -139,9 +139,16 @@ ResHandle load_symbol_picture(int symbol) {
   return h;
 }
 
+// Ends the game for a picture the realm map cannot do without, naming the
+// file and why it did not load.
+[[noreturn]] void picture_missing(const char* name, const char* what, const char* why) {
+  if (!why) why = ResourceExists(name) == 0 ? "its archive entry cannot be read" : "the file is missing";
+  fatal_error("ERROR: gamemap - unable to load %s\n%s: %s", what, name, why);
+}
+
 dv::Bitmap must_load(const char* name, const char* what) {
   dv::Bitmap b = dv::load_picture(name, true, false);
-  if (!b) fatal_error("ERROR: gamemap - unable to load %s\n", what);
+  if (!b) picture_missing(name, what, picture_fault(name));
   return b;
 }
 
@@ -469,8 +476,12 @@ void InitDomainTurn() {
     // of the map unpickable and reads outside it.
     const int s = fSmallMap ? 2 : 4;
     if (g_pictures.provmap.width() * s < g_pictures.map.width() - s ||
-        g_pictures.provmap.height() * s < g_pictures.map.height() - s)
-      fatal_error("ERROR: gamemap - unable to load iProvMap\n");
+        g_pictures.provmap.height() * s < g_pictures.map.height() - s) {
+      char why[96];
+      std::snprintf(why, sizeof why, "its %d x %d pixels do not cover the %d x %d map", g_pictures.provmap.width(),
+                    g_pictures.provmap.height(), g_pictures.map.width(), g_pictures.map.height());
+      picture_missing("MAP\\PROVMAP.PCX", "iProvMap", why);
+    }
   }
   g_pictures.panel_bk = must_load("UI\\DTURN_BK.PCX", "iDTurnBk");
   g_pictures.icons = must_load("UI\\DTURN_IC.PCX", "iDTurnIc");

@@ -106,7 +106,8 @@ int RealmSpellNumberOfRow(int row);
 // Seconds of a row's timed effect for a caster level.
 int32_t EffectDuration(int row, int caster_level);
 
-// The function behind a row's handler: null until the family is built.
+// The function behind a row's handler (InstallItemEffects sets the families
+// at start-up): null for a row of no family.
 ItemHandler RowHandler(int row);
 // Sets the function of every row of a handler family; returns the number of
 // rows it applies to. A null function takes the family back to none.

@@ -240,6 +240,14 @@ void EvictCachedFile() {
 
 void CloseCachedFiles() {
   std::lock_guard<std::mutex> lock(g_mu);
-  for (auto& e : g_entries)
-    if (e.valid) drop(e);
+  for (auto& e : g_entries) {
+    if (!e.valid) continue;
+    // A file still in use (a movie playing when the game quits) is left to
+    // its user, whose close then really closes it: closed here, that close
+    // would close it a second time.
+    if (e.busy)
+      e = FileCacheEntry{};
+    else
+      drop(e);
+  }
 }

@@ -20,6 +20,8 @@ int CachedClose(int handle);
 // folder or CD), else -1.
 int LocateFile(const char* name);
 void EvictCachedFile();
+// Really closes every cached file and empties the cache; a file still in use
+// stays open for its user, whose close then closes it.
 void CloseCachedFiles();
 
 namespace dv {

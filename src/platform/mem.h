@@ -58,7 +58,7 @@ constexpr MemHandle MEM_START_HANDLE = 0;
 constexpr MemHandle MEM_END_HANDLE = 2;
 
 // Creation and shutdown. MemInit returns the managed size in bytes; too
-// little memory prints the reason and ends the program (exit status 0).
+// little memory prints the reason and ends the program (exit status 1).
 int32_t MemInit(int32_t minimum, int32_t handle_count, int32_t res_capacity, int32_t log_flags);
 void MemShutdown();
 // The pool size the machine's physical memory allows: 24, 16 or 8 MB.

@@ -1,6 +1,6 @@
-// The shell's step recorder and the state shared with the subsystems that
-// join the program later. What the shell calls in those subsystems is their
-// interface (platform/services/).
+// The shell's step recorder and the state the shell shares with several
+// subsystems. What the shell calls in those subsystems is their interface
+// (platform/services/).
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,8 @@ struct ShellSeams {
 
 ShellSeams& shell_seams();
 
-// State shared with the scene engine and the sound code until they exist.
+// State the shell shares with the scene engine and the sound code: the view
+// window's place, the scene's pause, the music track.
 struct ViewRectangle {
   int32_t x, y, width, height;
 };

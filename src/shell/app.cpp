@@ -160,8 +160,8 @@ void panels_step() {
   DrawValuePanels();
 }
 
-// Trampolines of the timer and the task the shell adds at start: they call
-// the owners' services once those exist.
+// The timer and the task the shell adds at start: they call the sound and
+// item services installed before them.
 void ambient_sounds_timer() { sound().service_ambient(); }
 void timed_effects_task(int32_t user) { items().TickTimedEffects(user); }
 
@@ -275,6 +275,24 @@ void parse_command_line(const char* line) {
   }
 }
 
+namespace {
+// The "[CD]" value: a drive ("D"), which stands for the installation's
+// folder of that name, or a folder of this machine (a path with "/", taken
+// from the installation folder when relative), which becomes drive D. Names
+// under the CD prefix then resolve in that folder.
+void set_cd_from_setup(const char* value) {
+  if (std::strchr(value, '/')) {
+    std::strcpy(szCdPrefix, "D:\\");
+    dv::set_cd_dir(value[0] == '/' ? std::string(value) : dv::install_dir() + "/" + value);
+    return;
+  }
+  char drive[6];
+  copy_cut(drive, sizeof drive, value, std::strlen(value));
+  std::snprintf(szCdPrefix, sizeof szCdPrefix, "%s:\\", drive);
+  dv::set_cd_dir(drive[0] ? dv::install_dir() + "/" + drive : std::string());
+}
+}  // namespace
+
 void read_setup_file() {
   FILE* f = dv::game_fopen("dvsetup.cfg", "r");
   if (!f) fatal_error("Unable to open dvsetup.cfg file.  Game not properly installed.");
@@ -288,9 +306,7 @@ void read_setup_file() {
       iInstallType = static_cast<int16_t>(std::atoi(line));
     } else if (std::strcmp(line, "[CD]") == 0) {
       if (ReadNonBlankLine(f, line, sizeof line) < 0) break;
-      char drive[6];
-      copy_cut(drive, sizeof drive, line, std::strlen(line));
-      std::snprintf(szCdPrefix, sizeof szCdPrefix, "%s:\\", drive);
+      set_cd_from_setup(line);
     }
   }
   std::strcpy(szDataPrefix, iInstallType == 0 ? "german\\" : iInstallType == 1 ? "french\\" : ".\\");
@@ -425,7 +441,6 @@ void GameInit() {
   RegisterGameResTypes();
   OpenResFile("wave.res");
   OpenResFile("INTRO.RES");
-  // Keys pressed while loading are forgotten.
   clear_keys();
   // The intro.
   if (!fStartInLevel && !fSkipIntro) {
@@ -441,11 +456,11 @@ void GameInit() {
   InitGameMenus();
   SetFont(0);
   EmptyStartupHook();
-  // The hot keys; what was typed meanwhile is dropped.
+  // The global hot keys, bound in the first layer.
   RegisterHotKeys();
   pump_all_messages();
   clear_keys();
-  // The timed item effects run as a task of their own.
+  // The timed effects run every frame.
   add_task(1, timed_effects_task, 0);
   // Units led by a regent carry the regent's character.
   for (int r = 1; r < REGENT_ROWS && r <= 116; ++r) {

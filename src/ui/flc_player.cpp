@@ -8,8 +8,9 @@
 #include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/input.h"
-#include "platform/paths.h"
+#include "platform/resfile.h"
 #include "platform/timers.h"
 #include "platform/services/sound.h"
 
@@ -30,6 +31,19 @@ constexpr int32_t kCueVolume = -12;
 
 // True once the clock has reached the tick (wrap-safe).
 bool reached(uint32_t tick) { return static_cast<int32_t>(get_ticks() - tick) >= 0; }
+
+// Mouse buttons already held when the movie began (the click that started
+// it): polling ignores them until they are let go, or that click would end
+// the movie it started.
+int g_held_at_start = 0;
+
+// Polls the buttons held now: a button pressed since the movie began sets
+// the button word.
+void poll_new_buttons() {
+  g_held_at_start &= host::backend().mouse_buttons();
+  if (g_held_at_start) return;
+  poll_mouse_buttons();
+}
 
 // A key or a button press aborts: the button word is cleared, or the keys.
 // The release of a key pressed before the movie (the key that ended a
@@ -98,7 +112,7 @@ class MovieReader {
 
  private:
   bool close() {
-    if (file_) std::fclose(file_);
+    if (file_) CachedFclose(file_);
     file_ = nullptr;
     return false;
   }
@@ -123,9 +137,7 @@ bool make_bitmap(const FlcHeader& h, std::vector<uint8_t>& bitmap) {
 
 namespace dv {
 
-FILE* open_movie_file(const char* name) { return name ? game_fopen(name, "rb") : nullptr; }
-
-bool load_flc_file(const char* name, std::vector<uint8_t>& out) { return name && read_game_file(name, out); }
+FILE* open_movie_file(const char* name) { return name ? CachedFopen(name, "rb") : nullptr; }
 
 void draw_flc_bitmap(int x, int y, const uint8_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return;
@@ -172,6 +184,7 @@ int PlayFlcMovie(const char* name, int32_t hold) {
   iFlcCueCount = 0;
   fKeyEvent = 0;
   iMouseButton = 0;
+  g_held_at_start = host::backend().mouse_buttons();
 
   MovieReader reader;
   if (!reader.open(name)) return 1;
@@ -208,6 +221,7 @@ int PlayFlcMovie(const char* name, int32_t hold) {
 
     pump_all_messages();
     if (fQuitting) return 1;
+    poll_new_buttons();
     if (take_abort_input()) return 0;
     while (!reached(deadline)) {
       service_timers();
@@ -223,17 +237,55 @@ int PlayFlcMovie(const char* name, int32_t hold) {
 
 // ---- FlcAnimation ----
 
+namespace {
+// A resource locked while an operation works on it, then given back the lock
+// bit it had.
+class LockedResource {
+ public:
+  explicit LockedResource(MemHandle h) : h_(h) {
+    if (h_ < 0 || !MemDeref(h_)) return;  // loads it when it was purged
+    was_locked_ = (MemGetAttr(h_) & MEM_LOCKED) != 0;
+    MemSetAttr(h_, MEM_LOCKED, MEM_LOCKED);
+    held_ = true;
+    if (const auto* p = static_cast<const uint8_t*>(MemDeref(h_))) bytes_ = {p, static_cast<size_t>(MemSize(h_))};
+  }
+  ~LockedResource() {
+    if (held_) MemSetAttr(h_, MEM_LOCKED, was_locked_ ? MEM_LOCKED : 0);
+  }
+  LockedResource(const LockedResource&) = delete;
+  LockedResource& operator=(const LockedResource&) = delete;
+  std::span<const uint8_t> bytes() const { return bytes_; }
+
+ private:
+  MemHandle h_;
+  bool was_locked_ = false;
+  bool held_ = false;
+  std::span<const uint8_t> bytes_;
+};
+}  // namespace
+
 int FlcAnimation::Open(const char* name, int x, int y) {
   service_timers();
   Close();
   if (!name || std::strlen(name) >= sizeof name_) return -1;
-  std::vector<uint8_t> data;
+  // The whole file as one block, from an archive or a loose file.
+  const ResHandle res = GetResource(name);
+  if (res < 0) return -3;
   FlcHeader h;
-  if (!dv::load_flc_file(name, data) || !parse_flc_header(data, h) || h.width == 0 || h.height == 0) return -3;
+  {
+    LockedResource flc(res);
+    if (!parse_flc_header(flc.bytes(), h) || h.width == 0 || h.height == 0) {
+      MemRelease(res);
+      return -3;
+    }
+  }
   std::vector<uint8_t> bitmap;
-  if (!make_bitmap(h, bitmap)) return -4;
+  if (!make_bitmap(h, bitmap)) {
+    MemRelease(res);
+    return -4;
+  }
   std::strcpy(name_, name);
-  data_ = std::move(data);
+  res_ = res;
   bitmap_ = std::move(bitmap);
   firstFrame_ = h.firstFrame;
   state_.width = h.width;
@@ -248,8 +300,8 @@ int FlcAnimation::Open(const char* name, int x, int y) {
 }
 
 void FlcAnimation::Close() {
-  data_.clear();
-  data_.shrink_to_fit();
+  if (res_ >= 0) MemRelease(res_);
+  res_ = -1;
   bitmap_.clear();
   bitmap_.shrink_to_fit();
   state_ = FlcDecodeState{};
@@ -266,20 +318,25 @@ void FlcAnimation::restart() {
   decoded_ = -1;
 }
 
-bool FlcAnimation::decode_next() {
-  if (decode_flc_frame(state_, data_) != 0) return false;
+bool FlcAnimation::decode_next(std::span<const uint8_t> flc) {
+  if (flc.empty() || decode_flc_frame(state_, flc) != 0) return false;
   ++decoded_;
   return true;
 }
 
+void FlcAnimation::decode_to(int want, bool service) {
+  LockedResource flc(res_);
+  if (want < decoded_) restart();
+  frameNumber_ = static_cast<uint8_t>(want);
+  while (decoded_ < want) {
+    if (service) service_timers();
+    if (!decode_next(flc.bytes())) break;
+  }
+}
+
 void FlcAnimation::SetFrame(int n) {
   if (!open_ || n < 0 || n >= frameCount_) return;
-  if (n < decoded_) restart();
-  frameNumber_ = static_cast<uint8_t>(n);
-  while (decoded_ < n) {
-    service_timers();
-    if (!decode_next()) break;
-  }
+  decode_to(n, true);
 }
 
 int FlcAnimation::NextFrame() {
@@ -287,20 +344,15 @@ int FlcAnimation::NextFrame() {
   ++frameNumber_;
   if (frameNumber_ == frameCount_) {
     restart();
-    decode_next();
+    LockedResource flc(res_);
+    decode_next(flc.bytes());
   }
   return frameNumber_;
 }
 
 void FlcAnimation::Draw(int x, int y) {
   if (!open_) return;
-  if (decoded_ != frameNumber_) {
-    const uint8_t want = frameNumber_;
-    if (want < decoded_) restart();
-    frameNumber_ = want;
-    while (decoded_ < want)
-      if (!decode_next()) break;
-  }
+  if (decoded_ != frameNumber_) decode_to(frameNumber_, false);
   if (x == -1) x = x_;
   if (y == -1) y = y_;
   dv::draw_flc_bitmap(x, y, bitmap_.data(), state_.width, state_.height);

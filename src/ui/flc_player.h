@@ -1,10 +1,11 @@
 // FLC movies and animations on screen.
 //
 // PlayFlcMovie plays a movie file full screen, frame by frame as it streams
-// from the file, paced by the game clock and driven by a cue list of sounds
-// and pauses; a key or a click aborts it. FlcAnimation keeps a whole FLC file
-// in memory and draws one frame of it wherever a screen asks (the advisors'
-// portraits).
+// from the file (opened through the file cache, so a movie may lie on the
+// CD), paced by the game clock and driven by a cue list of sounds and pauses;
+// a key or a click aborts it. FlcAnimation keeps a whole FLC resource in
+// memory (a loose file or an entry of a RES archive) and draws one frame of
+// it wherever a screen asks (the advisors' portraits).
 //
 // Frames are shown with whatever palette is current: the files' palette
 // chunks are skipped.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/flc.h"
+#include "platform/mem.h"
 
 // A cue: at a frame (0 is the first frame shown) a sound id (0 or more) is
 // played, or the picture is held |value| ticks (below 0).
@@ -75,12 +77,14 @@ class FlcAnimation {
 
  private:
   void restart();
-  bool decode_next();
+  bool decode_next(std::span<const uint8_t> flc);
+  // Decodes forward from the state's place until the wanted frame is noted.
+  void decode_to(int want, bool service);
 
   char name_[128] = "";
   int16_t decoded_ = -1;
   int16_t x_ = 0, y_ = 0;
-  std::vector<uint8_t> data_;  // the whole file
+  MemHandle res_ = -1;  // the FLC resource: the whole file
   std::vector<uint8_t> bitmap_;
   FlcDecodeState state_;
   uint32_t firstFrame_ = 0;
@@ -90,10 +94,9 @@ class FlcAnimation {
 };
 
 namespace dv {
-// Where movies and animations come from. A movie streams from a loose file
-// of the installation (or the CD); an animation is read whole.
+// Where movies come from: a file of the installation or the CD, opened
+// through the file cache (closed with CachedFclose).
 FILE* open_movie_file(const char* name);
-[[nodiscard]] bool load_flc_file(const char* name, std::vector<uint8_t>& out);
 // Draws an 8-bit bitmap into the back buffer as the sprite blit does:
 // colour 0 is left out, and the picture is cut one column and one row short
 // of the screen's right and bottom edges.

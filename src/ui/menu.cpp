@@ -230,13 +230,13 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
   const BitmapHeader* bmp = pic >= 0 ? static_cast<const BitmapHeader*>(MemDeref(pic)) : nullptr;
   if (!bmp) {
     // Without its picture the frame shows no animation: an opening goes on
-    // plainly, a closing ends at once.
+    // plainly, its animation left armed for a later drawing that finds the
+    // picture; a closing ends at once, or the slot would stay taken.
     if (pic >= 0) MemRelease(pic);
     if (closing) {
       finish_close(slot, menu, false);
       return true;
     }
-    arm(st, 0);
     return false;
   }
   if (closing) {

@@ -1,6 +1,7 @@
-// What the regions, menus and panels ask of modules that are built later
-// (sound, the application's hot keys, the realm map, the round clock, the
-// screen effects). Every entry may stay null: it then does nothing.
+// What the regions, menus and panels ask of the layers above them: the
+// application's hot keys (set by the shell at start-up) and the picture
+// frames' card and scroll animations (set with the menu table). An entry left
+// null (a test that sets none) does nothing.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -109,6 +110,31 @@ TEST_F(Cache, WritingIsNeverCachedAndReplacedFilesAreReadAnew) {
   r = CachedFopen("opt.dat", "rb");
   EXPECT_EQ(read_line(r), "newer");
   CachedFclose(r);
+}
+
+// Emptying the cache at quit while a file is in use (a movie playing) leaves
+// that file to its user: the user's close closes it once, and a descriptor
+// number the system has handed out again since is never closed by mistake.
+TEST_F(Cache, FilesInUseAtQuitAreClosedByTheirUsers) {
+  testkit::write_file(path("movie.dat"), "frames");
+  testkit::write_file(path("idle.dat"), "idle");
+  const int idle = CachedOpen("idle.dat");
+  ASSERT_GE(idle, 0);
+  CachedClose(idle);
+  const int fd = CachedOpen("movie.dat");
+  ASSERT_GE(fd, 0);
+  FILE* stream = CachedFopen("idle.dat", "rb");
+  ASSERT_NE(stream, nullptr);
+  CloseCachedFiles();
+  EXPECT_EQ(dv::cached_file_count(), 0);
+  EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "still open for its user";
+  char c = 0;
+  EXPECT_EQ(::read(fd, &c, 1), 1);
+  EXPECT_EQ(c, 'f');
+  EXPECT_EQ(CachedClose(fd), 0);
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(read_line(stream), "idle");
+  EXPECT_EQ(CachedFclose(stream), 0);
 }
 
 TEST_F(Cache, CdPrefixIsTheFallback) {

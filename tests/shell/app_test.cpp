@@ -9,7 +9,10 @@
 #include "shell/app.h"
 #include "shell/domain_hookup.h"
 #include "gamestate/domain_turn.h"
+#include "platform/cdaudio.h"
+#include "platform/filecache.h"
 #include "platform/input.h"
+#include "platform/paths.h"
 #include "platform/log.h"
 #include "platform/seams.h"
 #include "gamestate/domain_screen.h"
@@ -123,23 +126,55 @@ TEST_F(App, SetupFileTable) {
     const char* text;
     int verbose, install;
     const char *data, *cd;
+    const char* cd_folder;  // in the installation ("" none, "/..." as given)
   } cases[] = {
-      {"# only comments\n\n   \n", 0, 2, ".\\", ""},
-      {"[CD]\nE\n", 0, 2, ".\\", "E:\\"},
-      {"[LOGCOMMENT]\n[INSTALL_TYPE]\n0\n", 1, 0, "german\\", ""},
-      {"[INSTALL_TYPE]\n1\n", 0, 1, "french\\", ""},
-      {"[INSTALL_TYPE]\nabc\n", 0, 0, "german\\", ""},
-      {"[CD]\nABCDEFGH\n", 0, 2, ".\\", "ABCDE:\\"},
-      {"[logcomment]\n[INSTALL_TYPE]\n", 0, 2, ".\\", ""},
+      {"# only comments\n\n   \n", 0, 2, ".\\", "", ""},
+      {"[CD]\nE\n", 0, 2, ".\\", "E:\\", "E"},
+      {"[LOGCOMMENT]\n[INSTALL_TYPE]\n0\n", 1, 0, "german\\", "", ""},
+      {"[INSTALL_TYPE]\n1\n", 0, 1, "french\\", "", ""},
+      {"[INSTALL_TYPE]\nabc\n", 0, 0, "german\\", "", ""},
+      {"[CD]\nABCDEFGH\n", 0, 2, ".\\", "ABCDE:\\", "ABCDE"},
+      {"[logcomment]\n[INSTALL_TYPE]\n", 0, 2, ".\\", "", ""},
+      // A folder of this machine stands for drive D.
+      {"[CD]\ndisc/one\n", 0, 2, ".\\", "D:\\", "disc/one"},
+      {"[CD]\n/mnt/cdrom\n", 0, 2, ".\\", "D:\\", "/mnt/cdrom"},
   };
   for (const auto& c : cases) {
     dv::reset_app_state();
+    dv::set_cd_dir("");
     testkit::write_file(path("dvsetup.cfg"), c.text);
     read_setup_file();
     EXPECT_EQ(fVerbose, c.verbose) << c.text;
     EXPECT_EQ(iInstallType, c.install) << c.text;
     EXPECT_STREQ(szDataPrefix, c.data) << c.text;
     EXPECT_STREQ(szCdPrefix, c.cd) << c.text;
+    const std::string folder = !*c.cd_folder ? "" : *c.cd_folder == '/' ? c.cd_folder : path(c.cd_folder);
+    EXPECT_EQ(dv::cd_dir(), folder) << c.text;
+  }
+}
+
+// The folder the setup file names as the CD is where files missing from the
+// installation are found, and where the CD device opens.
+TEST_F(App, SetupFileCdFolderHoldsWhatTheInstallationLacks) {
+  for (const char* value : {"E", "disc/"}) {
+    SCOPED_TRACE(value);
+    dv::reset_app_state();
+    CloseCachedFiles();
+    const std::string folder = value[0] == 'E' ? "E" : "disc";
+    ASSERT_TRUE(dv::make_game_dirs(folder + "/music/x"));
+    testkit::write_file(path(folder + "/music/105.wav"), "on the CD");
+    testkit::write_file(path("dvsetup.cfg"), std::string("[CD]\n") + value + "\n");
+    read_setup_file();
+    EXPECT_EQ(open_cd_audio(), 1);
+    FILE* f = CachedFopen("music\\105.wav", "rb");
+    ASSERT_NE(f, nullptr);
+    char text[16] = "";
+    EXPECT_EQ(std::fread(text, 1, 9, f), 9u);
+    EXPECT_STREQ(text, "on the CD");
+    CachedFclose(f);
+    // The music's own name for it, under the CD prefix.
+    EXPECT_NE(dv::find_game_file(std::string(szCdPrefix) + "music\\105.wav"), "");
+    CloseCachedFiles();
   }
 }
 

@@ -10,8 +10,12 @@
 #include "shell/app.h"
 #include "platform/bytes.h"
 #include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/input.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/resfile.h"
+#include "platform/reswriter.h"
 #include "platform/timers.h"
 #include "testkit/testkit.h"
 #include "ui/flc_player.h"
@@ -60,6 +64,10 @@ class FlcPlayer : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
+    CloseCachedFiles();
+    InitFileCache();
+    dv::reset_res_registry();
+    MemInit(4098, 3072, 14000, 0);
     fresh();
   }
   // The player's globals, the clock's timers and the screen as at start.
@@ -80,6 +88,9 @@ class FlcPlayer : public testkit::TempInstall {
   void TearDown() override {
     set_sound(nullptr);
     clear_timers();
+    MemShutdown();
+    CloseCachedFiles();
+    szCdPrefix[0] = '\0';
     TempInstall::TearDown();
   }
   void movie(const Bytes& file) {
@@ -237,6 +248,60 @@ TEST_F(FlcPlayer, MissingOrBrokenFilesEndQuietly) {
   EXPECT_EQ(PlayFlcMovie(nullptr, 0), 1);
 }
 
+// The file cache finds a movie that lies only on the CD.
+TEST_F(FlcPlayer, MovieOnTheCdIsPlayed) {
+  ASSERT_TRUE(dv::make_game_dirs("cd/movies/x"));
+  testkit::write_file(path("cd/movies/m.flc"), solid_movie(5));
+  dv::set_cd_dir(path("cd"));
+  std::strcpy(szCdPrefix, "D:\\");
+  const int presents = hb().presents();
+  EXPECT_EQ(PlayFlcMovie("movies\\m.flc", 0), 1);
+  EXPECT_EQ(hb().presents() - presents, 3);
+  EXPECT_EQ(screen(80, 60), 3);
+}
+
+// The buttons are polled between frames: a button pressed during the movie
+// ends it even when no click message comes; the button that started the
+// movie, still held, does not.
+TEST_F(FlcPlayer, ButtonsHeldArePolled) {
+  struct Case {
+    const char* name;
+    int held_at_start;
+    int held_later;
+    int result;  // 0: ended early by the button
+  };
+  const Case cases[] = {
+      {"pressed during the movie", 0, 1, 0},
+      {"right button pressed during the movie", 0, 2, 0},
+      {"held from before the movie", 1, 1, 1},
+      {"let go, then pressed again", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    movie(solid_movie(30));
+    hb().set_mouse(10, 10, c.held_at_start);
+    static int later, again;
+    later = c.held_later;
+    again = c.held_at_start && !c.held_later;
+    static int runs;
+    runs = 0;
+    add_timer(1, [] {
+      ++runs;
+      if (runs == 5) host::headless()->set_mouse(10, 10, later);
+      if (again && runs == 9) host::headless()->set_mouse(10, 10, 1);
+    });
+    const int presents = hb().presents();
+    EXPECT_EQ(PlayFlcMovie("movies\\m.flc", 0), c.result);
+    if (c.result)
+      EXPECT_EQ(hb().presents() - presents, 28);  // the whole movie
+    else
+      EXPECT_LT(hb().presents() - presents, 10);
+    EXPECT_EQ(iMouseButton, 0);
+    hb().set_mouse(10, 10, 0);
+  }
+}
+
 TEST_F(FlcPlayer, CueListRules) {
   movie(solid_movie(5));
   // A cleared list fires none of a longer list before it.
@@ -326,6 +391,34 @@ TEST_F(FlcAnim, OpenRefusals) {
     EXPECT_EQ(a.is_open(), c.result == 0);
     EXPECT_EQ(a.decoded_frame(), -1);
   }
+}
+
+// An animation packed into a RES archive opens without a loose file, is
+// locked only while it is worked on, and is given back when closed.
+TEST_F(FlcAnim, OpensFromAnArchive) {
+  dv::ResWriteEntry e;
+  e.name = "ADV1.FLC";
+  e.data = growing_animation(4);
+  Bytes archive;
+  std::string why;
+  ASSERT_TRUE(dv::build_res_archive({e}, archive, &why)) << why;
+  ASSERT_TRUE(dv::make_game_dirs("RESFILES/x"));
+  testkit::write_file(path("RESFILES/FINALE.RES"), archive);
+  ASSERT_EQ(OpenResFile("FINALE.RES"), 0);
+
+  FlcAnimation a;
+  ASSERT_EQ(a.Open("adv1.flc", 30, 40), 0);
+  EXPECT_EQ(a.frame_count(), 4);
+  const ResHandle res = GetResource("ADV1.FLC");
+  ASSERT_GE(res, 0);
+  a.SetFrame(2);
+  a.Draw(-1, -1);
+  EXPECT_EQ(Bytes(&BackBuffer[40 * SCREEN_W + 30], &BackBuffer[40 * SCREEN_W + 38]), (Bytes{1, 2, 3, 9, 9, 9, 9, 9}));
+  EXPECT_EQ(MemGetAttr(res) & MEM_LOCKED, 0);
+  EXPECT_EQ(MemGetAttr(res) & MEM_PURGEABLE, 0);
+  a.Close();
+  EXPECT_NE(MemGetAttr(res) & MEM_PURGEABLE, 0);  // released: memory may take it back
+  EXPECT_EQ(a.Open("adv2.flc", 0, 0), -3);
 }
 
 TEST_F(FlcAnim, StepsWrapsAndJumps) {

@@ -385,7 +385,8 @@ TEST_F(Menus, MissingFramePictureOpensPlainlyAndCloses) {
   OpenMenu(M_MISSING_PIC);
   DrawMenus();
   EXPECT_EQ(IsMenuOpen(M_MISSING_PIC), 1);
-  EXPECT_EQ(MenuSlots[0].zoom, 0);
+  EXPECT_EQ(MenuSlots[0].zoom, 1);  // still armed for a drawing that finds the picture
+  EXPECT_EQ(cntSaveBkgnd, 0);
   CloseMenu(M_MISSING_PIC);
   DrawMenus();
   EXPECT_EQ(IsMenuOpen(M_MISSING_PIC), 0);
