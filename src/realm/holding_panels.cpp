@@ -187,7 +187,8 @@ void PaintRulePanel(int x, int y, int height) {
         }
         if (chosen) {
           chosen_any = true;
-          if (ActionProvince == p) ActionProvince = 0;
+          // A choice of holdings drops the province chosen on any row.
+          ActionProvince = 0;
           gold += 1;
           regency += (A[k] > 0 ? A[k] + 1 : 0) + pick - 1;
           const int target = A[k] - pick + 11;
