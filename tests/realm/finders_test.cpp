@@ -376,13 +376,15 @@ TEST_F(Finders, InitialRecordsAndWarTargets) {
   EXPECT_EQ(RealmAIRecord[29][24 + 12], 0xEF);
   EXPECT_EQ(RealmAIRecord[29][24 + 13], 0xBE);
   EXPECT_EQ(LoadAIRecord(29).triggers[3].condition, 0xBEEF);
-  // A war target outside 1..34 counts as unset.
-  for (int t : {0, 35, 51, 254, 255}) {
+  // A war target that names no realm counts as unset.
+  for (int t : {0, 52, 254, 255}) {
     SetAIWarTarget(3, t);
     EXPECT_EQ(AIWarTarget(3), 0) << t;
   }
-  SetAIWarTarget(3, 34);
-  EXPECT_EQ(AIWarTarget(3), 34);
+  for (int t : {1, 34, 35, 51}) {
+    SetAIWarTarget(3, t);
+    EXPECT_EQ(AIWarTarget(3), t);
+  }
 }
 
 }  // namespace
