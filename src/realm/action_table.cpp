@@ -129,14 +129,9 @@ int FigureCentreBesideLabel(int cx, const char* figure) {
 }
 
 int RollAction(int target, int x, int y, int show) {
-  if (RollIndex + 1 >= ROLL_ROWS) {
-    // A panel with more rows than results: the rows past the last are not
-    // rolled and the act button stays dark.
-    if (fVerbose && RollIndex + 1 == ROLL_ROWS) LogLine("RollAction: more than 128 roll rows; no further choices");
-    RollIndex = ROLL_ROWS;
-    SelectionCount = 0;
-    return 0;
-  }
+  // The results hold 128 rolls a paint; a panel asking for more ends the
+  // game with its reason.
+  if (RollIndex + 1 >= ROLL_ROWS) fatal_error("ERROR - index of fRollResult exceeded 127 in ACTNMENU\n");
   ++RollIndex;
   // A regent chosen to act works better at what suits his classes: the
   // acting regent's, whatever the pickers left in the target.
