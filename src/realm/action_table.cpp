@@ -275,10 +275,9 @@ void DrawCounter(int x, int y, uint8_t* value, int low, int high, int mode) {
   }
   if (mode != 0) {
     if (mode == -1) {
-      if (ActionShowPercent())
-        PrintTextF(x + 2, y + 6, 128, "^F21^c%d%%", 105 - 5 * shown);
-      else
-        PrintTextF(x + 2, y + 6, 128, "^F21^c%d", shown);
+      // The target, or as a chance; the figure alone, so that it keeps to
+      // the narrow room beside a row's level.
+      PrintTextF(x + 2, y + 6, 128, "^F21^c%d", ActionShowPercent() ? 105 - 5 * shown : shown);
     } else {
       PrintTextF(x + 3, y + 6, 128, "^F02^c%d", shown);
     }
