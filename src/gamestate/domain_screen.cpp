@@ -25,6 +25,7 @@
 #include "gamestate/units.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/mem.h"
@@ -162,6 +163,15 @@ void load_map_picture(const char* name) {
     g_pictures.map.take_bands(std::move(bands));
   else
     g_pictures.map = must_load(name, "iLgMap");
+}
+
+// The realm map picture of the game: the small one in a network game or
+// under the small-map switch, else the large one, or the small one when the
+// large is missing. The small-map flag follows.
+void load_realm_map_picture() {
+  fSmallMap = svc().IsMultiPlayerGame() || fSmallMainMap;
+  if (!fSmallMap && LocateFile("MAP\\LGMAP.PCX") != 0) fSmallMap = 1;
+  load_map_picture(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX");
 }
 
 }  // namespace
@@ -397,7 +407,19 @@ void PlaceHoldingSymbols() {
 
 void ReloadRealmMap() {
   if (!g_screen_up) return;
-  load_map_picture(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX");
+  // The map loads at full quality: the picture switches are off meanwhile.
+  const int kept[6] = {fLowResTextures,  fHalfSizeBitmaps,    fLowResAnims,
+                       fVeryLowResAnims, fQuarterSizeBitmaps, fUltraLowMemory};
+  fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fVeryLowResAnims = fQuarterSizeBitmaps = fUltraLowMemory = 0;
+  g_pictures.map = dv::Bitmap{};
+  service_timers();
+  load_realm_map_picture();
+  fLowResTextures = kept[0];
+  fHalfSizeBitmaps = kept[1];
+  fLowResAnims = kept[2];
+  fVeryLowResAnims = kept[3];
+  fQuarterSizeBitmaps = kept[4];
+  fUltraLowMemory = kept[5];
   PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
   fMapReloaded = 1;
   fDomainRedraw = 1;
@@ -463,8 +485,7 @@ void InitDomainTurn() {
   std::optional<dv::FolderBatch> pictures(std::in_place);
   if (!g_pictures.map) {
     ReleaseDomainPictures();
-    fSmallMap = svc().IsMultiPlayerGame() || fSmallMainMap;
-    load_map_picture(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX");
+    load_realm_map_picture();
     fMapReloaded = 1;
   }
   // 6. The other pictures. The borders still waiting for their rows read

@@ -129,14 +129,9 @@ int FigureCentreBesideLabel(int cx, const char* figure) {
 }
 
 int RollAction(int target, int x, int y, int show) {
-  if (RollIndex + 1 >= ROLL_ROWS) {
-    // A panel with more rows than results: the rows past the last are not
-    // rolled and the act button stays dark.
-    if (fVerbose && RollIndex + 1 == ROLL_ROWS) LogLine("RollAction: more than 128 roll rows; no further choices");
-    RollIndex = ROLL_ROWS;
-    SelectionCount = 0;
-    return 0;
-  }
+  // The results hold 128 rolls a paint; a panel asking for more ends the
+  // game with its reason.
+  if (RollIndex + 1 >= ROLL_ROWS) fatal_error("ERROR - index of fRollResult exceeded 127 in ACTNMENU\n");
   ++RollIndex;
   // A regent chosen to act works better at what suits his classes: the
   // acting regent's, whatever the pickers left in the target.
@@ -280,10 +275,9 @@ void DrawCounter(int x, int y, uint8_t* value, int low, int high, int mode) {
   }
   if (mode != 0) {
     if (mode == -1) {
-      if (ActionShowPercent())
-        PrintTextF(x + 2, y + 6, 128, "^F21^c%d%%", 105 - 5 * shown);
-      else
-        PrintTextF(x + 2, y + 6, 128, "^F21^c%d", shown);
+      // The target, or as a chance; the figure alone, so that it keeps to
+      // the narrow room beside a row's level.
+      PrintTextF(x + 2, y + 6, 128, "^F21^c%d", ActionShowPercent() ? 105 - 5 * shown : shown);
     } else {
       PrintTextF(x + 3, y + 6, 128, "^F02^c%d", shown);
     }

@@ -132,8 +132,9 @@ void CloseActionMenu();
 intptr_t ClosePassScreen(intptr_t, intptr_t);
 intptr_t PassAction(intptr_t, intptr_t);
 void AdvanceActionTurn();
-// The panel of an action code inside the menu (x, y, height); the
-// panels of later work register themselves here. Null: the stand-in list.
+// The panel of an action code inside the menu (x, y, height); each panel
+// module registers its panels here at start-up. A code without one paints
+// only the menu's heading and buttons.
 using ActionPanelFn = void (*)(int x, int y, int height);
 void SetActionPanel(int code, ActionPanelFn panel);
 

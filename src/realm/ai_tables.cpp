@@ -249,7 +249,7 @@ void SetAILastAction(int r, int action) {
 int AIWarTarget(int r) {
   if (!in_table(r)) return 0;
   const int t = RealmAIRecord[r][OFF_WAR_TARGET];
-  return t >= 1 && t < MATRIX_COLUMNS ? t : 0;
+  return t >= 1 && t < REALM_COUNT ? t : 0;
 }
 void SetAIWarTarget(int r, int target) {
   if (in_table(r)) RealmAIRecord[r][OFF_WAR_TARGET] = static_cast<uint8_t>(target);

@@ -65,8 +65,8 @@ void StoreAIRecord(int realm, const AIRecord& rec);
 int AIMode(int realm);
 void SetAIMode(int realm, int mode);
 void SetAILastAction(int realm, int action);
-// The realm's stored war target, or 0 when it names no map realm (1..34):
-// a target left at 254 or beyond the matrix counts as unset.
+// The realm's stored war target, or 0 when it names no realm (1..51): a
+// target left at 254 counts as unset.
 int AIWarTarget(int realm);
 void SetAIWarTarget(int realm, int target);
 

@@ -338,7 +338,8 @@ void ApplyRealmSpell() {
     case 207:
       if (!has_p) return;
       publish_province(p, PF_SPELL2, std::clamp(PickCounter, 0, 7));
-      publish_province(p, PF_WARD_REALM, std::clamp<int>(ExtraAmount, 0, 63));
+      // The field holds six bits: the low six of the regency put in.
+      publish_province(p, PF_WARD_REALM, ExtraAmount & 63);
       publish_province(p, PF_WARD, 0);
       PostDomainEvent(49, p, 0, 0);
       break;

@@ -481,9 +481,9 @@ bool CheckHoldLevels(int p, int kind) {
   });
   const int limit = kind == SYM_SOURCE ? static_cast<int>(province[p].source_potential())
                                        : static_cast<int>(province[p].level());
-  if (sum < limit) return true;
+  // The line is logged on every call, whatever the outcome.
   if (fVerbose) LogLineF("   \tCheckHoldLevels %d - Failed", 14);
-  return false;
+  return sum < limit;
 }
 
 bool FindTradePartner(int mode) {

@@ -52,6 +52,10 @@ int kind_index(int key) {
   return 3;
 }
 
+// Whether the die of the next roll row is already decided: its word then
+// stands where the row's target was.
+bool next_roll_decided() { return RollIndex + 1 >= 0 && RollIndex + 1 < ROLL_ROWS && fRollResult[RollIndex + 1] != 0; }
+
 // The chance of a roll as a chosen regent sees it (no bid possible).
 void chance(int x, int y, int target) {
   char t[16];
@@ -149,14 +153,16 @@ void PaintRulePanel(int x, int y, int height) {
           DrawBevelFrame(x + 104, ry, chosen ? 8 : 37, 9, chosen);
           add_region(x + 104, ry, chosen ? 8 : 37, 9, 0, PickProvince, p, 0, 0, -1);
         }
-        if (shown) PrintTextF(chosen ? x + 109 : x + 123, ry + 6, 128, "^c%d", t);
+        // Chosen, the level keeps inside its narrow toggle in the small
+        // font, apart from the target beside it.
+        if (shown) PrintTextF(chosen ? x + 109 : x + 123, ry + 6, 128, chosen ? "^F00^c%d" : "^c%d", t);
         if (chosen) {
           chosen_any = true;
           gold += t + 1;
           regency += (t > 0 ? t + 1 : 0) + ExtraAmount;
           const int base = t + OppositionRegency + 10;
           const int target = base - ExtraAmount;
-          if (shown) {
+          if (shown && !next_roll_decided()) {
             if (ActingCharacterState == 1)
               chance(x + 121, ry, target);
             else
@@ -187,11 +193,12 @@ void PaintRulePanel(int x, int y, int height) {
         }
         if (chosen) {
           chosen_any = true;
-          if (ActionProvince == p) ActionProvince = 0;
+          // A choice of holdings drops the province chosen on any row.
+          ActionProvince = 0;
           gold += 1;
           regency += (A[k] > 0 ? A[k] + 1 : 0) + pick - 1;
           const int target = A[k] - pick + 11;
-          if (shown) {
+          if (shown && !next_roll_decided()) {
             if (ActingCharacterState == 1)
               chance(xk + 17, ry, target);
             else
@@ -234,7 +241,7 @@ void PaintRulePanel(int x, int y, int height) {
   // A chosen toggle with its level inside it, and beside it the bid counter
   // with the target it gives, as a chosen row shows them.
   DrawBevelFrame(x + 270, y + height - 40, 8, 9, 1);
-  PrintText(x + 275, y + height - 34, "^F02^c3", 128);
+  PrintText(x + 275, y + height - 34, "^F00^c3", 128);
   static uint8_t spare = 0;
   spare = 0;
   DrawCounter(x + 288, y + height - 40, &spare, 0, 13, -1);

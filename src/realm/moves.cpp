@@ -147,7 +147,8 @@ int npc_move_step(int a) {
 }
 
 int BuildRoad(int a) {
-  // The greedy way toward TargetProvince; each province is passed once.
+  // The greedy way toward TargetProvince: always the nearest passable
+  // neighbour; one that leads back onto the way ends it unbuilt.
   int path[PROVINCE_COUNT];
   int links[PROVINCE_COUNT];
   int steps = 0;
@@ -159,7 +160,7 @@ int BuildRoad(int a) {
     int best = 0, best_link = -1, best_d = INT_MAX;
     for (int k = 0; k < PROVINCE_LINKS; ++k) {
       const ProvinceLink& l = province[cur].links[k];
-      if (!real_province(l.province) || !LinkPassable(l.kind) || passed[l.province]) continue;
+      if (!real_province(l.province) || !LinkPassable(l.kind)) continue;
       const int d = ProvinceDistanceSq(l.province, TargetProvince);
       if (d < best_d) {
         best_d = d;
@@ -167,7 +168,7 @@ int BuildRoad(int a) {
         best_link = k;
       }
     }
-    if (!best) return 0;
+    if (!best || (best != TargetProvince && passed[best])) return 0;
     path[steps] = cur;
     links[steps] = best_link;
     ++steps;

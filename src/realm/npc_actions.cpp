@@ -367,7 +367,9 @@ NPCOutcome try_declare_war(int action) {
     return NPCOutcome::end();
   }
   int target = 0, value = 9999;
-  const int stored = AIWarTarget(a);  // 0 when it names no map realm
+  // A stored target still in play is taken as it is; one beyond the map's
+  // realms then gives no war.
+  const int stored = AIWarTarget(a);
   if (stored != 0 && realm[stored].in_play()) {
     target = stored;
     value = 39;

@@ -3,9 +3,11 @@
 // frame's texts must be readable (testkit::text_faults). One test per
 // palette family; each walk's screens are rows of a table, and a failure
 // names the screen and every text that fails there.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "testkit/testkit.h"
 #include "text_walk.h"
 
 namespace {
@@ -64,6 +66,63 @@ TEST(TextWalk, TheMenusAndTheRealmScreensAreReadable) {
     walks.push_back(w);
   }
   walk_all(walks);
+}
+
+// The rule panel (the action bar's code 17) with a province chosen, its
+// level beside the target it gives, and the same row once Act has thrown
+// its die: the level, the target and the outcome each read on their own,
+// the outcome stays in its row and column, and the legend's sample of a
+// chosen row reads as a level and a target. Every text passes the check.
+TEST(TextWalk, TheRulePanelsChosenAndRolledRowsAreReadable) {
+  const std::string dir = testkit::fresh_demo("dvtextrule");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
+  testkit::write_file(dir + "/script.txt", std::string(testkit::kLoadCollectEnd) +
+                                               "260 click 33 455\n"     // the rule icon
+                                               "300 click 160 207\n"    // the fifth row's level toggle
+                                               "340 click 193 443\n");  // Act
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=430 DV_TEXTLOG=text.log "
+                             "DV_DUMP=290:rule.pcx,320:chosen.pcx,420:rolled.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const std::string log = testkit::read_text(dir + "/text.log");
+  EXPECT_EQ(testkit::joined(testkit::text_faults(dir + "/text.log", dir)), "");
+  using testkit::FrameText;
+  // The texts of a frame whose glyphs stand in the box, left to right.
+  auto in_box = [&](int tick, int x0, int y0, int x1, int y1) {
+    std::vector<FrameText> found;
+    for (const FrameText& t : testkit::frame_texts(log, tick))
+      if (t.x0 < x1 && x0 < t.x1 && t.y0 < y1 && y0 < t.y1) found.push_back(t);
+    std::sort(found.begin(), found.end(), [](const FrameText& a, const FrameText& b) { return a.x0 < b.x0; });
+    return found;
+  };
+  // Figures side by side read as one number unless a few pixels apart.
+  auto apart = [](const std::vector<FrameText>& row, const char* what) {
+    for (size_t i = 1; i < row.size(); ++i)
+      EXPECT_GE(row[i].x0 - row[i - 1].x1, 4)
+          << what << ": \"" << row[i - 1].text << "\" and \"" << row[i].text << "\" read as one";
+  };
+  // The panel's rows: 15 pixels apart from y 143 (x 39); the chosen fifth
+  // row's province column runs from x 143 to the first holding column at
+  // x 186.
+  const std::vector<FrameText> chosen = in_box(320, 143, 203, 186, 214);
+  ASSERT_GE(chosen.size(), 2u) << "the level and the target";
+  apart(chosen, "a chosen row");
+  const std::vector<FrameText> legend = in_box(290, 309, 390, 350, 405);
+  ASSERT_GE(legend.size(), 2u) << "the legend's level and target";
+  apart(legend, "the legend");
+  bool outcome = false;
+  for (const FrameText& t : in_box(420, 143, 198, 186, 240)) {
+    if (t.text.find("Success") == std::string::npos && t.text.find("Failure") == std::string::npos) continue;
+    outcome = true;
+    EXPECT_LE(t.y1, 217) << "\"" << t.text << "\" reaches the next row";
+    EXPECT_LE(t.x1, 186) << "\"" << t.text << "\" reaches the holding column";
+  }
+  EXPECT_TRUE(outcome) << "the thrown die's outcome on the chosen row";
+  testkit::run("rm -rf " + dir);
 }
 
 // The screens shown over a 3D view, under the view's palette: the main

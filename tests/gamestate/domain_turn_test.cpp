@@ -27,6 +27,7 @@
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
+#include "gamestate/world_map.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -499,6 +500,47 @@ TEST_F(DomainScreen, APointPicksTheSameProvinceOnTheSmallMap) {
   }
   fSmallMap = was;
   EXPECT_GT(checked, 2 * 100);
+}
+
+// The realm map picture, on entry and on a reload: the small one in a
+// network game or under the small-map switch, the large one otherwise, and
+// the small one when the large is missing. A reload keeps the picture
+// switches it turns off while it loads.
+TEST_F(DomainScreen, TheRealmMapIsSmallInANetworkGameOrWithoutTheLargePicture) {
+  EXPECT_EQ(fSmallMap, 0);
+  EXPECT_EQ(domain_pictures().map.width(), LGMAP_W);
+  struct Case {
+    const char* what;
+    bool network;
+    int small_switch;
+    bool large_removed;
+    int small;
+  } const cases[] = {
+      {"single-player game", false, 0, false, 0},
+      {"network game", true, 0, false, 1},
+      {"small-map switch", false, 1, false, 1},
+      {"large picture missing", false, 0, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.network = c.network;
+    fSmallMainMap = c.small_switch;
+    if (c.large_removed) ASSERT_EQ(testkit::run("rm '" + path("MAP/LGMAP.PCX") + "'"), 0);
+    fHalfSizeBitmaps = 1;
+    fLowResTextures = 1;
+    ReloadRealmMap();
+    EXPECT_EQ(fSmallMap, c.small);
+    EXPECT_EQ(domain_pictures().map.width(), c.small ? SMMAP_W : LGMAP_W);
+    EXPECT_EQ(fHalfSizeBitmaps, 1);
+    EXPECT_EQ(fLowResTextures, 1);
+    fHalfSizeBitmaps = fLowResTextures = 0;
+    InitDomainTurn();  // down
+    InitDomainTurn();  // and up again with the picture loaded anew
+    EXPECT_EQ(fSmallMap, c.small);
+    EXPECT_EQ(domain_pictures().map.width(), c.small ? SMMAP_W : LGMAP_W);
+  }
+  rec.network = false;
+  fSmallMainMap = 0;
 }
 
 TEST_F(DomainScreen, ClickingCyclesThroughAPileAndTheSelectedUnitAgainDeselects) {

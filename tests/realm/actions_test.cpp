@@ -23,6 +23,7 @@
 #include "gamestate/units.h"
 #include "gamestate/world.h"
 #include "platform/display.h"
+#include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
 #include "platform/random.h"
@@ -185,14 +186,22 @@ TEST_F(Actions, SpecialCasesOfTheRollResult) {
   RollAction(21, 50, 50, 0);
   RollIndex = -1;
   EXPECT_EQ(RollAction(21, 50, 50, 0), 3);
-  // A panel with more rows than results: no crash, the act button dark.
+  // A panel with more rows than results ends with the reason, at row 129
+  // and never past the results.
   StartRolls(2);
   RollToPerform = 200;
   RollIndex = -1;
-  SelectionCount = 1;
   fRollResult[128] = 0;
-  for (int i = 0; i < 140; ++i) RollAction(10, 50, 50, 0);
-  EXPECT_EQ(SelectionCount, 0);
+  dv::set_fatal_throws(true);
+  int rows = 0;
+  try {
+    for (; rows < 140; ++rows) RollAction(10, 50, 50, 0);
+    ADD_FAILURE() << "no fatal error";
+  } catch (const dv::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("index of fRollResult exceeded 127 in ACTNMENU"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(rows, 128);
   EXPECT_EQ(fRollResult[128], 0);
 }
 

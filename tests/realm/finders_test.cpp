@@ -1,8 +1,13 @@
 // The computer realms' searches, payments, triggers and tables on a small
 // hand-made world.
+#include <stdlib.h>
+
+#include "platform/log.h"
+#include "platform/paths.h"
 #include "realm/ai_tables.h"
 #include "realm/moves.h"
 #include "realm_fixture.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -115,6 +120,30 @@ TEST_F(Finders, NotHoldingSkipsProvincesWithTheKindAndDamagedChains) {
   places[999].next = 5;
   ASSERT_TRUE(FindNotHolding(1, SYM_LAW, false));
   EXPECT_EQ(TargetProvince, 3);
+}
+
+TEST_F(Finders, CheckHoldLevelsLogsItsLineOnEveryCall) {
+  Row(1);
+  province[2].set_level(3);
+  province[2].set_source_potential(1);
+  Holding(2, 1, SYM_LAW, 2);
+  Holding(2, 1, SYM_SOURCE, 1);
+  char dir[] = "/tmp/dvholdlog.XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  dv::set_install_dir(dir);
+  dv::reset_log_state();
+  fVerbose = 1;
+  EXPECT_TRUE(CheckHoldLevels(2, SYM_LAW));      // 2 below the level 3
+  EXPECT_FALSE(CheckHoldLevels(2, SYM_SOURCE));  // 1 reaches the potential 1
+  fVerbose = 0;
+  const std::string log = testkit::read_text(std::string(dir) + "/rand.log");
+  dv::reset_log_state();
+  dv::set_install_dir("");
+  testkit::run("rm -rf " + std::string(dir));
+  const std::string line = "   \tCheckHoldLevels 14 - Failed\n";
+  const size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(line, first + line.size()), std::string::npos) << log;
 }
 
 TEST_F(Finders, CanEnterProvinceByStandAndPresence) {
@@ -347,13 +376,15 @@ TEST_F(Finders, InitialRecordsAndWarTargets) {
   EXPECT_EQ(RealmAIRecord[29][24 + 12], 0xEF);
   EXPECT_EQ(RealmAIRecord[29][24 + 13], 0xBE);
   EXPECT_EQ(LoadAIRecord(29).triggers[3].condition, 0xBEEF);
-  // A war target outside 1..34 counts as unset.
-  for (int t : {0, 35, 51, 254, 255}) {
+  // A war target that names no realm counts as unset.
+  for (int t : {0, 52, 254, 255}) {
     SetAIWarTarget(3, t);
     EXPECT_EQ(AIWarTarget(3), 0) << t;
   }
-  SetAIWarTarget(3, 34);
-  EXPECT_EQ(AIWarTarget(3), 34);
+  for (int t : {1, 34, 35, 51}) {
+    SetAIWarTarget(3, t);
+    EXPECT_EQ(AIWarTarget(3), t);
+  }
 }
 
 }  // namespace

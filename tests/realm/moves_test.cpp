@@ -125,6 +125,31 @@ TEST_F(Moves, RoadsAreLaidBothWaysAndADeadEndLaysNone) {
     if (l.province == 5) { EXPECT_EQ(l.kind, 0); }
 }
 
+TEST_F(Moves, ARoadWhoseNearestStepTurnsBackIsNotBuilt) {
+  // From 1 the nearest neighbour to the goal 4 is 2; from 2 it is 1 again,
+  // though 2 also borders 3, which borders the goal.
+  for (int p = 1; p <= 6; ++p)
+    for (ProvinceLink& l : province[p].links) l = {0, 0};
+  Province(1, 500, 0, 1);
+  Province(2, 600, 290, 1);
+  Province(3, 900, 600, 1);
+  Province(4, 1000, 0, 1);
+  Link(1, 2);
+  Link(2, 3);
+  Link(3, 4);
+  TargetProvince = 4;
+  EXPECT_EQ(BuildRoad(1), 0);
+  for (int p = 1; p <= 4; ++p)
+    for (const ProvinceLink& l : province[p].links) EXPECT_EQ(l.kind, 0) << p << "-" << int{l.province};
+  // The nearest step reaching the goal ends the road even from the goal's
+  // own neighbour back to it.
+  EXPECT_EQ(BuildRoad(3), 1);
+  for (const ProvinceLink& l : province[3].links)
+    if (l.province == 4) {
+      EXPECT_EQ(l.kind, 9);
+    }
+}
+
 TEST_F(Moves, TheRoadNetworkJoinsTerrainsThroughUsableProvinces) {
   for (int p = 1; p <= 6; ++p) province[p].set_terrain(1);
   EXPECT_EQ(RoadNetworkReach(1, 1), 0);  // no road at all

@@ -200,14 +200,14 @@ TEST_F(NPCActions, RulingAHoldingRaisesTheLowestOfItsKind) {
   EXPECT_EQ(places[h].level(), 2u);
 }
 
-TEST_F(NPCActions, WarIsDeclaredOnTheTriggeredRealmAndAStoredTargetOutsideTheMapIsUnset) {
+TEST_F(NPCActions, WarIsDeclaredOnTheTriggeredRealmAndAStoredTargetInPlayIsTaken) {
   for (int p = 4; p <= 6; ++p) province[p].set_owner(2);
   TriggerTarget = 2;
   NPCOutcome out = NPCAction(23);
   EXPECT_EQ(out.kind, NPCOutcome::End);
   EXPECT_TRUE(RealmsAtWar(1, 2));
-  // A stored target of 254 (or beyond the matrix) is no target: the search
-  // runs instead and finds no candidate worth a war here.
+  // A stored target of 254, or of a realm out of play, is no target: the
+  // search runs instead and finds no candidate worth a war here.
   SetUp();
   for (int p = 4; p <= 6; ++p) province[p].set_owner(2);
   for (int t : {254, 40}) {
@@ -217,6 +217,27 @@ TEST_F(NPCActions, WarIsDeclaredOnTheTriggeredRealmAndAStoredTargetOutsideTheMap
     EXPECT_EQ(out.check, 4149);
     EXPECT_FALSE(RealmsAtWar(1, 2));
   }
+  // Where the search would choose realm 2 (a regard of 0 and a draw of 20
+  // give it the value 0), a stored target in play beyond the map's realms
+  // is taken instead and gives no war.
+  RealmReaction[1][2] = 0;
+  RealmStatus[2][1] = 2;
+  SetAIWarTarget(1, 0);
+  Script::values = {pick(20, 40)};
+  out = NPCAction(24);
+  EXPECT_EQ(out.kind, NPCOutcome::End);
+  ASSERT_TRUE(RealmsAtWar(1, 2)) << "the search alone finds realm 2";
+  SetUp();
+  for (int p = 4; p <= 6; ++p) province[p].set_owner(2);
+  RealmReaction[1][2] = 0;
+  RealmStatus[2][1] = 2;
+  InPlay(40);
+  SetAIWarTarget(1, 40);
+  Script::values = {pick(20, 40)};
+  out = NPCAction(24);
+  EXPECT_EQ(out.kind, NPCOutcome::Reroll);
+  EXPECT_EQ(out.check, 4149);
+  EXPECT_FALSE(RealmsAtWar(1, 2));
   // A stored target in play is taken.
   SetAIWarTarget(1, 2);
   out = NPCAction(24);

@@ -359,6 +359,38 @@ TEST_F(Panels, RuleRaisesProvincesAndHoldingsWithinTheirRoom) {
   EXPECT_EQ(ActionGoldCost, 4) << "costs stay as they were while the rolls run";
 }
 
+TEST_F(Panels, ARuleChoiceIsAProvinceOrHoldingsNeverBoth) {
+  Row(1);
+  const int law = Holding(2, 1, SYM_LAW, 1);
+  struct Case {
+    const char* what;
+    int province;  // the province chosen first
+  };
+  // The province chosen on a later row than the holding, and on its own row.
+  for (const Case& c : {Case{"province 5, law of 2", 5}, Case{"province 2, law of 2", 2}}) {
+    SCOPED_TRACE(c.what);
+    places[law].set_level(1);
+    for (int p = 1; p <= 6; ++p) province[p].set_level(3);
+    Open(17);
+    Paint(PaintRulePanel);
+    PickProvince(c.province, 0);
+    Paint(PaintRulePanel);
+    ASSERT_EQ(ActionGoldCost, 4);
+    ToggleProvinceMark(2, 0);
+    Paint(PaintRulePanel);
+    EXPECT_EQ(ActionProvince, 0);
+    Paint(PaintRulePanel);
+    // The law alone: gold 1, regency its level + 1.
+    EXPECT_EQ(ActionGoldCost, 1);
+    EXPECT_EQ(ActionRegencyCost, 2);
+    ActAndRoll(PaintRulePanel, true);
+    Paint(PaintRulePanel);
+    EXPECT_EQ(places[law].level(), 2u);
+    EXPECT_EQ(province[c.province].level(), 3u) << "the province was not raised as well";
+    EXPECT_EQ(fRollResult[1], 0) << "one roll only";
+  }
+}
+
 TEST_F(Panels, ANewHoldingIsEightEasierInOnesOwnProvinceOfLevelFour) {
   Province(1, 100, 100, 1, 4);
   Province(2, 200, 100, 2, 4);

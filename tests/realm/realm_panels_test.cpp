@@ -232,8 +232,7 @@ TEST_F(RealmPanels, SpellEffectsTakeHoldWhenDone) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      // The counter of field 18 has six bits: more than 63 is kept at 63
-      // rather than wrapped (70 would become 6).
+      // The value of field 18 has six bits: 70 put in keeps its low six.
       {"195 with 70", 195,
        [] {
          ExtraAmount = 70;
@@ -241,7 +240,7 @@ TEST_F(RealmPanels, SpellEffectsTakeHoldWhenDone) {
        },
        [&] {
          EXPECT_EQ(province[p].spell2(), 3u);
-         EXPECT_EQ(province[p].ward_realm(), 63u);
+         EXPECT_EQ(province[p].ward_realm(), 6u);
          EXPECT_EQ(province[p].ward(), 0u);
        }},
       {"207 with 40", 207,

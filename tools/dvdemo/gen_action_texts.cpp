@@ -55,8 +55,18 @@ DV_DEMO_STEP(29, "action-texts") {
     demo::add_text(row.DescriptionText, descriptions[c - 1]);
   }
   static const T texts[] = {
-      {244, "Act"},     {246, "Done"},    {3571, "Back"},  {3572, "More"},    {3573, "Success"},
-      {3574, "Success"}, {3575, "Failure"}, {3576, "Failure"}, {3707, "Build"}, {3708, "Muster"},
+      {244, "Act"},
+      {246, "Done"},
+      {3571, "Back"},
+      {3572, "More"},
+      // A decided roll's word stands centred on the row's target, where the
+      // panels put it, small enough to keep to the row's column.
+      {3573, "^F00^cSuccess"},
+      {3574, "^F00^cSuccess"},
+      {3575, "^F00^cFailure"},
+      {3576, "^F00^cFailure"},
+      {3707, "Build"},
+      {3708, "Muster"},
   };
   for (const T& t : texts) demo::add_text(t.id, t.text);
 }
