@@ -828,7 +828,13 @@ intptr_t PaintSessionList(intptr_t, intptr_t) {
     begin_session_search();
     st().list_state = 3;
   }
-  if (st().list_state == 3) step_session_search();
+  if (st().list_state == 3 && st().searching) {
+    step_session_search();
+    // A search that ended past its refresh time (a game clock running ahead
+    // of the network's) leaves its list up for the whole wait all the same.
+    if (!st().searching && static_cast<int32_t>(get_ticks() - st().list_refresh) > 0)
+      st().list_refresh = get_ticks() + SESSION_SEARCH_TICKS;
+  }
   const bool searching = st().list_state == 1 || st().searching;
   PrintText(ix, iy, text(searching ? 4132 : 68), COLOUR_CHOSEN);
   if (st().list_state >= 1) {
