@@ -29,6 +29,7 @@ struct Player : GenericMultiPlayer {
   int32_t SendLeave() override { return 1; }
   int32_t HandleSpecialMessage(int, uint32_t) override { return 1; }
   int32_t LookForMessages(int32_t) override { return 1; }
+  void DrawSyncDot(int, uint32_t, bool) override {}
   uint16_t Prepare(int type) {
     std::memset(send_buf_, 0, sizeof send_buf_);
     dv::put_le16(send_buf_, static_cast<uint16_t>(type));

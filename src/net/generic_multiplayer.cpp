@@ -128,7 +128,7 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
       bool missing = false;
       for (int k = 0; k < MAX_SLOTS && !missing; ++k) {
         const uint32_t id = transport_.Slot(k).id;
-        if (id != NO_PLAYER_ID) DrawSyncDot(k);
+        if (id != NO_PLAYER_ID) DrawSyncDot(k, id, transport_.IsAcked(k));
         missing = id != NO_PLAYER_ID && id != transport_.MyId() && !transport_.IsAcked(k);
       }
       if (!missing) {

@@ -35,8 +35,10 @@ class GenericMultiPlayer {
   virtual int32_t HandleSpecialMessage(int type, uint32_t number) = 0;
   // Polls the network; 0 when the session ended meanwhile.
   virtual int32_t LookForMessages(int32_t handle_claims) = 0;
-  // One dot per player while a broadcast waits for acknowledgements.
-  virtual void DrawSyncDot(int slot) {}
+  // A player's dot at the screen's top right: whether it has answered (its
+  // acknowledgement while a broadcast waits, its sync message while the
+  // master waits at a sync point). Nothing for an empty slot.
+  virtual void DrawSyncDot(int slot, uint32_t id, bool answered) = 0;
 
   int32_t LoadTransport(uint8_t kind);
   void ApplyTimingScale(uint32_t s);

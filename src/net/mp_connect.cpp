@@ -16,6 +16,7 @@
 #include "frontend/message_panel.h"
 #include "frontend/menu_table.h"
 #include "frontend/text_entry.h"
+#include "frontend/tutorial_menu.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
@@ -329,7 +330,11 @@ void leave_for_realm_map() {
     ds.SetDomainRedraw();
   }
   iSelectedUnit = -1;
+  // No adventure is being chosen: the home realm's ruler acts again.
+  ActingCharacterState = 0;
+  ActingRegent = HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS ? static_cast<int32_t>(realm[HomeRealm].regent()) : 0;
   fTutorialGame = 0;
+  fBattleTutorial = 0;
 }
 
 intptr_t under_way_answer(intptr_t id_word, intptr_t yes) {
@@ -762,6 +767,51 @@ intptr_t PaintPlayerNameMenu(intptr_t, intptr_t) {
   return 0;
 }
 
+namespace {
+void begin_session_search() {
+  st().searching = true;
+  if (st().list_sessions) {
+    st().list_sessions();
+    return;
+  }
+  if (theMultiPlayer().Transport().StartSessionSearch() != NET_OK) st().searching = false;
+}
+
+// Takes the search's answers come in so far; the selection follows its
+// game into the new list, or goes when the game is gone.
+void step_session_search() {
+  if (!st().searching) return;
+  TransferNetworkModule& t = theMultiPlayer().Transport();
+  const int sel = st().selected_session;
+  const bool had = sel >= 0 && sel < t.SessionCount();
+  const host::NetAddress chosen = had ? t.Session(sel).address : host::NetAddress{};
+  if (st().list_sessions)
+    st().searching = st().session_search_step && st().session_search_step();
+  else
+    st().searching = t.SessionSearchStep();
+  if (st().searching || !had) return;
+  st().selected_session = -1;
+  for (int n = 0; n < t.SessionCount(); ++n)
+    if (t.Session(n).address == chosen && session_entry(n, nullptr)) st().selected_session = n;
+}
+
+// The games found, one a row; how many were drawn.
+int draw_session_rows(int m) {
+  int ix = 0, iy = 0, listed = 0;
+  // Every entry a row can select is drawn, the fourth too.
+  for (int n = 0; n < 4; ++n) {
+    std::string label;
+    if (!session_entry(n, &label) || GetItemPos(m, 2 + n, &ix, &iy) != 0) continue;
+    print_plain(ix, iy, label, n == st().selected_session ? COLOUR_CHOSEN : COLOUR_OTHER);
+    ++listed;
+  }
+  std::string chosen;
+  if (st().selected_session >= 0 && session_entry(st().selected_session, &chosen))
+    mark_chosen(m, 2 + st().selected_session, chosen);
+  return listed;
+}
+}  // namespace
+
 intptr_t PaintSessionList(intptr_t, intptr_t) {
   const int m = MENU_SESSION_LIST;
   int x, y, w, h;
@@ -771,43 +821,30 @@ intptr_t PaintSessionList(intptr_t, intptr_t) {
   int ix = 0, iy = 0;
   GetItemPos(m, 1, &ix, &iy);
   SetFont(2);
-  switch (st().list_state) {
-    case 1:
-      PrintText(ix, iy, text(4132), COLOUR_CHOSEN);
-      st().list_state = 2;
-      break;
-    case 2:
+  // The search runs beside the screen: the games found before stay listed
+  // and can be chosen meanwhile, and no frame waits for the answers.
+  if (st().list_state == 2) {
+    st().list_refresh = get_ticks() + SESSION_SEARCH_TICKS;
+    begin_session_search();
+    st().list_state = 3;
+  }
+  if (st().list_state == 3 && st().searching) {
+    step_session_search();
+    // A search that ended past its refresh time (a game clock running ahead
+    // of the network's) leaves its list up for the whole wait all the same.
+    if (!st().searching && static_cast<int32_t>(get_ticks() - st().list_refresh) > 0)
       st().list_refresh = get_ticks() + SESSION_SEARCH_TICKS;
-      if (st().list_sessions)
-        st().list_sessions();
-      else
-        theMultiPlayer().Transport().EnumSessions(nullptr, nullptr);
-      st().list_state = 3;
-      // What came before the search is dropped; a click made while the
-      // list was searched (the frame held for seconds) waits for the next
-      // frame, which takes it: pumped here, its press and release came at
-      // once and the cursor's poll later in this frame dropped the press.
-      fMouseClick = 0;
-      iMouseButton = 0;
-      forget_keys();
-      break;
-    case 3: {
-      PrintText(ix, iy, text(68), COLOUR_CHOSEN);
-      // Every entry a row can select is drawn, the fourth too.
-      int listed = 0;
-      for (int n = 0; n < 4; ++n) {
-        std::string label;
-        if (!session_entry(n, &label) || GetItemPos(m, 2 + n, &ix, &iy) != 0) continue;
-        print_plain(ix, iy, label, n == st().selected_session ? COLOUR_CHOSEN : COLOUR_OTHER);
-        ++listed;
-      }
-      std::string chosen;
-      if (st().selected_session >= 0 && session_entry(st().selected_session, &chosen))
-        mark_chosen(m, 2 + st().selected_session, chosen);
-      if (listed == 0 && GetItemPos(m, 2, &ix, &iy) == 0) PrintText(ix, iy, text(67), COLOUR_OTHER);
-      if (static_cast<int32_t>(get_ticks() - st().list_refresh) > 0) st().list_state = 1;
-    } break;
-    default: break;
+  }
+  const bool searching = st().list_state == 1 || st().searching;
+  PrintText(ix, iy, text(searching ? 4132 : 68), COLOUR_CHOSEN);
+  if (st().list_state >= 1) {
+    const int listed = draw_session_rows(m);
+    if (listed == 0 && !searching && GetItemPos(m, 2, &ix, &iy) == 0) PrintText(ix, iy, text(67), COLOUR_OTHER);
+  }
+  if (st().list_state == 1) {
+    st().list_state = 2;
+  } else if (st().list_state == 3 && !st().searching && static_cast<int32_t>(get_ticks() - st().list_refresh) > 0) {
+    st().list_state = 1;
   }
   return 0;
 }

@@ -75,6 +75,8 @@ int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
         Drop(NetDrop::BadMapField, type, sender);
         break;
       }
+      // The master keeps the value it answered with, as a local read would.
+      if (apply_to_game) HandshakeSlots[HS_ANSWER0] = answer.value;
       SendMapField(answer.table, answer.field, answer.index, answer.value, sender);
       break;
     }

@@ -93,6 +93,7 @@ struct MpScreenState {
   int provider = 0;
   int list_state = 0;  // 1 searching text, 2 search, 3 shown
   uint32_t list_refresh = 0;
+  bool searching = false;  // a search runs while the list is shown
   int selected_session = -1;
   int max_players = 8;
   char name[MP_NAME_BUFFER + 2] = {};
@@ -113,8 +114,11 @@ struct MpScreenState {
   bool leave_then_load = false;
   // A Finalize of this machine's own leaving: no game-ended notice.
   bool quiet_leave = false;
-  // The searches of the session list (the transport's by default).
+  // The searches of the session list (the transport's by default): one
+  // begins a search, the other takes its answers each frame and says
+  // whether it still runs (a search begun by the first alone ends at once).
   std::function<void()> list_sessions;
+  std::function<bool()> session_search_step;
   // Opens an address in the browser (xdg-open by default).
   std::function<bool(const std::string&)> open_address;
 };

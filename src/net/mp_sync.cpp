@@ -145,6 +145,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       for (int s = 0; s < MAX_SLOTS; ++s) {
         const uint32_t id = transport_.Slot(s).id;
         if (id == NO_PLAYER_ID || id == transport_.MyId()) continue;
+        if (!transport_.IsSlotDeparted(s)) DrawSyncDot(s, id, GetSyncFlag(n, s) != 0);
         if (GetSyncFlag(n, s)) continue;
         SyncTimer& t = sync_timers_[s];
         if (t.resends == 0 && now - t.stamp > kSyncResendMs) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/multiplayer.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -19,7 +20,20 @@ constexpr int kMarkFont = 2, kMarkColour = 125;
 // icon's frame: readable over the parchment of the map and the grey of the
 // panels alike, and off the icon's face.
 constexpr int kIconSize = 32, kPlateHeight = 8, kPlateColour = 0;
+// The players' dots: a column at the top right, one row per slot.
+constexpr int kDotX = 632, kDotTop = 10, kDotStep = 8, kDotSize = 4;
+constexpr int kDotAnswered = 197, kDotAwaited = 125;
 }  // namespace
+
+void MultiPlayer::DrawSyncDot(int slot, uint32_t id, bool answered) {
+  if (id == NO_PLAYER_ID || slot < 0 || slot >= MAX_SLOTS) return;
+  if (on_sync_dot) on_sync_dot(slot, answered);
+  if (!apply_to_game) return;
+  const int y = kDotTop + kDotStep * slot;
+  // fill_rect fills one row more than it is given.
+  fill_rect(kDotX, y, kDotSize, kDotSize - 1, answered ? kDotAnswered : kDotAwaited);
+  present_rect(0, kDotX, y, kDotSize, kDotSize, 0);
+}
 
 void MultiPlayer::ShowWaitCursor(const char* name) {
   if (on_wait_cursor) on_wait_cursor(name);

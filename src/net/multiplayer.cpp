@@ -154,6 +154,8 @@ void MultiPlayer::StartSession() {
   state_ = 3;
   game_was_running_ = false;
   if (apply_to_game) {
+    // The request answers of a game played before start empty.
+    for (int slot = HS_ANSWER1; slot <= HS_OPPOSITION; ++slot) HandshakeSlots[slot] = -1;
     // A transfer of the master's saved game shows how far it has come.
     transport_.SetProgress(TransferProgressCallback);
     SetTransferProgressSender(master_flag_ != 0);
@@ -183,7 +185,8 @@ int32_t MultiPlayer::Finalize(int32_t quiet) {
     if (!quiet) HideChatBox();
     fDomainRedraw = 1;
   }
-  if (was_running && on_game_ended) on_game_ended();
+  // A quiet end (the player's own choice, a load that failed) shows no notice.
+  if (was_running && !quiet && on_game_ended) on_game_ended();
   return state_ == 2 ? 1 : 0;
 }
 

@@ -110,6 +110,7 @@ class MultiPlayer : public GenericMultiPlayer {
   int32_t SendLeave() override;
   int32_t HandleSpecialMessage(int type, uint32_t number) override;
   int32_t LookForMessages(int32_t handle_claims) override;
+  void DrawSyncDot(int slot, uint32_t id, bool answered) override;
   void PingMyMaster();
   // A wait state: the cursor "WAITCURS" until the wait ends, then the cursor
   // shown before it ("DAGGER" on the realm map). Codes: 0 sending a message,
@@ -251,6 +252,8 @@ class MultiPlayer : public GenericMultiPlayer {
   // 0 for the others, and its last word); the realm map's status line
   // without it.
   std::function<void(int realm, int d)> on_sync_wait_shown;
+  // Told of every player's dot drawn (slot, answered), the screen's or not.
+  std::function<void(int slot, bool answered)> on_sync_dot;
   // Told of every cursor a wait shows or gives back (tests); the game's
   // cursor changes only while the session changes the game.
   std::function<void(const char* cursor)> on_wait_cursor;

@@ -117,6 +117,8 @@ void PlatformNetworkModule::ResetSession() {
   session_lost_ = false;
   join_state_ = 0;
   host_addr_ = {};
+  search_pass_ = -1;
+  found_count_ = 0;
 }
 
 void PlatformNetworkModule::Close() {
@@ -212,29 +214,62 @@ int32_t PlatformNetworkModule::SelectProvider(int index) {
 }
 
 int32_t PlatformNetworkModule::EnumSessions(NetEnumCallback callback, void* data) {
-  if (kind_ == 2) return NET_NOT_HERE;
-  if (provider_ < 0) return NET_NO_INTERFACE;
-  if (own_id_ != NO_PLAYER_ID) return NET_NOT_HERE;
-  const bool lan = provider_ != kLoopbackProvider;
-  if (!sock_ && !OpenSocket(0, 1, lan)) return NET_NO_SESSION;
-  session_count_ = 0;
-  search_nonce_ = fresh_random() | 1;
-  const uint32_t target = lan ? host::kBroadcastIp : host::kLoopbackIp;
-  uint8_t p[4];
-  dv::put_le32(p, search_nonce_);
-  // The first wait's end extends it once, with the search asked again.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int k = 0; k < NET_PORT_RANGE; ++k) SendOwn({target, static_cast<uint16_t>(port_ + k)}, WIRE_SEARCH, p, 4);
-    const uint64_t deadline = Now() + Wait(2500);
-    while (Now() < deadline) Pump(deadline);
+  const int32_t r = StartSessionSearch();
+  if (r != NET_OK) return r;
+  while (search_pass_ >= 0) {
+    Pump(search_deadline_);
+    SessionSearchStep();
   }
-  inbox_.clear();
   for (int i = 0; i < session_count_; ++i) {
     char listed[40];
     std::snprintf(listed, sizeof listed, "%-32.32s", sessions_[i].desc.name);
     if (callback) callback(data, listed, i, 0);
   }
   return session_count_ ? NET_OK : NET_NO_SESSION;
+}
+
+int32_t PlatformNetworkModule::StartSessionSearch() {
+  if (kind_ == 2) return NET_NOT_HERE;
+  if (provider_ < 0) return NET_NO_INTERFACE;
+  if (own_id_ != NO_PLAYER_ID) return NET_NOT_HERE;
+  const bool lan = provider_ != kLoopbackProvider;
+  if (!sock_ && !OpenSocket(0, 1, lan)) return NET_NO_SESSION;
+  found_count_ = 0;
+  search_nonce_ = fresh_random() | 1;
+  search_pass_ = 0;
+  AskForSessions();
+  return NET_OK;
+}
+
+void PlatformNetworkModule::AskForSessions() {
+  const uint32_t target = provider_ != kLoopbackProvider ? host::kBroadcastIp : host::kLoopbackIp;
+  uint8_t p[4];
+  dv::put_le32(p, search_nonce_);
+  for (int k = 0; k < NET_PORT_RANGE; ++k) SendOwn({target, static_cast<uint16_t>(port_ + k)}, WIRE_SEARCH, p, 4);
+  search_deadline_ = Now() + Wait(2500);
+}
+
+bool PlatformNetworkModule::SessionSearchStep() {
+  if (search_pass_ < 0) return false;
+  if (!sock_ || own_id_ != NO_PLAYER_ID || join_state_ != 0) {
+    search_pass_ = -1;
+    return false;
+  }
+  // What has come in; nothing is waited for.
+  const uint64_t now = Now();
+  while (Pump(now)) {}
+  if (Now() < search_deadline_) return true;
+  // The first wait's end extends it once, with the search asked again.
+  if (search_pass_ == 0) {
+    search_pass_ = 1;
+    AskForSessions();
+    return true;
+  }
+  search_pass_ = -1;
+  inbox_.clear();
+  session_count_ = found_count_;
+  std::copy(found_, found_ + found_count_, sessions_);
+  return false;
 }
 
 int32_t PlatformNetworkModule::JoinSession(int index, const char* player_name) {
@@ -742,11 +777,11 @@ void PlatformNetworkModule::HandleOwn(const uint8_t* buf, size_t size, const hos
       // Only answers to our own search, each host once.
       if (own_id_ != NO_PLAYER_ID || join_state_ != 0 || dv::get_le32(p + 50) != search_nonce_) return;
       const uint16_t max = dv::get_le16(p + 32);
-      if (max < 2 || max > MAX_SLOTS || session_count_ >= MAX_SESSIONS) return;
-      for (int i = 0; i < session_count_; ++i) {
-        if (sessions_[i].address == from) return;
+      if (search_pass_ < 0 || max < 2 || max > MAX_SLOTS || found_count_ >= MAX_SESSIONS) return;
+      for (int i = 0; i < found_count_; ++i) {
+        if (found_[i].address == from) return;
       }
-      SessionEntry& s = sessions_[session_count_++];
+      SessionEntry& s = found_[found_count_++];
       std::memcpy(s.desc.name, p, 32);
       s.desc.name[31] = 0;
       s.desc.max_players = max;

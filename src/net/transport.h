@@ -99,6 +99,13 @@ class PlatformNetworkModule {
   virtual int32_t Open(const char* player_name);
   virtual int32_t EnumProviders(NetEnumCallback callback, void* data);
   virtual int32_t EnumSessions(NetEnumCallback callback, void* data);
+  // The same search without waiting for it: StartSessionSearch asks, and
+  // each SessionSearchStep takes the answers come in so far without
+  // waiting; it returns true while the search runs. Until the search ends
+  // the sessions listed are those of the search before.
+  int32_t StartSessionSearch();
+  bool SessionSearchStep();
+  bool SessionSearchRunning() const { return search_pass_ >= 0; }
   virtual int32_t EnumPlayers(NetEnumCallback callback, void* data);
   virtual int32_t RefreshPlayerCount();
   virtual int32_t CloseSessionToJoiners();
@@ -235,6 +242,13 @@ class PlatformNetworkModule {
   int provider_ = -1;
   int session_count_ = 0;
   SessionEntry sessions_[MAX_SESSIONS];
+  // The running search: its pass (-1 none; the second asks again), the end
+  // of the pass and the sessions found so far.
+  int search_pass_ = -1;
+  uint64_t search_deadline_ = 0;
+  int found_count_ = 0;
+  SessionEntry found_[MAX_SESSIONS];
+  void AskForSessions();
 
   // UDP session state.
   DatagramOpener opener_;

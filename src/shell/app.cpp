@@ -56,6 +56,8 @@
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
+// Ticks a window behind another still runs frames for (see WinMain).
+constexpr uint32_t kSettleTicks = 5;
 int g_prev_button = 0;
 uint32_t g_last_present_tick = 0;
 // The music wait: whether one runs, its start tick and its length.
@@ -584,9 +586,18 @@ int WinMain(const char* command_line) {
     return 1;
   }
   host::Event ev;
+  // A window that went behind another (often in the middle of a network
+  // wait, whose step then ends while it is behind) runs a few frames more,
+  // so that what it shows while it stands still is the whole screen of
+  // that step, not the screen half way to it.
+  bool was_active = fAppActive != 0;
+  uint32_t behind_since = 0;
   while (!fQuitting) {
     if (host::backend().poll_event(ev)) main_wnd_proc(ev);
-    if (!fQuitting && fAppActive)
+    if (was_active && !fAppActive) behind_since = get_ticks();
+    was_active = fAppActive != 0;
+    const bool settling = !fAppActive && get_ticks() - behind_since < kSettleTicks;
+    if (!fQuitting && (fAppActive || settling))
       FrameTick();
     else if (!fAppActive)
       InactiveTick();

@@ -94,6 +94,17 @@ int SoundDriver::find_key(int32_t key, int32_t tag) {
   return -1;
 }
 
+int SoundDriver::find_identity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
+  purge();
+  for (int i = 0; i < count_; ++i) {
+    const SoundChannel& c = ch(i);
+    if (c.key == 0 && c.number == number && c.ident[0] == b1 && c.ident[1] == b2 && c.ident[2] == b3 &&
+        c.ident[3] == b4)
+      return i;
+  }
+  return -1;
+}
+
 void SoundDriver::release(SoundChannel& c) {
   if (c.buffer) {
     StopSoundBuffer(c.buffer);
@@ -243,20 +254,32 @@ int32_t SoundDriver::PlayVariant2(int32_t, uint8_t, uint8_t, uint8_t, uint8_t, i
   return Play(0, loop, volume, 0, 1);
 }
 
-int32_t SoundDriver::PlayByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t, int32_t, int32_t) {
-  // No sound of this program is named by identity.
-  Lock l(lock_);
-  last_play_ = SoundDeviceTime();
-  return 0;
+int32_t SoundDriver::PlayByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, int32_t loop,
+                                    int32_t volume, int32_t start_paused) {
+  const uint8_t ident[4] = {b1, b2, b3, b4};
+  return play_channel(0, number, ident, loop, volume, 0, start_paused);
 }
 
 int32_t SoundDriver::Play(int32_t key, int32_t loop, int32_t volume, int32_t tag, int32_t start_paused) {
+  {
+    Lock l(lock_);
+    if (key == 0) {
+      last_play_ = SoundDeviceTime();
+      return 0;  // key 0 names no sound
+    }
+  }
+  const uint8_t none[4] = {0, 0, 0, 0};
+  return play_channel(key, -1, none, loop, volume, tag, start_paused);
+}
+
+int32_t SoundDriver::play_channel(int32_t key, int16_t number, const uint8_t ident[4], int32_t loop, int32_t volume,
+                                  int32_t tag, int32_t start_paused) {
+  const bool by_key = number == -1;
   int index;
   {
     Lock l(lock_);
     last_play_ = SoundDeviceTime();
-    if (key == 0) return 0;  // key 0 names no sound
-    if (tag != 0) {
+    if (by_key && tag != 0) {
       purge();
       for (int i = 0; i < count_;) {
         const SoundChannel& c = ch(i);
@@ -266,7 +289,7 @@ int32_t SoundDriver::Play(int32_t key, int32_t loop, int32_t volume, int32_t tag
           ++i;
       }
     }
-    const int found = find_key(key, tag);
+    const int found = by_key ? find_key(key, tag) : find_identity(number, ident[0], ident[1], ident[2], ident[3]);
     if (found >= 0 && ch(found).paused) {
       ResumeChannel(found);
       return ch(found).play_result;
@@ -275,7 +298,7 @@ int32_t SoundDriver::Play(int32_t key, int32_t loop, int32_t volume, int32_t tag
     purge();
     index = count_;
   }
-  if (!start_channel(index, key, loop, tag)) return 0;
+  if (!start_channel(index, key, number, ident, loop, tag)) return 0;
   Lock l(lock_);
   SoundChannel& c = ch(index);
   ++count_;
@@ -289,11 +312,13 @@ int32_t SoundDriver::Play(int32_t key, int32_t loop, int32_t volume, int32_t tag
   return c.play_result;
 }
 
-bool SoundDriver::start_channel(int index, int32_t key, int32_t loop, int32_t tag) {
+bool SoundDriver::start_channel(int index, int32_t key, int16_t number, const uint8_t ident[4], int32_t loop,
+                                int32_t tag) {
   SoundChannel& c = ch(index);
   c = SoundChannel{};
   c.key = key;
-  c.number = -1;
+  c.number = number;
+  for (int k = 0; k < 4; ++k) c.ident[k] = ident[k];
   c.tag = tag;
   c.loop = loop;
   c.pan = -1;
@@ -309,18 +334,19 @@ bool SoundDriver::start_channel(int index, int32_t key, int32_t loop, int32_t ta
     return false;
   };
   // The source: a resource of the wave archive, else a loose file.
-  if (const int32_t h = LoadWaveResource(key)) {
+  const int32_t source = number == -1 ? key : number;
+  if (const int32_t h = LoadWaveResource(source)) {
     AssignSoundMemBlock(&c.data, h);
     if (c.data.size <= 0) return fail();
   } else {
-    c.file = OpenWaveFile(key);
+    c.file = OpenWaveFile(source);
     if (c.file < 0) return fail();
     c.owns_file = 1;
     c.file_data_pos = 0;
   }
   const char* message = nullptr;
   if (!RecogniseSound(c, &message)) {
-    SoundFormatError(key, message);
+    SoundFormatError(source, message);
     return fail();
   }
   c.total_bytes = uint32_t(std::min<uint64_t>(uint64_t(c.compression + 1) * c.data_size, 0xFFFFFFF0u));
@@ -616,23 +642,30 @@ void SoundDriver::Stop(int32_t key, int32_t tag) {
   if (i >= 0) StopChannel(i);
 }
 
-void SoundDriver::StopByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t) {
+void SoundDriver::StopByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
   Lock l(lock_);
-  purge();
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i >= 0) StopChannel(i);
 }
+
+namespace {
+void set_channel_loop(SoundChannel& c, int32_t loop) {
+  c.loop = loop;
+  // The output loops with the sound unless it is a ring (which always does).
+  if (c.buffer && !SoundMemBlockInUse(&c.ring)) SetSoundBufferLoop(c.buffer, loop);
+}
+}  // namespace
 
 void SoundDriver::SetLoop(int32_t key, int32_t loop, int32_t tag) {
   Lock l(lock_);
   const int i = find_key(key, tag);
-  if (i < 0) return;
-  ch(i).loop = loop;
-  // The output loops with the sound unless it is a ring (which always does).
-  if (ch(i).buffer && !SoundMemBlockInUse(&ch(i).ring)) SetSoundBufferLoop(ch(i).buffer, loop);
+  if (i >= 0) set_channel_loop(ch(i), loop);
 }
 
-void SoundDriver::SetLoopByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t) {
+void SoundDriver::SetLoopByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, int32_t loop) {
   Lock l(lock_);
-  purge();
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i >= 0) set_channel_loop(ch(i), loop);
 }
 
 void SoundDriver::PauseAll() { PauseChannel(-1); }
@@ -643,10 +676,10 @@ int32_t SoundDriver::Pause(int32_t key, int32_t tag) {
   return i < 0 ? 0 : PauseChannel(i);
 }
 
-int32_t SoundDriver::PauseByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t) {
+int32_t SoundDriver::PauseByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
   Lock l(lock_);
-  purge();
-  return 0;
+  const int i = find_identity(number, b1, b2, b3, b4);
+  return i < 0 ? 0 : PauseChannel(i);
 }
 
 void SoundDriver::ResumeAll() { ResumeChannel(-1); }
@@ -657,10 +690,10 @@ int32_t SoundDriver::Resume(int32_t key, int32_t tag) {
   return i < 0 ? 0 : ResumeChannel(i);
 }
 
-int32_t SoundDriver::ResumeByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t) {
+int32_t SoundDriver::ResumeByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
   Lock l(lock_);
-  purge();
-  return 0;
+  const int i = find_identity(number, b1, b2, b3, b4);
+  return i < 0 ? 0 : ResumeChannel(i);
 }
 
 namespace {
@@ -690,10 +723,12 @@ int32_t SoundDriver::GetTime(int32_t key, int32_t* time, int32_t tag) {
   return *time >= 0 ? 1 : 0;
 }
 
-int32_t SoundDriver::GetTimeByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t*) {
+int32_t SoundDriver::GetTimeByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, int32_t* time) {
   Lock l(lock_);
-  purge();
-  return 0;
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i < 0) return 0;
+  *time = play_time(ch(i));
+  return *time >= 0 ? 1 : 0;
 }
 
 int32_t SoundDriver::SetRate(int32_t rate) {
@@ -747,9 +782,11 @@ void SoundDriver::SetUserValue(int32_t key, int32_t value, int32_t tag) {
   if (i >= 0) ch(i).user = value;
 }
 
-void SoundDriver::SetUserValueByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t) {
+void SoundDriver::SetUserValueByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4,
+                                         int32_t value) {
   Lock l(lock_);
-  purge();
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i >= 0) ch(i).user = value;
 }
 
 int32_t SoundDriver::GetMasterVolume() {
@@ -765,10 +802,13 @@ int32_t SoundDriver::GetVolume(int32_t key, int32_t* volume, int32_t tag) {
   return 1;
 }
 
-int32_t SoundDriver::GetVolumeByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t*) {
+int32_t SoundDriver::GetVolumeByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4,
+                                         int32_t* volume) {
   Lock l(lock_);
-  purge();
-  return 0;
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i < 0) return 0;
+  *volume = ch(i).volume;
+  return 1;
 }
 
 void SoundDriver::SetMasterVolume(int32_t v) {
@@ -786,30 +826,40 @@ void SoundDriver::SetVolume(int32_t key, int32_t v, int32_t tag) {
   send_volume(ch(i));
 }
 
-void SoundDriver::SetVolumeByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t) {
+void SoundDriver::SetVolumeByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, int32_t v) {
   Lock l(lock_);
-  purge();
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i < 0) return;
+  ch(i).volume = v > 126 ? 127 : std::max(v, 0);
+  send_volume(ch(i));
 }
 
-int32_t SoundDriver::FadeVolume(int32_t key, int32_t target, int32_t a, int32_t b, int32_t stop_after, int32_t tag) {
-  Lock l(lock_);
-  const int i = find_key(key, tag);
-  if (i < 0) return 0;
-  SoundChannel& c = ch(i);
+namespace {
+void start_fade(SoundChannel& c, int32_t target, int32_t a, int32_t b, int32_t stop_after) {
   c.fade_target = std::clamp(target, 0, 127);
   c.fade_start_volume = c.volume;
   c.fade_start = SoundDeviceTime();
   c.fading = true;
   c.fade_ms = int32_t(std::clamp<int64_t>(int64_t(a) * b * 50 / 3, 0, INT32_MAX));
   c.fade_stop = stop_after;
+}
+}  // namespace
+
+int32_t SoundDriver::FadeVolume(int32_t key, int32_t target, int32_t a, int32_t b, int32_t stop_after, int32_t tag) {
+  Lock l(lock_);
+  const int i = find_key(key, tag);
+  if (i < 0) return 0;
+  start_fade(ch(i), target, a, b, stop_after);
   return 1;
 }
 
-int32_t SoundDriver::FadeVolumeByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t, int32_t, int32_t,
-                                          int32_t) {
+int32_t SoundDriver::FadeVolumeByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4,
+                                          int32_t target, int32_t a, int32_t b, int32_t stop_after) {
   Lock l(lock_);
-  purge();
-  return 0;
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i < 0) return 0;
+  start_fade(ch(i), target, a, b, stop_after);
+  return 1;
 }
 
 void SoundDriver::SetPan(int32_t key, int32_t pan, int32_t tag) {
@@ -825,9 +875,13 @@ void SoundDriver::SetPan(int32_t key, int32_t pan, int32_t tag) {
   if (c.buffer) SetSoundBufferPan(c.buffer, c.pan == -1 ? 50 : c.pan, vol_divisor_);
 }
 
-void SoundDriver::SetPanByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t) {
+void SoundDriver::SetPanByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, int32_t pan) {
   Lock l(lock_);
-  purge();
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i < 0) return;
+  SoundChannel& c = ch(i);
+  c.pan = pan > 99 ? 100 : pan;
+  if (c.buffer) SetSoundBufferPan(c.buffer, c.pan == -1 ? 50 : c.pan, vol_divisor_);
 }
 
 void SoundDriver::ResetPan(int32_t key, int32_t tag) {
@@ -838,9 +892,12 @@ void SoundDriver::ResetPan(int32_t key, int32_t tag) {
   if (ch(i).buffer) SetSoundBufferPan(ch(i).buffer, 50, vol_divisor_);
 }
 
-void SoundDriver::ResetPanByIdentity(int16_t, uint8_t, uint8_t, uint8_t, uint8_t) {
+void SoundDriver::ResetPanByIdentity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
   Lock l(lock_);
-  purge();
+  const int i = find_identity(number, b1, b2, b3, b4);
+  if (i < 0) return;
+  ch(i).pan = -1;
+  if (ch(i).buffer) SetSoundBufferPan(ch(i).buffer, 50, vol_divisor_);
 }
 
 int32_t SoundDriver::CountUnloaded() {

@@ -120,8 +120,15 @@ class SoundDriver {
   SoundChannel& ch(int index) { return storage_[size_t(order_[size_t(index)])]; }
   void purge();
   int find_key(int32_t key, int32_t tag);
+  // The channel of a sound named by identity (number and four bytes, key
+  // 0), after a purge; -1 when none plays.
+  int find_identity(int16_t number, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
   void release(SoundChannel& c);
-  bool start_channel(int index, int32_t key, int32_t loop, int32_t tag);
+  // The play path of both kinds of name: key (number -1) or identity (key
+  // 0); the source is looked up by the key, or by the identity's number.
+  int32_t play_channel(int32_t key, int16_t number, const uint8_t ident[4], int32_t loop, int32_t volume, int32_t tag,
+                       int32_t start_paused);
+  bool start_channel(int index, int32_t key, int16_t number, const uint8_t ident[4], int32_t loop, int32_t tag);
   void apply_volume_pan(SoundChannel& c);
   void send_volume(SoundChannel& c);
   void start_output(SoundChannel& c);

@@ -23,6 +23,7 @@ struct Feeder : GenericMultiPlayer {
   int32_t SendLeave() override { return 1; }
   int32_t HandleSpecialMessage(int, uint32_t) override { return 1; }
   int32_t LookForMessages(int32_t) override { return 1; }
+  void DrawSyncDot(int, uint32_t, bool) override {}
 };
 
 // True when the host, the joiner and the service's kind were all set up.

@@ -6,13 +6,19 @@
 // leave panel and the game-ended notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/gameopt.h"
 #include "frontend/menu_table.h"
 #include "frontend/text_entry.h"
+#include "frontend/tutorial_menu.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/multimap.h"
+#include "gamestate/records.h"
 #include "host/net/test_network.h"
 #include "net/mp_screens.h"
 #include "net/net_session_impl.h"
@@ -253,33 +259,87 @@ TEST_F(MpScreens, TheSessionListIsSearchedAgainEvery273Ticks) {
   EXPECT_EQ(mp_screens().selected_session, -1);
 }
 
-// A click on an entry made while the list is searched (the frame held for
-// seconds; the window queues the press and the release) is taken by the
-// next frame; a press from before the search is dropped. Before, the search's
-// end pumped the queued click at once and the cursor's poll in the same
-// frame dropped its press, so that no frame saw it: in a window, one click
-// in three on an entry went unanswered.
-TEST_F(MpScreens, AClickMadeWhileTheListIsSearchedIsTakenByTheNextFrame) {
-  mp_screens().list_sessions = [this] {
-    hb().push_event({host::EventType::LButtonDown, 273, 183});
-    hb().push_event({host::EventType::LButtonUp, 273, 183});
-  };
+// The search runs beside the screen: no frame waits on the network while it
+// asks, the games found before stay listed and chosen meanwhile, a press
+// made as a search begins is kept, and a game gone by the next search's end
+// takes the choice with it.
+TEST_F(MpScreens, TheSessionSearchRunsBesideTheFramesAndKeepsTheChoiceUntilTheGameIsGone) {
+  auto host = std::make_unique<MultiPlayer>();
+  host->apply_to_game = false;
+  host->keep_config = false;
+  TransferNetworkModule& ht = host->Transport();
+  ht.SetFast(true);
+  ht.SetPort(47625);
+  ht.SetOpener([this](uint32_t ip, uint16_t port, bool) {
+    return net_.open(ip == host::kAnyIp ? host::kLoopbackIp : ip, port);
+  });
+  ASSERT_EQ(ht.LoadTransport(0), NET_OK);
+  ht.EnumProviders(nullptr, nullptr);
+  ht.SelectProvider(1);
+  std::snprintf(ht.SessionDesc().name, 32, "%s", "Castle Night");
+  ASSERT_EQ(ht.Open("Host"), NET_OK);
+
   OpenMultiPlayerMenu();
   MultiPlayerMenuConfirm(0, 0);
+  mp_screens().provider = 1;  // this machine
   click(MENU_PLAYER_NAME, 10);
   ASSERT_TRUE(shown(MENU_SESSION_LIST));
-  PaintSessionList(MENU_SESSION_LIST << 16, 0);  // the searching text
-  iMouseButton = 1;                              // a press from before
-  fMouseClick = 1;
-  PaintSessionList(MENU_SESSION_LIST << 16, 0);  // the search
-  EXPECT_EQ(iMouseButton, 0);
-  EXPECT_EQ(fMouseClick, 0);
-  // The rest of the frame: the cursor's poll, then the pump after it.
-  poll_mouse();
-  pump_messages();
-  EXPECT_EQ(iMouseButton, 1);
-  EXPECT_EQ(iMouseX, 273);
-  EXPECT_EQ(iMouseY, 183);
+  TransferNetworkModule& t = theMultiPlayer().Transport();
+  bool host_leaves = false;
+  uint64_t longest_frame = 0;
+  int frames = 0;
+  // The network's clock (the test network's once the search has its
+  // socket) stands still through every frame of a search.
+  auto paint = [&] {
+    const bool measured = t.SessionSearchRunning();
+    const uint64_t t0 = t.Now();
+    PaintSessionList(MENU_SESSION_LIST << 16, 0);
+    if (measured) longest_frame = std::max(longest_frame, t.Now() - t0);
+    ++frames;
+  };
+  // Frames of 55 ms until the search has ended.
+  auto frames_until_found = [&] {
+    for (int k = 0; k < 1000 && t.SessionSearchRunning(); ++k) {
+      paint();
+      t.Sleep(55);
+    }
+  };
+  net_.run({[&] {
+              while (!host_leaves) ht.Sleep(20);
+              ht.Close();
+            },
+            [&] {
+              paint();  // the searching text
+              iMouseButton = 1;
+              fMouseClick = 1;
+              paint();  // the search begins
+              EXPECT_EQ(iMouseButton, 1);
+              EXPECT_EQ(fMouseClick, 1);
+              EXPECT_TRUE(t.SessionSearchRunning());
+              frames = 0;
+              frames_until_found();
+              EXPECT_GT(frames, 2);
+              ASSERT_EQ(t.SessionCount(), 1);
+              paint();
+              click(MENU_SESSION_LIST, 2);
+              EXPECT_EQ(mp_screens().selected_session, 0);
+              // The game closes; the next search lists it and keeps it chosen
+              // until the search has ended.
+              host_leaves = true;
+              t.Sleep(100);
+              hb().set_time_ms((get_ticks() + SESSION_SEARCH_TICKS + 1) * 55);
+              paint();
+              paint();
+              paint();
+              EXPECT_TRUE(t.SessionSearchRunning());
+              EXPECT_EQ(t.SessionCount(), 1);
+              click(MENU_SESSION_LIST, 2);
+              EXPECT_EQ(mp_screens().selected_session, 0);
+              frames_until_found();
+              EXPECT_EQ(t.SessionCount(), 0);
+              EXPECT_EQ(mp_screens().selected_session, -1);
+            }});
+  EXPECT_EQ(longest_frame, 0u);
 }
 
 TEST_F(MpScreens, TheHostsStartStaysGreyWhileAloneAndTheLobbyCountsTheOpenPlaces) {
@@ -408,6 +468,59 @@ TEST_F(MpScreens, AStartedGameShowsTheTransferOfTheMastersGame) {
   EXPECT_EQ(mp.Transport().Progress(), &TransferProgressCallback);
   mp.Finalize(1);
   mp.apply_to_game = false;
+}
+
+// A session's start empties the request answers of the game before (slots
+// 1 to 5; 0, 6 and 7 are the realm map's own), and the master answering a
+// field query keeps the value it answered with in slot 0, as its own read
+// of the field would.
+TEST_F(MpScreens, AStartEmptiesTheRequestAnswersAndAnAnsweredQueryKeepsItsValue) {
+  std::vector<int32_t> slots_before(HandshakeSlots, HandshakeSlots + HANDSHAKE_SLOTS);
+  const uint8_t reaction_before = RealmReaction[3][5];
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  for (int32_t& s : HandshakeSlots) s = 7;
+  mp.apply_to_game = true;
+  mp.StartSession();
+  EXPECT_EQ(std::vector<int32_t>(HandshakeSlots, HandshakeSlots + HANDSHAKE_SLOTS),
+            (std::vector<int32_t>{7, -1, -1, -1, -1, -1, 7, 7}));
+  RealmReaction[3][5] = 42;
+  uint8_t wire[MAX_NETBUFF] = {};
+  uint8_t* g = wire + NET_HEADER_SIZE;
+  dv::put_le16(g, MSG_MAP_FIELD_QUERY);
+  dv::put_le32(g + 6, 0x5000);
+  dv::put_le32(g + 10, MAP_REACTION);
+  dv::put_le32(g + 14, 5);  // index
+  dv::put_le32(g + 18, 3);  // field
+  const uint16_t length = GameMessageLength(MSG_MAP_FIELD_QUERY);
+  BuildWireMessage(wire, MSG_MAP_FIELD_QUERY, 9, 0x5000, true, length);
+  mp.InjectReceived(wire, NET_HEADER_SIZE + length + 1);
+  EXPECT_EQ(mp.DroppedTotal(), 0u);
+  EXPECT_EQ(HandshakeSlots[HS_ANSWER0], 42);
+  mp.Finalize(1);
+  mp.apply_to_game = false;
+  std::copy(slots_before.begin(), slots_before.end(), HandshakeSlots);
+  RealmReaction[3][5] = reaction_before;
+}
+
+// Entering the multiplayer menu leaves no adventure half chosen and no
+// tutorial hints behind: the ruler acts again.
+TEST_F(MpScreens, TheMultiplayerMenuClearsTheAdventureChoiceAndTheTutorialFlags) {
+  const int32_t home = HomeRealm, acting = ActingRegent, state = ActingCharacterState;
+  HomeRealm = 11;
+  const int32_t ruler = static_cast<int32_t>(realm[11].regent());
+  ActingRegent = ruler + 1;
+  ActingCharacterState = 1;
+  fTutorialGame = 1;
+  fBattleTutorial = 1;
+  ASSERT_EQ(OpenMultiPlayerMenu(), 1);
+  EXPECT_EQ(ActingCharacterState, 0);
+  EXPECT_EQ(ActingRegent, ruler);
+  EXPECT_EQ(fTutorialGame, 0);
+  EXPECT_EQ(fBattleTutorial, 0);
+  HomeRealm = home;
+  ActingRegent = acting;
+  ActingCharacterState = state;
 }
 
 // The asker's decision on an adventure (game message 18 {1, 1, holding})

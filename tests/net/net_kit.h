@@ -34,7 +34,7 @@ struct Player : GenericMultiPlayer {
     if (poll_drops_acks) transport_.ReceiveAny(nullptr);
     return 1;
   }
-  void DrawSyncDot(int) override { sync_dots++; }
+  void DrawSyncDot(int, uint32_t, bool) override { sync_dots++; }
 
   // Writes a game message head into the send buffer; returns its length.
   uint16_t Prepare(int type, uint32_t value = 0) {

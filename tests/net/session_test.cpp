@@ -4,6 +4,7 @@
 // departures of a joiner and of the master, chat and requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -494,5 +495,61 @@ TEST(Session, APlayerAwayFromASyncPointGetsAGoAfter180SecondsAndIsToldToLeave240
       EXPECT_FALSE(late.IsMultiPlayerGame());
     }
     EXPECT_TRUE(g.joiner(1).IsMultiPlayerGame());
+  }
+}
+
+// The master's dot of each other player while it waits at a sync point:
+// awaited (not yet answered) while the player is away, answered once its
+// sync message came; none for the master's own slot.
+TEST(Session, TheMasterDrawsADotPerOtherPlayerAtASyncPointAnsweredOnceItsSyncCame) {
+  Game g(2);
+  ASSERT_TRUE(g.Start());
+  std::map<int, std::vector<bool>> dots;
+  g.master().on_sync_dot = [&](int slot, bool answered) { dots[slot].push_back(answered); };
+  g.net.run({[&] {
+               MultiPlayer& p = g.master();
+               p.StartSync(6);
+               p.CheckSync(6, true, false);
+             },
+             [&] {
+               MultiPlayer& p = g.joiner(1);
+               p.Transport().Sleep(2000);
+               p.StartSync(6);
+               p.CheckSync(6, true, false);
+             },
+             [&] {
+               MultiPlayer& p = g.joiner(2);
+               p.StartSync(6);
+               p.CheckSync(6, true, false);
+             }});
+  g.master().on_sync_dot = nullptr;
+  const int s1 = g.master().Transport().SlotOf(g.joiner(1).MyPlayerId());
+  const int s2 = g.master().Transport().SlotOf(g.joiner(2).MyPlayerId());
+  ASSERT_EQ(dots.size(), 2u);
+  ASSERT_TRUE(dots.count(s1) && dots.count(s2));
+  // The late joiner: awaited for a while, answered at the end.
+  EXPECT_FALSE(dots[s1].front());
+  EXPECT_TRUE(dots[s1].back());
+  EXPECT_GT(std::count(dots[s1].begin(), dots[s1].end(), false), 3);
+  // The other: answered from the moment it came, and so it stays.
+  EXPECT_TRUE(dots[s2].back());
+  const auto first_answered = std::find(dots[s2].begin(), dots[s2].end(), true);
+  EXPECT_TRUE(std::all_of(first_answered, dots[s2].end(), [](bool a) { return a; }));
+}
+
+// The game-ended notice follows a loud end of a running game only: a quiet
+// one (the player's own leaving, a load that failed) shows none.
+TEST(Session, OnlyALoudEndOfARunningGameShowsTheGameEndedNotice) {
+  for (const int quiet : {0, 1}) {
+    SCOPED_TRACE(quiet);
+    Game g(1);
+    ASSERT_TRUE(g.Start());
+    int notices = 0;
+    g.master().on_game_ended = [&] { ++notices; };
+    g.net.run({[&] { g.master().Finalize(quiet); }});
+    EXPECT_EQ(notices, quiet ? 0 : 1);
+    // Once closed, a second end shows nothing more.
+    g.master().Finalize(0);
+    EXPECT_EQ(notices, quiet ? 0 : 1);
   }
 }

@@ -101,6 +101,7 @@ TEST(Timing, ProfilesStaggerAndScale) {
     int32_t SendLeave() override { return 1; }
     int32_t HandleSpecialMessage(int, uint32_t) override { return 1; }
     int32_t LookForMessages(int32_t) override { return 1; }
+    void DrawSyncDot(int, uint32_t, bool) override {}
   };
   struct Case {
     uint8_t kind;

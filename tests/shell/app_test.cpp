@@ -212,9 +212,10 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
   EXPECT_EQ(hb().tick_count(), t1);
 }
 
-// While the window is inactive no frame runs, but every pass of the loop
-// still receives the network and keeps this machine alive: the other
-// players' game goes on and nobody takes this machine for departed.
+// While the window is inactive no frame runs (after the few that finish
+// the screen it went behind with), but every pass of the loop still
+// receives the network and keeps this machine alive: the other players'
+// game goes on and nobody takes this machine for departed.
 TEST_F(App, NoFramesWhileInactiveButTheNetworkIsServiced) {
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
@@ -232,10 +233,11 @@ TEST_F(App, NoFramesWhileInactiveButTheNetworkIsServiced) {
   EXPECT_EQ(WinMain("X"), 0);
   set_net_session(nullptr);
   int frames = hb().presents() - before;
-  // 14 ticks, of which 8 inactive (the activation presents once).
-  EXPECT_GE(frames, 6);
-  EXPECT_LE(frames, 8);
-  // Once a tick at least while inactive.
+  // 14 ticks, of which 8 inactive: 5 of them still run frames, 3 stand
+  // still (the activation presents once).
+  EXPECT_GE(frames, 11);
+  EXPECT_LE(frames, 13);
+  // Once a tick at least while inactive, with frames or without.
   EXPECT_GE(net.polls, 7);
   EXPECT_GE(net.pings, 7);
 }

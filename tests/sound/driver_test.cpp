@@ -277,6 +277,67 @@ TEST_F(Driver, EveryDemoSoundPlaysFromItsPlace) {
   EXPECT_EQ(dv::mem_check(), "");
 }
 
+// A sound named by identity (number and four bytes, key 0) is a channel of
+// its own: the by-identity operations find it by all five, the by-key ones
+// never do, and the same number by key is another sound.
+TEST_F(Driver, SoundsNamedByIdentityAreFoundByTheirNumberAndBytesOnly) {
+  put_ramp(60, 44100);
+  const int32_t first = d->PlayByIdentity(60, 1, 2, 3, 4, 0, 100, 0);
+  ASSERT_EQ(first, 2000 * 3 / 50 + 1);
+  ASSERT_EQ(d->channel_count(), 1);
+  EXPECT_EQ(d->channel(0).key, 0);
+  EXPECT_EQ(d->channel(0).number, 60);
+  EXPECT_EQ(d->channel(0).ident[3], 4);
+  EXPECT_GT(d->PlayByIdentity(60, 1, 2, 3, 9, 0, 127, 0), 0);  // other bytes: another sound
+  EXPECT_GT(e->Play(60, 0, 127, 0, 0), 0);                     // by key: another sound
+  ASSERT_EQ(d->channel_count(), 3);
+
+  int32_t v = -1;
+  EXPECT_EQ(d->GetVolumeByIdentity(60, 1, 2, 3, 4, &v), 1);
+  EXPECT_EQ(v, 100);
+  d->SetVolumeByIdentity(60, 1, 2, 3, 4, 40);
+  d->SetPanByIdentity(60, 1, 2, 3, 4, 120);
+  d->SetUserValueByIdentity(60, 1, 2, 3, 4, 77);
+  d->SetLoopByIdentity(60, 1, 2, 3, 4, 1);
+  EXPECT_EQ(d->channel(0).volume, 40);
+  EXPECT_EQ(d->channel(0).pan, 100);
+  EXPECT_EQ(d->channel(0).user, 77);
+  EXPECT_EQ(d->channel(0).loop, 1);
+  EXPECT_EQ(d->channel(1).volume, 127);
+  EXPECT_EQ(d->channel(1).pan, -1);
+  int32_t t = -5;
+  EXPECT_EQ(d->GetTimeByIdentity(60, 1, 2, 3, 4, &t), 1);
+  EXPECT_EQ(t, 0);
+  d->ResetPanByIdentity(60, 1, 2, 3, 4);
+  EXPECT_EQ(d->channel(0).pan, -1);
+  // By key, the identity's channel is not there.
+  e->SetVolume(60, 10, 0);
+  EXPECT_EQ(d->channel(0).volume, 40);
+  EXPECT_EQ(d->channel(2).volume, 10);
+  // Not found: nothing changes, and the answers say so.
+  EXPECT_EQ(d->GetVolumeByIdentity(60, 1, 2, 3, 5, &v), 0);
+  EXPECT_EQ(d->PauseByIdentity(61, 1, 2, 3, 4), 0);
+  EXPECT_EQ(d->FadeVolumeByIdentity(60, 4, 3, 2, 1, 0, 1, 1, 0), 0);
+
+  // Paused, a play of the same identity resumes it with its first result.
+  EXPECT_EQ(d->PauseByIdentity(60, 1, 2, 3, 4), 1);
+  EXPECT_NE(d->channel(0).paused, 0);
+  EXPECT_EQ(d->PlayByIdentity(60, 1, 2, 3, 4, 0, 127, 0), first);
+  EXPECT_EQ(d->channel(0).paused, 0);
+  EXPECT_EQ(d->channel_count(), 3);
+  EXPECT_EQ(d->PauseByIdentity(60, 1, 2, 3, 4), 1);
+  EXPECT_EQ(d->ResumeByIdentity(60, 1, 2, 3, 4), 1);
+
+  // A fade with stop ends it; a stop by identity takes only its channel.
+  EXPECT_EQ(d->FadeVolumeByIdentity(60, 1, 2, 3, 9, 0, 1, 6, 1), 1);  // 100 ms
+  run_ms(300);
+  EXPECT_EQ(e->Service(), 2);
+  d->StopByIdentity(60, 1, 2, 3, 4);
+  ASSERT_EQ(d->channel_count(), 1);
+  EXPECT_EQ(d->channel(0).key, 60);
+  EXPECT_EQ(d->PlayByIdentity(62, 1, 2, 3, 4, 0, 127, 0), 0);  // no such sound
+}
+
 TEST_F(Driver, UnplayableDataIsRefusedWithOneMessagePerSound) {
   put("wave00/90.WAV", std::vector<uint8_t>(200, 0x41));
   testing::internal::CaptureStderr();

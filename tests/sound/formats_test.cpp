@@ -393,6 +393,28 @@ TEST(SoxAgrees, LevelsOfSoxTonesAreTheirOwn) {
   std::remove(wav.c_str());
 }
 
+// dvsound play of a file the engine cannot read names the file and why,
+// and plays nothing: a text file, and a WAVE sox wrote cut short in its
+// header.
+TEST(SoxAgrees, PlayOfADamagedFileNamesTheFileAndTheReason) {
+  const std::string text = "/tmp/dvsound_damaged.txt", cut = "/tmp/dvsound_cut.wav", out_wav = "/tmp/dvsound_out.wav";
+  testkit::write_file(text, "These are not the sounds you seek.\n");
+  ASSERT_EQ(testkit::run("sox -D -n -r 11025 -b 16 -c 1 " + cut + " synth 0.1 sine 440 2>/dev/null"), 0);
+  std::vector<uint8_t> whole = testkit::read_file(cut);
+  ASSERT_GT(whole.size(), 30u);
+  whole.resize(30);
+  testkit::write_file(cut, whole);
+  for (const std::string& f : {text, cut}) {
+    std::string out;
+    EXPECT_NE(
+        testkit::run("timeout 20 " + testkit::bin("dvsound") + " play " + f + " --out " + out_wav + " 2>&1", &out), 0);
+    EXPECT_EQ(out, f + ": Invalid audio file format\n");
+  }
+  std::remove(text.c_str());
+  std::remove(cut.c_str());
+  std::remove(out_wav.c_str());
+}
+
 // The native DPCM files of the demo decode as the second decoder says.
 TEST(SoxAgrees, DecodeOfDemoNativeFilesEqualsSecondDecoder) {
   const char* files[] = {"wave00/126.WAV", "wave30/30100.WAV", "wave384/38410.WAV"};

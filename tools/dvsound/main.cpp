@@ -92,6 +92,13 @@ int play(const char* what, const char* out) {
     key = std::atoi(what);
     dv::set_install_dir(".");
   } else {
+    // A file the engine cannot read is named with the reason, before any
+    // installation is made for it.
+    DecodedSound s;
+    if (!DecodeSoundPath(what, s)) {
+      std::fprintf(stderr, "%s: %s\n", what, s.error.c_str());
+      return 1;
+    }
     // A loose file plays as sound 1 of a scratch installation.
     char tmpl[] = "/tmp/dvsound.XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
@@ -124,7 +131,10 @@ int play(const char* what, const char* out) {
     SoundEngineApi* e = sound_engine();
     const int32_t result = e->Play(key, 0, 127, 0, 0);
     if (result == 0) {
-      std::fprintf(stderr, "sound %d cannot be played\n", key);
+      if (temp.empty())
+        std::fprintf(stderr, "sound %d cannot be played (not found, or its file is damaged)\n", key);
+      else
+        std::fprintf(stderr, "%s cannot be played\n", what);
       rc = 1;
     } else {
       std::printf("sound %d: %d sixtieths of a second\n", key, result);
