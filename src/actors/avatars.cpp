@@ -284,9 +284,10 @@ void DestroyAvatar(int handle) {
       if (o->behaviourType == BEHAVIOUR_MISSILE && o->area.missile.shooter == handle) o->area.missile.shooter = -1;
     }
   }
+  // Its target has one attacker less; a missile's target never counted it.
   if (a->target != -1) {
     if (AvatarRecord* t = avatar_record(a->target))
-      if (t->attackerCount > 0) --t->attackerCount;
+      if (a->behaviourType != 10 && t->attackerCount > 0) --t->attackerCount;
     a->target = -1;
   }
   if (a->unit != -1) domain_screen().SetUnitAvatar(a->unit, -1);

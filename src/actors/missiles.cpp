@@ -236,7 +236,8 @@ void fly(AvatarRecord* m) {
         if (m->hitAmount <= 0) return burst(m);
         AvatarRecord* next = next_chain_target(m);
         if (!next) return burst(m);
-        // The jump: a new target set directly (the attacker counts stay).
+        // The jump: the next target, which counts the missile no more than
+        // the first did.
         m->target = next->handle;
         const ThingRecord& nt = mythings[next->thing];
         f.aimX = nt.x;

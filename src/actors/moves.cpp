@@ -234,8 +234,8 @@ int SpawnMissile(AvatarRecord* s, int32_t id, int kind, int damage) {
   place_thing(m->thing, x, y, body.z + body.height - 33, angle);
   m->hitAmount = static_cast<int16_t>(damage);
   m->kind = static_cast<int16_t>(kind);
+  // A missile aims at the target without counting as one of its attackers.
   m->target = s->target;
-  if (AvatarRecord* t = avatar_record(s->target)) ++t->attackerCount;
   m->attacksLeft = 1;
   m->area.missile.shooter = s->handle;
   return slot;

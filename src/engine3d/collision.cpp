@@ -106,6 +106,8 @@ int32_t cross_special(MovingBody& body, int32_t line, bool right_side) {
       }
       break;
     case 97: {
+      // Without a destination the viewer stays, and the move is not
+      // repeated from where it already was.
       const int32_t s = first_sector_with_tag(tag);
       if (s >= 0 && s < numSectors && levelSectors[s].tag == tag) {
         const int32_t bx = viewer.body.x, by = viewer.body.y;

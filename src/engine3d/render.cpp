@@ -701,14 +701,12 @@ void render_view(int32_t suppress_automap) {
   fill_columns_beside_the_lens();
   service_timers();
   if (!suppress_automap && automap_shown()) {
-    // The map's window over the view's lower right quarter (full screen,
-    // draw_automap takes the whole view area instead).
-    const int32_t div = fFullRes ? 1 : 2;
-    const int32_t left = viewWindow.left / div, top = viewWindow.top / div;
-    const int32_t W = viewWindow.screenWidth - left - viewWindow.right / div;
-    const int32_t H = viewWindow.screenHeight - top - viewWindow.bottom / div;
+    // The map's window over the view's lower right quarter, from the view
+    // window of the resolution in force (full screen, draw_automap takes the
+    // whole view area instead).
+    const int32_t W = ViewRect.width, H = ViewRect.height;
     const int32_t d = fFullRes ? 12 : 6, s = fFullRes ? 4 : 2;
-    draw_automap(W + left - W / 2 - d, H + top - H / 2 - d, W / 2 + s, H / 2 + s);
+    draw_automap(W + ViewRect.x - W / 2 - d, H + ViewRect.y - H / 2 - d, W / 2 + s, H / 2 + s);
   }
 }
 

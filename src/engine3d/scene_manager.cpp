@@ -62,6 +62,13 @@ char battlefield_digit(int value) { return value >= '0' && value <= '3' ? static
 
 constexpr int32_t kAllPlayers = 99;
 
+// The machines meet at the battlefield's sync point; the picture on screen
+// stays, without the status panel.
+void meet_without_panel(NetSession& net) {
+  net.StartSync(8);
+  net.CheckSync(8, true, false);
+}
+
 char choose_battlefield(char terrain) {
   NetSession& net = net_session();
   DomainScreen& map = domain_screen();
@@ -74,7 +81,7 @@ char choose_battlefield(char terrain) {
       // To every machine (channel 99): the other one reads it from its own
       // handshake slot 0 once both have met.
       net.SendMapField(7, 0, 0, digit, kAllPlayers);
-      net.Sync(8);
+      meet_without_panel(net);
       map.ShowPictureText("UI\\DINFO_BK.PCX", 1805);
     }
     return digit;
@@ -82,7 +89,7 @@ char choose_battlefield(char terrain) {
   if (network && net.IsNetworkRealm(second_realm)) {
     net.SendMapField(7, 0, 1, 1, kAllPlayers);
     map.ShowPictureText("UI\\DINF3_BK.PCX", 1806);
-    net.Sync(8);
+    meet_without_panel(net);
     // The chooser's digit, which reached this machine before the meeting.
     const char digit = battlefield_digit(map.HandshakeSlot(0));
     map.ShowPictureText("UI\\DINFO_BK.PCX", 1805);

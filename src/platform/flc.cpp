@@ -168,6 +168,8 @@ int decode_flc_frame(FlcDecodeState& state, std::span<const uint8_t> flc) {
   if (off > flc.size() || flc.size() - off < 4) return -1;
   const int32_t size = static_cast<int32_t>(dv::get_le32(flc.data() + off));
   if (size > FLC_MAX_FRAME_SIZE) return -1;
+  // A size under the frame header would step back into the data or onto
+  // the same header again: a damaged file, refused.
   if (size < static_cast<int32_t>(FLC_FRAME_HEADER_SIZE)) return -1;
   if (static_cast<size_t>(size) > flc.size() - off) return -1;
   state.frameOffset += static_cast<uint32_t>(size);

@@ -428,6 +428,41 @@ TEST_F(PartyMissiles, TheChainBoltJumpsToTheNearestNonMemberOrBurstsWhenSpent) {
   EXPECT_GT(spent, 0);
 }
 
+TEST_F(PartyMissiles, AMissileNeverCountsAmongItsTargetsAttackers) {
+  struct Case {
+    int kind;
+    int damage;
+  } cases[] = {{411, 5}, {408, 5}, {423, 20}};
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << " seed " << seed);
+      game_srand(seed);
+      AvatarRecord* s = make(16, 0, 0, 0, 1, 1000);
+      AvatarRecord* t = make(16, 300, 0, 0, 40, 1000);
+      AvatarRecord* other = make(16, 300, 200, 0, 40, 1000);
+      AvatarRecord* guard = make(16, 600, 200, 0, 1, 1000);
+      SetAvatarTarget(s, t->handle);
+      SetAvatarTarget(guard, other->handle);
+      AvatarRecord* m = launch(s, c.kind, c.damage);
+      ASSERT_NE(m, nullptr);
+      const int h = m->handle;
+      EXPECT_EQ(t->attackerCount, 1);
+      // In flight, across every jump of the chain bolt, and after it is gone
+      // each body is counted by the avatars that aim at it, no more.
+      int ticks = 0;
+      while (ticks < 600 && tick(h)) {
+        ++ticks;
+        EXPECT_EQ(t->attackerCount, 1);
+        EXPECT_EQ(other->attackerCount, 1);
+      }
+      ASSERT_EQ(avatar_record(h), nullptr);
+      EXPECT_EQ(t->attackerCount, 1);
+      EXPECT_EQ(other->attackerCount, 1);
+      for (AvatarRecord* a : {s, t, other, guard}) DestroyAvatar(a->handle);
+    }
+  }
+}
+
 TEST_F(PartyMissiles, ATargetOrShooterGoneInFlight) {
   // The target goes: the missile flies on straight and bursts at the wall.
   {
@@ -590,8 +625,12 @@ TEST_F(PartyMissiles, DestroyingEndsWhatTheTypeHolds) {
     party_.removed.clear();
     AvatarRecord* foe = make(16, 400, 0, 0, 40);
     AvatarRecord* a = make(16, 0, 0, c.type, 1);
-    SetAvatarTarget(a, foe->handle);
-    ASSERT_EQ(foe->attackerCount, 1);
+    // A missile holds its target without counting as an attacker.
+    if (c.type == 10)
+      a->target = foe->handle;
+    else
+      SetAvatarTarget(a, foe->handle);
+    ASSERT_EQ(foe->attackerCount, c.type == 10 ? 0 : 1);
     const int h = a->handle;
     DestroyAvatar(h);
     EXPECT_EQ(foe->attackerCount, 0);

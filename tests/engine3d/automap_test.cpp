@@ -176,8 +176,11 @@ TEST_F(AutomapTest, DrawnInItsWindowAndFullScreen) {
   const int hidden_markers = count(AMC_VIEWER_WINDOW, 320, 240, 640, 480);
   cycle_automap(-2);
   frame_at(256, 128, 64);
-  EXPECT_EQ(Automap.left, 640 + 0 - 320 - 12);
-  EXPECT_EQ(Automap.width, 320 + 4);
+  // The view's lower right quarter: the view window is 639 wide and 479 high.
+  EXPECT_EQ(Automap.left, 639 + 0 - 319 - 12);
+  EXPECT_EQ(Automap.width, 319 + 4);
+  EXPECT_EQ(Automap.top, 479 + 0 - 239 - 12);
+  EXPECT_EQ(Automap.height, 239 + 4);
   EXPECT_EQ(Automap.centreX, 256);
   // Walls seen from here, and the viewer's marker at the window's centre.
   EXPECT_GT(count(AMC_WALL, Automap.left, Automap.top, Automap.right, Automap.bottom), 20);

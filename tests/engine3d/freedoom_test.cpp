@@ -14,6 +14,11 @@
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine3d/geometry.h"
 #include "engine3d/movers.h"
 #include "engine3d/shade.h"
@@ -378,6 +383,100 @@ TEST(FreedoomTextures, RenderNamesTheDamagedWadGiven) {
   EXPECT_EQ(testkit::run(bin + " render '" + dir + "/broken.wad' -160 304 64 '" + dir + "/x.pcx' 2>&1", &out), 1);
   EXPECT_NE(out.find(dir + "/broken.wad"), std::string::npos) << out;
   EXPECT_EQ(out.find("render.wad"), std::string::npos) << out;
+  testkit::run("rm -rf '" + dir + "'");
+}
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  long peak_kb = 0;  // the child's largest resident size
+  std::string out, err;
+};
+
+// dvwad run with the arguments, its output and error text kept and its
+// peak memory measured.
+Outcome run_dvwad(const std::vector<std::string>& args, const std::string& err_path) {
+  const std::string out_path = err_path + ".out";
+  Outcome o;
+  const std::string bin = testkit::bin("dvwad");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) ::dup2(fd, 2);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) ::dup2(out, 1);
+    std::vector<char*> argv = {const_cast<char*>(bin.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(bin.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage ru {};
+  if (pid > 0 && ::wait4(pid, &status, 0, &ru) == pid) {
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.peak_kb = ru.ru_maxrss;
+  }
+  o.err = testkit::read_text(err_path);
+  o.out = testkit::read_text(out_path);
+  return o;
+}
+
+}  // namespace
+
+// Damaged WADs are refused with their reason: a directory claiming lumps
+// far beyond the file is read without the memory those lumps would take, a
+// header that is neither IWAD nor PWAD is named, a directory beyond the end
+// is refused.
+TEST(FreedoomTextures, DvwadRefusesDamagedWadsWithTheirReason) {
+  const std::string wad = std::string(kWadDir) + "/freedoom1.wad";
+  ASSERT_FALSE(testkit::read_file(wad).empty()) << "the freedoom package is not installed";
+  char tmpl[] = "/tmp/dvfdwad.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, err = dir + "/err.txt";
+  ASSERT_EQ(run_dvwad({"extract", wad, "E1M1", dir + "/e1m1.wad"}, err).code, 0);
+  const std::vector<uint8_t> good = testkit::read_file(dir + "/e1m1.wad");
+  ASSERT_GT(good.size(), 12u);
+
+  // Every lump of the map claims nearly 2 GiB.
+  std::vector<uint8_t> huge = good;
+  for (const char* lump : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS"})
+    dv::put_le32(&huge[entry_field(huge, lump) + 4], 0x7FFFFF00u);
+  testkit::write_file(dir + "/huge.wad", huge);
+  Outcome o = run_dvwad({"extract", dir + "/huge.wad", "E1M1", dir + "/out.wad"}, err);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("lump THINGS outside the file"), std::string::npos) << o.err;
+  EXPECT_LT(o.peak_kb, 256 * 1024) << "the claimed size was allocated";
+  EXPECT_TRUE(testkit::read_file(dir + "/out.wad").empty());
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* reason;
+  };
+  std::vector<uint8_t> zeroed = good, junk = good, beyond = good, shorter(good.begin(), good.begin() + 10);
+  std::fill(zeroed.begin(), zeroed.begin() + 12, 0);
+  std::memcpy(junk.data(), "JUNK", 4);
+  dv::put_le32(&beyond[8], static_cast<uint32_t>(good.size()) - 8);
+  const Case cases[] = {
+      {"zeroed", zeroed, "not an IWAD or PWAD: the file starts \"\\x00\\x00\\x00\\x00\""},
+      {"junk", junk, "not an IWAD or PWAD: the file starts \"JUNK\""},
+      {"beyond", beyond, "directory outside the file"},
+      {"short", shorter, "shorter than a WAD header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name + ".wad";
+    testkit::write_file(path, c.file);
+    o = run_dvwad({"maps", path}, err);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "dvwad: " + path + ": " + c.reason + "\n");
+    o = run_dvwad({"extract", path, "E1M1", dir + "/out.wad"}, err);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+  }
   testkit::run("rm -rf '" + dir + "'");
 }
 

@@ -529,6 +529,69 @@ TEST_F(Scenes, BattleScenesTakeTheirVariantDigit) {
   EXPECT_EQ(level_loaded, 0);
 }
 
+// The network battlefield choice: the chooser publishes its digit, the
+// other machine publishes its readiness and shows the waiting picture; both
+// meet at sync point 8 without the status panel and show the battle picture.
+TEST_F(Scenes, TheNetworkBattlefieldChoiceMeetsAtPointEightWithoutThePanel) {
+  static std::vector<std::string> calls;
+  struct Net : testkit::NetSessionBase {
+    bool IsMultiPlayerGame() override { return true; }
+    bool IsNetworkRealm(int realm) override { return realm == 2; }
+    int SendMapField(int32_t t, int32_t f, int32_t i, int32_t v, int32_t ch) override {
+      calls.push_back("send " + std::to_string(t) + " " + std::to_string(f) + " " + std::to_string(i) + " " +
+                      std::to_string(v) + " " + std::to_string(ch));
+      return 0;
+    }
+    void Sync(int point) override { calls.push_back("sync with the panel " + std::to_string(point)); }
+    void StartSync(int point) override { calls.push_back("start " + std::to_string(point)); }
+    int CheckSync(int point, bool wait, bool panel) override {
+      calls.push_back("check " + std::to_string(point) + " " + std::to_string(wait) + " " + std::to_string(panel));
+      return 0;
+    }
+  } net;
+  struct Domain : DomainRecorder {
+    void ShowPictureText(const char* picture, int text) override {
+      calls.push_back(std::string("show ") + picture + " " + std::to_string(text));
+    }
+    int HandshakeSlot(int slot) override { return slot == 0 ? '3' : -1; }
+  } domain;
+  struct Battles : BattleRecorder {
+    int BattleChoicePrompt(char terrain) override {
+      calls.push_back(std::string("prompt ") + terrain);
+      return '1';
+    }
+  } battles;
+  set_net_session(&net);
+  set_domain_screen(&domain);
+  set_battles(&battles);
+  for (const char* digit : {"1", "3"}) scene_file(std::string("batlw") + digit + ".scn", "[Wad]\ndemo.wad\n");
+  struct Case {
+    int scene_realm;
+    const char* scene;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {3, "batlw1", {"prompt w", "send 7 0 0 49 99", "start 8", "check 8 1 0", "show UI\\DINFO_BK.PCX 1805"}},
+      {1,
+       "batlw3",
+       {"send 7 0 1 1 99", "show UI\\DINF3_BK.PCX 1806", "start 8", "check 8 1 0", "show UI\\DINFO_BK.PCX 1805"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    calls.clear();
+    SceneRequest.firstStack = 1;
+    SceneRequest.secondStack = 2;
+    SceneRequest.variant = -1;
+    SceneRequest.sceneRealm = c.scene_realm;
+    SceneRequest.kind = SCENE_EXPLORE;
+    QueueSceneLoad("batlw", -1, 0);
+    RunSceneManager();
+    ASSERT_NE(current_scene(), nullptr);
+    EXPECT_STREQ(current_scene()->sceneName, c.scene);
+    EXPECT_EQ(calls, c.calls);
+  }
+  set_domain_screen(&domain_);
+}
+
 TEST_F(Scenes, AHandlerThatEndsTheSceneStopsTheStart) {
   NoCombatRecord adventures;
   set_adventures(&adventures);

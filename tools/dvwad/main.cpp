@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   if (cmd == "maps" && argc == 3) {
     std::vector<wad::DirEntry> dir;
     if (!wad::read_wad_directory(argv[2], dir, &why)) {
-      std::fprintf(stderr, "dvwad: %s\n", why.c_str());
+      std::fprintf(stderr, "dvwad: %s: %s\n", argv[2], why.c_str());
       return 1;
     }
     for (const std::string& m : wad::map_names(dir)) std::printf("%s\n", m.c_str());

@@ -17,11 +17,41 @@ bool fail(std::string* why, const std::string& text) {
   if (why) *why = text;
   return false;
 }
+// The first four bytes as text, each unprintable one as \xNN.
+std::string shown_magic(const uint8_t* p) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    char b[8];
+    if (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '"' && p[i] != '\\')
+      b[0] = static_cast<char>(p[i]), b[1] = 0;
+    else
+      std::snprintf(b, sizeof b, "\\x%02X", p[i]);
+    out += b;
+  }
+  return out;
+}
+// An IWAD or PWAD header; false with the reason for anything else.
+bool check_magic(const uint8_t* head, std::string* why) {
+  if (std::memcmp(head, "IWAD", 4) == 0 || std::memcmp(head, "PWAD", 4) == 0) return true;
+  return fail(why, "not an IWAD or PWAD: the file starts \"" + shown_magic(head) + "\"");
+}
+// The size of an open file, or -1.
+long file_size(FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(f);
+  return std::fseek(f, 0, SEEK_SET) == 0 ? size : -1;
+}
+// Whether a lump of the directory lies inside a file of the size.
+bool lump_inside(const DirEntry& d, uint64_t size) {
+  return d.position >= 0 && d.size >= 0 && uint64_t(d.position) <= size &&
+         size - uint64_t(d.position) >= uint64_t(d.size);
+}
 }  // namespace
 
 bool read_directory(const std::vector<uint8_t>& file, std::vector<DirEntry>& out, std::string* why) {
   out.clear();
   if (file.size() < 12) return fail(why, "shorter than a WAD header");
+  if (!check_magic(file.data(), why)) return false;
   const uint32_t count = le32(file.data() + 4), at = le32(file.data() + 8);
   if (at > file.size() || (file.size() - at) / 16 < count) return fail(why, "directory outside the file");
   for (uint32_t i = 0; i < count; ++i) {
@@ -78,9 +108,7 @@ bool extract_map(const std::vector<uint8_t>& file, const std::string& map, std::
   std::vector<Lump> lumps = {{"E1M1", {}}};
   for (size_t i = at + 1; i <= at + 10; ++i) {
     const DirEntry& d = dir[i];
-    if (d.position < 0 || d.size < 0 || static_cast<size_t>(d.position) > file.size() ||
-        file.size() - static_cast<size_t>(d.position) < static_cast<size_t>(d.size))
-      return fail(why, "lump " + d.name + " outside the file");
+    if (!lump_inside(d, file.size())) return fail(why, "lump " + d.name + " outside the file");
     lumps.push_back({d.name, std::vector<uint8_t>(file.begin() + d.position, file.begin() + d.position + d.size)});
   }
   out = write_pwad(lumps);
@@ -88,24 +116,33 @@ bool extract_map(const std::vector<uint8_t>& file, const std::string& map, std::
 }
 
 bool read_wad_directory(const std::string& path, std::vector<DirEntry>& out, std::string* why) {
+  out.clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return fail(why, "cannot read " + path);
-  std::vector<uint8_t> head(12);
-  bool ok = std::fread(head.data(), 1, 12, f) == 12;
-  const uint32_t count = ok ? le32(head.data() + 4) : 0, at = ok ? le32(head.data() + 8) : 0;
-  std::vector<uint8_t> image;
-  if (ok && count < (1u << 24)) {
-    // The header and the directory alone, as a small image of the file.
-    image.assign(12 + size_t(count) * 16, 0);
-    std::memcpy(image.data(), head.data(), 12);
-    image[8] = 12, image[9] = image[10] = image[11] = 0;
-    ok = std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 &&
-         std::fread(image.data() + 12, 1, image.size() - 12, f) == image.size() - 12;
-  } else {
-    ok = false;
+  const long size = file_size(f);
+  uint8_t head[12];
+  if (size < 12 || std::fread(head, 1, 12, f) != 12) {
+    std::fclose(f);
+    return fail(why, "shorter than a WAD header");
   }
+  if (!check_magic(head, why)) {
+    std::fclose(f);
+    return false;
+  }
+  const uint32_t count = le32(head + 4), at = le32(head + 8);
+  // The directory is checked against the file before it is read.
+  if (uint64_t(at) > uint64_t(size) || (uint64_t(size) - at) / 16 < count) {
+    std::fclose(f);
+    return fail(why, "directory outside the file");
+  }
+  // The header and the directory alone, as a small image of the file.
+  std::vector<uint8_t> image(12 + size_t(count) * 16, 0);
+  std::memcpy(image.data(), head, 12);
+  image[8] = 12, image[9] = image[10] = image[11] = 0;
+  const bool ok = std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 &&
+                  std::fread(image.data() + 12, 1, image.size() - 12, f) == image.size() - 12;
   std::fclose(f);
-  if (!ok) return fail(why, "not a WAD file: " + path);
+  if (!ok) return fail(why, "cannot read the directory of " + path);
   return read_directory(image, out, why);
 }
 
@@ -122,18 +159,26 @@ bool extract_map_file(const std::string& path, const std::string& map, std::vect
   if (dir.size() - at - 1 < 10) return fail(why, "the directory ends inside map " + map);
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return fail(why, "cannot read " + path);
+  const long size = file_size(f);
   std::vector<Lump> lumps = {{"E1M1", {}}};
-  bool ok = true;
+  bool ok = size >= 0;
   for (size_t i = at + 1; ok && i <= at + 10; ++i) {
     const DirEntry& d = dir[i];
-    Lump l{d.name, std::vector<uint8_t>(d.size > 0 ? static_cast<size_t>(d.size) : 0)};
-    ok = d.position >= 0 && d.size >= 0 && std::fseek(f, d.position, SEEK_SET) == 0 &&
-         std::fread(l.data.data(), 1, l.data.size(), f) == l.data.size();
-    if (!ok) fail(why, "lump " + d.name + " outside the file");
+    // A lump is sized against the file before anything is allocated for it.
+    if (!lump_inside(d, uint64_t(size))) {
+      ok = fail(why, "lump " + d.name + " outside the file");
+      break;
+    }
+    Lump l{d.name, std::vector<uint8_t>(static_cast<size_t>(d.size))};
+    ok = std::fseek(f, d.position, SEEK_SET) == 0 && std::fread(l.data.data(), 1, l.data.size(), f) == l.data.size();
+    if (!ok) fail(why, "cannot read lump " + d.name + " of " + path);
     lumps.push_back(std::move(l));
   }
   std::fclose(f);
-  if (!ok) return false;
+  if (!ok) {
+    if (size < 0) fail(why, "cannot read " + path);
+    return false;
+  }
   out = write_pwad(lumps);
   return true;
 }

@@ -19,7 +19,7 @@ struct DirEntry {
 };
 
 // The directory of a whole WAD image; false (with a reason) when the header
-// or the directory lies outside the image.
+// is not an IWAD's or a PWAD's, or it or the directory lies outside the image.
 bool read_directory(const std::vector<uint8_t>& file, std::vector<DirEntry>& out, std::string* why = nullptr);
 // A PWAD of the lumps in order.
 std::vector<uint8_t> write_pwad(const std::vector<Lump>& lumps);
@@ -31,7 +31,8 @@ std::vector<std::string> map_names(const std::vector<DirEntry>& dir);
 bool extract_map(const std::vector<uint8_t>& file, const std::string& map, std::vector<uint8_t>& out,
                  std::string* why = nullptr);
 
-// The same, reading only the directory and the map's lumps of a file.
+// The same, reading only the directory and the map's lumps of a file; each
+// is checked against the file's size before it is read.
 bool read_wad_directory(const std::string& path, std::vector<DirEntry>& out, std::string* why = nullptr);
 bool extract_map_file(const std::string& path, const std::string& map, std::vector<uint8_t>& out,
                       std::string* why = nullptr);
