@@ -75,7 +75,8 @@ bool freedoom_textures(const std::string& dir) {
       // As "dvwad textures": a flat named like a wall texture is left out.
       if (p.flat && std::find(walls.begin(), walls.end(), p.name) != walls.end()) continue;
       if (!p.flat) walls.push_back(p.name);
-      host::write_pcx8(dir + "/TEXTURES/" + p.name + ".pcx", p.pixels.data(), p.width, p.height, p.width, pal);
+      if (!host::write_pcx8(dir + "/TEXTURES/" + p.name + ".pcx", p.pixels.data(), p.width, p.height, p.width, pal))
+        return false;
     }
   }
   std::vector<uint8_t> pwad;

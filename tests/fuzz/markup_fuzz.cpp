@@ -46,7 +46,7 @@ void install_fonts() {
     }
     img[x0] = 31;
     host::Rgb pal[256] = {};
-    host::write_pcx8(dir + "/fonts/" + FontTable[n].file, img.data(), cols, H, cols, pal);
+    if (!host::write_pcx8(dir + "/fonts/" + FontTable[n].file, img.data(), cols, H, cols, pal)) std::abort();
   }
   dv::set_install_dir(dir);
 }

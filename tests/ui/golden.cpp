@@ -89,9 +89,12 @@ bool read_pcx(const std::string& path, std::vector<uint8_t>& pixels, int& w, int
         << "): expected " << int(expected[first]) << ", got " << int(actual[first]);
   }
   const std::string base = out_dir() + "/" + name;
-  host::write_pcx8(base + ".actual.pcx", actual.data(), w, h, w, testfont::palette());
-  if (diffs) host::write_pcx8(base + ".diff.pcx", mask.data(), w, h, w, testfont::palette());
-  why << "; actual image in " << base << ".actual.pcx";
+  const bool written = host::write_pcx8(base + ".actual.pcx", actual.data(), w, h, w, testfont::palette());
+  if (diffs && written) (void)host::write_pcx8(base + ".diff.pcx", mask.data(), w, h, w, testfont::palette());
+  if (written)
+    why << "; actual image in " << base << ".actual.pcx";
+  else
+    why << "; the actual image could not be written to " << base << ".actual.pcx";
   return ::testing::AssertionFailure() << why.str();
 }
 

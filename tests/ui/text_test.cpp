@@ -509,8 +509,8 @@ TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
       std::memcpy(&sample[(sample_y + y) * SCREEN_W], &BackBuffer[y * SCREEN_W], SCREEN_W);
     sample_y += h;
   }
-  host::write_pcx8(golden::out_dir() + "/demo_fonts.pcx", sample.data(), SCREEN_W, SCREEN_H, SCREEN_W,
-                   testfont::palette());
+  EXPECT_TRUE(host::write_pcx8(golden::out_dir() + "/demo_fonts.pcx", sample.data(), SCREEN_W, SCREEN_H, SCREEN_W,
+                               testfont::palette()));
   // The panels' titles in font 13 fit their boxes: the options panel's band
   // (x 40..336, the title written from x 55), the help menu's panel (236
   // wide, from x 73), the save and load screens' panel (356 wide, centred).
@@ -561,7 +561,7 @@ TEST(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
     const uint8_t* c = &marble[marble.size() - 768 + 3 * i];
     pal[i] = {c[0], c[1], c[2]};
   }
-  host::write_pcx8(golden::out_dir() + "/markup_sample.pcx", BackBuffer, SCREEN_W, 300, SCREEN_W, pal);
+  EXPECT_TRUE(host::write_pcx8(golden::out_dir() + "/markup_sample.pcx", BackBuffer, SCREEN_W, 300, SCREEN_W, pal));
   dv::reset_text_state();
   MemShutdown();
   dv::set_install_dir(".");
