@@ -241,12 +241,13 @@ void EndAdventure(int send) {
       const int32_t share = is_rogue(r) ? lAdventureTreasure * 2 / living : lAdventureTreasure / living;
       adventures().GainExperience(a->character, share, true);
     }
-    // Only a realm of the map gets paid (none in the scenario mode).
+    // Only a realm of the map gets paid (none in the scenario mode); the
+    // other machines of a network game learn of the pay at once.
     if (HomeRealm >= 1 && HomeRealm <= 51) {
       int64_t t = static_cast<int64_t>(realm[HomeRealm].treasury) + lAdventureTreasure / 200;
       if (t > 65535) t = 65535;
       if (t < 0) t = 0;
-      realm[HomeRealm].treasury = static_cast<uint16_t>(t);
+      PublishMapField(MAP_REALM, RF_TREASURY, HomeRealm, static_cast<int32_t>(t), 1);
       AdminTreasury += lAdventureTreasure / 200;
     }
   }

@@ -278,6 +278,9 @@ void EndTurnButton() {
   }
   PublishMapField(MAP_REALM, RF_TREASURY, HomeRealm, realm[HomeRealm].treasury, 1);
   PublishMapField(MAP_REALM, RF_REGENCY, HomeRealm, realm[HomeRealm].regency, 1);
+  // The income the administration reckoned goes out with them, before the
+  // next meeting.
+  PublishMapField(MAP_REALM, RF_INCOME, HomeRealm, realm[HomeRealm].income, 1);
   dismiss_unpaid_units();
   // Leave the administration for the action phase.
   TaxRevealCount = 0;

@@ -41,6 +41,15 @@ void add_treasury(int r, int amount, bool publish) {
     SetRealmTreasury(r, v);
 }
 
+// The realms whose turn gold and treasury modifier this machine applies: the
+// home realm, and in a network game at the beginner rules every played
+// realm, since the computer's administration then settles them all on every
+// machine and each must do so from the same treasury.
+bool settled_alike(int r) {
+  if (r == HomeRealm) return true;
+  return rules_level() == 0 && network_game() && realm[r].player_held();
+}
+
 bool home_owns(int p) { return HomeRealm >= 1 && static_cast<int>(province[p].owner()) == HomeRealm; }
 
 int spawn_realm(int p) {
@@ -255,7 +264,7 @@ void ApplyRandomEvent(int kind, int p) {
 }
 
 void RandomEventTurn() {
-  // 1. Turn bonuses.
+  // Turn bonuses.
   if (fTutorialGame) {
     add_treasury(TUTORIAL_REALM, 210, false);
     RealmReaction[50][TUTORIAL_REALM] = std::max<uint8_t>(RealmReaction[50][TUTORIAL_REALM], 95);
@@ -263,13 +272,14 @@ void RandomEventTurn() {
       province[113].set_blighted(2);
       province[147].set_loyalty(3);
     }
-  } else if (rules_level() == 0 && HomeRealm >= 1 && HomeRealm < REALM_COUNT) {
-    add_treasury(HomeRealm, 110, false);
+  } else if (rules_level() == 0) {
+    for (int r = 1; r < REALM_COUNT; ++r)
+      if (settled_alike(r)) add_treasury(r, 110, false);
   }
-  // 2.
+  // Nothing more on the first two turns and in a tutorial.
   if (iTurn <= 1 || fTutorialGame) return;
   NextRandSeed("gamemap", 4519);
-  // 4. Three to seven events; the last one in a single-player game strikes
+  // Three to seven events; the last one in a single-player game strikes
   // the home realm.
   const int d = difficulty();
   const bool early = (d == 0 && iTurn < 4) || (d == 1 && iTurn < 3) || (d == 2 && iTurn < 2);
@@ -292,17 +302,19 @@ void RandomEventTurn() {
   NextRandSeed("gamemap", 4566);
   villain_storyline();
   hordes();
-  // 9.
+  // One province stays warded for the wild realm.
   province[WARDED_PROVINCE].set_ward(3);
   province[WARDED_PROVINCE].set_ward_realm(WILD_REALM);
-  // 10. The home regent's treasury modifier.
-  if (HomeRealm >= 1 && HomeRealm < REALM_COUNT) {
-    const int g = static_cast<int>(realm[HomeRealm].regent());
+  // The regents' treasury modifiers; the administration panel's treasury is
+  // the home realm's.
+  for (int r = 1; r < REALM_COUNT; ++r) {
+    if (!settled_alike(r)) continue;
+    const int g = static_cast<int>(realm[r].regent());
     if (const SavedCharacter* c = g < REGENT_COUNT ? StoredCharacter(g) : nullptr) {
       const int m = static_cast<int8_t>(c->record[CHAR_TREASURY_MOD]);
-      AdminTreasury = static_cast<int32_t>(static_cast<int64_t>(AdminTreasury) * (100 + m) / 100);
-      const int64_t t = static_cast<int64_t>(realm[HomeRealm].treasury) * (100 + m) / 100;
-      SetRealmTreasury(HomeRealm, t);
+      if (r == HomeRealm) AdminTreasury = static_cast<int32_t>(static_cast<int64_t>(AdminTreasury) * (100 + m) / 100);
+      const int64_t t = static_cast<int64_t>(realm[r].treasury) * (100 + m) / 100;
+      SetRealmTreasury(r, t);
     }
   }
 }

@@ -120,6 +120,38 @@ void MultiPlayer::StartSync(int n) {
   }
 }
 
+// Whether the player of slot s reported another sync point than n and not
+// n: it waits there, and n cannot be met.
+bool MultiPlayer::WaitsElsewhere(int n, int s) const {
+  if (GetSyncFlag(n, s)) return false;
+  for (int k = 0; k < iMPS_SYNC_GO; ++k)
+    if (k != n && GetSyncFlag(k, s)) return true;
+  return false;
+}
+
+// A sync point the machines wait at apart (each at its own) cannot be met:
+// once that lasted the departure time-out, this machine ends the game.
+bool MultiPlayer::EndWhenParted(int n, bool parted, uint64_t& since) {
+  if (!parted) {
+    since = 0;
+    return false;
+  }
+  const uint64_t now = transport_.Now();
+  if (since == 0) since = now;
+  if (now - since <= transport_.DepartureMs()) return false;
+  LogLineF("CheckSync - sync %d cannot be met: the machines wait at different points; the game ends", n);
+  Finalize(0);
+  return true;
+}
+
+// The game ended under a sync wait (the others all gone, or this player
+// told to leave): a session still running ends with the game-ended notice.
+bool MultiPlayer::GameGoneInWait() {
+  if (IsMultiPlayerGame()) return false;
+  if (state_ >= 3) Finalize(0);
+  return true;
+}
+
 void MultiPlayer::SyncCompleted(int n) {
   awaiting_sync_ = false;
   sync_waiting_ = -1;
@@ -137,10 +169,12 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
   LookForMessages(1);
   if (master_flag_) {
     int shown = 99;
+    uint64_t parted_since = 0;
     for (;;) {
       LookForMessages(1);
-      if (!IsMultiPlayerGame()) return 0;
+      if (GameGoneInWait()) return 0;
       int missing = 0, missing_realm = 0;
+      bool parted = false;
       const uint64_t now = transport_.Now();
       for (int s = 0; s < MAX_SLOTS; ++s) {
         const uint32_t id = transport_.Slot(s).id;
@@ -158,7 +192,9 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
         }
         ++missing;
         missing_realm = RealmOfPlayer(id) != NO_REALM ? RealmOfPlayer(id) : 0;
+        parted = parted || WaitsElsewhere(n, s);
       }
+      if (EndWhenParted(n, parted, parted_since)) return 0;
       // Who is awaited: the realm of the one missing, or the others.
       if (panel && missing != shown && missing > 0) ShowSyncWait(missing == 1 ? missing_realm : 0, missing == 1 ? 1 : 0);
       shown = missing;
@@ -207,11 +243,15 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     waited_realm_ = RealmOfPlayer(master) != NO_REALM ? RealmOfPlayer(master) : 0;
   }
   if (panel) ShowSyncWait(0, 2);
+  uint64_t parted_since = 0;
   for (;;) {
     LookForMessages(1);
-    if (!IsMultiPlayerGame()) return 0;
+    if (GameGoneInWait()) return 0;
     const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
     const int ms = transport_.SlotOf(master);
+    // The master's GO came with another point's word: it completed a
+    // point this machine is not at.
+    if (EndWhenParted(n, go_taken_ >= 0 && ms >= 0 && WaitsElsewhere(n, ms), parted_since)) return 0;
     if (go_taken_ < 0 && ms >= 0 && GetSyncFlag(iMPS_SYNC_GO, ms)) {
       if (fVerbose) LogLineF("   CheckSync - FOUND iMPS_SYNC_GO for masterindex %d.", ms);
       SyncCompleted(n);

@@ -287,6 +287,9 @@ class MultiPlayer : public GenericMultiPlayer {
   // One wait step: pump, then sleep a little on the network clock; false
   // when the player quit.
   bool WaitStep(uint32_t ms);
+  bool WaitsElsewhere(int n, int slot) const;
+  bool EndWhenParted(int n, bool parted, uint64_t& since);
+  bool GameGoneInWait();
   void SyncCompleted(int n);
   void ShowSyncWait(int realm, int d);
   // Gives every realm of a departed player to the computer.

@@ -26,6 +26,14 @@ void copy_name(char* dst, size_t cap, const char* src) {
   if (src) std::memcpy(dst, src, strnlen(src, cap - 1));
 }
 
+// A player's name from the wire, as text: no control characters and no
+// drawing codes.
+void copy_wire_name(char* dst, size_t cap, const char* src) {
+  copy_name(dst, cap, src);
+  for (char* c = dst; *c; ++c)
+    if (*c == '^' || static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) == 127) *c = ' ';
+}
+
 uint32_t fresh_random() {
   static uint32_t counter = 0;
   uint64_t x = host::monotonic_ms() * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(::getpid()) << 20) ^
@@ -400,7 +408,7 @@ void PlatformNetworkModule::AddPlayer(uint32_t id, const char* name) {
   for (int s = 0; s < MAX_SLOTS; ++s) {
     if (slots_[s].id != NO_PLAYER_ID) continue;
     slots_[s] = PlayerSlot{id, 0, NO_PLAYER_ID};
-    copy_name(slot_names_[s], sizeof slot_names_[s], name);
+    copy_wire_name(slot_names_[s], sizeof slot_names_[s], name);
     for (Awaited& a : awaited_) a.acked[s] = 0;
     if (on_player_added) on_player_added(s);
     return;
@@ -810,7 +818,7 @@ void PlatformNetworkModule::HandleOwn(const uint8_t* buf, size_t size, const hos
         np.id = id;
         np.address = from;
         np.heard = Now();
-        copy_name(np.name, sizeof np.name, reinterpret_cast<const char*>(p + 4));
+        copy_wire_name(np.name, sizeof np.name, reinterpret_cast<const char*>(p + 4));
         np.name[19] = 0;
         uint8_t added[24] = {};
         dv::put_le32(added, id);

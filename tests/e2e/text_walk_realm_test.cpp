@@ -196,7 +196,7 @@ TEST(TextWalkRealm, TheContestTheKeepPlayingScreenAndTheFallAreReadable) {
   const std::string won = passing_turns(210, 2400);
   const int keep = probe("won", won, 0, 1500, "keep playing 0", "");
   ASSERT_GT(keep, 0) << "no keep-playing screen in the won game";
-  const int contest = probe("contest", won, keep + 5, keep + 600, "", "Bid, then press Done.");
+  const int contest = probe("contest", won, keep + 5, keep + 600, "", "Bid, press Act, then Done.");
   ASSERT_GT(contest, 0) << "no regency contest in the won game";
   {
     // The script up to the screen (its input then stands still), the frame,

@@ -38,3 +38,31 @@ TEST(Feed, RandomDatagramsChangeNothingOutsideTheirBuffers) {
   EXPECT_EQ(left, 0u);
   std::filesystem::remove_all(dir);
 }
+
+// A player's name from the wire is text: a join whose name holds control
+// bytes and drawing codes gives the host a slot whose name has blanks there
+// (the game prints names in the chat box and tools print them on a
+// terminal), and the 8-bit letters of the game's character set stay.
+TEST(Feed, APlayersNameFromTheWireIsPlainText) {
+  host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
+  netfeed::Feeder hostside;
+  hostside.Transport().SetFast(false);
+  hostside.Transport().SetPort(47625);
+  hostside.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
+  hostside.LoadTransport(0);
+  hostside.Transport().EnumProviders(nullptr, nullptr);
+  hostside.Transport().SelectProvider(1);
+  hostside.Transport().SessionDesc().max_players = 4;
+  ASSERT_EQ(hostside.Transport().Open("Host"), NET_OK);
+  auto peer = net.open(host::kLoopbackIp, 41000);
+  uint8_t buf[MAX_NETBUFF + 100] = {};
+  const uint8_t join[24] = {1, 2, 3, 4, 'P', 0x1B, '[', '3', '1', 'm', '^', 'F', 0x07, 0x7F, 0xE9, 'x'};
+  std::memcpy(buf + NET_HEADER_SIZE, join, sizeof join);
+  peer->send(hostside.Transport().ListenAddress(), buf, BuildWireMessage(buf, WIRE_JOIN, 0, 0, false, 24));
+  hostside.Transport().ReceiveMessages(0, 0, 0);
+  int slot = -1;
+  for (int s = 0; s < MAX_SLOTS; ++s)
+    if (hostside.Transport().Slot(s).id != NO_PLAYER_ID) slot = s;
+  ASSERT_GE(slot, 0);
+  EXPECT_STREQ(hostside.Transport().SlotName(slot), "P [31m F  \xE9x");
+}

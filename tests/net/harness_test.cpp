@@ -326,14 +326,13 @@ TEST(NetHarness, AJoinerWaitingOnAStoppedHostDoesNotSpin) {
 // The last games of a host and a joiner, saved on each machine, are the
 // same game field by field, but for what each machine keeps for itself
 // (docs/tools.md, "What each machine keeps for itself"): whose machine it is, the
-// view filters and hidden units, the administration's marks, and, while
-// the administration of a played realm has not ended, its treasury: at
-// rules level 0 each machine's own realm has its turn bonus of 110, which
-// the administration's end publishes with the rest.
+// view filters and hidden units, the administration's marks. At rules level
+// 0 every machine gives every played realm its turn bonus of 110, so the
+// played realms' treasuries are alike too.
 TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
   const int played[2] = {11, 5};
   const std::vector<Machine> m = {{"--net host --players 2 --realm 11 --rules 0", false, "", true},
-                                  {"--net join --realm 5 --rules 0", false, "", true}};
+                                  {"--net join --realm 5", false, "", true}};
   const Outcome o = play("alike", static_cast<uint16_t>(base_port() + 9), m, 2);
   savediff::Game g[2];
   for (int k = 0; k < 2; ++k) {
@@ -343,20 +342,14 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
   }
   std::string left;
   for (const std::string& d : savediff::differences(g[0], g[1]))
-    if (!kept_for_itself(d) && d.find(" treasury:") == std::string::npos) left += d + "\n";
+    if (!kept_for_itself(d)) left += d + "\n";
   EXPECT_EQ(left, "");
   // Every played realm is marked so on both machines, also the one whose
-  // player left first; each machine is 110 ahead on its own realm.
-  for (int k = 0; k < 2; ++k) {
-    const int r = played[k];
+  // player left first.
+  for (int r : played) {
     EXPECT_EQ(g[0].realms[r].player_held(), 1u) << r;
     EXPECT_EQ(g[1].realms[r].player_held(), 1u) << r;
-    EXPECT_EQ(g[k].realms[r].treasury, g[1 - k].realms[r].treasury + 110) << r;
   }
-  for (int r = 0; r < REALM_COUNT; ++r)
-    if (r != played[0] && r != played[1]) {
-      EXPECT_EQ(g[0].realms[r].treasury, g[1].realms[r].treasury) << r;
-    }
 }
 
 // An adventure on the host: the party finds treasure and a potion and takes
@@ -364,14 +357,14 @@ TEST(NetHarness, TheMachinesLastGamesAreAlikeFieldByField) {
 // Both machines agree on every turn, and their last games are alike in
 // everything the adventure's messages carry: the inventories (the treasure
 // cashed in leaves them on both), the party's units back on the map, the
-// site taken out of play and the realms' regard of the site's reward; beyond
-// what each machine keeps for itself only the treasuries (published at the
-// administration's end, as above) and the characters' records (experience
-// and hit points, which no message carries) differ.
+// site taken out of play, the realms' regard of the site's reward and the
+// treasure paid into the host's treasury; beyond what each machine keeps for
+// itself only the characters' records (experience and hit points, which no
+// message carries) differ.
 static void expect_adventure_games_alike(const std::string& tag, uint16_t port, const std::string& host, int turns,
                                          const std::string& setup = "", int site = -1, bool fight = false) {
   const std::vector<Machine> m = {{"--net host --players 2 " + host + " --adventure", false, "", true},
-                                  {"--net join --realm 5 --rules 0", false, "", true}};
+                                  {"--net join --realm 5", false, "", true}};
   const Outcome o = play(tag, port, m, turns, "", setup);
   if (site >= 0) {
     ASSERT_NE(o.out[0].find("net adventure: site " + std::to_string(site) + "\n"), std::string::npos) << o.out[0];
@@ -389,25 +382,10 @@ static void expect_adventure_games_alike(const std::string& tag, uint16_t port, 
     ASSERT_TRUE(savediff::take(o.saved[k], &g[k], &why)) << why;
     for (int n = 1; n <= SAVED_CHARACTERS; ++n) items[k][n] = CharacterItems(n);
   }
-  // A played realm's muster allowance notes its treasury at the start of
-  // its administration, so it is 110 apart as well (both 255 once the
-  // treasuries pass it); only a computer realm spends it.
-  const int played[2] = {11, 5};
-  const auto own_muster = [&](const std::string& d) {
-    for (int r : played)
-      if (d.rfind("realm " + std::to_string(r) + " MusterAllowance:", 0) == 0) return true;
-    return false;
-  };
   std::string left;
   for (const std::string& d : savediff::differences(g[0], g[1]))
-    if (!kept_for_itself(d) && d.find(" treasury:") == std::string::npos && d.rfind("characters", 0) != 0 &&
-        !own_muster(d))
-      left += d + "\n";
+    if (!kept_for_itself(d) && d.rfind("characters", 0) != 0) left += d + "\n";
   EXPECT_EQ(left, "");
-  // The treasure paid into the host's treasury reaches the joiner with the
-  // administration's end; each machine is 110 ahead on its own realm only.
-  for (int k = 0; k < 2; ++k)
-    EXPECT_EQ(g[k].realms[played[k]].treasury, g[1 - k].realms[played[k]].treasury + 110) << played[k];
   // The regent who went keeps the potion and the artifact, not the treasure,
   // on both machines; every other inventory is alike too.
   const int regent = static_cast<int>(g[0].realms[11].regent());
@@ -451,27 +429,15 @@ TEST(NetHarness, AnAdventureThatOpensWithAFightLeavesBothMachinesGamesAlike) {
                                "--realm 11 --rules 0 --seed 5", 2, "", 4, true);
 }
 
-// What each machine keeps for itself beside its own realm: a played realm's
-// treasury and muster allowance are its machine's until the administration's
-// end publishes the treasury (each machine is 110 ahead on its own realm at
-// rules level 0, and notes the allowance from that treasury).
-static bool own_realm_field(const std::string& d, const std::vector<int>& played) {
-  for (int r : played)
-    for (const char* f : {" treasury:", " MusterAllowance:"})
-      if (d.rfind("realm " + std::to_string(r) + f, 0) == 0) return true;
-  return false;
-}
-
 // Four players from the host's saved game, in which realm 4 is poor (12
 // gold bars): its administration notes a muster allowance below the top of
-// 255, 110 higher on its player's machine than on the others. The player
+// 255, from the same treasury on every machine. The player
 // of realm 4 leaves in the action phase of turn 1 (killed once the
 // administration has ended there: it thinks 30 s over its first action),
 // and the computer runs the realm from the next meeting on, buying troops
 // against that allowance. The three machines left agree at every meeting
 // and on every turn, and their last games are alike field by field, the
-// realm's allowance too: each of them noted it from the same treasury, and
-// the one machine that held it apart is gone.
+// realm's allowance too: every machine notes it from the same treasury.
 TEST(NetHarness, APlayerLeavingMidTurnLeavesItsRealmAlikeOnTheMachinesLeft) {
   const std::string made = "/tmp/dv_harness_poor_" + std::to_string(getpid());
   ASSERT_EQ(testkit::run("rm -rf " + made + " && mkdir -p " + made + " && cp -r " + testkit::demo_dir() + " " + made +
@@ -511,12 +477,43 @@ TEST(NetHarness, APlayerLeavingMidTurnLeavesItsRealmAlikeOnTheMachinesLeft) {
   EXPECT_NE(o.trace[2].find("turn 1 sync 0 "), std::string::npos) << o.trace[2];
   // The computer's realm spends from an allowance below the top.
   EXPECT_LT(g[0].realms[4].MusterAllowance, 255);
-  const std::vector<int> played = {11, 5, 10};
   for (int k : {1, 3}) {
     std::string left;
     for (const std::string& d : savediff::differences(g[0], g[k]))
-      if (!kept_for_itself(d) && !own_realm_field(d, played)) left += d + "\n";
+      if (!kept_for_itself(d)) left += d + "\n";
     EXPECT_EQ(left, "") << "machine " << k;
     EXPECT_EQ(g[k].realms[4].MusterAllowance, g[0].realms[4].MusterAllowance) << "machine " << k;
   }
+}
+
+// At rules level 0 the computer's administration settles the played realms
+// too. From a saved game of five turns (seed 3), realm 11 enters turn 5 with
+// a treasury of 16 before its turn gold: a machine that gave the gold to its
+// own realm only settled it from 126 while the other disbanded its troops,
+// and the games parted at the turn's first meeting. Every machine now gives
+// every played realm its gold, and the host's adventure pays its treasure
+// to every machine at once: both agree at every meeting, the troops the
+// administration disbands are the same on both.
+TEST(NetHarness, ThePlayedRealmsAdministrationAgreesOnEveryMachineAtTheBeginnerRules) {
+  const std::string setup =
+      testkit::bin("dvplay") + " m0 --seed 3 --realm 1 --rules 0 --turns 3 --field --check --save m0/SaveGame/S1.SAV" +
+      " > made && " + testkit::bin("dvplay") +
+      " m0 --load m0/SaveGame/S1.SAV --seed 3 --turns 2 --check --save m0/SaveGame/S2.SAV >> made";
+  const std::vector<Machine> m = {{"--net host --players 2 --load m0/SaveGame/S2.SAV --adventure", false, "", true},
+                                  {"--net join --realm 5", false, "", true}};
+  const Outcome o = play("beginner_admin", static_cast<uint16_t>(base_port() + 25), m, 1, "", setup);
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(o.status[k], 0) << o.out[k];
+  ASSERT_NE(o.out[0].find("net adventure: back on the realm map\n"), std::string::npos) << o.out[0];
+  EXPECT_GE(lines_of(o.trace[0], "turn 5 sync ").size(), 40u) << o.trace[0];
+  EXPECT_EQ(o.trace[1], o.trace[0]);
+  EXPECT_EQ(shared_of(o.out[1]), shared_of(o.out[0])) << o.out[1];
+  savediff::Game g[2];
+  for (int k = 0; k < 2; ++k) {
+    std::string why;
+    ASSERT_TRUE(savediff::take(o.saved[k], &g[k], &why)) << why;
+  }
+  std::string left;
+  for (const std::string& d : savediff::differences(g[0], g[1]))
+    if (!kept_for_itself(d) && d.rfind("characters", 0) != 0) left += d + "\n";
+  EXPECT_EQ(left, "");
 }

@@ -21,7 +21,7 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
       {3550, "They succeeded"},
       {3551, "They failed"},
       {3552, "Regency spent: %d"},
-      {3553, "Bid, then press Done."},
+      {3553, "Bid, press Act, then Done."},
       {3580, "Target"},
       {3581, "Roll needed: %s"},
       {3582, "Gold cost: %d"},

@@ -59,6 +59,8 @@
 // A network game on this machine: one process hosts with --net host
 // --players N (2..8) and the others join with --net join, each with its own
 // --realm; --port P names the host's port (DV_NET_PORT's default else).
+// --rules and --difficulty are the host's: its start data carries them to
+// every joiner, and a joiner refuses them.
 // With --load the host starts the game from its saved game, which every
 // machine receives and loads before the players claim their realms.
 // --think MS: this machine's player takes MS of real time before each of
@@ -251,6 +253,8 @@ Options parse(int argc, char** argv) {
   if (o.adventure && (o.net.empty() || o.battle)) usage("--adventure is a network game's realm turns");
   if (!o.net.empty() && (o.observer || (!o.load.empty() && o.net != "host")))
     usage("a network game plays a realm (no --observer; --load on the host only)");
+  if (o.net == "join" && (o.rules >= 0 || o.difficulty >= 0))
+    usage("a joiner plays at the host's rules and difficulty (--rules and --difficulty on the host only)");
   return o;
 }
 
@@ -324,6 +328,12 @@ int main(int argc, char** argv) {
     std::atexit([] {
       if (theMultiPlayer().State() >= 3) theMultiPlayer().Finalize(1);
     });
+    // The host's rules and difficulty go out with its start data, from
+    // which every joiner takes them.
+    if (o.net == "host") {
+      if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
+      if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
+    }
     if (!start_network_game(o, home)) return 1;
     g_network = true;
   }

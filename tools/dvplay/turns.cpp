@@ -268,15 +268,21 @@ uint64_t fnv_bytes(uint64_t h, const std::vector<uint8_t>& bytes) {
 uint64_t shared_hash() {
   dv::ByteWriter w;
   w.i32(iTurn);
+  // The administration: its first panel, or a panel mode of its own (2..5).
+  const bool administering = iDomainPhase == DOMAIN_PHASE_ADMIN || (iDomainPhase >= 2 && iDomainPhase <= 5);
   for (int r = 0; r < REALM_COUNT; ++r) {
     RealmRecord rec = realm[r];
     rec.set_units_shown(0);
     rec.set_holdings_shown(0);
     // A player's realm spends no muster allowance of the computer's, and
-    // its administration is its machine's own until it ends (published).
+    // its administration (treasury, regency and the income it reckons) is
+    // its machine's own until it ends (published).
     if (rec.player_held()) {
       rec.MusterAllowance = 0;
-      if (iDomainPhase == DOMAIN_PHASE_ADMIN) rec.treasury = rec.regency = 0;
+      if (administering) {
+        rec.treasury = rec.regency = 0;
+        rec.income = 0;
+      }
     }
     WriteRecord(w, rec);
   }
