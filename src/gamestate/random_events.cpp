@@ -346,7 +346,7 @@ bool CastleBesieged(int p, int h) {
 
 void DegradeCastles() {
   for (int p = 0; p <= LAST_PROVINCE; ++p) MarkProvinceHoldings(p);
-  // 2. Castles of the home realm that it does not keep up.
+  // Castles of the home realm that it does not keep up.
   if (HomeRealm >= 1) {
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
       if (static_cast<int>(province[p].owner()) != HomeRealm || province[p].upkeep_mark()) continue;
@@ -366,7 +366,7 @@ void DegradeCastles() {
       }
     }
   }
-  // 3. Besieged castles.
+  // Besieged castles.
   for (int p = 0; p <= LAST_PROVINCE; ++p) {
     std::vector<int> castles;
     ForEachProvinceHolding(p, [&](int h) {

@@ -35,7 +35,7 @@ void settle(int r) {
   TaxRevealCount = 999;
   TaxRowIndex = 0;
 
-  // 1. The difficulty bonus of a computer realm.
+  // The difficulty bonus of a computer realm.
   if (!rr.player_held()) {
     const int difficulty = front_end().GameDifficulty();
     const int per_turn = difficulty <= 0 ? 5 : difficulty == 1 ? 10 : 15;
@@ -43,7 +43,7 @@ void settle(int r) {
     if (rnd(5) == 0) SetRealmTreasury(r, int64_t{rr.treasury} + 500);
   }
 
-  // 2. The provinces.
+  // The provinces.
   int32_t realm_tax = 0, trade = 0, regency_sum = 0;
   int holdings = 0, castles = 0, occupied = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
@@ -62,7 +62,7 @@ void settle(int r) {
     regency_sum += prov_reg;
   }
 
-  // 3. The army's pay.
+  // The army's pay.
   int32_t payroll = 0;
   if (!keeps_no_payroll(r))
     for (int u = 1; u < MAX_UNITS; ++u) {
@@ -71,23 +71,23 @@ void settle(int r) {
       ForEachStackUnit(u, [&](int m) { payroll += UnitTypeUpkeep(static_cast<int>(units[m].Icon())); });
     }
 
-  // 4. Upkeep of holdings, castles, occupations and the court.
+  // Upkeep of holdings, castles, occupations and the court.
   const int court = std::min<int>(static_cast<int>(rr.court()), 4);
   const int maint_table = HoldingsMaintCost(holdings);
   const int32_t maint = maint_table + castles + occupied + CourtCost[court];
 
-  // 5. Regency.
+  // Regency.
   const int g = static_cast<int>(rr.regent());
   const int cap = ValidRegent(g) ? static_cast<int>(regents[g].regency_cap()) : 0;
   int32_t R = std::min(cap, static_cast<int>(regency_sum)) + rr.regency;
 
-  // 6. Income and the working treasury.
+  // Income and the working treasury.
   const int32_t income = realm_tax + trade - payroll - maint;
   rr.income = static_cast<int16_t>(std::clamp(income, -32768, 32767));
   const int32_t T0 = rr.treasury;
   int32_t t = T0 + 10 * rr.income;
 
-  // 7.
+  // The figures in the log.
   if (fVerbose) {
     LogLineF("DoNPCAdmin %d - %s  realm_tax:%04d  trade:%04d  payroll:%04d  maint:%04d  Income:%04d", 3, name,
              static_cast<int>(realm_tax), static_cast<int>(trade), static_cast<int>(payroll), static_cast<int>(maint),
@@ -96,7 +96,7 @@ void settle(int r) {
              static_cast<long>(holdings), maint_table, castles, occupied, static_cast<int>(CourtCost[court]));
   }
 
-  // 8. Bankruptcy.
+  // Bankruptcy.
   if (t < 0) {
     if (5 * -t >= R) {
       t += R / 5;
@@ -116,9 +116,9 @@ void settle(int r) {
       R = left - 5 * (left / 10);
     }
   }
-  // 9.
+  // The wild lands and realm 15 keep no regency.
   if (r == WILD_REALM || r == 15) R = 0;
-  // 10.
+  // The new regency and treasury; the muster allowance from the old treasury.
   SetRealmRegency(r, R);
   SetRealmTreasury(r, t);
   rr.MusterAllowance = static_cast<uint8_t>(std::clamp<int32_t>(T0, 0, 255));
