@@ -242,7 +242,12 @@ void DrawUnitCard(int unit, int x, int y) {
   const AvatarRecord* a = battle_unit(unit);
   if (!a) return;
   const BattleUnitArea& u = a->area.battle;
-  if (u.cardPicture >= 0) BlitBitmap(x + 1, y + 1, u.cardPicture, 0, 0, 16, 28);
+  // The card's picture in the colours of its army's realm.
+  if (u.cardPicture >= 0) {
+    SetColourRemap((IsHomeArmyAvatar(a) ? BattleHomeRealm : BattleEnemyRealm) % 35);
+    BlitBitmap(x + 1, y + 1, u.cardPicture, 0, 0, 16, 28);
+    ClearColourRemap();
+  }
   const int b = StrengthBarLength(u.strength, u.fullStrength, 30);
   const int p = b * 100 / 30;
   int bar = p >= 51 ? 197 : p >= 26 ? 151 : 125;
