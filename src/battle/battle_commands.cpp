@@ -310,7 +310,8 @@ int16_t half_unit(int cell, bool home) {
 }  // namespace
 
 intptr_t GridCellClick(intptr_t, intptr_t data) {
-  // 1.
+  // The cell half clicked: on the panel under the pointer, from the 3D
+  // view in the data word.
   BattleRedraw = 1;
   int cell = -1;
   bool home = false;
@@ -326,7 +327,8 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
   if (cell < 0 || cell >= GRID_CELLS) return 0;
   const int row = cell / GRID_COLS, col = cell % GRID_COLS;
   const int mode = BattlePanelMode;
-  // 2.
+  // A right click shows the unit's inventory (a leader of the home army) or
+  // war card, or the grid's help.
   if (right_button()) {
     if (order_page(mode)) {
       impossible();
@@ -346,14 +348,15 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
     return 0;
   }
   AvatarRecord* sel = battle_unit(SelectedUnit);
-  // 3.
-  bool to_step5 = false;
+  // The magic page with a click on an enemy half casts; the order pages go
+  // on below; every other page selects.
   if (mode == 5 && !home) {
-    // 4. Magic: the slot is used only for an order the grid takes.
+    // Magic: the quick slot is used only for an order the grid takes (a
+    // cell without the target mark spends nothing), so that no use goes
+    // without the magic message the other machine takes it from.
     if (!sel) return 0;
     if (MagicOption == -1) {
       impossible();
-      to_step5 = true;
     } else if (MagicOption >= 0 && MagicOption <= 5 && items().GetQuickSlot(sel->character, MagicOption) >= 0) {
       if (!item_pressed(cell)) {
         unit_sound(sel, 7);
@@ -373,29 +376,25 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
       end_selection();
       back_to_prev_page();
       return 0;
-    } else {
-      to_step5 = true;
     }
   } else if (!(order_page(mode))) {
-    // 11.
     select_cell(cell);
     return 0;
   }
-  (void)to_step5;
-  // 5.
+  // An order without a selected unit ends the selection.
   if (!sel) {
     end_selection();
     back_to_prev_page();
     return 0;
   }
   BattleUnitArea& b = sel->area.battle;
-  // 6.
+  // A click on the unit's own cell cancels the order.
   if (mode != 3 && SelectedOrigin >= 0 && row == b.row && col == b.col) {
     end_selection();
     back_to_prev_page();
     return 0;
   }
-  // 7. A reserve unit goes to row 0 of the clicked column, a cell that is
+  // A reserve unit goes to row 0 of the clicked column, a cell that is
   // neither blocked nor taken.
   if (SelectedOrigin == ORIGIN_RESERVES) {
     if (CellBlocked(0, col) || GetBattleCell(0, static_cast<int16_t>(col), 1) != -1) {
@@ -419,7 +418,7 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
     BattleSound(SOUND_PLACED, 0, -3);
     return 0;
   }
-  // 8.
+  // Shoot at the enemy in a marked cell.
   if (!home && item_has(cell, MARK_TARGET) && UnitReadyToShoot(sel)) {
     if (AvatarRecord* t = battle_unit(half_unit(cell, false))) {
       sel->target = t->handle;
@@ -434,7 +433,7 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
     back_to_prev_page();
     return 0;
   }
-  // 9.
+  // March to a marked cell; an engaged unit falls back there.
   if (item_has(cell, MARK_MOVE) && SelectedOrigin >= 0) {
     b.stepRow = static_cast<int16_t>(row - SelectedOrigin / GRID_COLS);
     b.stepCol = static_cast<int16_t>(col - SelectedOrigin % GRID_COLS);
@@ -450,7 +449,7 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
     }
     return 0;
   }
-  // 10.
+  // Otherwise a click on another home unit selects it.
   if (half_unit(cell, true) == -1) {
     if (!item_pressed(cell)) unit_sound(sel, 7);
     return 0;

@@ -9,6 +9,7 @@
 #include "battle/battle_scenario_files.h"
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
+#include "engine3d/scene.h"
 #include "engine3d/shade.h"
 #include "engine3d/thing_kinds.h"
 #include "gamestate/arrival.h"
@@ -29,6 +30,7 @@
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/picture.h"
@@ -280,7 +282,14 @@ void show_finale() {
   }
   clear_keys();
   iLastChar = 0;
+  // Out through black into the screens' palette again.
+  fade_out(100);
+  clear_back_buffer();
+  present_frame();
+  restore_screens_palette();
   fDomainRedraw = 1;
+  clear_keys();
+  fade_in(100);
 }
 
 // The player's side won the scored battle last started.
@@ -381,24 +390,24 @@ void BattleScenarioScreen() {
   // The realm map asks every frame while the mode is on.
   static int s_redraws = 0;
   if (ScreenStaysOpen(MENU, &s_redraws)) return;
-  // 1.
+  // The screen comes up out of black in the screens' palette.
   CloseMenu(MENU_GAME_ICON);
+  fade_out(100);
+  clear_back_buffer();
+  present_frame();
   restore_screens_palette();
   lay_out_menu();
   OpenMenu(MENU);
   OpenMenu(MENU_GAME_ICON);
-  // 2.
+  // The result of the scored battle just fought, then the current scenario
+  // and the view that was shown.
   record_result();
-  // 3.
   if (BattleSceneVariant == -1) BattleSceneVariant = 0;
-  // 4.
   load_scenario();
   press_terrain();
   clear_rows(0);
   clear_rows(1);
-  // 5.
   show_view();
-  // 6.
   ScenarioBattleRunning = ScenarioBattleUnscored = 0;
   ScenarioAsLoaded = 1;
   // The screen stands where the realm map would: the frame runs it, and a
@@ -406,6 +415,8 @@ void BattleScenarioScreen() {
   fDomainScreen = 1;
   fDomainRedraw = 1;
   RefreshMenus();
+  present_frame();
+  fade_in(100);
 }
 
 intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
@@ -594,7 +605,7 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
 
 intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   const bool scored = data != 0;
-  // 1.
+  // The button shows pressed; a right click shows its help.
   flash(MENU, item_id(word), true);
   if (help(scored ? 564 : 562, scored ? 565 : 563)) return 0;
   if (!ScenarioStartEnabled(scored ? 1 : 0)) {
@@ -603,17 +614,17 @@ intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   }
   const int head_a = ScenarioSideHead(SCENARIO_SIDE_A), head_b = ScenarioSideHead(SCENARIO_SIDE_B);
   if (head_a < 0 || head_b < 0) return 0;
-  // 2.
+  // Only a battle fought for the scenario is scored.
   ScenarioBattleRunning = 1;
   ScenarioBattleUnscored = scored ? 0 : 1;
-  // 3.
+  // A practice battle is fought for side B on a field chosen then.
   if (!scored) {
     BattleSceneVariant = -1;
     AdventureRealm = static_cast<int32_t>(units[head_b].Realm());
   } else {
     AdventureRealm = static_cast<int32_t>(units[head_a].Realm());
   }
-  // 4.
+  // Side A is the home army, side B the enemy.
   BattleArmies.home = static_cast<int16_t>(head_a);
   BattleArmies.enemy = static_cast<int16_t>(head_b);
   BattleArmies.flags = BattleArmies.test = 0;
@@ -621,15 +632,18 @@ intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   BattleResult.winner_realm = BattleResult.loser_realm = 0;
   domain_screen().SetBattleWinnerStack(0);
   BattleSceneRealm = SCENARIO_SIDE_B_REALM;
-  // 5.
+  // The battle scene of the terrain.
   static const char kLetters[4] = {'p', 'm', 'w', 's'};
   char scene[8];
   std::snprintf(scene, sizeof scene, "batl%c", kLetters[std::clamp<int>(ScenarioTerrain, 0, 3)]);
+  ClearColourRemap();
   PrepareBattleLeaders();
   del_regions(SelectScenario, -1);
   del_regions(ChooseUnitKind, -1);
   CloseMenu(MENU);
   fScenarioLaunched = 1;
+  // The battlefield loads behind the loading panel.
+  SceneRequest.loadingPanel = 1;
   scenes().QueueSceneLoad(scene, -1, 1);
   domain_screen().InitDomainTurn(0);
   RefreshMenus();

@@ -37,10 +37,12 @@
 #include "platform/services/scenes.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
+#include "platform/timers.h"
 #include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/ui_hooks.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/popups.h"
 #include "ui/regions.h"
@@ -144,11 +146,17 @@ void show_panel(int menu, RegionHandler report, RegionHandler finish) {
     front_end().ShowDefeatPanel(report, finish);
 }
 
-// Closes a panel after its pressed button has shown.
+// Closes a panel after its button has shown pressed and released, each
+// for 4 ticks on a presented frame, as the menus' own buttons do.
 void close_with_button(int menu, int item) {
-  SetItemPressed(menu, item, 1);
-  RefreshMenus();
-  SetItemPressed(menu, item, 0);
+  for (int on = 1; on >= 0; --on) {
+    SetItemPressed(menu, item, on);
+    fRedrawPanels = 1;
+    RedrawPanels();
+    RefreshMenus();
+    present_frame();
+    wait_ticks(4);
+  }
   if (IsMenuOpen(menu)) CloseMenu(menu);
   RefreshMenus();
 }
@@ -234,7 +242,12 @@ void DrawUnitCard(int unit, int x, int y) {
   const AvatarRecord* a = battle_unit(unit);
   if (!a) return;
   const BattleUnitArea& u = a->area.battle;
-  if (u.cardPicture >= 0) BlitBitmap(x + 1, y + 1, u.cardPicture, 0, 0, 16, 28);
+  // The card's picture in the colours of its army's realm.
+  if (u.cardPicture >= 0) {
+    SetColourRemap((IsHomeArmyAvatar(a) ? BattleHomeRealm : BattleEnemyRealm) % 35);
+    BlitBitmap(x + 1, y + 1, u.cardPicture, 0, 0, 16, 28);
+    ClearColourRemap();
+  }
   const int b = StrengthBarLength(u.strength, u.fullStrength, 30);
   const int p = b * 100 / 30;
   int bar = p >= 51 ? 197 : p >= 26 ? 151 : 125;
@@ -657,6 +670,13 @@ namespace {
 // the font's own line where it is taller (a descender would touch the
 // next line's capitals).
 int report_line_step() { return std::max(13, font_height() + 1); }
+
+// One unit's line of a report at y, wrapped inside the panel's 340 pixels
+// (a long type name takes a second line); returns the y of the next line.
+int print_report_line(int x, int y, const std::string& line, const std::string& name) {
+  const int h = PrintTextArgs(x, y, 1, ("^W310" + line).c_str(), {name.c_str()});
+  return y + report_line_step() + std::max(0, h - font_height());
+}
 }  // namespace
 
 intptr_t VictoryReport(intptr_t, intptr_t) {
@@ -671,7 +691,6 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
   // Wrapped inside the panel's 340 pixels: a long realm name takes a second line.
   PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2209)).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
   SetFont(3);
-  const int step = report_line_step();
   int y = fy + 144;
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
@@ -679,9 +698,7 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
     const std::string name = text(UnitTypeName(a->area.battle.unitType), "");
     const int first = a->state == 23 ? 2205 : 2210;
     const int second = a->state == 20 ? 2212 : a->state == 23 ? 2208 : 2211;
-    const std::string line = text(first) + text(second);
-    PrintTextArgs(fx + 15, y, 1, line.c_str(), {name.c_str()});
-    y += step;
+    y = print_report_line(fx + 15, y, text(first) + text(second), name);
   }
   return 0;
 }
@@ -693,7 +710,6 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
   SetFont(3);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
   PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2203)).c_str(), {realm_name.c_str()});
-  const int step = report_line_step();
   int y = fy + 130;
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);
@@ -706,9 +722,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
       first = 2210, second = 2206;
     else if (a->state == 23)
       second = 2208;
-    const std::string line = text(first) + text(second);
-    PrintTextArgs(fx + 15, y, 1, line.c_str(), {name.c_str()});
-    y += step;
+    y = print_report_line(fx + 15, y, text(first) + text(second), name);
   }
   return 0;
 }
@@ -735,15 +749,16 @@ intptr_t FinishVictory(intptr_t, intptr_t) {
   return 0;
 }
 
-// The units lost with the field are marked before the report is ever
-// painted, so that the result never waits on a paint.
+// The units the report gives as lost with the field (every home unit
+// outside the reserves but the regent's and the merged ones: those on the
+// grid and those on their way to it) are marked here rather than by the
+// report's paint, so that the result never waits on a paint.
 intptr_t FinishDefeat(intptr_t, intptr_t) {
   close_with_button(MENU_DEFEAT_PANEL, 1);
   restore_dialog_frame();
-  for (const BattleCell& c : BattleGrid) {
-    AvatarRecord* a = battle_unit(c.home);
-    if (!a) continue;
-    const int u = a->area.battle.unitIndex;
+  for (int u : stack_units(BattleArmies.home)) {
+    AvatarRecord* a = StackUnitAvatar(u);
+    if (!a || FindInReserves(SIDE_HOME, a->handle) >= 0) continue;
     if (!IsRegentUnit(u) && a->state != 23) a->state = 20;
   }
   int loser = 0, winner = 0;
@@ -774,7 +789,7 @@ intptr_t FinishDefeat(intptr_t, intptr_t) {
 }
 
 intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
-  if (IsMenuOpen(5)) CloseMenu(5);
+  close_with_button(5, static_cast<int>(data));
   restore_dialog_frame();
   RefreshMenus();
   if (data != 2) return 0;

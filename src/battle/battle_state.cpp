@@ -186,7 +186,9 @@ void CheckMove(AvatarRecord* u) {
 
 bool TakeArrive(AvatarRecord* u) {
   int32_t m[3];
-  return u && OpponentPresent() && take(u, BM_ARRIVE, m);
+  if (!u || !OpponentPresent() || !take(u, BM_ARRIVE, m)) return false;
+  DebugTrace("CheckArrive: unit:%d arrived\n", u->area.battle.unitIndex);
+  return true;
 }
 
 namespace {
@@ -200,12 +202,14 @@ bool take_unit_messages(AvatarRecord* u, bool show_magic) {
     while (take(u, BM_MAGIC, m)) {
     }
   } else if (take(u, BM_MAGIC, m)) {
+    DebugTrace("CheckMagic: unit:%d at enemy unit:%d type:%d result:%d\n", b.unitIndex, m[0], m[1], m[2]);
     int16_t found = -1;
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 5; ++c)
         if (const AvatarRecord* h = battle_unit(GetBattleCell(static_cast<int16_t>(r), static_cast<int16_t>(c), 1)))
           if (h->area.battle.unitIndex == m[0]) found = h->handle;
     if (found != -1) {
+      DebugTrace("CheckMagic: unit:%d found %d, who is now my enemy\n", b.unitIndex, found);
       u->target = found;
       fBtlMagicType = m[1];
       fBtlMagicResult = m[2];
@@ -220,6 +224,7 @@ bool take_unit_messages(AvatarRecord* u, bool show_magic) {
     }
   }
   if (take(u, BM_ROUT, m)) {
+    DebugTrace("CheckRout: unit:%d routed\n", b.unitIndex);
     b.recoilCount = 0;
     Rout(u->handle, false, true);
     if (!battle_unit(u->handle)) return false;
@@ -227,17 +232,20 @@ bool take_unit_messages(AvatarRecord* u, bool show_magic) {
   if (take(u, BM_FALLBACK, m)) {
     b.stepRow = static_cast<int16_t>(-m[0]);
     b.stepCol = static_cast<int16_t>(-m[1]);
+    DebugTrace("CheckFallBack: unit:%d fell back %d %d\n", b.unitIndex, b.stepRow, b.stepCol);
     b.recoilCount = 0;
     FallBack(u->handle);
     BattleRedraw = 1;
   }
   if (take(u, BM_TO_RESERVES, m)) {
+    DebugTrace("CheckReserves: %d to the reserves\n", b.unitIndex);
     if (GetBattleCell(b.row, b.col, 0) == u->handle) SetBattleCell(b.row, b.col, 0, -1);
     MarchOffGrid(u);
     AddToReserves(UnitSide(u), u->handle);
     BattleRedraw = 1;
   }
   for (int guard = 0; guard < 1000 && take(u, BM_RESULTS, m); ++guard) {
+    DebugTrace("CheckResults: unit:%d points:%d shot:%d\n", b.unitIndex, m[0], m[1]);
     // A loss above the unit's full strength counts as its full strength.
     const int32_t points = std::clamp<int32_t>(m[0], 0, std::max<int32_t>(0, b.fullStrength));
     b.pendingLosses = static_cast<int16_t>(std::clamp<int32_t>(b.pendingLosses + points, -32768, 32767));

@@ -69,8 +69,8 @@ enum BattleMessageKind {
   BM_WIN = 7,
   BM_TO_RESERVES = 8,
 };
-// The network layer's side of battle messages; all null until a network
-// battle exists (then no opponent is ever present).
+// The network layer's side of battle messages, installed by the shell at
+// start (InstallSessionBattleLink); while empty no opponent is ever present.
 struct BattleLink {
   bool (*has_player)(int32_t player) = nullptr;
   void (*send)(int sub, int unit, int a, int b, int c, int32_t player) = nullptr;

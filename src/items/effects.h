@@ -51,6 +51,9 @@ int CharacterAvatar(int handle);
 // The description pop-up with the row's name as title and the text as body
 // (text ids 0..4562), unless StifleMessages is set.
 void AnnounceItemText(uint32_t owner, int row, int text);
+// While StifleMessages is set: the texts a handler would have shown, to the
+// debug trace ("message stifled: TITLE: BODY").
+void TraceStifledMessage(int title, int text);
 inline void AnnounceItemText(uint32_t owner, int text) { AnnounceItemText(owner, OwnerRow(owner), text); }
 // A sound at the character's avatar (nothing without one or while stifled).
 void SoundAtAvatar(uint32_t owner, int id, int range);

@@ -2,12 +2,14 @@
 // charges.
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "gamestate/charstore.h"
 #include "items/effect_world.h"
 #include "items/effects.h"
 #include "items/inventory.h"
 #include "platform/log.h"
+#include "platform/strtable.h"
 
 namespace {
 
@@ -84,11 +86,20 @@ int CharacterAvatar(int handle) {
 
 // ---- announcements ----
 
+void TraceStifledMessage(int title, int text) {
+  // Each text copied at once: the next request may move the one before.
+  const char* t = GetString(title);
+  const std::string title_text = t ? t : "";
+  const char* b = GetString(text);
+  const std::string body = b ? b : "";
+  DebugTrace("message stifled: %s: %s\n", title_text.c_str(), body.c_str());
+}
+
 void AnnounceItemText(uint32_t, int row, int text) {
   if (text < 0 || text > 4562) return;
   const int title = ItemNameText(row);
   if (StifleMessages) {
-    DebugTrace("message stifled: %d: %d\n", title, text);
+    TraceStifledMessage(title, text);
     return;
   }
   effect_world().ShowPopup(title, text);
@@ -107,7 +118,10 @@ TimedEffect* TimedEffectTable() { return g_effects.data(); }
 
 int AddTimedEffect(ItemHandler handler, uint32_t owner, int32_t argument, int32_t seconds, int32_t power) {
   if (FindTimedEffect(handler, owner, argument) >= 0) {
-    if (!StifleMessages) effect_world().ShowPopup(ItemNameText(OwnerRow(owner)), 1588);
+    if (StifleMessages)
+      TraceStifledMessage(ItemNameText(OwnerRow(owner)), 1588);
+    else
+      effect_world().ShowPopup(ItemNameText(OwnerRow(owner)), 1588);
     return 0;
   }
   for (int i = 0; i < TIMED_EFFECT_SLOTS; ++i) {

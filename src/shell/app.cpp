@@ -420,6 +420,8 @@ void GameInit() {
   InstallGameServices();
   ui_hooks().register_function_keys = RegisterFunctionKeys;
   ui_hooks().register_hot_keys = RegisterHotKeys;
+  // The display keeps its resolution while a modal menu is open.
+  display_hooks().modal_menu_count = [] { return static_cast<int>(cntModalMenus); };
   // The pool and the quality switches.
   int32_t pool = MemInit(4098, 3072, 14000, 0);
   iStackLimit = 15;

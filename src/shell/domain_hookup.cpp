@@ -6,6 +6,7 @@
 #include "adventure/characters.h"
 #include "adventure/adventure_flow.h"
 #include "items/item_service.h"
+#include "battle/battle_messages.h"
 #include "battle/battle_scene.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
@@ -144,8 +145,10 @@ void InstallDomainScreen() {
   // Chances of the domain actions shown as the game options say.
   ActionShowPercent = [] { return static_cast<int>(GameOptions.lShowPercent); };
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());
-  // Field battles: the unit-type table, the battle scene and its ends.
+  // Field battles: the unit-type table, the battle scene and its ends; the
+  // battle messages travel over the network session.
   set_battles(&field_battles());
+  InstallSessionBattleLink();
   // The adventures: the regents' characters from their character files, the
   // party, the site choice, the launch and the end.
   if (!adventures_installed()) set_adventures(&adventure_flow());
@@ -155,6 +158,8 @@ void InstallDomainScreen() {
   // and whether the realm map is up.
   InstallCharacterAccess();
   ItemsDomainScreenUp = [] { return domain_screen().DomainMapUp() ? 1 : 0; };
+  // A leader's inventory in a field battle takes the battle's paths.
+  ItemsFieldBattleRunning = [] { return battles().BattleActive() ? 1 : 0; };
   // The network session: its waits keep the window alive and end on quit.
   set_net_session(&g_net_session);
   // The multiplayer screens behind the main menu, the chat options panel,

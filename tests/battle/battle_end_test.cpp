@@ -6,6 +6,7 @@
 
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
+#include "gamestate/arrival.h"
 #include "gamestate/records.h"
 #include "platform/log.h"
 #include "platform/services/items.h"
@@ -97,6 +98,28 @@ TEST_F(BattleEnd, WeakenedUnitsMergeOnlyBelowFullStrengthAndBrokenOnesDie) {
     EXPECT_EQ(a[1]->state, c.second_state < 0 ? before[1] : c.second_state);
     first += 10;
   }
+}
+
+// A surrender loses what the defeat report gives as lost: the unit on the
+// grid and the one taken from the reserves on its way there; the unit
+// still in the reserves withdraws and survives.
+TEST_F(BattleEnd, ASurrenderLosesTheUnitsOutsideTheReserves) {
+  std::vector<AvatarRecord*> home = army(50, 3, 4, HOME_REALM);
+  std::vector<AvatarRecord*> enemy = army(60, 1, 4, ENEMY_REALM);
+  ASSERT_EQ(home.size(), 3u);
+  ASSERT_EQ(enemy.size(), 1u);
+  place(home[0], 0, 1);
+  RemoveFromReserves(SIDE_HOME, home[1]->handle);  // marching to the grid
+  home[1]->state = 5;
+  ASSERT_GE(FindInReserves(SIDE_HOME, home[2]->handle), 0);
+  BattleArmies.home = 50;
+  BattleArmies.enemy = 60;
+  FinishDefeat(0, 0);
+  EXPECT_FALSE(LiveUnit(50)) << "on the grid";
+  EXPECT_FALSE(LiveUnit(51)) << "taken from the reserves";
+  EXPECT_TRUE(LiveUnit(52)) << "in the reserves";
+  EXPECT_EQ(BattleResult.loser, 52);
+  EXPECT_EQ(BattleResult.winner, 60);
 }
 
 // In a network game the verbose log tells of each unit that died or

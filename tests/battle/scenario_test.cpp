@@ -5,6 +5,9 @@
 // the finale once.
 #include <gtest/gtest.h>
 
+#include "engine3d/scene.h"
+#include "platform/display.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -391,8 +394,12 @@ TEST_F(ScenarioScreen, AScoredWinIsRecordedAndTheLastOneShowsTheFinaleOnce) {
 }
 
 TEST_F(ScenarioScreen, TheStartHandsBothArmiesToTheBattleAndTheNextMapEntryLetsItRun) {
+  SceneRequest.loadingPanel = 0;
   BattleScenarioScreen();
+  EXPECT_FALSE(is_faded_out()) << "the screen came up out of black";
   StartScenarioBattle(button(583), 1);
+  EXPECT_EQ(SceneRequest.loadingPanel, 1) << "the battlefield loads behind the loading panel";
+  SceneRequest.loadingPanel = 0;
   EXPECT_FALSE(BattleScenarioScreenOpen());
   EXPECT_EQ(ScenarioBattleRunning, 1);
   EXPECT_EQ(ScenarioBattleUnscored, 0);

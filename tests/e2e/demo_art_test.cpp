@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/picture.h"
+#include "gamestate/records.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -101,7 +102,13 @@ TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
           "BATLPNL1.PCX", "BATLPNL2.PCX", "BTLBTN1B.PCX", "BTLBTN2B.PCX", "BTLBTN3B.PCX", "BTLBTN4B.PCX",
           "BTLCANCE.PCX", "LIGHT.PCX",    "GRID0H.PCX",   "XGRID0.PCX",   "HGRID0H.PCX",  "AGRID0H.PCX",
           "BGRID0H.PCX"};
-      const Palette& want = kBattlePanel.count(name) ? battle : shown;
+      // So are the unit cards' pictures, "UI/B<stem>.PCX" by the unit types'
+      // map symbol stems.
+      bool card = false;
+      for (int sym = 1; sym < SYM_VILLAGE && !card; ++sym)
+        card = std::string(folder) == "UI" && MapSymbolNames[sym][0] &&
+               name == std::string("B") + MapSymbolNames[sym] + ".PCX";
+      const Palette& want = kBattlePanel.count(name) || card ? battle : shown;
       ASSERT_EQ(want.size(), 256u);
       for (int i = 1; i < 255; ++i) {
         ASSERT_EQ(pic.palette[i].r, want[i].r) << "colour " << i;

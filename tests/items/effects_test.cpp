@@ -14,7 +14,11 @@
 #include "items/effects.h"
 #include "items/inventory.h"
 #include "items/inventory_io.h"
+#include "platform/filecache.h"
 #include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/strtable.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -138,6 +142,10 @@ class Effects : public ::testing::Test {
  protected:
   void SetUp() override {
     dv::set_fatal_throws(true);
+    // The demo's string table: a stifled message is traced with its texts.
+    dv::set_install_dir(testkit::demo_dir());
+    CloseCachedFiles();
+    dv::reset_string_table();
     g_world = &world_;
     set_effect_world(&world_);
     ResetItemPool();
@@ -157,6 +165,9 @@ class Effects : public ::testing::Test {
     world_.caster_entry[101] = 1;
   }
   void TearDown() override {
+    CloseCachedFiles();
+    dv::reset_string_table();
+    dv::set_install_dir("");
     set_effect_world(nullptr);
     SetCharacterAccess({});
     ClearItemHandlers();

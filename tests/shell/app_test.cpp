@@ -6,6 +6,7 @@
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
+#include "frontend/save_menus.h"
 #include "shell/app.h"
 #include "shell/domain_hookup.h"
 #include "gamestate/domain_turn.h"
@@ -28,9 +29,17 @@
 #include "testkit/service_bases.h"
 #include "engine3d/level.h"
 #include "engine3d/scene.h"
+#include "engine3d/thing_anim.h"
 #include "engine3d/view_service.h"
 #include "engine3d/view_window.h"
 #include "ui/popups.h"
+#include "ui/ui_hooks.h"
+#include "battle/battle_state.h"
+#include "items/inventory.h"
+#include "net/multiplayer.h"
+#include "platform/display.h"
+#include "platform/resfile.h"
+#include "realm/actions.h"
 
 namespace {
 
@@ -90,6 +99,115 @@ TEST_F(App, TheShellInstallsARealServiceInEverySlot) {
   EXPECT_EQ(dynamic_cast<NullBattles*>(&battles()), nullptr);
   EXPECT_EQ(dynamic_cast<NullAdventures*>(&adventures()), nullptr);
   EXPECT_EQ(dynamic_cast<NullActors*>(&actors()), nullptr);
+  set_domain_services(nullptr);
+  reset_services();
+}
+
+int unset_flag() { return 0; }
+
+// The function-pointer seams the game relies on are set once the shell has
+// started: every one is emptied first, then the program starts in the demo
+// installation and, on its first frame, none is still empty.
+TEST_F(App, TheShellInstallsEverySeamAtStart) {
+  testkit::write_file(path("dvsetup.cfg"), "");
+  install_demo();
+  const UiHooks kept_ui = ui_hooks();
+  const DisplayHooks kept_display = display_hooks();
+  const NetworkScreenHooks kept_net = network_screen_hooks();
+  const BattleLink kept_link = battle_link;
+  const CharacterAccess kept_access = GetCharacterAccess();
+  auto* const kept_domain_up = ItemsDomainScreenUp;
+  auto* const kept_battle_running = ItemsFieldBattleRunning;
+  auto* const kept_percent = ActionShowPercent;
+  auto* const kept_overlay = automap_overlay;
+  const dv::GameResLoaders kept_loaders = dv::game_res_loaders();
+  ui_hooks() = UiHooks{};
+  display_hooks() = DisplayHooks{};
+  network_screen_hooks() = NetworkScreenHooks{};
+  battle_link = BattleLink{};
+  SetCharacterAccess(CharacterAccess{});
+  // The seams called without a test answer 0 until the shell sets them.
+  ItemsDomainScreenUp = unset_flag;
+  ItemsFieldBattleRunning = unset_flag;
+  ActionShowPercent = unset_flag;
+  automap_overlay = nullptr;
+  dv::game_res_loaders() = dv::GameResLoaders{};
+
+  static std::vector<std::string> unset;
+  static bool checked;
+  unset.clear();
+  checked = false;
+  shell_seams().trace = [](const char*) {
+    if (checked) return;
+    checked = true;
+    const auto need = [](bool set, const char* name) {
+      if (!set) unset.push_back(name);
+    };
+    const UiHooks& u = ui_hooks();
+    need(u.register_function_keys, "ui_hooks().register_function_keys");
+    need(u.register_hot_keys, "ui_hooks().register_hot_keys");
+    need(u.card_flip_in, "ui_hooks().card_flip_in");
+    need(u.card_flip_out, "ui_hooks().card_flip_out");
+    need(u.unroll_scroll, "ui_hooks().unroll_scroll");
+    need(display_hooks().modal_menu_count, "display_hooks().modal_menu_count");
+    const MenuTableHooks& m = menu_table_hooks();
+    need(m.main_menu, "menu_table_hooks().main_menu");
+    need(m.show_main_panel, "menu_table_hooks().show_main_panel");
+    need(m.help_entry, "menu_table_hooks().help_entry");
+    need(m.paint_game_icon, "menu_table_hooks().paint_game_icon");
+    need(m.paint_help_menu, "menu_table_hooks().paint_help_menu");
+    need(network_screen_hooks().open_multiplayer_menu, "network_screen_hooks().open_multiplayer_menu");
+    need(network_screen_hooks().open_leave_game_panel, "network_screen_hooks().open_leave_game_panel");
+    need(battle_link.has_player, "battle_link.has_player");
+    need(battle_link.send, "battle_link.send");
+    need(battle_link.take_unit, "battle_link.take_unit");
+    need(battle_link.take_win, "battle_link.take_win");
+    const CharacterAccess& a = GetCharacterAccess();
+    need(a.record, "CharacterAccess.record");
+    need(a.table_index, "CharacterAccess.table_index");
+    need(a.table_handle, "CharacterAccess.table_handle");
+    need(a.priest_spell_levels, "CharacterAccess.priest_spell_levels");
+    need(a.can_memorize, "CharacterAccess.can_memorize");
+    need(ItemsDomainScreenUp != unset_flag, "ItemsDomainScreenUp");
+    need(ItemsFieldBattleRunning != unset_flag, "ItemsFieldBattleRunning");
+    need(ActionShowPercent != unset_flag, "ActionShowPercent");
+    need(automap_overlay, "automap_overlay");
+    const dv::GameResLoaders& l = dv::game_res_loaders();
+    need(l.avd, "game_res_loaders().avd");
+    need(l.ida, "game_res_loaders().ida");
+    need(l.ida_unload, "game_res_loaders().ida_unload");
+    need(l.ant, "game_res_loaders().ant");
+    need(theMultiPlayer().wait_pump != nullptr, "theMultiPlayer().wait_pump");
+  };
+  host::hooks().end_tick = 40;
+  WinMain("X");
+  shell_seams().trace = nullptr;
+  EXPECT_TRUE(checked) << "the program drew no frame";
+  EXPECT_EQ(unset, std::vector<std::string>{});
+
+  ui_hooks() = kept_ui;
+  display_hooks() = kept_display;
+  network_screen_hooks() = kept_net;
+  battle_link = kept_link;
+  SetCharacterAccess(kept_access);
+  ItemsDomainScreenUp = kept_domain_up;
+  ItemsFieldBattleRunning = kept_battle_running;
+  ActionShowPercent = kept_percent;
+  automap_overlay = kept_overlay;
+  dv::game_res_loaders() = kept_loaders;
+}
+
+// The items learn from the shell's seam that a field battle runs: a leader's
+// inventory then takes the battle's paths (a use goes to the item at once).
+TEST_F(App, TheItemsSeeTheFieldBattleThatRuns) {
+  reset_services();
+  InstallGameServices();
+  const int32_t kept = fBattleActive;
+  for (int running : {1, 0}) {
+    fBattleActive = running;
+    EXPECT_EQ(ItemsFieldBattleRunning(), running);
+  }
+  fBattleActive = kept;
   set_domain_services(nullptr);
   reset_services();
 }

@@ -16,6 +16,8 @@
 //   graphics/battle.col, .shd, .ant  the battle scenes' palette: the 3D
 //       scenes' one with readable strength-bar colours (125 red, 151 burnt
 //       orange, 197 green), and its shade and blend tables
+//   UI/B<stem>.PCX  the unit cards' pictures (16 x 28) by the unit type's
+//       map symbol stem: the troops' figure on stone, a leader's under a sky
 //   UI/PORTS_L/LG<stem>.PCX  the leaders page's portraits (66 x 100) of the
 //       kinds that lead armies into the field (the troops' figures and the
 //       regents'): the figure the battle shows for the kind, seen from the
@@ -425,6 +427,89 @@ DV_DEMO_STEP(131, "leader portraits") {
       if (k >= 0 && k < TTYPE_ROWS && figure.w == 0) figure = standing_figure(w, TTypes[k].name);
     if (figure.w == 0) continue;  // a kind the demo draws no figure of
     write_level(w, "UI/PORTS_L/LG" + stem + ".PCX", leader_portrait(figure));
+  }
+}
+
+// A unit's card picture (16 x 28): the figure its troops or its leader
+// take the field as before a ground that tells the two apart: a troop's on
+// a stone wall, a leader's under a blue sky with a gold crown over the
+// head. A troop shows its figure whole in height, so that helm, coat and
+// weapon read; a leader its head and upper body; a beast wider than high
+// nearly whole. The figure keeps its gold tabard, which the
+// battle remaps to the army's realm colours.
+Canvas unit_card(const Canvas& figure, bool leader) {
+  Canvas c(16, 28);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      c.set(
+          x, y,
+          leader ? ramp(demo::RAMP_BLUE, 4 + (c.h - y) * 8 / c.h) : ramp(demo::RAMP_STONE, 12 + ((x / 5 + y / 4) % 2)));
+  int x0 = figure.w, y0 = figure.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < figure.h; ++y)
+    for (int x = 0; x < figure.w; ++x)
+      if (figure.px[static_cast<size_t>(y) * figure.w + x]) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  const int top = leader ? 6 : 1, room_w = 14, room_h = 27 - top;
+  if (x1 >= 0) {
+    const int bw = x1 - x0 + 1, full = y1 - y0 + 1;
+    const bool upright = full > bw;
+    const int bh = upright && leader ? full * 3 / 5 : full;
+    const double k = upright ? std::min(1.0, static_cast<double>(room_h) / bh)
+                             : std::min({1.0, 24.0 / bw, static_cast<double>(room_h) / bh});
+    // Centred on the figure's mass (of its upper body when upright), so
+    // that a spear or bow beside it does not pull it out of the card.
+    int sum = 0, n = 0;
+    for (int y = y0; y < y0 + bh; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (figure.px[static_cast<size_t>(y) * figure.w + x]) sum += x, ++n;
+    const double centre = n ? static_cast<double>(sum) / n : x0 + bw / 2.0;
+    const int sh = std::min(room_h, static_cast<int>(bh * k));
+    const int down = top + room_h - sh;
+    for (int y = 0; y < sh; ++y)
+      for (int x = 0; x < room_w; ++x) {
+        const int fx = static_cast<int>(centre + (x - room_w / 2.0) / k), fy = y0 + static_cast<int>(y / k);
+        if (fx < x0 || fx > x1 || fy > y1) continue;
+        const uint8_t px = figure.px[static_cast<size_t>(fy) * figure.w + fx];
+        if (px) c.set(1 + x, down + y, px);
+      }
+  }
+  if (leader) {
+    // The crown: a band with three points.
+    const uint8_t gold = ramp(demo::RAMP_GOLD, 16), dark = ramp(demo::RAMP_GOLD, 6);
+    c.rect(5, 3, 11, 5, gold);
+    for (int x : {5, 8, 10}) c.set(x, 2, gold);
+    c.set(8, 1, gold);
+    c.rect(5, 4, 11, 5, dark);
+  }
+  c.bevel(0, 0, 16, 28, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 20), 1);
+  return c;
+}
+
+// After the leader portraits: a card picture for every unit type,
+// "UI/B<stem>.PCX" by the type's map symbol stem. The troops show the
+// figure of their kind (the skeletons, whose kind has no figures here, the
+// skeleton's); the leaders, who have no kind of their own, the regents'
+// figures in turn.
+DV_DEMO_STEP(132, "unit cards") {
+  std::set<std::string> done;
+  auto figure_of = [&](int kind) {
+    Canvas figure(0, 0);
+    if (kind <= 0 || kind >= TTYPE_ROWS) return figure;
+    const int alias = kind_row_alias(TTypes[kind]);
+    for (int k : {alias, kind})
+      if (k >= 0 && k < TTYPE_ROWS && figure.w == 0 && TTypes[k].name[0]) figure = standing_figure(w, TTypes[k].name);
+    return figure;
+  };
+  constexpr int kRegents = static_cast<int>(std::size(demo::kRegentKinds));
+  for (int s = 1; s < SYM_VILLAGE; ++s) {
+    const std::string stem = MapSymbolNames[s];
+    if (stem.empty() || !done.insert(stem).second) continue;
+    const bool leader = s >= 30;
+    Canvas figure = leader ? figure_of(demo::kRegentKinds[(s - 30) % kRegents]) : figure_of(UnitFigureKind[s]);
+    if (figure.w == 0 && stem == "C_SKL") figure = standing_figure(w, "SKELTN");
+    write_level(w, "UI/B" + stem + ".PCX", unit_card(figure, leader));
   }
 }
 

@@ -10,12 +10,15 @@
 //   UI/PORTS_W/wd<stem>.PCX     war-card portraits of the troop kinds that
 //                               have none yet
 //   the screen's texts and the unit-kind list's names
+//   scenes/id<n>.inv            the Witchwood wizard's candle of battle
 // The finale's picture and portrait ("finale\finale.pcx" and
 // "finale\portrait.pcx") are the adventures' (demo_adventures.cpp).
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "battle/battle_scenario_files.h"
 #include "dvdemo/canvas.h"
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
@@ -326,6 +329,21 @@ DV_DEMO_STEP(130, "battle scenarios") {
     const std::string name = "UI/PORTS_W/wd" + stem + ".PCX";
     if (std::filesystem::exists(w.path(name))) continue;
     demo::write_canvas(w, name, portrait(kind));
+  }
+  // The Witchwood's wizard (entry 27 of the army table) takes a candle of
+  // battle into the field: lit there, its light fills the battlefield.
+  const std::string inv = "scenes/id" + std::to_string(ScenarioArmyTable[27].character) + ".inv";
+  std::string carried;
+  if (FILE* f = std::fopen(w.path(inv).c_str(), "rb")) {
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) carried.append(buf, n);
+    std::fclose(f);
+  }
+  const std::string candle = "// A candle of battle, for a dark wood.\n98   a candle of battle\n";
+  if (carried.find(candle) == std::string::npos) {
+    if (!carried.empty() && carried.back() != '\n') carried += '\n';
+    w.text(inv, carried + candle);
   }
   for (const Text& t : kTexts) demo::add_text(t.id, t.text);
 }
