@@ -520,11 +520,11 @@ void PaintAdministration() {
   const int top = wide ? WIDE_LIST_Y : NARROW_LIST_Y;
   if (mode == 0 || mode == 2 || mode == 3) province_list(mode, top);
   if (mode == 4 && wide) occupation_list(top);
-  // 7.
+  // The pillage and trade totals.
   if (wide) {
     if (mode == 2) {
       say(190, TOTALS_Y + 13, 128, 3957, {PillageTotal + TradeTotal});
-    } else if (mode != 5) {
+    } else {
       say(190, TOTALS_Y + 13, 128, 3958, {PillageTotal});
       say(190, TOTALS_Y + 25, 128, 1852, {TradeTotal});
     }
@@ -559,7 +559,7 @@ void PaintAdministration() {
         fill_rect(341, y0 + 48, 8, 8, 16);
       }
     } else {
-      say(190, TOTALS_Y + (mode == 5 ? 13 : 37), 128, 1865, {static_cast<int>(AdminCosts)});
+      say(190, TOTALS_Y + 37, 128, 1865, {static_cast<int>(AdminCosts)});
     }
   }
   // 10. Income.

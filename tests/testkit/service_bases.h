@@ -212,6 +212,7 @@ class ScenesBase : public SceneService {
   void InitShadeTable(const char* palette) override { null_.InitShadeTable(palette); }
   int HoldScene(int holds) override { return null_.HoldScene(holds); }
   void SetAutoDetail(int on) override { null_.SetAutoDetail(on); }
+  int ThingKindNameText(int kind) override { return null_.ThingKindNameText(kind); }
 
  private:
   NullScenes null_;
