@@ -757,6 +757,7 @@ void PaintActionHeader(int code) {
     say(8, 45, 128, 1807, {static_cast<int>(r.regency)});
     say(8, 57, 128, 1808, {static_cast<int>(r.treasury)});
   } else {
+    say(7, 28, 128, 3926, {});
     say(8, 29, 128, 3927, {static_cast<int>(r.regency)});
     say(8, 40, 128, 1808, {static_cast<int>(r.treasury)});
   }
@@ -772,7 +773,9 @@ void PaintActionHeader(int code) {
   auto line = [&](int colour, int id, std::initializer_list<dv::FormatArg> args) {
     fitted_name(55, sy, colour, dv::SafeFormat(text(id), args).c_str(), room);
   };
-  if (code == 3 || code == 14 || code == 15)
+  if (ActingCharacterState == 1)
+    line(82, 3928, {});
+  else if (code == 3 || code == 14 || code == 15)
     line(82, 1813, {});
   else if (code == -1 && ActionTurn < 4)
     line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
