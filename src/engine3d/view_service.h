@@ -31,6 +31,7 @@ class ViewScenes : public SceneService {
   void ResizeView(int width, int height) override;
   int HoldScene(int holds) override;
   void SetAutoDetail(int on) override;
+  int ThingKindNameText(int kind) override;
 };
 
 // The one instance the shell installs.

@@ -215,8 +215,8 @@ class SaveMenusFrontEnd : public FrontEndScreens {
   intptr_t OpenMultiPlayerMenu() override {
     return network_screen_hooks().open_multiplayer_menu ? network_screen_hooks().open_multiplayer_menu() : 0;
   }
-  void OpenLeaveGamePanel() override {
-    if (network_screen_hooks().open_leave_game_panel) network_screen_hooks().open_leave_game_panel();
+  void OpenLeaveGamePanel(bool then_load) override {
+    if (network_screen_hooks().open_leave_game_panel) network_screen_hooks().open_leave_game_panel(then_load);
   }
 } g_front_end;
 

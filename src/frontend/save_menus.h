@@ -45,6 +45,6 @@ bool SaveScreenAvailable();
 // session (src/net); the shell points the front end at them here.
 struct NetworkScreenHooks {
   intptr_t (*open_multiplayer_menu)() = nullptr;
-  void (*open_leave_game_panel)() = nullptr;
+  void (*open_leave_game_panel)(bool then_load) = nullptr;
 };
 NetworkScreenHooks& network_screen_hooks();

@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/services/net_session.h"
 #include "platform/random.h"
+#include "platform/services/scenes.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -524,7 +525,13 @@ const char* UnitDisplayName(int unit) {
 
 std::string RegentName(int g) {
   const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
-  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
+  if (!c) return "";
+  if (c->record[CHARACTER_NAME_OFFSET] == 0) {
+    // Without a name of its own the character goes by its kind's name.
+    const int id = scenes().ThingKindNameText(CharacterField16(c->record.data(), charrec::THING_TYPE));
+    const char* kind = id > 0 ? GetString(id) : nullptr;
+    return kind && kind[0] != '~' ? kind : "";
+  }
   const char* name = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
   return std::string(name, strnlen(name, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
 }

@@ -520,11 +520,11 @@ void PaintAdministration() {
   const int top = wide ? WIDE_LIST_Y : NARROW_LIST_Y;
   if (mode == 0 || mode == 2 || mode == 3) province_list(mode, top);
   if (mode == 4 && wide) occupation_list(top);
-  // 7.
+  // The pillage and trade totals.
   if (wide) {
     if (mode == 2) {
       say(190, TOTALS_Y + 13, 128, 3957, {PillageTotal + TradeTotal});
-    } else if (mode != 5) {
+    } else {
       say(190, TOTALS_Y + 13, 128, 3958, {PillageTotal});
       say(190, TOTALS_Y + 25, 128, 1852, {TradeTotal});
     }
@@ -559,7 +559,7 @@ void PaintAdministration() {
         fill_rect(341, y0 + 48, 8, 8, 16);
       }
     } else {
-      say(190, TOTALS_Y + (mode == 5 ? 13 : 37), 128, 1865, {static_cast<int>(AdminCosts)});
+      say(190, TOTALS_Y + 37, 128, 1865, {static_cast<int>(AdminCosts)});
     }
   }
   // 10. Income.
@@ -757,6 +757,7 @@ void PaintActionHeader(int code) {
     say(8, 45, 128, 1807, {static_cast<int>(r.regency)});
     say(8, 57, 128, 1808, {static_cast<int>(r.treasury)});
   } else {
+    say(7, 28, 128, 3926, {});
     say(8, 29, 128, 3927, {static_cast<int>(r.regency)});
     say(8, 40, 128, 1808, {static_cast<int>(r.treasury)});
   }
@@ -772,7 +773,9 @@ void PaintActionHeader(int code) {
   auto line = [&](int colour, int id, std::initializer_list<dv::FormatArg> args) {
     fitted_name(55, sy, colour, dv::SafeFormat(text(id), args).c_str(), room);
   };
-  if (code == 3 || code == 14 || code == 15)
+  if (ActingCharacterState == 1)
+    line(82, 3928, {});
+  else if (code == 3 || code == 14 || code == 15)
     line(82, 1813, {});
   else if (code == -1 && ActionTurn < 4)
     line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});

@@ -789,7 +789,12 @@ intptr_t PaintRelationsGrid(intptr_t, intptr_t) {
 
 namespace {
 constexpr int MENU_EVENT_DIALOG = 4;
+constexpr int EVENT_DIALOG_OK = 2;
+// A network game's event dialog closes itself after 10 seconds (182 ticks).
+constexpr uint32_t EVENT_DIALOG_TICKS = 182;
 int g_event_advisor = 0;
+// When the open dialog closes itself; 0 never.
+uint32_t g_event_close_tick = 0;
 }  // namespace
 
 void OpenEventDialog(int event, int advisor) {
@@ -801,6 +806,7 @@ void OpenEventDialog(int event, int advisor) {
   SetItemText(MENU_EVENT_DIALOG, 2, 25, 221);
   SetItemHandler(MENU_EVENT_DIALOG, 2, FlashCloseHandler, MENU_EVENT_DIALOG, 'O');
   SetItemPressed(MENU_EVENT_DIALOG, 2, 0);
+  g_event_close_tick = net_session().IsMultiPlayerGame() ? std::max<uint32_t>(get_ticks() + EVENT_DIALOG_TICKS, 1) : 0;
   PauseRoundClock();
   OpenMenu(MENU_EVENT_DIALOG);
 }
@@ -808,6 +814,13 @@ void OpenEventDialog(int event, int advisor) {
 intptr_t PaintEventDialog(intptr_t, intptr_t) {
   int x = 0, y = 0;
   if (GetItemPos(MENU_EVENT_DIALOG, 0, &x, &y) != 0) return -1;
+  if (g_event_close_tick != 0 && static_cast<int32_t>(get_ticks() - g_event_close_tick) > 0) {
+    // Its time is up: OK is pressed for the player, with the click's flash.
+    g_event_close_tick = 0;
+    SetItemHandler(MENU_EVENT_DIALOG, 0, nullptr, 0, 0);
+    FlashCloseHandler((MENU_EVENT_DIALOG << 16) | EVENT_DIALOG_OK, MENU_EVENT_DIALOG);
+    return 0;
+  }
   static const char* const stems[12] = {"h01", "h02", "h03", "h04", "e01", "e02",
                                         "e03", "e04", "d01", "d02", "d03", "d04"};
   char name[32];
@@ -820,12 +833,21 @@ intptr_t PaintEventDialog(intptr_t, intptr_t) {
   return 0;
 }
 
+void CloseEventDialog() {
+  g_event_close_tick = 0;
+  if (!IsMenuOpen(MENU_EVENT_DIALOG)) return;
+  CloseMenu(MENU_EVENT_DIALOG);
+  RefreshMenus();
+  ResumeRoundClock();
+}
+
 namespace dv {
 void reset_advisors_state() {
   close_chamber();
   chamber().first_paint = true;
   ReportStats = ReportStatsRecord{};
   fReportBaselineTaken = 0;
+  g_event_close_tick = 0;
   iAdvisorButton = 0;
   ReportText[0] = AdviceText[0] = '\0';
   iCourtRace = 0;

@@ -71,6 +71,8 @@ intptr_t CloseReportPage(intptr_t, intptr_t);
 // the speaking advisor's portrait (0..2).
 void OpenEventDialog(int event, int advisor);
 intptr_t PaintEventDialog(intptr_t, intptr_t);
+// Closes an open event dialog at once (a timed action turn ran out).
+void CloseEventDialog();
 // The colour a realm b is drawn in as seen from a: 120 at war either way,
 // 142 while b regards a below 25, else by b's level toward a.
 int RelationColour(int a, int b);

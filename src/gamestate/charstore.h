@@ -31,6 +31,8 @@ constexpr int AVA_VERSION = 0, HANDLE = 1, THING_TYPE = 3, ABILITIES = 5, RACE =
               WEAPON_TYPE = 76, MORALE = 77, FULL_HIT_POINTS = 79, THAC0 = 81, DAMAGE_DICE = 82, HIT_DICE = 88,
               EXPERIENCE_VALUE = 91, CLASSES = 95, AVATAR = 107, ATTACKS = 109, GOLD = 110, NAME = 114, FLAGS = 146,
               RESERVED = 147, INVENTORY = 150;
+// Above 0 the character sees hidden units.
+constexpr int SEE_HIDDEN = 56;
 constexpr int CLASS_ENTRY_SIZE = 6;
 constexpr int INVENTORY_SIZE = 23;
 // Adjustment slots (signed bytes at ADJUST + slot) the rules read by name;

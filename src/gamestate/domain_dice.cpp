@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gamestate/advisors.h"
 #include "gamestate/charstore.h"
 #include "platform/random.h"
 
@@ -58,7 +59,6 @@ const uint8_t StartItemCandidates[START_ITEM_CANDIDATES] = {69, 70, 71, 74, 75, 
 const DiceRecord StartItemDice = d(1, 6, 0);
 int32_t ItemsPlaced = 0;
 uint8_t RegardSnapshot[REALM_COUNT][MATRIX_COLUMNS];
-int32_t TurnReportShown = 0;
 
 namespace {
 int16_t read_dice(const DiceRecord& dice, int mode) {
@@ -140,4 +140,5 @@ void MarkItemsPlaced() { ItemsPlaced = 1; }
 
 void TakeRegardSnapshot() { std::memcpy(RegardSnapshot, RealmReaction, sizeof RegardSnapshot); }
 
-void ResetReportShown() { TurnReportShown = 0; }
+// The next opening of the advisors takes a new province baseline.
+void ResetReportShown() { fReportBaselineTaken = 0; }

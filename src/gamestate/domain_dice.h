@@ -26,7 +26,6 @@ extern const uint8_t StartItemCandidates[START_ITEM_CANDIDATES];
 extern const DiceRecord StartItemDice;
 extern int32_t ItemsPlaced;
 extern uint8_t RegardSnapshot[REALM_COUNT][MATRIX_COLUMNS];
-extern int32_t TurnReportShown;
 
 // Modes: 1 the highest result, -1 the lowest, anything else a roll. Results
 // below 0 are 0.

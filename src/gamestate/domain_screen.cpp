@@ -13,6 +13,7 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/arrival.h"
+#include "gamestate/charstore.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen_internal.h"
 #include "gamestate/domain_turn.h"
@@ -34,6 +35,7 @@
 #include "platform/resfile.h"
 #include "platform/safe_format.h"
 #include "platform/services/items.h"
+#include "platform/services/scenes.h"
 #include "platform/services/front_end.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -447,8 +449,13 @@ void InitDomainTurn() {
       fUltraLowMemory = v[5];
     }
   } keeper;
+  // What a menu saved of the screen before is stale; the 3D view's margins
+  // and the automap are not the realm map's.
+  DropScreenSave();
+  scenes().SetViewMargins(0, 0, 0, 0);
+  scenes().CycleAutomap(0);
   fRealmFilter = 0;
-  // 2. Up: take it down.
+  // Up: take it down.
   if (g_screen_up) {
     ReleaseDomainPictures();
     DeleteDomainRegions();
@@ -461,7 +468,7 @@ void InitDomainTurn() {
     if (IsScenarioGame(iGameType)) fScenarioLaunched = 0;
     return;
   }
-  // 3. Scenario modes. The call that follows a scenario's launch (an
+  // Scenario modes. The call that follows a scenario's launch (an
   // adventure or a battle) takes the mode's screen down so that its scene
   // runs; the next (the scene's end) reopens the screen.
   if (IsScenarioGame(iGameType) && fScenarioLaunched) {
@@ -474,12 +481,12 @@ void InitDomainTurn() {
     svc().OpenScenarioScreen(iGameType);
     return;
   }
-  // 4.
+  // The pictures load with the low-memory switches clear.
   redraw_cursor();
   fViewLive = 0;
   fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fVeryLowResAnims = fQuarterSizeBitmaps = fUltraLowMemory = 0;
   RulesLevelWord() &= 0xFF;
-  // 5. The map picture. To the units' pictures (9.), some hundred files of
+  // The map picture. To the units' pictures, some hundred files of
   // the map's and the screens' folders in a row: each folder is asked for
   // once.
   std::optional<dv::FolderBatch> pictures(std::in_place);
@@ -488,7 +495,7 @@ void InitDomainTurn() {
     load_realm_map_picture();
     fMapReloaded = 1;
   }
-  // 6. The other pictures. The borders still waiting for their rows read
+  // The other pictures. The borders still waiting for their rows read
   // the index picture that is replaced here: they are made first.
   g_pictures.map.settle_changes();
   g_pictures.provmap = must_load("MAP\\PROVMAP.PCX", "iProvMap");
@@ -513,17 +520,17 @@ void InitDomainTurn() {
   g_pictures.map_off = may_load("UI\\DMAP2_IC.PCX");
   g_pictures.pressed = may_load("UI\\DEPRS_IC.PCX");
   LoadActionIconBar();
-  // 7. Holdings.
+  // Holdings.
   PlaceHoldingSymbols();
-  // 8. Borders.
+  // Borders.
   if (g_pictures.map) PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
-  // 9. Units.
+  // Units.
   LoadUnitPictures();
   pictures.reset();
-  // 11. Regions.
+  // Regions.
   AddDomainRegions();
   if (fRealmChosen || fTutorialGame) AddActionIconRegions();
-  // 12. The phase.
+  // The phase.
   if (iDomainPhase == DOMAIN_PHASE_OUTSIDE) {
     enable_regions(REGION_ADMIN, 1);
     enable_regions(REGION_ACTION_BAR, 0);
@@ -544,7 +551,7 @@ void InitDomainTurn() {
     enable_regions(REGION_END, 0);
     enable_regions(REGION_PANEL3, 0);
   }
-  // 13.
+  // The screen is up.
   enable_regions(REGION_MAP, 1);
   cntModalMenus = 0;
   iStartCountdown = -1;
@@ -558,7 +565,7 @@ void InitDomainTurn() {
   OpenMenu(MENU_DOMAIN);
   if (home_valid() && ActingRegent == 0) ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
   svc().WithdrawLosingUnit(1);
-  // 14. Back from a field battle, this machine meets the others at the
+  // Back from a field battle, this machine meets the others at the
   // number they wait at for its battle (one index for both, so that after
   // battles of different machines they still meet).
   if (fFieldBattleStarted) {
@@ -661,7 +668,7 @@ void join_prompt() {
                -1);
   }
   show_cursor();
-  // 26. The wait.
+  // The wait.
   for (int n = 0; fJoinPromptOpen && !fQuitting && n < 100000; ++n) svc().IdleTick();
   if (fJoinPromptOpen) JoinPromptButton(0, 0);
   pop_region_layer();
@@ -718,6 +725,13 @@ void idle_cycle() {
 
 }  // namespace
 
+bool HomeRegentSeesHidden() {
+  if (HomeRealm < 1 || HomeRealm >= REALM_COUNT) return false;
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
+  return c && static_cast<int8_t>(c->record[charrec::SEE_HIDDEN]) > 0;
+}
+
 void DomainScreenFrame() {
   DomainServices& s = svc();
   const bool network = s.IsMultiPlayerGame();
@@ -731,21 +745,26 @@ void DomainScreenFrame() {
     else
       idle_cycle();
   }
-  // 1.
+  // A lost game ends this machine's part in a network game.
   if (fGameOver && network) s.FinalizeNetworkGame();
-  // 2. Scenario modes.
+  // The scenario modes have screens of their own.
   if (IsScenarioGame(iGameType)) {
     s.OpenScenarioScreen(iGameType);
     return;
   }
-  // 3.
+  // Requests other players sent.
   DispatchRealmRequest();
-  // 4. Timed action window.
+  // A timed action window that ran out ends the home realm's action turn:
+  // the event dialog closes, and the realm actions answer an open pass
+  // question, clear Done and close their screens.
   if (network && iActionTimeLimit != 3 && tRoundStart != 0 && ActingRealm == HomeRealm && tRoundPause == 0) {
-    if (ActionWindowRanOut(get_ticks())) s.ForceEndActionTurn();
+    if (ActionWindowRanOut(get_ticks())) {
+      CloseEventDialog();
+      s.ForceEndActionTurn();
+    }
     UpdateRoundClockBar();
   }
-  // 5. Modal menus.
+  // Modal menus hold the map unless it scrolls under them.
   static int16_t s_was_modal = 0;
   if (fMenuClosed) {
     fMenuClosed = 0;
@@ -762,6 +781,8 @@ void DomainScreenFrame() {
       UpdateDomainStatusLine();
       return;
     }
+    // The map scrolls under the menu: what it saved of the screen is stale.
+    DropScreenSave();
   } else if (s_was_modal) {
     s_was_modal = 0;
     fDomainRedraw = 1;
@@ -772,29 +793,29 @@ void DomainScreenFrame() {
     g_map_buttons_away = false;
     add_fixed_regions(true);
   }
-  // 6.
+  // The advisors' chamber covers the map.
   if (s.AdvisorsOpen()) return;
-  // 7. A network game keeps its chat box shown.
+  // A network game keeps its chat box shown.
   if (network) front_end().ShowChatBox();
-  fSeeHidden = 0;
-  // 8. A click.
+  fSeeHidden = HomeRegentSeesHidden() ? 1 : 0;
+  // A click.
   if (fMouseClick) {
     fMouseClick = 0;
     DomainMapClick(iMouseX, iMouseY, iMouseButton == 2 ? 2 : 1);
   }
-  // 9..14.
+  // The view: realm choice, keys, zoom, glide, panel slide and limits.
   bool moved = DomainViewStep();
-  // 15. Clear timer.
+  // The clear timer.
   if (g_clear_flag && get_ticks() >= g_clear_tick) fire_clear_timer();
-  // 16.
+  // The side panel is repainted when it slides or was asked for.
   const bool repaint_panel = iPanelWidth != iPanelWidthTarget || fDomainRedraw || fPanelRepaint;
-  // 17. The map view.
+  // The map view.
   if (moved || fDomainRedraw) {
     if (DomainMapRepaint()) return;
   }
-  // 18.
+  // The status line.
   UpdateDomainStatusLine();
-  // 19. The side panel and the phase's work.
+  // The side panel and the phase's work.
   if (repaint_panel && !fJoinPromptOpen) {
     fPanelRepaint = 0;
     const uint32_t t0 = get_ticks();
@@ -804,21 +825,19 @@ void DomainScreenFrame() {
     tPaintTotal += static_cast<int32_t>(get_ticks() - t0);
     if (r == 1) return;
   }
-  // 20. The press flash.
+  // The press flash.
   if (fPanelPressed && g_pictures.pressed)
     BlitBitmap(PanelPressPoint[0], PanelPressPoint[1], g_pictures.pressed, 0, 0, 48, 48);
-  // 21.
+  // The last view, and the tutorial's text.
   g_last_view[0] = iMapOriginX;
   g_last_view[1] = iMapOriginY;
   g_last_view[2] = iMapZoom;
   if (fTutorialGame && (moved || repaint_panel) && iStartCountdown == 0) ShowTutorialStep(0);
-  // 22. Join prompt.
+  // Two home stacks that met.
   join_prompt();
-  // 23.
   play_pending_sound();
-  // 24.
   start_up_countdown();
-  // 25.
+  // The special links after a map reload.
   if (fMapReloaded) {
     fMapReloaded = 0;
     for (int p = 1; p <= LAST_PROVINCE; ++p) DrawProvinceLinks(p);

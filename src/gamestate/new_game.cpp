@@ -22,6 +22,7 @@
 #include "gamestate/units.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/safe_format.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
@@ -150,47 +151,64 @@ void paint_regent_card(int card, int regent, int x, int y) {
     BlitBitmap(x + 4 + std::max(0, (64 - b->width) / 2), y + 19 + std::max(0, (84 - b->height) / 2), b, 0, 0,
                std::min<int>(64, b->width), std::min<int>(84, b->height));
   const int tx = x + 80;
-  // Each line is squeezed into the room beside the portrait.
-  // (a squeezed line draws a little wider than it measures)
+  // A line that does not fit the room beside the portrait goes on to the
+  // next line after its label; only a single word too long is narrowed.
   const int room = CHOICE_PANEL_WIDTH - tx - 8;
-  char line[256];
+  int ty = y + 34;
+  auto card_line = [&](const char* label, const std::string& value) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %s", label, value.c_str());
+    char probe[272];
+    std::snprintf(probe, sizeof probe, "^F02%s", line);
+    // Above the buttons there is room for one line more at most.
+    if (TextWidth(probe) <= room || ty + 23 > y + 108) {
+      PrintFittedText(tx, ty, COLOUR_TEXT, 2, line, room);
+      ty += 12;
+      return;
+    }
+    PrintFittedText(tx, ty, COLOUR_TEXT, 2, label, room);
+    PrintFittedText(tx + 6, ty + 11, COLOUR_TEXT, 2, value.c_str(), room - 6);
+    ty += 23;
+  };
   SetFont(5);
   PrintFittedText(tx, y + 17, 60, 5, UnitDisplayName(g.led_unit), room);
   SetFont(2);
-  std::snprintf(line, sizeof line, "%s %s", text(2014), text(2060 + static_cast<int>(g.attribute1())));
-  PrintFittedText(tx, y + 34, COLOUR_TEXT, 2, line, room);
+  card_line(text(2014), text(2060 + static_cast<int>(g.attribute1())));
   // Classes, levels and nature as the regent's statistics card shows them:
   // from the character's own record, whose levels grow as the regent gains
   // them (the regent record keeps the levels and words the game began
   // with); the regent record only without the characters.
   const SavedCharacter* ch = CharactersLoaded() ? StoredCharacter(regent) : nullptr;
+  char value[128];
   if (ch) {
     const uint8_t* rec = ch->record.data();
     auto cls = [&](int k) { return static_cast<int8_t>(rec[charrec::CLASSES + charrec::CLASS_ENTRY_SIZE * k]); };
-    if (cls(1) >= 0 && cls(0) >= 0)
-      std::snprintf(line, sizeof line, "%s/%s %s %d/%d", text(CharacterClassText(cls(0))),
-                    text(CharacterClassText(cls(1))), text(2016), CharacterEffectiveLevel(rec, 0),
-                    CharacterEffectiveLevel(rec, 1));
-    else
-      std::snprintf(line, sizeof line, "%s %s %d", text(CharacterClassText(cls(0))), text(2015),
-                    CharacterEffectiveLevel(rec, 0));
+    if (cls(1) >= 0 && cls(0) >= 0) {
+      std::snprintf(value, sizeof value, "%d/%d", CharacterEffectiveLevel(rec, 0), CharacterEffectiveLevel(rec, 1));
+      card_line(
+          dv::SafeFormat("%s/%s %s", {text(CharacterClassText(cls(0))), text(CharacterClassText(cls(1))), text(2016)})
+              .c_str(),
+          value);
+    } else {
+      std::snprintf(value, sizeof value, "%d", CharacterEffectiveLevel(rec, 0));
+      card_line(dv::SafeFormat("%s %s", {text(CharacterClassText(cls(0))), text(2015)}).c_str(), value);
+    }
   } else {
     const int c1 = static_cast<int>(g.class1()), c2 = static_cast<int>(g.class2());
-    if (c2 != 0)
-      std::snprintf(line, sizeof line, "%s/%s %s %d/%d", text(2040 + c1), text(2040 + c2), text(2016),
-                    static_cast<int>(g.level1()), static_cast<int>(g.level2()));
-    else
-      std::snprintf(line, sizeof line, "%s %s %d", text(2040 + c1), text(2015), static_cast<int>(g.level1()));
+    if (c2 != 0) {
+      std::snprintf(value, sizeof value, "%d/%d", static_cast<int>(g.level1()), static_cast<int>(g.level2()));
+      card_line(dv::SafeFormat("%s/%s %s", {text(2040 + c1), text(2040 + c2), text(2016)}).c_str(), value);
+    } else {
+      std::snprintf(value, sizeof value, "%d", static_cast<int>(g.level1()));
+      card_line(dv::SafeFormat("%s %s", {text(2040 + c1), text(2015)}).c_str(), value);
+    }
   }
-  PrintFittedText(tx, y + 46, COLOUR_TEXT, 2, line, room);
   if (ch)
-    std::snprintf(line, sizeof line, "%s %s", text(2017), text(CharacterAlignmentText(ch->record[charrec::ALIGNMENT])));
+    card_line(text(2017), text(CharacterAlignmentText(ch->record[charrec::ALIGNMENT])));
   else
-    std::snprintf(line, sizeof line, "%s %s, %s", text(2017), text(3789 + static_cast<int>(g.attribute2()) % 5),
-                  text(3794 + static_cast<int>(g.attribute3()) % 7));
-  PrintFittedText(tx, y + 58, COLOUR_TEXT, 2, line, room);
-  std::snprintf(line, sizeof line, "%s %d", text(2018), static_cast<int>(g.regency_cap()));
-  PrintFittedText(tx, y + 70, COLOUR_TEXT, 2, line, room);
+    card_line(text(2017), dv::SafeFormat("%s, %s", {text(3789 + static_cast<int>(g.attribute2()) % 5),
+                                                    text(3794 + static_cast<int>(g.attribute3()) % 7)}));
+  card_line(text(2018), std::to_string(static_cast<int>(g.regency_cap())));
   // The two buttons below the card.
   const int by = y + 110;
   const bool taken = network_game() && domain_services().RealmPlayerId(r) != -1;
@@ -267,7 +285,7 @@ intptr_t DomainNewGame(int start) {
     return 0;
   }
   if (network_game()) {
-    if (start != 7777) front_end().OpenLeaveGamePanel();
+    if (start != 7777) front_end().OpenLeaveGamePanel(false);
     return 0;
   }
   // A failed read is logged by the reader and leaves the game as it was.

@@ -190,6 +190,11 @@ bool OpenSaveDialog() {
 
 bool OpenLoadDialog() {
   if (!LoadDialogAvailable()) return false;
+  // A network game is left first; the load screen follows once it is.
+  if (net_session().IsMultiPlayerGame()) {
+    front_end().OpenLeaveGamePanel(true);
+    return false;
+  }
   NothingSaved = 1;
   NetworkLoadFlag = 0;
   open_screen(2);

@@ -360,7 +360,7 @@ void ShowGameEndedNotice() {
 void InstallMultiPlayerScreens() {
   NetworkScreenHooks& h = network_screen_hooks();
   h.open_multiplayer_menu = [] { return OpenMultiPlayerMenu(0, 0); };
-  h.open_leave_game_panel = [] { OpenLeaveGamePanel(false); };
+  h.open_leave_game_panel = [](bool then_load) { OpenLeaveGamePanel(then_load); };
   ChatOptionsNetworkHooks& c = chat_options_network();
   c.opened = ChatOptionsOpened;
   c.closing = ChatOptionsClosing;

@@ -33,6 +33,7 @@
 int16_t LastActionTurn = 1;
 int32_t Type26Mustered = 0;
 int32_t MusterRefresh = 0;
+int32_t PassQuestionTurn = 0;
 
 namespace {
 
@@ -63,6 +64,7 @@ void OpenActionMenu(int code) {
     // The paint puts its own two buttons in place of these items.
     layout_item(MENU_PASS, 1, 0, 0, 0, 0, 0, ClosePassScreen);
     layout_item(MENU_PASS, PASS_BUTTON, 0, 0, 0, 0, 0, PassAction);
+    PassQuestionTurn = ActionTurn;
     if (!IsMenuOpen(MENU_PASS)) OpenMenu(MENU_PASS);
     return;
   }
@@ -184,6 +186,11 @@ intptr_t ClosePassScreen(intptr_t, intptr_t) {
 
 intptr_t PassAction(intptr_t a, intptr_t b) {
   ClosePassScreen(a, b);
+  // A question asked in an action turn that has ended since (the timed turn
+  // ran out) only closes: that turn has moved on already.
+  const bool stale = PassQuestionTurn != 0 && PassQuestionTurn != ActionTurn;
+  PassQuestionTurn = 0;
+  if (stale) return 0;
   ActionCode = 11;
   AdvanceActionTurn();
   return 0;

@@ -61,6 +61,8 @@ extern int32_t RaiseListCount;   // the list count of the level-raise panel
 // ---- action turns ----
 extern int16_t LastActionTurn;
 extern int32_t Type26Mustered;
+// The action turn in which the pass question (menu 55) was asked; 0 none.
+extern int32_t PassQuestionTurn;
 extern int32_t MusterRefresh;
 
 // ---- holdings ----

@@ -224,11 +224,15 @@ intptr_t CancelAction(intptr_t, intptr_t) {
 }
 
 void ForceEndActionTurn() {
+  DoneEnabled = 0;
+  // An open pass question is answered as a pass; the turn moves on once.
+  const int32_t turn = ActionTurn;
+  if (IsMenuOpen(MENU_PASS)) PassAction(0, 0);
   if (ActionCode == 13) ++MusterRefresh;
   // A talk whose roll was thrown is paid as Done would have paid it.
   if (ActionCode == 7 && IsMenuOpen(MENU_ACTION) && (fRollResult[0] == 1 || fRollResult[0] == 2))
     ProcessGoldAndRegency(2);
-  ActionTurn = std::min(ActionTurn + 1, 4);
+  if (ActionTurn == turn) ActionTurn = std::min(ActionTurn + 1, 4);
   LastActionTurn = static_cast<int16_t>(ActionTurn);
   if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
   CloseOthersActionScreens();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_draw.h"
 #include "gamestate/domain_screen.h"
@@ -243,11 +244,7 @@ void HandOverProvince(int p, int new_owner, int send) {
 
 std::string RegentNameOf(int r) {
   if (r < 0 || r >= REALM_COUNT) return "";
-  const int g = static_cast<int>(realm[r].regent());
-  const SavedCharacter* c = g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr;
-  if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
-  const char* n = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
-  return std::string(n, strnlen(n, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
+  return RegentName(static_cast<int>(realm[r].regent()));
 }
 
 int HoldingKindText(int kind) {

@@ -278,6 +278,7 @@ void reset_realm_actions_state() {
   MusterPanelFlag = RaiseListCount = 0;
   LastActionTurn = 1;
   Type26Mustered = MusterRefresh = 0;
+  PassQuestionTurn = 0;
   MovementPhaseFlag = 0;
   LinkedHoldingFound = 0;
   ActionShowPercent = [] { return 0; };

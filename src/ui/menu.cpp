@@ -415,6 +415,7 @@ void ResetMenus() {
 }
 
 int HaveScreenSave() { return g_screen_save >= 0 ? 1 : 0; }
+void DropScreenSave() { drop(g_screen_save); }
 int MenuSlotHasBackground(int slot) { return slot >= 0 && slot < MAX_OPEN_MENUS && g_saved[slot] >= 0 ? 1 : 0; }
 int MenuClosingMark(int menu) { return menu >= 0 && menu < static_cast<int>(g_closing.size()) ? g_closing[menu] : 0; }
 

@@ -152,6 +152,9 @@ extern MenuSlotState MenuSlots[MAX_OPEN_MENUS];
 extern int16_t cntSaveBkgnd;
 // 1 while a full-screen copy is held.
 int HaveScreenSave();
+// Frees the full-screen copy without drawing it back (the screen under the
+// menus has changed since).
+void DropScreenSave();
 // 1 while the slot holds a copy of the screen under its frame.
 int MenuSlotHasBackground(int slot);
 // Closing mark of a menu (1 while its close animation is armed).

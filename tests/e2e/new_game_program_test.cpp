@@ -173,10 +173,13 @@ TEST(NewGameProgram, TheRealmChoiceShowsTheRegentAsHisCardDoes) {
   const std::string log = testkit::read_text(dir + "/texts.log");
   const std::vector<testkit::FrameText> choice = testkit::frame_texts(log, 120);
   std::vector<std::string> class_lines, ethos_lines;
-  for (const testkit::FrameText& t : choice) {
+  for (size_t i = 0; i < choice.size(); ++i) {
+    const testkit::FrameText& t = choice[i];
     if (t.text.find(" level ") != std::string::npos || t.text.find(" levels ") != std::string::npos)
       class_lines.push_back(t.text);
     if (t.text.rfind("Ethos: ", 0) == 0) ethos_lines.push_back(t.text);
+    // A line too long for the card goes on under its label.
+    if (t.text == "Ethos:" && i + 1 < choice.size()) ethos_lines.push_back("Ethos: " + choice[i + 1].text);
   }
   ASSERT_EQ(class_lines.size(), 2u) << "the two regents' class lines";
   ASSERT_EQ(ethos_lines.size(), 2u) << "the two regents' ethos lines";

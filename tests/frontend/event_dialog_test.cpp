@@ -11,6 +11,8 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/net_session.h"
+#include "testkit/service_bases.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
@@ -47,6 +49,46 @@ TEST_F(EventDialog, AnEventForTheDialogOpensItWithItsTextOnce) {
   // Shown once: the next call finds nothing waiting.
   CloseMenu(MENU_DIALOG1);
   EXPECT_FALSE(ShowNextDomainEvent());
+}
+
+// In a network game nobody may hold the others at the next meeting: the
+// dialog closes itself 10 seconds after it opened, as a click on OK would.
+TEST_F(EventDialog, InANetworkGameTheDialogClosesItselfAfterTenSeconds) {
+  struct Network : testkit::NetSessionBase {
+    bool network = true;
+    bool IsMultiPlayerGame() override { return network; }
+  } net;
+  set_net_session(&net);
+  put_texts({{25, "OK"}});
+  for (const bool network : {true, false}) {
+    SCOPED_TRACE(network ? "network game" : "single player");
+    net.network = network;
+    ASSERT_GE(PostDomainEvent(2 + EVENT_DIALOG_FLAG, 5, 0, 0), 0);
+    ASSERT_TRUE(ShowNextDomainEvent());
+    DrawMenus();
+    ASSERT_TRUE(IsMenuOpen(MENU_DIALOG1));
+    host::headless()->advance_ms(55 * 170);
+    DrawMenus();
+    EXPECT_TRUE(IsMenuOpen(MENU_DIALOG1));
+    host::headless()->advance_ms(55 * 20);
+    DrawMenus();
+    EXPECT_EQ(IsMenuOpen(MENU_DIALOG1) != 0, !network);
+    if (IsMenuOpen(MENU_DIALOG1)) CloseMenu(MENU_DIALOG1);
+  }
+  set_net_session(nullptr);
+}
+
+// A timed action turn that runs out takes the dialog away at once, and its
+// close time with it.
+TEST_F(EventDialog, ARunOutActionTurnClosesTheDialog) {
+  put_texts({{25, "OK"}});
+  ASSERT_GE(PostDomainEvent(2 + EVENT_DIALOG_FLAG, 5, 0, 0), 0);
+  ASSERT_TRUE(ShowNextDomainEvent());
+  ASSERT_TRUE(IsMenuOpen(MENU_DIALOG1));
+  CloseEventDialog();
+  EXPECT_FALSE(IsMenuOpen(MENU_DIALOG1));
+  CloseEventDialog();  // nothing open: nothing happens
+  EXPECT_FALSE(IsMenuOpen(MENU_DIALOG1));
 }
 
 }  // namespace

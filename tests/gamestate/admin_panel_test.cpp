@@ -3,11 +3,17 @@
 // panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "demo_fixture.h"
 #include "gamestate/admin.h"
+#include "testkit/service_bases.h"
+#include "platform/strtable.h"
+#include "platform/services/scenes.h"
+#include "gamestate/charstore.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
@@ -112,6 +118,59 @@ TEST_F(AdminPanel, TextsStayInsideThePanelInEveryMode) {
   for (int y = 0; y < SCREEN_H; ++y)
     for (int x = 352; x < SCREEN_W; ++x) outside += BackBuffer[y * SCREEN_W + x] != 251;
   EXPECT_EQ(outside, 0) << "realm filter";
+}
+
+// Below the army list the wide panel shows the pillage, the trade and the
+// costs lines as below the province list: the same lines in the same places.
+TEST_F(AdminPanel, TheArmyListShowsThePillageAndTradeLinesAboveTheCosts) {
+  constexpr int kTotalsY = 368;
+  auto band = [](int k) {
+    std::vector<uint8_t> v;
+    for (int y = kTotalsY + 13 + 12 * k; y < kTotalsY + 23 + 12 * k; ++y)
+      v.insert(v.end(), BackBuffer + y * SCREEN_W + 190, BackBuffer + y * SCREEN_W + 345);
+    return v;
+  };
+  Paint(3);
+  std::vector<uint8_t> province_list[3] = {band(0), band(1), band(2)};
+  Paint(5);
+  const char* const what[3] = {"pillage", "trade", "costs"};
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<uint8_t> army_list = band(k);
+    EXPECT_EQ(army_list, province_list[k]) << what[k];
+    EXPECT_GT(std::count(army_list.begin(), army_list.end(), 128), 20) << what[k];
+  }
+}
+
+// A regent whose character has no name of its own goes by the name of its
+// character's kind, wherever regents are named.
+TEST_F(AdminPanel, ARegentWithoutANameGoesByItsKindsName) {
+  struct Kinds : testkit::ScenesBase {
+    int asked = -1;
+    int ThingKindNameText(int kind) override {
+      asked = kind;
+      return kind == 321 ? 3213 : 0;
+    }
+  } kinds;
+  set_scenes(&kinds);
+  InitCharacterStore();
+  const int r = 4;
+  const int g = static_cast<int>(realm[r].regent());
+  ASSERT_GE(g, 1);
+  uint8_t* rec = StoredCharacter(g)->record.data();
+  SetCharacterField16(rec, charrec::THING_TYPE, 321);
+  const std::string kind_name = GetString(3213);
+  ASSERT_FALSE(kind_name.empty());
+  EXPECT_EQ(RegentName(g), kind_name);
+  EXPECT_EQ(kinds.asked, 321);
+  // A name of its own wins; a kind without a name text leaves it unnamed.
+  std::strcpy(reinterpret_cast<char*>(rec + charrec::NAME), "Aldric");
+  EXPECT_EQ(RegentName(g), "Aldric");
+  rec[charrec::NAME] = 0;
+  SetCharacterField16(rec, charrec::THING_TYPE, 5);
+  EXPECT_EQ(RegentName(g), "");
+  ClearCharacterStore();
+  EXPECT_EQ(RegentName(g), "");
+  set_scenes(nullptr);
 }
 
 TEST_F(AdminPanel, ContestedRowsLoseTheirTaxLevelEvenOffThePage) {

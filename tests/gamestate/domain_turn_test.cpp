@@ -12,6 +12,7 @@
 
 #include "gamestate/rules_level.h"
 #include "gamestate/arrival.h"
+#include "gamestate/charstore.h"
 #include "gamestate/admin.h"
 #include "gamestate/advisors.h"
 #include "gamestate/domain_draw.h"
@@ -24,6 +25,8 @@
 #include "gamestate/savegame.h"
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
+#include "platform/services/scenes.h"
+#include "platform/services/realm.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
@@ -453,6 +456,71 @@ TEST_F(DomainScreen, BackFromAFieldBattleInANetworkGameTheMachineMeetsTheOthersA
   }
   rec.network = false;
   dv::reset_arrival_state();
+}
+
+// Each entry leaves the 3D view's margins at nothing and the automap hidden,
+// whatever a scene left of them.
+TEST_F(DomainScreen, EntryZeroesTheViewMarginsAndHidesTheAutomap) {
+  struct View : testkit::ScenesBase {
+    std::vector<std::vector<int>> margins;
+    std::vector<int> automap;
+    void SetViewMargins(int l, int r, int t, int b) override { margins.push_back({l, r, t, b}); }
+    void CycleAutomap(int value) override { automap.push_back(value); }
+  } view;
+  set_scenes(&view);
+  InitDomainTurn();  // down
+  InitDomainTurn();  // up
+  const std::vector<std::vector<int>> zero_twice = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  EXPECT_EQ(view.margins, zero_twice);
+  EXPECT_EQ(view.automap, (std::vector<int>{0, 0}));
+  set_scenes(nullptr);
+}
+
+// The home realm's regent who sees hidden units sees them on the map: the
+// flag follows the regent's character from frame to frame.
+TEST_F(DomainScreen, SeeingHiddenUnitsFollowsTheHomeRegentsCharacter) {
+  InitCharacterStore();
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  ASSERT_GE(g, 1);
+  StoredCharacter(g)->record[charrec::SEE_HIDDEN] = 2;
+  DomainScreenFrame();
+  EXPECT_EQ(fSeeHidden, 1);
+  DomainScreenFrame();
+  EXPECT_EQ(fSeeHidden, 1);
+  // A negative byte sees nothing, nor does another regent's gift.
+  StoredCharacter(g)->record[charrec::SEE_HIDDEN] = 0xFF;
+  StoredCharacter(g == 1 ? 2 : 1)->record[charrec::SEE_HIDDEN] = 3;
+  DomainScreenFrame();
+  EXPECT_EQ(fSeeHidden, 0);
+  ClearCharacterStore();
+  DomainScreenFrame();
+  EXPECT_EQ(fSeeHidden, 0);
+}
+
+// A network action window ends the action turn once it has run out, and
+// not before.
+TEST_F(DomainScreen, ARunOutActionWindowEndsTheTurn) {
+  struct Ends : testkit::RealmBase {
+    int ends = 0;
+    void ForceEndActionTurn() override { ++ends; }
+  } realm_ai;
+  set_realm_actions(&realm_ai);
+  rec.network = true;
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iActionTimeLimit = 0;
+  ActingRealm = static_cast<int8_t>(HomeRealm);
+  tPaintTotal = nPaints = 0;
+  for (const bool ran_out : {false, true}) {
+    SCOPED_TRACE(ran_out ? "ran out" : "running");
+    realm_ai.ends = 0;
+    const int32_t now = static_cast<int32_t>(get_ticks());
+    tRoundStart = ran_out ? now - ActionWindowLength() - 10 : now;
+    DomainScreenFrame();
+    EXPECT_EQ(realm_ai.ends, ran_out ? 1 : 0);
+  }
+  rec.network = false;
+  tRoundStart = 0;
+  set_realm_actions(nullptr);
 }
 
 TEST_F(DomainScreen, AMissingPanelPictureIsFatal) {

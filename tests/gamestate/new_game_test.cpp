@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamestate/advisors.h"
+#include "gamestate/domain_dice.h"
 #include "gamestate/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
@@ -239,6 +240,24 @@ TEST_F(NewGame, TheCourtFollowsTheHomeRealmsRace) {
   EXPECT_EQ(CourtRace(33), 1);
   EXPECT_EQ(CourtRace(1), 0);
   EXPECT_EQ(CourtRace(0), 0);
+}
+
+// A loaded network game compares against its own start, not against the
+// game played before it: the reset makes the next report take a new baseline.
+TEST_F(NewGame, AfterTheReportResetTheNextReportTakesANewBaseline) {
+  HomeRealm = 1;
+  BuildReportStats();
+  int p = 0;
+  for (int q = 1; q <= LAST_PROVINCE && !p; ++q)
+    if (province[q].owner() == 6) p = q;
+  ASSERT_NE(p, 0);
+  province[p].set_owner(8);
+  BuildReportStats();
+  ASSERT_EQ(ReportStats.province_change[0].value, 1);
+  ResetReportShown();
+  EXPECT_EQ(fReportBaselineTaken, 0);
+  BuildReportStats();
+  for (const RankEntry& e : ReportStats.province_change) EXPECT_EQ(e.value, 0) << static_cast<int>(e.realm);
 }
 
 TEST_F(NewGame, TheFirstReportTakesTheProvinceBaselineAndLaterOnesShowTheChanges) {

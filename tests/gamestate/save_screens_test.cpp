@@ -91,6 +91,31 @@ TEST_F(SaveScreens, TypingKeepsToTheRulesAndTheField) {
   EXPECT_EQ(TrimmedSaveName(), "ABCDEFG");
 }
 
+// In a network game Load asks first whether to leave the game; the load
+// screen opens only once it is left (the panel's answer opens it again).
+TEST_F(SaveScreens, LoadInANetworkGameAsksToLeaveItFirst) {
+  struct Leave : testkit::FrontEndBase {
+    std::vector<bool> asked;
+    void OpenLeaveGamePanel(bool then_load) override { asked.push_back(then_load); }
+  } leave;
+  struct Network : testkit::NetSessionBase {
+    bool network = true;
+    bool IsMultiPlayerGame() override { return network; }
+  } net;
+  set_front_end(&leave);
+  set_net_session(&net);
+  SaveListMode = 0;
+  EXPECT_FALSE(OpenLoadDialog());
+  EXPECT_EQ(leave.asked, std::vector<bool>{true});
+  EXPECT_NE(SaveListMode, 2);
+  net.network = false;  // left
+  EXPECT_TRUE(OpenLoadDialog());
+  EXPECT_EQ(SaveListMode, 2);
+  EXPECT_EQ(leave.asked.size(), 1u);
+  set_net_session(nullptr);
+  set_front_end(&Panels::front_end);
+}
+
 TEST_F(SaveScreens, ListsFiftyOneForLoadingAndFiftyWithoutCurrentForSaving) {
   for (int i = 0; i < 50; ++i) Touch("G" + std::to_string(100 + i) + ".SAV");
   Touch("current.sav");

@@ -383,6 +383,38 @@ TEST_F(Actions, PassNeverGrantsAFurtherActionAndTheTurnStopsAtFour) {
   EXPECT_EQ(ActionTurn, 4);
 }
 
+TEST_F(Actions, ATimedOutTurnAnswersAnOpenPassQuestionAndMovesOnOnce) {
+  // The question open when the time runs out: answered, one turn on, and
+  // the action's flags cleared.
+  ActionTurn = 1;
+  OpenActionMenu(11);
+  ASSERT_TRUE(IsMenuOpen(MENU_PASS));
+  DoneEnabled = 1;
+  ForceEndActionTurn();
+  EXPECT_FALSE(IsMenuOpen(MENU_PASS));
+  EXPECT_EQ(ActionTurn, 2);
+  EXPECT_EQ(LastActionTurn, 2);
+  EXPECT_EQ(DoneEnabled, 0);
+  // Without a question the forced end moves the turn on by itself.
+  ForceEndActionTurn();
+  EXPECT_EQ(ActionTurn, 3);
+  // A question asked in an ended turn only closes when answered later.
+  OpenActionMenu(11);
+  ActionTurn = 4;
+  PassAction(0, 0);
+  EXPECT_FALSE(IsMenuOpen(MENU_PASS));
+  EXPECT_EQ(ActionTurn, 4);
+  ActionTurn = 2;
+  OpenActionMenu(11);
+  ActionTurn = 3;
+  PassAction(0, 0);
+  EXPECT_EQ(ActionTurn, 3);
+  // Asked and answered in the same turn it passes as before.
+  OpenActionMenu(11);
+  PassAction(0, 0);
+  EXPECT_EQ(ActionTurn, 4);
+}
+
 TEST_F(Actions, AChosenRegentActsOnceWithoutCostingAnActionTurn) {
   const int ruler = ActingRegent;
   ActionTurn = 1;

@@ -212,6 +212,7 @@ class ScenesBase : public SceneService {
   void InitShadeTable(const char* palette) override { null_.InitShadeTable(palette); }
   int HoldScene(int holds) override { return null_.HoldScene(holds); }
   void SetAutoDetail(int on) override { null_.SetAutoDetail(on); }
+  int ThingKindNameText(int kind) override { return null_.ThingKindNameText(kind); }
 
  private:
   NullScenes null_;
@@ -315,7 +316,7 @@ class FrontEndBase : public FrontEndScreens {
   bool ShowTutorialMenu(int start) override { return null_.ShowTutorialMenu(start); }
   void ShowHelpPanel(int title, int body, int topic) override { null_.ShowHelpPanel(title, body, topic); }
   void HideMainPanel() override { null_.HideMainPanel(); }
-  void OpenLeaveGamePanel() override { null_.OpenLeaveGamePanel(); }
+  void OpenLeaveGamePanel(bool then_load) override { null_.OpenLeaveGamePanel(then_load); }
   int AdventureFrequency() override { return null_.AdventureFrequency(); }
   int SiteUses(int site) override { return null_.SiteUses(site); }
   void CountSiteUse(int site) override { null_.CountSiteUse(site); }

@@ -191,9 +191,10 @@ DV_DEMO_STEP(28, "admin-texts") {
       {3828, "modest"},
       {3829, "grand"},
       {3830, "royal"},
-      {3926, "Actions"},
+      // The action phase's heading, right-aligned on the regency's line.
+      {3926, "^l132Actions"},
       {3927, "Regency %d"},
-      {3928, "Further action"},
+      {3928, "Chosen regent acts"},
       // The action bar's labels at rules levels 0 and 1, by the icon beside
       // them (codes 1, 6, 7, 11, 13, 15; then 3, 5, 17, 18).
       {3929, "Adventure"},

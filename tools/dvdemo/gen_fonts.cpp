@@ -32,6 +32,7 @@ struct FontSpec {
   const char* face;  // DejaVu file
   Style style;
   int ppem = 0;  // the pixel size, when not the one the nominal size gives
+  bool war_sign = false;  // 'G' is the realm map's war marker: crossed swords
 };
 
 // The font table's files and sizes, each with the face that stands for it.
@@ -58,7 +59,8 @@ const FontSpec kFonts[22] = {
     {"outln8.pcx", 8, "DejaVuSans-Bold.ttf", Style::Outline},
     {"outln10.pcx", 10, "DejaVuSans-Bold.ttf", Style::Outline},
     {"outln30.pcx", 30, "DejaVuSans-Bold.ttf", Style::Outline},
-    {"magic40.pcx", 40, "DejaVuSerif-BoldItalic.ttf", Style::Shadow},
+    // Also the realm map's marker font: its 'G' marks two realms at war.
+    {"magic40.pcx", 40, "DejaVuSerif-BoldItalic.ttf", Style::Shadow, 0, true},
     {"sans7.pcx", 8, "DejaVuSansCondensed.ttf", Style::Shadow},
 };
 
@@ -132,7 +134,12 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
   std::vector<Glyph> glyphs;
   for (int c = 32; c < 127; ++c) {
     const char* p = std::find(kSmallDigitPlaces + 1, kSmallDigitPlaces + 10, static_cast<char>(c));
-    if (p != kSmallDigitPlaces + 10)
+    if (spec.war_sign && c == 'G') {
+      // Crossed swords (U+2694), from a face that has them, at a size that
+      // marks the border without hiding the stacks under it.
+      Face symbols(lib, std::string(kFontDir) + "DejaVuSans-Bold.ttf");
+      glyphs.push_back(symbols.render(0x2694, ppem * 3 / 4));
+    } else if (p != kSmallDigitPlaces + 10)
       glyphs.push_back(face.render(static_cast<unsigned>('0' + (p - kSmallDigitPlaces)), small_ppem));
     else
       glyphs.push_back(face.render(static_cast<unsigned>(c), ppem));

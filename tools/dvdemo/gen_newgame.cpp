@@ -4,7 +4,11 @@
 // the report pages with their arrows, the advisors' report files of every
 // realm and the advice on every adventure site, and the three prepared
 // tutorial games written by the game's own saved-game writer.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,78 @@ Canvas panel(int wd, int ht, int face_ramp, int face_step) {
   for (int y = 0; y < ht; ++y)
     for (int x = 0; x < wd; ++x) c.set(x, y, ramp(face_ramp, face_step + (demo::vein(x, y) > 1)));
   c.bevel(0, 0, wd, ht, ramp(demo::RAMP_STONE, 2), ramp(demo::RAMP_STONE, 20), 4);
+  return c;
+}
+
+// ---- the relations grid's frame ----
+
+// A line of small text drawn into the canvas with its top-left at (x, y),
+// left to right, or, upright, reading from the bottom up with its first
+// letter at (x, y) and going up. Ink only where a glyph covers most of a
+// pixel; whatever passes the length given is left out.
+void small_text(Canvas& c, const std::string& s, int x, int y, uint8_t ink, bool upright, int length, int ppem = 10) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType does not start");
+  if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 0, &face)) {
+    FT_Done_FreeType(lib);
+    throw std::runtime_error("cannot open DejaVuSansCondensed.ttf");
+  }
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
+  const int ascent = ppem - 2;
+  int pen = 0;
+  for (unsigned char ch : s) {
+    if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
+    const FT_GlyphSlot g = face->glyph;
+    for (int r = 0; r < static_cast<int>(g->bitmap.rows); ++r)
+      for (int k = 0; k < static_cast<int>(g->bitmap.width); ++k) {
+        if (g->bitmap.buffer[r * g->bitmap.pitch + k] < 90) continue;
+        const int along = pen + g->bitmap_left + k, across = ascent - g->bitmap_top + r;
+        if (along < 0 || along >= length) continue;
+        if (upright)
+          c.set(x + across, y - along, ink);
+        else
+          c.set(x + along, y + across, ink);
+      }
+    pen += static_cast<int>((g->advance.x + 32) >> 6);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+
+// The frame of the relations grid: the realms' names beside their rows and
+// above their columns (the rows and columns the page draws: realms 1..34
+// but 3, 22 and 23), what the rows and columns are, and the colours' key.
+Canvas relations_frame() {
+  Canvas c = panel(436, 468, demo::RAMP_PARCHMENT, 19);
+  const uint8_t ink = ramp(demo::RAMP_PARCHMENT, 2), faint = ramp(demo::RAMP_PARCHMENT, 9);
+  int index = 0;
+  for (int r = 1; r <= 34; ++r) {
+    if (r == 3 || r == 22 || r == 23) continue;
+    const char* name = RealmNameText(r);
+    const std::string label = name ? name : "";
+    // Rows: the name between x 30 and the grid; columns: upright above
+    // their cells, below the page's title line.
+    small_text(c, label, 30, 111 + 10 * index, ink, false, 66, 9);
+    small_text(c, label, 106 + 10 * index, 104, ink, true, 62, 9);
+    // Every other row faintly ruled under its name, to follow it across.
+    if (index % 2 == 0)
+      for (int x = 30; x < 96; x += 2) c.set(x, 120 + 10 * index, faint);
+    ++index;
+  }
+  small_text(c, "Row: the realm", 12, 72, ink, false, 90);
+  small_text(c, "Column: toward", 12, 84, ink, false, 90);
+  small_text(c, "this realm", 12, 96, ink, false, 90);
+  // The key of the squares' colours.
+  struct Key {
+    uint8_t colour;
+    const char* words;
+  } const keys[5] = {{120, "At war"}, {142, "Hostile"}, {188, "Friendly"}, {64, "Allied"}, {90, "Sworn ally"}};
+  for (int k = 0; k < 5; ++k) {
+    const int x = 29 + 78 * k;
+    c.rect(x, 450, x + 6, 456, keys[k].colour);
+    small_text(c, keys[k].words, x + 10, 447, ink, false, 64);
+  }
   return c;
 }
 
@@ -152,7 +228,7 @@ void chamber_pictures(demo::Writer& w) {
   write(w, "UI/SCRLBTN5.PCX", exit);
   // The report pages: dark parchment that the light texts stand out on.
   write(w, "UI/REPORT1.PCX", panel(356, 372, demo::RAMP_PARCHMENT, 19));
-  write(w, "UI/REPORT2.PCX", panel(436, 468, demo::RAMP_PARCHMENT, 19));
+  write(w, "UI/REPORT2.PCX", relations_frame());
   // The grid's arrows in six colours.
   static const char* const names[6] = {"MAR", "RED", "GRN", "BLU", "PRP", "ORG"};
   static const uint8_t colours[6] = {ramp(demo::RAMP_PARCHMENT, 20), 120, 188, 64, 90, 142};
@@ -220,7 +296,8 @@ void add_texts() {
   add_text(3216, "The Spymaster reports");
   add_text(3229, "%s of the year %d");
   add_text(3230, "Click to return.");
-  add_text(3231, "Relations between the realms");
+  // Short: the title stands left of the columns' names.
+  add_text(3231, "Relations");
   add_text(3232, "^F00A square: the standing of the row's realm toward the column's.^F02");
   add_text(3233, "^F00Arrows: regard rising or falling since the last administration.^F02");
   add_text(3234, "Turn %d");

@@ -45,8 +45,9 @@ class FrontEndScreens {
   // The main panel's right-click help (title, body and help topic).
   virtual void ShowHelpPanel(int title, int body, int topic) = 0;
   virtual void HideMainPanel() = 0;
-  // The leave-game panel of a network game.
-  virtual void OpenLeaveGamePanel() = 0;
+  // The leave-game panel of a network game; then_load: once left, the load
+  // screen opens.
+  virtual void OpenLeaveGamePanel(bool then_load) = 0;
   // The adventure-frequency option (0..2) and the adventure-site use
   // counters kept with the options across games.
   virtual int AdventureFrequency() = 0;
@@ -94,7 +95,7 @@ class NullFrontEnd final : public FrontEndScreens {
   bool ShowTutorialMenu(int) override { return false; }
   void ShowHelpPanel(int, int, int) override {}
   void HideMainPanel() override {}
-  void OpenLeaveGamePanel() override {}
+  void OpenLeaveGamePanel(bool) override {}
   int AdventureFrequency() override { return 0; }
   int SiteUses(int) override { return 0; }
   void CountSiteUse(int) override {}

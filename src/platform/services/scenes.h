@@ -55,6 +55,9 @@ class SceneService {
   // The game option "auto detail": the view drops to half resolution while
   // the viewer moves (1) or never (0).
   virtual void SetAutoDetail(int on) = 0;
+  // The name text of a thing kind (its row of the kind table); 0 for a kind
+  // outside the table or without a table.
+  virtual int ThingKindNameText(int kind) = 0;
 };
 
 class NullScenes final : public SceneService {
@@ -81,6 +84,7 @@ class NullScenes final : public SceneService {
   void InitShadeTable(const char*) override {}
   int HoldScene(int) override { return 0; }
   void SetAutoDetail(int) override {}
+  int ThingKindNameText(int) override { return 0; }
   void QueueStartScene(const char* scene) override {}
 };
 
