@@ -188,21 +188,21 @@ void LayOutBattlePanel() {
 }
 
 void SetBattlePanelMode(int menu, int mode) {
-  // 1.
+  // The panel is redrawn even when its page stays.
   BattleRedraw = 1;
   if (mode == BattlePanelMode) return;
-  // 2.
+  // The page buttons are let go, and the order buttons hidden.
   for (int id : {ITEM_RESERVES, ITEM_LEADERS, ITEM_LIGHT}) SetItemPressed(menu, id, 0);
   for (int id : {ITEM_CANCEL, ITEM_WITHDRAW}) button_visible(id, false);
-  // 3.
+  // An order page being left takes down its marks and magic choices.
   if (order_page(BattlePanelMode)) {
     if (BattlePanelMode == 5) leave_magic_regions();
     unpress_grid();
   }
-  // 4.
+  // The view runs and the battle goes on.
   fViewLive = 1;
   fBattlePaused = 0;
-  // 5.
+  // The new page presses its button and takes its frame.
   BattlePanelMode = mode;
   const char* frame = kFramePictures[0];
   if (mode == 0) {
@@ -219,7 +219,7 @@ void SetBattlePanelMode(int menu, int mode) {
     button_visible(ITEM_CANCEL, true);
   }
   SetItemPicture(menu, 0, frame);
-  // 6.
+  // Blocked cells show as such on every page.
   mark_blocked_cells();
 }
 
@@ -461,21 +461,21 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
 }
 
 bool RefreshMoveOptions(bool change_page) {
-  // 1.
+  // The searching unit must still be in the battle.
   AvatarRecord* a = battle_unit(PathSearchUnit);
   if (!a) return false;
-  // 2.
+  // The grid's marks start afresh.
   unpress_grid();
   mark_blocked_cells();
-  // 3.
+  // The cells the unit can reach or strike are marked.
   const bool hit = GridPathSearch(nullptr, PathSearchParams.row, PathSearchParams.column, PathSearchParams.steps,
                                   CanEnterCell);
-  // 4.
+  // The page stays when not asked to change, or when a unit off the first row can go nowhere.
   if ((!hit && a->area.battle.row != 0) || !change_page) return false;
-  // 5.
+  // The page to come back to, and whether a target was marked.
   PrevPanelMode = static_cast<int16_t>(BattlePanelMode);
   const bool target = AnyGridMark(MARK_TARGET);
-  // 6.
+  // A free unit with a target takes the spell or the missile page.
   if (!engaged(a) && target) {
     if (UnitReadyToCast(a)) {
       SetBattlePanelMode(MENU_BATTLE_PANEL, 5);
@@ -486,32 +486,32 @@ bool RefreshMoveOptions(bool change_page) {
       return target;
     }
   }
-  // 7.
+  // Otherwise the page for an engaged unit, or the move page.
   SetBattlePanelMode(MENU_BATTLE_PANEL, engaged(a) ? 6 : 4);
   return target;
 }
 
 int CanEnterCell(void*, int row, int column, int step, int* hit) {
-  // 1.
+  // A blocked cell, or no selected unit, marks nothing.
   *hit = 0;
   const AvatarRecord* a = battle_unit(SelectedUnit);
   if (!a || CellBlocked(row, column)) return 0;
-  // 2.
+  // An engaged unit may not go past its own row.
   if (engaged(a) && row > a->area.battle.row) return 0;
-  // 3.
+  // A cell without a home unit can be moved to.
   int m = 0;
   if (GetBattleCell(static_cast<int16_t>(row), static_cast<int16_t>(column), 1) == -1) {
     *hit = 1;
     m = 1;
   }
-  // 4.
+  // A free unit ready to shoot or cast can target a near enemy.
   if (!engaged(a) && (step == 0 || step == 1) &&
       GetBattleCell(static_cast<int16_t>(row), static_cast<int16_t>(column), 0) != -1 &&
       (UnitReadyToShoot(a) || UnitReadyToCast(a))) {
     *hit = 1;
     m |= 2;
   }
-  // 5.
+  // The cell takes the mark of a move, a target, or both.
   const int cell = row * GRID_COLS + column;
   const bool pressed = item_pressed(cell);
   switch (m) {
@@ -530,7 +530,7 @@ int CanEnterCell(void*, int row, int column, int step, int* hit) {
 
 intptr_t ReservesAreaClick(intptr_t, intptr_t) {
   const int mode = BattlePanelMode;
-  // 1.
+  // A right click shows the page's help.
   if (right_button()) {
     if (mode == 1) front_end().ShowHelpPanel(2218, 2219, 87);
     else if (mode == 2) front_end().ShowHelpPanel(2220, 2221, 73);
@@ -539,10 +539,10 @@ intptr_t ReservesAreaClick(intptr_t, intptr_t) {
     else front_end().ShowHelpPanel(2222, 2223, 86);
     return 0;
   }
-  // 2.
+  // Only the reserves page takes clicks.
   if (mode != 0) return 0;
   AvatarRecord* sel = battle_unit(SelectedUnit);
-  // 3.
+  // With no unit selected, a click picks the reserve unit under the mouse.
   if (!sel) {
     SelectedOrigin = ORIGIN_RESERVES;
     int fx = 0, fy = PANEL_TOP;
@@ -573,7 +573,7 @@ intptr_t ReservesAreaClick(intptr_t, intptr_t) {
     unit_sound(a, 5);
     return 0;
   }
-  // 4.
+  // A selected unit on the first row goes back to the reserves.
   if (SelectedOrigin >= 0) {
     if (sel->area.battle.row == 0) {
       WithdrawSelectedUnit(0, 1);
@@ -611,7 +611,7 @@ intptr_t WithdrawSelectedUnit(intptr_t, intptr_t data) {
 }
 
 intptr_t CancelBattleOrder(intptr_t, intptr_t) {
-  // 1.
+  // An order page goes back to the page before it.
   const int mode = BattlePanelMode;
   if (mode == 3 || mode == 4) {
     end_selection();
@@ -620,7 +620,7 @@ intptr_t CancelBattleOrder(intptr_t, intptr_t) {
     PathSearchUnit = -1;
     back_to_prev_page();
   }
-  // 2.
+  // The battle runs on; a unit taken from the reserves goes back.
   fViewLive = 1;
   fBattlePaused = 0;
   BattleRedraw = 1;
@@ -644,19 +644,19 @@ intptr_t ChooseMagicOption(intptr_t, intptr_t data) {
 // ---- every frame ----
 
 void UpdateBattleCursor() {
-  // 1.
+  // The grid cell under the mouse.
   int32_t mx = 0, my = 0;
   screen_to_map(iMouseX, iMouseY, mx, my);
   const CellHit h = WorldToBattleCell(mx, my);
   if (!h.found) return;
   const int cell = h.row * GRID_COLS + h.column;
-  // 2. A click on the battlefield acts as a click on the panel's grid.
+  // A click on the battlefield acts as a click on the panel's grid.
   if (fMouseClick && iMouseY < PANEL_TOP) {
     const intptr_t data = cell + ((static_cast<intptr_t>(h.homeHalf ? 1 : 0) * 256 + 1) << 16);
     fMouseClick = 0;
     GridCellClick((static_cast<intptr_t>(MENU_BATTLE_PANEL) << 16) | grid_item(cell), data);
   }
-  // 3.
+  // The cursor for the selected unit's order on that cell.
   int k = 0;
   const AvatarRecord* sel = battle_unit(SelectedUnit);
   if (iMouseY < PANEL_TOP && sel) {
@@ -672,7 +672,7 @@ void UpdateBattleCursor() {
       }
     }
   }
-  // 4. A cursor without its picture keeps the one shown.
+  // A cursor without its picture keeps the one shown.
   if (k == CursorKind) return;
   const char* name = k == 5 ? "MARCH" : k == 6 ? "ENGAGE" : k == 7 ? "MISSILE" : k == 8 ? "MAGIC" : k == 9 ? "CANCEL"
                                                                                                      : "DAGGER";
@@ -854,7 +854,7 @@ intptr_t PaintBattlefieldChoice(intptr_t, intptr_t) {
 }
 
 int RunBattleChoicePrompt(char terrain) {
-  // 1.
+  // The terrain picks the pictures and captions.
   const char* stem = nullptr;
   int caption = 0;
   switch (terrain) {
@@ -866,7 +866,7 @@ int RunBattleChoicePrompt(char terrain) {
   }
   MenuDesc* d = menu_desc(MENU_BATTLEFIELD_CHOICE);
   if (!d || !d->items || d->count < 10) return '0';
-  // 2.
+  // The menu gets the four fields and their captions.
   static char pictures[4][24];
   static const int kPos[4][2] = {{10, 36}, {172, 36}, {10, 201}, {172, 201}};
   g_choice_enemy_first = BattleArmies.enemy;
@@ -903,7 +903,7 @@ int RunBattleChoicePrompt(char terrain) {
     d->items[k] = MenuItem{.id = 3000 + k, .text = -1, .tooltip = -1};
     ++k;
   }
-  // 3. Until the menu closes, or the program ends.
+  // Until the menu closes, or the program ends.
   g_choice = '0';
   OpenMenu(MENU_BATTLEFIELD_CHOICE);
   if (!IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) return '0';
@@ -913,6 +913,6 @@ int RunBattleChoicePrompt(char terrain) {
     if (IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) CloseMenu(MENU_BATTLEFIELD_CHOICE);
     return '0';
   }
-  // 4.
+  // The field chosen, or '0' for none.
   return g_choice;
 }

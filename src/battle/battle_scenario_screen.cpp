@@ -421,11 +421,11 @@ void BattleScenarioScreen() {
 
 intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
   const BattleScenarioStatusRecord& s = BattleScenarioStatus;
-  // 1.
+  // The scenario's number, difficulty and speed.
   PrintTextF(486, 18, 1, "^F02Scenario ^F03%d ^F02of %d", s.CurrentScenario, s.ScenarioCount);
   PrintTextF(486, 39, 1, "^F02%s: %s", text_or(3330, "Difficulty"), text_or(3320 - ScenarioDifficulty));
   PrintTextF(486, 50, 1, "^F02%s: %s", text_or(3331, "Speed"), text_or(3323 - ScenarioSpeed));
-  // 2.
+  // The units of both sides.
   for (int side = 0; side < 2; ++side) {
     int n = 0;
     for (; n < SCENARIO_SIDE_SIZE; ++n) {
@@ -435,10 +435,9 @@ intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
     }
     for (; n < SCENARIO_SIDE_SIZE; ++n) SetItemText(MENU, (side ? ROW_B : ROW_A) + n, -1, COLOUR_ROW);
   }
-  // 3.
   update_start_buttons();
   if (ScenarioKindsView) {
-    // 4. The war card of the chosen kind, then the kind list.
+    // The war card of the chosen kind, then the kind list.
     if (ChosenKind.character >= 0) {
       if (const dv::Bitmap card = dv::load_picture("UI\\warcard.pcx", true, false))
         BlitOpaque(160, 0, card, 0, 0, std::min(320, card.width()), std::min(192, card.height()));
@@ -466,7 +465,7 @@ intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
     for (const KindHeading& h : kHeadings) PrintTextF(h.x, h.y, COLOUR_HEADING, "^F02%s", text_or(h.text));
     for (const KindPlace& p : kind_places()) PrintTextF(p.x, p.y, COLOUR_KIND, "^F01%s", text_or(p.text));
   } else {
-    // 5. The scenario's picture and the list of scenarios.
+    // The scenario's picture and the list of scenarios.
     char name[48];
     std::snprintf(name, sizeof name, "ui\\btlscn\\btlscn%d.pcx", s.CurrentScenario);
     if (const dv::Bitmap pic = dv::load_picture(name, true, false))

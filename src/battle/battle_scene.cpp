@@ -107,7 +107,7 @@ bool on_grid_or_reserves(const AvatarRecord* a) {
   return FindInReserves(side, a->handle) >= 0;
 }
 
-// 2. Units lost from both the grid and the reserves go back to the reserves.
+// Units lost from both the grid and the reserves go back to the reserves.
 void put_strays_back() {
   for_each_battle_unit([](AvatarRecord* a) {
     if (a->handle == SelectedUnit || !IsAvatarActive(a) || a->area.battle.strength <= 0) return;
@@ -420,7 +420,7 @@ void BattleSceneStart() {
   g_saved_auto_detail = viewerAutoDetail;
   viewerAutoDetail = 0;
   if (g_saved_auto_detail && !fFullRes) set_full_resolution();
-  // 7. The game's hot keys, and the view-size keys.
+  // The game's hot keys, and the view-size keys.
   if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
   bind_key(0xDD, grow_view, 0, 0);
   bind_key(0xDB, shrink_view, 0, 0);
@@ -538,16 +538,15 @@ bool strength_tests(int H, int E, bool not_adventure) {
 }  // namespace
 
 void BattleFrame() {
-  // 1.
+  // The clock moves on unless paused.
   StepBattleClock();
-  // 2.
   put_strays_back();
-  // 3. The chat box grew or shrank (or was shown or hidden).
+  // The chat box grew or shrank (or was shown or hidden).
   if (front_end().ChatBoxHeight() * (front_end().ChatBoxShown() ? 1 : -1) != g_chat_height) LayoutBattleChat(false);
-  // 4.
+  // The sounds of units ready to shoot or cast.
   MissileReadyCue();
   SpellReadyCue();
-  // 5. The camera: the grid view's pitch stays in 95..160.
+  // The camera: the grid view's pitch stays in 95..160.
   if (BattleViewMode == 1 && InspectedUnit >= 0) {
     if (const AvatarRecord* a = avatar_record(InspectedUnit); a && dv::thing_slot_ok(a->thing)) {
       const ThingRecord& t = mythings[a->thing];
@@ -557,7 +556,7 @@ void BattleFrame() {
     camView.pitch = std::clamp<int32_t>(camView.pitch, 95, 160);
   }
   update_camera(camView, read_move_keys());
-  // 6.
+  // The panel is kept open, and the cursor updated.
   if (!IsMenuOpen(MENU_BATTLE_PANEL)) OpenMenu(MENU_BATTLE_PANEL);
   UpdateBattleCursor();
   // The other machine's end reaches this one even when none of its units
@@ -565,26 +564,26 @@ void BattleFrame() {
   const int32_t wins_before = OpponentWinsSeen;
   TakeBattleWins();
   if (OpponentWinsSeen != wins_before) return;
-  // 7.
+  // The strength left on each side.
   const SideSums home_grid = SumBattleSide(0, 0);
   const SideSums enemy_grid = SumBattleSide(0, 1);
   const SideSums enemy_res = SumBattleSide(1, 1);
   const int H = home_grid.strength, E = enemy_grid.strength, Ef = enemy_grid.fullStrength;
   const int R = enemy_res.strength, Rf = enemy_res.fullStrength;
   const bool not_adventure = BattleHomeRealm != AdventureRealm;
-  // 8.
+  // Victory when the enemy is gone, or down to a quarter on the grid and in reserve.
   if (((E == 0 && Rf == 0) || (R * 4 < Rf && E * 4 < Ef)) && not_adventure) {
     VictoryEnd();
     return;
   }
-  // 9.
+  // A cue when no unit has been placed for a while.
   if (!g_idle_cue && !UnitPlaced && --IdleCountdown <= 0) {
     g_idle_cue = true;
     BattleSound(32018, 2, -12);
   }
-  // 10.
+  // Once fighting has begun, the strength tests may end the battle.
   if (CombatSeen && strength_tests(H, E, not_adventure)) return;
-  // 11. The battle lesson's opening hints, counted on the end tests'
+  // The battle lesson's opening hints, counted on the end tests'
   // counter.
   if (TutorialGame()) {
     if (HintOpeningPending && ++EndTestCounter > 5) {
