@@ -117,9 +117,7 @@ void ViewScenes::ResizeView(int width, int height) { resize_view(width, height);
 
 void ViewScenes::SetAutoDetail(int on) { viewerAutoDetail = on ? 1 : 0; }
 
-int ViewScenes::ThingKindNameText(int kind) {
-  return TTypes && kind >= 0 && kind < TTYPE_ROWS ? kind_row_text(TTypes[kind]) : 0;
-}
+int ViewScenes::ThingKindNameText(int kind) { return kind >= 0 && kind < TTYPE_ROWS ? kind_row_text(TTypes[kind]) : 0; }
 
 int ViewScenes::HoldScene(int holds) {
   const int before = (fSceneHold ? 1 : 0) | (fMotionHold ? 2 : 0);

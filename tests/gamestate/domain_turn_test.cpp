@@ -593,7 +593,9 @@ TEST_F(DomainScreen, TheRealmMapIsSmallInANetworkGameOrWithoutTheLargePicture) {
     SCOPED_TRACE(c.what);
     rec.network = c.network;
     fSmallMainMap = c.small_switch;
-    if (c.large_removed) ASSERT_EQ(testkit::run("rm '" + path("MAP/LGMAP.PCX") + "'"), 0);
+    if (c.large_removed) {
+      ASSERT_EQ(testkit::run("rm '" + path("MAP/LGMAP.PCX") + "'"), 0);
+    }
     fHalfSizeBitmaps = 1;
     fLowResTextures = 1;
     ReloadRealmMap();

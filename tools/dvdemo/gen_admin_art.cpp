@@ -191,8 +191,9 @@ DV_DEMO_STEP(28, "admin-texts") {
       {3828, "modest"},
       {3829, "grand"},
       {3830, "royal"},
-      // The action phase's heading, right-aligned on the regency's line.
-      {3926, "^l132Actions"},
+      // The regency's label once more, a pixel up and left in near-black:
+      // the line in colour over it stands out as if cut into the panel.
+      {3926, "^C031Regency"},
       {3927, "Regency %d"},
       {3928, "Chosen regent acts"},
       // The action bar's labels at rules levels 0 and 1, by the icon beside
