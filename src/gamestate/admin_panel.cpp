@@ -463,12 +463,12 @@ void PaintAdministration() {
   load_pictures();
   if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return;
   const int mode = iDomainPhase;
-  // 1.
+  // A reload of the action bar asked for at rules level 0.
   if (RulesLevelWord() == 256) {
     RulesLevelWord() = 0;
     LoadActionIconBar();
   }
-  // 2.
+  // The administration's regions.
   enable_regions(REGION_MAP, 1);
   enable_regions(REGION_ADMIN, 1);
   enable_regions(REGION_ACTION_BAR, 0);
@@ -481,7 +481,7 @@ void PaintAdministration() {
   panel_background();
   RealmRecord& home = realm[HomeRealm];
   const bool wide = iPanelWidth >= 352;
-  // 3.
+  // The buttons, the realm's banner and title, and the regent's name.
   if (iPanelWidth >= 192) {
     if (fTutorialGame) {
       // The tutorial lights the buttons its page teaches: the pages' second
@@ -509,14 +509,14 @@ void PaintAdministration() {
       }
     }
   }
-  // 4.
+  // The narrow panel's regency and treasury.
   if (iPanelWidth == 192) {
     SetFont(2);
     say(50, 48, 128, 3942, {static_cast<int>(home.regency) - RegencyForUpkeep});
     say(50, 60, 128, 3943, {static_cast<int>(home.treasury)});
     DarkenRect(8, 72, 144, 1);
   }
-  // 5, 6. The lists.
+  // The lists.
   const int top = wide ? WIDE_LIST_Y : NARROW_LIST_Y;
   if (mode == 0 || mode == 2 || mode == 3) province_list(mode, top);
   if (mode == 4 && wide) occupation_list(top);
@@ -529,9 +529,9 @@ void PaintAdministration() {
       say(190, TOTALS_Y + 25, 128, 1852, {TradeTotal});
     }
   }
-  // 8.
+  // The army upkeep, and the army list in mode 5.
   army_pass(mode == 5 && wide, top);
-  // 9. Costs.
+  // Costs.
   const int t = TributeBalance(HomeRealm);
   const int court = std::min<int>(static_cast<int>(home.court()), 4);
   const int maint = HoldingsMaintCost(MaintCount);
@@ -562,11 +562,11 @@ void PaintAdministration() {
       say(190, TOTALS_Y + 37, 128, 1865, {static_cast<int>(AdminCosts)});
     }
   }
-  // 10. Income.
+  // Income.
   const int income = std::clamp(TaxTotal + TradeTotal + PillageTotal - UnitGoldUpkeep - AdminCosts, -32768, 32767);
   home.income = static_cast<int16_t>(income);
   AdminTreasury = static_cast<int32_t>(home.treasury) + income * 10;
-  // 11. Regency.
+  // Regency.
   {
     int b = 0, cap = 0;
     const int g = ActingRegent;
@@ -600,7 +600,7 @@ void PaintAdministration() {
       if (mode >= 2 && mode <= 5) PrintTextF(10, 62, 128, "^F11%s", text(3799 + mode));
     }
   }
-  // 12. The reveal.
+  // The reveal.
   if (!fTaxReveal || TaxRevealCount < TaxRowIndex) {
     fTallyDone = 0;
   } else {
@@ -612,7 +612,7 @@ void PaintAdministration() {
     say(190, 456, 128, TaxRevealCount < TaxRowIndex ? 1877 : 1876, {AdminTreasury});
     DarkenRect(190, 468, 150, 1);
   }
-  // 13. One more row revealed each paint.
+  // One more row revealed each paint.
   if (wide && fTaxReveal && TaxRevealCount <= TaxRowIndex) {
     if (fRevealLayerFree) {
       push_region_layer();

@@ -558,14 +558,14 @@ size_t ReadTextIntoBuffer(const char* name, char* buffer, size_t size) {
 void OpenAdvisors(int) {
   Chamber& c = chamber();
   if (c.open) close_chamber();
-  // 1.
+  // The event queue compacted and the report's figures counted.
   CompactEventQueue();
   const int32_t in_game = fGameInProgress;
   BuildReportStats();
   // The count found the home realm fallen and the player left the game from
   // the defeat panel: the main panel stands, and no report follows.
   if (in_game && !fGameInProgress) return;
-  // 2.
+  // The chamber's background, advisors and torches.
   set_menu7_hidden(true);
   // A network game's chat box is a panel over the map: over the chamber it
   // was painted again whenever a line came in, half under the advisors'
@@ -583,7 +583,7 @@ void OpenAdvisors(int) {
   const uint32_t now = get_ticks();
   for (uint32_t& t : c.torch_timer) t = now + 1;
   for (uint32_t& t : c.advisor_timer) t = now + advisor_delay();
-  // 3.
+  // The buttons' and arrows' pictures; the chamber's menu opens.
   c.button = dv::load_picture("UI\\SCRLBTN4.PCX", true, false);
   c.pressed = dv::load_picture("UI\\SCRLBTN0.PCX", true, false);
   c.exit_button = dv::load_picture("UI\\SCRLBTN5.PCX", true, false);
@@ -646,7 +646,7 @@ intptr_t AdvisorButton(intptr_t button, intptr_t) {
   Chamber& c = chamber();
   if (!c.open || button < 0 || button >= ADVISOR_BUTTONS) return 0;
   const int b = static_cast<int>(button);
-  // 1.
+  // The pressed button flashes and the chamber's menu closes.
   iAdvisorButton = b;
   draw_button(b, true);
   present_frame();
@@ -656,7 +656,7 @@ intptr_t AdvisorButton(intptr_t button, intptr_t) {
   del_regions(AdvisorButton, -1);
   CloseMenu(MENU_ADVISORS);
   draw_background();
-  // 2.
+  // The page, text or panel the button opens.
   char name[512];
   const char* stem = RealmTextStem(HomeRealm);
   switch (b) {

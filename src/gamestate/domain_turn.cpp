@@ -314,16 +314,16 @@ void RecomputeActionEnabled() {
 
 int DomainScreenPaint() {
   DomainServices& s = domain_services();
-  // 1. No realm is played: only the panel's background. The realm choice
+  // No realm is played: only the panel's background. The realm choice
   // paints without one: it picks the first realm itself.
   if ((HomeRealm <= 0 || ActingRegent == 0) && iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
     draw_panel_background();
     return 0;
   }
-  // 2. The side panel's per-frame regions come back with its painting.
+  // The side panel's per-frame regions come back with its painting.
   s.DeletePanelRegions();
   fRedrawPanels = 1;
-  // 3. Realm choice and site list; a network game's claim waits for the
+  // Realm choice and site list; a network game's claim waits for the
   // other players' choices.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE && RealmRosterWaiting()) RealmRosterTick();
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
@@ -334,12 +334,12 @@ int DomainScreenPaint() {
     PaintAdventureScreen();
     return 0;
   }
-  // 4. The three walks are over: the end of the turn.
+  // The three walks are over: the end of the turn.
   if (iDomainPhase == DOMAIN_PHASE_MAP && ActionsDoneFlag) {
     s.EndOfDomainTurn();
     return 0;
   }
-  // 5. The turn advance and its report.
+  // The turn advance and its report.
   if (iDomainPhase == DOMAIN_PHASE_END_TURN) {
     AdvanceTurn();
     iDomainPhase = DOMAIN_PHASE_REPORT;
@@ -352,15 +352,15 @@ int DomainScreenPaint() {
     OpenAdvisors(0);
     return 0;
   }
-  // 6.
+  // The report is open: nothing more to paint.
   if (iDomainPhase == DOMAIN_PHASE_REPORT) return 0;
-  // 7, 8.
+  // A new or resumed turn goes back to the administration.
   if (iDomainPhase == DOMAIN_PHASE_START_TURN || iDomainPhase == DOMAIN_PHASE_RESUME) {
     if (iDomainPhase == DOMAIN_PHASE_START_TURN) StartOfDomainTurn();
     ResetToAdministration();
     return 0;
   }
-  // 9. The action phase.
+  // The action phase.
   if (iDomainPhase == DOMAIN_PHASE_MAP) {
     if (fStartActions) EnterActionPhase();
     RecomputeActionEnabled();
@@ -374,7 +374,7 @@ int DomainScreenPaint() {
     action_phase_frame_ai(result);
     return result;
   }
-  // 10. The administration.
+  // The administration.
   if (fRealmFilter) {
     s.PaintSidePanel(iDomainPhase);
   } else if (rules_level() == 0 && TaxRevealCount == 0) {

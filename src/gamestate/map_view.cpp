@@ -228,17 +228,17 @@ void DrawRealmNames(int, int) {
 
 int DomainMapRepaint() {
   DomainServices& s = domain_services();
-  // 1.
+  // The paint's timing; the cursor hidden.
   tPaintStart = static_cast<int32_t>(get_ticks());
   ++nPaints;
   fDomainRedraw = 0;
   hide_cursor();
   const int left = iPanelWidth;
-  // 2.
+  // The map picture; what follows is clipped to the map.
   draw_map_picture();
   set_clip_box(left, 0, 639, 479);
   const dv::textlog::ViewScope labels;
-  // 3. Close zoom: events, war markers, realm names.
+  // Close zoom: events, war markers, realm names.
   if (iMapZoom <= ZOOM_ONE) {
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
       if (province[p].x == 0) continue;
@@ -256,7 +256,7 @@ int DomainMapRepaint() {
       }
     DrawRealmNames(iMapOriginX, iMapOriginY);
   }
-  // 4. Links and holdings.
+  // Links and holdings.
   if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
     const int k = symbol_scale();
     auto holding_point = [](int h, int& x, int& y) {
@@ -315,7 +315,7 @@ int DomainMapRepaint() {
       }
     }
   }
-  // 5. Province names.
+  // Province names.
   if (iMapZoom < 376) {
     for (int p = 0; p < PROVINCE_COUNT; ++p) {
       const ProvinceRecord& pr = province[p];
@@ -332,7 +332,7 @@ int DomainMapRepaint() {
       PrintTextF(x, y + 12, 128, "^s00^T%d^c%d/%d", std::max(size, 0), level, static_cast<int>(pr.source_potential()));
     }
   }
-  // 6. Units. The stack box's regions are made anew with the box.
+  // Units. The stack box's regions are made anew with the box.
   del_regions(SelectStackMember, -1);
   del_regions(MoveUnitUpButton, -1);
   if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
@@ -349,7 +349,7 @@ int DomainMapRepaint() {
       const int ur = static_cast<int>(r.Realm());
       if (ur <= 0 || ur >= REALM_COUNT || !realm[ur].in_play()) continue;
       if (r.province() == 0 || (r.not_head() && u != sel) || r.picture < 0) continue;
-      // 6.1 Movement.
+      // Movement.
       int facing = 0;
       bool moving = false;
       const int dest = static_cast<int>(r.DestProvince());
@@ -388,7 +388,7 @@ int DomainMapRepaint() {
           facing = MarchFacing(province[from].x, province[from].y, province[dest].x, province[dest].y);
         }
       }
-      // 6.2 Drawing.
+      // Drawing.
       const bool shown = realm[ur].units_shown() && (fSeeHidden || !r.hidden() || ur == HomeRealm);
       if (shown) {
         int x, y, w, h;
@@ -418,7 +418,7 @@ int DomainMapRepaint() {
           ClearColourRemap();
         }
       }
-      // 6.3 Arrival.
+      // Arrival.
       if (iArrivedUnit && !fJoinPromptOpen) {
         const int arrived = iArrivedUnit;
         iArrivedUnit = 0;
@@ -429,12 +429,12 @@ int DomainMapRepaint() {
           return 1;
         }
       }
-      // 6.4.
+      // The join prompt's point, at its first unit's province.
       if (u == JoinPromptUnits[0]) {
         JoinPromptPoint[0] = static_cast<int16_t>(MapToScreenX(province[r.province()].x) - left);
         JoinPromptPoint[1] = static_cast<int16_t>(MapToScreenY(province[r.province()].y));
       }
-      // 6.5 The selected stack's box.
+      // The selected stack's box.
       if (u == sel) {
         SplitTooBigStack(u, 1);
         int ix, iy, iw, ih;
@@ -486,10 +486,10 @@ int DomainMapRepaint() {
       }
     }
   }
-  // 7.
+  // Far zoom: the realm names over the units.
   if (iMapZoom > ZOOM_ONE) DrawRealmNames(iMapOriginX, iMapOriginY);
   reset_clip_box();
-  // 8. The realm choice's heading, or the map buttons.
+  // The realm choice's heading, or the map buttons.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
     const dv::Bitmap heading = dv::load_picture("UI\\RELMSLCT.PCX", true, false);
     if (heading) {
@@ -511,7 +511,7 @@ int DomainMapRepaint() {
     const dv::Bitmap& z = iMapZoom != iMapZoomMax ? p.map_on : p.map_off;
     if (z) BlitBitmap(592, 432, z, 192, 0, 48, 48);
   }
-  // 9. One information box.
+  // One information box.
   if (iInfoUnit) {
     const int u = iInfoUnit;
     if (LiveUnit(u)) {
@@ -570,7 +570,7 @@ int DomainMapRepaint() {
     box += "\n" + std::to_string(pr.level()) + "/" + std::to_string(pr.source_potential());
     ShowPictureTextF("UI\\DINF3_BK.PCX", 1, box.c_str());
   }
-  // 10.
+  // The status line refreshed and the paint's time counted.
   fStatusRefresh = 1;
   show_cursor();
   tPaintTotal += static_cast<int32_t>(get_ticks()) - tPaintStart;

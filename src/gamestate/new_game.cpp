@@ -565,7 +565,7 @@ bool RealmRosterWaiting() { return g_roster_wait; }
 
 void ConfirmRealmChoice() {
   if (!home_valid()) return;
-  // 1. The regent of the chosen card rules and acts.
+  // The regent of the chosen card rules and acts.
   const int regent = 2 * HomeRealm - 2 + (iRegentCard == 2 ? 2 : 1);
   if (ValidRegent(regent) && regents[regent].led_unit > 0) {
     realm[HomeRealm].set_regent(static_cast<uint32_t>(regent));
@@ -575,22 +575,22 @@ void ConfirmRealmChoice() {
   }
   realm[HomeRealm].set_player_held(1);
   net_session().StartRandSeed();
-  // 2.
+  // The realm choice's pictures and card regions go.
   ReleaseRealmChoicePictures();
   del_regions(RegentCardButton, -1);
-  // 3. A network game's starting items.
+  // A network game's starting items.
   if (network_game() && iTurn == 0) {
     ResetItemPlacement();
     PlaceStartItems();
   }
-  // 4.
+  // Leader icons and stacks brought up to date.
   RefreshLeaderIcons();
   RegroupStacks();
-  // 5.
+  // The turn's state reset; no realm acts yet.
   reset_turn_words();
   ActingRealm = NO_ACTING_REALM;
   if (!network_game()) iTurn = 0;
-  // 6.
+  // The game begins: home provinces, an adventure site, music, the opening event.
   MarkHomeProvinces();
   fGameInProgress = 1;
   fRealmChosen = 1;
@@ -599,7 +599,7 @@ void ConfirmRealmChoice() {
   sound().play_music(5);
   CompactEventQueue();
   PostDomainEvent(1, 0, 0, 0);
-  // 7. The first report; the administration of turn 0 follows.
+  // The first report; the administration of turn 0 follows.
   fRefreshDomainScreen = 1;
   iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
   iDomainPhase = DOMAIN_PHASE_REPORT;
