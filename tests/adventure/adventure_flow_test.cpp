@@ -19,6 +19,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/things.h"
 #include "frontend/menu_table.h"
+#include "gamestate/site_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -39,6 +40,7 @@
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
+#include "ui/regions.h"
 #include "ui/menu.h"
 #include "ui/text.h"
 #include "testkit/service_bases.h"
@@ -415,6 +417,24 @@ TEST_F(AdventureFlowTest, TheGameIconOutlivesTheSiteChoice) {
   iMouseButton = 0;
   EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
   EXPECT_TRUE(IsMenuOpen(7));
+}
+
+// The realm map's left column is switched off while the list is open; the
+// return gives each button the state it had, not all of them on.
+TEST_F(AdventureFlowTest, TheReturnGivesTheMapsLeftColumnItsStatesBack) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  auto nothing = [](intptr_t, intptr_t) -> intptr_t { return 0; };
+  for (int id = 1001; id <= 1007; ++id) add_region(0, 20 * (id - 1000), 40, 16, 0, nothing, 0, 0, id, -1);
+  enable_regions(1002, 0);
+  enable_regions(1006, 0);
+  EnterAdventureSiteList();
+  adventure::OpenAdventureSiteSelect();
+  iMouseButton = 1;
+  adventure::LeaveAdventureSiteSelect((58 << 16) | 528, 0);
+  iMouseButton = 0;
+  for (int id = 1001; id <= 1007; ++id) EXPECT_EQ(regions_enabled(id), id == 1002 || id == 1006 ? 0 : 1) << id;
+  del_regions(nothing, -1);
 }
 
 // The items' pick-up asks the flow for the site's realm (castle theft, the
