@@ -197,6 +197,7 @@ void show_finale() {
   SetFont(6);
   PrintText(175, 70, text_or(602, ""), 1);
   present_frame();
+  fade_in(0);
   clear_keys();
   iLastChar = 0;
   // Any key or button ends the wait.
@@ -319,13 +320,14 @@ void OpenAdventureScenarios() {
   static int s_redraws = 0;
   if (ScreenStaysOpen(MENU_SCENARIOS, &s_redraws)) return;
   CloseMenu(MENU_GAME_ICON);
-  // Back from a scene, the screen goes black and comes back in the screens'
-  // palette (the fade's state follows what is shown).
+  // Back from a scene, the screen goes black; the screens' palette is loaded
+  // while it is, and the screen fades in once it is drawn.
   fade_out(100);
   clear_back_buffer();
   present_frame();
   restore_screens_palette();
   fade_in(0);
+  fade_out(0);
   lay_out_menu();
   SetItemHandler(MENU_SCENARIOS, 0, PaintAdventureScenarios, 0, 0);
   OpenMenu(MENU_SCENARIOS);
@@ -372,6 +374,8 @@ void OpenAdventureScenarios() {
   add_check_regions();
   fDomainRedraw = 1;
   RefreshMenus();
+  present_frame();
+  fade_in(100);
   if (!notice.empty()) domain_services().ShowNotice(notice.c_str());
 }
 
