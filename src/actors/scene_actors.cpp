@@ -22,26 +22,12 @@ constexpr int TABLE_HANDLES = 0x7F00;
 
 int type_of_monster(int kind) {
   switch (kind) {
-    case 15:
-    case 16: return 12;
-    case 29:
-    case 123:
-    case 127:
-    case 139: return 9;
-    case 32:
-    case 59:
-    case 129:
-    case 132: return 7;
-    case 33:
-    case 131: return 8;
-    case 35:
-    case 54:
-    case 138:
-    case 141: return 6;
-    case 36:
-    case 37:
-    case 128:
-    case 136: return 11;
+    case 15: case 16: return 12;
+    case 29: case 123: case 127: case 139: return 9;
+    case 32: case 59: case 129: case 132: return 7;
+    case 33: case 131: return 8;
+    case 35: case 54: case 138: case 141: return 6;
+    case 36: case 37: case 128: case 136: return 11;
     default: return 2;
   }
 }

@@ -55,7 +55,7 @@ DV_DEMO_STEP(29, "action-texts") {
     demo::add_text(row.DescriptionText, descriptions[c - 1]);
   }
   static const T texts[] = {
-      {244, "Act"},      {246, "Done"},     {3571, "Back"},    {3572, "More"},  {3573, "Success"},
+      {244, "Act"},     {246, "Done"},    {3571, "Back"},  {3572, "More"},    {3573, "Success"},
       {3574, "Success"}, {3575, "Failure"}, {3576, "Failure"}, {3707, "Build"}, {3708, "Muster"},
   };
   for (const T& t : texts) demo::add_text(t.id, t.text);
