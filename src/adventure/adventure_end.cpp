@@ -267,7 +267,8 @@ void EndAdventure(int send) {
     if (tell) n.SendAdventureEnd();
     open_report(MENU_DEFEAT, DefeatReportPaint, CloseDefeatReport, 118);
   }
-  if (n.IsMultiPlayerGame() && fRegentLost) n.Finalize();
+  // The home realm's regent fell: the player leaves the network game quietly.
+  if (n.IsMultiPlayerGame() && fRegentLost) n.StopNetworkGame();
 }
 
 intptr_t VictoryReportPaint(intptr_t word, intptr_t) {

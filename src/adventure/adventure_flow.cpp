@@ -16,6 +16,7 @@
 #include "gamestate/units.h"
 #include "platform/services/actors.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/items.h"
 #include "platform/services/net_session.h"
@@ -182,10 +183,14 @@ AdventureFlow& adventure_flow() {
 }
 
 void FlashAdventureButton(int menu, int id) {
+  // Presenting polls the mouse: a quick click is over before the flash ends,
+  // and the handler still sees the button that chose the item.
+  const int button = iMouseButton;
   for (int on = 1; on >= 0; --on) {
     SetItemPressed(menu, id, on);
     RefreshMenus();
     present_frame();
     sound().wait_ticks(4);
   }
+  iMouseButton = button;
 }

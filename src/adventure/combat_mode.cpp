@@ -7,6 +7,7 @@
 #include "adventure/adventure_flow.h"
 #include "adventure/combat.h"
 #include "adventure/party.h"
+#include "engine3d/render.h"
 #include "engine3d/scene.h"
 #include "engine3d/view_window.h"
 #include "engine3d/viewer.h"
@@ -14,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/services/front_end.h"
 #include "platform/services/sound.h"
+#include "ui/colour_tables.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/popups.h"
@@ -157,7 +159,12 @@ void FreeCombatRecord() {
 
 void EnterCombatMode() {
   if (fInCombatMode) return;
-  if (!fFullRes) set_full_resolution();
+  // Back at full resolution the view is drawn once, so that the screen the
+  // panels open over is current.
+  if (!fFullRes) {
+    set_full_resolution();
+    if (current_scene()) render_view(0);
+  }
   CombatRecord* r = record();
   int32_t m[4] = {0, 0, 0, 0};
   get_view_margins(&m[0], &m[1], &m[2], &m[3]);
@@ -194,6 +201,7 @@ void EnterCombatMode() {
   } else {
     set_view_margins(0, 0, 0, 480 - y);
   }
+  ClearColourRemap();
   fRedrawPanels = 1;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/services/items.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
+#include "ui/colour_tables.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/picture.h"
@@ -166,7 +167,10 @@ void paint_slot(int slot) {
     std::snprintf(stem, sizeof stem, "%.8s", TTypes[a->kind].name);
     char name[64];
     std::snprintf(name, sizeof name, "ui\\PORTS_S\\SM%s.PCX", stem);
+    // In the colours of the member's side.
+    SetColourRemap(a->remapGroup % 37);
     blit_picture(name, x, y, w, h);
+    ClearColourRemap();
   }
   // The stance buttons.
   const bool fighting = shows_state(a, AS_COMBAT);
@@ -334,6 +338,17 @@ AvatarRecord* CurrentMember() {
   return avatar_record(memberSlots[iCurrentSlot].member);
 }
 
+namespace {
+// The tooltip of a quick-slot icon: the name of the item's thing kind, -1
+// for an empty slot.
+int quick_slot_tooltip(int pool_index) {
+  const ItemInstance* it = pool_index >= 0 ? ItemInstanceOf(pool_index) : nullptr;
+  if (!it || it->row <= 0 || it->row >= ITEM_ROWS) return -1;
+  const int kind = ItemCatalogue[it->row].thingKind;
+  return TTypes && kind >= 0 && kind < TTYPE_ROWS ? kind_row_text(TTypes[kind]) : -1;
+}
+}  // namespace
+
 void SetMemberSlot(int slot, int avatar) {
   if (slot < 0 || slot >= COMBAT_SLOTS) return;
   CombatMemberSlot& s = memberSlots[slot];
@@ -346,16 +361,9 @@ void SetMemberSlot(int slot, int avatar) {
     SetItemHandler(s.menu, 9, fTurnBased ? CommandFallBack : CommandDefend, 0, 0);
     SetItemTooltip(s.menu, 9, fTurnBased ? 2299 : 2298);
     const int icons = family_second(s.menu) ? 4 : 6;
-    for (int i = 0; i < icons; ++i) {
-      const int idx = a->character != -1 ? items().GetQuickSlot(a->character, i) : -1;
-      const ItemInstance* it = idx >= 0 ? ItemInstanceOf(idx) : nullptr;
-      int tip = -1;
-      if (it && it->row > 0 && it->row < ITEM_ROWS) {
-        const int kind = ItemCatalogue[it->row].thingKind;
-        if (TTypes && kind >= 0 && kind < TTYPE_ROWS) tip = kind_row_text(TTypes[kind]);
-      }
-      SetItemTooltip(s.menu, 10 + i, tip);
-    }
+    for (int i = 0; i < icons; ++i)
+      SetItemTooltip(s.menu, 10 + i,
+                     quick_slot_tooltip(a->character != -1 ? items().GetQuickSlot(a->character, i) : -1));
   }
   OpenPanel(s.menu);
 }
@@ -499,6 +507,8 @@ int RefreshMemberSlot(int slot) {
     if (s.shownQuick[i] != idx) {
       s.shownQuick[i] = idx;
       changed = 1;
+      // The icon's tooltip names the new item at once, even while it shows.
+      if (s.menu >= 0) SetItemTooltipLive(s.menu, 10 + i, quick_slot_tooltip(idx));
     }
   }
   note(s.shownResult, a->hitAmount & 0xFF);

@@ -32,6 +32,7 @@
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/front_end.h"
 #include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
@@ -114,7 +115,7 @@ void lay_out_menu() {
                     .text = -1,
                     .x = 16,
                     .y = y,
-                    .width = 140,
+                    .width = 174,
                     .height = 15,
                     .handler = ScenarioRowClicked,
                     .tooltip = -1};
@@ -196,15 +197,29 @@ void show_finale() {
   SetFont(6);
   PrintText(175, 70, text_or(602, ""), 1);
   present_frame();
+  fade_in(0);
   clear_keys();
   iLastChar = 0;
+  // Any key or button ends the wait.
+  auto key_pressed = [] {
+    if (iLastChar != 0) return true;
+    for (int vk = 1; vk < 256; ++vk)
+      if (KeyTable[vk] & 0x3F) return true;
+    return false;
+  };
   for (int t = 0; t < 819 && !fQuitting; ++t) {
     sound().wait_ticks(1);
     poll_mouse_buttons();
-    if (iMouseButton != 0 || iLastChar != 0) break;
+    if (iMouseButton != 0 || key_pressed()) break;
   }
-  clear_keys();
+  fade_out(100);
+  clear_back_buffer();
+  present_frame();
+  restore_screens_palette();
+  present_frame();
   fDomainRedraw = 1;
+  clear_keys();
+  fade_in(100);
 }
 
 }  // namespace
@@ -305,11 +320,19 @@ void OpenAdventureScenarios() {
   static int s_redraws = 0;
   if (ScreenStaysOpen(MENU_SCENARIOS, &s_redraws)) return;
   CloseMenu(MENU_GAME_ICON);
-  // Back from a scene, the screens' palette again.
+  // Back from a scene, the screen goes black; the screens' palette is loaded
+  // while it is, and the screen fades in once it is drawn.
+  fade_out(100);
+  clear_back_buffer();
+  present_frame();
   restore_screens_palette();
+  fade_in(0);
+  fade_out(0);
   lay_out_menu();
   SetItemHandler(MENU_SCENARIOS, 0, PaintAdventureScenarios, 0, 0);
   OpenMenu(MENU_SCENARIOS);
+  // The game icon stays over the screen and on the realm map after it.
+  OpenMenu(MENU_GAME_ICON);
   MarkAllSitesAvailable();
   // Without the progress file (the first entry) the table stays as it is.
   (void)ReadAdventureScenarios();
@@ -351,6 +374,8 @@ void OpenAdventureScenarios() {
   add_check_regions();
   fDomainRedraw = 1;
   RefreshMenus();
+  present_frame();
+  fade_in(100);
   if (!notice.empty()) domain_services().ShowNotice(notice.c_str());
 }
 
@@ -447,7 +472,10 @@ intptr_t ToggleScenarioMember(intptr_t k, intptr_t) {
 
 intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
   FlashAdventureButton(MENU_SCENARIOS, static_cast<int>(word & 0xFFFF));
-  if (iMouseButton == 2) return 0;
+  if (iMouseButton == 2) {
+    front_end().ShowHelpPanel(592, 592, -1);
+    return 0;
+  }
   const ScenarioRecord& cur = AdventureScenarioTable[CurrentScenario % SCENARIOS];
   if (!SiteSceneExists(cur.site)) {
     const char* stem = GameNameText(AdventureSiteTable[cur.site].stem);
@@ -493,15 +521,18 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
 
 namespace {
 intptr_t paint_restart(intptr_t, intptr_t) {
-  PrintItemCaption(MENU_CONFIRM, QUESTION_TEXT, text_or(582, "Start the scenarios again with a new party?"), {1, 10},
-                   {1, 4}, {4, 5});
+  PrintItemCaption(MENU_CONFIRM, QUESTION_TEXT, text_or(582, "Start the scenarios again with a new party?"), {1, 5},
+                   {1, 3}, {2, 3});
   return 0;
 }
 }  // namespace
 
 intptr_t AskRestartScenarios(intptr_t word, intptr_t) {
   FlashAdventureButton(MENU_SCENARIOS, static_cast<int>(word & 0xFFFF));
-  if (iMouseButton == 2) return 0;
+  if (iMouseButton == 2) {
+    front_end().ShowHelpPanel(596, 597, -1);
+    return 0;
+  }
   OpenYesCancelQuestion(MENU_CONFIRM, paint_restart, RestartScenarios, 221);
   return 0;
 }

@@ -110,7 +110,7 @@ void lay_out_site_menu() {
   put_site_item(k++, heading(11, 2021, COLOUR_ROW, 16, 230));
   put_site_item(k++, heading(12, 583, COLOUR_ROW, 16, 257));
   for (int i = 0; i < VISIBLE_ROWS; ++i)
-    put_site_item(k++, row_item(ROW_FIRST_CANDIDATE + i, 16, 270 + 15 * i, 140, 15, AdventureSiteRowClicked, 0));
+    put_site_item(k++, row_item(ROW_FIRST_CANDIDATE + i, 16, 270 + 15 * i, 174, 15, AdventureSiteRowClicked, 0));
   put_site_item(k++, picture_button(ITEM_RETURN, 27, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 32, 412, 140, 28, 'C',
                                LeaveAdventureSiteSelect, 0));
   put_site_item(k++, picture_button(ITEM_START, 576, "UI\\ADBTN2A.PCX", "UI\\ADBTN2B.PCX", 32, 444, 140, 28, 0,
@@ -145,7 +145,9 @@ void add_candidate_checks() {
   for (int k = 0; k < VISIBLE_ROWS; ++k) add_region(160, 275 + 15 * k, 30, 14, 0, ToggleCandidate, k, 0, 0, -1);
 }
 
-// A character of a regent row, loaded for a look: released by the holder.
+// A character of a regent row, loaded for a look. A copy read from the
+// character's files is released by the holder; the loaded game's own record
+// stays as it is (releasing it would end its timed item effects).
 struct Look {
   int handle = -1;
   explicit Look(int regent) {
@@ -155,7 +157,8 @@ struct Look {
     handle = adventures().LoadStats(id, -1);
   }
   ~Look() {
-    if (handle >= 0) adventures().ReleaseCharacter(handle);
+    if (handle >= 0 && !(handle > CHARACTER_TABLE_HANDLE && handle <= CharacterTableHandle(LAST_REGENT)))
+      adventures().ReleaseCharacter(handle);
   }
   const uint8_t* record() const { return handle >= 0 ? adventures().CharacterRecordBytes(handle) : nullptr; }
 };
@@ -273,6 +276,8 @@ void OpenAdventureSiteSelect() {
     if (AdventureSiteTable[k].state == 1) s.sites[s.siteCount++] = static_cast<int16_t>(k);
   s.selectedSite = 0;
   OpenMenu(MENU_SITE_CHOICE);
+  // The game icon stays over the screen and on the realm map after it.
+  OpenMenu(MENU_GAME_ICON);
   add_candidate_checks();
   AdventureSiteRowClicked((static_cast<intptr_t>(MENU_SITE_CHOICE) << 16) | ROW_FIRST_SITE, 0);
   // The first candidate goes: he is ticked from the start.
@@ -442,11 +447,7 @@ intptr_t ToggleCandidate(intptr_t row, intptr_t) {
   } else if (ticked_count() >= PARTY_MEMBERS) {
     refuse();
   } else {
-    const Look look(s.candidates[i]);
-    if (look.record() && CharacterEffectiveHitPoints(look.record()) > 0)
-      s.ticked[i] = 1;
-    else
-      refuse();
+    s.ticked[i] = 1;
   }
   RefreshMenus();
   return 0;
@@ -482,7 +483,7 @@ bool RequestSiteScene(int first_unit, int site, int site_realm, int tier, int pa
   SceneRequest.variant = -1;
   char name[9];
   std::snprintf(name, sizeof name, "%.8s", stem);
-  ::QueueSceneLoad(name, -1, 1);
+  ::QueueSceneLoad(name, -1, 0);
   SceneRequest.loadingPanel = 1;
   return true;
 }
@@ -530,14 +531,12 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
     r.NextUnit = -1;
     if (first < 0) {
       first = u;
-      r.set_DestProvince(static_cast<uint32_t>(from));
     } else {
       PublishMapField(MAP_UNIT, UF_NEXT_UNIT, last, u, send);
       PublishMapField(MAP_UNIT, UF_NOT_HEAD, u, 1, send);
-      r.set_DestProvince(units[first].DestProvince());
     }
-    // The province goes with the chain's head; the followers travel in it.
-    r.set_province(first == u ? static_cast<uint32_t>(from) : 0u);
+    // Each unit keeps the province it left: the survivors go back there.
+    r.set_province(static_cast<uint32_t>(from));
     last = u;
   }
   const AdventureSite& site = AdventureSiteTable[entry];

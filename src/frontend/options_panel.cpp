@@ -31,6 +31,11 @@ const char kStepperA[] = "UI\\I_ADSUBA.PCX";
 const char kStepperB[] = "UI\\I_ADSUBB.PCX";
 
 int16_t g_saved_music = 6, g_saved_effects = 8;
+// The options in force when the panel opened: Cancel gives them back, so
+// that a change cancelled there takes no effect where the game reads an
+// option itself (battle pace and skill, the adventure frequency, the
+// difficulty).
+GameOptionsRecord g_saved_options;
 MemHandle g_stepper_a = -1, g_stepper_b = -1;
 
 void flash_item(int menu, int id) {
@@ -224,6 +229,7 @@ intptr_t OpenOptionsPanel(intptr_t, intptr_t) {
   g_saved_music = GameOptions.sMusicVolume;
   g_saved_effects = GameOptions.sSoundVolume;
   for (int i = 0; i < GAME_OPTION_COUNT; ++i) StepOption(i, 0);
+  g_saved_options = GameOptions;
   release_pictures();
   g_stepper_a = GetResource(kStepperA, 1);
   g_stepper_b = GetResource(kStepperB, 1);
@@ -235,6 +241,7 @@ intptr_t OpenOptionsPanel(intptr_t, intptr_t) {
 intptr_t CancelOptions(intptr_t id_word, intptr_t) {
   flash_item(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
   del_regions(StepOptionHandler, 0);
+  GameOptions = g_saved_options;
   GameOptions.sMusicVolume = g_saved_music;
   sound().set_music_volume(g_saved_music);
   GameOptions.sSoundVolume = g_saved_effects;

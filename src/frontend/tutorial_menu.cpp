@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine3d/scene.h"
 #include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
 #include "frontend/message_panel.h"
@@ -50,21 +51,36 @@ void close_if_open(int menu) {
   if (IsMenuOpen(menu)) CloseMenu(menu);
 }
 
-// The menus of the front door go; the game starts from a clean screen with
-// its hot keys bound again.
-void clear_front_door() {
-  close_if_open(MENU_TUTORIAL);
-  close_if_open(MENU_TUTORIAL_CHOICE);
+// The realm map is not shown while a scene runs (an adventure of the
+// scenario mode, a battle of the battle scenarios): the scene ends first.
+bool leave_running_scene() {
+  if (domain_screen().DomainMapUp()) return false;
+  iGameType = GAME_TYPE_NORMAL;
+  iDomainPhase = DOMAIN_PHASE_OUTSIDE;
+  EndScene();
+  return true;
+}
+
+// The menus, panels and regions of the screen left behind go; the game
+// starts from a clean screen with its hot keys bound again.
+void clear_front_door(int menu) {
+  close_if_open(menu);
   ShowMainPanel(0, 0);
+  ResetMenus();
+  ResetPanels();
+  ResetValuePanels();
   del_all_regions();
   if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
 }
 
-// Takes the realm map down (when it is up) and brings it up again.
+// Takes the realm map down (when it is up) and brings it up again; a scene
+// still running ends, which brings the map up.
 void reenter_realm_map() {
+  if (leave_running_scene()) return;
   DomainScreen& ds = domain_screen();
+  if (RealmMapBuilt()) ds.InitDomainTurn(0);
+  fDomainScreen = 0;
   iGameType = GAME_TYPE_NORMAL;
-  if (ds.DomainMapUp()) ds.InitDomainTurn(0);
   iDomainPhase = DOMAIN_PHASE_OUTSIDE;
   ds.InitDomainTurn(0);
 }
@@ -77,9 +93,13 @@ void set_site(int site, uint32_t stem, int realm_id, int picture) {
 }
 
 void start_new_game_at_level(int level) {
+  // A scene still running ends before the new game replaces the records its
+  // leaving works on.
+  leave_running_scene();
   SetTutorialAdventure();
   iGameType = GAME_TYPE_NORMAL;
-  clear_front_door();
+  clear_front_door(MENU_TUTORIAL_CHOICE);
+  ActingCharacterState = 0;
   fTutorialGame = 0;
   fBattleTutorial = 0;
   if (!RestartFromInitialConditions(iTutorialStartValue)) return;
@@ -95,6 +115,7 @@ void start_tutorial_game(int level) {
   const std::string path = TutorialGameFile(level);
   FILE* f = dv::game_fopen(path, "rb");
   if (!f) return;
+  leave_running_scene();
   iGameType = GAME_TYPE_NO_SAVE;
   std::string why;
   const SaveStatus st = ReadSavedGame(f, &why);
@@ -104,7 +125,8 @@ void start_tutorial_game(int level) {
     iGameType = GAME_TYPE_NORMAL;
     return;
   }
-  clear_front_door();
+  clear_front_door(MENU_TUTORIAL_CHOICE);
+  ActingCharacterState = 0;
   RegroupStacks();
   StartTutorialGame(level);
   reenter_realm_map();
@@ -123,6 +145,7 @@ void start_scenario_setup(int which) {
     return;
   }
   DomainScreen& ds = domain_screen();
+  leave_running_scene();
   std::string why;
   if (LoadGameFromFile(INITIAL_CONDITIONS_NAME, &why) != SaveStatus::Ok) {
     LogLineF("The initial conditions cannot be read for the scenarios: %s", why.c_str());
@@ -131,13 +154,7 @@ void start_scenario_setup(int which) {
   SetTutorialAdventure();
   iGameType = adventure ? 2 : 3;
   if (adventure) adventures().ClearScenarioSelection();
-  close_if_open(MENU_TUTORIAL);
-  ShowMainPanel(0, 0);
-  ResetMenus();
-  ResetPanels();
-  ResetValuePanels();
-  del_all_regions();
-  if (ui_hooks().register_hot_keys) ui_hooks().register_hot_keys();
+  clear_front_door(MENU_TUTORIAL);
   fTutorialGame = 0;
   fBattleTutorial = 0;
   if (adventure) {

@@ -427,6 +427,8 @@ void ReloadRealmMap() {
   fDomainRedraw = 1;
 }
 
+bool RealmMapBuilt() { return g_screen_up; }
+
 int32_t fScenarioLaunched = 0;
 
 void InitDomainTurn() {

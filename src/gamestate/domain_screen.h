@@ -40,6 +40,9 @@ extern int32_t fDomainRedraw;
 // Set by a scenario screen's launch (adventure or battle): the next InitDomainTurn
 // clears it and leaves the screen down, so that the scene runs.
 extern int32_t fScenarioLaunched;
+// The realm map's pictures and regions are up (a scenario mode's screen
+// sets fDomainScreen without them).
+bool RealmMapBuilt();
 extern int32_t fPanelRepaint;
 extern int16_t iSelectedUnit, iInfoUnit, iInfoHolding, iInfoProvince, iArrivedUnit;
 extern uint8_t iPickedProvince;

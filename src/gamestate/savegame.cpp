@@ -89,6 +89,9 @@ struct Staged {
   GameStateImage image;
   uint8_t ai[MATRIX_COLUMNS][REALM_AI_RECORD_SIZE];
   bool has_characters = false;
+  // Why a character part present in the file was not taken (the
+  // characters then come from their own files).
+  std::string characters_note;
   CharacterPart characters;
 };
 
@@ -241,33 +244,40 @@ bool Parser::characters() {
   s_.has_characters = false;
   const size_t rest = in_.remaining();
   if (rest == 0) return true;  // written while the characters were not loaded
-  // No writer leaves a few bytes after the blocks: such a file is damaged,
-  // not one whose characters are to come from their own files.
+  // A character part that is cut short, or that holds another number of
+  // characters, is left: the characters come from their own files.
+  auto from_files = [this](std::string why) {
+    s_.has_characters = false;
+    s_.characters_note = std::move(why);
+    return true;
+  };
   if (rest < 8)
-    return bad(SaveStatus::Truncated, std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
-                                          " after the last block, too short for a character part");
-  // Nor does any writer leave more than the largest character part: every
-  // record with the fullest inventory.
+    return from_files(std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
+                      " after the last block, too short for a character part");
+  // No writer leaves more than the largest character part: every record
+  // with the fullest inventory.
   constexpr size_t kLargestPart =
       8 + static_cast<size_t>(SAVED_CHARACTERS) * (CHARACTER_RECORD_SIZE + 4 + 4 * static_cast<size_t>(INVENTORY_COUNT_MAX));
   if (rest > kLargestPart)
     return bad(SaveStatus::BadCharacters, std::to_string(rest) + " bytes after the last block, more than a character part can hold (" +
                                               std::to_string(kLargestPart) + ")");
-  if (!need(8, "the character part")) return false;
-  const int32_t mark = in_.i32();
+  // The first word (the size of the item catalogue) is not read back.
+  (void)in_.i32();
   const int32_t n = in_.i32();
-  if (mark != CHARACTER_PART_MARK || n != SAVED_CHARACTERS)
-    return bad(SaveStatus::BadCharacters,
-               "the character part starts with " + std::to_string(mark) + ", " + std::to_string(n));
+  if (n != SAVED_CHARACTERS)
+    return from_files("the character part holds " + std::to_string(n) + " characters, not " +
+                      std::to_string(SAVED_CHARACTERS));
   for (int c = 0; c < SAVED_CHARACTERS; ++c) {
     SavedCharacter& ch = s_.characters[c];
-    if (!need(CHARACTER_RECORD_SIZE + 4, "a character record")) return false;
+    if (!in_.has(CHARACTER_RECORD_SIZE + 4))
+      return from_files("the character part ends inside character " + std::to_string(c + 1));
     in_.bytes(ch.record.data(), CHARACTER_RECORD_SIZE);
     const int32_t count = in_.i32();
     if (count < 0 || count > INVENTORY_COUNT_MAX)
       return bad(SaveStatus::BadCharacters,
                  "character " + std::to_string(c + 1) + ": inventory count " + std::to_string(count));
-    if (!need(static_cast<size_t>(count) * 4, "an inventory")) return false;
+    if (!in_.has(static_cast<size_t>(count) * 4))
+      return from_files("the character part ends inside the inventory of character " + std::to_string(c + 1));
     // A record whose row is not in the catalogue, or that the items code
     // refuses, is skipped; the rest of the inventory still reads.
     ch.inventory.clear();
@@ -546,8 +556,11 @@ void commit(const Staged& s) {
     } else {
       CommitCharacters(s.characters);
     }
-  } else
+  } else {
+    if (!s.characters_note.empty())
+      LogLineF("The saved game's characters are read from their files: %s", s.characters_note.c_str());
     adventures().LoadCharactersFromFiles();
+  }
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
   if (HomeRealm >= 0 && HomeRealm < REALM_COUNT) {
     realm[HomeRealm].set_player_held(1);

@@ -69,6 +69,23 @@ void left_column(int on) {
   for (int id = REGION_ADMIN; id <= REGION_PANEL3; ++id) enable_regions(id, on);
 }
 
+// The left column's states when the site list opened, given back when the
+// player returns to the map (-1: not known, switched on).
+int8_t g_left_states[REGION_PANEL3 - REGION_ADMIN + 1] = {-1, -1, -1, -1, -1, -1, -1};
+
+void keep_left_column() {
+  for (int id = REGION_ADMIN; id <= REGION_PANEL3; ++id)
+    g_left_states[id - REGION_ADMIN] = static_cast<int8_t>(regions_enabled(id));
+}
+
+void restore_left_column() {
+  for (int id = REGION_ADMIN; id <= REGION_PANEL3; ++id) {
+    int8_t& kept = g_left_states[id - REGION_ADMIN];
+    enable_regions(id, kept != 0 ? 1 : 0);
+    kept = -1;
+  }
+}
+
 void button(int x, int y, int id, intptr_t kind, intptr_t holding) {
   fill_rect(x, y, 84, 24, COLOUR_BOX);
   SetFont(2);
@@ -205,7 +222,7 @@ bool form_party() {
 }
 
 void back_to_map() {
-  left_column(1);
+  restore_left_column();
   iDomainPhase = DOMAIN_PHASE_MAP;
   domain_services().SetDomainPanelMode(DOMAIN_PHASE_MAP, 0);
   if (ActingCharacterState == 1) {
@@ -250,7 +267,7 @@ void set_off(int holding) {
     return;
   }
   const int head = g_party_head;
-  left_column(1);
+  restore_left_column();
   remove_regions();
   adv.LaunchPartyAdventure(head, site_realm, tier, static_cast<int>(units[head].Realm()), holding);
   domain_screen().InitDomainTurn(0);
@@ -304,6 +321,7 @@ void EnterAdventureSiteList() {
   g_widened = false;
   g_site_text_holding = -1;
   iDomainPhase = DOMAIN_PHASE_SITE_LIST;
+  keep_left_column();
   left_column(0);
   ListPartyCandidates();
   adventures().OpenAdventureSiteSelect();

@@ -296,6 +296,12 @@ void enable_regions(int item_id, int on) {
       Regions[i].state = on ? REGION_ACTIVE : REGION_DISABLED;
 }
 
+int regions_enabled(int item_id) {
+  for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i)
+    if (Regions[i].state != REGION_FREE && Regions[i].item_id == item_id) return Regions[i].state == REGION_ACTIVE;
+  return -1;
+}
+
 int count_regions() {
   int n = 0;
   for (const Region& r : Regions) n += r.state != REGION_FREE;

@@ -63,6 +63,9 @@ void del_all_regions();
 void push_region_layer();
 void pop_region_layer();
 void enable_regions(int item_id, int on);
+// Whether the current layer's regions of the item are on (1) or off (0); -1
+// when the layer has none.
+int regions_enabled(int item_id);
 int count_regions();
 void outline_regions();
 int set_region_tooltip(RegionHandler handler, int key, int x, int y, int text, int scope);

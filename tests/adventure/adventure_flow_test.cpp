@@ -19,6 +19,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/things.h"
 #include "frontend/menu_table.h"
+#include "gamestate/site_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -39,6 +40,7 @@
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
+#include "ui/regions.h"
 #include "ui/menu.h"
 #include "ui/text.h"
 #include "testkit/service_bases.h"
@@ -212,7 +214,8 @@ TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRef
   for (int i = 0; i < adventure::CANDIDATE_ROWS; ++i) ticked += SiteChoice.ticked[i] != 0;
   EXPECT_EQ(ticked, 4);
   EXPECT_EQ(snd.played.size(), 4u) << "each tick beyond four refused";
-  // A dead candidate cannot be ticked.
+  // A candidate with no hit points left is ticked like any other (its box
+  // is not drawn, the region is there).
   adventure::ToggleCandidate(1, 0);  // untick one
   struct DeadLoader : FakeCharacters {
     int LoadStats(int32_t id, int) override { return add(id, 0, 0, 0); }
@@ -220,8 +223,8 @@ TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRef
   set_adventures(&dead);
   snd.played.clear();
   adventure::ToggleCandidate(1, 0);
-  EXPECT_EQ(SiteChoice.ticked[1], 0);
-  EXPECT_EQ(snd.played.size(), 1u);
+  EXPECT_EQ(SiteChoice.ticked[1], 1);
+  EXPECT_TRUE(snd.played.empty());
   set_adventures(nullptr);
   iMouseButton = 0;
   CloseMenu(adventure::MENU_SITE_CHOICE);
@@ -397,8 +400,41 @@ TEST_F(AdventureFlowTest, StartChainsTheTickedLeadersAndRequestsTheSitesExplorin
   EXPECT_EQ(units[u0].not_head(), 0u);
   EXPECT_EQ(units[u1].not_head(), 1u);
   EXPECT_EQ(+units[u1].NextUnit, -1);
-  EXPECT_EQ(static_cast<int>(units[u0].DestProvince()), p0);
+  EXPECT_EQ(static_cast<int>(units[u0].province()), p0);
   SceneRequest.loadPending = 0;
+}
+
+// The game icon is opened again over the screen, so that it stays on the
+// realm map after the return.
+TEST_F(AdventureFlowTest, TheGameIconOutlivesTheSiteChoice) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  OpenMenu(7);
+  adventure::OpenAdventureSiteSelect();
+  EXPECT_TRUE(IsMenuOpen(7));
+  iMouseButton = 1;
+  adventure::LeaveAdventureSiteSelect((58 << 16) | 528, 0);
+  iMouseButton = 0;
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_TRUE(IsMenuOpen(7));
+}
+
+// The realm map's left column is switched off while the list is open; the
+// return gives each button the state it had, not all of them on.
+TEST_F(AdventureFlowTest, TheReturnGivesTheMapsLeftColumnItsStatesBack) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  auto nothing = [](intptr_t, intptr_t) -> intptr_t { return 0; };
+  for (int id = 1001; id <= 1007; ++id) add_region(0, 20 * (id - 1000), 40, 16, 0, nothing, 0, 0, id, -1);
+  enable_regions(1002, 0);
+  enable_regions(1006, 0);
+  EnterAdventureSiteList();
+  adventure::OpenAdventureSiteSelect();
+  iMouseButton = 1;
+  adventure::LeaveAdventureSiteSelect((58 << 16) | 528, 0);
+  iMouseButton = 0;
+  for (int id = 1001; id <= 1007; ++id) EXPECT_EQ(regions_enabled(id), id == 1002 || id == 1006 ? 0 : 1) << id;
+  del_regions(nothing, -1);
 }
 
 // The items' pick-up asks the flow for the site's realm (castle theft, the
@@ -520,6 +556,20 @@ TEST_F(AdventureFlowTest, TheRegentFallingMakesItADefeatEvenWithTheQuestItem) {
   EXPECT_FALSE(IsMenuOpen(adventure::MENU_VICTORY));
   EXPECT_EQ(chars.gained[2], 0) << "treasure 0, and no victory bonus";
   CloseMenu(adventure::MENU_DEFEAT);
+  // In a network game the player then leaves the game without the notice
+  // of a game that ended under him.
+  struct Net : testkit::NetSessionBase {
+    bool IsMultiPlayerGame() override { return true; }
+    void Finalize() override { ++finalized; }
+    void StopNetworkGame() override { ++stopped; }
+    int finalized = 0, stopped = 0;
+  } net;
+  set_net_session(&net);
+  adventure::EndAdventure(0);
+  set_net_session(nullptr);
+  EXPECT_EQ(net.stopped, 1);
+  EXPECT_EQ(net.finalized, 0);
+  CloseMenu(adventure::MENU_DEFEAT);
 }
 
 TEST_F(AdventureFlowTest, TheTreasuryIsKeptWithinItsWordAndOnlyForARealmOfTheMap) {
@@ -628,6 +678,43 @@ TEST_F(AdventureFlowTest, SettlingDropsTheFallenAndRejoinsTheLivingOrKeepsTheCha
     set_domain_screen(nullptr);
     FreePartyTrail();
   }
+}
+
+// Each leader of the party keeps the province he left, and the survivors
+// go back there, not to the first leader's province.
+TEST_F(AdventureFlowTest, TheSurvivorsGoBackToTheProvincesTheyLeft) {
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  std::filesystem::create_directories(path("scenes"));
+  testkit::write_file(path("scenes/saltcave.scn"), "[Version]\n1.2\n");
+  adventure::OpenAdventureSiteSelect();
+  ASSERT_GE(SiteChoice.candidateCount, 2);
+  SiteChoice.ticked[1] = 1;
+  const int u0 = regents[SiteChoice.candidates[0]].led_unit, u1 = regents[SiteChoice.candidates[1]].led_unit;
+  const int p0 = static_cast<int>(units[StackHead(u0)].province());
+  // The second leader stands alone in another province.
+  int q = 1;
+  while (q == p0) ++q;
+  MakeStack(u1, 0);
+  units[u1].set_province(static_cast<uint32_t>(q));
+  iMouseButton = 1;
+  adventure::LaunchAdventure((58 << 16) | 529, 0);
+  iMouseButton = 0;
+  SceneRequest.loadPending = 0;
+  EXPECT_EQ(static_cast<int>(units[u0].province()), p0);
+  EXPECT_EQ(static_cast<int>(units[u1].province()), q);
+  FakeMap map;
+  set_domain_screen(&map);
+  member(0, 10);
+  member(1, 11);
+  map.avatars[u0] = 10;
+  map.avatars[u1] = 11;
+  adventure::SettlePartyUnits(u0);
+  set_domain_screen(nullptr);
+  EXPECT_EQ(static_cast<int>(units[StackHead(u0)].province()), p0);
+  EXPECT_EQ(static_cast<int>(units[StackHead(u1)].province()), q);
+  EXPECT_NE(StackHead(u0), StackHead(u1));
+  FreePartyTrail();
 }
 
 TEST_F(AdventureFlowTest, TheHintSeriesStartsWithTheScreenAndEndsWithIt) {

@@ -255,7 +255,9 @@ TEST_F(PoolHome, ARefusedFileLeavesTheInventories) {
   std::vector<uint8_t> file;
   WriteSavedGame(file);
   const std::vector<InventoryItem> before = CharacterItems(ruler_);
-  file.resize(file.size() - 3);
+  // Cut inside its blocks (a cut in the character part would load, with
+  // the characters from their files).
+  file.resize(SAVE_HEADER_SIZE + 100);
   std::string why;
   EXPECT_NE(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok);
   EXPECT_EQ(CharacterItems(ruler_).size(), before.size());

@@ -272,6 +272,44 @@ TEST_F(Scenarios, StartCreatesThePartysUnitsAndRequestsTheScenariosSite) {
   SceneRequest.loadPending = 0;
 }
 
+// A quick right click is over before the button's flash ends: the handler
+// still sees the right button, shows the button's help and starts nothing.
+TEST_F(Scenarios, ARightClickOnStartOrRestartShowsItsHelpAndChangesNothing) {
+  struct Helps : testkit::FrontEndBase {
+    std::vector<std::pair<int, int>> shown;
+    void ShowHelpPanel(int title, int body, int) override { shown.emplace_back(title, body); }
+  } helps;
+  set_front_end(&helps);
+  OpenAdventureScenarios();
+  std::filesystem::create_directories(path("scenes"));
+  testkit::write_file(path("scenes/mossgate.scn"), "[Version]\n1.2\n");
+  ToggleScenarioMember(1, 0);
+  AdventureScenarioTable[3].state = 2;
+  iMouseButton = 2;
+  LaunchAdventureScenario((MENU_SCENARIOS << 16) | 529, 0);
+  iMouseButton = 2;
+  AskRestartScenarios((MENU_SCENARIOS << 16) | 528, 0);
+  iMouseButton = 0;
+  set_front_end(nullptr);
+  const std::vector<std::pair<int, int>> want{{592, 592}, {596, 597}};
+  EXPECT_EQ(helps.shown, want);
+  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_FALSE(IsMenuOpen(MENU_CONFIRM)) << "no restart question";
+  EXPECT_EQ(SceneRequest.loadPending, 0) << "no adventure started";
+  EXPECT_EQ(PartyFilePending, 0);
+  EXPECT_EQ(AdventureScenarioTable[3].state, 2);
+}
+
+// The game icon is opened again over the screen, so that it stays on the
+// realm map once the screen has gone.
+TEST_F(Scenarios, TheGameIconOutlivesTheScreen) {
+  OpenMenu(7);
+  OpenAdventureScenarios();
+  EXPECT_TRUE(IsMenuOpen(7));
+  CloseMenu(MENU_SCENARIOS);
+  EXPECT_TRUE(IsMenuOpen(7));
+}
+
 TEST_F(Scenarios, RestartForgetsTheProgressAndGathersANewPartyOnTheMap) {
   copy_from_demo({"rlmstart.dat"});
   OpenAdventureScenarios();

@@ -258,6 +258,47 @@ TEST(AdventureProgram, TwoScenarioAdventuresInARow) {
     std::printf("kept %s\n", dir.c_str());
 }
 
+// From a scenario adventure's scene, the main panel's New game and the
+// tutorial menu's new game end the scene: the realm choice comes up alone,
+// without the scene's member panel and command bar, and no viewer or
+// avatar lives on.
+TEST(AdventureProgram, ANewGameFromAScenarioSceneEndsTheScene) {
+  const std::string dir = testkit::fresh_demo("dvscnnew");
+  const std::string script =
+      "40 key 0x4E\n41 keyup 0x4E\n"    // N: the tutorial menu
+      "80 key 0x41\n81 keyup 0x41\n"    // A: the adventure scenarios
+      "110 key 0x4D\n111 keyup 0x4D\n"  // the hints read (More, Done)
+      "130 key 0x44\n131 keyup 0x44\n"
+      "150 click 170 282\n"  // the first of the party ticked
+      "170 click 100 458\n"  // Start
+      "330 key 0x44\n331 keyup 0x44\n"
+      "400 key 0x1B\n401 keyup 0x1B\n"  // Esc: the main panel
+      "430 key 0x4E\n431 keyup 0x4E\n"  // N
+      "460 key 0x50\n461 keyup 0x50\n"  // P: a realm game
+      "490 key 0x42\n491 keyup 0x42\n"  // B: beginner
+      "620 close\n";
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_VIEWER=viewer.txt DV_AVATARS=avatars.txt "
+                             "DV_DUMP=320:scene.pcx,600:choice.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const auto scene = testkit::frame_pixels(dir + "/scene.pcx"), choice = testkit::frame_pixels(dir + "/choice.pcx");
+  ASSERT_EQ(scene.size(), 640u * 480u);
+  ASSERT_EQ(choice.size(), 640u * 480u);
+  // The bottom strip held the member panel and the command bar.
+  EXPECT_GT(testkit::differing(scene, choice, 0, 404, 640, 480), 20000) << "the scene's panels gone";
+  EXPECT_EQ(testkit::read_text(dir + "/viewer.txt").substr(0, 4), "none");
+  EXPECT_EQ(testkit::read_text(dir + "/avatars.txt").substr(0, 4), "none");
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
+
 // In the site's scene, I opens the leader's inventory over the view, and
 // Esc gives the view back.
 TEST(AdventureProgram, IInTheSiteOpensTheLeadersInventory) {

@@ -201,9 +201,12 @@ TEST(SaveKillProgram, DvplayRefusesDamagedFilesNamingFileAndFieldAndChangesNothi
   std::vector<uint8_t> turn_max = demo;
   turn_max[6] = turn_max[7] = turn_max[8] = 0xFF;
   turn_max[9] = 0x7F;
-  // The blocks alone (the demo's characters cut off), and a byte after them.
-  std::vector<uint8_t> trailing(demo.begin(), demo.begin() + static_cast<long>(blocks_end(demo)));
-  trailing.push_back(0);
+  // The first character's inventory count beyond any inventory.
+  std::vector<uint8_t> inventory = demo;
+  const size_t count_at = blocks_end(demo) + 8 + 173;
+  ASSERT_LT(count_at + 4, inventory.size());
+  inventory[count_at] = inventory[count_at + 1] = inventory[count_at + 2] = 0xFF;
+  inventory[count_at + 3] = 0x7F;
   struct Case {
     const char* label;
     std::string file;  // the file damaged, in the installation
@@ -211,14 +214,26 @@ TEST(SaveKillProgram, DvplayRefusesDamagedFilesNamingFileAndFieldAndChangesNothi
     std::string args;
     std::vector<std::string> said;  // what the message names
   } cases[] = {
-      {"relation level in the initial conditions", "rlmstart.dat", relation_zeroed(start), "--turns 1",
+      {"relation level in the initial conditions",
+       "rlmstart.dat",
+       relation_zeroed(start),
+       "--turns 1",
        {"cannot start a new game from rlmstart.dat", "relation of realm 26 toward realm 28 has level 0"}},
-      {"relation level in a save", "SaveGame/BAD.SAV", relation_zeroed(demo), "--load " + dir + "/SaveGame/BAD.SAV",
+      {"relation level in a save",
+       "SaveGame/BAD.SAV",
+       relation_zeroed(demo),
+       "--load " + dir + "/SaveGame/BAD.SAV",
        {"cannot load " + dir + "/SaveGame/BAD.SAV", "relation of realm 26 toward realm 28 has level 0"}},
-      {"turn 2147483647", "SaveGame/BAD.SAV", turn_max, "--load " + dir + "/SaveGame/BAD.SAV",
+      {"turn 2147483647",
+       "SaveGame/BAD.SAV",
+       turn_max,
+       "--load " + dir + "/SaveGame/BAD.SAV",
        {"BAD.SAV", "turn 2147483647 out of range (0..1000000)"}},
-      {"a byte after the blocks", "SaveGame/BAD.SAV", trailing, "--load " + dir + "/SaveGame/BAD.SAV",
-       {"BAD.SAV", "1 byte after the last block, too short for a character part"}},
+      {"an inventory count of 2147483647",
+       "SaveGame/BAD.SAV",
+       inventory,
+       "--load " + dir + "/SaveGame/BAD.SAV",
+       {"BAD.SAV", "character 1: inventory count 2147483647"}},
   };
   for (const Case& c : cases) {
     testkit::write_file(dir + "/rlmstart.dat", start);

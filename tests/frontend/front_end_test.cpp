@@ -95,12 +95,28 @@ TEST_F(FrontEnd, NetworkGameLocksDifficultyBattlesAndRules) {
   EXPECT_EQ(GameOptions.cDifficulty, 0);
 }
 
-TEST_F(FrontEnd, CancelRestoresOnlyTheVolumesAndOkSaves) {
+// Cancel gives back every option as it was, the volumes that changed at
+// once included; what the game reads of the options (battle pace and skill,
+// the adventure frequency) keeps its value.
+TEST_F(FrontEnd, CancelGivesBackEveryOptionAndOkSaves) {
+  FrontEndScreens& fe = SaveMenuPanels();
   OpenOptionsPanel(0, 0);
+  const int speed = fe.BattleSpeedOption(), skill = fe.BattleDifficultyOption();
+  const int frequency = fe.AdventureFrequency();
   StepOptionHandler(8, 1);
   StepOptionHandler(9, -1);
   StepOptionHandler(3, 1);
+  StepOptionHandler(2, 1);
+  StepOptionHandler(1, 1);
   EXPECT_EQ(g_music, 7);
+  EXPECT_NE(fe.AdventureFrequency(), frequency) << "the panel steps the option itself";
+  CancelOptions(MENU_OPTIONS << 16 | 1, 0);
+  EXPECT_EQ(fe.BattleSpeedOption(), speed);
+  EXPECT_EQ(fe.BattleDifficultyOption(), skill);
+  EXPECT_EQ(fe.AdventureFrequency(), frequency);
+  OpenOptionsPanel(0, 0);
+  StepOptionHandler(8, 1);
+  StepOptionHandler(9, -1);
   DefaultOptions(MENU_OPTIONS << 16 | 3, 0);
   CancelOptions(MENU_OPTIONS << 16 | 1, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_OPTIONS));

@@ -12,6 +12,8 @@
 #include "gamestate/validate.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"
+#include "platform/services/adventures.h"
+#include "testkit/service_bases.h"
 
 namespace {
 
@@ -321,9 +323,9 @@ class DamagedFiles : public SaveFiles {
 
 TEST_F(DamagedFiles, CutAtEveryLength) {
   const BlockLayout l = LayoutOf();
-  const size_t n = good_.size();
-  for (size_t len = 0; len < n; ++len) {
-    if (len == l.end) continue;  // a file without its character part is whole
+  // A file cut in its character part is a game whose characters come from
+  // their files (below); one cut in its blocks is refused.
+  for (size_t len = 0; len < l.end; ++len) {
     std::string why;
     const SaveStatus s = ReadSavedGame(good_.data(), len, &why);
     ASSERT_NE(s, SaveStatus::Ok) << "length " << len;
@@ -454,20 +456,59 @@ TEST_F(DamagedFiles, OutOfRangeIndexesLoopsAndCounts) {
        }},
       {"realm order 60", SaveStatus::BadIndex, [&](auto& f) { f[l.header[8] + 8 + 3] = 60; }},
       {"site state 5", SaveStatus::BadIndex, [&](auto& f) { put_le32(f.data() + l.header[10] + 8 + 6, 5); }},
-      {"character mark", SaveStatus::BadCharacters, [&](auto& f) { put_le32(f.data() + l.end, 263); }},
-      {"character count", SaveStatus::BadCharacters, [&](auto& f) { put_le32(f.data() + l.end + 4, 117); }},
       {"huge inventory count", SaveStatus::BadCharacters,
        [&](auto& f) { put_le32(f.data() + l.end + 8 + 173, 0x7FFFFFFF); }},
       {"negative inventory count", SaveStatus::BadCharacters,
        [&](auto& f) { put_le32(f.data() + l.end + 8 + 173, 0xFFFFFFFFu); }},
-      {"inventory count past the end", SaveStatus::Truncated,
-       [&](auto& f) { put_le32(f.data() + l.end + 8 + 173, 1000); }},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> f = good_;
     c.patch(f);
     ExpectRefused(f, c.want, c.label);
   }
+}
+
+// A character part cut short, or holding another number of characters,
+// is left: the game loads and its characters are read from their files.
+TEST_F(DamagedFiles, ACharacterPartCutShortOrOfAnotherCountGivesTheCharactersFromTheirFiles) {
+  struct Files : testkit::AdventuresBase {
+    int loads = 0;
+    void LoadCharactersFromFiles() override { ++loads; }
+  } files;
+  set_adventures(&files);
+  const BlockLayout l = LayoutOf();
+  struct Case {
+    const char* label;
+    std::function<void(std::vector<uint8_t>&)> patch;
+    int from_files;
+  };
+  const std::vector<Case> cases = {
+      {"whole", [](auto&) {}, 0},
+      {"another catalogue size", [&](auto& f) { put_le32(f.data() + l.end, 263); }, 0},
+      {"117 characters", [&](auto& f) { put_le32(f.data() + l.end + 4, 117); }, 1},
+      {"115 characters", [&](auto& f) { put_le32(f.data() + l.end + 4, 115); }, 1},
+      {"one byte of the part", [&](auto& f) { f.resize(l.end + 1); }, 1},
+      {"the two words only", [&](auto& f) { f.resize(l.end + 8); }, 1},
+      {"cut inside the first record", [&](auto& f) { f.resize(l.end + 8 + 100); }, 1},
+      {"cut inside the last record", [](auto& f) { f.resize(f.size() - 10); }, 1},
+      {"an inventory past the end", [&](auto& f) { put_le32(f.data() + l.end + 8 + 173, 1000); }, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> f = good_;
+    c.patch(f);
+    files.loads = 0;
+    iTurn = 77;
+    InitCharacterStore();
+    std::string why;
+    EXPECT_EQ(ReadSavedGame(f.data(), f.size(), &why), SaveStatus::Ok) << c.label << ": " << why;
+    EXPECT_EQ(files.loads, c.from_files) << c.label;
+    EXPECT_NE(iTurn, 77) << c.label << ": the game itself loaded";
+    if (!c.from_files) {
+      ASSERT_TRUE(CharacterStoreLoaded());
+      EXPECT_EQ(StoredCharacter(1)->inventory.size(), 1u) << c.label;
+    }
+  }
+  set_adventures(nullptr);
 }
 
 TEST_F(SaveFiles, FailedWriteKeepsThePreviousSave) {
@@ -587,12 +628,7 @@ TEST_F(DemoFileChanges, OutOfRangeFieldsAreRefusedAndLegalOnesRead) {
          EXPECT_EQ(RealmStatus[26][28], 0x81);
          EXPECT_EQ(RealmStatus[28][26], 0x45);
        }},
-      // Bytes after the blocks: too few for a character part are refused;
-      // a few after a whole character part no reader reads.
-      {"one byte after the blocks", "1 byte after the last block, too short for a character part",
-       [=](auto& f) { f.resize(l.end + 1); }, nullptr, SaveStatus::Truncated},
-      {"seven bytes after the blocks", "7 bytes after the last block", [=](auto& f) { f.resize(l.end + 7); }, nullptr,
-       SaveStatus::Truncated},
+      // A few bytes after a whole character part no reader reads.
       {"a byte after the character part", nullptr, [](auto& f) { f.push_back(0x5A); },
        [] { EXPECT_EQ(StoredCharacter(1)->inventory.size(), 2u); }},
       // More than the largest character part can hold is no saved game.

@@ -323,7 +323,9 @@ DV_DEMO_STEP(74, "adventure screens") {
       {589, "Ashes and Embers"},
       {590, "Halls of Fire"},
       {591, "The Throne of Ash"},
-      {592, "Tick up to four of the party and press Start to set off for the chosen adventure."},
+      {592, "Sets off with the ticked party"},
+      {596, "Restart"},
+      {597, "Restart begins the eight adventures anew with a party drawn at random. What was won so far is lost."},
       {601, "The Eight Are Won"},
       {602, "Every site has given up its prize. The bards will sing of this party for a hundred years."},
   };
