@@ -209,6 +209,9 @@ bool SpawnAvatarThing(AvatarRecord* a, int32_t kind, int32_t x, int32_t y, int32
 void UpdateAvatarLod(AvatarRecord* a);
 // The kind the body should show at that distance (-1: leave it as it is).
 int32_t AvatarLodKind(const AvatarRecord* a, int32_t distance);
+// The remap group of a flashing target: -1, kept in the thing as 255,
+// which the renderer draws in the flash colours.
+constexpr int REMAP_FLASH = -1;
 void SetAvatarRemap(AvatarRecord* a, int group);
 void LoadAvatarSequence12(AvatarRecord* a);
 void SetAvatarSequence(AvatarRecord* a, int sequence, int play_mode);  // 0 once, 1 looped, 2 cycled

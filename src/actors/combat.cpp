@@ -323,7 +323,7 @@ void SetAvatarTarget(AvatarRecord* a, int target) {
   } else {
     ++t->attackerCount;
     if (a->flags & AF_FLASH_TARGETS) {
-      SetAvatarRemap(t, 255);
+      SetAvatarRemap(t, REMAP_FLASH);
       t->remapRestoreTime = static_cast<uint32_t>(gameClock) + 15;
     }
   }

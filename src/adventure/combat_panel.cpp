@@ -424,7 +424,7 @@ void SelectSlot(int n) {
     a->remapRestoreTime = static_cast<uint32_t>(gameClock + 15);
     a->flags |= AF_FLASH_TARGETS;
     if (AvatarRecord* t = avatar_record(a->target)) {
-      SetAvatarRemap(t, 255);
+      SetAvatarRemap(t, REMAP_FLASH);
       t->remapRestoreTime = static_cast<uint32_t>(gameClock + 15);
     }
   }

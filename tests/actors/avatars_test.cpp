@@ -314,6 +314,16 @@ TEST_F(Avatars, DestroyingClearsEveryHandleNamingIt) {
   EXPECT_EQ(chars_.released[0], ch);
 }
 
+TEST_F(Avatars, ATargetOfAnAvatarThatFlashesItsTargetsFlashes) {
+  AvatarRecord* a = make();
+  AvatarRecord* b = make(15, 100, 100, 2, 4);
+  a->flags |= AF_FLASH_TARGETS;
+  SetAvatarTarget(a, b->handle);
+  // The flash value, not a realm's group (255 % 37 is realm 33's).
+  EXPECT_EQ(+mythings[b->thing].remapGroup, 255);
+  EXPECT_EQ(b->remapRestoreTime, static_cast<uint32_t>(gameClock) + 15);
+}
+
 TEST_F(Avatars, TurningAndStepping) {
   AvatarRecord* a = make();
   struct Case {
