@@ -407,21 +407,42 @@ void PlaceHoldingSymbols() {
 
 // ---- entry ----
 
+namespace {
+// The six low-memory picture switches, kept while the realm map's pictures
+// load at full quality and written back when the keeper goes.
+class PictureSwitchesKept {
+ public:
+  PictureSwitchesKept()
+      : v_{fLowResTextures, fHalfSizeBitmaps, fLowResAnims, fVeryLowResAnims, fQuarterSizeBitmaps, fUltraLowMemory} {}
+  ~PictureSwitchesKept() {
+    fLowResTextures = v_[0];
+    fHalfSizeBitmaps = v_[1];
+    fLowResAnims = v_[2];
+    fVeryLowResAnims = v_[3];
+    fQuarterSizeBitmaps = v_[4];
+    fUltraLowMemory = v_[5];
+  }
+  PictureSwitchesKept(const PictureSwitchesKept&) = delete;
+  PictureSwitchesKept& operator=(const PictureSwitchesKept&) = delete;
+  static void AllOff() {
+    fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fVeryLowResAnims = fQuarterSizeBitmaps = fUltraLowMemory = 0;
+  }
+
+ private:
+  int v_[6];
+};
+}  // namespace
+
 void ReloadRealmMap() {
   if (!g_screen_up) return;
-  // The map loads at full quality: the picture switches are off meanwhile.
-  const int kept[6] = {fLowResTextures,  fHalfSizeBitmaps,    fLowResAnims,
-                       fVeryLowResAnims, fQuarterSizeBitmaps, fUltraLowMemory};
-  fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fVeryLowResAnims = fQuarterSizeBitmaps = fUltraLowMemory = 0;
-  g_pictures.map = dv::Bitmap{};
-  service_timers();
-  load_realm_map_picture();
-  fLowResTextures = kept[0];
-  fHalfSizeBitmaps = kept[1];
-  fLowResAnims = kept[2];
-  fVeryLowResAnims = kept[3];
-  fQuarterSizeBitmaps = kept[4];
-  fUltraLowMemory = kept[5];
+  {
+    // The map loads at full quality: the picture switches are off meanwhile.
+    const PictureSwitchesKept keeper;
+    PictureSwitchesKept::AllOff();
+    g_pictures.map = dv::Bitmap{};
+    service_timers();
+    load_realm_map_picture();
+  }
   PaintProvinceMap(0, 0, 0, 0, g_pictures.map.width(), g_pictures.map.height());
   fMapReloaded = 1;
   fDomainRedraw = 1;
@@ -438,19 +459,7 @@ void InitDomainTurn() {
   items().SetInventoryPrepMode(0);
   // The low-memory switches are kept and written back on every return, so
   // the domain pictures load at full quality.
-  struct SwitchKeeper {
-    int v[6];
-    SwitchKeeper()
-        : v{fLowResTextures, fHalfSizeBitmaps, fLowResAnims, fVeryLowResAnims, fQuarterSizeBitmaps, fUltraLowMemory} {}
-    ~SwitchKeeper() {
-      fLowResTextures = v[0];
-      fHalfSizeBitmaps = v[1];
-      fLowResAnims = v[2];
-      fVeryLowResAnims = v[3];
-      fQuarterSizeBitmaps = v[4];
-      fUltraLowMemory = v[5];
-    }
-  } keeper;
+  const PictureSwitchesKept keeper;
   // What a menu saved of the screen before is stale; the 3D view's margins
   // and the automap are not the realm map's.
   DropScreenSave();
@@ -486,7 +495,7 @@ void InitDomainTurn() {
   // The pictures load with the low-memory switches clear.
   redraw_cursor();
   fViewLive = 0;
-  fLowResTextures = fHalfSizeBitmaps = fLowResAnims = fVeryLowResAnims = fQuarterSizeBitmaps = fUltraLowMemory = 0;
+  PictureSwitchesKept::AllOff();
   RulesLevelWord() &= 0xFF;
   // The map picture. To the units' pictures, some hundred files of
   // the map's and the screens' folders in a row: each folder is asked for

@@ -321,6 +321,21 @@ Canvas standing_figure(const demo::Writer& w, const std::string& stem) {
   return c;
 }
 
+// The box round a figure's drawn pixels; x1 is -1 when it draws none.
+struct InkBox {
+  int x0, y0, x1, y1;
+};
+InkBox ink_box(const Canvas& figure) {
+  InkBox b{figure.w, figure.h, -1, -1};
+  for (int y = 0; y < figure.h; ++y)
+    for (int x = 0; x < figure.w; ++x)
+      if (figure.px[static_cast<size_t>(y) * figure.w + x]) {
+        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+        b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+      }
+  return b;
+}
+
 // A leader's portrait: the figure enlarged (at most three times) to fill
 // the picture's width or height, standing on its bottom edge before a sky
 // that lightens toward the horizon; of an upright figure only the head and
@@ -333,13 +348,7 @@ Canvas leader_portrait(const Canvas& figure) {
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(demo::RAMP_BLUE, 2 + (c.h - y) * 10 / c.h));
   c.rect(0, 88, 66, 100, ramp(demo::RAMP_STONE, 6));
-  int x0 = figure.w, y0 = figure.h, x1 = -1, y1 = -1;
-  for (int y = 0; y < figure.h; ++y)
-    for (int x = 0; x < figure.w; ++x)
-      if (figure.px[static_cast<size_t>(y) * figure.w + x]) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
+  const auto [x0, y0, x1, y1] = ink_box(figure);
   if (x1 < 0) return c;
   const int bw = x1 - x0 + 1, full = y1 - y0 + 1;
   const int bh = full > bw ? full * 3 / 5 : full;
@@ -444,13 +453,7 @@ Canvas unit_card(const Canvas& figure, bool leader) {
       c.set(
           x, y,
           leader ? ramp(demo::RAMP_BLUE, 4 + (c.h - y) * 8 / c.h) : ramp(demo::RAMP_STONE, 12 + ((x / 5 + y / 4) % 2)));
-  int x0 = figure.w, y0 = figure.h, x1 = -1, y1 = -1;
-  for (int y = 0; y < figure.h; ++y)
-    for (int x = 0; x < figure.w; ++x)
-      if (figure.px[static_cast<size_t>(y) * figure.w + x]) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
+  const auto [x0, y0, x1, y1] = ink_box(figure);
   const int top = leader ? 6 : 1, room_w = 14, room_h = 27 - top;
   if (x1 >= 0) {
     const int bw = x1 - x0 + 1, full = y1 - y0 + 1;
