@@ -149,14 +149,7 @@ void show_panel(int menu, RegionHandler report, RegionHandler finish) {
 // Closes a panel after its button has shown pressed and released, each
 // for 4 ticks on a presented frame, as the menus' own buttons do.
 void close_with_button(int menu, int item) {
-  for (int on = 1; on >= 0; --on) {
-    SetItemPressed(menu, item, on);
-    fRedrawPanels = 1;
-    RedrawPanels();
-    RefreshMenus();
-    present_frame();
-    wait_ticks(4);
-  }
+  FlashMenuButton(menu, item);
   if (IsMenuOpen(menu)) CloseMenu(menu);
   RefreshMenus();
 }

@@ -38,17 +38,6 @@ int16_t g_saved_music = 6, g_saved_effects = 8;
 GameOptionsRecord g_saved_options;
 MemHandle g_stepper_a = -1, g_stepper_b = -1;
 
-void flash_item(int menu, int id) {
-  for (int on = 1; on >= 0; --on) {
-    SetItemPressed(menu, id, on);
-    fRedrawPanels = 1;
-    RedrawPanels();
-    RefreshMenus();
-    present_frame();
-    wait_ticks(4);
-  }
-}
-
 void release_pictures() {
   if (g_stepper_a >= 0) MemRelease(g_stepper_a);
   if (g_stepper_b >= 0) MemRelease(g_stepper_b);
@@ -239,7 +228,7 @@ intptr_t OpenOptionsPanel(intptr_t, intptr_t) {
 }
 
 intptr_t CancelOptions(intptr_t id_word, intptr_t) {
-  flash_item(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
+  FlashMenuButton(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
   del_regions(StepOptionHandler, 0);
   GameOptions = g_saved_options;
   GameOptions.sMusicVolume = g_saved_music;
@@ -253,7 +242,7 @@ intptr_t CancelOptions(intptr_t id_word, intptr_t) {
 }
 
 intptr_t AcceptOptions(intptr_t id_word, intptr_t) {
-  flash_item(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
+  FlashMenuButton(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
   del_regions(StepOptionHandler, 0);
   release_pictures();
   CloseMenu(MENU_OPTIONS);
@@ -264,7 +253,7 @@ intptr_t AcceptOptions(intptr_t id_word, intptr_t) {
 }
 
 intptr_t DefaultOptions(intptr_t id_word, intptr_t) {
-  flash_item(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
+  FlashMenuButton(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
   SetDefaultGameOptions();
   for (int i = 0; i < GAME_OPTION_COUNT; ++i) StepOption(i, 0);
   GameOptions.sFullScreen = 0;

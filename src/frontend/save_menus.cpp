@@ -48,18 +48,6 @@ int open_screen_menu() {
   return -1;
 }
 
-// Shows the button pressed, then released.
-void flash(int menu, int id) {
-  for (int on = 1; on >= 0; --on) {
-    SetItemPressed(menu, id, on);
-    fRedrawPanels = 1;
-    RedrawPanels();
-    RefreshMenus();
-    present_frame();
-    wait_ticks(4);
-  }
-}
-
 // The one-button panel: its frame paint draws the formatted text.
 intptr_t paint_message(intptr_t id_word, intptr_t) {
   const int menu = static_cast<int>(id_word >> 16);
@@ -71,7 +59,7 @@ intptr_t paint_message(intptr_t id_word, intptr_t) {
 
 intptr_t message_ok(intptr_t id_word, intptr_t hide_main) {
   const int menu = static_cast<int>(id_word >> 16);
-  flash(menu, static_cast<int>(id_word & 0xFFFF));
+  FlashMenuButton(menu, static_cast<int>(id_word & 0xFFFF));
   if (MenuItem* f = find_item(MENU_DIALOG1, 0)) f->handler = nullptr;
   CloseMenu(MENU_DIALOG1);
   SavePanelUp = 0;
@@ -104,7 +92,7 @@ void show_message(int text, int number) {
 }
 
 intptr_t question_button(intptr_t id_word, intptr_t yes) {
-  flash(MENU_DIALOG2, static_cast<int>(id_word & 0xFFFF));
+  FlashMenuButton(MENU_DIALOG2, static_cast<int>(id_word & 0xFFFF));
   CloseMenu(MENU_DIALOG2);
   void (*answer)(bool) = g_answer;
   g_answer = nullptr;
@@ -295,20 +283,20 @@ intptr_t SaveScreenButton(intptr_t id_word, intptr_t button) {
   if (SavePanelUp) return 0;
   switch (button) {
     case 1:
-      flash(menu, id);
+      FlashMenuButton(menu, id);
       CancelSaveScreen();
       break;
     case 2:
       if (SaveListMode == 2) {
         if (SaveSelection < 0) return 0;
-        flash(menu, id);
+        FlashMenuButton(menu, id);
         return LoadSelectedGame() ? 1 : 0;
       }
-      flash(menu, id);
+      FlashMenuButton(menu, id);
       return SaveGameAs(false) == SaveResult::Saved ? 1 : 0;
     case 3:
       if (SaveSelection < 0) return 0;
-      flash(menu, id);
+      FlashMenuButton(menu, id);
       DeleteSelected();
       break;
     default: break;

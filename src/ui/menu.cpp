@@ -577,9 +577,7 @@ intptr_t CloseMenuHandler(intptr_t, intptr_t data2) {
   return 0;
 }
 
-intptr_t FlashCloseHandler(intptr_t data1, intptr_t data2) {
-  const int menu = static_cast<int>(data1 >> 16);
-  const int id = static_cast<int>(data1 & 0xFFFF);
+void FlashMenuButton(int menu, int id) {
   for (int on = 1; on >= 0; --on) {
     SetItemPressed(menu, id, on);
     fRedrawPanels = 1;
@@ -588,6 +586,10 @@ intptr_t FlashCloseHandler(intptr_t data1, intptr_t data2) {
     present_frame();
     wait_ticks(4);
   }
+}
+
+intptr_t FlashCloseHandler(intptr_t data1, intptr_t data2) {
+  FlashMenuButton(static_cast<int>(data1 >> 16), static_cast<int>(data1 & 0xFFFF));
   CloseMenu(static_cast<int>(data2));
   RefreshMenus();
   domain_screen().ResumeRoundClock();

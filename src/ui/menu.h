@@ -104,6 +104,9 @@ void DrawMenu(int slot);
 // Stock handlers.
 intptr_t OpenMenuHandler(intptr_t data1, intptr_t data2);
 intptr_t CloseMenuHandler(intptr_t data1, intptr_t data2);
+// Shows a button pressed, then released, each for 4 ticks on a presented
+// frame with the panels and menus drawn.
+void FlashMenuButton(int menu, int id);
 intptr_t FlashCloseHandler(intptr_t data1, intptr_t data2);
 intptr_t ToggleHandler(intptr_t data1, intptr_t data2);
 intptr_t QuitGameHandler(intptr_t data1, intptr_t data2);
