@@ -238,6 +238,7 @@ void SaveCombatView(CombatRecord& r) {
 void RestoreCombatView(CombatRecord& r) {
   viewer.body.facing = r.savedAngle;
   ambientSoundSwitch = r.savedAmbient;
+  sound().set_ambient(ambientSoundSet, ambientSoundSwitch);
   SceneViewMode = r.savedViewMode;
   set_pick_callback(PICK_THING, r.savedPick);
   r.savedPick = nullptr;
@@ -254,7 +255,9 @@ void BeginCombatPhase() {
   if (CombatRecord* r = record()) SaveCombatView(*r);
   if (!fInCombatMode) EnterCombatMode();
   PrepareMembersForCombat();
+  // No ambient sounds while the party fights.
   ambientSoundSwitch = 0;
+  sound().set_ambient(ambientSoundSet, 0);
   fRoundRunning = fTurnBased != 1 ? 1 : 0;
   StartCombatCamera(iCurrentSlot >= 0 && iCurrentSlot < COMBAT_SLOTS ? memberSlots[iCurrentSlot].member : -1);
   fStartDelay = 1;

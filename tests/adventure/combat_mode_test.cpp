@@ -32,6 +32,7 @@
 #include "platform/services/front_end.h"
 #include "platform/services/items.h"
 #include "platform/services/services.h"
+#include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
@@ -197,6 +198,39 @@ TEST_F(CombatMode, RealTimeFightersStartElevenFramesAfterTheBeginning) {
     ++frames;
   }
   EXPECT_EQ(frames, 11);
+}
+
+// The sound front end hears the scene's ambient switch: off while the party
+// fights, back as it was when the fight ends.
+class AmbientRecorder : public testkit::SoundBase {
+ public:
+  std::vector<std::pair<int, int>> calls;
+  void set_ambient(int set, int on) override { calls.emplace_back(set, on); }
+};
+
+TEST_F(CombatMode, AmbientSoundsRestWhileThePartyFights) {
+  AmbientRecorder rec;
+  SoundService* before = set_sound(&rec);
+  for (const int was : {1, 0}) {
+    combat::reset_combat_state();
+    g_party = AdventureParty{};
+    rec.calls.clear();
+    ambientSoundSet = 3;
+    ambientSoundSwitch = was;
+    ASSERT_EQ(combat::CreateCombatRecord(), 1);
+    member(AS_DEFENDING);
+    combat::BeginCombatPhase();
+    ASSERT_FALSE(rec.calls.empty()) << was;
+    EXPECT_EQ(rec.calls.back(), std::make_pair(3, 0)) << was;
+    rec.calls.clear();
+    combat::EndCombatPhase();
+    ASSERT_FALSE(rec.calls.empty()) << was;
+    EXPECT_EQ(rec.calls.back(), std::make_pair(3, was)) << was;
+    EXPECT_EQ(ambientSoundSwitch, was);
+  }
+  ambientSoundSet = 0;
+  ambientSoundSwitch = 0;
+  set_sound(before);
 }
 
 TEST_F(CombatMode, TurnBasedRoundsEndAtOnceWithoutTargetsAndAfter400TicksWhenBusy) {
