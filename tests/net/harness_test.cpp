@@ -712,61 +712,77 @@ Waits waits_of(const std::string& out) {
 }  // namespace
 
 // A stranger sends forged datagrams at the host's and the joiner's sockets
-// while they play, about 300 a second at each: the game's wire formats
-// (sync points and GOs, start data and start mode, chat, told to leave,
-// acknowledgements, the transport's own player lists, joins and welcomes,
-// file messages) naming the other player as their sender, and garbage,
-// messages cut short, wrong lengths, wrong checksums. Each machine refuses
-// them (they come from no player's socket), and the game is the one played
-// without the stranger: the same turns and meetings on both machines, as
-// in a run before, nobody taken for departed, no meeting kept waiting
-// anywhere near the departure time-out.
+// from the moment both are in the session to the end of the game, about
+// 300 a second at each: the game's wire formats (sync points and GOs, start
+// data and start mode, chat, told to leave, acknowledgements, the
+// transport's player lists, joins and welcomes, file messages) naming the
+// other player as their sender, and garbage, messages cut short, wrong
+// lengths, wrong checksums. Each machine refuses them (they come from no
+// player's socket), and the game is the one played without the stranger:
+// the same turns and meetings on both machines, as in a run before, nobody
+// taken for departed, no meeting kept waiting anywhere near the departure
+// time-out. A new game, and one from the host's saved game, whose start
+// sends the file to the joiner under the forgeries.
 TEST(NetHarness, AStrangersForgedDatagramsChangeNothingInTheGame) {
-  const std::vector<Machine> m = {{"--net host --players 2 --realm 11"}, {"--net join --realm 5"}};
-  const int turns = 3;
-  const Outcome clean = play("stranger_clean", static_cast<uint16_t>(base_port() + 27), m, turns);
-  for (int k = 0; k < 2; ++k) ASSERT_EQ(clean.status[k], 0) << clean.out[k];
+  const std::string save = "m0/SaveGame/LATER.SAV";
+  const struct {
+    const char* tag;
+    std::vector<Machine> machines;
+    int turns;
+    std::string setup;
+  } games[] = {
+      {"stranger_new", {{"--net host --players 2 --realm 11"}, {"--net join --realm 5"}}, 3, ""},
+      {"stranger_load",
+       {{"--net host --players 2 --realm 11 --load " + save}, {"--net join --realm 5"}},
+       2,
+       testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made"},
+  };
+  uint16_t port = static_cast<uint16_t>(base_port() + 27);
+  for (const auto& g : games) {
+    SCOPED_TRACE(g.tag);
+    const Outcome clean = play(std::string(g.tag) + "_clean", port++, g.machines, g.turns, "", g.setup);
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(clean.status[k], 0) << clean.out[k];
 
-  const std::string tag = "stranger";
-  const std::string dir = "/tmp/dv_harness_" + tag + "_" + std::to_string(getpid());
-  std::atomic<bool> over{false};
-  uint64_t sent = 0;
-  bool forged_in_game = false;
-  std::thread stranger([&] {
-    Stranger s(7);
-    Address a[2];
-    // The machines' sockets and players, as each names them once the game
-    // has started.
-    while (!over &&
-           !(address_of(testkit::read_text(dir + "/o0"), &a[0]) && address_of(testkit::read_text(dir + "/o1"), &a[1])))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    forged_in_game = !over;
-    while (!over) {
-      s.Forge(a[0].port, a[0].id, a[1].id, false);
-      s.Forge(a[1].port, a[1].id, a[0].id, true);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const std::string dir = "/tmp/dv_harness_" + std::string(g.tag) + "_" + std::to_string(getpid());
+    std::atomic<bool> over{false};
+    uint64_t sent = 0;
+    bool forged_in_game = false;
+    std::thread stranger([&] {
+      Stranger s(7);
+      Address a[2];
+      // The machines' sockets and players, as each names them once it is
+      // in the session.
+      while (!over && !(address_of(testkit::read_text(dir + "/o0"), &a[0]) &&
+                        address_of(testkit::read_text(dir + "/o1"), &a[1])))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      forged_in_game = !over;
+      while (!over) {
+        s.Forge(a[0].port, a[0].id, a[1].id, false);
+        s.Forge(a[1].port, a[1].id, a[0].id, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+      sent = s.Sent();
+    });
+    const Outcome o = play(g.tag, port++, g.machines, g.turns, "", g.setup);
+    over = true;
+    stranger.join();
+    ASSERT_TRUE(forged_in_game) << o.out[0] << "\n---\n" << o.out[1];
+    EXPECT_GT(sent, 1000u);
+    const uint32_t departure_ms = 5000;  // the time-out of fast waits
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(o.status[k], 0) << o.out[k];
+      EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
+      EXPECT_EQ(shared_of(o.out[k]).size(), static_cast<size_t>(g.turns)) << o.out[k];
+      EXPECT_EQ(shared_of(o.out[k]), shared_of(clean.out[0])) << o.out[k];
+      EXPECT_EQ(o.trace[k], clean.trace[0]);
+      const Waits w = waits_of(o.out[k]);
+      // The forgeries reached the machine while the game ran, and it took
+      // none of them as a player's.
+      EXPECT_GT(w.refused, 100) << o.out[k];
+      EXPECT_EQ(w.dropped, 0) << o.out[k];
+      EXPECT_GE(w.longest_ms, 0) << o.out[k];
+      EXPECT_LT(w.longest_ms, departure_ms) << o.out[k];
     }
-    sent = s.Sent();
-  });
-  const Outcome o = play(tag, static_cast<uint16_t>(base_port() + 29), m, turns);
-  over = true;
-  stranger.join();
-  ASSERT_TRUE(forged_in_game) << o.out[0] << "\n---\n" << o.out[1];
-  EXPECT_GT(sent, 1000u);
-  const uint32_t departure_ms = 5000;  // the time-out of fast waits
-  for (int k = 0; k < 2; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(o.status[k], 0) << o.out[k];
-    EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
-    EXPECT_EQ(shared_of(o.out[k]).size(), static_cast<size_t>(turns)) << o.out[k];
-    EXPECT_EQ(shared_of(o.out[k]), shared_of(clean.out[0])) << o.out[k];
-    EXPECT_EQ(o.trace[k], clean.trace[0]);
-    const Waits w = waits_of(o.out[k]);
-    // The forgeries reached the machine while the game ran, and it took
-    // none of them as a player's.
-    EXPECT_GT(w.refused, 100) << o.out[k];
-    EXPECT_EQ(w.dropped, 0) << o.out[k];
-    EXPECT_GE(w.longest_ms, 0) << o.out[k];
-    EXPECT_LT(w.longest_ms, departure_ms) << o.out[k];
   }
 }

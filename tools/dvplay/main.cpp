@@ -75,8 +75,8 @@
 // adds "shared S": a hash of the game without what each machine keeps for
 // itself. DV_NET_TRACE=FILE writes "turn T sync n shared S" per completed
 // sync point; lines "net: left PLAYER realm R" and "net: ended" tell of
-// departures and the end of the network game. Once the game has started,
-// "net address A:P id ID" names this machine's socket and player; a game
+// departures and the end of the network game. Once this machine has hosted
+// or joined, "net address A:P id ID" names its socket and player; a game
 // played to its end prints "net waits: longest meeting wait W ms, refused D
 // datagrams, dropped M messages" before it leaves.
 #include <unistd.h>
@@ -340,7 +340,6 @@ int main(int argc, char** argv) {
     if (!start_network_game(o, home)) return 1;
     g_network = true;
     WatchMeetingWaits();
-    PrintNetworkAddress();
   }
   if (o.load.empty() || g_network) {
     // A new game from the initial conditions, as the choice panel and the

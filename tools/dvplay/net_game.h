@@ -28,8 +28,8 @@ void PaceNetworkFrame();
 // wait or in frames that look at the meeting without waiting.
 void WatchMeetingWaits();
 uint64_t LongestMeetingWaitMs();
-// Prints "net address A:P id ID" (this machine's socket and player id), for
-// whoever watches the game from outside.
+// Prints "net address A:P id ID" (this machine's socket and player id, once
+// it has hosted or joined), for whoever watches the game from outside.
 void PrintNetworkAddress();
 // Prints "net waits: longest meeting wait W ms, refused D datagrams,
 // dropped M messages" (datagrams the transport refused: strangers, forged
