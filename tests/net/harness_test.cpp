@@ -2,17 +2,28 @@
 // and joiners that agree at every sync point and on every turn, also
 // through a proxy that loses, repeats and reorders datagrams; a joiner
 // killed mid-game and a killed host; a game started from the host's saved
-// game; a joiner waiting on a stopped host.
+// game; a joiner waiting on a stopped host; a stranger sending forged
+// datagrams at the machines while they play.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamestate/charstore.h"
 #include "net/saved_game_diff.h"
+#include "net/multiplayer.h"
+#include "net/wire.h"
+#include "platform/bytes.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -516,4 +527,262 @@ TEST(NetHarness, ThePlayedRealmsAdministrationAgreesOnEveryMachineAtTheBeginnerR
   for (const std::string& d : savediff::differences(g[0], g[1]))
     if (!kept_for_itself(d) && d.rfind("characters", 0) != 0) left += d + "\n";
   EXPECT_EQ(left, "");
+}
+
+namespace {
+
+// A stranger on the network: a plain UDP socket of this test process, in
+// no session, that sends forged datagrams in the game's wire formats at a
+// machine's socket, speaking as another player of the game (its id in the
+// header and in the game message) or as nobody.
+class Stranger {
+ public:
+  explicit Stranger(uint32_t seed) : dice_(seed), fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
+  ~Stranger() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Stranger(const Stranger&) = delete;
+  Stranger& operator=(const Stranger&) = delete;
+
+  // One forgery of each kind in turn at the machine on port, whose player
+  // is victim; as is the player the forgeries claim to come from, master
+  // whether that one is the master.
+  void Forge(uint16_t port, uint32_t victim, uint32_t as, bool master) {
+    const std::vector<uint8_t> d = Make(kind_++ % kKinds, victim, as, master);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    if (::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) ==
+        static_cast<ssize_t>(d.size()))
+      ++sent_;
+  }
+  uint64_t Sent() const { return sent_; }
+
+ private:
+  static constexpr int kKinds = 22;
+
+  uint32_t Roll(uint32_t n) { return static_cast<uint32_t>(dice_() % n); }
+
+  // A whole wire message: type, a payload, the checksum right.
+  std::vector<uint8_t> Wire(uint8_t type, const std::vector<uint8_t>& payload, uint32_t sender, uint8_t pad = 0) {
+    std::vector<uint8_t> b(MAX_NETBUFF, 0);
+    std::copy(payload.begin(), payload.end(), b.begin() + NET_HEADER_SIZE);
+    const size_t n = BuildWireMessage(b.data(), type, static_cast<uint32_t>(dice_()), sender, Roll(2) != 0,
+                                      static_cast<uint16_t>(payload.size()), pad);
+    b.resize(n);
+    return b;
+  }
+  // A game message of the type: its head (type, master flag, sender) and
+  // the payload words, the rest random bytes or zero.
+  std::vector<uint8_t> Game(int type, uint32_t sender, bool master, const std::vector<uint32_t>& words,
+                            bool random_rest = false) {
+    std::vector<uint8_t> p(GameMessageLength(type), 0);
+    dv::put_le16(p.data(), static_cast<uint16_t>(type));
+    dv::put_le32(p.data() + 2, master ? 1 : 0);
+    dv::put_le32(p.data() + 6, sender);
+    size_t at = GAME_MESSAGE_HEAD;
+    for (uint32_t w : words) {
+      if (at + 4 > p.size()) break;
+      dv::put_le32(p.data() + at, w);
+      at += 4;
+    }
+    if (random_rest)
+      for (; at < p.size(); ++at) p[at] = static_cast<uint8_t>(dice_());
+    return p;
+  }
+
+  std::vector<uint8_t> Make(int kind, uint32_t victim, uint32_t as, bool master) {
+    switch (kind) {
+      case 0: return Wire(MSG_SYNC, Game(MSG_SYNC, as, master, {Roll(10)}), as);
+      case 1: return Wire(MSG_SYNC, Game(MSG_SYNC, as, master, {iMPS_SYNC_GO}), as);
+      case 2: return Wire(MSG_START_DATA, Game(MSG_START_DATA, as, true, {as}, true), as);
+      case 3: return Wire(MSG_START_MODE, Game(MSG_START_MODE, as, true, {1 + Roll(2)}), as);
+      case 4: {
+        // A chat line of raw bytes, no end in sight.
+        std::vector<uint8_t> p = Game(MSG_CHAT, as, master, {}, true);
+        p[GAME_MESSAGE_HEAD] = 1;
+        return Wire(MSG_CHAT, p, as);
+      }
+      case 5: return Wire(MSG_TOLD_TO_LEAVE, Game(MSG_TOLD_TO_LEAVE, as, true, {victim}), as);
+      case 6: return Wire(MSG_LEAVE, Game(MSG_LEAVE, as, master, {}), as);
+      case 7: return Wire(WIRE_ACK, {}, as);
+      case 8: {
+        // The host's list of players without the victim.
+        std::vector<uint8_t> p(1 + 8 * 4, 0);
+        p[0] = 1;
+        dv::put_le32(p.data() + 1, as);
+        return Wire(WIRE_KEEP_ALIVE, p, as);
+      }
+      case 9: {
+        std::vector<uint8_t> p(4);
+        dv::put_le32(p.data(), Roll(2) ? as : victim);
+        return Wire(WIRE_PLAYER_DELETED, p, as);
+      }
+      case 10: {
+        std::vector<uint8_t> p(4 + 20, 'S');
+        dv::put_le32(p.data(), static_cast<uint32_t>(dice_()));
+        return Wire(WIRE_JOIN, p, NO_PLAYER_ID);
+      }
+      case 11: {
+        std::vector<uint8_t> p(4 + 2 + 16 + 32 + 2 + 8 * 24, 0);
+        dv::put_le32(p.data(), victim ^ 0x100);
+        dv::put_le16(p.data() + 4, 8);
+        dv::put_le16(p.data() + 54, 1);
+        dv::put_le32(p.data() + 56, as);
+        return Wire(WIRE_WELCOME, p, as);
+      }
+      case 12: return Wire(WIRE_PLAYER_COUNT, {8}, as);
+      case 13: {
+        std::vector<uint8_t> p(8, 0);
+        dv::put_le32(p.data(), 1u << 20);
+        return Wire(WIRE_FILE_SIZE, p, as);
+      }
+      case 14: return Wire(WIRE_FILE_BLOCK, std::vector<uint8_t>(1 + Roll(400), 0xA5), as);
+      case 15: {
+        // Garbage of any size, none to more than a datagram of the game.
+        std::vector<uint8_t> g(Roll(600));
+        for (uint8_t& c : g) c = static_cast<uint8_t>(dice_());
+        return g;
+      }
+      case 16: {
+        // A message cut short.
+        std::vector<uint8_t> w = Wire(MSG_SYNC, Game(MSG_SYNC, as, master, {Roll(10)}), as);
+        w.resize(Roll(static_cast<uint32_t>(w.size())));
+        return w;
+      }
+      case 17: {
+        // A length that does not fit the datagram.
+        std::vector<uint8_t> w = Wire(MSG_DONE, Game(MSG_DONE, as, master, {}), as);
+        dv::put_le16(w.data() + 12, static_cast<uint16_t>(w.size() + 1 + Roll(40)));
+        return w;
+      }
+      case 18: {
+        // The checksum wrong.
+        std::vector<uint8_t> w = Wire(MSG_SYNC, Game(MSG_SYNC, as, master, {Roll(10)}), as);
+        w[5] ^= 0x5A;
+        return w;
+      }
+      case 19: {
+        // A game message of another type's size.
+        std::vector<uint8_t> p = Game(MSG_SYNC, as, master, {Roll(10)});
+        p.resize(p.size() + 4);
+        return Wire(MSG_SYNC, p, as);
+      }
+      case 20: return Wire(MSG_SYNC, Game(MSG_SYNC, as, master, {Roll(10)}), as, 0xFF);  // passed on to all
+      default: return Wire(MSG_VICTORY, Game(MSG_VICTORY, as, master, {1 + Roll(30)}), as);
+    }
+  }
+
+  std::mt19937 dice_;
+  int fd_;
+  int kind_ = 0;
+  uint64_t sent_ = 0;
+};
+
+struct Address {
+  uint16_t port = 0;
+  uint32_t id = 0;
+};
+
+// The machine's "net address" line, once it is in its output.
+bool address_of(const std::string& out, Address* a) {
+  for (const std::string& l : lines_of(out, "net address ")) {
+    unsigned ip[4], port = 0, id = 0;
+    if (std::sscanf(l.c_str(), "net address %u.%u.%u.%u:%u id %u", &ip[0], &ip[1], &ip[2], &ip[3], &port, &id) == 6) {
+      *a = Address{static_cast<uint16_t>(port), static_cast<uint32_t>(id)};
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Waits {
+  long long longest_ms = -1, refused = -1, dropped = -1;
+};
+
+Waits waits_of(const std::string& out) {
+  Waits w;
+  for (const std::string& l : lines_of(out, "net waits: "))
+    std::sscanf(l.c_str(), "net waits: longest meeting wait %lld ms, refused %lld datagrams, dropped %lld messages",
+                &w.longest_ms, &w.refused, &w.dropped);
+  return w;
+}
+
+}  // namespace
+
+// A stranger sends forged datagrams at the host's and the joiner's sockets
+// from the moment both are in the session to the end of the game, about
+// 300 a second at each: the game's wire formats (sync points and GOs, start
+// data and start mode, chat, told to leave, acknowledgements, the
+// transport's player lists, joins and welcomes, file messages) naming the
+// other player as their sender, and garbage, messages cut short, wrong
+// lengths, wrong checksums. Each machine refuses them (they come from no
+// player's socket), and the game is the one played without the stranger:
+// the same turns and meetings on both machines, as in a run before, nobody
+// taken for departed, no meeting kept waiting anywhere near the departure
+// time-out. A new game, and one from the host's saved game, whose start
+// sends the file to the joiner under the forgeries.
+TEST(NetHarness, AStrangersForgedDatagramsChangeNothingInTheGame) {
+  const std::string save = "m0/SaveGame/LATER.SAV";
+  const struct {
+    const char* tag;
+    std::vector<Machine> machines;
+    int turns;
+    std::string setup;
+  } games[] = {
+      {"stranger_new", {{"--net host --players 2 --realm 11"}, {"--net join --realm 5"}}, 3, ""},
+      {"stranger_load",
+       {{"--net host --players 2 --realm 11 --load " + save}, {"--net join --realm 5"}},
+       2,
+       testkit::bin("dvplay") + " m0 --turns 1 --rules 0 --still --save " + save + " > made"},
+  };
+  uint16_t port = static_cast<uint16_t>(base_port() + 27);
+  for (const auto& g : games) {
+    SCOPED_TRACE(g.tag);
+    const Outcome clean = play(std::string(g.tag) + "_clean", port++, g.machines, g.turns, "", g.setup);
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(clean.status[k], 0) << clean.out[k];
+
+    const std::string dir = "/tmp/dv_harness_" + std::string(g.tag) + "_" + std::to_string(getpid());
+    std::atomic<bool> over{false};
+    uint64_t sent = 0;
+    bool forged_in_game = false;
+    std::thread stranger([&] {
+      Stranger s(7);
+      Address a[2];
+      // The machines' sockets and players, as each names them once it is
+      // in the session.
+      while (!over && !(address_of(testkit::read_text(dir + "/o0"), &a[0]) &&
+                        address_of(testkit::read_text(dir + "/o1"), &a[1])))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      forged_in_game = !over;
+      while (!over) {
+        s.Forge(a[0].port, a[0].id, a[1].id, false);
+        s.Forge(a[1].port, a[1].id, a[0].id, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+      sent = s.Sent();
+    });
+    const Outcome o = play(g.tag, port++, g.machines, g.turns, "", g.setup);
+    over = true;
+    stranger.join();
+    ASSERT_TRUE(forged_in_game) << o.out[0] << "\n---\n" << o.out[1];
+    EXPECT_GT(sent, 1000u);
+    const uint32_t departure_ms = 5000;  // the time-out of fast waits
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(o.status[k], 0) << o.out[k];
+      EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
+      EXPECT_EQ(shared_of(o.out[k]).size(), static_cast<size_t>(g.turns)) << o.out[k];
+      EXPECT_EQ(shared_of(o.out[k]), shared_of(clean.out[0])) << o.out[k];
+      EXPECT_EQ(o.trace[k], clean.trace[0]);
+      const Waits w = waits_of(o.out[k]);
+      // The forgeries reached the machine while the game ran, and it took
+      // none of them as a player's.
+      EXPECT_GT(w.refused, 100) << o.out[k];
+      EXPECT_EQ(w.dropped, 0) << o.out[k];
+      EXPECT_GE(w.longest_ms, 0) << o.out[k];
+      EXPECT_LT(w.longest_ms, departure_ms) << o.out[k];
+    }
+  }
 }

@@ -75,7 +75,10 @@
 // adds "shared S": a hash of the game without what each machine keeps for
 // itself. DV_NET_TRACE=FILE writes "turn T sync n shared S" per completed
 // sync point; lines "net: left PLAYER realm R" and "net: ended" tell of
-// departures and the end of the network game.
+// departures and the end of the network game. Once this machine has hosted
+// or joined, "net address A:P id ID" names its socket and player; a game
+// played to its end prints "net waits: longest meeting wait W ms, refused D
+// datagrams, dropped M messages" before it leaves.
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,6 +339,7 @@ int main(int argc, char** argv) {
     }
     if (!start_network_game(o, home)) return 1;
     g_network = true;
+    WatchMeetingWaits();
   }
   if (o.load.empty() || g_network) {
     // A new game from the initial conditions, as the choice panel and the
@@ -546,6 +550,7 @@ int main(int argc, char** argv) {
   }
   if (g_network) {
     MultiPlayer& mp = theMultiPlayer();
+    PrintNetworkWaits();
     // The last GO reaches every machine before the master leaves.
     if (mp.IsMultiPlayerMaster()) mp.Transport().Sleep(mp.Transport().Wait(1000));
     if (mp.State() >= 3) mp.Finalize(1);

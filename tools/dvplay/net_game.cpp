@@ -1,5 +1,6 @@
 #include "net_game.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "gamestate/save_screens.h"
 #include "gamestate/savegame.h"
 #include "host/host.h"
+#include "host/net/datagrams.h"
 #include "net/mp_screens.h"
 #include "net/multiplayer.h"
 #include "platform/paths.h"
@@ -18,6 +20,13 @@ namespace {
 constexpr uint32_t kFrameMs = 55;
 // A wait longer than this (ms) is not about to end.
 constexpr uint64_t kLongWaitMs = 500;
+
+// The longest meeting wait so far, and the start of the session's own
+// meeting wait that runs (0: none).
+uint64_t g_longest_meeting_ms = 0;
+uint64_t g_meeting_wait_since = 0;
+
+void note_meeting_wait(uint64_t ms) { g_longest_meeting_ms = std::max(g_longest_meeting_ms, ms); }
 
 struct Thinking {
   uint32_t ms = 0;
@@ -90,11 +99,45 @@ void PaceNetworkFrame() {
     since = now;
     completed = mp.SyncsCompleted();
   }
+  note_meeting_wait(now - since);
   // A frame rests a tick; once the wait has lasted a while (a peer thinks
   // or is gone), four: nobody watches these frames, and each look still
   // comes well within the departure time-out. The transport's sleep
   // services it and waits on its socket: no spin.
   mp.Transport().Sleep(now - since >= kLongWaitMs ? 4 * kFrameMs : kFrameMs);
+}
+
+void WatchMeetingWaits() {
+  MultiPlayer& mp = theMultiPlayer();
+  mp.on_wait_cursor = [&mp](const char*) {
+    // The cursor changes as the outermost wait begins and ends.
+    const uint64_t now = host::monotonic_ms();
+    if (mp.WaitDepth() > 0) {
+      const int code = mp.InnermostWait();
+      g_meeting_wait_since = code >= 16 && code < 16 + SYNC_POINT_COUNT ? now : 0;
+    } else if (g_meeting_wait_since != 0) {
+      note_meeting_wait(now - g_meeting_wait_since);
+      g_meeting_wait_since = 0;
+    }
+  };
+}
+
+uint64_t LongestMeetingWaitMs() { return g_longest_meeting_ms; }
+
+void PrintNetworkAddress() {
+  MultiPlayer& mp = theMultiPlayer();
+  std::printf("net address %s id %u\n", host::format_address(mp.Transport().ListenAddress()).c_str(),
+              static_cast<unsigned>(mp.MyPlayerId()));
+  std::fflush(stdout);
+}
+
+void PrintNetworkWaits() {
+  MultiPlayer& mp = theMultiPlayer();
+  std::printf("net waits: longest meeting wait %llu ms, refused %llu datagrams, dropped %llu messages\n",
+              static_cast<unsigned long long>(LongestMeetingWaitMs()),
+              static_cast<unsigned long long>(mp.Transport().dropped_datagrams),
+              static_cast<unsigned long long>(mp.DroppedTotal()));
+  std::fflush(stdout);
 }
 
 void SetPlayerThinkTime(unsigned ms) { g_think.ms = ms; }

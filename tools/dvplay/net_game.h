@@ -23,6 +23,19 @@ bool SavedGameLoadable(const std::string& file);
 // has lasted half a second).
 void PaceNetworkFrame();
 
+// Measures this machine's waits at the meetings of the machines from here
+// on: the longest a meeting kept it waiting, whether in the session's own
+// wait or in frames that look at the meeting without waiting.
+void WatchMeetingWaits();
+uint64_t LongestMeetingWaitMs();
+// Prints "net address A:P id ID" (this machine's socket and player id, once
+// it has hosted or joined), for whoever watches the game from outside.
+void PrintNetworkAddress();
+// Prints "net waits: longest meeting wait W ms, refused D datagrams,
+// dropped M messages" (datagrams the transport refused: strangers, forged
+// senders, wrong sizes; game messages the session dropped).
+void PrintNetworkWaits();
+
 // The home player of a network game takes ms of real time before each of
 // its actions, as a person at the map would (0: acts at once). While it
 // thinks, its frames rest on the network as waiting frames do.

@@ -115,6 +115,7 @@ bool start_network_game(const Options& o, int home) {
       std::fprintf(stderr, "dvplay: cannot host on port %u\n", port);
       return false;
     }
+    PrintNetworkAddress();
     if (!net_wait(mp, kMeetMs, [&] { return mp.Transport().OccupiedSlots() >= o.players - 1; })) {
       std::fprintf(stderr, "dvplay: %d of %d players joined\n", mp.Transport().OccupiedSlots() + 1, o.players);
       return false;
@@ -135,6 +136,7 @@ bool start_network_game(const Options& o, int home) {
       std::fprintf(stderr, "dvplay: no game to join on port %u\n", port);
       return false;
     }
+    PrintNetworkAddress();
     mp.StartSession();
     if (!net_wait(mp, kMeetMs, [&] { return !mp.IsMultiPlayerGame() || (mp.StartMode() != 0 && mp.SeedsReceived()); }) ||
         !mp.IsMultiPlayerGame()) {
