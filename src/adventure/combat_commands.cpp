@@ -489,13 +489,14 @@ void CancelTargeting() {
 }
 
 void CombatThingClick(int32_t button, int32_t index, int32_t) {
+  // The click is taken whether or not the thing is an avatar's.
+  fMouseClick = 0;
   int16_t* slots = scene_avatar_slots();
   if (!slots || index < 0) return;
   for (int i = 0; i < AVATAR_SLOTS; ++i) {
     if (slots[i] == -1) continue;
     AvatarRecord* a = avatar_record(slots[i]);
     if (!a || a->thing != index) continue;
-    fMouseClick = 0;
     if (button == 1 && a->onLeftPick) a->onLeftPick(a);
     else if (button == 2 && a->onRightPick) a->onRightPick(a);
     return;
