@@ -95,7 +95,7 @@ void AdventureFlow::AdventureKey(int which) {
     case 0: combat::CombatMenuOffKey(); break;
     case 1: combat::CombatMenuOnKey(); break;
     case 2: combat::ToggleCombatKey(); break;
-    case 3: adventure::ConfirmEndAdventure(); break;
+    case 3: combat::CommandEndAdventure(0, 0); break;  // the command, with its network rule
     case 4: {
       const AvatarRecord* a = g_party.leader >= 0 ? avatar_record(g_party.leader) : nullptr;
       if (a && a->id >= 1000 && a->id <= 2999) domain_services().ShowStatCard(a->id, a->realm);

@@ -156,14 +156,19 @@ intptr_t CommandMakeLeader(intptr_t word, intptr_t data);
 intptr_t CommandGo(intptr_t word, intptr_t data);
 intptr_t CommandNextMember(intptr_t word, intptr_t data);
 intptr_t CommandEndAdventure(intptr_t word, intptr_t data);
+// The statistics card of the current member; data word 0 first makes the
+// member of the clicked panel current.
+intptr_t CommandStatCard(intptr_t word, intptr_t data);
+// The member's spoken answer when its slot answers (a party of two or more).
+void MemberAnswers(AvatarRecord* m);
 
 // ---- the camera director ----
+// The placement in use: 0 the subject's eyes, 1 its eyes looking back, 2
+// behind it, 3 in front, 4 and 5 beside it, 6 a free orbit, 7 the overview.
 struct CombatCamera {
-  int32_t mode = 0;      // 0 not directed, 1 directed
-  int32_t preset = 0;    // 0 chosen, 1 eyes (F9), 2 behind, 3 front, 4 left, 5 right, 6 overview
+  int32_t mode = 0;
   int16_t subject = -1;  // avatar followed
-  int32_t frames = 0;    // frames since the placement was chosen
-  int32_t x = 0, y = 0, z = 0, angle = 0;
+  int32_t frames = 0;    // frames since the director started, up to 10
 };
 extern CombatCamera combatCamera;
 void ResetCombatCamera();

@@ -50,11 +50,22 @@ const ThingRecord* thing_of(const AvatarRecord* a) {
 
 bool camera_moving() { return camView.mode >= CAMERA_GLIDE && camView.mode <= CAMERA_SWING; }
 
-void eyes(const AvatarRecord* a, bool back) {
+// The camera at a member's eyes: a placement first taken reads the eye
+// height from its body, one held frame by frame from the viewer's; looking
+// back, the camera stands at the full eye height.
+void eyes(const AvatarRecord* a, bool back, bool held = false) {
   const ThingRecord* t = thing_of(a);
   if (!t) return;
   const int32_t facing = back ? (t->facing - 128) & 255 : t->facing;
-  set_camera_position(camView, t->x, t->y, t->z + t->height - 4, facing, 0);
+  const int32_t eye = held ? viewer.body.height : t->height;
+  set_camera_position(camView, t->x, t->y, t->z + eye - (back ? 0 : 4), facing, 0);
+}
+
+// The placement flag falls back to clear with the eyes, unless it was set
+// when the fight began.
+void drop_placement_flag() {
+  const CombatRecord* r = record();
+  if (!r || !r->savedCameraFlag) cameraPlaced = 0;
 }
 
 void side_point(const AvatarRecord* a, int32_t* x, int32_t* y) {
@@ -78,6 +89,7 @@ void send_placement(const AvatarRecord* a, int mode) {
   }
   set_camera_pace(camView, 210, INT_MAX);
   set_camera_view_target(camView, px, py, t->z + 100, -180, angle & 255, 6 * SubjectRadius(a), 150, 1);
+  cameraPlaced = 1;
 }
 
 void overview(const AvatarRecord* a) {
@@ -96,13 +108,16 @@ void overview(const AvatarRecord* a) {
   int32_t vx = 0, vy = -100 * 256;
   rotate_vector(vx, vy, static_cast<Angle256>((-t->facing) & 255));
   MoveDelta d{vx, vy, 0};
-  int32_t line = 0, dist = 0;
-  const int32_t r = try_move(probe, d, 0, &line, &dist);
-  if (r == MOVE_WALL) {
+  int32_t line = 0, dist_sq = 0;
+  const int32_t r = try_move(probe, d, 0, &line, &dist_sq);
+  // A wall met before 225/256 of the way (the move reports the squared
+  // distance from the subject to the wall) leaves the camera at the eyes.
+  if (r == MOVE_WALL && int64_t{dist_sq} * 256 * 256 < int64_t{225 * 100} * (225 * 100)) {
     eyes(a, false);
-    return;
+  } else {
+    set_camera_position(camView, t->x + (vx >> 8), t->y + (vy >> 8), t->z + t->height, t->facing, 0);
   }
-  set_camera_position(camView, t->x + (vx >> 8), t->y + (vy >> 8), t->z + t->height, t->facing, 0);
+  drop_placement_flag();
 }
 
 void orbit(const AvatarRecord* a) {
@@ -110,11 +125,15 @@ void orbit(const AvatarRecord* a) {
   if (!t) return;
   int32_t cx = 0, cy = 0;
   side_point(a, &cx, &cy);
-  const int32_t angle = angle_to(cx, cy, camView.x, camView.y);
-  const int32_t dist = approx_distance(cx, cy, camView.x, camView.y);
-  set_camera_home(camView, camView.x, camView.y, camView.z, camView.angle, camView.pitch, dist);
+  // The camera's place in map units: the orbit starts where it stands, at
+  // its bearing and distance from the centre.
+  const int32_t cam_x = camView.x >> 8, cam_y = camView.y >> 8;
+  const int32_t angle = angle_to(cx, cy, cam_x, cam_y);
+  const int32_t dist = approx_distance(cx, cy, cam_x, cam_y);
+  set_camera_home(camView, cam_x, cam_y, camView.z, angle, camView.pitch, dist);
   set_camera_speeds(camView, 20, 8, 200, -800, a->reach / 2, 200);
   set_camera_follow(camView, cx, cy, t->z + viewer.body.height - 4, angle, dist, 0);
+  cameraPlaced = 1;
 }
 
 void take_subject(AvatarRecord* a) {
@@ -188,7 +207,7 @@ void RelativeOrder(int32_t d, PlacementCandidate (&out)[4]) {
 int32_t ReplaceByRelativeAngle(const AvatarRecord* subject) {
   const ThingRecord* t = thing_of(subject);
   if (!t) return 0;
-  const int32_t to_camera = approx_angle_to(t->x, t->y, camView.x, camView.y, 3);
+  const int32_t to_camera = approx_angle_to(t->x, t->y, camView.x >> 8, camView.y >> 8, 3);
   const int32_t d = angle_diff(static_cast<Angle256>(t->facing), static_cast<Angle256>(to_camera & 255));
   PlacementCandidate order[4];
   RelativeOrder(d & 255, order);
@@ -217,6 +236,7 @@ void StartCombatCamera(int) {
     } else {
       combatCamera.mode = 0;
       eyes(cur, false);
+      drop_placement_flag();
     }
     return;
   }
@@ -236,6 +256,7 @@ void StartCombatCamera(int) {
   if (fTargetPending) {
     combatCamera.mode = 0;
     eyes(cur, false);
+    drop_placement_flag();
     return;
   }
   static const PlacementCandidate kStart[4] = {{64, 5}, {128, 2}, {191, 4}, {0, 3}};
@@ -249,6 +270,7 @@ void StartCombatCamera(int) {
   } else {
     combatCamera.mode = 0;
     eyes(subject, false);
+    drop_placement_flag();
   }
 }
 
@@ -280,9 +302,10 @@ void CombatCameraFrame() {
   switch (combatCamera.mode) {
     case 0:
       if (camera_moving()) update_camera(camView, 0);
-      else eyes(subject, false);
+      else
+        eyes(subject, false, true);
       break;
-    case 1: eyes(subject, true); break;
+    case 1: eyes(subject, true, true); break;
     case 2: case 3: case 4: case 5:
       if (camera_moving() && !moved) {
         update_camera(camView, 0);
@@ -316,10 +339,18 @@ void SetCameraPreset(int key) {
     ToggleBehindView();
     return;
   }
+  if (key == 0x78) {  // F9: the eyes; the flag drops even when the key finds no member
+    if (SceneViewMode == 2 && m) {
+      take_subject(m);
+      combatCamera.mode = 0;
+      eyes(m, false);
+    }
+    drop_placement_flag();
+    return;
+  }
   if (SceneViewMode != 2 || !m) return;
   take_subject(m);
   switch (key) {
-    case 0x78: combatCamera.mode = 0; eyes(m, false); break;  // F9
     case 0x74: combatCamera.mode = 2; send_placement(m, 2); break;  // F5
     case 0x75: combatCamera.mode = 3; send_placement(m, 3); break;  // F6
     case 0x76: combatCamera.mode = 5; send_placement(m, 5); break;  // F7

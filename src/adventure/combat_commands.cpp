@@ -96,14 +96,6 @@ AvatarRecord* command_member(intptr_t word) {
   return m && !IsMemberDown(m) ? m : nullptr;
 }
 
-void answer_sound(AvatarRecord* m) {
-  if (iCurrentSlot < 0 || iCurrentSlot >= COMBAT_SLOTS || memberSlots[iCurrentSlot].soundFlag != 1) return;
-  if (TTypes && m->kind >= 0 && m->kind < TTYPE_ROWS && TTypes[m->kind].soundClass == 3)
-    sound().play(20000, 9, -1);
-  else if (m->thing >= 0)
-    sound().play_thing_sound(0, m->thing);
-}
-
 // The scene fights: in the combat kind the end moves away, otherwise the
 // combat kind begins.
 void start_combat(AvatarRecord* m, bool answer) {
@@ -115,7 +107,7 @@ void start_combat(AvatarRecord* m, bool answer) {
     return;
   }
   SwitchToCombatKind();
-  if (answer && m) answer_sound(m);
+  if (answer && m) MemberAnswers(m);
 }
 
 void resume_all() { ThinkAllAvatars(AS_RESUME); }
@@ -131,17 +123,6 @@ intptr_t key_command(intptr_t which, intptr_t) {
 }
 intptr_t camera_key(intptr_t key, intptr_t) {
   SetCameraPreset(static_cast<int>(key));
-  return 0;
-}
-intptr_t stat_card_command(intptr_t word, intptr_t data) {
-  if (!take_click(2313, 2314, 22)) return 0;
-  if (refused_while_round_runs()) return 0;
-  flash_bar(7);
-  if (data == 0) SelectSlotOfMenu(static_cast<int>(word >> 16));
-  AvatarRecord* m = CurrentMember();
-  if (!m || m->id < 1000 || m->id > 2999) return 0;
-  if (!fFullRes) set_full_resolution();
-  domain_services().ShowStatCard(m->id, m->realm);
   return 0;
 }
 intptr_t inventory_command(intptr_t, intptr_t) {
@@ -186,7 +167,7 @@ void SetUpCommandBar() {
   SetItemHandler(MENU_COMBAT_BAR, 5, CommandMakeLeader, 0, 0);
   SetItemHandler(MENU_COMBAT_BAR, 6, view_command, 0, 0);
   SetItemHandler(MENU_COMBAT_BAR, 8, inventory_command, 1, 0);
-  SetItemHandler(MENU_COMBAT_BAR, 7, stat_card_command, 1, 0);
+  SetItemHandler(MENU_COMBAT_BAR, 7, CommandStatCard, 1, 0);
   SetItemHandler(MENU_COMBAT_BAR, 3, map_command, 0, 0);
   SetItemHandler(MENU_COMBAT_BAR, 2, CommandGo, 0, 0);
 }
@@ -198,7 +179,7 @@ void BindCombatKeys() {
   bind_key(VK_OPEN_BRACKET, key_command, 1, 0);
   bind_key('0', key_command, 2, 0);
   bind_key('E', CommandEndAdventure, 0, 0);
-  bind_key('S', stat_card_command, 0, 1);
+  bind_key('S', CommandStatCard, 0, 1);
   bind_key('I', inventory_command, 0, 0);
   bind_key('X', CommandAttack, 0, 0);
   bind_key('C', CommandSecondAttack, 0, 0);
@@ -310,6 +291,26 @@ void UseMemberQuickSlot(int avatar, int n) {
   if (slot < 0) return;
   SelectSlot(slot);
   UseQuickSlotItem(0, n);
+}
+
+void MemberAnswers(AvatarRecord* m) {
+  if (!m || iCurrentSlot < 0 || iCurrentSlot >= COMBAT_SLOTS || memberSlots[iCurrentSlot].soundFlag != 1) return;
+  if (TTypes && m->kind >= 0 && m->kind < TTYPE_ROWS && TTypes[m->kind].soundClass == 3)
+    sound().play(20000, 9, -1);
+  else if (m->thing >= 0)
+    sound().play_thing_sound(0, m->thing);
+}
+
+intptr_t CommandStatCard(intptr_t word, intptr_t data) {
+  if (!take_click(2313, 2314, 22)) return 0;
+  if (refused_while_round_runs()) return 0;
+  flash_bar(7);
+  if (data == 0) SelectSlotOfMenu(static_cast<int>(word >> 16));
+  AvatarRecord* m = CurrentMember();
+  if (!m || m->id < 1000 || m->id > 2999) return 0;
+  if (!fFullRes) set_full_resolution();
+  domain_services().ShowStatCard(m->id, m->realm);
+  return 0;
 }
 
 intptr_t CommandNextMember(intptr_t, intptr_t) {
@@ -488,13 +489,14 @@ void CancelTargeting() {
 }
 
 void CombatThingClick(int32_t button, int32_t index, int32_t) {
+  // The click is taken whether or not the thing is an avatar's.
+  fMouseClick = 0;
   int16_t* slots = scene_avatar_slots();
   if (!slots || index < 0) return;
   for (int i = 0; i < AVATAR_SLOTS; ++i) {
     if (slots[i] == -1) continue;
     AvatarRecord* a = avatar_record(slots[i]);
     if (!a || a->thing != index) continue;
-    fMouseClick = 0;
     if (button == 1 && a->onLeftPick) a->onLeftPick(a);
     else if (button == 2 && a->onRightPick) a->onRightPick(a);
     return;

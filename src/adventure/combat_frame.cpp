@@ -177,7 +177,6 @@ void PartyExploreFrame() {
       }
     } else {
       SwitchToCombatKind();
-      return;
     }
   } else {
     promote_leader();

@@ -7,6 +7,7 @@
 #include "adventure/adventure_flow.h"
 #include "adventure/combat.h"
 #include "adventure/party.h"
+#include "engine3d/camera.h"
 #include "engine3d/render.h"
 #include "engine3d/scene.h"
 #include "engine3d/view_window.h"
@@ -130,6 +131,7 @@ void reset_combat_state() {
   for (auto& s : memberSlots) s = CombatMemberSlot{};
   iCurrentSlot = 0;
   ResetCombatCamera();
+  cameraPlaced = 0;
 }
 
 int CreateCombatRecord() {
@@ -230,6 +232,7 @@ void SaveCombatView(CombatRecord& r) {
   r.savedPick = set_pick_callback(PICK_THING, CombatThingClick);
   unbind_key(' ', &r.savedSpace);
   if (r.savedDetail && !fFullRes) set_full_resolution();
+  r.savedCameraFlag = cameraPlaced;
   r.savedMusic = sceneMusic;
   viewerAutoDetail = 0;
   sound().play_music(2);
@@ -249,6 +252,7 @@ void RestoreCombatView(CombatRecord& r) {
   viewerAutoDetail = r.savedDetail;
   sceneMusic = r.savedMusic;
   sound().play_music(r.savedMusic);
+  cameraPlaced = r.savedCameraFlag;
 }
 
 void BeginCombatPhase() {

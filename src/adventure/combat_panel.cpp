@@ -36,7 +36,6 @@ constexpr int FAMILY_SECOND = 22, FAMILY_PLAIN = 18;
 
 intptr_t paint_member_panel(intptr_t word, intptr_t);
 intptr_t select_member_item(intptr_t word, intptr_t data);
-intptr_t stat_card_item(intptr_t word, intptr_t data);
 
 const char* text_or(int id, const char* fallback) {
   const char* t = GetString(id);
@@ -72,7 +71,7 @@ void lay_out(int menu) {
   const bool second = family_second(menu);
   std::vector<Place> places = {
       {1, 6, 5, 32, 50, 2292, select_member_item, 0},
-      {2, 42, 7, 9, 45, 2293, stat_card_item, 0},
+      {2, 42, 7, 9, 45, 2293, CommandStatCard, 0},
       {3, 59, 5, 254, 14, -1, nullptr, 0},
       {4, 59, 20, 254, 14, -1, nullptr, 0},
       {5, 59, 37, 25, 18, 2294, CommandAttack, 0},
@@ -288,13 +287,11 @@ intptr_t select_member_item(intptr_t word, intptr_t) {
     if (m->character != -1) items().ShowInventory(m->character);
     return 0;
   }
-  if (!IsMemberDown(m)) CombatCameraFollow(m->handle);
+  if (!IsMemberDown(m)) {
+    CombatCameraFollow(m->handle);
+    MemberAnswers(m);
+  }
   fRedrawPanels = 1;
-  return 0;
-}
-
-intptr_t stat_card_item(intptr_t word, intptr_t) {
-  SelectSlotOfMenu(static_cast<int>(word >> 16));
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "engine3d/level.h"
 #include "engine3d/scene.h"
 #include "engine3d/things.h"
+#include "platform/bearing.h"
 #include "items/inventory.h"
 #include "platform/services/adventures.h"
 #include "platform/services/sound.h"
@@ -76,7 +77,7 @@ void place_on_step(int thing, int step) {
   int32_t facing = s.angle;
   if (step < TRAIL_NEWEST) {
     const PartyTrailStep& n = g_party.steps[step + 1];
-    facing = angle_to(s.x, s.y, n.x, n.y);
+    facing = approx_angle_to(s.x, s.y, n.x, n.y, 3);
   }
   g_world.place(thing, s.x, s.y, s.z, facing & 255);
 }
@@ -232,8 +233,9 @@ void StepPartyTrail(const ViewerState& v) {
       stop_liquid_loop();
     }
   }
-  // Footsteps, moving or not.
+  // Footsteps, moving or not: the pace runs on whatever the floor.
   if (g_party.footstepTime + 7 < now) {
+    g_party.footstepTime = now;
     const PartyTrailStep& s = g_party.steps[TRAIL_NEWEST];
     int id = 0, range = 0;
     switch (s.floorKind) {
@@ -253,10 +255,7 @@ void StepPartyTrail(const ViewerState& v) {
       case 11: id = 32351, range = 0; break;
       default: break;
     }
-    if (id) {
-      g_party.footstepTime = now;
-      sound().play(id, range, -1);
-    }
+    if (id) sound().play(id, range, -1);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 
 int32_t orbitPitchOffset = 0;
+int32_t cameraPlaced = 0;
 
 namespace {
 

@@ -19,6 +19,11 @@ enum CameraMode : int32_t {
 
 // The look offset of the orbit, kept between frames and orbits.
 extern int32_t orbitPitchOffset;
+// The camera-placement flag: 1 while a placement of the adventure's combat
+// camera (a swing to a viewpoint, an orbit) holds the camera away from a
+// member's eyes. A fight keeps the value it found and gives it back; the
+// view itself does not read it.
+extern int32_t cameraPlaced;
 
 // Every setter leaves a value of 0x7FFFFFFF unchanged where it says so.
 void init_camera(CameraRecord& c, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch);

@@ -19,6 +19,8 @@
 #include "adventure/combat.h"
 #include "adventure/combat_camera.h"
 #include "adventure/party.h"
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
@@ -30,7 +32,9 @@
 #include "platform/picture.h"
 #include "items/inventory.h"
 #include "platform/services/front_end.h"
+#include "gamestate/domain_turn.h"
 #include "platform/services/items.h"
+#include "platform/services/net_session.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
@@ -475,6 +479,52 @@ TEST_F(CombatMode, PanelFamiliesAndPlacesForOneToFourMembers) {
   }
 }
 
+// The panel's hit-point bar is the Statistics card of that panel's member;
+// its portrait makes the member the one looked at, and the member answers.
+TEST_F(CombatMode, APanelsBarShowsItsMembersCardAndThePortraitAnswers) {
+  struct Cards : DomainServices {
+    int shown = -1;
+    void ShowStatCard(int character, int) override { shown = character; }
+  } cards;
+  struct Voices : testkit::SoundBase {
+    std::vector<int32_t> things;
+    int32_t play_thing_sound(int, int32_t thing) override {
+      things.push_back(thing);
+      return 0;
+    }
+  } voices;
+  set_domain_services(&cards);
+  set_sound(&voices);
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* first = member(AS_DEFENDING);
+  AvatarRecord* second = member(AS_DEFENDING);
+  first->id = 1001;
+  second->id = 1002;
+  second->thing = 5;
+  combat::EnterCombatMode();
+  const int menu = combat::memberSlots[1].menu;
+  auto click = [menu](int id) {
+    const MenuItem* it = find_item(menu, id);
+    ASSERT_NE(it, nullptr);
+    ASSERT_NE(it->handler, nullptr) << "item " << id;
+    iMouseButton = 1;
+    fMouseClick = 1;
+    it->handler((static_cast<intptr_t>(menu) << 16) | id, it->data);
+  };
+  click(2);
+  EXPECT_EQ(cards.shown, 1002);
+  EXPECT_EQ(combat::iCurrentSlot, 1);
+  combat::SelectSlot(0);
+  click(1);
+  EXPECT_EQ(combat::iCurrentSlot, 1);
+  EXPECT_EQ(combat::combatCamera.subject, second->handle);
+  EXPECT_EQ(voices.things, std::vector<int32_t>{5});
+  iMouseButton = 0;
+  combat::LeaveCombatMode();
+  set_sound(nullptr);
+  set_domain_services(nullptr);
+}
+
 // A network game's chat box keeps the top strip: entering the mode puts the
 // box at the screen's corner and the view below it; leaving never gives the
 // view back a top above the box.
@@ -602,6 +652,142 @@ TEST_F(CombatMode, PlacementsPreferAFreeSideAndFallBackToTheEyes) {
   }
   s->thing = -1;
   mythings = saved;
+}
+
+// E while exploring is the End adventure command: in a network game only
+// the player whose request is pending is asked.
+TEST_F(CombatMode, TheExploringEndKeyAsksOnlyThePlayerWhoseRequestIsPending) {
+  struct Net : testkit::NetSessionBase {
+    bool IsMultiPlayerGame() override { return true; }
+    bool OwnRequestPending() override { return pending; }
+    bool pending = false;
+  } net;
+  set_net_session(&net);
+  AdventureFlow flow;
+  iMouseButton = 0;
+  flow.AdventureKey(3);
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_CONFIRM));
+  net.pending = true;
+  flow.AdventureKey(3);
+  EXPECT_TRUE(IsMenuOpen(adventure::MENU_CONFIRM));
+  CloseMenu(adventure::MENU_CONFIRM);
+  set_net_session(nullptr);
+}
+
+// A subject of the test's own thing table at (1000, 1000) facing 0, with
+// every side free for the camera.
+class CombatCameraDirector : public CombatMode {
+ protected:
+  std::vector<ThingRecord> things_ = std::vector<ThingRecord>(MAX_THINGS);
+  ThingRecord* saved_things_ = nullptr;
+  ViewerState saved_viewer_{};
+  AvatarRecord* subject_ = nullptr;
+  void SetUp() override {
+    CombatMode::SetUp();
+    combat::set_placement_trace(fake_trace);
+    for (auto& d : g_free_distance) d = 150;
+    saved_things_ = mythings;
+    saved_viewer_ = viewer;
+    mythings = things_.data();
+    subject_ = member(AS_DEFENDING);
+    subject_->thing = 0;
+    mythings[0].x = 1000;
+    mythings[0].y = 1000;
+    mythings[0].z = 20;
+    mythings[0].width = 40;
+    mythings[0].height = 56;
+    mythings[0].facing = 0;
+    camView = CameraRecord{};
+    SceneViewMode = 0;
+  }
+  void TearDown() override {
+    subject_->thing = -1;
+    mythings = saved_things_;
+    viewer = saved_viewer_;
+    SceneViewMode = 0;
+    camView = CameraRecord{};
+    CombatMode::TearDown();
+  }
+  void camera_at(int32_t x, int32_t y) {
+    camView.x = x * 256;
+    camView.y = y * 256;
+    camView.mode = CAMERA_FREE;
+  }
+};
+
+TEST_F(CombatCameraDirector, TheCameraPlacementFlagIsGivenBackWhenTheFightEnds) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  // A fight that found the flag clear: a swing sets it, the eyes clear it.
+  combat::BeginCombatPhase();
+  EXPECT_EQ(combat::combatCamera.mode, 5);
+  EXPECT_EQ(cameraPlaced, 1);
+  combat::SetCameraPreset(0x78);  // F9
+  EXPECT_EQ(cameraPlaced, 0);
+  combat::SetCameraPreset(0x74);  // F5
+  EXPECT_EQ(combat::combatCamera.mode, 2);
+  EXPECT_EQ(cameraPlaced, 1);
+  combat::EndCombatPhase();
+  EXPECT_EQ(cameraPlaced, 0);
+  // F9 clears it even when the camera is not directed and the key does
+  // nothing else.
+  combat::BeginCombatPhase();
+  SceneViewMode = 0;
+  combat::SetCameraPreset(0x78);
+  EXPECT_EQ(cameraPlaced, 0);
+  combat::EndCombatPhase();
+  // A fight that found it set keeps it over the eyes and gives it back.
+  cameraPlaced = 1;
+  combat::BeginCombatPhase();
+  combat::SetCameraPreset(0x78);
+  EXPECT_EQ(cameraPlaced, 1);
+  combat::EndCombatPhase();
+  EXPECT_EQ(cameraPlaced, 1);
+}
+
+TEST_F(CombatCameraDirector, ThePlacementsReadTheCameraInMapUnits) {
+  // A moved subject is looked at again from the side the camera stands on.
+  struct Case {
+    int32_t x, y, want;
+  } cases[] = {{1000, 1100, 3}, {1000, 900, 2}};
+  for (const Case& c : cases) {
+    camera_at(c.x, c.y);
+    EXPECT_EQ(combat::ReplaceByRelativeAngle(subject_), c.want) << c.x << "," << c.y;
+  }
+  // The free orbit starts where the camera stands: its bearing and distance
+  // from the subject.
+  camera_at(1000, 900);
+  combat::combatCamera.mode = 6;
+  combat::CombatCameraFollow(subject_->handle);
+  EXPECT_EQ(camView.mode, CAMERA_ORBIT);
+  EXPECT_EQ(camView.targetX, 1000 * 256);
+  EXPECT_EQ(camView.homeAngle, angle_to(1000, 1000, 1000, 900));
+  EXPECT_EQ(camView.targetB, camView.homeAngle);
+  EXPECT_NEAR(camView.homeDistance, 100, 4);
+  EXPECT_EQ(camView.distance, camView.homeDistance);
+  EXPECT_EQ(cameraPlaced, 1);
+}
+
+TEST_F(CombatCameraDirector, EyesHeldFrameByFrameStandAtTheViewersHeight) {
+  viewer.body.height = 40;
+  struct Case {
+    int mode;
+    int32_t z, facing;
+  } cases[] = {{0, 20 + 40 - 4, 0}, {1, 20 + 40, 128}};
+  for (const Case& c : cases) {
+    combat::CombatCameraFollow(subject_->handle);
+    combat::combatCamera.mode = c.mode;
+    camView.mode = CAMERA_FREE;
+    combat::CombatCameraFrame();
+    EXPECT_EQ(camView.z, c.z) << "mode " << c.mode;
+    EXPECT_EQ(camView.angle, c.facing) << "mode " << c.mode;
+  }
+  // A placement first taken reads the subject's own height.
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  combat::EnterCombatMode();
+  SceneViewMode = 2;
+  combat::SetCameraPreset(0x78);
+  EXPECT_EQ(camView.z, 20 + 56 - 4);
+  combat::LeaveCombatMode();
 }
 
 }  // namespace

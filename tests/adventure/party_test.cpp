@@ -11,6 +11,7 @@
 #include "actors/avatars.h"
 #include "adventure/party.h"
 #include "engine3d/fixed_math.h"
+#include "platform/bearing.h"
 #include "platform/services/services.h"
 #include "platform/services/sound.h"
 #include "testkit/service_bases.h"
@@ -182,7 +183,7 @@ TEST_F(PartyTrail, FollowersTakeSteps43_41_39AndNoFifthJoins) {
   // The follower on 39 faces the step towards the leader.
   const auto& s = g_party.steps;
   EXPECT_EQ(g_placed[3].x, s[39].x);
-  EXPECT_EQ(g_placed[3].facing, angle_to(s[39].x, s[39].y, s[40].x, s[40].y) & 255);
+  EXPECT_EQ(g_placed[3].facing, approx_angle_to(s[39].x, s[39].y, s[40].x, s[40].y, 3) & 255);
   EXPECT_EQ(g_placed[0].facing, s[49].angle);
   avatar(20, 120);
   EXPECT_EQ(AddPartyMember(20, 120, false), 0);
@@ -265,6 +266,22 @@ TEST_F(PartyTrail, FootstepsByFloorKindAreNeverCloserThanEightTicks) {
       continue;
     }
     ASSERT_EQ(snd.count(c.expected), 4) << c.special << " " << c.hit_thing;  // 100, 108, 116, 124
+  }
+  // The pace runs on a silent floor too: stepping onto a sounding floor
+  // 4 ticks after a silent step waits for the next beat.
+  snd.played.clear();
+  g_special[1] = 0;
+  CreatePartyTrail(v);
+  g_party.footstepTime = 0;
+  g_now = 100;
+  StepPartyTrail(v);
+  g_special[1] = 2;
+  g_now = 104;
+  walk_to(501, 500);
+  for (int t = 104; t < 112; ++t) {
+    g_now = t;
+    StepPartyTrail(v);
+    EXPECT_EQ(snd.count(9030), t < 108 ? 0 : 1) << "tick " << t;
   }
 }
 
