@@ -600,11 +600,7 @@ intptr_t WithdrawSelectedUnit(intptr_t, intptr_t data) {
     ShowBattleGridView(0, 0);
     SendToReserves(a);
     SendFallBack(a, b.stepRow, b.stepCol);
-    // The fall back leaves the panel's page to the reserves by itself; the
-    // switch below still has the order page to take down.
-    const int page = BattlePanelMode;
     FallBack(a->handle);
-    BattlePanelMode = page;
     SelectedUnit = -1;
     SelectedOrigin = ORIGIN_NONE;
     SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
