@@ -150,13 +150,16 @@ void follow(AvatarRecord* a) {
   }
 }
 
+void melee(AvatarRecord* a);
+void hold(AvatarRecord* a);
+
 void look_out(AvatarRecord* a) {
   a->target = static_cast<int16_t>(FindVisibleHostile(a));
   AvatarRecord* t = avatar_record(a->target);
   if (t && in_reach(a, t)) {
     a->state = AS_DEFENDING;
     ++t->attackerCount;
-    AvatarThinkPartyMember(a, AS_DEFENDING);
+    hold(a);
     return;
   }
   if (!t) a->target = -1;
@@ -175,7 +178,7 @@ void close_in(AvatarRecord* a) {
     SetAvatarStance(a, a->stance());
     UpdateMeleeInitiative(a);
     if (!IsAvatarFreeToAct(a)) a->sequence = SEQ_DEFEND;
-    AvatarThinkPartyMember(a, AS_COMBAT);
+    melee(a);
     return;
   }
   if (!dv::thing_slot_ok(a->thing) || !dv::thing_slot_ok(t->thing)) return;
@@ -189,13 +192,14 @@ void close_in(AvatarRecord* a) {
 void melee(AvatarRecord* a) {
   AvatarRecord* t = avatar_record(a->target);
   if (!t) {
+    // A hostile found is fought in the same tick.
     SetAvatarTarget(a, FindVisibleHostile(a));
-    if (AvatarRecord* n = avatar_record(a->target)) {
-      ++n->attackerCount;
-    } else {
+    t = avatar_record(a->target);
+    if (!t) {
       freeze_ready(a);
+      return;
     }
-    return;
+    ++t->attackerCount;
   }
   if (IsAvatarOutOfAction(t)) return give_up_fallen(a, t);
   if (!dv::thing_slot_ok(a->thing) || !dv::thing_slot_ok(t->thing)) return;
@@ -236,9 +240,13 @@ void melee(AvatarRecord* a) {
 void hold(AvatarRecord* a) {
   AvatarRecord* t = avatar_record(a->target);
   if (!t) {
+    // A hostile found is faced and held in the same tick.
     SetAvatarTarget(a, FindVisibleHostile(a));
-    if (a->target == -1) freeze_ready(a);
-    return;
+    t = avatar_record(a->target);
+    if (!t) {
+      freeze_ready(a);
+      return;
+    }
   }
   if (IsAvatarOutOfAction(t)) return give_up_fallen(a, t);
   if (!dv::thing_slot_ok(a->thing) || !dv::thing_slot_ok(t->thing)) return;

@@ -256,14 +256,18 @@ intptr_t ShowBattleGridView(intptr_t, intptr_t) {
     front_end().ShowHelpPanel(2232, 2233, 92);
     return 0;
   }
-  if (BattlePanelMode >= 3 && BattlePanelMode <= 5) return 0;
+  ShowGridView();
+  return 0;
+}
+
+void ShowGridView() {
+  if (BattlePanelMode >= 3 && BattlePanelMode <= 5) return;
   SetItemPressed(MENU_BATTLE_PANEL, ITEM_GRID_VIEW, 1);
   BattleViewMode = 0;
   set_camera_speeds(camView, 57, 8, 250, -100, 2000, 2000);
   set_camera_follow(camView, 0, -2000, 0, 128, 2000, 0);
   set_camera_home(camView, 0, -2000, 500, 128, -50, 2000);
   BattleRedraw = 1;
-  return 0;
 }
 
 void ShowBattleUnitView() {
@@ -596,11 +600,7 @@ intptr_t WithdrawSelectedUnit(intptr_t, intptr_t data) {
     ShowBattleGridView(0, 0);
     SendToReserves(a);
     SendFallBack(a, b.stepRow, b.stepCol);
-    // The fall back leaves the panel's page to the reserves by itself; the
-    // switch below still has the order page to take down.
-    const int page = BattlePanelMode;
     FallBack(a->handle);
-    BattlePanelMode = page;
     SelectedUnit = -1;
     SelectedOrigin = ORIGIN_NONE;
     SetBattlePanelMode(MENU_BATTLE_PANEL, 0);

@@ -41,6 +41,9 @@ void SetBattlePanelMode(int menu, int mode);
 intptr_t ShowReservesPage(intptr_t word, intptr_t data);
 intptr_t ShowLeadersPage(intptr_t word, intptr_t data);
 intptr_t ShowBattleGridView(intptr_t word, intptr_t data);
+// The grid view of the camera, as the view button gives it (its help on a
+// right click aside); the order pages keep their view.
+void ShowGridView();
 intptr_t SurrenderButton(intptr_t word, intptr_t data);
 // The unit view of the camera around the inspected unit.
 void ShowBattleUnitView();

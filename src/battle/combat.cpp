@@ -104,22 +104,26 @@ void ResolveCombat(int defender, int attacker, int kind) {
     case CR_HEAVY_LOSS: loss = 7; break;
     default: return;
   }
+  // The defender's leader, when immune to losses, spares every unit the
+  // result touches: the defender, the unit it fights and a recoiling
+  // attacker.
+  const bool spared = LeaderLossImmune(d);
   if (loss > 0) {
     if (kind == ATTACK_MISSILE) {
       loss = loss * 3 / 2;
       AvatarRecord* t = d->state == AS_COMBAT ? battle_unit(d->target) : nullptr;
-      if (t && t != bu && !LeaderLossImmune(t)) {
+      if (t && t != bu && !spared) {
         add_losses(t, loss);
         t->hitKind = 0;
         SendResults(t, loss, 408);
       }
     }
-    if (!LeaderLossImmune(d)) {
+    if (!spared) {
       add_losses(d, loss);
       d->hitKind = 0;
       SendResults(d, loss, 0);
     }
-  } else if (loss == -2 && !LeaderLossImmune(bu)) {
+  } else if (loss == -2 && !spared) {
     add_losses(bu, 2);
     bu->hitKind = 0;
     SendResults(bu, 2, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/battle_commands.h"
 #include "battle/battle_helpers.h"
 #include "battle/battle_state.h"
 #include "battle/grid.h"
@@ -68,10 +69,11 @@ void leave_for_reserves(AvatarRecord* a) {
 // FallBack's and Rout's first steps: the panel leaves the unit, pending
 // losses are taken. False when the unit is off the grid or was destroyed.
 bool fall_back_start(AvatarRecord* a, bool sound_always, bool destroyed_sound) {
+  // The panel leaves the unit's page for the grid view and the reserves.
   if (InspectedUnit == a->handle) {
+    ShowGridView();
     InspectedUnit = -1;
-    BattlePanelMode = 0;
-    BattleViewMode = 0;
+    SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
   }
   if (off_grid_row(a->area.battle.row)) return false;
   const bool had = a->area.battle.pendingLosses > 0;

@@ -68,13 +68,8 @@ void leave_lists(SCENE* s) {
   link_scene_panorama(-1);
 }
 
-// The exploring scene's pick: a left click on one of the scene's places
-// takes the party there (the places would be out of reach otherwise, as
-// every adventure explores); any other click picks up what lies there.
-void pick_up_item(int32_t button, int32_t thing, int32_t kind) {
-  if (button == 1 && pick_scene_place(current_scene(), thing)) return;
-  items().PickUpItem(button, thing, kind);
-}
+// The exploring scene's pick: a click picks up what lies there.
+void pick_up_item(int32_t button, int32_t thing, int32_t kind) { items().PickUpItem(button, thing, kind); }
 
 intptr_t adventure_key(intptr_t which, intptr_t) {
   adventures().AdventureKey(static_cast<int>(which));

@@ -421,7 +421,13 @@ int MenuClosingMark(int menu) { return menu >= 0 && menu < static_cast<int>(g_cl
 
 int AllocMenuSlot(int menu) {
   if (slot_of(menu) >= 0) return -1;
-  const int s = slot_of(-1);
+  // The menus are drawn in slot order: a menu opened takes the first free
+  // slot above every open one, so that it is drawn over them (a slot freed
+  // below a panel that stays open would put it under that panel); only
+  // when none is free there does it take a lower one.
+  int s = -1;
+  for (int i = MAX_OPEN_MENUS - 1; i >= 0 && OpenMenuSlots[i] == -1; --i) s = i;
+  if (s < 0) s = slot_of(-1);
   if (s < 0) return -1;
   OpenMenuSlots[s] = menu;
   MenuSlotState& st = MenuSlots[s];

@@ -10,6 +10,7 @@
 
 #include "../engine3d/things_fixture.h"
 #include "actors/avatars.h"
+#include "actors/party_missiles.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
 #include "gamestate/charstore.h"
@@ -75,8 +76,8 @@ class Hazards : public ThingsFixture {
     ThingsFixture::TearDown();
     dv::forget_avatar_records();
   }
-  AvatarRecord* make(int x, int y) {
-    const int slot = CreateAvatar(0, 15, x, y, 0, 0, slots_.data(), 1);
+  AvatarRecord* make(int x, int y, int realm = 1) {
+    const int slot = CreateAvatar(0, 15, x, y, 0, 0, slots_.data(), realm);
     return slot < 0 ? nullptr : avatar_record(slots_[slot]);
   }
   std::array<int16_t, AVATAR_SLOTS> slots_{};
@@ -158,6 +159,45 @@ TEST_F(Hazards, WalkersKeepOutOf61_62And66FliersDoNot) {
     EXPECT_EQ(mythings[a->thing].x > edge, c.enters) << +mythings[a->thing].x;
     DestroyAvatar(a->handle);
   }
+}
+
+// A party member on a hurting floor that finds a foe within reach and
+// fights it in the same tick is hurt by the floor once in that tick.
+TEST_F(Hazards, APartyMemberTakesTheFloorsHurtOnceATickWhateverItTurnsTo) {
+  InstallPartyMissileMachines();
+  HomeRealm = -2;
+  struct Case {
+    const char* what;
+    int state;
+    bool targeted;
+  } cases[] = {{"looking out", 8, false}, {"closing in", AS_MOVING, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int x = room_x(65);
+    AvatarRecord* a = make(x - 30, 128);
+    AvatarRecord* foe = make(x + 30, 128, 40);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(foe, nullptr);
+    for (AvatarRecord* r : {a, foe}) {
+      mythings[r->thing].height = 56;
+      mythings[r->thing].width = 32;
+    }
+    SetAvatarBehaviour(a, BEHAVIOUR_PARTY_MEMBER);
+    InitAvatarType(a);
+    a->area.member.followSource = nullptr;
+    a->reach = 90;
+    a->character = static_cast<int16_t>(records_.add(10));
+    a->state = static_cast<uint8_t>(c.state);
+    if (c.targeted) SetAvatarTarget(a, foe->handle);
+    light_clock = 10;
+    RunAvatarThink(a, a->state);
+    EXPECT_EQ(a->target, foe->handle);
+    EXPECT_EQ(CharacterField16(avatar_character(a), charrec::HIT_POINTS), 9);
+    a->character = -1;
+    DestroyAvatar(a->handle);
+    DestroyAvatar(foe->handle);
+  }
+  for (int t = 1; t <= 14; ++t) set_avatar_machine(t, nullptr);
 }
 
 }  // namespace

@@ -824,6 +824,31 @@ TEST_F(Members, LookingOutNeverWalksAndMeleeBeyond1000KeepsTheTarget) {
   EXPECT_EQ(foe->attackerCount, 1);
 }
 
+// Holding or in melee without a target, a member that sees a foe within
+// reach takes it and faces it in the same tick.
+TEST_F(Members, AFoeFoundWithoutATargetIsFacedInTheSameTick) {
+  struct Case {
+    int state;
+    int attackers;
+  } cases[] = {{AS_COMBAT, 1}, {AS_DEFENDING, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    AvatarRecord* a = member(-2000, 0);
+    AvatarRecord* foe = make(16, -1940, 0, 0, 40, 30);
+    a->reach = 90;
+    const int toward = approx_angle_to(-2000, 0, -1940, 0, 3);
+    place_thing(a->thing, -2000, 0, 0, (toward + 128) & 255);
+    a->state = static_cast<uint8_t>(c.state);
+    ASSERT_TRUE(tick(a->handle));
+    EXPECT_EQ(a->target, foe->handle);
+    EXPECT_EQ(foe->attackerCount, c.attackers + 1);
+    EXPECT_EQ(+body(a).facing, toward);
+    DestroyAvatar(a->handle);
+    DestroyAvatar(foe->handle);
+    party_.members = {-1, -1, -1, -1};
+  }
+}
+
 TEST_F(Members, BumpSoundsComeAtMostOnceIn8Ticks) {
   // A member pressed against the hall's wall toward a foe in the room
   // beyond: every tick the move is stopped.

@@ -133,7 +133,10 @@ TEST_F(Combat, EveryRollGivesTheResultOfTheAttackAndDefenceTheRulesMake) {
   }
 }
 
-TEST_F(Combat, ALeaderImmuneToLossesSparesOnlyItsOwnUnit) {
+// A result is dealt by the defender's leader: when that leader is immune
+// to losses, neither the defender nor a recoiling attacker loses troopers;
+// an immune attacker's leader does not spare it its recoil.
+TEST_F(Combat, TheDefendersLeaderImmuneToLossesSparesTheResultsEveryLoss) {
   for (int immune : {0, 1}) {  // 0: the defender's leader, 1: the attacker's
     pair(9, 5);
     leader(immune ? b_ : d_)[28] = 1;
@@ -147,14 +150,13 @@ TEST_F(Combat, ALeaderImmuneToLossesSparesOnlyItsOwnUnit) {
       attacker_losses += b_->area.battle.pendingLosses;
       recoils += b_->area.battle.recoilCount != 0;
     }
+    EXPECT_GT(recoils, 0);
     if (immune) {
       EXPECT_GT(defender_losses, 0);
-      EXPECT_GT(recoils, 0);
-      EXPECT_EQ(attacker_losses, 0);
+      EXPECT_EQ(attacker_losses, 2 * recoils);
     } else {
       EXPECT_EQ(defender_losses, 0);
-      EXPECT_EQ(attacker_losses, 2 * recoils);
-      EXPECT_GT(recoils, 0);
+      EXPECT_EQ(attacker_losses, 0);
     }
     SetBattleCell(1, 2, 0, -1);
     SetBattleCell(1, 2, 1, -1);
@@ -217,6 +219,29 @@ TEST_F(Combat, AVolleyAtAnEngagedUnitCostsItsOtherFoeTheSame) {
     shared += third->area.battle.pendingLosses > 0;
   }
   EXPECT_GT(shared, 0);
+  // The third unit's own immune leader does not keep its share off; the
+  // defender's keeps off both.
+  struct Case {
+    AvatarRecord* immune;
+    bool third_loses, defender_loses;
+  } cases[] = {{third, true, true}, {d_, false, false}};
+  for (const Case& c : cases) {
+    leader(third)[28] = leader(d_)[28] = 0;
+    leader(c.immune)[28] = 1;
+    int third_losses = 0, defender_losses = 0;
+    for (int roll = 0; roll < 9; ++roll) {
+      reset(d_);
+      d_->state = AS_COMBAT;
+      d_->target = third->handle;
+      third->area.battle.pendingLosses = 0;
+      game_srand(seed_for_roll(roll));
+      ResolveCombat(d_->handle, b_->handle, ATTACK_MISSILE);
+      third_losses += third->area.battle.pendingLosses;
+      defender_losses += d_->area.battle.pendingLosses;
+    }
+    EXPECT_EQ(third_losses > 0, c.third_loses);
+    EXPECT_EQ(defender_losses > 0, c.defender_loses);
+  }
 }
 
 TEST_F(Combat, SpellHitsByPower) {

@@ -321,6 +321,37 @@ TEST_F(Commands, AnEngagedUnitFallsBackTakingTheLossesItWasDealt) {
   EXPECT_NE(GetBattleCell(1, 2, 1), u->handle);
 }
 
+// A unit whose page the player has open falls back (a message or the
+// machine's own doing, whatever the last click was): the camera returns
+// to the grid view and the panel to the reserves page, with its buttons.
+TEST_F(Commands, TheInspectedUnitFallingBackShowsTheGridViewAndTheReserves) {
+  for (bool rout : {false, true}) {
+    SCOPED_TRACE(rout ? "rout" : "fall back");
+    AvatarRecord* u = stand(10 + rout, 1, HOME_REALM, 1, 2 + rout);
+    ASSERT_NE(u, nullptr);
+    click(1, 2 + rout, true);
+    ASSERT_EQ(InspectedUnit, u->handle);
+    ASSERT_EQ(BattleViewMode, 1);
+    CancelBattleOrder(0, 0);
+    SetBattlePanelMode(MENU_BATTLE_PANEL, 2);
+    ASSERT_NE(IsItemPressed(MENU_BATTLE_PANEL, 110), 0);
+    g_log = Log{};
+    iMouseButton = 2;
+    if (rout) {
+      Rout(u->handle, 0, 0);
+    } else {
+      FallBack(u->handle);
+    }
+    EXPECT_EQ(InspectedUnit, -1);
+    EXPECT_EQ(BattlePanelMode, 0);
+    EXPECT_EQ(BattleViewMode, 0);
+    EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 100), 0);
+    EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
+    EXPECT_EQ(IsItemPressed(MENU_BATTLE_PANEL, 110), 0);
+    EXPECT_TRUE(g_log.calls.empty());
+  }
+}
+
 TEST_F(Commands, AVolleyLaunchesAMissileOnlyFromAUnitAboveFourStrong) {
   for (int strength : {5, 4}) {
     SCOPED_TRACE(strength);

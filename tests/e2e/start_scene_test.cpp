@@ -1,7 +1,7 @@
 // The game started on a scene (option S): the demo's first scene comes up
 // as an exploring scene with its own avatars and the level's monsters, and
 // the list of DV_AVATARS names each one's kind, type and side; a click on
-// the hall's place takes the player to the second scene.
+// the hall's place is a pick like any other and leads nowhere.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -185,35 +185,28 @@ TEST_F(StartScene, TheHallsFightKillsOnBothSidesAndLeavesABurningCorpse) {
   EXPECT_GT(list[7].hp, 0);
 }
 
-TEST_F(StartScene, APlaceClickedInTheHallLoadsItsScene) {
+TEST_F(StartScene, APlaceClickedWhileExploringIsNoWayOut) {
   // The opening dialog read, a quarter turn right toward the east wall, and
-  // a click on the place that stands before it: the second scene comes up,
-  // with its opening dialog and only the level's own two monsters.
+  // a click on the place that stands before it: an exploring scene takes
+  // clicks on things as picks of what lies there, so the walker stays in
+  // the hall, among the scene's own avatars.
   testkit::write_file(dir_ + "/place.txt",
                       "20 click 260 292\n50 key 0x27\n60 keyup 0x27\n75 click 395 345\n");
   testkit::run("rm -f " + dir_ + "/place.av " + dir_ + "/place.vw");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=1 DV_TICKS=110 DV_SCRIPT=place.txt DV_AVATARS=place.av " +
-                             "DV_VIEWER=place.vw DV_DUMP=70:facing.pcx,100:next.pcx " + testkit::kTimeout +
-                             testkit::bin("draventhal") + " --headless 'X S demo1'",
+                             "DV_VIEWER=place.vw " + testkit::kTimeout + testkit::bin("draventhal") +
+                             " --headless 'X S demo1'",
                          &out),
             0)
       << out;
   const std::vector<Listed> list = read_list(dir_ + "/place.av");
-  ASSERT_EQ(list.size(), 2u) << testkit::read_text(dir_ + "/place.av");
-  EXPECT_EQ(list[0].id, 0);
-  EXPECT_EQ(list[1].id, 0);
-  // Clicked facing east, the party enters by the fourth start.
+  EXPECT_GT(list.size(), 2u) << testkit::read_text(dir_ + "/place.av");
+  // Still where the hall's start put the walker, not at the second
+  // scene's start by the east side.
   int x = 0, y = 0;
   std::istringstream(testkit::read_text(dir_ + "/place.vw")) >> x >> y;
-  EXPECT_EQ(x, 256);
-  EXPECT_EQ(y, 64);
-  // The next scene's dialog is up where the hall stood.
-  const std::vector<uint8_t> facing = testkit::frame_pixels(dir_ + "/facing.pcx");
-  const std::vector<uint8_t> next = testkit::frame_pixels(dir_ + "/next.pcx");
-  ASSERT_EQ(facing.size(), 640u * 480u);
-  ASSERT_EQ(next.size(), 640u * 480u);
-  EXPECT_GT(testkit::differing(facing, next, 100, 50, 300, 210), 20000);
+  EXPECT_FALSE(x == 256 && y == 64) << x << " " << y;
 }
 
 TEST_F(StartScene, AMissingSceneEndsWithItsMessage) {

@@ -146,6 +146,23 @@ TEST_F(Menus, OpeningTwiceAddsNoRegionsAndAnEleventhMenuIsRefused) {
   CloseMenu(M_COUNT + 5);
 }
 
+// Menus are drawn in slot order: a menu opened after a lower slot was
+// freed is still drawn over the menus that stay open; only when every slot
+// above them is taken does it take the freed one.
+TEST_F(Menus, AMenuOpenedIsDrawnOverTheMenusOpenBeforeIt) {
+  g_items[M_NONMODAL][0].colour = 61;
+  g_items[11][0].colour = 77;
+  EXPECT_EQ(OpenMenu(M_MODAL), 0);
+  EXPECT_EQ(OpenMenu(M_NONMODAL), 1);
+  CloseMenu(M_MODAL);
+  ASSERT_EQ(IsMenuOpen(M_MODAL), 0);
+  EXPECT_EQ(OpenMenu(11), 2);
+  RefreshMenus();
+  EXPECT_EQ(px(150, 150), 77);
+  for (int n = 12; n < 19; ++n) EXPECT_EQ(OpenMenu(n), n - 9) << n;
+  EXPECT_EQ(OpenMenu(19), 0);
+}
+
 TEST_F(Menus, ModalMenusKillTheButtonsUnderThem) {
   OpenMenu(M_MODAL);
   EXPECT_EQ(g_fkeys, 1) << "function keys bound again in the menu's layer";

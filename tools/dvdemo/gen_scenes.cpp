@@ -2,8 +2,8 @@
 // command line's level option is shown with:
 //   wads/demo.wad       the demo level (the same bytes as wads/demo1.wad)
 //   scenes/demo1.scn    an exploring scene in the hall, using every section
-//                       the scene reader knows; its exit line and the
-//                       place before the hall's east wall lead to demo2
+//                       the scene reader knows; its exit line leads to
+//                       demo2, which its place also names
 //   scenes/demo2.scn    the second scene over the same level, whose exit
 //                       leads back
 // and the texts the scenes show: the opening dialog, the dialog trip line
