@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "gamestate/records.h"
+#include "gamestate/world.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "items/item_service.h"
@@ -71,12 +73,28 @@ TEST_F(QuestPanel, TheButtonIsShownPressedAndReleasedForFourTicksEach) {
 
 TEST(PickUp, GuardedCastlesAreKnownByTheirWholeStem) {
   EXPECT_TRUE(IsGuardedCastleScene(GuardedCastleScenes[0]));
-  EXPECT_TRUE(IsGuardedCastleScene("castle07"));
-  EXPECT_FALSE(IsGuardedCastleScene("CASTLE0"));
-  EXPECT_FALSE(IsGuardedCastleScene("CASTLE071"));
+  EXPECT_TRUE(IsGuardedCastleScene("SUNKKEEP"));
+  EXPECT_FALSE(IsGuardedCastleScene("sunkkee"));
+  EXPECT_FALSE(IsGuardedCastleScene("sunkkeep2"));
+  EXPECT_FALSE(IsGuardedCastleScene("mossgate"));
   EXPECT_FALSE(IsGuardedCastleScene("demo1"));
   EXPECT_FALSE(IsGuardedCastleScene(nullptr));
   for (const char* s : GuardedCastleScenes) EXPECT_EQ(std::strlen(s), 8u);
+}
+
+// Every guarded castle is an adventure site of the world, whose scene the
+// demo installation holds: a stem no site has would never be entered.
+TEST(PickUp, EachGuardedCastleIsASiteWithASceneFile) {
+  EnsureInitialGame();
+  const std::string demo = testkit::demo_dir();
+  for (const char* castle : GuardedCastleScenes) {
+    SCOPED_TRACE(castle);
+    int site = -1;
+    for (int s = 0; s < SITE_COUNT; ++s)
+      if (const char* stem = GameNameText(NAME_STEM_BASE + s); stem && std::strcmp(stem, castle) == 0) site = s;
+    EXPECT_GE(site, 0);
+    EXPECT_TRUE(std::filesystem::exists(demo + "/scenes/" + castle + ".scn"));
+  }
 }
 
 // ---- clicks on things ----
