@@ -525,7 +525,7 @@ const uint8_t kOutline = ramp(demo::RAMP_STONE, 21), kSteel = ramp(demo::RAMP_ST
               kShield = ramp(demo::RAMP_GREEN, 6), kBoss = ramp(demo::RAMP_GOLD, 1), kPlume = ramp(demo::RAMP_RED, 4),
               kBeard = ramp(demo::RAMP_PARCHMENT, 15), kHair = ramp(demo::RAMP_MARBLE, 19), kGoblin = 249,
               kBone = ramp(demo::RAMP_MARBLE, 1), kBoneDark = ramp(demo::RAMP_MARBLE, 8),
-              kElfCloak = ramp(demo::RAMP_TEAL, 9), kStraw = ramp(demo::RAMP_GOLD, 0);
+              kElfCloak = ramp(demo::RAMP_TEAL, 9), kStraw = ramp(demo::RAMP_PARCHMENT, 4);
 
 // The figure's frame: where its head, body and legs stand in the card.
 struct Frame {
