@@ -75,8 +75,9 @@ void quest_item_taken() {
 
 }  // namespace
 
-const char* const GuardedCastleScenes[GUARDED_CASTLE_SCENES] = {"CASTLE01", "CASTLE02", "CASTLE03", "CASTLE04",
-                                                                "CASTLE05", "CASTLE06", "CASTLE07"};
+// The adventure sites that are a realm's hold: its keeps, halls and gates.
+const char* const GuardedCastleScenes[GUARDED_CASTLE_SCENES] = {"glimhold", "sunkkeep", "gloamspr", "shadowgt",
+                                                                "emberhal", "ashthron", "frostvlt"};
 
 bool IsGuardedCastleScene(const char* name) {
   if (!name) return false;

@@ -121,6 +121,43 @@ TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
   EXPECT_GT(checked, 40);
 }
 
+// The unit cards of the troops tell them apart by shape, not by colour
+// alone: every two cards of different stems differ in where the figure
+// stands out from the stone wall behind it (helm, weapon, shield, build) in
+// a good number of pixels.
+TEST(DemoArt, TroopCardsDifferInTheirFiguresShapes) {
+  std::vector<std::string> stems;
+  for (int sym = 1; sym < 30; ++sym)
+    if (MapSymbolNames[sym][0] && std::find(stems.begin(), stems.end(), MapSymbolNames[sym]) == stems.end())
+      stems.push_back(MapSymbolNames[sym]);
+  ASSERT_GE(stems.size(), 15u);
+  std::vector<std::vector<bool>> shapes;
+  for (const std::string& stem : stems) {
+    const Picture pic = read_pcx(testkit::demo_dir() + "/UI/B" + stem + ".PCX");
+    ASSERT_EQ(pic.w, 16) << stem;
+    ASSERT_EQ(pic.h, 28) << stem;
+    // The wall is drawn in two colours, the commonest of the card; the bevel
+    // is left out.
+    std::vector<int> count(256, 0);
+    for (int y = 1; y < pic.h - 1; ++y)
+      for (int x = 1; x < pic.w - 1; ++x) ++count[pic.px[size_t(y) * pic.w + x]];
+    std::vector<int> order(256);
+    for (int i = 0; i < 256; ++i) order[i] = i;
+    std::partial_sort(order.begin(), order.begin() + 2, order.end(), [&](int a, int b) { return count[a] > count[b]; });
+    const std::set<uint8_t> wall = {uint8_t(order[0]), uint8_t(order[1])};
+    std::vector<bool> shape;
+    for (int y = 1; y < pic.h - 1; ++y)
+      for (int x = 1; x < pic.w - 1; ++x) shape.push_back(!wall.count(pic.px[size_t(y) * pic.w + x]));
+    shapes.push_back(shape);
+  }
+  for (size_t a = 0; a < stems.size(); ++a)
+    for (size_t b = a + 1; b < stems.size(); ++b) {
+      int differ = 0;
+      for (size_t i = 0; i < shapes[a].size(); ++i) differ += shapes[a][i] != shapes[b][i];
+      EXPECT_GE(differ, 16) << stems[a] << " and " << stems[b] << " differ in " << differ << " pixels of their shape";
+    }
+}
+
 // The lowest contrast of the colour against the pixels of the picture's
 // rectangle [x0, x1) x [y0, y1) under the palette, and where it is.
 double worst_contrast(const Picture& pic, const Palette& pal, int colour, int x0, int y0, int x1, int y1, int* wx,

@@ -3,17 +3,23 @@
 // a right click, and INV/USE through ItemsCore.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
+#include "engine3d/scene.h"
 #include "gamestate/records.h"
+#include "gamestate/world.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "items/item_service.h"
 #include "items/pick_up.h"
+#include "platform/mem.h"
 #include "platform/services/actors.h"
 #include "platform/services/adventures.h"
 #include "platform/services/services.h"
@@ -71,12 +77,28 @@ TEST_F(QuestPanel, TheButtonIsShownPressedAndReleasedForFourTicksEach) {
 
 TEST(PickUp, GuardedCastlesAreKnownByTheirWholeStem) {
   EXPECT_TRUE(IsGuardedCastleScene(GuardedCastleScenes[0]));
-  EXPECT_TRUE(IsGuardedCastleScene("castle07"));
-  EXPECT_FALSE(IsGuardedCastleScene("CASTLE0"));
-  EXPECT_FALSE(IsGuardedCastleScene("CASTLE071"));
+  EXPECT_TRUE(IsGuardedCastleScene("SUNKKEEP"));
+  EXPECT_FALSE(IsGuardedCastleScene("sunkkee"));
+  EXPECT_FALSE(IsGuardedCastleScene("sunkkeep2"));
+  EXPECT_FALSE(IsGuardedCastleScene("mossgate"));
   EXPECT_FALSE(IsGuardedCastleScene("demo1"));
   EXPECT_FALSE(IsGuardedCastleScene(nullptr));
   for (const char* s : GuardedCastleScenes) EXPECT_EQ(std::strlen(s), 8u);
+}
+
+// Every guarded castle is an adventure site of the world, whose scene the
+// demo installation holds: a stem no site has would never be entered.
+TEST(PickUp, EachGuardedCastleIsASiteWithASceneFile) {
+  EnsureInitialGame();
+  const std::string demo = testkit::demo_dir();
+  for (const char* castle : GuardedCastleScenes) {
+    SCOPED_TRACE(castle);
+    int site = -1;
+    for (int s = 0; s < SITE_COUNT; ++s)
+      if (const char* stem = GameNameText(NAME_STEM_BASE + s); stem && std::strcmp(stem, castle) == 0) site = s;
+    EXPECT_GE(site, 0);
+    EXPECT_TRUE(std::filesystem::exists(demo + "/scenes/" + castle + ".scn"));
+  }
 }
 
 // ---- clicks on things ----
@@ -127,6 +149,84 @@ TEST(PickUp, AFallenMembersBodyOpensItsInventoryAndALivingOneNothing) {
   EXPECT_EQ(g_opened.size(), 1u);
   mythings = was;
   reset_services();
+}
+
+// A bowl taken in a guarded castle's scene is theft from the realm of the
+// site: both relations drop to 2. The same bowl taken in another site's
+// scene leaves them alone.
+uint8_t g_thief[173];
+uint8_t* thief_record(int handle) { return handle == 0x7F0B ? g_thief : nullptr; }
+class Leader : public testkit::AdventuresBase {
+ public:
+  int PartyMemberHandle(int slot) override { return slot == 0 ? 41 : -1; }
+  int AdventureSiteRealm() override { return 7; }
+};
+class LeaderAvatar : public testkit::ActorsBase {
+ public:
+  int AvatarCharacter(int avatar) override { return avatar == 41 ? 0x7F0B : -1; }
+};
+class CastleTheft : public testkit::TempInstall {
+ protected:
+  void SetUp() override {
+    TempInstall::SetUp();
+    MemInit(4098, 3072, 14000, 0);
+    hScene = MemAllocHigh(sizeof(SCENE));
+    ASSERT_GE(hScene, 0);
+    std::memset(static_cast<void*>(current_scene()), 0, sizeof(SCENE));
+    current_scene()->kind = SCENE_EXPLORE;
+    set_adventures(&leader_);
+    set_actors(&avatar_);
+    ResetItemPool();
+    ClearItemHandlers();
+    CharacterAccess a;
+    a.record = thief_record;
+    SetCharacterAccess(a);
+    InitInventory(CharacterInventoryOf(0x7F0B), 0x7F0B, 1011);
+    was_ = mythings;
+    table_.resize(MAX_THINGS);
+    std::memset(static_cast<void*>(table_.data()), 0, sizeof(ThingRecord) * table_.size());
+    mythings = table_.data();
+    home_ = HomeRealm;
+    HomeRealm = 3;
+  }
+  void TearDown() override {
+    HomeRealm = home_;
+    mythings = was_;
+    SetCharacterAccess({});
+    reset_services();
+    MemFree(hScene);
+    hScene = -1;
+    MemShutdown();
+    TempInstall::TearDown();
+  }
+  // Takes a bowl lying within reach in the scene of that name; the two
+  // relations of realms 7 and 3 afterwards.
+  std::pair<int, int> take_bowl_in(const char* scene) {
+    std::snprintf(current_scene()->sceneName, sizeof current_scene()->sceneName, "%s", scene);
+    RealmStatus[7][3] = RealmStatus[3][7] = 5;
+    table_[5].kind = static_cast<int16_t>(ItemCatalogue[1].thingKind);
+    table_[5].distance = 40 << 16;
+    PickUpThing(1, 5);
+    return {RealmStatus[7][3], RealmStatus[3][7]};
+  }
+  Leader leader_;
+  LeaderAvatar avatar_;
+  std::vector<ThingRecord> table_;
+  ThingRecord* was_ = nullptr;
+  int home_ = 0;
+};
+
+TEST_F(CastleTheft, TakingAnItemInAGuardedCastleIsTheftAndElsewhereNot) {
+  ASSERT_EQ(ItemRowOfThing(ItemCatalogue[1].thingKind), 1);
+  const uint8_t keep_sh = RealmStatus[7][3], keep_hs = RealmStatus[3][7];
+  EXPECT_EQ(take_bowl_in("mossgate"), std::make_pair(5, 5));
+  EXPECT_EQ(take_bowl_in("glimhold"), std::make_pair(2, 2));
+  // The bowls were taken both times.
+  InventoryCursor c = StartCursor(CharacterInventoryOf(0x7F0B));
+  ASSERT_TRUE(SeekItem(c, 1));
+  EXPECT_EQ(ItemInstanceOf(c.current)->count, 2);
+  RealmStatus[7][3] = keep_sh;
+  RealmStatus[3][7] = keep_hs;
 }
 
 // ---- the debug line ----

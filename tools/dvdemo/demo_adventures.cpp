@@ -23,6 +23,7 @@
 #include "dvdemo/res_archives.h"
 #include "gamestate/records.h"
 #include "gamestate/world.h"
+#include "items/pick_up.h"
 #include "levelmaker/levelmaker.h"
 
 namespace {
@@ -252,8 +253,13 @@ DV_DEMO_STEP(73, "adventure sites") {
     const std::string name = tutor ? std::string("The Tutor's Barrow") : PlaceNameText(PLACE_SITE_FIRST + s);
     const bool cave = !tutor && s % 2 == 1;
     w.text(std::string("scenes/") + stem + ".scn", scene_file(name, s, cave, std::string(stem) == "saltcave"));
+    // A realm's hold warns that what the party takes there is theft.
+    const std::string guarded = !tutor && IsGuardedCastleScene(stem)
+                                    ? " Its lords count every cup and coin: what you carry off, you take from them."
+                                    : "";
     demo::add_text(kOpeningText + s, "You stand at the threshold of " + name +
-                                         ". Deep water lies ahead, and beyond it a cavern where something stirs.");
+                                         ". Deep water lies ahead, and beyond it a cavern where something stirs." +
+                                         guarded);
     // The note is read in the site's scene: its ink is a dark brown of the
     // scenes' palette, the panel's own colour being pale there.
     demo::add_text(kNoteText + s, note_ink() + "Whoever reads this: the vault of " + name +

@@ -26,6 +26,7 @@
 // the choice is shown over the realm map.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -439,12 +440,11 @@ DV_DEMO_STEP(131, "leader portraits") {
   }
 }
 
-// A unit's card picture (16 x 28): the figure its troops or its leader
-// take the field as before a ground that tells the two apart: a troop's on
-// a stone wall, a leader's under a blue sky with a gold crown over the
-// head. A troop shows its figure whole in height, so that helm, coat and
-// weapon read; a leader its head and upper body; a beast wider than high
-// nearly whole. The figure keeps its gold tabard, which the
+// A card picture (16 x 28) from a figure of the scenes: the creatures'
+// and the leaders' cards. A creature's stands on a stone wall, a leader's
+// under a blue sky with a gold crown over the head. A creature shows its
+// figure whole in height, a beast wider than high nearly whole; a leader
+// its head and upper body. The figure keeps its gold tabard, which the
 // battle remaps to the army's realm colours.
 Canvas unit_card(const Canvas& figure, bool leader) {
   Canvas c(16, 28);
@@ -490,11 +490,421 @@ Canvas unit_card(const Canvas& figure, bool leader) {
   return c;
 }
 
+// The troops' cards are drawn pixel by pixel, one look for each kind of
+// troop, so that a player tells them apart at a glance on the grid: the
+// build of the folk (man, tall elf, broad bearded dwarf, small
+// green-skinned goblin, bare-boned skeleton, or a rider on horse or wolf),
+// the head (helm, plume, crest, hood, cap, hat or bare hair), the weapon
+// held whole inside the card (spear, pike, lance, sword, halberd, axe,
+// club, pitchfork, bow or crossbow) and the shield (round, kite, tower,
+// oval, buckler or none). The tabard takes the gold ramp and the shield's
+// face the green ramp: the battle turns them into the army's two realm
+// colours. Every figure has a dark outline against the stone wall.
+namespace cards {
+
+enum Folk { MAN, ELF, DWARF, GOBLIN, SKELETON };
+enum Head { BARE, KETTLE, PLUMED, CRESTED, HOOD, CAP, HAT, POINTED, HORNED, BONE };
+enum Arm { SPEAR, PIKE, LEVELLED_PIKE, SWORD, LONG_SWORD, HALBERD, AXE, CLUB, FORK, LONGBOW, SHORTBOW, CROSSBOW };
+enum Guard { NONE, ROUND, KITE, TOWER, BUCKLER, OVAL };
+
+struct Look {
+  Folk folk;
+  Head head;
+  Arm arm;
+  Guard guard;
+  uint8_t coat;  // the sleeves and hose
+};
+
+// Colours of the battle palette that neither the realm remap nor the
+// panel's bars touch.
+const uint8_t kOutline = ramp(demo::RAMP_STONE, 21), kSteel = ramp(demo::RAMP_STONE, 2),
+              kSteelDark = ramp(demo::RAMP_STONE, 9), kSkin = ramp(demo::RAMP_PARCHMENT, 3),
+              kWood = ramp(demo::RAMP_PARCHMENT, 14), kBow = ramp(demo::RAMP_PARCHMENT, 11),
+              kString = ramp(demo::RAMP_STONE, 1), kLeather = ramp(demo::RAMP_MARBLE, 11),
+              kTabard = ramp(demo::RAMP_GOLD, 5), kTabardDark = ramp(demo::RAMP_GOLD, 11),
+              kShield = ramp(demo::RAMP_GREEN, 6), kBoss = ramp(demo::RAMP_GOLD, 1), kPlume = ramp(demo::RAMP_RED, 4),
+              kBeard = ramp(demo::RAMP_PARCHMENT, 15), kHair = ramp(demo::RAMP_MARBLE, 19), kGoblin = 249,
+              kBone = ramp(demo::RAMP_MARBLE, 1), kBoneDark = ramp(demo::RAMP_MARBLE, 8),
+              kElfCloak = ramp(demo::RAMP_TEAL, 9), kStraw = ramp(demo::RAMP_PARCHMENT, 4);
+
+// The figure's frame: where its head, body and legs stand in the card.
+struct Frame {
+  int head_top, head_x0, head_x1, head_h;
+  int body_top, body_x0, body_x1, body_bottom;
+  int feet;  // the row of the boots
+};
+Frame frame_of(Folk f) {
+  switch (f) {
+    case ELF: return {4, 6, 9, 5, 9, 6, 9, 17, 25};
+    case DWARF: return {10, 5, 10, 4, 14, 4, 11, 21, 25};
+    case GOBLIN: return {11, 6, 9, 4, 15, 5, 10, 21, 25};
+    default: return {6, 6, 9, 5, 11, 5, 10, 18, 25};
+  }
+}
+
+void line(Canvas& c, int x0, int y0, int x1, int y1, uint8_t colour) {
+  const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int i = 0; i <= n; ++i) c.set(n ? x0 + (x1 - x0) * i / n : x0, n ? y0 + (y1 - y0) * i / n : y0, colour);
+}
+
+void draw_body(Canvas& c, const Look& l, const Frame& f) {
+  const bool bones = l.folk == SKELETON;
+  const uint8_t skin = l.folk == GOBLIN ? kGoblin : bones ? kBone : kSkin;
+  // Legs and boots.
+  const int mid = (f.body_x0 + f.body_x1) / 2;
+  for (int y = f.body_bottom + 1; y < f.feet; ++y) {
+    c.rect(mid - 1, y, mid + 1, y + 1, bones ? kBone : l.coat);
+    c.rect(mid + 1, y, mid + 3, y + 1, bones ? kBone : l.coat);
+    if (bones) c.set(mid, y, 0), c.set(mid + 1, y, 0);
+  }
+  c.rect(mid - 2, f.feet, mid + 1, f.feet + 1, bones ? kBone : kOutline);
+  c.rect(mid + 1, f.feet, mid + 4, f.feet + 1, bones ? kBone : kOutline);
+  // The body: sleeves or ribs at the sides, the tabard down the middle.
+  if (bones) {
+    for (int y = f.body_top; y <= f.body_bottom; ++y) c.set(mid, y, kBone), c.set(mid + 1, y, kBone);
+    for (int y = f.body_top + 1; y <= f.body_top + 5; y += 2) c.rect(f.body_x0 + 1, y, f.body_x1, y + 1, kBone);
+    c.rect(f.body_x0 + 1, f.body_bottom - 1, f.body_x1, f.body_bottom + 1, kBoneDark);
+  } else {
+    c.rect(f.body_x0, f.body_top, f.body_x1 + 1, f.body_bottom + 1, l.coat);
+    c.rect(f.body_x0 + 1, f.body_top, f.body_x1, f.body_bottom + 1, kTabard);
+    c.rect(f.body_x0 + 1, f.body_top + 3, f.body_x1, f.body_top + 4, kTabardDark);  // the belt
+  }
+  // The head.
+  c.rect(f.head_x0, f.head_top, f.head_x1 + 1, f.head_top + f.head_h, skin);
+  if (bones) {
+    c.set(f.head_x0 + 1, f.head_top + 2, kOutline), c.set(f.head_x1 - 1, f.head_top + 2, kOutline);
+    c.rect(f.head_x0 + 1, f.head_top + f.head_h - 1, f.head_x1, f.head_top + f.head_h, kBoneDark);
+  } else {
+    c.set(f.head_x0 + 1, f.head_top + 2, kOutline), c.set(f.head_x1 - 1, f.head_top + 2, kOutline);
+  }
+  if (l.folk == ELF) c.set(f.head_x0 - 1, f.head_top + 1, kSkin), c.set(f.head_x1 + 1, f.head_top + 1, kSkin);
+  if (l.folk == GOBLIN) {
+    c.rect(f.head_x0 - 2, f.head_top + 1, f.head_x0, f.head_top + 2, kGoblin);
+    c.rect(f.head_x1 + 1, f.head_top + 1, f.head_x1 + 3, f.head_top + 2, kGoblin);
+  }
+  if (l.folk == DWARF) {
+    // A beard from the mouth to the belt.
+    c.rect(f.head_x0, f.head_top + 3, f.head_x1 + 1, f.head_top + 4, kBeard);
+    c.rect(f.head_x0 + 1, f.head_top + 4, f.head_x1, f.body_top + 3, kBeard);
+    c.rect(f.head_x0 + 2, f.body_top + 3, f.head_x1 - 1, f.body_top + 5, kBeard);
+  }
+}
+
+void draw_head(Canvas& c, const Look& l, const Frame& f) {
+  const int x0 = f.head_x0, x1 = f.head_x1, t = f.head_top;
+  switch (l.head) {
+    case BARE:
+      c.rect(x0, t, x1 + 1, t + 1, kHair);
+      c.set(x0, t + 1, kHair), c.set(x1, t + 1, kHair);
+      c.set(x0 + 1, t - 1, kHair), c.set(x1 - 1, t - 1, kHair);
+      break;
+    case KETTLE:  // a round helm with a wide brim
+      c.rect(x0, t - 1, x1 + 1, t + 1, kSteel);
+      c.rect(x0 - 1, t + 1, x1 + 2, t + 2, kSteelDark);
+      break;
+    case PLUMED:  // a closed helm with a red plume
+      c.rect(x0, t - 1, x1 + 1, t + 3, kSteel);
+      c.rect(x0 + 1, t + 2, x1, t + 3, kOutline);  // the eye slit
+      c.rect(x0 + 1, t - 4, x0 + 3, t - 1, kPlume);
+      c.set(x0 + 3, t - 4, kPlume);
+      c.set(x0 + 4, t - 5, kPlume);
+      break;
+    case CRESTED:  // a helm with a crest from front to back
+      c.rect(x0, t - 1, x1 + 1, t + 2, kSteel);
+      c.rect(x0 - 1, t - 3, x1 + 2, t - 2, kTabard);
+      c.rect(x0 + 1, t - 2, x1, t - 1, kTabard);
+      break;
+    case HOOD:
+      c.rect(x0 - 1, t - 1, x1 + 2, t + 1, kLeather);
+      c.set(x0 - 1, t + 1, kLeather), c.set(x1 + 1, t + 1, kLeather);
+      c.set(x0 - 1, t + 2, kLeather), c.set(x1 + 1, t + 2, kLeather);
+      c.set(x1 + 1, t - 2, kLeather);
+      break;
+    case CAP:
+      c.rect(x0, t - 1, x1 + 1, t + 1, kLeather);
+      c.set(x1 + 1, t, kLeather);
+      break;
+    case HAT:  // a broad straw hat
+      c.rect(x0 - 2, t, x1 + 3, t + 1, kStraw);
+      c.rect(x0, t - 2, x1 + 1, t, kStraw);
+      break;
+    case POINTED:  // a tall pointed helm
+      c.rect(x0, t - 1, x1 + 1, t + 1, kSteel);
+      c.rect(x0 + 1, t - 3, x1, t - 1, kSteel);
+      c.set((x0 + x1 + 1) / 2, t - 4, kSteel);
+      break;
+    case HORNED:
+      c.rect(x0, t - 1, x1 + 1, t + 1, kSteel);
+      c.set(x0 - 1, t - 1, kBone), c.set(x0 - 1, t - 2, kBone), c.set(x0, t - 3, kBone);
+      c.set(x1 + 1, t - 1, kBone), c.set(x1 + 1, t - 2, kBone), c.set(x1, t - 3, kBone);
+      break;
+    case BONE: break;
+  }
+}
+
+// The weapon in the hand on the viewer's right (the hand row hy).
+void draw_arm(Canvas& c, const Look& l, const Frame& f) {
+  const int hx = f.body_x1 + 2, hy = f.body_top + 4;
+  const uint8_t hand = l.folk == GOBLIN ? kGoblin : l.folk == SKELETON ? kBone : kSkin;
+  // The arm from the shoulder to the hand.
+  c.set(f.body_x1 + 1, f.body_top + 1, l.folk == SKELETON ? kBone : l.coat);
+  c.rect(f.body_x1 + 1, f.body_top + 2, f.body_x1 + 2, hy, l.folk == SKELETON ? kBone : l.coat);
+  switch (l.arm) {
+    case SPEAR:  // a shaft as tall as the man, a broad leaf head
+      line(c, hx, hy + 8, hx, f.head_top - 2, kWood);
+      c.rect(hx - 1, f.head_top - 4, hx + 2, f.head_top - 2, kSteel);
+      c.set(hx, f.head_top - 5, kSteel);
+      break;
+    case PIKE:  // upright, reaching the top of the card
+      line(c, hx, 26, hx, 4, kWood);
+      line(c, hx, 3, hx, 1, kSteel);
+      c.set(hx - 1, 4, kSteelDark), c.set(hx + 1, 4, kSteelDark);
+      break;
+    case LEVELLED_PIKE:  // held low across the body toward the foe
+      line(c, 14, 1, 3, 24, kWood);
+      line(c, 14, 1, 13, 3, kSteel);
+      c.set(14, 2, kSteel);
+      break;
+    case SWORD:  // raised
+      line(c, hx, hy - 1, hx, hy - 7, kSteel);
+      c.rect(hx - 1, hy - 1, hx + 2, hy, kSteelDark);  // the cross-guard
+      break;
+    case LONG_SWORD:  // a long blade held up before the face
+      line(c, hx, hy - 1, hx, hy - 10, kSteel);
+      c.rect(hx - 1, hy - 1, hx + 2, hy, kBoss);
+      break;
+    case HALBERD:  // an axe blade and a spike on a long pole
+      line(c, hx, 25, hx, 2, kWood);
+      c.rect(hx + 1, 3, hx + 3, 7, kSteel);
+      c.set(hx - 1, 4, kSteel);
+      c.set(hx, 1, kSteel);
+      break;
+    case AXE:  // a broad double axe
+      line(c, hx, hy + 5, hx, hy - 7, kWood);
+      c.rect(hx - 2, hy - 7, hx, hy - 3, kSteel);
+      c.rect(hx + 1, hy - 7, hx + 3, hy - 3, kSteel);
+      c.set(hx - 3, hy - 6, kSteel), c.set(hx - 3, hy - 5, kSteel);
+      c.set(hx + 3, hy - 6, kSteel), c.set(hx + 3, hy - 5, kSteel);
+      break;
+    case CLUB:  // a knotted club over the shoulder
+      line(c, hx, hy, hx + 2, hy - 6, kWood);
+      c.rect(hx + 1, hy - 8, hx + 4, hy - 5, kWood);
+      break;
+    case FORK:  // a pitchfork with three tines
+      line(c, hx, hy + 9, hx, f.head_top - 1, kWood);
+      c.rect(hx - 2, f.head_top - 1, hx + 3, f.head_top, kSteelDark);
+      for (int x = hx - 2; x <= hx + 2; x += 2) line(c, x, f.head_top - 2, x, f.head_top - 5, kSteel);
+      break;
+    case LONGBOW:  // held out on the left: an arc as tall as the archer
+    case SHORTBOW: {
+      const int half = l.arm == LONGBOW ? 9 : 6, sx = f.body_x0 - 1, cy = hy;
+      for (int dy = -half; dy <= half; ++dy) {
+        const int bend = (half * half - dy * dy) * 3 / (half * half);
+        c.set(sx - bend, cy + dy, kBow);
+        if (bend > 0 && bend < 3) c.set(sx - bend - 1, cy + dy, kBow);
+      }
+      line(c, sx, cy - half + 1, sx, cy + half - 1, kString);
+      c.set(sx, cy, hand);
+      // A quiver over the right shoulder, its feathers showing.
+      c.rect(hx - 1, f.body_top - 2, hx, f.body_top + 5, kLeather);
+      c.set(hx - 1, f.body_top - 3, kPlume), c.set(hx, f.body_top - 3, kString);
+      c.set(hx, f.body_top - 2, kPlume);
+      return;
+    }
+    case CROSSBOW:  // held level across the chest, the bow at its end
+      line(c, f.body_x0 - 1, hy, 14, hy, kWood);
+      line(c, 13, hy - 3, 13, hy + 3, kSteel);
+      c.set(12, hy - 2, kSteel), c.set(12, hy + 2, kSteel);
+      break;
+  }
+  c.set(hx, hy, hand);
+}
+
+// The shield on the viewer's left, over the body.
+void draw_guard(Canvas& c, const Look& l, const Frame& f) {
+  const int cx = f.body_x0, cy = f.body_top + 4;
+  switch (l.guard) {
+    case NONE:
+      // The free arm hangs at the side (an archer's holds the bow).
+      if (l.arm == LONGBOW || l.arm == SHORTBOW) break;
+      c.rect(f.body_x0 - 1, f.body_top + 1, f.body_x0, f.body_top + 6, l.folk == SKELETON ? kBone : l.coat);
+      break;
+    case ROUND:
+      for (int y = -3; y <= 3; ++y)
+        for (int x = -3; x <= 3; ++x)
+          if (x * x + y * y <= 10) c.set(cx + x, cy + y, kShield);
+      c.set(cx, cy, kBoss);
+      break;
+    case KITE:
+      for (int y = -4; y <= 5; ++y) {
+        const int half = y <= 0 ? 3 : 3 - (y + 1) / 2;
+        c.rect(cx - half, cy + y, cx + half + 1, cy + y + 1, kShield);
+      }
+      line(c, cx, cy - 4, cx, cy + 4, kBoss);
+      c.rect(cx - 3, cy - 1, cx + 4, cy, kBoss);
+      break;
+    case TOWER:
+      c.rect(cx - 3, cy - 5, cx + 3, cy + 7, kShield);
+      c.rect(cx - 3, cy - 5, cx + 3, cy - 4, kBoss);
+      c.rect(cx - 3, cy + 6, cx + 3, cy + 7, kBoss);
+      break;
+    case BUCKLER:
+      c.rect(cx - 2, cy - 1, cx + 2, cy + 3, kShield);
+      c.set(cx - 1, cy + 1, kBoss);
+      break;
+    case OVAL:  // a tall narrow shield with a gold rim
+      for (int y = -5; y <= 5; ++y)
+        for (int x = -2; x <= 2; ++x)
+          if (x * x * 36 + y * y * 4 <= 144) c.set(cx + x, cy + y, x * x * 36 + y * y * 4 > 90 ? kBoss : kShield);
+      break;
+  }
+}
+
+Look look_of(const std::string& stem) {
+  const uint8_t mail = ramp(demo::RAMP_STONE, 7), cloth = ramp(demo::RAMP_MARBLE, 13),
+                green = ramp(demo::RAMP_TEAL, 12), dun = ramp(demo::RAMP_PARCHMENT, 12);
+  if (stem == "A_INF") return {MAN, KETTLE, SPEAR, ROUND, mail};
+  if (stem == "A_EIN") return {MAN, PLUMED, SWORD, KITE, mail};
+  if (stem == "A_BOW") return {MAN, HOOD, LONGBOW, NONE, cloth};
+  if (stem == "A_IRR") return {MAN, BARE, CLUB, NONE, dun};
+  if (stem == "A_PIK") return {MAN, KETTLE, PIKE, NONE, mail};
+  if (stem == "M_INF") return {MAN, CAP, SWORD, TOWER, cloth};
+  if (stem == "M_OFF") return {MAN, CRESTED, HALBERD, NONE, mail};
+  if (stem == "M_PIK") return {MAN, CAP, LEVELLED_PIKE, NONE, cloth};
+  if (stem == "E_INF") return {ELF, POINTED, LONG_SWORD, OVAL, kElfCloak};
+  if (stem == "E_BOW") return {ELF, HOOD, LONGBOW, NONE, kElfCloak};
+  if (stem == "D_INF") return {DWARF, HORNED, AXE, ROUND, mail};
+  if (stem == "D_BOW") return {DWARF, KETTLE, CROSSBOW, NONE, mail};
+  if (stem == "G_INF") return {GOBLIN, BARE, SPEAR, BUCKLER, dun};
+  if (stem == "G_BOW") return {GOBLIN, CAP, SHORTBOW, NONE, dun};
+  if (stem == "N_IRR") return {MAN, HAT, FORK, NONE, green};
+  if (stem == "C_SKL") return {SKELETON, BONE, SWORD, ROUND, kBone};
+  return {MAN, BARE, SPEAR, NONE, 0};
+}
+
+bool drawn_by_hand(const std::string& stem) {
+  static const std::set<std::string> kStems = {"A_INF", "A_EIN", "A_BOW", "A_IRR", "A_PIK", "M_INF", "M_OFF",
+                                               "M_PIK", "E_INF", "E_BOW", "D_INF", "D_BOW", "G_INF", "G_BOW",
+                                               "N_IRR", "C_SKL", "A_KNT", "A_CAV", "G_CAV"};
+  return kStems.count(stem) != 0;
+}
+
+// The riders, seen from the side, facing right: the knight on a horse
+// in a caparison of the realm's colour with a plumed helm and a levelled
+// lance, the light horseman on a bare brown horse with a spear and a small
+// shield, the goblin on a grey wolf.
+enum Mount { KNIGHT, HORSEMAN, WOLF_RIDER };
+
+void draw_rider(Canvas& c, Mount m) {
+  const uint8_t horse = m == KNIGHT ? ramp(demo::RAMP_STONE, 3) : m == HORSEMAN ? ramp(demo::RAMP_MARBLE, 14) : 0;
+  if (m == WOLF_RIDER) {
+    const uint8_t wolf = ramp(demo::RAMP_STONE, 8), belly = ramp(demo::RAMP_STONE, 4);
+    c.rect(3, 18, 11, 22, wolf);
+    c.rect(4, 21, 10, 22, belly);
+    c.rect(10, 16, 14, 19, wolf);  // the head, low and forward
+    c.set(14, 18, kOutline);
+    c.set(11, 15, wolf), c.set(12, 15, wolf);  // ears
+    c.set(12, 17, kPlume);                     // the eye
+    for (int x : {4, 6, 9, 10}) c.rect(x, 22, x + 1, 25, wolf);
+    c.set(2, 17, wolf), c.set(1, 16, wolf), c.set(2, 18, wolf);  // the tail
+    // The goblin rider.
+    c.rect(6, 12, 10, 18, ramp(demo::RAMP_PARCHMENT, 12));
+    c.rect(7, 12, 9, 18, kTabard);
+    c.rect(6, 8, 10, 12, kGoblin);
+    c.set(5, 9, kGoblin), c.set(4, 9, kGoblin), c.set(10, 9, kGoblin), c.set(11, 9, kGoblin);
+    c.set(7, 10, kOutline), c.set(8, 10, kOutline);
+    c.rect(6, 7, 10, 8, kLeather);
+    c.rect(7, 17, 8, 20, ramp(demo::RAMP_PARCHMENT, 12));  // the leg
+    line(c, 12, 19, 12, 3, kWood);
+    c.rect(11, 2, 14, 4, kSteel);
+    c.set(12, 1, kSteel);
+    c.set(11, 14, kGoblin);
+    return;
+  }
+  // The horse: body, neck, head, legs and tail.
+  c.rect(3, 15, 12, 20, horse);
+  c.rect(11, 11, 13, 16, horse);
+  c.rect(12, 10, 15, 13, horse);
+  c.set(12, 9, horse);
+  c.set(13, 11, kOutline);
+  for (int x : {4, 6, 10, 11}) c.rect(x, 20, x + 1, 25, horse);
+  for (int x : {4, 6, 10, 11}) c.set(x, 25, kOutline);
+  c.rect(2, 15, 3, 20, m == KNIGHT ? horse : kHair);
+  c.set(1, 19, m == KNIGHT ? horse : kHair);
+  if (m == KNIGHT) {
+    // The caparison hangs to the knees.
+    c.rect(3, 15, 12, 22, kTabard);
+    c.rect(3, 21, 12, 22, kTabardDark);
+    c.rect(11, 11, 13, 15, kTabard);
+  }
+  // The rider: leg, body, arm, head.
+  c.rect(7, 15, 8, 19, m == KNIGHT ? kSteel : ramp(demo::RAMP_MARBLE, 13));
+  c.rect(6, 8, 10, 15, m == KNIGHT ? kSteel : ramp(demo::RAMP_MARBLE, 13));
+  c.rect(7, 8, 9, 15, kTabard);
+  c.rect(6, 4, 10, 8, kSkin);
+  c.set(8, 6, kOutline), c.set(9, 6, kOutline);
+  if (m == KNIGHT) {
+    c.rect(6, 3, 10, 7, kSteel);
+    c.rect(7, 5, 10, 6, kOutline);  // the visor
+    c.rect(6, 1, 8, 3, kPlume);
+    // The lance, levelled toward the foe, with a pennon.
+    line(c, 3, 14, 14, 6, kWood);
+    c.set(14, 5, kSteel), c.set(14, 6, kSteel);
+    c.rect(11, 6, 13, 8, kShield);
+    // The shield on the rider's side.
+    c.rect(5, 9, 8, 14, kShield);
+    c.set(6, 11, kBoss);
+  } else {
+    c.rect(6, 3, 10, 5, kLeather);
+    c.set(5, 4, kLeather);
+    // The spear held high, a small round shield.
+    line(c, 10, 15, 13, 1, kWood);
+    c.set(13, 1, kSteel), c.set(14, 1, kSteel), c.set(13, 2, kSteel);
+    for (int y = -2; y <= 2; ++y)
+      for (int x = -2; x <= 2; ++x)
+        if (x * x + y * y <= 5) c.set(5 + x, 11 + y, kShield);
+    c.set(5, 11, kBoss);
+  }
+}
+
+bool mounted(const std::string& stem) { return stem == "A_KNT" || stem == "A_CAV" || stem == "G_CAV"; }
+
+// The card: the figure with its outline over the stone wall.
+Canvas troop_card(const std::string& stem) {
+  Canvas fig(16, 28, 0);
+  if (mounted(stem)) {
+    draw_rider(fig, stem == "A_KNT" ? KNIGHT : stem == "A_CAV" ? HORSEMAN : WOLF_RIDER);
+  } else {
+    const Look l = look_of(stem);
+    const Frame f = frame_of(l.folk);
+    draw_body(fig, l, f);
+    draw_head(fig, l, f);
+    draw_arm(fig, l, f);
+    draw_guard(fig, l, f);
+  }
+  Canvas c(16, 28);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(demo::RAMP_STONE, 12 + ((x / 5 + y / 4) % 2)));
+  auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < 16 && y < 28 ? fig.px[y * 16 + x] : 0; };
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      if (at(x, y)) {
+        c.set(x, y, at(x, y));
+      } else if (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)) {
+        c.set(x, y, kOutline);
+      }
+    }
+  c.bevel(0, 0, 16, 28, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 20), 1);
+  return c;
+}
+
+}  // namespace cards
+
 // After the leader portraits: a card picture for every unit type,
-// "UI/B<stem>.PCX" by the type's map symbol stem. The troops show the
-// figure of their kind (the skeletons, whose kind has no figures here, the
-// skeleton's); the leaders, who have no kind of their own, the regents'
-// figures in turn.
+// "UI/B<stem>.PCX" by the type's map symbol stem. The troops on foot and
+// on horse and the skeletons are drawn by hand (above); the other
+// creatures show the figure of their kind; the leaders, who have no kind
+// of their own, the regents' figures in turn.
 DV_DEMO_STEP(132, "unit cards") {
   std::set<std::string> done;
   auto figure_of = [&](int kind) {
@@ -510,8 +920,11 @@ DV_DEMO_STEP(132, "unit cards") {
     const std::string stem = MapSymbolNames[s];
     if (stem.empty() || !done.insert(stem).second) continue;
     const bool leader = s >= 30;
+    if (!leader && cards::drawn_by_hand(stem)) {
+      write_level(w, "UI/B" + stem + ".PCX", cards::troop_card(stem));
+      continue;
+    }
     Canvas figure = leader ? figure_of(demo::kRegentKinds[(s - 30) % kRegents]) : figure_of(UnitFigureKind[s]);
-    if (figure.w == 0 && stem == "C_SKL") figure = standing_figure(w, "SKELTN");
     write_level(w, "UI/B" + stem + ".PCX", unit_card(figure, leader));
   }
 }
