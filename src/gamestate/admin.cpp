@@ -187,9 +187,7 @@ void open_debt_panel() {
 }
 
 intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
-  const int item = static_cast<int>(id_word & 0xFFFF);
-  SetItemPressed(MENU_QUESTION, item, 1);
-  SetItemPressed(MENU_QUESTION, item, 0);
+  FlashMenuButton(MENU_QUESTION, static_cast<int>(id_word & 0xFFFF));
   CloseMenu(MENU_QUESTION);
   SetItemText(MENU_QUESTION, 1, -1, 1);
   if (answer == 2) RaiseRegencyCap();

@@ -12,6 +12,7 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
+#include "gamestate/province_rules.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/display.h"
@@ -134,6 +135,39 @@ void draw_status_bar(int group, int right = 0, int right_group = 0) {
 
 }  // namespace
 
+std::string StatusLineText(int kind, int b, int d) {
+  // Texts are copied at once: a text stays valid only until the next one is
+  // asked for.
+  auto str = [](int id, const char* fallback) { return std::string(text_or(id, fallback)); };
+  auto name = [](int r) { return std::string(realm_name(r)); };
+  auto unit_realm = [](int u) { return LiveUnit(u) ? static_cast<int>(units[u].Realm()) : 0; };
+  std::string text;
+  switch (kind) {
+    case 1: {
+      // Without a realm (and not a machine waiting for the master): the
+      // realm the sync point waits for, when a player holds it; else the
+      // wait for the other players.
+      const int w = b ? b : d <= 1 ? net_session().WaitedForRealm() : 0;
+      const bool named = b || (w >= 1 && w <= MATRIX_COLUMNS && realm[w].player_held());
+      text = named ? dv::SafeFormat(str(3903, "%s"), {name(w)}) : str(38, "");
+      break;
+    }
+    case 2: text = dv::SafeFormat(str(3904, "%s"), {name(b)}); break;
+    case 3: {
+      // The realm's name and what it did last.
+      const int id = realm_actions().NPCActionText(d);
+      const std::string action = id > 0 ? str(id, "") : std::string();
+      text = dv::SafeFormat(str(3906, "%s %s"), {name(b), action});
+      break;
+    }
+    case 4: text = str(3907, ""); break;
+    case 5: text = dv::SafeFormat(str(3909, "%s %s"), {name(unit_realm(b)), name(unit_realm(d))}); break;
+    case 6: text = dv::SafeFormat(str(3910, "%s"), {name(unit_realm(b))}); break;
+    default: break;
+  }
+  return text;
+}
+
 void DomainStatusLine(int kind, int colour, int b, int d) {
   if ((kind == 3 || kind == 5) && d <= 0) return;
   const uint32_t now = get_ticks();
@@ -153,27 +187,7 @@ void DomainStatusLine(int kind, int colour, int b, int d) {
     draw_status_bar(18, iRoundBar, 3);
   else
     draw_status_bar(colour);
-  // Texts are copied at once: a text stays valid only until the next one is
-  // asked for.
-  auto str = [](int id, const char* fallback) { return std::string(text_or(id, fallback)); };
-  auto name = [](int r) { return std::string(realm_name(r)); };
-  auto unit_realm = [](int u) { return LiveUnit(u) ? static_cast<int>(units[u].Realm()) : 0; };
-  std::string text;
-  switch (kind) {
-    case 1: text = b ? dv::SafeFormat(str(3903, "%s"), {name(b)}) : str(38, ""); break;
-    case 2: text = dv::SafeFormat(str(3904, "%s"), {name(b)}); break;
-    case 3: {
-      // The realm's name and what it did last.
-      const int id = realm_actions().NPCActionText(d);
-      const std::string action = id > 0 ? str(id, "") : std::string();
-      text = dv::SafeFormat(str(3906, "%s %s"), {name(b), action});
-      break;
-    }
-    case 4: text = str(3907, ""); break;
-    case 5: text = dv::SafeFormat(str(3909, "%s %s"), {name(unit_realm(b)), name(unit_realm(d))}); break;
-    case 6: text = dv::SafeFormat(str(3910, "%s"), {name(unit_realm(b))}); break;
-    default: break;
-  }
+  const std::string text = StatusLineText(kind, b, d);
   SetFont(3);
   if (TextWidth(text.c_str()) > 178) SetFont(2);
   if (TextWidth(text.c_str()) > 178) SetFont(21);
@@ -324,25 +338,22 @@ void RemoveFallenRealms(int a, int b, int send) {
       PublishMapField(MAP_PAIR, j, i, 0, 1);
     }
     for (int u = 1; u < MAX_UNITS; ++u)
-      if (static_cast<int>(units[u].Realm()) == i) DeleteUnit(u, 1, 0);
+      if (static_cast<int>(units[u].Realm()) == i) DeleteUnit(u, send, 0);
+    // Ports, ruins, castles and special sites pass to the province's owner;
+    // every other holding of the realm is removed (after the walk, which
+    // removing would cut short).
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
-      int doomed[HOLDING_COUNT];
-      int n = 0;
+      std::vector<int> doomed;
       ForEachProvinceHolding(p, [&](int h) {
         if (static_cast<int>(places[h].owner()) != i) return;
         const int k = static_cast<int>(places[h].kind());
         if (k == 94 || k == 95 || k == 96 || k == 98 || k >= 115)
-          PublishMapField(MAP_HOLDING, HF_OWNER, h, static_cast<int32_t>(province[p].owner()), 1);
-        else if (n < HOLDING_COUNT)
-          doomed[n++] = h;
+          PublishMapField(MAP_HOLDING, HF_OWNER, h, static_cast<int32_t>(province[p].owner()), send);
+        else
+          doomed.push_back(h);
       });
-      for (int k = 0; k < n; ++k) {
-        UnlinkProvinceHolding(p, doomed[k], 1);
-        PublishMapField(MAP_HOLDING, HF_KIND, doomed[k], 0, 1);
-        PublishMapField(MAP_HOLDING, HF_OWNER, doomed[k], 0, 1);
-      }
+      for (int h : doomed) RemoveHolding(p, h, send);
     }
-    (void)send;
   }
   // The defeat panel opens once per game, whichever call finds the home
   // realm without provinces (the report, a map field, an investing realm).
@@ -413,9 +424,12 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
   paint->small = fSmallMap != 0;
   const dv::Bitmap* provmap = &pics.provmap;
   const int mh = pics.map.height();
-  // A cell (i, j) paints the map's rows y + s * j - 1 .. + 1 (the small map's
-  // y + 2 * j - 2 .. - 1).
-  const int rows_from = y + s * j0 - 2, rows_to = y + s * (j1 - 1) + 2;
+  // Where cell (i, j) of the window stands in the map picture: column
+  // ox + s * i, row oy + s * j (the small map's 2 columns right, 2 rows up).
+  const int ox = x - left - 6, oy = y - top;
+  // A cell (i, j) paints the map's rows oy + s * j - 1 .. + 1 (the small
+  // map's oy + 2 * j - 2 .. - 1).
+  const int rows_from = oy + s * j0 - 2, rows_to = oy + s * (j1 - 1) + 2;
   pics.map.change(rows_from, rows_to, [=](uint8_t* map, int mw, int r0, int r1) {
     const int* owner_of = paint->owner_of;
     const uint8_t* idx = provmap->pixels();
@@ -426,7 +440,7 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
     // picture's painting, so each pixel ends as that painting leaves it.
     const int lo = paint->small ? -2 : -1, hi = paint->small ? -1 : 1;
     auto ceil_div = [s](int a) { return a >= 0 ? (a + s - 1) / s : -((-a) / s); };
-    const int ja = std::max(j0, ceil_div(r0 - y - hi)), jb = std::min(j1, ceil_div(r1 - y - lo));
+    const int ja = std::max(j0, ceil_div(r0 - oy - hi)), jb = std::min(j1, ceil_div(r1 - oy - lo));
     if (ja >= jb) return;
     // The owners of the cells of this row and the one above, from the cell
     // left of the first on (0 outside the index picture).
@@ -454,7 +468,7 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
         if (!border) continue;
         const int home = paint->home;
         const uint8_t c = (I == home || D == home || H == home) ? 120 : 1;
-        int mx = x + s * i, my = y + s * j;
+        int mx = ox + s * i, my = oy + s * j;
         if (paint->small) {
           mx += 2;
           my -= 2;

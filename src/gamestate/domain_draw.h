@@ -4,6 +4,7 @@
 // domain panels.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ui/regions.h"
 
@@ -12,6 +13,8 @@ void AddActionIconRegions();
 // The handler of the action bar's icons (data: the action code).
 intptr_t ChooseDomainAction(intptr_t code, intptr_t);
 void DomainStatusLine(int kind, int colour, int b, int d);
+// The status line's text for a message of that kind and arguments.
+std::string StatusLineText(int kind, int b, int d);
 // A message of the action round in the status bar: the bar in the colour
 // its remap number names, the text centred over it in font 2, and the bar
 // presented at once. The text is drawn as it stands (mark-up included),

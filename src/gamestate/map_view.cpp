@@ -245,7 +245,7 @@ int DomainMapRepaint() {
       const int e = ProvinceEventKind(p);
       if (e >= 0 && e < 5)
         PrintTextF(MapToScreenX(province[p].x), MapToScreenY(province[p].y), EventColour[e], "^F20^c%c", 'A' + e);
-      if (province[p].loyalty() == 0 && province[p].owner() != 0)
+      if (province[p].loyalty() == 0)
         PrintTextF(MapToScreenX(province[p].x), MapToScreenY(province[p].y), 125, "^F20^c%c", 'F');
     }
     for (int a = 1; a < MATRIX_COLUMNS; ++a)

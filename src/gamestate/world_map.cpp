@@ -860,7 +860,9 @@ std::vector<uint8_t> RenderLargeMap() {
   for (int y = 0; y < LGMAP_H; ++y) {
     for (int x = 0; x < LGMAP_W; ++x) {
       // A little wobble keeps coasts and borders from looking like steps.
-      const int wx = (smooth(x + 37, y, 6) - 128) / 40, wy = (smooth(x, y + 91, 6) - 128) / 40;
+      // The game paints its realm borders 6 pixels left of the index
+      // picture's edges; the land is drawn as far left, to meet them.
+      const int wx = (smooth(x + 37, y, 6) - 128) / 40 + 6, wy = (smooth(x, y + 91, 6) - 128) / 40;
       const int p = index_at(x + wx, y + wy);
       const int ix = std::clamp((x + wx) / 4, 0, W - 1), iy = std::clamp((y + wy) / 4, 0, H - 1);
       const int d = dist[iy * W + ix];

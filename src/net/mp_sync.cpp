@@ -195,12 +195,13 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
         parted = parted || WaitsElsewhere(n, s);
       }
       if (EndWhenParted(n, parted, parted_since)) return 0;
-      // Who is awaited: the realm of the one missing, or the others.
+      // Who is awaited: the realm of the one missing, or the others (the
+      // status line names the last one missing).
+      if (missing > 0) waited_realm_ = missing_realm;
       if (panel && missing != shown && missing > 0) ShowSyncWait(missing == 1 ? missing_realm : 0, missing == 1 ? 1 : 0);
       shown = missing;
       if (missing == 0) break;
       if (!wait) {
-        waited_realm_ = missing_realm;
         awaiting_sync_ = true;
         return missing;
       }

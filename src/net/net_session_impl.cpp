@@ -116,6 +116,7 @@ void MultiPlayerNetSession::SendDecision(int32_t kind, int32_t v1, int32_t v2, i
 void MultiPlayerNetSession::SendAdventureEnd() { mp_.SendAdventureEnd(); }
 int MultiPlayerNetSession::CountPlayers() { return mp_.CountPlayers(); }
 int MultiPlayerNetSession::RealmPlayerId(int realm) { return mp_.IsMultiPlayerGame() ? mp_.RealmPlayerId(realm) : -1; }
+int MultiPlayerNetSession::WaitedForRealm() { return mp_.IsMultiPlayerGame() ? mp_.WaitedForRealm() : 0; }
 bool MultiPlayerNetSession::OwnRequestPending() { return mp_.Request().outgoing != 0; }
 bool MultiPlayerNetSession::TakeInventoryRequest(int32_t out[5]) { return mp_.TakeInventoryRequest(out); }
 void MultiPlayerNetSession::SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,

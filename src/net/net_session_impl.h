@@ -55,6 +55,7 @@ class MultiPlayerNetSession : public NetSession {
   void SendAdventureEnd() override;
   int CountPlayers() override;
   int RealmPlayerId(int realm) override;
+  int WaitedForRealm() override;
   bool OwnRequestPending() override;
   bool TakeInventoryRequest(int32_t out[5]) override;
   void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,

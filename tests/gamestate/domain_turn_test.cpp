@@ -37,6 +37,8 @@
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
+#include "platform/safe_format.h"
+#include "platform/strtable.h"
 #include "platform/timers.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
@@ -736,6 +738,47 @@ TEST_F(DomainScreen, AProvinceUnderAMagicalEventCarriesItsLetterInItsColour) {
   province[p] = saved;
 }
 
+// Every province without loyalty carries the 'F' glyph in colour 125,
+// whether a realm holds it or nobody does.
+TEST_F(DomainScreen, EveryProvinceWithoutLoyaltyCarriesTheFGlyph) {
+  int cx = 0, cy = 0;
+  const int u = HomeStackInView(cx, cy);
+  ASSERT_NE(u, 0);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iSelectedUnit = -1;
+  const int p = static_cast<int>(units[u].province());
+  const int px = MapToScreenX(province[p].x), py = MapToScreenY(province[p].y);
+  auto glyph_pixels = [&] {
+    int n = 0;
+    for (int y = std::max(0, py - 2); y < std::min(480, py + 20); ++y)
+      for (int x = std::max(iPanelWidth, px - 12); x < std::min(640, px + 12); ++x)
+        n += BackBuffer[y * SCREEN_W + x] == 125;
+    return n;
+  };
+  const ProvinceRecord saved = province[p];
+  province[p].set_loyalty(2);
+  DomainMapRepaint();
+  const int without = glyph_pixels();
+  struct Case {
+    const char* what;
+    int owner, loyalty;
+    bool glyph;
+  };
+  const Case cases[] = {
+      {"held, loyal", HomeRealm, 1, false},
+      {"held, no loyalty", HomeRealm, 0, true},
+      {"nobody's, no loyalty", 0, 0, true},
+      {"nobody's, loyal", 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    province[p].set_owner(static_cast<uint32_t>(c.owner));
+    province[p].set_loyalty(static_cast<uint32_t>(c.loyalty));
+    DomainMapRepaint();
+    EXPECT_EQ(glyph_pixels() > without, c.glyph) << c.what;
+  }
+  province[p] = saved;
+}
+
 TEST_F(DomainScreen, ZoomingOutSoundsOnlyWhenTheMapIsNotWholeAlready) {
   iDomainPhase = DOMAIN_PHASE_MAP;
   iMapZoom = ZOOM_ONE;
@@ -895,6 +938,75 @@ TEST_F(DomainScreen, AMovementMessageDoesNotReplaceTheOneOnShowFor32Ticks) {
   EXPECT_EQ(StatusLine.kind, 4);
 }
 
+// The realm borders stand where the index picture's provinces meet, put
+// in the map picture 6 columns left of the index cell (the small map's 2
+// columns right of that and 2 rows up), less the window's corner.
+TEST_F(DomainScreen, RealmBordersStandWhereTheIndexPictureSaysOnBothMaps) {
+  DomainPictures& pics = domain_pictures();
+  const int32_t small_was = fSmallMap;
+  // Provinces 1 and 2 of two realms meet between index columns 4 and 5.
+  dv::Bitmap index(12, 6);
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 12; ++i) index.pixels()[j * 12 + i] = i < 5 ? 1 : 2;
+  pics.provmap = std::move(index);
+  province[1].set_owner(3);
+  province[2].set_owner(4);
+  HomeRealm = 1;
+  struct Case {
+    bool small;
+    int left, row;
+    std::vector<int> columns;  // colour 1 on that row of the map picture
+  };
+  const Case cases[] = {
+      {false, 0, 8, {13, 14, 15}},  // 4 x 5 - 6, three wide
+      {false, 8, 8, {5, 6, 7}},     // the window starts 8 columns in
+      {true, 0, 2, {6, 7}},         // 2 x 5 - 6 + 2, index row 2 at 2 x 2 - 2
+      {true, 0, 3, {6, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.small ? "small" : "large") << " map, left " << c.left << ", row " << c.row);
+    fSmallMap = c.small ? 1 : 0;
+    pics.map = dv::Bitmap(64, 32);
+    PaintProvinceMap(0, 0, c.left, 0, 64 - c.left, 32);
+    const uint8_t* row = pics.map.rows(0, 32) + c.row * 64;
+    std::vector<int> columns;
+    for (int x = 0; x < 64; ++x)
+      if (row[x] == 1) columns.push_back(x);
+    EXPECT_EQ(columns, c.columns);
+  }
+  fSmallMap = small_was;
+}
+
+// The sync wait's line: the realm named, or without one the realm the
+// point waits for when a player holds it; a machine waiting for its master
+// (d 2) and a realm nobody plays read as the wait for the others.
+TEST_F(DomainScreen, TheSyncWaitNamesTheAwaitedPlayersRealm) {
+  struct Waits : testkit::NetSessionBase {
+    int waited = 0;
+    int WaitedForRealm() override { return waited; }
+  } net;
+  set_net_session(&net);
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(r == 4 || r == 6 ? 1 : 0);
+  const std::string others = GetString(38);
+  ASSERT_FALSE(others.empty());
+  auto named = [](int r) { return dv::SafeFormat(GetString(3903), {DomainRealmName(r)}); };
+  struct Case {
+    const char* what;
+    int b, d, waited;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"the one missing, named", 6, 1, 0, named(6)}, {"several missing, the last a player's", 0, 0, 4, named(4)},
+      {"one missing, not named", 0, 1, 6, named(6)}, {"the realm nobody plays", 0, 0, 5, others},
+      {"no realm waited for", 0, 1, 0, others},      {"waiting for the master", 0, 2, 4, others},
+  };
+  for (const Case& c : cases) {
+    net.waited = c.waited;
+    EXPECT_EQ(StatusLineText(1, c.b, c.d), c.want) << c.what;
+  }
+  set_net_session(nullptr);
+}
+
 TEST_F(DomainTurn, RealmsWithoutProvincesFallButTheWildRealmNever) {
   // Realms 23 and 5 and the home realm lose every province to realm 2.
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
@@ -927,6 +1039,65 @@ TEST_F(DomainTurn, RealmsWithoutProvincesFallButTheWildRealmNever) {
   EXPECT_EQ(rec.defeats, 1);
   std::string why;
   EXPECT_TRUE(ValidateGameState(&why)) << why;
+}
+
+// A fallen realm's holdings go as a removed holding goes: another source's
+// route to it is cleared, the count of holdings in use falls, and in a
+// network game each removal is sent when the call sends; ports, ruins and
+// castles pass to the province's owner.
+TEST_F(DomainTurn, AFallenRealmsHoldingsAreRemovedWithTheirRoutes) {
+  struct Net : testkit::NetSessionBase {
+    std::vector<int> sent;
+    bool IsMultiPlayerGame() override { return true; }
+    void SendRealmAction(int32_t h, const HoldingRecord&) override { sent.push_back(h); }
+  } net;
+  for (const int send : {1, 0}) {
+    SCOPED_TRACE(send ? "sent" : "not sent");
+    LoadInitialGame();
+    HomeRealm = 1;
+    // Realm 5's holdings: one a source another realm's source routes to,
+    // one a castle.
+    std::vector<int> mine;
+    int other = 0;
+    for (int h = 1; h < HOLDING_COUNT; ++h) {
+      if (places[h].kind() == 0) continue;
+      if (places[h].owner() == 5)
+        mine.push_back(h);
+      else if (places[h].owner() != 0 && !other)
+        other = h;
+    }
+    ASSERT_GE(mine.size(), 2u);
+    ASSERT_GT(other, 0);
+    const int source = mine[0], castle = mine[1];
+    ASSERT_GT(FindHoldingProvince(source), 0);
+    places[source].set_kind(SYM_SOURCE);
+    places[castle].set_kind(115);
+    places[other].set_kind(SYM_SOURCE);
+    places[other].set_iRoute2(static_cast<uint32_t>(source));
+    const int castle_province = FindHoldingProvince(castle);
+    for (int p = 1; p <= LAST_PROVINCE; ++p)
+      if (province[p].owner() == 5) province[p].set_owner(2);
+    realm[5].set_in_play(1);
+    PlacesInUse = 500;
+    set_net_session(&net);
+    net.sent.clear();
+    RemoveFallenRealms(2, 0, send);
+    set_net_session(nullptr);
+    EXPECT_EQ(realm[5].in_play(), 0u);
+    EXPECT_EQ(places[other].iRoute2(), 0u);
+    EXPECT_EQ(places[source].owner(), 0u);
+    EXPECT_EQ(FindHoldingProvince(source), 0);
+    EXPECT_EQ(places[castle].owner(), province[castle_province].owner());
+    EXPECT_EQ(FindHoldingProvince(castle), castle_province);
+    const int removed =
+        static_cast<int>(mine.size()) - 1 - static_cast<int>(std::count_if(mine.begin() + 2, mine.end(), [](int h) {
+          const int k = static_cast<int>(places[h].kind());
+          return k == 94 || k == 95 || k == 96 || k == 98 || k >= 115;
+        }));
+    EXPECT_EQ(PlacesInUse, 500 - removed);
+    EXPECT_EQ(static_cast<int>(net.sent.size()), send ? removed : 0);
+    if (send) EXPECT_NE(std::find(net.sent.begin(), net.sent.end(), source), net.sent.end());
+  }
 }
 
 TEST_F(DomainTurn, FallenRealmNoticesSkipRealms15And3AndComeBeforeTheDefeat) {

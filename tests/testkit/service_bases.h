@@ -122,6 +122,7 @@ class NetSessionBase : public NetSession {
   void SendAdventureEnd() override { null_.SendAdventureEnd(); }
   int CountPlayers() override { return null_.CountPlayers(); }
   int RealmPlayerId(int realm) override { return null_.RealmPlayerId(realm); }
+  int WaitedForRealm() override { return null_.WaitedForRealm(); }
   bool OwnRequestPending() override { return null_.OwnRequestPending(); }
   bool TakeInventoryRequest(int32_t out[5]) override { return null_.TakeInventoryRequest(out); }
   void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,

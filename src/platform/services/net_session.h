@@ -97,6 +97,9 @@ class NetSession {
   virtual int CountPlayers() = 0;
   // The player id holding the realm, -1 none.
   virtual int RealmPlayerId(int realm) = 0;
+  // The realm a sync point waits for: the last player missing (master), the
+  // master's (the others); 0 none.
+  virtual int WaitedForRealm() = 0;
   // Whether this machine's own realm request waits for its answers.
   virtual bool OwnRequestPending() = 0;
   // The oldest inventory change another machine sent (realm request kind
@@ -160,6 +163,7 @@ class NullNetSession final : public NetSession {
   void SendAdventureEnd() override {}
   int CountPlayers() override { return 0; }
   int RealmPlayerId(int realm) override { return -1; }
+  int WaitedForRealm() override { return 0; }
   bool OwnRequestPending() override { return false; }
   bool TakeInventoryRequest(int32_t out[5]) override { return false; }
   void SendBattleMessage(int32_t sub_type, int32_t unit, int32_t a1, int32_t a2, int32_t a3,
