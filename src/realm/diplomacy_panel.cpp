@@ -356,9 +356,12 @@ void PaintDiplomacy(int x, int y, int height) {
     const bool choice_row = j == 4 || j == 5 || j == 7 || j == 8;
     if (off || !chosen(j) || !(amount_row || choice_row)) {
       // The row's second text; the relation rows add the regard they need.
-      PrintText(x + 150, ry, text(texts.second, ""), off ? 205 : 128);
+      const int colour = off ? 205 : 128;
       if (j == 1 || j == 2)
-        PrintTextF(x + 220, ry, off ? 205 : 128, "%d%%", j == 1 ? AllianceThreshold(t) : BondThreshold(t));
+        PrintTextArgs(x + 156, ry, colour, "%s %d%%",
+                      {text(texts.second, ""), j == 1 ? AllianceThreshold(t) : BondThreshold(t)});
+      else
+        PrintText(x + 156, ry, text(texts.second, ""), colour);
       continue;
     }
     if (amount_row) {

@@ -85,11 +85,11 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
       if (t.text.find(words) != std::string::npos) return true;
     return false;
   };
-  for (const char* words : {"End the hostilities", "Stand together", "Swear fealty", "Bars", "Choose a holding"})
+  for (const char* words : {"End the hostilities", "Stand together", "Swear fealty", "None", "Choose a holding"})
     EXPECT_TRUE(shown(275, words)) << words;
   const int court = static_cast<int>(realm[home].court());
   static const char* const kCourtNames[] = {"none", "small", "modest", "grand", "royal"};
-  EXPECT_TRUE(shown(275, std::string("Court ") + kCourtNames[std::min(court, 4)] + ": the roll is ")) << court;
+  EXPECT_TRUE(shown(275, std::string("Court: ") + kCourtNames[std::min(court, 4)] + "; the roll is ")) << court;
   EXPECT_TRUE(shown(310, "bars:"));
   // The talk was rolled: success or failure is in the log.
   const std::vector<uint8_t> log = testkit::read_file(dir + "/rand.log");
