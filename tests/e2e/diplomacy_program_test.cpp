@@ -91,6 +91,12 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   static const char* const kCourtNames[] = {"none", "small", "modest", "grand", "royal"};
   EXPECT_TRUE(shown(275, std::string("Court: ") + kCourtNames[std::min(court, 4)] + "; the roll is ")) << court;
   EXPECT_TRUE(shown(310, "bars:"));
+  // No text of the rows lies over another or past the panel (contrast is
+  // left aside: the map's labels beside the panel fall below 3:1).
+  std::string faults;
+  for (const std::string& f : testkit::text_faults(dir + "/texts.log", dir))
+    if (f.find("contrast") == std::string::npos) faults += f + "\n";
+  EXPECT_EQ(faults, "");
   // The talk was rolled: success or failure is in the log.
   const std::vector<uint8_t> log = testkit::read_file(dir + "/rand.log");
   const std::string text(log.begin(), log.end());
