@@ -135,20 +135,30 @@ int roll(int u) {
 // character it leads.
 int magic_bonus(int u) {
   if (!IsLeaderUnit(u)) return 0;
-  const int id = units[u].figure;
-  if (id < 1000) return 0;
-  const SavedCharacter* c = nullptr;
-  for (int g = 1; g < REGENT_COUNT && !c; ++g)
-    if (regents[g].character_id == id) c = StoredCharacter(g);
-  if (!c) return 0;
+  AdventureService& adv = adventures();
+  const int character = adv.LoadStats(units[u].figure, -1);
+  if (character == -1) return 0;
+  const uint8_t* c = adv.CharacterRecordBytes(character);
+  int bonus = 0;
   for (int off : {CHAR_CLASS_ENTRY1, CHAR_CLASS_ENTRY2}) {
-    const int code = c->record[off];
-    const int level = code == CLASS_NONE ? 0 : c->record[off + 1];
-    if (code == 3) return level;
-    if (code == 4) return (3 * level) / 2;
-    if (code == 7 && level > 1) return level;
+    if (!c) break;
+    const int code = c[off];
+    const int level = code == CLASS_NONE ? 0 : c[off + 1];
+    if (code == 3) {
+      bonus = level;
+      break;
+    }
+    if (code == 4) {
+      bonus = (3 * level) / 2;
+      break;
+    }
+    if (code == 7 && level > 1) {
+      bonus = level;
+      break;
+    }
   }
-  return 0;
+  adv.ReleaseCharacter(character);
+  return bonus;
 }
 
 void log_stack(const char* title, int head) {
@@ -663,19 +673,17 @@ void WithdrawLosingUnit(int send) {
   const int P = unit_province(L);
   const int R = unit_realm(L);
   int found = find_retreat(P, R, [R](int n) { return hostile_heading_into(n, R); });
-  // The villain's leader flees to any province of its realm; it stands
-  // there at once (no march).
+  // The villain's leader flees to any province of its realm: it stands
+  // there at once and then marches in like any withdrawing stack, so its
+  // arrival there is checked.
   if (!found && static_cast<int>(units[L].Icon()) == VILLAIN_LEADER_ICON) {
-    for (int q = 1; q <= LAST_PROVINCE; ++q) {
+    for (int q = 1; q <= LAST_PROVINCE && !found; ++q) {
       if (q == P || static_cast<int>(province[q].owner()) != VILLAIN_REALM) continue;
       if (hostile_heading_into(q, VILLAIN_REALM)) continue;
       PublishMapField(MAP_UNIT, UF_PROVINCE, L, q, send);
-      if (fVerbose) LogLineF("WithdrawLosingUnit - FoundOne - %s to prov %s", realm_label(R), province_label(q));
-      iArrivedUnit = 0;
-      fDomainRedraw = 1;
-      return;
+      found = q;
     }
-    show_notice(text_or(3976, "The villain's leader has nowhere to flee."));
+    if (!found) show_notice(text_or(3976, "The villain's leader has nowhere to flee."));
   }
   // The loser marches off.
   if (found) {

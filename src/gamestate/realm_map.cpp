@@ -65,8 +65,8 @@ class RealmMap : public DomainScreen {
   void SetActingRegent(int regent) override { ActingRegent = regent; }
   void ClearJoinSelection() override { JoinPromptUnits[0] = JoinPromptUnits[1] = 0; }
   void SetCurrentUnit(int unit) override { iSelectedUnit = static_cast<int16_t>(unit); }
-  void SetPendingUnitSound(int icon) override {
-    if (icon >= 0 && icon < 93) iPendingSound = domain_services().ThingSoundId(UnitSoundKind[icon], 0);
+  void SetPendingUnitSound(int icon, int action) override {
+    if (icon >= 0 && icon < 93) iPendingSound = domain_services().ThingSoundId(UnitSoundKind[icon], action);
   }
   // A unit's or holding's symbol picture: the handle a record keeps and the
   // map draws only when it is present.

@@ -479,7 +479,8 @@ void MoveUnitUp(int u, int h) {
 
 void JoinStacksByPlayer(int a, int b) {
   if (a != 0) SplitTooBigStack(JoinUnits(a, b, 1), 1);
-  domain_screen().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0);
+  // The joined stack answers as to a move order.
+  domain_screen().SetPendingUnitSound(ValidUnit(a) ? static_cast<int>(units[a].Icon()) : 0, 1);
   domain_screen().SetDomainRedraw();
 }
 

@@ -477,7 +477,8 @@ void RefreshRecruitCandidates() {
     for (int g = 69; g <= LAST_REGENT; ++g) {
       const RegentRecord& r = regents[g];
       const int realm_of = RegentRealm(g);
-      if (in_offer(g) || realm_of < 1 || realm_of >= MATRIX_COLUMNS || r.icon < SYM_FIRST_PORTRAIT || r.led_unit > 0)
+      // A regent of no realm may come as well.
+      if (in_offer(g) || realm_of < 0 || realm_of >= MATRIX_COLUMNS || r.icon < SYM_FIRST_PORTRAIT || r.led_unit > 0)
         continue;
       if (willing(g)) {
         s = static_cast<uint8_t>(g);

@@ -344,21 +344,29 @@ void PaintDiplomacy(int x, int y, int height) {
   for (int j = 0; j < DIPLOMACY_ROWS; ++j) {
     const int ry = y + 13 * j + (j > 3 ? 10 : 0) + (j > 6 ? 10 : 0);
     const bool off = DiplomacyRowDisabled(j);
-    const int name = j == 9 && DiplomacyState == 3 ? DiplomacyRows[11].name : DiplomacyRows[j].name;
-    PrintText(x + 30, ry, text(name, ""), off ? 205 : 128);
+    // Row 9 reads as the fealty tribute while the bond is chosen.
+    const DiplomacyRowTexts& texts = j == 9 && DiplomacyState == 3 ? DiplomacyRows[11] : DiplomacyRows[j];
+    PrintText(x + 30, ry, text(texts.name, ""), off ? 205 : 128);
     const bool no_mark = ((j == 6 || j == 9) && first_style) || (j == 2 && UnitsInUse >= 990);
     if (!off && !no_mark) {
       DrawBevelFrame(x + 12, ry, 10, 8, chosen(j));
       add_region(x + 10, ry - 1, 14, 10, 0, ToggleProvinceMark, j, 3, 0, -1);
     }
-    if (off || !chosen(j)) {
+    const bool amount_row = j == 3 || j == 6 || j == 9 || j == 10;
+    const bool choice_row = j == 4 || j == 5 || j == 7 || j == 8;
+    if (off || !chosen(j) || !(amount_row || choice_row)) {
+      // The row's second text; the relation rows add the regard they need.
+      const int colour = off ? 205 : 128;
       if (j == 1 || j == 2)
-        PrintTextF(x + 220, ry, 128, "%d%%", j == 1 ? AllianceThreshold(t) : BondThreshold(t));
+        PrintTextArgs(x + 156, ry, colour, "%s %d%%",
+                      {text(texts.second, ""), j == 1 ? AllianceThreshold(t) : BondThreshold(t)});
+      else
+        PrintText(x + 156, ry, text(texts.second, ""), colour);
       continue;
     }
-    if (j == 3 || j == 6 || j == 9 || j == 10) {
+    if (amount_row) {
       const int label = j == 3 ? 3628 : j == 6 ? 3629 : 3630;
-      PrintText(x + 220, ry, text(label, ""), 128);
+      PrintTextArgs(x + 220, ry, 128, text(3627, "%s"), {text(label, "")});
       int limit = 20;
       if (j == 3 || j == 6) {
         const int other = j == 3 ? ProvincePicks[6][0] : ProvincePicks[3][0];
@@ -381,8 +389,6 @@ void PaintDiplomacy(int x, int y, int height) {
                    text(HoldingKindText(static_cast<int>(places[h].kind())), ""), static_cast<int>(places[h].level()));
       else
         PrintTextF(x + 30, ry + 7, 60, "^F02^l300%s", ProvinceNameText(p));
-    } else {
-      PrintText(x + 150, ry, text(DiplomacyRows[j].second, ""), 128);
     }
   }
   fill_rect(x + 8, y + 13 * 4 + 1, 290, 8, 219);
@@ -397,11 +403,17 @@ void PaintDiplomacy(int x, int y, int height) {
   const int court = court_level();
   if (w.affinity + BaseRegard > 9) {
     const std::string who = regent.empty() ? RealmNameText(t) : regent;
+    // The worth of the terms, then the court's name and how it moves the
+    // roll.
+    // (Texts of other string blocks are copied: reading one may let the
+    // block of another go.)
     const int mod = CourtRollModifier[court & 7];
-    PrintTextArgs(x + 10, fy, 128, text(3634, "%s %d %d %d %d %d"),
-                  {who, w.item_bonus + BaseRegard, w.affinity, w.offered, -w.asked, w.sum});
-    PrintTextArgs(x + 10, fy + 8, 128, text(mod >= 0 ? 4301 : 4300, "%d"),
-                  {(ActionShowPercent() ? 5 : 1) * std::abs(mod)});
+    const std::string court_name = text(3826 + std::min(court, 4), "");
+    const std::string court_moves = text(mod >= 0 ? 4301 : 4300, "");
+    const std::string worth = text(3634, "%s %d %d %d %d %d %s %s %d");
+    PrintTextArgs(x + 10, fy, 128, worth.c_str(),
+                  {who, w.item_bonus + BaseRegard, w.affinity, w.offered, -w.asked, w.sum, court_name, court_moves,
+                   (ActionShowPercent() ? 5 : 1) * std::abs(mod)});
   } else {
     PrintTextArgs(x + 10, fy, 128, text(3633, "%s %d %d"), {RealmNameText(t), BaseRegard, w.affinity});
     // The talks cannot start; only the target can still be dropped.

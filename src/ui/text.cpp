@@ -237,17 +237,10 @@ int measure(char* t, bool wrap, MeasureStyle& st, int scale) {
           if (read_digits(t + i + 2, 2, true, v)) st.spacing = v;
           break;
         case 'D': dmode = true; break;
-        case 'G': {
-          const int n = t[i + 2] - '0';
-          if (n >= 1 && n <= TEXT_INSERT_VALUES)
-            for (char c : insert_text(n)) width += advance(static_cast<unsigned char>(c), st, scale);
-          break;
-        }
-        default: break;
+        default: break;  // the other codes (^G's value too) add no width
       }
-      const bool inserted = t[i + 1] == 'G';
       i += len;
-      if (!inserted) continue;  // only an inserted value adds width
+      continue;
     } else if (ch < 32 || ch > 126) {
       ++i;
       continue;

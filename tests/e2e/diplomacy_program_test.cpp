@@ -4,6 +4,7 @@
 // realm is chosen from its list, a gift of gold is offered, Act throws the
 // die and Done confirms; the other two action turns pass. The verbose log
 // tells how the talk went, and the next turn comes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,7 +61,7 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 "
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log "
                              "DV_DUMP=255:bar.pcx,265:list.pcx,275:talk.pcx,310:gift.pcx " +
                              testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),
@@ -74,6 +75,28 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   EXPECT_GT(testkit::differing(bar, list, 20, 100, 360, 420), 20000);
   EXPECT_GT(testkit::differing(list, talk, 30, 120, 340, 400), 1000);
   EXPECT_GT(testkit::differing(talk, gift, 30, 150, 340, 420), 100);
+  // Every row not yet chosen reads its second text (a relation row with the
+  // regard it needs), and the worth of the terms ends with the home court's
+  // name and how it moves the roll; the chosen gift shows its counter's
+  // label.
+  const std::string texts_log = testkit::read_text(dir + "/texts.log");
+  auto shown = [&](int tick, const std::string& words) {
+    for (const testkit::FrameText& t : testkit::frame_texts(texts_log, tick))
+      if (t.text.find(words) != std::string::npos) return true;
+    return false;
+  };
+  for (const char* words : {"End the hostilities", "Stand together", "Swear fealty", "None", "Choose a holding"})
+    EXPECT_TRUE(shown(275, words)) << words;
+  const int court = static_cast<int>(realm[home].court());
+  static const char* const kCourtNames[] = {"none", "small", "modest", "grand", "royal"};
+  EXPECT_TRUE(shown(275, std::string("Court: ") + kCourtNames[std::min(court, 4)] + "; the roll is ")) << court;
+  EXPECT_TRUE(shown(310, "bars:"));
+  // No text of the rows lies over another or past the panel (contrast is
+  // left aside: the map's labels beside the panel fall below 3:1).
+  std::string faults;
+  for (const std::string& f : testkit::text_faults(dir + "/texts.log", dir))
+    if (f.find("contrast") == std::string::npos) faults += f + "\n";
+  EXPECT_EQ(faults, "");
   // The talk was rolled: success or failure is in the log.
   const std::vector<uint8_t> log = testkit::read_file(dir + "/rand.log");
   const std::string text(log.begin(), log.end());

@@ -4,6 +4,7 @@
 // home realm, and the realm score.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "gamestate/world.h"
 #include "platform/app.h"
 #include "platform/seams.h"
+#include "platform/services/adventures.h"
 #include "platform/services/battles.h"
 #include "platform/services/items.h"
 #include "platform/services/scenes.h"
@@ -356,6 +358,10 @@ TEST_F(Arrival, TheVillainsLeaderFleesToItsRealmAndTheWildRealmNeverFalls) {
   WithdrawLosingUnit(0);
   ASSERT_TRUE(LiveUnit(leader));
   EXPECT_EQ(static_cast<int>(units[leader].province()), 80);
+  // It stands there and marches in, so its arrival is checked at the end
+  // of the march.
+  EXPECT_EQ(static_cast<int>(units[leader].DestProvince()), 80);
+  EXPECT_EQ(static_cast<int>(units[leader].move_count()), 1);
 
   // A monster stack beaten with nowhere to go is destroyed; its realm stays
   // in play.
@@ -472,11 +478,26 @@ TEST_F(Arrival, TheRealmScoreAddsProvincesByRelationSpecialProvincesAndArtifacts
 
 namespace {
 
+// Characters by id: 1004 a regent's, 2100 one read from its files; every
+// handle handed out is counted until it is given back.
+struct Characters : testkit::AdventuresBase {
+  std::array<uint8_t, 173> regent{}, hired{};
+  int out = 0;
+  int LoadStats(int32_t id, int) override {
+    if (id != 1004 && id != 2100) return -1;
+    ++out;
+    return id;
+  }
+  uint8_t* CharacterRecordBytes(int h) override {
+    return h == 1004 ? regent.data() : h == 2100 ? hired.data() : nullptr;
+  }
+  void ReleaseCharacter(int) override { --out; }
+};
+
 TEST_F(Arrival, ALeadersWorthAddsTheFirstQualifyingClassOfItsCharacter) {
   battles_.value_of[30] = 0;
-  InitCharacterStore();
-  const int g = 4;
-  regents[g].character_id = 1004;
+  Characters chars;
+  set_adventures(&chars);
   struct Case {
     int code1, level1, code2, level2, magic;
   };
@@ -489,18 +510,25 @@ TEST_F(Arrival, ALeadersWorthAddsTheFirstQualifyingClassOfItsCharacter) {
       {1, 5, 2, 5, 0},    // nothing qualifies
   };
   const int u = Stack(kP, 5, {30});
-  units[u].figure = 1004;
-  for (const Case& c : cases) {
-    SavedCharacter* ch = StoredCharacter(g);
-    ch->record[95] = static_cast<uint8_t>(c.code1);
-    ch->record[96] = static_cast<uint8_t>(c.level1);
-    ch->record[101] = static_cast<uint8_t>(c.code2);
-    ch->record[102] = static_cast<uint8_t>(c.level2);
-    EXPECT_EQ(AutoBattleUnitValue(u), 6 + c.magic) << c.code1 << "/" << c.level1 << " " << c.code2 << "/" << c.level2;
+  // A regent's character and one that leads troops without being a regent
+  // count alike.
+  for (int id : {1004, 2100}) {
+    units[u].figure = id;
+    std::array<uint8_t, 173>& r = id == 1004 ? chars.regent : chars.hired;
+    for (const Case& c : cases) {
+      r[95] = static_cast<uint8_t>(c.code1);
+      r[96] = static_cast<uint8_t>(c.level1);
+      r[101] = static_cast<uint8_t>(c.code2);
+      r[102] = static_cast<uint8_t>(c.level2);
+      EXPECT_EQ(AutoBattleUnitValue(u), 6 + c.magic)
+          << id << ": " << c.code1 << "/" << c.level1 << " " << c.code2 << "/" << c.level2;
+    }
   }
+  EXPECT_EQ(chars.out, 0) << "every character read is given back";
   // A leader whose character cannot be found is worth the leader's 6.
   units[u].figure = 1500;
   EXPECT_EQ(AutoBattleUnitValue(u), 6);
+  set_adventures(nullptr);
   // The type's columns: 2 x missile + charge + melee + 1.5 x defence.
   set_battles(&field_battles());
   const int cavalry = Stack(kP, 5, {8});  // defence 4, melee 4, charge 6, missile 0

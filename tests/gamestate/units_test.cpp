@@ -5,6 +5,8 @@
 
 #include "gs_fixture.h"
 #include "gamestate/domain_screen.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/realm_map.h"
 #include "platform/services/domain_screen.h"
 #include "testkit/service_bases.h"
 
@@ -161,6 +163,25 @@ TEST_F(GameState, JoiningMakesTheStackVisibleWhenEitherWas) {
   EXPECT_EQ(JoinUnits(b, b, 0), b);
   JoinUnits(b, 10, 0);
   EXPECT_EQ(Chain(b), (std::vector<int>{20, 21, 10, 11}));
+  ExpectValid();
+}
+
+TEST_F(GameState, StacksJoinedByThePlayerAnswerWithTheMoveSound) {
+  ClearUnits();
+  const int a = MakeChain(10, 4, 30, {1, 1});
+  const int b = MakeChain(20, 4, 30, {3});
+  // A sound id telling the sound kind and the action apart.
+  static struct : DomainServices {
+    int ThingSoundId(int kind, int which) override { return kind * 10 + which; }
+  } sounds;
+  set_domain_services(&sounds);
+  set_domain_screen(&RealmMapScreen());
+  iPendingSound = 0;
+  JoinStacksByPlayer(a, b);
+  EXPECT_EQ(iPendingSound, UnitSoundKind[1] * 10 + 1);
+  EXPECT_EQ(Chain(StackHead(a)).size(), 3u);
+  set_domain_screen(nullptr);
+  set_domain_services(nullptr);
   ExpectValid();
 }
 

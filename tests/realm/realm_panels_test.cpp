@@ -606,6 +606,31 @@ TEST_F(RealmPanels, OffersHoldEightAndDropWhoWasRecruitedElsewhere) {
   EXPECT_LE(filled, 8);
 }
 
+TEST_F(RealmPanels, EmptyOfferSlotsTakeFreePortraitsOfARealmOrOfNone) {
+  for (int g = 69; g <= LAST_REGENT; ++g) {
+    regents[g].set_stored_realm(40);  // a power: never offered
+    regents[g].led_unit = 0;
+    if (regents[g].icon < SYM_FIRST_PORTRAIT) regents[g].icon = 40;
+  }
+  regents[70].set_stored_realm(0);
+  regents[70].icon = 10;            // no portrait
+  regents[71].set_stored_realm(0);  // of no realm
+  // Each empty slot is refilled one time in two, by a regent who passes
+  // the test of goodwill: over a few draws the regent of no realm comes,
+  // and nobody else.
+  bool offered = false;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    game_srand(seed);
+    std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
+    RefreshRecruitCandidates();
+    for (uint8_t g : RecruitCandidates) {
+      EXPECT_TRUE(g == 0 || g == 71) << static_cast<int>(g);
+      offered |= g == 71;
+    }
+  }
+  EXPECT_TRUE(offered);
+}
+
 TEST_F(RealmPanels, ARecruitWaitsForTheSharedLockAndGivesUpAfter180Ticks) {
   const int g = 80;
   regents[g].led_unit = 0;

@@ -162,7 +162,7 @@ class DomainScreenBase : public DomainScreen {
   void SetActingRegent(int regent) override { null_.SetActingRegent(regent); }
   void ClearJoinSelection() override { null_.ClearJoinSelection(); }
   void SetCurrentUnit(int unit) override { null_.SetCurrentUnit(unit); }
-  void SetPendingUnitSound(int icon) override { null_.SetPendingUnitSound(icon); }
+  void SetPendingUnitSound(int icon, int action) override { null_.SetPendingUnitSound(icon, action); }
   int16_t LoadMapSymbol(const char* stem) override { return null_.LoadMapSymbol(stem); }
   void ReleaseMapSymbol(int16_t handle) override { null_.ReleaseMapSymbol(handle); }
   void GameLoaded() override { null_.GameLoaded(); }

@@ -113,9 +113,7 @@ TEST_F(Text, MeasureEqualsTheDrawnAdvance) {
       "^C050^a123colours",
       "^#001anchor",
       "^Y03raised",
-      "^G1 insert",
   };
-  TextInsertValues[1] = 42;
   for (const char* t : texts) {
     SetFont(2);
     const int w = MeasureText(t);
@@ -202,6 +200,20 @@ TEST_F(Text, InsertedValuesLeaveTheCallersTextAlone) {
   EXPECT_EQ(dv::text_end_x(), 10 + w);
   EXPECT_EQ(PrintText(10, 10, "a^G6b", 31), 0) << "only ^G1 to ^G5";
   EXPECT_EQ(PrintText(10, 10, "a^G0b", 31), 0);
+}
+
+TEST_F(Text, MeasuringSkipsAnInsertCodeWithoutItsValue) {
+  // ^G takes its three characters and adds no width to the measure; only
+  // the drawing puts the value in.
+  TextInsertValues[1] = 742;
+  SetFont(2);
+  EXPECT_EQ(MeasureText("a^G1b"), adv('a') + adv('b'));
+  EXPECT_EQ(MeasureText("^G1"), 0);
+  PrintText(10, 10, "a^G1b", 31);
+  EXPECT_EQ(dv::text_end_x(), 10 + adv('a') + adv('7') + adv('4') + adv('2') + adv('b'));
+  // Right alignment at a column measures the rest the same way.
+  PrintText(0, 10, "^l100^G1", 31);
+  EXPECT_EQ(dv::text_end_x(), 100 + adv('7') + adv('4') + adv('2'));
 }
 
 TEST_F(Text, MalformedAndCutShortCodes) {

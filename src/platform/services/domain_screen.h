@@ -46,8 +46,9 @@ class DomainScreen {
   virtual void ClearJoinSelection() = 0;
   // Makes the unit the current unit.
   virtual void SetCurrentUnit(int unit) = 0;
-  // Makes the acknowledgement sound of a unit icon the pending unit sound.
-  virtual void SetPendingUnitSound(int icon) = 0;
+  // Makes the sound of a unit icon for the action (0 selected, 1 told to
+  // move) the pending unit sound.
+  virtual void SetPendingUnitSound(int icon, int action) = 0;
   // The picture of a map symbol ("UI\<stem>.PCX") the map draws for a unit
   // or holding: its handle (-1 when there is none), and its release.
   virtual int16_t LoadMapSymbol(const char* stem) = 0;
@@ -93,7 +94,7 @@ class NullDomainScreen final : public DomainScreen {
   void SetActingRegent(int) override {}
   void ClearJoinSelection() override {}
   void SetCurrentUnit(int) override {}
-  void SetPendingUnitSound(int) override {}
+  void SetPendingUnitSound(int, int) override {}
   int16_t LoadMapSymbol(const char*) override { return -1; }
   void ReleaseMapSymbol(int16_t) override {}
   void GameLoaded() override {}
