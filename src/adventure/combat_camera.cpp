@@ -280,7 +280,8 @@ void CombatCameraFrame() {
   switch (combatCamera.mode) {
     case 0:
       if (camera_moving()) update_camera(camView, 0);
-      else eyes(subject, false);
+      else
+        eyes(subject, false);
       break;
     case 1: eyes(subject, true); break;
     case 2: case 3: case 4: case 5:
@@ -319,7 +320,10 @@ void SetCameraPreset(int key) {
   if (SceneViewMode != 2 || !m) return;
   take_subject(m);
   switch (key) {
-    case 0x78: combatCamera.mode = 0; eyes(m, false); break;  // F9
+    case 0x78:
+      combatCamera.mode = 0;
+      eyes(m, false);
+      break;                                                        // F9
     case 0x74: combatCamera.mode = 2; send_placement(m, 2); break;  // F5
     case 0x75: combatCamera.mode = 3; send_placement(m, 3); break;  // F6
     case 0x76: combatCamera.mode = 5; send_placement(m, 5); break;  // F7

@@ -10,7 +10,7 @@
 
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/domain_screen.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/gamestate_helpers.h"
@@ -20,6 +20,8 @@
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
+#include "platform/services/domain_screen.h"
+#include "platform/app.h"
 #include "platform/log.h"
 #include "platform/services/net_session.h"
 #include "platform/random.h"
@@ -245,7 +247,7 @@ void MarkHomeProvinces() {
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;
-  if (rules_level() >= 1) PressFlash();
+  if (rules_level() >= 1) domain_screen().PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
   domain_services().SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);

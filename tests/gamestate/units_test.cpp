@@ -4,7 +4,7 @@
 #include <random>
 
 #include "gs_fixture.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "platform/services/domain_screen.h"
 #include "testkit/service_bases.h"
 
