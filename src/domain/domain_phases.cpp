@@ -198,7 +198,11 @@ int DomainScreenPaint() {
     const bool lesson = fTutorialGame && HasTutorialPage(iTutorialStage + iTurn * 5, iTutorialPage);
     if (!lesson) s.EndTurnButton();
   } else {
+    const int revealed = TaxRevealCount;
     s.PaintAdministration();
+    // At rules level 0 End is not offered: the administration ends the turn
+    // itself once the collection's reveal has shown its last row.
+    if (rules_level() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) s.EndTurnButton();
   }
   return 0;
 }
