@@ -753,7 +753,7 @@ void DomainScreenFrame() {
     add_fixed_regions(true);
   }
   // The advisors' chamber covers the map.
-  if (s.AdvisorsOpen()) return;
+  if (AdvisorsOpen()) return;
   // A network game keeps its chat box shown.
   if (network) front_end().ShowChatBox();
   fSeeHidden = HomeRegentSeesHidden() ? 1 : 0;

@@ -127,7 +127,6 @@ class RealmMap : public DomainScreen {
   int HandshakeSlot(int slot) override { return slot >= 0 && slot < HANDSHAKE_SLOTS ? HandshakeSlots[slot] : -1; }
   void PaintSidePanel(int phase) override { PaintDomainSidePanel(phase); }
   void DeletePanelRegions() override { DeleteAdminRegions(); }
-  bool AdvisorsOpen() override { return ::AdvisorsOpen(); }
   void PressFlash() override { ::PressFlash(); }
   void StatusLine(int kind, int colour, int b, int d) override { DomainStatusLine(kind, colour, b, d); }
   void RemoveFallenRealms(int a, int b) override { ::RemoveFallenRealms(a, b, 1); }

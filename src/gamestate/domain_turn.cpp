@@ -69,8 +69,6 @@ void DomainServices::DrawCastlePayments() { ::DrawCastlePayments(); }
 void DomainServices::UpdatingFortify() { ::UpdatingFortify(); }
 void DomainServices::EndOfDomainTurn() { ::EndOfDomainTurn(); }
 
-bool DomainServices::AdvisorsOpen() { return domain_screen().AdvisorsOpen(); }
-
 void DomainServices::PaintSidePanel(int phase) { domain_screen().PaintSidePanel(phase); }
 void DomainServices::PaintAdministration() { domain_screen().PaintSidePanel(iDomainPhase); }
 void DomainServices::EndTurnButton() { ::EndTurnButton(); }

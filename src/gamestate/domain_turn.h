@@ -113,7 +113,6 @@ class DomainServices {
   virtual void ShowMainPanel() {}
   // True while the main panel or the adventure-site choice covers the map.
   virtual bool MapCovered() { return false; }
-  virtual bool AdvisorsOpen();
   // The defeat panel drawn by the paint handler; waits until it is closed.
   virtual void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) {}
   // The notice that a realm has fallen; waits until it is closed.

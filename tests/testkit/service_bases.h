@@ -176,7 +176,6 @@ class DomainScreenBase : public DomainScreen {
   int HandshakeSlot(int slot) override { return null_.HandshakeSlot(slot); }
   void PaintSidePanel(int phase) override { null_.PaintSidePanel(phase); }
   void DeletePanelRegions() override { null_.DeletePanelRegions(); }
-  bool AdvisorsOpen() override { return null_.AdvisorsOpen(); }
   void PressFlash() override { null_.PressFlash(); }
   void StatusLine(int kind, int colour, int b, int d) override { null_.StatusLine(kind, colour, b, d); }
   void RemoveFallenRealms(int a, int b) override { null_.RemoveFallenRealms(a, b); }

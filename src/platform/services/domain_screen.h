@@ -72,8 +72,6 @@ class DomainScreen {
   // and removes its per-frame regions.
   virtual void PaintSidePanel(int phase) = 0;
   virtual void DeletePanelRegions() = 0;
-  // The advisors' chamber is open.
-  virtual bool AdvisorsOpen() = 0;
   // The button of the region being dispatched shows pressed for a tick.
   virtual void PressFlash() = 0;
   // The status line's message of the given kind, colour and values.
@@ -123,7 +121,6 @@ class NullDomainScreen final : public DomainScreen {
   int HandshakeSlot(int slot) override { return -1; }
   void PaintSidePanel(int) override {}
   void DeletePanelRegions() override {}
-  bool AdvisorsOpen() override { return false; }
   void PressFlash() override {}
   void StatusLine(int, int, int, int) override {}
   void RemoveFallenRealms(int, int) override {}
