@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
+#include "domain/domain_phases.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"

@@ -12,7 +12,7 @@
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
-#include "gamestate/site_screen.h"
+#include "domain/site_screen.h"
 #include "gamestate/units.h"
 #include "platform/services/actors.h"
 #include "platform/display.h"

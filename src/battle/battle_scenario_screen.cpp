@@ -13,7 +13,7 @@
 #include "engine3d/shade.h"
 #include "engine3d/thing_kinds.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/scenario_units.h"

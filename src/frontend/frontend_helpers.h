@@ -2,7 +2,7 @@
 // to src/frontend). They keep internal linkage, as each file's own copies
 // had.
 #pragma once
-#include "gamestate/domain_draw.h"
+#include "domain/domain_draw.h"
 #include "platform/services/net_session.h"
 #include "platform/strtable.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 
 constexpr int MENU_LOAD_SCREEN = 8;
 constexpr int MENU_SAVE_SCREEN = 9;

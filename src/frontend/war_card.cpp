@@ -6,7 +6,7 @@
 
 #include "engine3d/thing_kinds.h"
 #include "frontend/frontend_helpers.h"
-#include "gamestate/domain_draw.h"
+#include "domain/domain_draw.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/display.h"

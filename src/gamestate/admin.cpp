@@ -10,7 +10,7 @@
 
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/domain_screen.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/gamestate_helpers.h"
@@ -20,6 +20,8 @@
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
+#include "platform/services/domain_screen.h"
+#include "platform/app.h"
 #include "platform/log.h"
 #include "platform/services/net_session.h"
 #include "platform/random.h"
@@ -52,7 +54,8 @@ constexpr int SOUND_NO_GOLD = 32352;
 constexpr int SOUND_NO_REGENCY = 32353;
 constexpr int MENU_DEBT = 32;
 constexpr int MENU_QUESTION = 5;
-
+// The character record's regency bonus (a signed byte, in steps of 5).
+constexpr int CHAR_REGENCY_BONUS = 43;
 
 bool valid_province(intptr_t p) { return p >= 1 && p <= LAST_PROVINCE; }
 void redraw() { fDomainRedraw = fPanelRepaint = 1; }
@@ -226,6 +229,33 @@ int ProvinceEventKind(int p) {
   return -1;
 }
 
+AdminTally TallyAdministration() {
+  AdminTally t;
+  RealmRecord& home = realm[HomeRealm];
+  t.tribute = TributeBalance(HomeRealm);
+  t.court = std::min<int>(static_cast<int>(home.court()), 4);
+  t.maint = HoldingsMaintCost(MaintCount);
+  AdminCosts = CourtCost[t.court] + OccupiedProvinceCount + CastlesKept + t.maint - t.tribute;
+  t.costs = AdminCosts;
+  t.income = std::clamp(TaxTotal + TradeTotal + PillageTotal - UnitGoldUpkeep - AdminCosts, -32768, 32767);
+  home.income = static_cast<int16_t>(t.income);
+  AdminTreasury = static_cast<int32_t>(home.treasury) + t.income * 10;
+  t.treasury = AdminTreasury;
+  // The regency: what the provinces give, up to the acting regent's cap and
+  // its character's bonus, less the regency the armies' upkeep takes.
+  const int g = ActingRegent;
+  if (g >= 1 && g < REGENT_ROWS) {
+    t.regency_cap = static_cast<int>(regents[g].regency_cap());
+    if (g < REGENT_COUNT)
+      if (const SavedCharacter* c = StoredCharacter(g))
+        t.regency_bonus = 5 * static_cast<int8_t>(c->record[CHAR_REGENCY_BONUS]);
+  }
+  AdminRegency = std::min(ProvinceRegencyTotal, t.regency_cap + t.regency_bonus) + static_cast<int>(home.regency) -
+                 RegencyForUpkeep;
+  t.regency = AdminRegency;
+  return t;
+}
+
 void MarkHomeProvinces() {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     ProvinceRecord& pr = province[p];
@@ -243,7 +273,7 @@ void MarkHomeProvinces() {
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;
-  if (rules_level() >= 1) PressFlash();
+  if (rules_level() >= 1) domain_screen().PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
   domain_services().SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);

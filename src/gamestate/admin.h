@@ -30,6 +30,27 @@ int TributeBalance(int home);
 // The province's event glyph kind (0..4), -1 for none.
 int ProvinceEventKind(int province);
 
+// ---- the tally ----
+// The administration's tally of the totals its lists gathered: the costs
+// (court, occupations, castles kept and holdings' upkeep, less the tribute
+// balance), the turn's income, the treasury after it and the regency after
+// upkeep, with the parts the finances panel shows.
+struct AdminTally {
+  int tribute = 0;       // what the others owe the home realm less what it owes
+  int court = 0;         // the court's level, 0..4
+  int maint = 0;         // the holdings' upkeep
+  int costs = 0;         // AdminCosts
+  int income = 0;        // the turn's income (the realm's income word)
+  int32_t treasury = 0;  // the treasury after the income (AdminTreasury)
+  int regency_cap = 0;   // the acting regent's cap, and its bonus
+  int regency_bonus = 0;
+  int32_t regency = 0;  // the regency after upkeep (AdminRegency)
+};
+// Reckons the home realm's tally and keeps it where the turn reads it: the
+// realm's income, AdminCosts, AdminTreasury and AdminRegency. Changes
+// nothing else; the home realm must be valid.
+AdminTally TallyAdministration();
+
 // ---- the end of the turn ----
 extern int16_t iRealmScore;
 // The score that wins the game (300 + 100 x difficulty; the game options set

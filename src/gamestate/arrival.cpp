@@ -7,8 +7,8 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "gamestate/domain_text.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
@@ -18,6 +18,7 @@
 #include "gamestate/units.h"
 #include "platform/app.h"
 #include "platform/input.h"
+#include "platform/app.h"
 #include "platform/log.h"
 #include "platform/safe_format.h"
 #include "platform/seams.h"
@@ -373,7 +374,7 @@ int home_battle(int u, int J, int R, int P) {
   }
 
   if (k == 0) {
-    DomainStatusLine(5, 3, home, enemy);
+    domain_screen().StatusLine(5, 3, home, enemy);
     if (other_player) {
       if (R == HomeRealm) {
         NPCBattleResults(1);
@@ -543,7 +544,7 @@ int CheckUnitArrival(int u, int join_only) {
         BattleArmies.flags = 0;
         BattleArmies.test = 0;
         BattleResult.moving_realm = static_cast<int8_t>(R);
-        DomainStatusLine(5, 3, u, J);
+        domain_screen().StatusLine(5, 3, u, J);
         NPCBattleResults(0);
         BattleResultPending = 1;
         if (fVerbose)

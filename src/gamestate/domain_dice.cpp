@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "gamestate/advisors.h"
 #include "gamestate/charstore.h"
 #include "platform/random.h"
 
@@ -141,4 +140,6 @@ void MarkItemsPlaced() { ItemsPlaced = 1; }
 void TakeRegardSnapshot() { std::memcpy(RegardSnapshot, RealmReaction, sizeof RegardSnapshot); }
 
 // The next opening of the advisors takes a new province baseline.
+int32_t fReportBaselineTaken = 0;
+
 void ResetReportShown() { fReportBaselineTaken = 0; }

@@ -44,3 +44,5 @@ void PlaceStartItems();
 void MarkItemsPlaced();
 void TakeRegardSnapshot();
 void ResetReportShown();
+// Set once a province baseline has been taken.
+extern int32_t fReportBaselineTaken;

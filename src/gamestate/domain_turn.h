@@ -113,7 +113,6 @@ class DomainServices {
   virtual void ShowMainPanel() {}
   // True while the main panel or the adventure-site choice covers the map.
   virtual bool MapCovered() { return false; }
-  virtual bool AdvisorsOpen();
   // The defeat panel drawn by the paint handler; waits until it is closed.
   virtual void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) {}
   // The notice that a realm has fallen; waits until it is closed.
@@ -141,21 +140,9 @@ DomainServices& domain_services();
 // Installs the services (null: the defaults). The caller keeps ownership.
 void set_domain_services(DomainServices* services);
 
-// ---- the phase machine ----
-// Paints the side panel and performs the one-shot work of the phase; 1 when
-// a field battle scene was started during the call.
-int DomainScreenPaint();
-// The one-shot pieces, each also reached directly by tests.
-void StartOfDomainTurn();
-void ResetToAdministration();
-void EnterActionPhase();
+// The turn's rules the phase machine (domain/domain_phases.h) runs, each
+// also reached directly by tests.
 void RecomputeActionEnabled();
 // Takes over the provinces the home realm occupies (rules levels 0 and 1,
 // outside a tutorial).
 void TakeOverOccupiedProvinces();
-// Writes the autosave; false (and the previous one kept) when it failed.
-bool AutosaveTurn();
-
-namespace dv {
-void reset_domain_turn_state();
-}

@@ -2,7 +2,7 @@
 // to src/gamestate). They keep internal linkage, as each file's own copies
 // had.
 #pragma once
-#include "gamestate/domain_draw.h"
+#include "gamestate/domain_text.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "gamestate/domain_draw.h"
+#include "gamestate/domain_view.h"
+#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "host/host.h"
@@ -177,7 +178,7 @@ void set_province_field(int32_t f, int32_t i, int32_t v) {
       // A command, not a field: the realm map changed hands.
       net_session().EndWait();
       domain_screen().RedrawRealmMap();
-      RemoveFallenRealms(i, v, 1);
+      domain_screen().RemoveFallenRealms(i, v);
       break;
     default: break;
   }

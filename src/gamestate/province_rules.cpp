@@ -6,7 +6,7 @@
 
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/domain_screen.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/gamestate_helpers.h"

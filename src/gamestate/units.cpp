@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "gamestate/domain_screen.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/multimap.h"
 #include "platform/app.h"
 #include "platform/log.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/domain_screen.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/multimap.h"
 #include "gamestate/world_map.h"
 #include "platform/services/realm.h"

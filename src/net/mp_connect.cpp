@@ -17,7 +17,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/text_entry.h"
 #include "frontend/tutorial_menu.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"

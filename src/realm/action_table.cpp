@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"

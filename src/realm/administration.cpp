@@ -4,7 +4,7 @@
 
 #include "gamestate/multimap.h"
 #include "gamestate/admin.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/random_events.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "gamestate/admin.h"
-#include "gamestate/advisors.h"
+#include "domain/advisors.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_draw.h"
+#include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"

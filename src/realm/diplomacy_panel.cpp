@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "gamestate/admin.h"
-#include "gamestate/advisors.h"
+#include "domain/advisors.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"

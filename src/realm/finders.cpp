@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "gamestate/multimap.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/random_events.h"
 #include "gamestate/units.h"

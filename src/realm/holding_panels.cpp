@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gamestate/admin.h"
-#include "gamestate/domain_draw.h"
+#include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"

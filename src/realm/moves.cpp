@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "gamestate/charstore.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/multimap.h"
 #include "gamestate/units.h"
 #include "platform/log.h"

@@ -4,8 +4,8 @@
 // with the same random numbers, so changes are published without sending.
 #include <algorithm>
 
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"

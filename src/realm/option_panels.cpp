@@ -9,7 +9,7 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_draw.h"
+#include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"

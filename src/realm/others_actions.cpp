@@ -9,8 +9,8 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"

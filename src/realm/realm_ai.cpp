@@ -1,6 +1,6 @@
 #include "realm/realm_ai.h"
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/records.h"
 #include "platform/services/realm.h"
 #include "realm/actions.h"

@@ -1,7 +1,7 @@
 // Small helpers and values many of the realm's files use (internal to
 // src/realm). They keep internal linkage, as each file's own copies had.
 #pragma once
-#include "gamestate/domain_draw.h"
+#include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"

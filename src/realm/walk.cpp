@@ -5,8 +5,8 @@
 // realm subsystem's service for the game state lives here too.
 #include <cstring>
 
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"

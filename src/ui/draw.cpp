@@ -562,3 +562,13 @@ void PutPCX(MemHandle image, int x, int y, int width, int height, const char* pa
 void PutPCX(int x, int y, int width, int height, const char* path) {
   PutPCX(BackBuffer, sizeof BackBuffer, x, y, width, height, path);
 }
+
+void DarkenRect(int x, int y, int w, int h) {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(SCREEN_W, x + w), y1 = std::min(SCREEN_H, y + h);
+  for (int j = y0; j < y1; ++j)
+    for (int i = x0; i < x1; ++i) {
+      uint8_t& p = BackBuffer[j * SCREEN_W + i];
+      p = p >= 3 ? static_cast<uint8_t>(p - 3) : 0;
+    }
+}

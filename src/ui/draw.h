@@ -126,3 +126,6 @@ inline void BlitSprite(int x, int y, const dv::Bitmap& b, int sx, int sy, int w,
 inline void BlitBitmap(int x, int y, const dv::Bitmap& b, int sx, int sy, int w, int h) {
   BlitBitmap(x, y, b.header(), sx, sy, w, h);
 }
+
+// Lowers every pixel of the rectangle by 3 palette steps (never below 0).
+void DarkenRect(int x, int y, int w, int h);

@@ -970,3 +970,15 @@ void set_text_end(int x, int y) {
 }
 
 }  // namespace dv
+
+void PrintFittedText(int x, int y, int colour, int font, const char* text, int room) {
+  if (!text) text = "";
+  char probe[512];
+  std::snprintf(probe, sizeof probe, "^F%02d%s", font, text);
+  const int w = TextWidth(probe);
+  // Narrowing scales the letters, not the pixel of spacing after each, so
+  // the scale is the room left after the spacing over the letters' width.
+  const int gaps = static_cast<int>(std::strlen(text));
+  const int scale = w > room && w > gaps ? std::clamp((room - gaps) * 100 / (w - gaps), 1, 100) : 100;
+  PrintTextF(x, y, colour, "^X%03d^F%02d%s", std::min(scale, 999), font, text);
+}

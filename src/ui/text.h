@@ -101,3 +101,8 @@ int text_end_y();
 // it found it).
 void set_text_end(int x, int y);
 }  // namespace dv
+
+// Draws a line of text in a font, squeezed by the horizontal scale ("^X")
+// when it is wider than the room; the text is drawn as it stands, never used
+// as a format.
+void PrintFittedText(int x, int y, int colour, int font, const char* text, int room);

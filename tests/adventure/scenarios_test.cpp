@@ -14,9 +14,10 @@
 
 #include "adventure/adventure_flow.h"
 #include "adventure/scenarios.h"
+#include "domain/domain_phases.h"
 #include "engine3d/scene.h"
 #include "frontend/menu_table.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"

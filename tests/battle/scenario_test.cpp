@@ -19,7 +19,7 @@
 #include "battle/battle_state.h"
 #include "frontend/menu_table.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/scenario_units.h"

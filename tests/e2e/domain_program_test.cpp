@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"

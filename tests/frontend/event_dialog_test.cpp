@@ -2,12 +2,13 @@
 // once the domain screen asks for the next one.
 #include <string>
 
+#include "domain/domain_phases.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
-#include "gamestate/advisors.h"
+#include "domain/advisors.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
-#include "gamestate/realm_map.h"
+#include "domain/realm_map.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/services/domain_screen.h"

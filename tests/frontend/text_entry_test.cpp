@@ -9,7 +9,7 @@
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
 #include "frontend/text_entry.h"
-#include "gamestate/realm_map.h"
+#include "domain/realm_map.h"
 #include "ui/text.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"

@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "domain/domain_phases.h"
 #include "frontend/hint_panel.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/save_menus.h"
 #include "frontend/tutorial_menu.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/rules_level.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/input.h"

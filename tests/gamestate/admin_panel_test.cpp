@@ -14,11 +14,12 @@
 #include "platform/strtable.h"
 #include "platform/services/scenes.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_phases.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/province_rules.h"
-#include "gamestate/realm_map.h"
+#include "domain/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
@@ -339,6 +340,85 @@ TEST_F(AdminPanel, RaisingTheRegencyCapCostsTheNewCapInRegency) {
   realm[HomeRealm].regency = 500;
   RaiseRegencyCap();
   EXPECT_EQ(regents[g].regency_cap(), 99u);
+}
+
+// The tally is the administration's own reckoning: read without painting,
+// it gives the costs, income, treasury after and regency after from the
+// totals and keeps them where the turn reads them; the income word is cut
+// to 16 bits.
+TEST_F(AdminPanel, TheTallyIsReckonedWithoutPainting) {
+  for (int r = 0; r < REALM_COUNT; ++r) RealmPairMatrix[r][HomeRealm] = RealmPairMatrix[HomeRealm][r] = 0;
+  RealmPairMatrix[7][HomeRealm] = 4;  // a tribute owed to the home realm
+  RealmRecord& home = realm[HomeRealm];
+  home.treasury = 500;
+  home.regency = 30;
+  home.set_court(2);
+  const int g = ActingRegent;
+  ASSERT_GT(g, 0);
+  regents[g].set_regency_cap(12);
+  MaintCount = 4;
+  CastlesKept = 2;
+  OccupiedProvinceCount = 1;
+  TradeTotal = 7;
+  PillageTotal = 3;
+  UnitGoldUpkeep = 5;
+  ProvinceRegencyTotal = 9;
+  RegencyForUpkeep = 10;
+  const int tribute = TributeBalance(HomeRealm);
+  ASSERT_NE(tribute, 0);
+  const int costs = CourtCost[2] + 1 + 2 + HoldingsMaintCost(4) - tribute;
+  struct Case {
+    int tax, income;
+  } cases[] = {{40, 40 + 7 + 3 - 5 - costs}, {0, 7 + 3 - 5 - costs}, {100000, 32767}, {-100000, -32768}};
+  std::vector<uint8_t> screen(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tax);
+    TaxTotal = c.tax;
+    const AdminTally t = TallyAdministration();
+    EXPECT_EQ(t.costs, costs);
+    EXPECT_EQ(AdminCosts, costs);
+    EXPECT_EQ(t.income, c.income);
+    EXPECT_EQ(home.income, c.income);
+    EXPECT_EQ(t.treasury, 500 + 10 * c.income);
+    EXPECT_EQ(AdminTreasury, t.treasury);
+    EXPECT_EQ(t.regency_cap, 12);
+    EXPECT_EQ(t.regency, std::min(9, 12 + t.regency_bonus) + 30 - 10);
+    EXPECT_EQ(AdminRegency, t.regency);
+  }
+  EXPECT_EQ(std::memcmp(screen.data(), BackBuffer, screen.size()), 0) << "the tally painted";
+  // The finances panel shows what the tally of its own totals gives.
+  Paint(DOMAIN_PHASE_FINANCES);
+  const int32_t shown = AdminTreasury;
+  EXPECT_EQ(TallyAdministration().treasury, shown);
+}
+
+// At rules level 0 the administration offers no End: once the collection's
+// reveal has shown its last row the turn's phase machine ends the turn, and
+// not a row earlier.
+TEST_F(AdminPanel, AtRulesLevelZeroTheRevealsLastRowEndsTheTurn) {
+  realm[HomeRealm].treasury = 3000;  // End opens no debt panel
+  static struct : testkit::DomainScreenBase {
+    void PaintSidePanel(int phase) override { PaintDomainSidePanel(phase); }
+    void DeletePanelRegions() override { DeleteAdminRegions(); }
+  } panels;
+  set_domain_screen(&panels);
+  Paint(DOMAIN_PHASE_ADMIN);
+  CollectButton();
+  Paint(DOMAIN_PHASE_FINANCES);  // the first row shown at rules level 1
+  ASSERT_EQ(TaxRevealCount, 1);
+  const int rows = TaxRowIndex;
+  ASSERT_GE(rows, 2);
+  lRulesLevelWord = 0;
+  int paints = 0;
+  while (iDomainPhase == DOMAIN_PHASE_FINANCES && paints < LAST_PROVINCE + 2) {
+    EXPECT_LT(TaxRevealCount, TaxRowIndex) << "the reveal had ended before";
+    DomainScreenPaint();
+    ++paints;
+  }
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
+  EXPECT_EQ(paints, rows - 1);
+  EXPECT_EQ(fStartActions, 1);
+  set_domain_screen(nullptr);
 }
 
 TEST_F(AdminPanel, TheLockShowsTheRealmFilterAndGivesThePhaseBack) {

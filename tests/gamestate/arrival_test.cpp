@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "domain/domain_phases.h"
 #include "gamestate/arrival.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"

@@ -8,8 +8,8 @@
 
 #include "demo_fixture.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/realm_map.h"
+#include "domain/domain_draw.h"
+#include "domain/realm_map.h"
 #include "platform/display.h"
 #include "platform/strtable.h"
 

@@ -4,7 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_phases.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/world.h"
 #include "platform/mem.h"

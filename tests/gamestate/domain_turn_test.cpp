@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "domain/domain_phases.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/arrival.h"
 #include "gamestate/charstore.h"
 #include "gamestate/admin.h"
-#include "gamestate/advisors.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/advisors.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/savegame.h"
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"

@@ -1,7 +1,7 @@
 // The realm map picture decoded by bands of rows: whatever the order of the
 // changes and of the rows first shown, every pixel ends as on the picture
 // decoded whole and changed at once.
-#include "gamestate/map_picture.h"
+#include "domain/map_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/advisors.h"
+#include "domain/advisors.h"
+#include "domain/domain_phases.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
-#include "gamestate/new_game.h"
+#include "domain/new_game.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/services/front_end.h"

@@ -4,12 +4,13 @@
 #include <deque>
 #include <vector>
 
+#include "domain/domain_phases.h"
 #include "gamestate/rules_level.h"
 #include "platform/services/front_end.h"
 #include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/province_rules.h"

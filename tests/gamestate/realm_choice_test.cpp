@@ -9,10 +9,10 @@
 
 #include "demo_fixture.h"
 #include "frontend/menu_table.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
-#include "gamestate/new_game.h"
-#include "gamestate/site_screen.h"
+#include "domain/new_game.h"
+#include "domain/site_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/world.h"
 #include "platform/display.h"

@@ -3,7 +3,7 @@
 // troop), and the avatar of its figure, kept beside the records.
 #include <gtest/gtest.h>
 
-#include "gamestate/realm_map.h"
+#include "domain/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "gamestate/world.h"

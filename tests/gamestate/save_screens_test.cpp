@@ -5,7 +5,7 @@
 
 #include "gamestate/domain_dice.h"
 #include "gamestate/save_fixture.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "platform/paths.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "gamestate/admin.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
-#include "gamestate/realm_map.h"
+#include "domain/realm_map.h"
 #include "gamestate/save_fixture.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/validate.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_phases.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
-#include "gamestate/new_game.h"
+#include "domain/new_game.h"
 #include "gamestate/records.h"
-#include "gamestate/site_screen.h"
+#include "domain/site_screen.h"
 #include "gamestate/units.h"
 #include "gamestate/world.h"
 #include "platform/input.h"

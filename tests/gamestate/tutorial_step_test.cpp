@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo_fixture.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/tutorial_pages.h"

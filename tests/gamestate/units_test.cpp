@@ -4,9 +4,9 @@
 #include <random>
 
 #include "gs_fixture.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
+#include "domain/realm_map.h"
 #include "gamestate/domain_turn.h"
-#include "gamestate/realm_map.h"
 #include "platform/services/domain_screen.h"
 #include "testkit/service_bases.h"
 

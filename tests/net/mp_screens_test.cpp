@@ -26,7 +26,7 @@
 #include "net/multiplayer.h"
 #include "net/wire.h"
 #include "frontend/save_menus.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/rules_level.h"
 #include "platform/app.h"
 #include "platform/bytes.h"

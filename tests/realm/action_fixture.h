@@ -7,9 +7,10 @@
 
 #include <vector>
 
+#include "domain/domain_phases.h"
 #include "frontend/menu_table.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"

@@ -13,7 +13,7 @@
 
 #include "frontend/menu_table.h"
 #include "gamestate/charstore.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"

@@ -1,7 +1,7 @@
 // The mover's paths and their price, refused and unaffordable moves, road
 // building and the road network's reach, on a small hand-made world.
 #include "gamestate/charstore.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/units.h"
 #include "realm/moves.h"
 #include "realm_fixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/domain_phases.h"
 #include "gamestate/arrival.h"
 #include "gamestate/multimap.h"
 #include "gamestate/units.h"

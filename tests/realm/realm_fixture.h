@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"

@@ -16,7 +16,7 @@
 #include "platform/paths.h"
 #include "platform/log.h"
 #include "platform/seams.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"

@@ -11,7 +11,7 @@
 #include "engine3d/fixed_math.h"
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/seams.h"

@@ -175,6 +175,11 @@ class DomainScreenBase : public DomainScreen {
   int UnitAvatar(int unit) override { return null_.UnitAvatar(unit); }
   void ShowPictureText(const char* picture, int text) override { null_.ShowPictureText(picture, text); }
   int HandshakeSlot(int slot) override { return null_.HandshakeSlot(slot); }
+  void PaintSidePanel(int phase) override { null_.PaintSidePanel(phase); }
+  void DeletePanelRegions() override { null_.DeletePanelRegions(); }
+  void PressFlash() override { null_.PressFlash(); }
+  void StatusLine(int kind, int colour, int b, int d) override { null_.StatusLine(kind, colour, b, d); }
+  void RemoveFallenRealms(int a, int b) override { null_.RemoveFallenRealms(a, b); }
 
  private:
   NullDomainScreen null_;

@@ -13,7 +13,7 @@
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/records.h"
 
 // The file's helpers and steps keep to a namespace of its own: the other

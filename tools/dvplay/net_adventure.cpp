@@ -8,7 +8,7 @@
 #include "engine3d/things.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
-#include "gamestate/site_screen.h"
+#include "domain/site_screen.h"
 #include "host/host.h"
 #include "items/inventory.h"
 #include "items/pick_up.h"

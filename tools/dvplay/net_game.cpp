@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gamestate/records.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/savegame.h"
 #include "host/host.h"
 #include "host/net/datagrams.h"

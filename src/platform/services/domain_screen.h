@@ -68,6 +68,18 @@ class DomainScreen {
   virtual int UnitAvatar(int unit) = 0;
   // A picture with a string-table text over it, presented.
   virtual void ShowPictureText(const char* picture, int text) = 0;
+  // ---- what the turn's rules ask of the realm map's panels ----
+  // Paints the side panel of the phase (the administration, the action bar)
+  // and removes its per-frame regions.
+  virtual void PaintSidePanel(int phase) = 0;
+  virtual void DeletePanelRegions() = 0;
+  // The button of the region being dispatched shows pressed for a tick.
+  virtual void PressFlash() = 0;
+  // The status line's message of the given kind, colour and values.
+  virtual void StatusLine(int kind, int colour, int b, int d) = 0;
+  // The realm map changed hands between realms a and b: their banners move
+  // to what they still hold, and realms left without a province fall.
+  virtual void RemoveFallenRealms(int a, int b) = 0;
   // ---- the network battle's start ----
   // A slot of map table 7 (the handshake slots) as this machine holds it, -1
   // none: where the battlefield chosen on the other machine arrives.
@@ -108,6 +120,11 @@ class NullDomainScreen final : public DomainScreen {
   int UnitAvatar(int unit) override { return -1; }
   void ShowPictureText(const char* picture, int text) override {}
   int HandshakeSlot(int slot) override { return -1; }
+  void PaintSidePanel(int) override {}
+  void DeletePanelRegions() override {}
+  void PressFlash() override {}
+  void StatusLine(int, int, int, int) override {}
+  void RemoveFallenRealms(int, int) override {}
 };
 
 DomainScreen& domain_screen();

@@ -1,8 +1,8 @@
 // The domain panel's stack box, the tutorial's pages and the status line.
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/advisors.h"
-#include "gamestate/new_game.h"
+#include "domain/advisors.h"
+#include "domain/new_game.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,13 +12,13 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen_internal.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen_internal.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/tutorial_pages.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
@@ -90,7 +90,8 @@ void ShowTutorialStep(int force) {
   const char* page = GetString(page_text);
   if (!page || !*page || page[0] == '~') return;
   static int s_logged_page = 0;
-  if (fVerbose && page_text != s_logged_page) LogLineF("Tutorial page %d (turn %d, step %d)", page_text, iTurn, iTutorialStage);
+  if (fVerbose && page_text != s_logged_page)
+    LogLineF("Tutorial page %d (turn %d, step %d)", page_text, iTurn, iTutorialStage);
   s_logged_page = page_text;
   // The page's own mark-up draws its marble box and reports its kind by its
   // last picture code.

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "gamestate/domain_text.h"
+#include "ui/draw.h"
 #include "ui/regions.h"
+#include "ui/text.h"
 
 void LoadActionIconBar();
 void AddActionIconRegions();
@@ -33,12 +36,6 @@ constexpr int MENU_REALM_FALLEN = 32;
 constexpr int MENU_DEFEAT = 35;
 void RecentreRealmBanner(int realm);
 void RemoveFallenRealms(int a, int b, int send);
-// Lowers every pixel of the rectangle by 3 palette steps (never below 0).
-void DarkenRect(int x, int y, int w, int h);
-// Draws a line of text in a font, squeezed by the horizontal scale ("^X")
-// when it is wider than the room; the text is drawn as it stands, never used
-// as a format.
-void PrintFittedText(int x, int y, int colour, int font, const char* text, int room);
 // A picture centred over the map area with a text over it: a string-table
 // text (centred on the screen's middle row, a message of one line), or the
 // lines of an information box (centred from near its top).
@@ -49,10 +46,6 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
 void DrawProvinceLinks(int province);
 void DrawProvinceLink(int province, int k);
 void SetDomainRedraw();
-// A text of the string table, or the fallback when it is absent or empty.
-const char* DomainText(int id, const char* fallback);
-// A realm's name from the string table, or our own name for it.
-const char* DomainRealmName(int realm);
 int FindHoldingProvince(int holding);
 
 // The status line's remembered message.

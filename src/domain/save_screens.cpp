@@ -1,4 +1,4 @@
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 
 #include <dirent.h>
 

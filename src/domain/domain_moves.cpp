@@ -1,9 +1,9 @@
 // The domain screen's rules of a move (which stacks may leave a province and
 // enter another) and the round clock of the action phase.
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/advisors.h"
-#include "gamestate/new_game.h"
+#include "domain/advisors.h"
+#include "domain/new_game.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,13 +13,13 @@
 
 #include "gamestate/admin.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen_internal.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen_internal.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/tutorial_pages.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"

@@ -1,4 +1,4 @@
-#include "gamestate/map_picture.h"
+#include "domain/map_picture.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "platform/input.h"
 

@@ -1,24 +1,24 @@
-#include "gamestate/new_game.h"
+#include "domain/new_game.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "gamestate/admin.h"
-#include "gamestate/advisors.h"
+#include "domain/advisors.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
-#include "gamestate/save_screens.h"
+#include "domain/save_screens.h"
 #include "gamestate/savegame.h"
-#include "gamestate/site_screen.h"
+#include "domain/site_screen.h"
 #include "gamestate/units.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -60,9 +60,6 @@ ChoicePictures g_choice_pics;
 // The realm whose cards were drawn last (their pictures belong to it).
 int g_card_realm = 0;
 bool g_first_paint = true;
-// The site the last draw of this game offered, kept apart from the header's
-// word.
-int32_t g_drawn_site = -1;
 
 void load_choice_pictures() {
   if (g_choice_pics.loaded) return;
@@ -316,7 +313,7 @@ bool ReloadInitialConditions() {
 }
 
 void EnterRealmChoice(int keep) {
-  g_drawn_site = -1;
+  dv::reset_adventure_sites_state();
   HomeRealm = 0;
   RealmPicked = 0;
   g_first_paint = true;
@@ -608,71 +605,6 @@ void ConfirmRealmChoice() {
 
 void ReleaseRealmChoicePictures() { g_choice_pics = ChoicePictures{}; }
 
-// ---- adventure sites ----
-
-void ResetSitesForPlayers() {
-  ClearAllSiteMarks();
-  for (int s = 0; s < SITE_COUNT; ++s) {
-    const int r = AdventureSiteTable[s].realm;
-    if (r >= 1 && r < MATRIX_COLUMNS && net_session().IsNetworkRealm(r)) set_site_state(s, -1);
-  }
-}
-
-void MarkAllSitesAvailable() {
-  for (int h = 1; h < HOLDING_COUNT; ++h)
-    if (places[h].name != 0) places[h].set_available(1);
-  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 1;
-}
-
-void ClearAllSiteMarks() {
-  for (int h = 1; h < HOLDING_COUNT; ++h)
-    if (places[h].name != 0) places[h].set_available(0);
-  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 0;
-}
-
-void AnnounceAdventureSite(int site) {
-  if (site < 0 || site >= SITE_COUNT) return;
-  set_site_state(site, 1);
-}
-
-int AllowedSiteTier() {
-  switch (front_end().AdventureFrequency()) {
-    case 1: return iTurn / 5 + 1;
-    case 2: return iTurn / 2 + 1;
-    default: return iTurn / 10 + 1;
-  }
-}
-
-void RestoreNewestAdventureSite() {
-  const int s = g_drawn_site;
-  if (s >= 0 && s < SITE_COUNT && AdventureSiteTable[s].state == 1) NewestAdventureSite = s;
-}
-
-void NewAdventureSite() {
-  NewestAdventureSite = -1;
-  const int tier = AllowedSiteTier();
-  FrontEndScreens& fe = front_end();
-  auto eligible = [&](int s) { return AdventureSiteTable[s].state == 0 && AdventureSiteTable[s].tier <= tier; };
-  int least = -1, n = 0;
-  for (int s = 0; s < SITE_COUNT; ++s) {
-    if (!eligible(s)) continue;
-    const int uses = fe.SiteUses(s);
-    if (least < 0 || uses < least) least = uses, n = 0;
-    if (uses == least) ++n;
-  }
-  if (n == 0) return;
-  int pick = static_cast<int>((static_cast<int64_t>(TurnRand()) * n) >> 15);
-  for (int s = 0; s < SITE_COUNT; ++s) {
-    if (!eligible(s) || fe.SiteUses(s) != least) continue;
-    if (pick-- > 0) continue;
-    NewestAdventureSite = s;
-    g_drawn_site = s;
-    set_site_state(s, 1);
-    fe.CountSiteUse(s);
-    return;
-  }
-}
-
 namespace dv {
 void reset_new_game_state() {
   RealmPicked = 0;
@@ -681,7 +613,7 @@ void reset_new_game_state() {
   g_card_realm = 0;
   g_first_paint = true;
   give_back_description_items();
-  g_drawn_site = -1;
+  dv::reset_adventure_sites_state();
   reset_site_screen_state();
 }
 }  // namespace dv

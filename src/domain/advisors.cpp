@@ -1,4 +1,4 @@
-#include "gamestate/advisors.h"
+#include "domain/advisors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include "gamestate/admin.h"
 #include "gamestate/arrival.h"
 #include "gamestate/domain_dice.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/gamestate_helpers.h"
@@ -36,7 +36,6 @@
 #include "ui/text.h"
 
 ReportStatsRecord ReportStats;
-int32_t fReportBaselineTaken = 0;
 int32_t iAdvisorButton = 0;
 char ReportText[REPORT_TEXT_SIZE] = "";
 char AdviceText[REPORT_TEXT_SIZE] = "";

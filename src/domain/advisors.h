@@ -42,8 +42,6 @@ struct ReportStatsRecord {
       rank_scores[RANKING_PLACES];
 };
 extern ReportStatsRecord ReportStats;
-// Set once a province baseline has been taken.
-extern int32_t fReportBaselineTaken;
 extern int32_t iAdvisorButton;
 // The report text (also the event dialog's text) and the adventure advice.
 extern char ReportText[REPORT_TEXT_SIZE];

@@ -1,4 +1,4 @@
-#include "gamestate/site_screen.h"
+#include "domain/site_screen.h"
 
 #include "gamestate/gamestate_helpers.h"
 #include "platform/services/adventures.h"
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "gamestate/admin.h"
-#include "gamestate/advisors.h"
-#include "gamestate/domain_screen.h"
+#include "domain/advisors.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"

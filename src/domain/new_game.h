@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gamestate/adventure_sites.h"
+
 // ---- realm-choice state ----
 // A realm has been picked on the map during this choice.
 extern int32_t RealmPicked;
@@ -46,20 +48,6 @@ bool RealmRosterTick();
 bool RealmRosterWaiting();
 // Releases the realm choice's pictures.
 void ReleaseRealmChoicePictures();
-
-// ---- adventure sites ----
-void ResetSitesForPlayers();
-void MarkAllSitesAvailable();
-void ClearAllSiteMarks();
-void AnnounceAdventureSite(int site);
-// Draws a site to offer by the turn and the site use counts (-1 in
-// NewestAdventureSite when none is eligible).
-void NewAdventureSite();
-// The newest site becomes again the one the last draw offered, while that
-// one is still on offer.
-void RestoreNewestAdventureSite();
-// The tier a site may have at the current turn.
-int AllowedSiteTier();
 
 namespace dv {
 void reset_new_game_state();

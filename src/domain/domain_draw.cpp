@@ -1,4 +1,4 @@
-#include "gamestate/domain_draw.h"
+#include "domain/domain_draw.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gamestate/admin.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
@@ -29,16 +29,6 @@
 #include "ui/text.h"
 
 StatusLineMemory StatusLine = {0, 0, 0, 0, 0};
-
-const char* DomainText(int id, const char* fallback) {
-  const char* s = GetString(id);
-  return s && s[0] && s[0] != '~' ? s : fallback;
-}
-
-const char* DomainRealmName(int r) {
-  if (!ValidRealm(r)) return "";
-  return DomainText(realm[r].name, RealmNameText(r));
-}
 
 namespace {
 
@@ -204,18 +194,6 @@ void DomainStatusText(const char* text, int remap) {
   present_rect(0, 422, 409, 216, 21, 0);
 }
 
-void PrintFittedText(int x, int y, int colour, int font, const char* text, int room) {
-  if (!text) text = "";
-  char probe[512];
-  std::snprintf(probe, sizeof probe, "^F%02d%s", font, text);
-  const int w = TextWidth(probe);
-  // Narrowing scales the letters, not the pixel of spacing after each, so
-  // the scale is the room left after the spacing over the letters' width.
-  const int gaps = static_cast<int>(std::strlen(text));
-  const int scale = w > room && w > gaps ? std::clamp((room - gaps) * 100 / (w - gaps), 1, 100) : 100;
-  PrintTextF(x, y, colour, "^X%03d^F%02d%s", std::min(scale, 999), font, text);
-}
-
 // ---- fallen realms ----
 
 namespace {
@@ -361,16 +339,6 @@ void RemoveFallenRealms(int a, int b, int send) {
 }
 
 // ---- drawing helpers ----
-
-void DarkenRect(int x, int y, int w, int h) {
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(SCREEN_W, x + w), y1 = std::min(SCREEN_H, y + h);
-  for (int j = y0; j < y1; ++j)
-    for (int i = x0; i < x1; ++i) {
-      uint8_t& p = BackBuffer[j * SCREEN_W + i];
-      p = p >= 3 ? static_cast<uint8_t>(p - 3) : 0;
-    }
-}
 
 namespace {
 // A centred text stands on row text_row: the map's information boxes start

@@ -1,13 +1,13 @@
-#include "gamestate/realm_map.h"
+#include "domain/realm_map.h"
 
 #include <cstdio>
 
-#include "gamestate/advisors.h"
+#include "domain/advisors.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
-#include "gamestate/new_game.h"
+#include "domain/new_game.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
@@ -125,6 +125,11 @@ class RealmMap : public DomainScreen {
     present_frame();
   }
   int HandshakeSlot(int slot) override { return slot >= 0 && slot < HANDSHAKE_SLOTS ? HandshakeSlots[slot] : -1; }
+  void PaintSidePanel(int phase) override { PaintDomainSidePanel(phase); }
+  void DeletePanelRegions() override { DeleteAdminRegions(); }
+  void PressFlash() override { ::PressFlash(); }
+  void StatusLine(int kind, int colour, int b, int d) override { DomainStatusLine(kind, colour, b, d); }
+  void RemoveFallenRealms(int a, int b) override { ::RemoveFallenRealms(a, b, 1); }
 };
 
 RealmMap g_realm_map;

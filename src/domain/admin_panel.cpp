@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gamestate/admin.h"
-#include "gamestate/domain_draw.h"
-#include "gamestate/domain_screen.h"
+#include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
@@ -38,7 +38,6 @@ constexpr int WIDE_LIST_Y = 112;
 constexpr int NARROW_LIST_Y = 96;
 // The totals and costs under the list of the wide panel.
 constexpr int TOTALS_Y = 368;
-constexpr int CHAR_REGENCY_BONUS = 43;
 
 struct AdminPictures {
   bool loaded = false;
@@ -173,8 +172,8 @@ void province_list(int mode, int top) {
   if (!fTallyDone) TaxTotal = 0;
   SetFont(2);
   PrintText(10, top - 11, text(1831), 128);
-  if (mode != 2) PrintText(118, top - 11, text(1832), 128);
-  if (wide && mode == 2) {
+  if (mode != DOMAIN_PHASE_FINANCES) PrintText(118, top - 11, text(1832), 128);
+  if (wide && mode == DOMAIN_PHASE_FINANCES) {
     // Heads right-aligned over their columns. The regency and gold columns
     // stand wider apart than the others: their figures run to two and
     // three digits, and at 20 pixels a regency of 10 beside a gold of 11
@@ -182,7 +181,7 @@ void province_list(int mode, int top) {
     static const int cols[9] = {158, 180, 200, 220, 240, 260, 286, 314, 332};
     for (int k = 0; k < 9; ++k) PrintTextF(cols[k], top - 11, 128, "^F02^L%s", text(1840 + k));
   }
-  if (wide && mode == 3) {
+  if (wide && mode == DOMAIN_PHASE_PROVINCES) {
     DrawLine(146, top - 14, 208, top - 14, 128);
     PrintTextF(177, top - 24 + centre_lift(), 128, "^F02^c%s", text(1833));
     // The three tax levels over their boxes.
@@ -220,7 +219,7 @@ void province_list(int mode, int top) {
         row_shield(6, y, p);
         row_name(y, p, group == 2);
       }
-      if (wide && mode == 3) {
+      if (wide && mode == DOMAIN_PHASE_PROVINCES) {
         const bool mine = owns || occ;
         if (!pr.contested() && !pillaged && mine) {
           if (shown)
@@ -270,7 +269,7 @@ void province_list(int mode, int top) {
                        static_cast<int>(prov_tax));
         }
       }
-      if (wide && mode == 2 && shown) {
+      if (wide && mode == DOMAIN_PHASE_FINANCES && shown) {
         if (occ)
           check_box(150, y, true);
         else
@@ -292,7 +291,7 @@ void province_list(int mode, int top) {
         PrintTextF(314, y, 128, TaxRevealCount < TaxRowIndex ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(prov_tax));
       }
       if (shown && (iPanelWidth == 352 || iPanelWidth == 192))
-        event_glyph(mode == 0 ? 145 : wide && mode == 2 ? 318 : 306, y, p);
+        event_glyph(mode == DOMAIN_PHASE_ADMIN ? 145 : wide && mode == DOMAIN_PHASE_FINANCES ? 318 : 306, y, p);
       if (!pillaged) {
         TradeTotal += prov_trade;
         ProvinceRegencyTotal += prov_reg;
@@ -518,11 +517,12 @@ void PaintAdministration() {
   }
   // The lists.
   const int top = wide ? WIDE_LIST_Y : NARROW_LIST_Y;
-  if (mode == 0 || mode == 2 || mode == 3) province_list(mode, top);
-  if (mode == 4 && wide) occupation_list(top);
+  if (mode == DOMAIN_PHASE_ADMIN || mode == DOMAIN_PHASE_FINANCES || mode == DOMAIN_PHASE_PROVINCES)
+    province_list(mode, top);
+  if (mode == DOMAIN_PHASE_OCCUPATIONS && wide) occupation_list(top);
   // The pillage and trade totals.
   if (wide) {
-    if (mode == 2) {
+    if (mode == DOMAIN_PHASE_FINANCES) {
       say(190, TOTALS_Y + 13, 128, 3957, {PillageTotal + TradeTotal});
     } else {
       say(190, TOTALS_Y + 13, 128, 3958, {PillageTotal});
@@ -530,15 +530,15 @@ void PaintAdministration() {
     }
   }
   // The army upkeep, and the army list in mode 5.
-  army_pass(mode == 5 && wide, top);
-  // Costs.
-  const int t = TributeBalance(HomeRealm);
-  const int court = std::min<int>(static_cast<int>(home.court()), 4);
-  const int maint = HoldingsMaintCost(MaintCount);
-  AdminCosts = CourtCost[court] + OccupiedProvinceCount + CastlesKept + maint - t;
+  army_pass(mode == DOMAIN_PHASE_ARMIES && wide, top);
+  // Costs, income, treasury and regency: the administration's tally.
+  const AdminTally tally = TallyAdministration();
+  const int t = tally.tribute;
+  const int court = tally.court;
+  const int maint = tally.maint;
   if (wide) {
     SetFont(2);
-    if (mode == 2) {
+    if (mode == DOMAIN_PHASE_FINANCES) {
       const int y0 = TOTALS_Y + 25;
       say(190, y0, 128, 1861, {static_cast<int>(CastlesKept)});
       say(190, y0 + 12, 128, 1862, {static_cast<int>(OccupiedProvinceCount)});
@@ -562,20 +562,10 @@ void PaintAdministration() {
       say(190, TOTALS_Y + 37, 128, 1865, {static_cast<int>(AdminCosts)});
     }
   }
-  // Income.
-  const int income = std::clamp(TaxTotal + TradeTotal + PillageTotal - UnitGoldUpkeep - AdminCosts, -32768, 32767);
-  home.income = static_cast<int16_t>(income);
-  AdminTreasury = static_cast<int32_t>(home.treasury) + income * 10;
   // Regency.
   {
-    int b = 0, cap = 0;
+    const int b = tally.regency_bonus, cap = tally.regency_cap;
     const int g = ActingRegent;
-    if (g >= 1 && g < REGENT_ROWS) {
-      cap = static_cast<int>(regents[g].regency_cap());
-      if (g < REGENT_COUNT)
-        if (const SavedCharacter* c = StoredCharacter(g)) b = 5 * static_cast<int8_t>(c->record[CHAR_REGENCY_BONUS]);
-    }
-    AdminRegency = std::min(ProvinceRegencyTotal, cap + b) + static_cast<int>(home.regency) - RegencyForUpkeep;
     if (wide) {
       SetFont(2);
       say(190, 9, 128, 1866, {static_cast<int>(home.regency) - RegencyForUpkeep});
@@ -597,7 +587,8 @@ void PaintAdministration() {
       }
       say(190, 48, 128, 1873, {AdminRegency});
       say(190, 65, 128, 1874, {static_cast<int>(home.treasury)});
-      if (mode >= 2 && mode <= 5) PrintTextF(10, 62, 128, "^F11%s", text(3799 + mode));
+      if (mode >= DOMAIN_PHASE_FINANCES && mode <= DOMAIN_PHASE_ARMIES)
+        PrintTextF(10, 62, 128, "^F11%s", text(3799 + mode));
     }
   }
   // The reveal.
@@ -626,7 +617,6 @@ void PaintAdministration() {
         pop_region_layer();
         fRevealLayerFree = 1;
       }
-      if (rules_level() == 0) EndTurnButton();
     }
   }
 }
@@ -787,7 +777,7 @@ void PaintDomainSidePanel(int phase) {
   DeleteAdminRegions();
   if (phase == DOMAIN_PHASE_MAP) {
     PaintActionBar();
-  } else if (phase == 0 || (phase >= 2 && phase <= 5)) {
+  } else if (phase == DOMAIN_PHASE_ADMIN || (phase >= DOMAIN_PHASE_FINANCES && phase <= DOMAIN_PHASE_ARMIES)) {
     if (fRealmFilter)
       PaintRealmFilter();
     else
