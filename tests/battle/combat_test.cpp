@@ -204,14 +204,18 @@ TEST_F(Combat, AVolleyAtAnEngagedUnitCostsItsOtherFoeTheSame) {
   d_->state = third->state = AS_COMBAT;
   d_->target = third->handle;
   third->target = d_->handle;
-  int shared = 0;
-  for (int roll = 0; roll < 9; ++roll) {
+  // b's volley at d, the fight between d and the third unit set up anew.
+  auto volley = [&](int roll) {
     reset(d_);
     d_->state = AS_COMBAT;
     d_->target = third->handle;
     third->area.battle.pendingLosses = 0;
     game_srand(seed_for_roll(roll));
     ResolveCombat(d_->handle, b_->handle, ATTACK_MISSILE);
+  };
+  int shared = 0;
+  for (int roll = 0; roll < 9; ++roll) {
+    volley(roll);
     // A defender that routs is no longer in the fight when the loss is dealt.
     const bool still_fighting = d_->state == AS_COMBAT;
     EXPECT_EQ(third->area.battle.pendingLosses, still_fighting ? d_->area.battle.pendingLosses : 0) << roll;
@@ -230,12 +234,7 @@ TEST_F(Combat, AVolleyAtAnEngagedUnitCostsItsOtherFoeTheSame) {
     leader(c.immune)[28] = 1;
     int third_losses = 0, defender_losses = 0;
     for (int roll = 0; roll < 9; ++roll) {
-      reset(d_);
-      d_->state = AS_COMBAT;
-      d_->target = third->handle;
-      third->area.battle.pendingLosses = 0;
-      game_srand(seed_for_roll(roll));
-      ResolveCombat(d_->handle, b_->handle, ATTACK_MISSILE);
+      volley(roll);
       third_losses += third->area.battle.pendingLosses;
       defender_losses += d_->area.battle.pendingLosses;
     }

@@ -698,6 +698,16 @@ TEST_F(DomainScreen, TheSelectedStacksBoxOffersUpArrowsOnlyOnAHomeStackHeadAndTh
   units[head].set_Realm(static_cast<uint32_t>(realm_before));
 }
 
+// Pixels of a colour in a province glyph's place on the map (the letter is
+// centred on the province's point at screen px, py).
+static int GlyphPixels(int px, int py, int colour) {
+  int n = 0;
+  for (int y = std::max(0, py - 2); y < std::min(480, py + 20); ++y)
+    for (int x = std::max(iPanelWidth, px - 12); x < std::min(640, px + 12); ++x)
+      n += BackBuffer[y * SCREEN_W + x] == colour;
+  return n;
+}
+
 TEST_F(DomainScreen, AProvinceUnderAMagicalEventCarriesItsLetterInItsColour) {
   int cx = 0, cy = 0;
   const int u = HomeStackInView(cx, cy);
@@ -706,15 +716,7 @@ TEST_F(DomainScreen, AProvinceUnderAMagicalEventCarriesItsLetterInItsColour) {
   iSelectedUnit = -1;
   const int p = static_cast<int>(units[u].province());
   const int px = MapToScreenX(province[p].x), py = MapToScreenY(province[p].y);
-  // Pixels of a colour in the glyph's place (the letter is centred on the
-  // province's point).
-  auto count = [&](int colour) {
-    int n = 0;
-    for (int y = std::max(0, py - 2); y < std::min(480, py + 20); ++y)
-      for (int x = std::max(iPanelWidth, px - 12); x < std::min(640, px + 12); ++x)
-        n += BackBuffer[y * SCREEN_W + x] == colour;
-    return n;
-  };
+  auto count = [&](int colour) { return GlyphPixels(px, py, colour); };
   struct Case {
     const char* what;
     void (*set)(ProvinceRecord&);
@@ -749,13 +751,7 @@ TEST_F(DomainScreen, EveryProvinceWithoutLoyaltyCarriesTheFGlyph) {
   iSelectedUnit = -1;
   const int p = static_cast<int>(units[u].province());
   const int px = MapToScreenX(province[p].x), py = MapToScreenY(province[p].y);
-  auto glyph_pixels = [&] {
-    int n = 0;
-    for (int y = std::max(0, py - 2); y < std::min(480, py + 20); ++y)
-      for (int x = std::max(iPanelWidth, px - 12); x < std::min(640, px + 12); ++x)
-        n += BackBuffer[y * SCREEN_W + x] == 125;
-    return n;
-  };
+  auto glyph_pixels = [&] { return GlyphPixels(px, py, 125); };
   const ProvinceRecord saved = province[p];
   province[p].set_loyalty(2);
   DomainMapRepaint();
