@@ -7,11 +7,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/gamestate_helpers.h"
+#include "domain/domain_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/records.h"

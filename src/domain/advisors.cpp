@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "gamestate/arrival.h"
 #include "gamestate/domain_dice.h"
 #include "domain/domain_draw.h"

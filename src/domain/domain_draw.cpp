@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/gamestate_helpers.h"

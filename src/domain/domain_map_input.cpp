@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "gamestate/arrival.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen_internal.h"

@@ -9,7 +9,8 @@
 #include "domain/new_game.h"
 #include "domain/save_screens.h"
 #include "domain/site_screen.h"
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
+#include "domain/battle_panels.h"
 #include "gamestate/arrival.h"
 #include "gamestate/events.h"
 #include "gamestate/gamestate_helpers.h"
@@ -196,13 +197,13 @@ int DomainScreenPaint() {
     // A tutorial's pages for the administration are read before the
     // painter ends it (the last one may end the tutorial itself).
     const bool lesson = fTutorialGame && HasTutorialPage(iTutorialStage + iTurn * 5, iTutorialPage);
-    if (!lesson) s.EndTurnButton();
+    if (!lesson) EndTurnButton();
   } else {
     const int revealed = TaxRevealCount;
     s.PaintAdministration();
     // At rules level 0 End is not offered: the administration ends the turn
     // itself once the collection's reveal has shown its last row.
-    if (rules_level() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) s.EndTurnButton();
+    if (rules_level() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) EndTurnButton();
   }
   return 0;
 }
@@ -231,5 +232,6 @@ void reset_domain_turn_state() {
   dv::reset_new_game_state();
   dv::reset_advisors_state();
   dv::reset_arrival_state();
+  dv::reset_battle_panels();
 }
 }  // namespace dv

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "gamestate/arrival.h"
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"
@@ -245,7 +245,7 @@ intptr_t CollectButton(intptr_t, intptr_t) {
 }
 
 intptr_t EndTurnButtonHandler(intptr_t, intptr_t) {
-  svc().EndTurnButton();
+  EndTurnButton();
   return 0;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/advisors.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
@@ -13,6 +13,7 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/gamestate_helpers.h"
+#include "domain/domain_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"

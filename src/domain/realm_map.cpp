@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "domain/advisors.h"
+#include "domain/battle_panels.h"
 #include "gamestate/arrival.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
@@ -17,6 +18,8 @@
 #include "platform/mem.h"
 #include "platform/seams.h"
 #include "gamestate/units.h"
+#include "ui/colour_tables.h"
+#include "ui/panels.h"
 
 namespace {
 
@@ -128,6 +131,12 @@ class RealmMap : public DomainScreen {
   void PaintSidePanel(int phase) override { PaintDomainSidePanel(phase); }
   void DeletePanelRegions() override { DeleteAdminRegions(); }
   void PressFlash() override { ::PressFlash(); }
+  void ClearPanelRemap() override { ClearColourRemap(); }
+  void OpenBattleChoice(bool fight_offered) override { OpenBattleChoicePanel(fight_offered); }
+  void CloseBattleChoice() override { CloseBattleChoicePanel(); }
+  void OpenBattleResult() override { OpenBattleResultPanel(); }
+  void CloseBattleResult() override { CloseBattleResultPanel(); }
+  void DrawValuePanels() override { ::DrawValuePanels(); }
   void StatusLine(int kind, int colour, int b, int d) override { DomainStatusLine(kind, colour, b, d); }
   void RemoveFallenRealms(int a, int b) override { ::RemoveFallenRealms(a, b, 1); }
 };

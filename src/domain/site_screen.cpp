@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/advisors.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"

@@ -1,5 +1,6 @@
-// The administration's handlers: the check boxes and buttons of the side
-// panel, the Collect and End buttons, the debt panel and the regency cap.
+// The administration's rules: the tally, what the side panel's check boxes
+// change, leaving the administration for the action phase, the tribute
+// called in against a debt and the regency cap.
 #include "gamestate/admin.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@
 #include "platform/random.h"
 #include "platform/services/scenes.h"
 #include "platform/strtable.h"
-#include "ui/draw.h"
-#include "ui/menu.h"
-#include "ui/panels.h"
-#include "ui/regions.h"
-#include "ui/text.h"
 
 int32_t TaxTotal = 0, TradeTotal = 0, ProvinceRegencyTotal = 0, PillageTotal = 0;
 int32_t UnitGoldUpkeep = 0, RegencyForUpkeep = 0, AdminCosts = 0;
@@ -50,10 +46,6 @@ const int16_t CourtCost[5] = {0, 1, 3, 6, 9};
 
 namespace {
 
-constexpr int SOUND_NO_GOLD = 32352;
-constexpr int SOUND_NO_REGENCY = 32353;
-constexpr int MENU_DEBT = 32;
-constexpr int MENU_QUESTION = 5;
 // The character record's regency bonus (a signed byte, in steps of 5).
 constexpr int CHAR_REGENCY_BONUS = 43;
 
@@ -140,65 +132,6 @@ void spend_large_treasury() {
   }
 }
 
-intptr_t close_debt_panel(intptr_t, intptr_t) {
-  CloseValuePanel(MENU_DEBT);
-  fRedrawPanels = 1;
-  redraw();
-  return 0;
-}
-
-intptr_t call_in_tribute_button(intptr_t, intptr_t) {
-  CallInTribute();
-  return 0;
-}
-
-intptr_t paint_debt_panel(intptr_t, intptr_t) {
-  del_regions(close_debt_panel, -1);
-  del_regions(call_in_tribute_button, -1);
-  int x = 0, y = 0, w = 0, h = 0;
-  GetItemPos(MENU_DEBT, 0, &x, &y);
-  GetItemSize(MENU_DEBT, 0, &w, &h);
-  // The panel's own box, when its frame has no picture of its own.
-  fill_rect(x, y, w, h, 16);
-  draw_rect(x, y, w, h, 31);
-  draw_rect(x + 2, y + 2, w - 4, h - 4, 31);
-  const char* t = GetString(4561);
-  PrintTextF(x + 20, y + 20, 128, "^F02^W%03d%s", std::max(40, w - 40), t ? t : "");
-  const int by = y + h - 35;
-  const int bx1 = x + w / 2 - 76, bx2 = x + w / 2 + 8;
-  for (int b = 0; b < 2; ++b) {
-    const int bx = b ? bx2 : bx1;
-    fill_rect(bx, by, 68, 28, 136);
-    draw_rect(bx, by, 68, 28, 31);
-  }
-  const char* ok = GetString(29);
-  PrintTextF(bx1 + 34, by + 14, 31, "^F03^c%s", ok ? ok : "");
-  const bool tribute_allowed = UnitGoldUpkeep == 0;
-  const char* tr = GetString(33);
-  PrintTextF(bx2 + 34, by + 14, tribute_allowed ? 31 : 16, "^F03^c%s", tr ? tr : "");
-  add_region(bx1, by, 68, 28, 0, close_debt_panel, 0, 0, 0, 21);
-  if (tribute_allowed) add_region(bx2, by, 68, 28, 0, call_in_tribute_button, 0, 0, 0, 21);
-  return 0;
-}
-
-void open_debt_panel() {
-  if (IsValuePanelOpen(MENU_DEBT)) return;
-  SetItemPos(MENU_DEBT, 0, 145, 150);
-  SetItemSize(MENU_DEBT, 0, 356, 150);
-  if (MenuItem* f = find_item(MENU_DEBT, 0)) f->handler = paint_debt_panel;
-  OpenValuePanel(MENU_DEBT, 0);
-}
-
-intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
-  FlashMenuButton(MENU_QUESTION, static_cast<int>(id_word & 0xFFFF));
-  CloseMenu(MENU_QUESTION);
-  SetItemText(MENU_QUESTION, 1, -1, 1);
-  if (answer == 2) RaiseRegencyCap();
-  RefreshMenus();
-  redraw();
-  return 0;
-}
-
 }  // namespace
 
 int HoldingsMaintCost(int n) {
@@ -271,34 +204,7 @@ void MarkHomeProvinces() {
   }
 }
 
-void CollectButton() {
-  if (!AdminButtonLit[0]) return;
-  if (rules_level() >= 1) domain_screen().PressFlash();
-  fTaxReveal = 1;
-  TaxRevealCount = 0;
-  domain_services().SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
-  enable_regions(REGION_COLLECT, 0);
-  enable_regions(REGION_PANEL3, 0);
-  AdminButtonLit[0] = 0;
-  enable_regions(REGION_END, 1);
-  redraw();
-}
-
-void EndTurnButton() {
-  if (!home_valid()) return;
-  if (rules_level() >= 1 && TaxRevealCount < TaxRowIndex) return;
-  if (AdminTreasury < 0) {
-    iPendingSound = SOUND_NO_GOLD;
-    open_debt_panel();
-    return;
-  }
-  if (AdminRegency < 0) {
-    iPendingSound = SOUND_NO_REGENCY;
-    return;
-  }
-  DomainServices& s = domain_services();
-  enable_regions(REGION_END, 0);
-  if (s.IsMultiPlayerGame()) s.Sync(1);
+void EndAdministration() {
   contest_and_pillage();
   spend_large_treasury();
   if (rules_level() >= 1) {
@@ -322,20 +228,6 @@ void EndTurnButton() {
   AdminButtonLit[0] = 1;
   fStartActions = 1;
   TakeRegardSnapshot();
-  // The tax reveal's layer goes first, so that the switches below reach the
-  // layer of the fixed regions (the panel buttons over the action bar's
-  // last rows would answer its clicks otherwise).
-  if (!fRevealLayerFree) {
-    pop_region_layer();
-    fRevealLayerFree = 1;
-  }
-  enable_regions(REGION_ADMIN, 0);
-  enable_regions(REGION_ACTION_BAR, 1);
-  enable_regions(REGION_COLLECT, 0);
-  enable_regions(REGION_END, 0);
-  enable_regions(REGION_PANEL3, 0);
-  redraw();
-  if (s.IsMultiPlayerGame()) s.Sync(0);
 }
 
 void CallInTribute() {
@@ -365,7 +257,6 @@ void CallInTribute() {
       PublishMapField(MAP_REACTION, i, HomeRealm, g, 1);
     }
   }
-  close_debt_panel(0, 0);
 }
 
 void RaiseRegencyCap() {
@@ -459,23 +350,6 @@ intptr_t AdjustCourtLevel(intptr_t step, intptr_t) {
   const int court = std::clamp(static_cast<int>(realm[HomeRealm].court()) + static_cast<int>(step), 0, 7);
   PublishMapField(MAP_REALM, RF_COURT, HomeRealm, court, 1);
   redraw();
-  return 0;
-}
-
-intptr_t AskRaiseRegencyCap(intptr_t, intptr_t) {
-  if (!home_valid()) return 0;
-  const int g = static_cast<int>(realm[HomeRealm].regent());
-  if (g <= 0 || g >= REGENT_ROWS) return 0;
-  const int cap = static_cast<int>(regents[g].regency_cap());
-  if (cap > 98 || cap + 1 >= realm[HomeRealm].regency) return 0;
-  if (IsMenuOpen(MENU_QUESTION)) CloseMenu(MENU_QUESTION);
-  SetItemData(MENU_QUESTION, 0, cap + 1);
-  SetItemText(MENU_QUESTION, 1, 1875, 1);
-  SetItemText(MENU_QUESTION, 2, 248, 31);
-  SetItemHandler(MENU_QUESTION, 2, raise_cap_answer, 2, 'Y');
-  SetItemText(MENU_QUESTION, 3, 245, 31);
-  SetItemHandler(MENU_QUESTION, 3, raise_cap_answer, 3, 'C');
-  OpenMenu(MENU_QUESTION);
   return 0;
 }
 

@@ -1,13 +1,11 @@
-// The administration of the home realm on the domain screen's side panel:
-// the working values that its painting reckons (tax, trade, pillage, upkeep,
-// costs and regency), the panel painting itself with its lists and check
-// boxes, the handlers of those boxes and of the Collect and End buttons, the
-// debt panel, and the end of the domain turn.
+// The administration of the home realm: the working values the side panel's
+// lists gather (tax, trade, pillage, upkeep, costs and regency), the tally
+// of them, what the panel's check boxes change, leaving the administration
+// for the action phase, and the end of the domain turn. The panel and its
+// buttons are the realm map's (domain/admin_panel.h).
 #pragma once
 #include <cstdint>
 #include <string>
-
-#include "ui/regions.h"
 
 // ---- working values of the administration ----
 extern int32_t TaxTotal, TradeTotal, ProvinceRegencyTotal, PillageTotal;
@@ -68,28 +66,21 @@ int LoyaltyStep(int province, bool apply, bool events);
 bool EndTurnAtPeace(int a, int b);
 
 // ---- the administration ----
-void PaintAdministration();
-void PaintRealmFilter();
-void PaintActionBar();
-// The side panel of the phase (the action bar, the administration or the
-// realm filter), after removing the last paint's regions.
-void PaintDomainSidePanel(int phase);
-// The End button: leaves the administration when the treasury and regency
-// allow it.
-void EndTurnButton();
-void CollectButton();
+// Leaves the administration for the action phase (the End button, once the
+// treasury and regency allow it): the contests and pillage of the marked
+// provinces, the large treasury's spending, the treasury and regency kept
+// and published, the unpaid units dismissed, and the phase words set.
+void EndAdministration();
 void MarkHomeProvinces();
 // Takes tribute from the realms that owe it while the working treasury is
 // negative.
 void CallInTribute();
 // The unit's name on the panels (at most 29 characters; two buffers in turn).
 const char* UnitDisplayName(int unit);
-void DrawRealmShield(int x, int y, int realm);
 // The regent's name: the custom name of its character record ("" none).
 std::string RegentName(int regent);
-void PaintActionHeader(int code);
 
-// Region handlers of the panel.
+// What the panel's check boxes and arrows change (region handlers).
 intptr_t AdjTaxLevel(intptr_t province, intptr_t level);
 intptr_t ToggleCastleUpkeep(intptr_t province, intptr_t);
 intptr_t ToggleLawClaim(intptr_t province, intptr_t);
@@ -98,19 +89,15 @@ intptr_t ToggleContest(intptr_t province, intptr_t);
 intptr_t TogglePillage(intptr_t province, intptr_t);
 intptr_t SetUnitUpkeepMark(intptr_t unit, intptr_t type);
 intptr_t AdjustCourtLevel(intptr_t step, intptr_t);
-intptr_t AskRaiseRegencyCap(intptr_t, intptr_t);
 intptr_t ToggleRealmUnitMark(intptr_t realm, intptr_t value);
 intptr_t ToggleRealmHoldingMark(intptr_t realm, intptr_t value);
 intptr_t ListPageButton(intptr_t list, intptr_t step);
 // Raises the regent's regency cap by one (the answer "yes" of the question).
 void RaiseRegencyCap();
-// Removes the per-paint regions of the side panel.
-void DeleteAdminRegions();
 // The realm filter's "all" boxes: bit 0 units of 0..34, bit 1 holdings of
 // 0..34, bit 2 holdings of 35..51.
 uint16_t RealmFilterAllMarks();
 
 namespace dv {
 void reset_admin_state();
-void reset_admin_pictures();
 }  // namespace dv

@@ -9,8 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/regions.h"
-
 // The outcome of the last battle (written by the automatic battle, by a
 // withdrawal and by the field battle when it ends).
 struct BattleResultRecord {
@@ -27,7 +25,8 @@ extern BattleResultRecord BattleResult;
 // withdrawal acts only while it is set and clears it.
 extern int32_t BattleResultPending;
 // The battle-choice panel's answer (1 field battle, 2 withdraw, 0 automatic)
-// and its wait flag; the battle-result panel's wait flag.
+// and its wait flag; the battle-result panel's wait flag. The panels are the
+// realm map's (domain/battle_panels.h), opened through the DomainScreen.
 extern int16_t BattleChoice;
 extern int32_t fBattleChoiceWait;
 extern int32_t fBattleResultWait;
@@ -41,8 +40,6 @@ extern int32_t fFieldBattleStarted;
 extern int32_t fTutorialBattle;
 
 constexpr int SCENE_FLAG_UNCHOSEN = 99;
-constexpr int MENU_BATTLE_RESULT = 4;
-constexpr int MENU_BATTLE_CHOICE = 43;
 // Icons of the villain's leader and of the other unit that never falls in
 // an automatic battle.
 constexpr int VILLAIN_LEADER_ICON = 60;
@@ -81,12 +78,6 @@ int ProvinceScore(int realm, ProvinceScoreParts* parts = nullptr);
 int ArtifactScore(int realm);
 // ProvinceScore + ArtifactScore (16-bit).
 int RealmScore(int realm);
-
-// ---- panels ----
-intptr_t BattleChoiceHandler(intptr_t id_word, intptr_t answer);
-intptr_t PaintBattleChoice(intptr_t id_word, intptr_t data);
-intptr_t PaintBattleResult(intptr_t id_word, intptr_t data);
-intptr_t ToggleBattleResultWait(intptr_t id_word, intptr_t data);
 
 namespace dv {
 void reset_arrival_state();

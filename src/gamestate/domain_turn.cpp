@@ -25,6 +25,7 @@
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/resfile.h"
+#include "platform/seams.h"
 
 int32_t AIRound = 1;
 int32_t RealmOrderCursor = 0;
@@ -71,7 +72,6 @@ void DomainServices::EndOfDomainTurn() { ::EndOfDomainTurn(); }
 
 void DomainServices::PaintSidePanel(int phase) { domain_screen().PaintSidePanel(phase); }
 void DomainServices::PaintAdministration() { domain_screen().PaintSidePanel(iDomainPhase); }
-void DomainServices::EndTurnButton() { ::EndTurnButton(); }
 void DomainServices::DeletePanelRegions() { domain_screen().DeletePanelRegions(); }
 
 void DomainServices::SetDomainPanelMode(int mode, int quiet) {

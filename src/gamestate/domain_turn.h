@@ -81,8 +81,6 @@ class DomainServices {
   virtual void PaintSidePanel(int phase);
   // The administration panel of phases 0 and 2..5.
   virtual void PaintAdministration();
-  // The End button of the administration.
-  virtual void EndTurnButton();
   // Panel mode 0..5 (99: the last non-zero one).
   virtual void SetDomainPanelMode(int mode, int quiet);
   // One step of the action phase's walks (the realm AI's and the player's

@@ -8,8 +8,6 @@
 #include "gamestate/records.h"
 #include "platform/services/net_session.h"
 #include "platform/strtable.h"
-#include "ui/bitmap.h"
-#include "ui/draw.h"
 
 namespace {
 
@@ -36,10 +34,6 @@ inline const char* text_or(int id, const char* fallback) { return DomainText(id,
 inline const char* province_name(int p) {
   const char* n = GameNameText(province[p].name);
   return n ? n : "";
-}
-
-inline void blit_whole(int x, int y, const dv::Bitmap& b) {
-  if (b) BlitBitmap(x, y, b, 0, 0, b.width(), b.height());
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "platform/services/realm.h"
 #include "platform/services/items.h"
 #include "platform/services/front_end.h"
-#include "ui/panels.h"
 #include "gamestate/events.h"
 
 int32_t OppositionRegency = 0;
@@ -590,7 +589,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
       net_session().LookForMessages();
       pump_messages();
       pause_ms(100);
-      DrawValuePanels();
+      domain_screen().DrawValuePanels();
       const uint32_t now = get_ticks();
       const bool waiting = HomeRealm >= 0 && HomeRealm < REALM_COUNT && RealmSceneFlags[HomeRealm] == 99;
       if (next_send < now && waiting) {

@@ -12,3 +12,5 @@ int fMusicOn = 1;
 BattleArmiesRecord BattleArmies{};
 int8_t BattleSceneVariant = -1;
 int32_t BattleSceneRealm = 0;
+uint8_t TextMarksA[TEXT_MARKS];
+uint8_t TextMarksB[TEXT_MARKS];

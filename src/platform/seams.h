@@ -35,3 +35,10 @@ extern BattleArmiesRecord BattleArmies;
 // scene starts) and the realm of the army that arrived.
 extern int8_t BattleSceneVariant;
 extern int32_t BattleSceneRealm;
+
+// The two sets of marks the text mark-up sets and clears (the tutorial
+// pages' codes): the first is the set of actions a tutorial page offers,
+// the second the administration's lit buttons.
+constexpr int TEXT_MARKS = 20;
+extern uint8_t TextMarksA[TEXT_MARKS];
+extern uint8_t TextMarksB[TEXT_MARKS];

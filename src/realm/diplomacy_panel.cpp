@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/advisors.h"
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"

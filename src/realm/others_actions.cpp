@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"

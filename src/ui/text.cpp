@@ -48,8 +48,6 @@ int iTextCutFont = 0;
 int iTextAnchor = 0;
 int iLastPictureCode = -1;
 TextRect TextBoxRect = {0, 0, 0, 0};
-uint8_t TextMarksA[TEXT_MARKS];
-uint8_t TextMarksB[TEXT_MARKS];
 int32_t TextInsertValues[TEXT_INSERT_VALUES + 1];
 
 namespace {

@@ -15,10 +15,10 @@
 #include <initializer_list>
 
 #include "platform/safe_format.h"
+#include "platform/seams.h"
 
 constexpr int FONT_COUNT = 22;
 constexpr int TAB_WIDTH = 40;
-constexpr int TEXT_MARKS = 20;
 constexpr int TEXT_INSERT_VALUES = 5;
 // Glyph strip values.
 constexpr uint8_t GLYPH_INK = 31;
@@ -45,8 +45,7 @@ extern int iTextCutFont;      // font at that place (or last ^F)
 extern int iTextAnchor;       // anchor number the text viewer looks for; ^# clears it on a match
 extern int iLastPictureCode;  // number of the last ^g code
 extern TextRect TextBoxRect;  // the last marble box
-extern uint8_t TextMarksA[TEXT_MARKS];
-extern uint8_t TextMarksB[TEXT_MARKS];
+// The marks TextMarksA and TextMarksB are in platform/seams.h.
 // ^G1 .. ^G5 insert TextInsertValues[1..5] (slot 0 holds no entry).
 extern int32_t TextInsertValues[TEXT_INSERT_VALUES + 1];
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "demo_fixture.h"
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "testkit/service_bases.h"
 #include "platform/strtable.h"
 #include "platform/services/scenes.h"

@@ -11,6 +11,7 @@
 
 #include "domain/domain_phases.h"
 #include "gamestate/arrival.h"
+#include "domain/battle_panels.h"
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"

@@ -14,7 +14,7 @@
 #include "gamestate/rules_level.h"
 #include "gamestate/arrival.h"
 #include "gamestate/charstore.h"
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "domain/advisors.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"

@@ -7,7 +7,7 @@
 #include "domain/domain_phases.h"
 #include "gamestate/rules_level.h"
 #include "platform/services/front_end.h"
-#include "gamestate/admin.h"
+#include "domain/admin_panel.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
 #include "domain/domain_screen.h"

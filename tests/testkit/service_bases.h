@@ -175,6 +175,12 @@ class DomainScreenBase : public DomainScreen {
   int UnitAvatar(int unit) override { return null_.UnitAvatar(unit); }
   void ShowPictureText(const char* picture, int text) override { null_.ShowPictureText(picture, text); }
   int HandshakeSlot(int slot) override { return null_.HandshakeSlot(slot); }
+  void DrawValuePanels() override { null_.DrawValuePanels(); }
+  void ClearPanelRemap() override { null_.ClearPanelRemap(); }
+  void OpenBattleChoice(bool fight_offered) override { null_.OpenBattleChoice(fight_offered); }
+  void CloseBattleChoice() override { null_.CloseBattleChoice(); }
+  void OpenBattleResult() override { null_.OpenBattleResult(); }
+  void CloseBattleResult() override { null_.CloseBattleResult(); }
   void PaintSidePanel(int phase) override { null_.PaintSidePanel(phase); }
   void DeletePanelRegions() override { null_.DeletePanelRegions(); }
   void PressFlash() override { null_.PressFlash(); }

@@ -12,6 +12,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_anim.h"
 #include "gamestate/arrival.h"
+#include "domain/battle_panels.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"

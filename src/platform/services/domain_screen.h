@@ -80,10 +80,25 @@ class DomainScreen {
   // The realm map changed hands between realms a and b: their banners move
   // to what they still hold, and realms left without a province fall.
   virtual void RemoveFallenRealms(int a, int b) = 0;
+  // ---- the battle of the home realm ----
+  // The panels' colour remap is cleared before the battle's panels.
+  virtual void ClearPanelRemap() = 0;
+  // The battle-choice panel for BattleArmies (the field battle offered or
+  // not): it answers into BattleChoice and clears fBattleChoiceWait. Close
+  // takes it down when nobody answered.
+  virtual void OpenBattleChoice(bool fight_offered) = 0;
+  virtual void CloseBattleChoice() = 0;
+  // The battle-result panel for BattleResult: its OK clears
+  // fBattleResultWait.
+  virtual void OpenBattleResult() = 0;
+  virtual void CloseBattleResult() = 0;
   // ---- the network battle's start ----
   // A slot of map table 7 (the handshake slots) as this machine holds it, -1
   // none: where the battlefield chosen on the other machine arrives.
   virtual int HandshakeSlot(int slot) = 0;
+  // A pass of the wait for the other machine's battlefield redraws the open
+  // value panels.
+  virtual void DrawValuePanels() = 0;
 };
 
 class NullDomainScreen final : public DomainScreen {
@@ -120,6 +135,12 @@ class NullDomainScreen final : public DomainScreen {
   int UnitAvatar(int unit) override { return -1; }
   void ShowPictureText(const char* picture, int text) override {}
   int HandshakeSlot(int slot) override { return -1; }
+  void DrawValuePanels() override {}
+  void ClearPanelRemap() override {}
+  void OpenBattleChoice(bool) override {}
+  void CloseBattleChoice() override {}
+  void OpenBattleResult() override {}
+  void CloseBattleResult() override {}
   void PaintSidePanel(int) override {}
   void DeletePanelRegions() override {}
   void PressFlash() override {}

@@ -1,0 +1,152 @@
+// The administration's buttons on the realm map's side panel: Collect and
+// End with the region switches that follow them, the debt panel End opens
+// when the treasury is short, and the question that raises the regency cap.
+#include <algorithm>
+
+#include "domain/admin_panel.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/domain_view.h"
+#include "gamestate/gamestate_helpers.h"
+#include "gamestate/province_rules.h"
+#include "gamestate/records.h"
+#include "platform/app.h"
+#include "platform/services/domain_screen.h"
+#include "platform/strtable.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr int SOUND_NO_GOLD = 32352;
+constexpr int SOUND_NO_REGENCY = 32353;
+constexpr int MENU_DEBT = 32;
+constexpr int MENU_QUESTION = 5;
+
+void redraw_panels() { fDomainRedraw = fPanelRepaint = 1; }
+
+intptr_t close_debt_panel(intptr_t, intptr_t) {
+  CloseValuePanel(MENU_DEBT);
+  fRedrawPanels = 1;
+  redraw_panels();
+  return 0;
+}
+
+intptr_t call_in_tribute_button(intptr_t, intptr_t) {
+  CallInTribute();
+  close_debt_panel(0, 0);
+  return 0;
+}
+
+intptr_t paint_debt_panel(intptr_t, intptr_t) {
+  del_regions(close_debt_panel, -1);
+  del_regions(call_in_tribute_button, -1);
+  int x = 0, y = 0, w = 0, h = 0;
+  GetItemPos(MENU_DEBT, 0, &x, &y);
+  GetItemSize(MENU_DEBT, 0, &w, &h);
+  // The panel's own box, when its frame has no picture of its own.
+  fill_rect(x, y, w, h, 16);
+  draw_rect(x, y, w, h, 31);
+  draw_rect(x + 2, y + 2, w - 4, h - 4, 31);
+  const char* t = GetString(4561);
+  PrintTextF(x + 20, y + 20, 128, "^F02^W%03d%s", std::max(40, w - 40), t ? t : "");
+  const int by = y + h - 35;
+  const int bx1 = x + w / 2 - 76, bx2 = x + w / 2 + 8;
+  for (int b = 0; b < 2; ++b) {
+    const int bx = b ? bx2 : bx1;
+    fill_rect(bx, by, 68, 28, 136);
+    draw_rect(bx, by, 68, 28, 31);
+  }
+  const char* ok = GetString(29);
+  PrintTextF(bx1 + 34, by + 14, 31, "^F03^c%s", ok ? ok : "");
+  const bool tribute_allowed = UnitGoldUpkeep == 0;
+  const char* tr = GetString(33);
+  PrintTextF(bx2 + 34, by + 14, tribute_allowed ? 31 : 16, "^F03^c%s", tr ? tr : "");
+  add_region(bx1, by, 68, 28, 0, close_debt_panel, 0, 0, 0, 21);
+  if (tribute_allowed) add_region(bx2, by, 68, 28, 0, call_in_tribute_button, 0, 0, 0, 21);
+  return 0;
+}
+
+void open_debt_panel() {
+  if (IsValuePanelOpen(MENU_DEBT)) return;
+  SetItemPos(MENU_DEBT, 0, 145, 150);
+  SetItemSize(MENU_DEBT, 0, 356, 150);
+  if (MenuItem* f = find_item(MENU_DEBT, 0)) f->handler = paint_debt_panel;
+  OpenValuePanel(MENU_DEBT, 0);
+}
+
+intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
+  FlashMenuButton(MENU_QUESTION, static_cast<int>(id_word & 0xFFFF));
+  CloseMenu(MENU_QUESTION);
+  SetItemText(MENU_QUESTION, 1, -1, 1);
+  if (answer == 2) RaiseRegencyCap();
+  RefreshMenus();
+  redraw_panels();
+  return 0;
+}
+
+}  // namespace
+
+void CollectButton() {
+  if (!AdminButtonLit[0]) return;
+  if (rules_level() >= 1) domain_screen().PressFlash();
+  fTaxReveal = 1;
+  TaxRevealCount = 0;
+  domain_services().SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
+  enable_regions(REGION_COLLECT, 0);
+  enable_regions(REGION_PANEL3, 0);
+  AdminButtonLit[0] = 0;
+  enable_regions(REGION_END, 1);
+  redraw_panels();
+}
+
+void EndTurnButton() {
+  if (!home_valid()) return;
+  if (rules_level() >= 1 && TaxRevealCount < TaxRowIndex) return;
+  if (AdminTreasury < 0) {
+    iPendingSound = SOUND_NO_GOLD;
+    open_debt_panel();
+    return;
+  }
+  if (AdminRegency < 0) {
+    iPendingSound = SOUND_NO_REGENCY;
+    return;
+  }
+  DomainServices& s = domain_services();
+  enable_regions(REGION_END, 0);
+  if (s.IsMultiPlayerGame()) s.Sync(1);
+  EndAdministration();
+  // The tax reveal's layer goes first, so that the switches below reach the
+  // layer of the fixed regions (the panel buttons over the action bar's
+  // last rows would answer its clicks otherwise).
+  if (!fRevealLayerFree) {
+    pop_region_layer();
+    fRevealLayerFree = 1;
+  }
+  enable_regions(REGION_ADMIN, 0);
+  enable_regions(REGION_ACTION_BAR, 1);
+  enable_regions(REGION_COLLECT, 0);
+  enable_regions(REGION_END, 0);
+  enable_regions(REGION_PANEL3, 0);
+  redraw_panels();
+  if (s.IsMultiPlayerGame()) s.Sync(0);
+}
+
+intptr_t AskRaiseRegencyCap(intptr_t, intptr_t) {
+  if (!home_valid()) return 0;
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  if (g <= 0 || g >= REGENT_ROWS) return 0;
+  const int cap = static_cast<int>(regents[g].regency_cap());
+  if (cap > 98 || cap + 1 >= realm[HomeRealm].regency) return 0;
+  if (IsMenuOpen(MENU_QUESTION)) CloseMenu(MENU_QUESTION);
+  SetItemData(MENU_QUESTION, 0, cap + 1);
+  SetItemText(MENU_QUESTION, 1, 1875, 1);
+  SetItemText(MENU_QUESTION, 2, 248, 31);
+  SetItemHandler(MENU_QUESTION, 2, raise_cap_answer, 2, 'Y');
+  SetItemText(MENU_QUESTION, 3, 245, 31);
+  SetItemHandler(MENU_QUESTION, 3, raise_cap_answer, 3, 'C');
+  OpenMenu(MENU_QUESTION);
+  return 0;
+}
