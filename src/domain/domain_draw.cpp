@@ -18,7 +18,6 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/services/realm.h"
-#include "platform/random.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -33,6 +32,16 @@ StatusLineMemory StatusLine = {0, 0, 0, 0, 0};
 namespace {
 
 const char* realm_name(int r) { return DomainRealmName(r); }
+
+// The link painter's own random sequence, of the game's kind but kept apart:
+// a link's wobble is seeded by its province, and painting never moves the
+// game's draws.
+uint32_t g_link_rand = 1;
+
+int link_rand() {
+  g_link_rand = g_link_rand * 1103515245u + 12345u;
+  return static_cast<int>((g_link_rand >> 16) & 0x7FFF);
+}
 
 // The rules level; a pending layout-changed mark is taken off the word.
 int clamped_rules_level() {
@@ -461,7 +470,7 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
   }
   const int mw = pics.map.width(), mh = pics.map.height();
   // The line's pixels in the order they are put (the wobble draws from the
-  // game's random numbers now), then put on the picture's rows as they are
+  // link painter's sequence now), then put on the picture's rows as they are
   // shown, mixed with the mixing table as it is now.
   struct Put {
     int x, y;
@@ -490,7 +499,7 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
   for (int guard = 0; guard < 20000; ++guard) {
     const int remaining = std::max(std::abs(x1 - x), std::abs(y1 - y));
     if (rough) {
-      drift += ((game_rand() * 11) >> 15) - 5;
+      drift += ((link_rand() * 11) >> 15) - 5;
       drift = std::clamp(drift, -remaining, remaining);
       drift = std::clamp(drift, -6, 6);
     }
@@ -524,8 +533,8 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
   });
 }
 
-void DrawProvinceLink(int p, int k) {
-  if (p < 1 || p > LAST_PROVINCE || k < 0 || k >= PROVINCE_LINKS) return;
+namespace {
+void draw_link(int p, int k) {
   const ProvinceLink& l = province[p].links[k];
   if (l.province == 0 || l.province > LAST_PROVINCE || (l.kind != 8 && l.kind != 9)) return;
   const ProvinceRecord& a = province[p];
@@ -534,14 +543,26 @@ void DrawProvinceLink(int p, int k) {
   DrawMapLine(a.x, a.y, b.x, b.y, 136, 136, 1);
 }
 
-void DrawProvinceLinks(int p) {
-  if (p < 1 || p > LAST_PROVINCE) return;
+// Before a province's links are painted: the tick timers serviced, a
+// repaint asked for, and the wobble seeded by the province, so that a link
+// wobbles the same way each time it is drawn (and on every machine).
+void start_links(int p) {
   service_timers();
   fDomainRedraw = 1;
-  // Seeded by the province, so that a link wobbles the same way each time it
-  // is drawn (and on every machine).
-  game_srand(static_cast<uint32_t>(p));
-  for (int k = 0; k < PROVINCE_LINKS; ++k) DrawProvinceLink(p, k);
+  g_link_rand = static_cast<uint32_t>(p);
+}
+}  // namespace
+
+void DrawProvinceLink(int p, int k) {
+  if (p < 1 || p > LAST_PROVINCE || k < 0 || k >= PROVINCE_LINKS) return;
+  start_links(p);
+  draw_link(p, k);
+}
+
+void DrawProvinceLinks(int p) {
+  if (p < 1 || p > LAST_PROVINCE) return;
+  start_links(p);
+  for (int k = 0; k < PROVINCE_LINKS; ++k) draw_link(p, k);
 }
 
 void SetDomainRedraw() { fDomainRedraw = 1; }

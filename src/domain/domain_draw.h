@@ -42,7 +42,12 @@ void RemoveFallenRealms(int a, int b, int send);
 void ShowPictureText(const char* picture, int centred, int text_id);
 void ShowPictureTextF(const char* picture, int centred, const char* text);
 void PaintProvinceMap(int x, int y, int left, int top, int width, int height);
+// A three-pixel-wide line blended into the map picture; a rough one wobbles
+// sideways by the link painter's own random sequence, never the game's.
 void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int rough);
+// The road and magic links (kinds 8 and 9) of a province, or its link k,
+// painted into the map picture with a repaint asked for; the wobble is
+// seeded by the province, so a link looks the same each time it is drawn.
 void DrawProvinceLinks(int province);
 void DrawProvinceLink(int province, int k);
 void SetDomainRedraw();

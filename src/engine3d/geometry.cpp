@@ -4,7 +4,7 @@
 
 #include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
-#include "platform/random.h"
+#include "engine3d/view_random.h"
 
 int32_t light_clock = 0;
 
@@ -150,7 +150,7 @@ int32_t sector_shade_level(int32_t sector) {
     if (!lightning_decided || lightning_clock != light_clock) {
       lightning_decided = true;
       lightning_clock = light_clock;
-      lightning_flash = ((20 * game_rand()) >> 15) == 0;
+      lightning_flash = ((20 * view_rand()) >> 15) == 0;
       if (lightning_flash) sound().play(7100, 5, -5);
     }
     return lightning_flash ? 0 : 32 - base;
@@ -159,9 +159,9 @@ int32_t sector_shade_level(int32_t sector) {
     const int32_t now = light_clock & 7;
     const uint8_t st = sector_flicker ? sector_flicker[sector] : 0;
     if (st != 0 && (st & 7) != now) return 32 - (st >> 3);
-    int32_t step = base + ((3 * game_rand()) >> 15);
+    int32_t step = base + ((3 * view_rand()) >> 15);
     if (step > 31) step = 31;
-    const int32_t next = (now + 1 + ((2 * game_rand()) >> 15)) & 7;
+    const int32_t next = (now + 1 + ((2 * view_rand()) >> 15)) & 7;
     if (sector_flicker) sector_flicker[sector] = static_cast<uint8_t>((step << 3) | next);
     return 32 - step;
   }

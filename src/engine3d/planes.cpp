@@ -16,7 +16,7 @@
 #include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
-#include "platform/random.h"
+#include "engine3d/view_random.h"
 #include "platform/seams.h"
 
 SpanEvent span_events[RENDER_COLUMNS][SPAN_EVENTS_PER_COLUMN];
@@ -258,7 +258,7 @@ void reset_spans() {
   if (!g_offsets_mark.valid || g_offsets_mark.x != camView.x || g_offsets_mark.y != camView.y ||
       g_offsets_mark.angle != camView.angle || g_offsets_mark.pitch != camView.pitch) {
     const int shift = fQuarterSizeBitmaps ? 7 : fHalfSizeBitmaps ? 5 : 3;
-    for (int32_t& o : row_offsets) o = (game_rand() & 0x7FFF) >> shift;
+    for (int32_t& o : row_offsets) o = (view_rand() & 0x7FFF) >> shift;
     g_offsets_mark = {camView.x, camView.y, camView.angle, camView.pitch, true};
   }
 }

@@ -12,7 +12,7 @@
 #include "engine3d/view_window.h"
 #include "platform/display.h"
 #include "platform/picture.h"
-#include "platform/random.h"
+#include "engine3d/view_random.h"
 
 namespace dv {
 void start_view_engine(const char* palette) {
@@ -25,7 +25,7 @@ void start_view_engine(const char* palette) {
 }
 
 void render_shot(int32_t x, int32_t y, int32_t angle, uint32_t seed) {
-  game_srand(seed);
+  view_srand(seed);
   reset_light_state(0);
   for (int32_t i = 0; i < cntTextures; ++i)
     if (TextureCache[i].animSource > 0) TextureCache[i].animFrame = 0;

@@ -94,7 +94,7 @@ TEST(AdventureProgram, TheQuestItemTakenInTheVaultWinsTheAdventure) {
   std::string out;
   testkit::write_file(dir + "/script.txt", script);
   ASSERT_EQ(testkit::run("cd " + dir +
-                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log "
+                             " && DV_SCRIPT=script.txt DV_SEED=2 DV_TEXTLOG=texts.log "
                              "DV_DUMP=250:map.pcx,520:cavern.pcx,650:quest.pcx,740:report.pcx,820:back.pcx " +
                              testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                          &out),

@@ -84,7 +84,7 @@ TEST(BattleMagicProgram, ALeaderCastsHerDartAtTheEnemyBesideHer) {
       "770 close\n";
   testkit::write_file(dir + "/script.txt", script);
   std::string out;
-  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log " +
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=11 DV_TEXTLOG=texts.log " +
                              "DV_DUMP=715:chosen.pcx,760:cast.pcx " + testkit::kTimeout + testkit::bin("draventhal") +
                              " --headless X",
                          &out),

@@ -70,8 +70,8 @@ TEST(BattleScenarioProgram, ScenarioOneIsWonByThePlayersClicksAndTheScreenComesB
                              "2000 key 0x44\n2001 keyup 0x44\n"  // D: Done
                              "2300 click 556 458\n"              // Fight Scenario again
                              "2600 close\n";
-  ASSERT_EQ(testkit::play_script(dir, script, "200:screen.pcx,700:placed.pcx,1900:victory.pcx,2200:back.pcx,2500:again.pcx",
-                                 &out),
+  ASSERT_EQ(testkit::play_script(
+                dir, script, "200:screen.pcx,700:placed.pcx,1900:victory.pcx,2200:back.pcx,2500:again.pcx", &out, 2),
             0)
       << out;
   const auto screen = testkit::frame_pixels(dir + "/screen.pcx"), placed = testkit::frame_pixels(dir + "/placed.pcx"),

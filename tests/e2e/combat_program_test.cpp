@@ -199,7 +199,8 @@ TEST(CombatProgram, TurnBasedTheRoundWaitsForGo) {
 // member; blows land on both sides (each loses hit points), the ghost falls
 // (state 20, no hit points) by 760 and about 100 ticks later the combat kind
 // ends (the camera is back in the leader's eyes); E, Y and the report's
-// button give the realm map back.
+// button give the realm map back. (Seed 7: the ghost's blows reach the
+// leader before it falls.)
 TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
   const std::string dir = testkit::fresh_demo("dvcmbko");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
@@ -208,7 +209,7 @@ TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
   auto run_to = [&](int tick, const std::string& avatars, const std::string& dumps) {
     std::string out;
     testkit::write_file(dir + "/script.txt", fight + std::to_string(tick) + " close\n");
-    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=" + avatars +
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=7 DV_AVATARS=" + avatars +
                                (dumps.empty() ? "" : " DV_DUMP=" + dumps) + " " + testkit::kTimeout +
                                testkit::bin("draventhal") + " --headless X",
                            &out),
@@ -264,7 +265,7 @@ TEST(CombatProgram, BlowsLandTheMonsterFallsAndTheCombatKindEnds) {
   ASSERT_EQ(testkit::play_script(dir,
                                  fight + "1000 key 0x45\n1001 keyup 0x45\n1020 key 0x59\n1021 keyup 0x59\n"
                                          "1100 key 0x44\n1101 keyup 0x44\n1200 close\n",
-                                 "980:scene.pcx,1060:report.pcx,1160:map.pcx", &out),
+                                 "980:scene.pcx,1060:report.pcx,1160:map.pcx", &out, 7),
             0)
       << out;
   const auto scene = testkit::frame_pixels(dir + "/scene.pcx"), report = testkit::frame_pixels(dir + "/report.pcx"),
@@ -416,7 +417,7 @@ TEST(CombatProgram, TheWizardsDartFliesTheRingMendsAndTheRodRaisesTheFallen) {
   auto run_to = [&](const std::string& script, int tick) {
     std::string out;
     testkit::write_file(dir + "/script.txt", script + std::to_string(tick) + " close\n");
-    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_AVATARS=avatars.txt " +
+    EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=4 DV_AVATARS=avatars.txt " +
                                testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
                            &out),
               0)

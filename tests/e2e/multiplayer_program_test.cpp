@@ -184,19 +184,16 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   std::string rename;
   for (int k = 0; k < 10; ++k) rename += std::to_string(210 + k) + " char 8\n";
   rename += typed(225, "Brenna");
-  const std::string joiner = to_name_screen(true) + rename + click(380, 320, 256) + "390 await Draventhal\n" +
-                             click(410, 273, 183) + click(425, 404, 256) + "435 await Waiting for the host\n" +
-                             "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" +
-                             click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" + "490 await gone " +
-                             host_label + "\n" + click(590, 132, 320) + "600 await Consul\n" + through_report(620) +
-                             "685 await Lvl\n" + "700 await Well met\n" +
-                             click(720, 129, 449) + "730 await Treasury after\n" + click(760, 129, 449) +
-                             "770 await your action\n" +
-                             click(790, 33, 179) + "795 await Whose land?\n" +
-                             click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
-                             "810 await Provinces\n" + click(820, 100, 165) + "825 await Kind\n" +
-                             click(835, 270, 163) + "840 await Target\n" + click(850, 193, 444) +
-                             "860 await Success|Failure\n" + click(900, 293, 444) + "960 close\n";
+  const std::string joiner =
+      to_name_screen(true) + rename + click(380, 320, 256) + "390 await Draventhal\n" + click(410, 273, 183) +
+      click(425, 404, 256) + "435 await Waiting for the host\n" + "450 await Click a realm on the map.\n" +
+      "455 await Press F3 to talk\n" + click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" +
+      "490 await gone " + host_label + "\n" + click(590, 132, 320) + "600 await Consul\n" + through_report(620) +
+      "685 await Lvl\n" + "700 await Well met\n" + click(720, 129, 449) + "730 await Treasury after\n" +
+      click(760, 129, 449) + "770 await your action\n" + click(790, 33, 179) + "795 await Whose land?\n" +
+      click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) + "810 await Provinces\n" +
+      click(820, 100, 165) + "825 await Kind\n" + click(835, 270, 163) + "840 await Target\n" + click(850, 193, 444) +
+      "860 await Passed|Failed\n" + click(900, 293, 444) + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_DEPART_MS=20000 DV_TEXTLOG=texts.log DV_NET_PORT=" +

@@ -61,17 +61,19 @@ TEST(SoundLevelsProgram, EveryScreenIsHeardAtALevelAPlayerHearsAndNothingClips) 
   struct Screen {
     const char* name;
     std::string dir, script;
-    int ticks;
+    int ticks, seed;
   };
+  // The battle's seed is one its script wins.
   const std::vector<Screen> screens = {
-      {"the main panel's menus", testkit::fresh_demo("dvlvmenu"), testkit::kMenusTour, 700},
-      {"the realm map of a new game", testkit::fresh_demo("dvlvrealm"), new_game_script(), 1000},
-      {"a field battle", testkit::fresh_demo("dvlvbattle"), e2e::kPlacedBattle, 1300},
-      {"an adventure's fight", cave_demo("dvlvcave"), e2e::kCaveFight, 1100},
+      {"the main panel's menus", testkit::fresh_demo("dvlvmenu"), testkit::kMenusTour, 700, 1},
+      {"the realm map of a new game", testkit::fresh_demo("dvlvrealm"), new_game_script(), 1000, 1},
+      {"a field battle", testkit::fresh_demo("dvlvbattle"), e2e::kPlacedBattle, 1300, 2},
+      {"an adventure's fight", cave_demo("dvlvcave"), e2e::kCaveFight, 1100, 1},
   };
   std::string dirs;
   for (const Screen& s : screens) {
-    const e2e::Heard h = e2e::hear(s.dir, s.script, "DV_SEED=1 DV_TICKS=" + std::to_string(s.ticks));
+    const e2e::Heard h =
+        e2e::hear(s.dir, s.script, "DV_SEED=" + std::to_string(s.seed) + " DV_TICKS=" + std::to_string(s.ticks));
     const e2e::Levels l = e2e::levels_of(h.mix);
     EXPECT_GE(l.rms, -26) << s.name << ": " << l.line;
     EXPECT_LE(l.rms, -16) << s.name << ": " << l.line;

@@ -103,13 +103,14 @@ TEST(SoundNumbersProgram, EveryNumberTheGameAsksForHasASound) {
   EXPECT_GT(after_field, 5u) << "the realm map and the battle asked for sounds";
   // The first battle scenario as a player fights it, its panel's texts
   // noted after the last reserve is placed, during the charge and on the
-  // victory panel, its field seen while the volley flies.
+  // victory panel, its field seen while the volley flies (seed 5: one its
+  // clicks win with every company standing).
   const std::string battle = testkit::fresh_demo("dvsndbattle");
   {
     std::string dumps = "680:placed.pcx,870:charge.pcx,885:won.pcx";
     for (int t = 816; t <= 840; t += 4) dumps += "," + std::to_string(t) + ":v" + std::to_string(t) + ".pcx";
     add(e2e::hear(battle, std::string(e2e::kPlacedBattle) + "960 close\n",
-                  "DV_SEED=1 DV_TEXTLOG=texts.txt DV_DUMP=" + dumps));
+                  "DV_SEED=5 DV_TEXTLOG=texts.txt DV_DUMP=" + dumps));
     const std::vector<Caption> texts = captions_of(battle + "/texts.txt");
     int home = 0, archers = 0, cards = 0, marched = 0, charged = 0, held = 0;
     bool won = false;

@@ -134,14 +134,14 @@ TEST_F(StartScene, TheMonstersActTheSameForTheSameSeed) {
 }
 
 TEST_F(StartScene, TheHallsFightKillsOnBothSidesAndLeavesABurningCorpse) {
-  // Six hundred ticks of the hall under seed 13, twice. The headless clock
+  // Six hundred ticks of the hall under seed 14, twice. The headless clock
   // counts ticks rather than timing them, so a loaded machine plays the
   // same fight.
   std::string files[2];
   for (std::string& f : files) {
     testkit::run("rm -f " + dir_ + "/fight.txt");
     std::string out;
-    ASSERT_EQ(testkit::run("cd " + dir_ + " && env -u DV_REALTIME DV_SEED=13 DV_TICKS=600 DV_AVATARS=fight.txt " +
+    ASSERT_EQ(testkit::run("cd " + dir_ + " && env -u DV_REALTIME DV_SEED=14 DV_TICKS=600 DV_AVATARS=fight.txt " +
                                "DV_SCRIPT=script.txt " + testkit::kTimeout + testkit::bin("draventhal") +
                                " --headless 'X S demo1'",
                            &out),

@@ -116,7 +116,7 @@ TEST(TextWalk, TheRulePanelsChosenAndRolledRowsAreReadable) {
   apart(legend, "the legend");
   bool outcome = false;
   for (const FrameText& t : in_box(420, 143, 198, 186, 240)) {
-    if (t.text.find("Success") == std::string::npos && t.text.find("Failure") == std::string::npos) continue;
+    if (t.text.find("Passed") == std::string::npos && t.text.find("Failed") == std::string::npos) continue;
     outcome = true;
     EXPECT_LE(t.y1, 217) << "\"" << t.text << "\" reaches the next row";
     EXPECT_LE(t.x1, 186) << "\"" << t.text << "\" reaches the holding column";

@@ -5,6 +5,7 @@
 #include "engine3d/geometry.h"
 #include "platform/services/sound.h"
 #include "level_fixture.h"
+#include "engine3d/view_random.h"
 #include "platform/random.h"
 #include "polygon.h"
 #include "testkit/service_bases.h"
@@ -171,7 +172,9 @@ TEST_F(Light, FlickerHoldsOneOrTwoTicksAndIsNeverDarkerThanItsBase) {
   sector_flicker = flicker.data();
   sectors[2].light = 100;  // base 12, row 20
   sectors[2].special = 3;
-  game_srand(99);
+  view_srand(99);
+  game_srand(7);
+  const uint32_t shared = game_rand_state();
   dv::reset_light_state(0);
   std::vector<int32_t> rows;
   for (int tick = 0; tick < 400; ++tick) {
@@ -186,6 +189,7 @@ TEST_F(Light, FlickerHoldsOneOrTwoTicksAndIsNeverDarkerThanItsBase) {
   // every brightness step occurs.
   EXPECT_NE(std::find(rows.begin(), rows.end(), 18), rows.end());
   EXPECT_NE(std::find(rows.begin(), rows.end(), 20), rows.end());
+  EXPECT_EQ(game_rand_state(), shared);  // the game's sequence is left alone
   sector_flicker = nullptr;
 }
 
@@ -206,7 +210,9 @@ TEST_F(Light, LightningSectorsFlashTogetherWithOneSoundAFlash) {
   sectors[1].special = 2;
   sectors[0].light = 255;
   sectors[1].light = 64;
-  game_srand(5);
+  view_srand(5);
+  game_srand(7);
+  const uint32_t shared = game_rand_state();
   dv::reset_light_state(0);
   int flashes = 0;
   for (int tick = 0; tick < 2000; ++tick) {
@@ -220,6 +226,7 @@ TEST_F(Light, LightningSectorsFlashTogetherWithOneSoundAFlash) {
     advance_light_clock();
   }
   EXPECT_EQ(sounds, flashes);
+  EXPECT_EQ(game_rand_state(), shared);  // the game's sequence is left alone
   EXPECT_GT(flashes, 40);  // about one tick in twenty
   EXPECT_LT(flashes, 180);
   set_sound(nullptr);

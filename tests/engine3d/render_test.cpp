@@ -18,11 +18,13 @@
 #include "engine3d/scene.h"
 #include "engine3d/shade.h"
 #include "engine3d/view_service.h"
+#include "engine3d/view_random.h"
 #include "engine3d/view_window.h"
 #include "levelmaker/wad.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/seams.h"
 #include "polygon.h"
 #include "things_fixture.h"
@@ -66,6 +68,32 @@ class Render : public ThingsFixture {
     dv::render_shot(x, y, angle);
   }
 };
+
+// Drawing is no rule of the game: the floor patterns, flickering lights and
+// lightning of any number of frames leave the game's shared sequence where
+// it was, so a machine of a network game that draws more frames than
+// another keeps drawing the same rule numbers.
+TEST_F(Render, DrawingFramesLeavesTheGamesSequenceAlone) {
+  enter_demo();
+  ASSERT_GE(numSectors, 2);
+  levelSectors[0].special = 3;
+  levelSectors[1].special = 2;
+  game_srand(1234);
+  const uint32_t shared = game_rand_state();
+  const uint32_t view_before = view_rand_state();
+  dv::reset_light_state(0);
+  fFullRes = 1;
+  resize_view(SCREEN_W, SCREEN_H);
+  for (int frame = 0; frame < 40; ++frame) {
+    // A moving camera draws fresh floor pattern offsets each frame.
+    set_camera_position(camView, 256 + 8 * frame, 256, floor_height_at(256, 256) + 41, (frame * 7) & 255, 0);
+    render_view(1);
+    for (int32_t s = 0; s < numSectors; ++s) sector_shade_level(s);
+    advance_light_clock();
+  }
+  EXPECT_NE(view_rand_state(), view_before);  // the renderer did draw
+  EXPECT_EQ(game_rand_state(), shared);
+}
 
 // ---- view window ----
 

@@ -38,6 +38,7 @@
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
+#include "platform/random.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -1002,6 +1003,51 @@ TEST_F(DomainScreen, TheSyncWaitNamesTheAwaitedPlayersRealm) {
     EXPECT_EQ(StatusLineText(1, c.b, c.d), c.want) << c.what;
   }
   set_net_session(nullptr);
+}
+
+// Painting the map is no rule of the game: the links' wobble draws from the
+// painter's own sequence, seeded by the province. The game's next numbers
+// are the same whether the map was painted or not, and a link looks the
+// same whatever the game drew before.
+TEST_F(DomainScreen, PaintingTheLinksLeavesTheGamesRandomNumbersAlone) {
+  MapPicture& map = domain_pictures().map;
+  ASSERT_TRUE(map);
+  // A road from a province to a neighbour right of it.
+  int p = 0, k = 0;
+  for (int q = 1; q <= LAST_PROVINCE && !p; ++q)
+    for (int j = 0; j < PROVINCE_LINKS && !p; ++j) {
+      const int n = province[q].links[j].province;
+      if (n >= 1 && n <= LAST_PROVINCE && province[q].x > 0 && province[n].x > province[q].x + 40) p = q, k = j;
+    }
+  ASSERT_GT(p, 0);
+  province[p].links[k].kind = 9;
+  const size_t size = static_cast<size_t>(map.width()) * map.height();
+  const std::vector<uint8_t> before(map.rows(0, map.height()), map.rows(0, map.height()) + size);
+  auto next_numbers = [] {
+    std::vector<int> v;
+    for (int i = 0; i < 8; ++i) v.push_back(game_rand());
+    return v;
+  };
+  auto painted_road = [&](uint32_t game_seed) {
+    dv::Bitmap fresh(map.width(), map.height());
+    std::memcpy(fresh.pixels(), before.data(), size);
+    map = std::move(fresh);
+    game_srand(game_seed);
+    const std::vector<int> want = next_numbers();
+    game_srand(game_seed);
+    fDomainRedraw = 0;
+    DrawProvinceLink(p, k);
+    EXPECT_EQ(fDomainRedraw, 1);
+    fDomainRedraw = 0;
+    for (int q = 1; q <= LAST_PROVINCE; ++q) DrawProvinceLinks(q);
+    EXPECT_EQ(fDomainRedraw, 1);
+    EXPECT_EQ(next_numbers(), want) << "game seed " << game_seed;
+    const uint8_t* px = map.rows(0, map.height());
+    return std::vector<uint8_t>(px, px + size);
+  };
+  const std::vector<uint8_t> first = painted_road(1234);
+  EXPECT_NE(first, before);  // the road is on the map
+  EXPECT_EQ(painted_road(98765), first);
 }
 
 TEST_F(DomainTurn, RealmsWithoutProvincesFallButTheWildRealmNever) {

@@ -81,9 +81,10 @@ extern const char* const kLoadCollectEnd;
 // New game (all closed again by tick 481).
 extern const char* const kMenusTour;
 // Plays the game headless in dir on a script (written as dir/script.txt)
-// with DV_SEED=1, dumping the frames "TICK:file,..."; the exit status, the
-// output in out.
-int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out);
+// with DV_SEED=seed, dumping the frames "TICK:file,..."; the exit status,
+// the output in out.
+int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out,
+                int seed = 1);
 }  // namespace testkit
 
 namespace testkit {

@@ -49,10 +49,12 @@ const char* const kMenusTour =
     "440 rclick 320 282\n"             // New game's help box
     "480 key 0x44\n481 keyup 0x44\n";  // Done
 
-int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out) {
+int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out,
+                int seed) {
   write_file(dir + "/script.txt", script);
-  return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 " + (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") +
-                 testkit::kTimeout + bin("draventhal") + " --headless X",
+  return run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=" + std::to_string(seed) + " " +
+                 (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") + testkit::kTimeout + bin("draventhal") +
+                 " --headless X",
              out);
 }
 }  // namespace testkit

@@ -61,10 +61,10 @@ DV_DEMO_STEP(29, "action-texts") {
       {3572, "More"},
       // A decided roll's word stands centred on the row's target, where the
       // panels put it, small enough to keep to the row's column.
-      {3573, "^F00^cSuccess"},
-      {3574, "^F00^cSuccess"},
-      {3575, "^F00^cFailure"},
-      {3576, "^F00^cFailure"},
+      {3573, "^F00^cPassed"},
+      {3574, "^F00^cPassed"},
+      {3575, "^F00^cFailed"},
+      {3576, "^F00^cFailed"},
       {3707, "Build"},
       {3708, "Muster"},
   };
