@@ -22,14 +22,6 @@ namespace {
 
 const char* realm_label(int r) { return DomainRealmName(r); }
 
-const char* province_label(int p) {
-  const char* n = ValidProvince(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
-
-int unit_realm(int u) { return ValidUnit(u) ? static_cast<int>(units[u].Realm()) : -1; }
-int unit_province(int u) { return ValidUnit(u) ? static_cast<int>(units[u].province()) : 0; }
-
 const char* army_word(int r) {
   return text_or(r == WILD_REALM ? 3247 : 3246, r == WILD_REALM ? "The creatures of" : "The army of");
 }
@@ -153,8 +145,8 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
   heading(text_or(2174, "Armies meet"));
   heading(text_or(2175, "Will you lead the battle?"));
   const int enemy = BattleArmies.enemy, home = BattleArmies.home;
-  heading(
-      dv::SafeFormat(text_or(2176, "%s in %s"), {realm_label(unit_realm(enemy)), province_label(unit_province(home))}));
+  heading(dv::SafeFormat(text_or(2176, "%s in %s"),
+                         {realm_label(ArrivalUnitRealm(enemy)), ArrivalProvinceName(ArrivalUnitProvince(home))}));
   // Item positions read back as screen positions while the menu is open.
   int ix = 0, iy = 0, iw = 0, ih = 0;
   GetItemPos(MENU_BATTLE_CHOICE, 1, &ix, &iy);
@@ -164,7 +156,7 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
   for (int side = 0; side < 2; ++side) {
     const int head = side == 0 ? home : enemy;
     const int x = ix + side * (iw / 2) + 4;
-    PrintTextArgs(x, iy, 64, text_or(2177, "%s"), {realm_label(unit_realm(head))});
+    PrintTextArgs(x, iy, 64, text_or(2177, "%s"), {realm_label(ArrivalUnitRealm(head))});
     DarkenRect(x, iy + 14, iw / 2 - 8, 2);
     int row = 0;
     ForEachStackUnit(head, [&](int v) {

@@ -18,7 +18,6 @@
 #include "gamestate/units.h"
 #include "platform/app.h"
 #include "platform/input.h"
-#include "platform/app.h"
 #include "platform/log.h"
 #include "platform/safe_format.h"
 #include "platform/seams.h"
@@ -52,14 +51,6 @@ DomainServices& domain_svc() { return domain_services(); }
 bool domain_network() { return domain_svc().IsMultiPlayerGame(); }
 
 const char* realm_label(int r) { return DomainRealmName(r); }
-
-const char* province_label(int p) {
-  const char* n = ValidProvince(p) ? GameNameText(province[p].name) : nullptr;
-  return n ? n : "";
-}
-
-int unit_realm(int u) { return ValidUnit(u) ? static_cast<int>(units[u].Realm()) : -1; }
-int unit_province(int u) { return ValidUnit(u) ? static_cast<int>(units[u].province()) : 0; }
 
 bool map_realm_in_play(int r) { return r >= 1 && r < REALM_COUNT && realm[r].in_play(); }
 bool player_held(int r) { return ValidRealm(r) && realm[r].player_held(); }
@@ -160,9 +151,9 @@ int magic_bonus(int u) {
 
 void log_stack(const char* title, int head) {
   if (!fVerbose) return;
-  LogLineF(title, realm_label(unit_realm(head)));
+  LogLineF(title, realm_label(ArrivalUnitRealm(head)));
   ForEachStackUnit(head, [](int x) {
-    LogLineF("       Realm:%s  Index:%03d Unit:%s", realm_label(unit_realm(x)), x, UnitDisplayName(x));
+    LogLineF("       Realm:%s  Index:%03d Unit:%s", realm_label(ArrivalUnitRealm(x)), x, UnitDisplayName(x));
   });
 }
 
@@ -170,7 +161,7 @@ void log_stack(const char* title, int head) {
 void delete_stack(int u, int send) {
   for (int n = 0; u > 0 && u < MAX_UNITS && units[u].Realm() != 0 && n < MAX_UNITS; ++n) {
     if (fVerbose)
-      LogLineF("WithdrawLosingUnit - deleting unit:%ld of %s", static_cast<long>(u), realm_label(unit_realm(u)));
+      LogLineF("WithdrawLosingUnit - deleting unit:%ld of %s", static_cast<long>(u), realm_label(ArrivalUnitRealm(u)));
     const int next = DeleteUnit(u, send, 1);
     if (next == u) break;
     u = next;
@@ -225,14 +216,14 @@ bool lose_bout(BattleSide& loser, BattleSide& winner, int send) {
 // ---- the battle of the home realm ----
 
 int home_battle(int u, int J, int R, int P) {
-  const int JR = unit_realm(J);
+  const int JR = ArrivalUnitRealm(J);
   if (fVerbose)
     LogLineF("CheckUnitArrival - we are one: mov:%s vs j:%s in prov:%s", realm_label(R), realm_label(JR),
-             province_label(P));
+             ArrivalProvinceName(P));
   BattleResult.moving_realm = static_cast<int8_t>(R);
   const int home = JR == HomeRealm ? J : u;
   const int enemy = JR == HomeRealm ? u : J;
-  const int O = unit_realm(enemy);
+  const int O = ArrivalUnitRealm(enemy);
   BattleArmies.home = static_cast<int16_t>(home);
   BattleArmies.enemy = static_cast<int16_t>(enemy);
   BattleArmies.flags = 0;
@@ -332,7 +323,7 @@ int home_battle(int u, int J, int R, int P) {
         }
         CheckRegentLost();
       }
-      const int wr = LiveUnit(BattleResult.winner) ? unit_realm(BattleResult.winner) : -1;
+      const int wr = LiveUnit(BattleResult.winner) ? ArrivalUnitRealm(BattleResult.winner) : -1;
       BattleResult.winner_realm = static_cast<int16_t>(wr);
       BattleResult.loser_realm = static_cast<int16_t>(wr == HomeRealm ? O : HomeRealm);
     } else {
@@ -341,14 +332,14 @@ int home_battle(int u, int J, int R, int P) {
   } else if (k == 2) {
     BattleResult.winner = static_cast<int16_t>(enemy);
     BattleResult.loser = static_cast<int16_t>(home);
-    BattleResult.winner_realm = static_cast<int16_t>(unit_realm(enemy));
-    BattleResult.loser_realm = static_cast<int16_t>(unit_realm(home));
+    BattleResult.winner_realm = static_cast<int16_t>(ArrivalUnitRealm(enemy));
+    BattleResult.loser_realm = static_cast<int16_t>(ArrivalUnitRealm(home));
     BattleResult.winner_losses = BattleResult.loser_losses = 0;
   } else {
     BattleResult.winner = static_cast<int16_t>(home);
     BattleResult.loser = static_cast<int16_t>(enemy);
-    BattleResult.winner_realm = static_cast<int16_t>(unit_realm(home));
-    BattleResult.loser_realm = static_cast<int16_t>(unit_realm(enemy));
+    BattleResult.winner_realm = static_cast<int16_t>(ArrivalUnitRealm(home));
+    BattleResult.loser_realm = static_cast<int16_t>(ArrivalUnitRealm(enemy));
     BattleResult.winner_losses = BattleResult.loser_losses = 0;
   }
 
@@ -360,7 +351,7 @@ int home_battle(int u, int J, int R, int P) {
   BattleResultPending = 1;
   if (fVerbose)
     LogLineF("CheckUnitArrival - we are one: winner:%s loser:%s in prov:%s", realm_label(BattleResult.winner_realm),
-             realm_label(BattleResult.loser_realm), province_label(P));
+             realm_label(BattleResult.loser_realm), ArrivalProvinceName(P));
   if (!(other_player && BattleResult.winner_realm != HomeRealm)) WithdrawLosingUnit(1);
   if (net) {
     const long point = 9 + ArrivalSyncIndex;
@@ -376,6 +367,14 @@ int home_battle(int u, int J, int R, int P) {
 }
 
 }  // namespace
+
+const char* ArrivalProvinceName(int p) {
+  const char* n = ValidProvince(p) ? GameNameText(province[p].name) : nullptr;
+  return n ? n : "";
+}
+
+int ArrivalUnitRealm(int u) { return ValidUnit(u) ? static_cast<int>(units[u].Realm()) : -1; }
+int ArrivalUnitProvince(int u) { return ValidUnit(u) ? static_cast<int>(units[u].province()) : 0; }
 
 // ---- values ----
 
@@ -450,14 +449,15 @@ int CheckUnitArrival(int u, int join_only) {
       // Every machine draws the same seed for the battle.
       NextRandSeed("gamemap", 9423);
       if (fVerbose)
-        LogLineF("CheckUnitArrival - mov:%s vs j:%s in prov:%s", realm_label(R), realm_label(JR), province_label(P));
+        LogLineF("CheckUnitArrival - mov:%s vs j:%s in prov:%s", realm_label(R), realm_label(JR),
+                 ArrivalProvinceName(P));
       const bool home_side = R == HomeRealm || JR == HomeRealm;
       if (!home_side && domain_network() && (player_held(R) || player_held(JR))) {
         // Another machine fights this one.
         const long point = 9 + ArrivalSyncIndex;
         if (fVerbose)
           LogLineF("CheckUnitArrival - neither is us: Sync %ld - mov:%s vs j:%s in prov:%s", point, realm_label(R),
-                   realm_label(JR), province_label(P));
+                   realm_label(JR), ArrivalProvinceName(P));
         domain_svc().Sync(6);
         domain_svc().Sync(static_cast<int>(point));
         if (fVerbose) LogLineF("CheckUnitArrival - neither is us: done waiting at Sync %ld", point);
@@ -477,7 +477,7 @@ int CheckUnitArrival(int u, int join_only) {
         BattleResultPending = 1;
         if (fVerbose)
           LogLineF("CheckUnitArrival - NPC only - mov:%s vs j:%s in prov:%s", realm_label(R), realm_label(JR),
-                   province_label(P));
+                   ArrivalProvinceName(P));
         WithdrawLosingUnit(0);
         result = 6;
         if (fVerbose) LogLineF("After NPC vs NPC Battle - cntUnits %ld", static_cast<long>(CountUnitsInUse()));
@@ -518,16 +518,16 @@ void NPCBattleResults(int send) {
     const int l = w == home ? enemy : home;
     BattleResult.winner = static_cast<int16_t>(w);
     BattleResult.loser = static_cast<int16_t>(LiveUnit(l) ? l : 0);
-    BattleResult.winner_realm = static_cast<int16_t>(w ? unit_realm(w) : 0);
-    BattleResult.loser_realm = static_cast<int16_t>(LiveUnit(l) ? unit_realm(l) : 0);
+    BattleResult.winner_realm = static_cast<int16_t>(w ? ArrivalUnitRealm(w) : 0);
+    BattleResult.loser_realm = static_cast<int16_t>(LiveUnit(l) ? ArrivalUnitRealm(l) : 0);
     return;
   }
   // Both stacks in the log.
   log_stack("NPCBattleResults - List of %s Home Units:", home);
   log_stack("NPCBattleResults - List of %s Away Units:", enemy);
   // Each side's roll, by its last unit.
-  BattleSide H{home, stack_tail(home), 0, unit_realm(home), 0, false, "Home"};
-  BattleSide E{enemy, stack_tail(enemy), 0, unit_realm(enemy), 0, false, "Away"};
+  BattleSide H{home, stack_tail(home), 0, ArrivalUnitRealm(home), 0, false, "Home"};
+  BattleSide E{enemy, stack_tail(enemy), 0, ArrivalUnitRealm(enemy), 0, false, "Away"};
   H.roll = roll(H.tail);
   E.roll = roll(E.tail);
   // Which side may retreat.
@@ -583,8 +583,8 @@ void NPCBattleResults(int send) {
 bool CanRetreat(int u) {
   if (!LiveUnit(u)) return false;
   const int head = StackHead(u);
-  const int p = unit_province(head);
-  const int r = unit_realm(u);
+  const int p = ArrivalUnitProvince(head);
+  const int r = ArrivalUnitRealm(u);
   return find_retreat(p, r, [r](int n) { return HostileStackInProvince(n, r); }) != 0;
 }
 
@@ -599,8 +599,8 @@ void WithdrawLosingUnit(int send) {
     return;
   }
   // A province to withdraw to.
-  const int P = unit_province(L);
-  const int R = unit_realm(L);
+  const int P = ArrivalUnitProvince(L);
+  const int R = ArrivalUnitRealm(L);
   int found = find_retreat(P, R, [R](int n) { return hostile_heading_into(n, R); });
   // The villain's leader flees to any province of its realm: it stands
   // there at once and then marches in like any withdrawing stack, so its
@@ -616,7 +616,7 @@ void WithdrawLosingUnit(int send) {
   }
   // The loser marches off.
   if (found) {
-    if (fVerbose) LogLineF("WithdrawLosingUnit - FoundOne - %s to prov %s", realm_label(R), province_label(found));
+    if (fVerbose) LogLineF("WithdrawLosingUnit - FoundOne - %s to prov %s", realm_label(R), ArrivalProvinceName(found));
     PublishMapField(MAP_UNIT, UF_DEST_PROVINCE, L, found, send);
     PublishMapField(MAP_UNIT, UF_MOVE_COUNT, L, 1, send);
     iArrivedUnit = 0;
@@ -624,7 +624,7 @@ void WithdrawLosingUnit(int send) {
     return;
   }
   // Nowhere to go: the losing stack is destroyed.
-  const int WR = unit_realm(W);
+  const int WR = ArrivalUnitRealm(W);
   if (HomeRealm >= 1 && (WR == HomeRealm || R == HomeRealm)) {
     show_notice(dv::SafeFormat(text_or(4373, "%s %s has nowhere to go and is destroyed."),
                                {army_word(BattleResult.winner_realm), realm_label(R)}));

@@ -39,6 +39,12 @@ extern int32_t fFieldBattleStarted;
 // Set by the tutorial's battle set-up; the withdrawal clears it.
 extern int32_t fTutorialBattle;
 
+// What a battle's panels and messages print: a province's name ("" for
+// none), a unit's realm (-1 for none) and its province (0 for none).
+const char* ArrivalProvinceName(int p);
+int ArrivalUnitRealm(int u);
+int ArrivalUnitProvince(int u);
+
 constexpr int SCENE_FLAG_UNCHOSEN = 99;
 // Icons of the villain's leader and of the other unit that never falls in
 // an automatic battle.
