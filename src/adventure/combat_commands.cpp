@@ -263,8 +263,9 @@ intptr_t UseQuickSlotItem(intptr_t word, intptr_t n) {
   }
   fMouseClick = 0;
   AvatarRecord* m = command_member(word);
-  if (!m || m->character == -1 || n < 0 || n > 6) return 0;
-  const int idx = items().GetQuickSlot(m->character, static_cast<int>(n));
+  if (!m || m->character == -1) return 0;
+  // A slot out of range reads as an empty one: the result word is reset all the same.
+  const int idx = n < 0 || n > 6 ? -1 : items().GetQuickSlot(m->character, static_cast<int>(n));
   m->hitAmount = -1;
   if (idx == -1) return 0;
   const ItemInstance* it = ItemInstanceOf(idx);

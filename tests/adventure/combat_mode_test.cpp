@@ -444,6 +444,11 @@ TEST_F(CombatMode, TheInventoryScreensUseGoesThroughTheUseSlotOfAShownMember) {
   ASSERT_EQ(items.used.size(), 1u);
   EXPECT_EQ(items.used[0], std::make_pair(5, 6));
   EXPECT_EQ(m->hitAmount, -1);
+  // A slot out of range uses nothing but resets the result word all the same.
+  m->hitAmount = 7;
+  adventure_flow().UseMemberQuickSlot(m->handle, 9);
+  EXPECT_EQ(items.used.size(), 1u);
+  EXPECT_EQ(m->hitAmount, -1);
   combat::LeaveCombatMode();
   set_items(nullptr);
 }
