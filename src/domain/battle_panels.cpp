@@ -11,6 +11,7 @@
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
+#include "platform/app.h"
 #include "platform/input.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "domain/admin_panel.h"
 #include "domain/advisors.h"
 #include "domain/battle_panels.h"
 #include "gamestate/arrival.h"

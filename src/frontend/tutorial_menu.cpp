@@ -14,6 +14,7 @@
 #include "domain/save_screens.h"
 #include "gamestate/tutorial_pages.h"
 #include "gamestate/savegame.h"
+#include "platform/app.h"
 #include "gamestate/units.h"
 #include "gamestate/world.h"
 #include "platform/display.h"

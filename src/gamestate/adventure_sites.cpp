@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "gamestate/multimap.h"
+#include "gamestate/random_events.h"
 #include "gamestate/records.h"
+#include "gamestate/savegame.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 

@@ -1,5 +1,7 @@
 #include "gamestate/domain_view.h"
 
+#include <initializer_list>
+
 int32_t iViewCentreX = 1100, iViewCentreY = 1664;
 int32_t iMapOriginX = 0, iMapOriginY = 0;
 int32_t iMapZoom = ZOOM_ONE, iMapZoomTarget = 0, iMapZoomMax = ZOOM_MAX_ADMIN;

@@ -542,7 +542,7 @@ Frame frame_of(Folk f) {
   }
 }
 
-void line(Canvas& c, int x0, int y0, int x1, int y1, uint8_t colour) {
+void card_line(Canvas& c, int x0, int y0, int x1, int y1, uint8_t colour) {
   const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
   for (int i = 0; i <= n; ++i) c.set(n ? x0 + (x1 - x0) * i / n : x0, n ? y0 + (y1 - y0) * i / n : y0, colour);
 }
@@ -651,49 +651,49 @@ void draw_arm(Canvas& c, const Look& l, const Frame& f) {
   c.rect(f.body_x1 + 1, f.body_top + 2, f.body_x1 + 2, hy, l.folk == SKELETON ? kBone : l.coat);
   switch (l.arm) {
     case SPEAR:  // a shaft as tall as the man, a broad leaf head
-      line(c, hx, hy + 8, hx, f.head_top - 2, kWood);
+      card_line(c, hx, hy + 8, hx, f.head_top - 2, kWood);
       c.rect(hx - 1, f.head_top - 4, hx + 2, f.head_top - 2, kSteel);
       c.set(hx, f.head_top - 5, kSteel);
       break;
     case PIKE:  // upright, reaching the top of the card
-      line(c, hx, 26, hx, 4, kWood);
-      line(c, hx, 3, hx, 1, kSteel);
+      card_line(c, hx, 26, hx, 4, kWood);
+      card_line(c, hx, 3, hx, 1, kSteel);
       c.set(hx - 1, 4, kSteelDark), c.set(hx + 1, 4, kSteelDark);
       break;
     case LEVELLED_PIKE:  // held low across the body toward the foe
-      line(c, 14, 1, 3, 24, kWood);
-      line(c, 14, 1, 13, 3, kSteel);
+      card_line(c, 14, 1, 3, 24, kWood);
+      card_line(c, 14, 1, 13, 3, kSteel);
       c.set(14, 2, kSteel);
       break;
     case SWORD:  // raised
-      line(c, hx, hy - 1, hx, hy - 7, kSteel);
+      card_line(c, hx, hy - 1, hx, hy - 7, kSteel);
       c.rect(hx - 1, hy - 1, hx + 2, hy, kSteelDark);  // the cross-guard
       break;
     case LONG_SWORD:  // a long blade held up before the face
-      line(c, hx, hy - 1, hx, hy - 10, kSteel);
+      card_line(c, hx, hy - 1, hx, hy - 10, kSteel);
       c.rect(hx - 1, hy - 1, hx + 2, hy, kBoss);
       break;
     case HALBERD:  // an axe blade and a spike on a long pole
-      line(c, hx, 25, hx, 2, kWood);
+      card_line(c, hx, 25, hx, 2, kWood);
       c.rect(hx + 1, 3, hx + 3, 7, kSteel);
       c.set(hx - 1, 4, kSteel);
       c.set(hx, 1, kSteel);
       break;
     case AXE:  // a broad double axe
-      line(c, hx, hy + 5, hx, hy - 7, kWood);
+      card_line(c, hx, hy + 5, hx, hy - 7, kWood);
       c.rect(hx - 2, hy - 7, hx, hy - 3, kSteel);
       c.rect(hx + 1, hy - 7, hx + 3, hy - 3, kSteel);
       c.set(hx - 3, hy - 6, kSteel), c.set(hx - 3, hy - 5, kSteel);
       c.set(hx + 3, hy - 6, kSteel), c.set(hx + 3, hy - 5, kSteel);
       break;
     case CLUB:  // a knotted club over the shoulder
-      line(c, hx, hy, hx + 2, hy - 6, kWood);
+      card_line(c, hx, hy, hx + 2, hy - 6, kWood);
       c.rect(hx + 1, hy - 8, hx + 4, hy - 5, kWood);
       break;
     case FORK:  // a pitchfork with three tines
-      line(c, hx, hy + 9, hx, f.head_top - 1, kWood);
+      card_line(c, hx, hy + 9, hx, f.head_top - 1, kWood);
       c.rect(hx - 2, f.head_top - 1, hx + 3, f.head_top, kSteelDark);
-      for (int x = hx - 2; x <= hx + 2; x += 2) line(c, x, f.head_top - 2, x, f.head_top - 5, kSteel);
+      for (int x = hx - 2; x <= hx + 2; x += 2) card_line(c, x, f.head_top - 2, x, f.head_top - 5, kSteel);
       break;
     case LONGBOW:  // held out on the left: an arc as tall as the archer
     case SHORTBOW: {
@@ -703,7 +703,7 @@ void draw_arm(Canvas& c, const Look& l, const Frame& f) {
         c.set(sx - bend, cy + dy, kBow);
         if (bend > 0 && bend < 3) c.set(sx - bend - 1, cy + dy, kBow);
       }
-      line(c, sx, cy - half + 1, sx, cy + half - 1, kString);
+      card_line(c, sx, cy - half + 1, sx, cy + half - 1, kString);
       c.set(sx, cy, hand);
       // A quiver over the right shoulder, its feathers showing.
       c.rect(hx - 1, f.body_top - 2, hx, f.body_top + 5, kLeather);
@@ -712,8 +712,8 @@ void draw_arm(Canvas& c, const Look& l, const Frame& f) {
       return;
     }
     case CROSSBOW:  // held level across the chest, the bow at its end
-      line(c, f.body_x0 - 1, hy, 14, hy, kWood);
-      line(c, 13, hy - 3, 13, hy + 3, kSteel);
+      card_line(c, f.body_x0 - 1, hy, 14, hy, kWood);
+      card_line(c, 13, hy - 3, 13, hy + 3, kSteel);
       c.set(12, hy - 2, kSteel), c.set(12, hy + 2, kSteel);
       break;
   }
@@ -740,7 +740,7 @@ void draw_guard(Canvas& c, const Look& l, const Frame& f) {
         const int half = y <= 0 ? 3 : 3 - (y + 1) / 2;
         c.rect(cx - half, cy + y, cx + half + 1, cy + y + 1, kShield);
       }
-      line(c, cx, cy - 4, cx, cy + 4, kBoss);
+      card_line(c, cx, cy - 4, cx, cy + 4, kBoss);
       c.rect(cx - 3, cy - 1, cx + 4, cy, kBoss);
       break;
     case TOWER:
@@ -760,7 +760,7 @@ void draw_guard(Canvas& c, const Look& l, const Frame& f) {
   }
 }
 
-Look look_of(const std::string& stem) {
+Look card_look(const std::string& stem) {
   const uint8_t mail = ramp(demo::RAMP_STONE, 7), cloth = ramp(demo::RAMP_MARBLE, 13),
                 green = ramp(demo::RAMP_TEAL, 12), dun = ramp(demo::RAMP_PARCHMENT, 12);
   if (stem == "A_INF") return {MAN, KETTLE, SPEAR, ROUND, mail};
@@ -815,7 +815,7 @@ void draw_rider(Canvas& c, Mount m) {
     c.set(7, 10, kOutline), c.set(8, 10, kOutline);
     c.rect(6, 7, 10, 8, kLeather);
     c.rect(7, 17, 8, 20, ramp(demo::RAMP_PARCHMENT, 12));  // the leg
-    line(c, 12, 19, 12, 3, kWood);
+    card_line(c, 12, 19, 12, 3, kWood);
     c.rect(11, 2, 14, 4, kSteel);
     c.set(12, 1, kSteel);
     c.set(11, 14, kGoblin);
@@ -848,7 +848,7 @@ void draw_rider(Canvas& c, Mount m) {
     c.rect(7, 5, 10, 6, kOutline);  // the visor
     c.rect(6, 1, 8, 3, kPlume);
     // The lance, levelled toward the foe, with a pennon.
-    line(c, 3, 14, 14, 6, kWood);
+    card_line(c, 3, 14, 14, 6, kWood);
     c.set(14, 5, kSteel), c.set(14, 6, kSteel);
     c.rect(11, 6, 13, 8, kShield);
     // The shield on the rider's side.
@@ -858,7 +858,7 @@ void draw_rider(Canvas& c, Mount m) {
     c.rect(6, 3, 10, 5, kLeather);
     c.set(5, 4, kLeather);
     // The spear held high, a small round shield.
-    line(c, 10, 15, 13, 1, kWood);
+    card_line(c, 10, 15, 13, 1, kWood);
     c.set(13, 1, kSteel), c.set(14, 1, kSteel), c.set(13, 2, kSteel);
     for (int y = -2; y <= 2; ++y)
       for (int x = -2; x <= 2; ++x)
@@ -867,15 +867,15 @@ void draw_rider(Canvas& c, Mount m) {
   }
 }
 
-bool mounted(const std::string& stem) { return stem == "A_KNT" || stem == "A_CAV" || stem == "G_CAV"; }
+bool card_mounted(const std::string& stem) { return stem == "A_KNT" || stem == "A_CAV" || stem == "G_CAV"; }
 
 // The card: the figure with its outline over the stone wall.
 Canvas troop_card(const std::string& stem) {
   Canvas fig(16, 28, 0);
-  if (mounted(stem)) {
+  if (card_mounted(stem)) {
     draw_rider(fig, stem == "A_KNT" ? KNIGHT : stem == "A_CAV" ? HORSEMAN : WOLF_RIDER);
   } else {
-    const Look l = look_of(stem);
+    const Look l = card_look(stem);
     const Frame f = frame_of(l.folk);
     draw_body(fig, l, f);
     draw_head(fig, l, f);
