@@ -88,6 +88,7 @@ void DomainServices::SetDomainPanelMode(int mode, int quiet) {
   if (mode < DOMAIN_PHASE_ADMIN || mode > DOMAIN_PHASE_ARMIES) return;
   if (mode >= DOMAIN_PHASE_FINANCES) last_mode = mode;
   if (mode == DOMAIN_PHASE_MAP) {
+    iDomainPhase = mode;
     iPanelWidthTarget = 144;
     iMapZoomMax = ZOOM_MAX_MAP;
     if (iMapZoom > ZOOM_MAX_MAP) iMapZoomTarget = ZOOM_MAX_MAP;
