@@ -15,6 +15,7 @@
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
+#include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
 
@@ -54,10 +55,16 @@ intptr_t paint_debt_panel(intptr_t, intptr_t) {
   PrintTextF(x + 20, y + 20, 128, "^F02^W%03d%s", std::max(40, w - 40), t ? t : "");
   const int by = y + h - 35;
   const int bx1 = x + w / 2 - 76, bx2 = x + w / 2 + 8;
+  // The two buttons on the regency button's picture; a plain box without it.
+  const dv::Bitmap button = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
   for (int b = 0; b < 2; ++b) {
     const int bx = b ? bx2 : bx1;
-    fill_rect(bx, by, 68, 28, 136);
-    draw_rect(bx, by, 68, 28, 31);
+    if (button) {
+      BlitSprite(bx, by, button, 0, 0, std::min(68, button.width()), std::min(28, button.height()));
+    } else {
+      fill_rect(bx, by, 68, 28, 136);
+      draw_rect(bx, by, 68, 28, 31);
+    }
   }
   const char* ok = GetString(29);
   PrintTextF(bx1 + 34, by + 14, 31, "^F03^c%s", ok ? ok : "");

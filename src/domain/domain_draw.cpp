@@ -64,6 +64,7 @@ void LoadActionIconBar() {
 
 intptr_t ChooseDomainAction(intptr_t code, intptr_t) {
   if (code < 0 || code >= ACTION_CODES) return 0;
+  if (HelpClick(static_cast<int>(code))) return 0;
   if (!ActionEnabled[code]) {
     iPendingSound = 32351;
     return 0;

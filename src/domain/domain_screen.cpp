@@ -38,6 +38,7 @@
 #include "platform/services/items.h"
 #include "platform/services/scenes.h"
 #include "platform/services/front_end.h"
+#include "platform/services/realm.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/draw.h"
@@ -168,6 +169,7 @@ intptr_t TogglePanelLock(intptr_t, intptr_t value) {
   // The realm filter takes the wide panel over the bottom bar's buttons and
   // gives them back as they were.
   static int32_t s_saved_phase = DOMAIN_PHASE_ADMIN;
+  if (iMouseButton == 2) return 0;
   fPanelPressed = 0;
   iPendingSound = 0;
   fRealmFilter = fRealmFilter ? 0 : (value ? static_cast<int32_t>(value) : 1);
@@ -193,6 +195,7 @@ intptr_t TogglePanelLock(intptr_t, intptr_t value) {
 
 intptr_t ToggleHoldingKind(intptr_t kind, intptr_t) {
   if (kind > 0 && kind < 122) ShowHoldingKind[kind] = !ShowHoldingKind[kind];
+  iPendingSound = 0;
   fDomainRedraw = 1;
   return 0;
 }
@@ -209,6 +212,20 @@ intptr_t RestoreMapZoom(intptr_t, intptr_t) {
 intptr_t DomainPanelModeButton(intptr_t mode, intptr_t) {
   svc().SetDomainPanelMode(static_cast<int>(mode), 0);
   return 0;
+}
+
+void ShowDomainActionHelp(int code) {
+  int title = 0, body = 0, more_help = -1;
+  if (!realm_actions().DomainActionHelp(code, &title, &body, &more_help)) return;
+  const int open = cntModalMenus;
+  front_end().ShowHelpPanel(title, body, more_help);
+  for (long n = 0; cntModalMenus > open && !fQuitting && n < 100000000; ++n) svc().IdleTick();
+}
+
+bool HelpClick(int action) {
+  if (iMouseButton != 2) return false;
+  ShowDomainActionHelp(action);
+  return true;
 }
 
 void PressFlash() {
@@ -240,11 +257,13 @@ intptr_t OpenAdvisorsMidTurn(intptr_t, intptr_t) {
 }
 
 intptr_t CollectButton(intptr_t, intptr_t) {
+  if (HelpClick(ACTION_HELP_COLLECT)) return 0;
   CollectButton();
   return 0;
 }
 
 intptr_t EndTurnButtonHandler(intptr_t, intptr_t) {
+  if (HelpClick(ACTION_HELP_END)) return 0;
   EndTurnButton();
   return 0;
 }

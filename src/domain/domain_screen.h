@@ -27,6 +27,12 @@ bool RealmMapBuilt();
 // has no position.
 void PressFlash();
 constexpr int PRESS_FLASH_TICKS = 1;
+// The help of a domain action: a message panel with the action's name and
+// description, waited on until it closes.
+void ShowDomainActionHelp(int code);
+// A right click asks for help: the help of that action is shown and the
+// answer is true; any other click answers false.
+bool HelpClick(int action);
 
 // ---- the pictures of the domain screen ----
 struct DomainPictures {

@@ -132,6 +132,7 @@ class RealmMap : public DomainScreen {
   void PaintSidePanel(int phase) override { PaintDomainSidePanel(phase); }
   void DeletePanelRegions() override { DeleteAdminRegions(); }
   void PressFlash() override { ::PressFlash(); }
+  bool HelpClick(int action) override { return ::HelpClick(action); }
   void ClearPanelRemap() override { ClearColourRemap(); }
   void OpenBattleChoice(bool fight_offered) override { OpenBattleChoicePanel(fight_offered); }
   void CloseBattleChoice() override { CloseBattleChoicePanel(); }

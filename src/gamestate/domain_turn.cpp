@@ -81,10 +81,14 @@ void DomainServices::SetDomainPanelMode(int mode, int quiet) {
   items().SetInventoryPrepMode(0);
   fPanelPressed = 0;
   if (!quiet) domain_screen().PressFlash();
+  // A help click on a panel button shows the help of its panel instead.
+  const int help = PanelModeHelpAction(mode);
+  if (!quiet && help && domain_screen().HelpClick(help)) return;
   if (mode == DOMAIN_PHASE_LAST_PANEL) mode = last_mode;
   if (mode < DOMAIN_PHASE_ADMIN || mode > DOMAIN_PHASE_ARMIES) return;
   if (mode >= DOMAIN_PHASE_FINANCES) last_mode = mode;
   if (mode == DOMAIN_PHASE_MAP) {
+    iDomainPhase = mode;
     iPanelWidthTarget = 144;
     iMapZoomMax = ZOOM_MAX_MAP;
     if (iMapZoom > ZOOM_MAX_MAP) iMapZoomTarget = ZOOM_MAX_MAP;

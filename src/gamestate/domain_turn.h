@@ -38,6 +38,19 @@ enum DomainRegionGroup : int {
 };
 
 constexpr int ACTION_CODES = 19;
+
+// The domain actions whose help the administration's buttons show on a
+// help click: Collect, End, and the panel modes 2..5 (0: none).
+constexpr int ACTION_HELP_COLLECT = 23, ACTION_HELP_END = 24;
+constexpr int PanelModeHelpAction(int mode) {
+  switch (mode) {
+    case 2: return 20;
+    case 3: return 19;
+    case 4: return 25;
+    case 5: return 21;
+    default: return 0;
+  }
+}
 constexpr int NO_ACTING_REALM = 99;
 
 // ---- turn state (iDomainPhase, iTurn, ActionTurn, HomeRealm and ActingRealm

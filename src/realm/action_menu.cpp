@@ -57,6 +57,11 @@ void SetActionPanel(int code, ActionPanelFn panel) {
 }
 
 void OpenActionMenu(int code) {
+  // A tutorial counts the actions chosen from the bar.
+  if (fTutorialGame) {
+    ++TutorialActionsTaken;
+    fDomainRedraw = 1;
+  }
   if (code == 11) {
     SetItemPos(MENU_PASS, 0, 145, 210);
     SetItemSize(MENU_PASS, 0, 356, 70);

@@ -37,6 +37,14 @@ class RealmAI : public RealmService {
     ::OpenActionMenu(code);
     return true;
   }
+  bool DomainActionHelp(int code, int* title, int* body, int* more_help) override {
+    if (code < 0 || code >= DOMAIN_ACTION_ROWS) return false;
+    const DomainActionInfo& row = DomainActionTable[code];
+    *title = row.NameText;
+    *body = row.DescriptionText;
+    *more_help = row.MoreHelpValue;
+    return true;
+  }
   void ForceEndActionTurn() override { ::ForceEndActionTurn(); }
   void AdvanceActionTurn() override { ::AdvanceActionTurn(); }
   // Other players' actions and offers against the home realm, and the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/services/scenes.h"
 #include "gamestate/charstore.h"
 #include "domain/domain_phases.h"
+#include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
@@ -28,6 +30,7 @@
 #include "platform/services/services.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
 #include "platform/random.h"
@@ -448,6 +451,82 @@ TEST_F(AdminPanel, TheFilterColumnsKeepTheirAllStatesInTheDisplayFilterWords) {
   ToggleRealmUnitMark(3, 0);  // one realm flips alone
   EXPECT_EQ(realm[3].units_shown(), 0u);
   EXPECT_EQ(UnitMarkSummary, 1);
+}
+
+// A right click on a button of the administration or the action bar asks
+// for the help of its domain action: the help panel shows that action's
+// name and description with its further help, and the button does not act.
+// A left click acts as before; the lock answers a right click with nothing.
+TEST_F(AdminPanel, AHelpClickShowsTheActionsHelpInsteadOfActing) {
+  static struct : testkit::DomainScreenBase {
+    bool HelpClick(int action) override { return ::HelpClick(action); }
+  } screen;
+  static struct : testkit::RealmBase {
+    int menus = 0;
+    bool OpenActionMenu(int) override { return ++menus > 0; }
+    bool DomainActionHelp(int code, int* title, int* body, int* more) override {
+      *title = 4330 + code;
+      *body = 2900 + code;
+      *more = code == 24 ? -1 : 140 + code;
+      return true;
+    }
+  } actions;
+  static struct : testkit::FrontEndBase {
+    std::vector<std::array<int, 3>> shown;
+    void ShowHelpPanel(int title, int body, int topic) override { shown.push_back({title, body, topic}); }
+  } front;
+  set_domain_screen(&screen);
+  set_realm_actions(&actions);
+  set_front_end(&front);
+  struct Case {
+    const char* button;
+    RegionHandler handler;
+    intptr_t data;
+    int action;  // 0: no help
+  };
+  const Case cases[] = {
+      {"mode 2", DomainPanelModeButton, 2, 20}, {"mode 3", DomainPanelModeButton, 3, 19},
+      {"mode 4", DomainPanelModeButton, 4, 25}, {"mode 5", DomainPanelModeButton, 5, 21},
+      {"Collect", CollectButton, 0, 23},        {"End", EndTurnButtonHandler, 0, 24},
+      {"action 7", ChooseDomainAction, 7, 7},   {"action 11", ChooseDomainAction, 11, 11},
+      {"lock", TogglePanelLock, 0, 0},
+  };
+  ActingRealm = HomeRealm;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    iDomainPhase = DOMAIN_PHASE_ADMIN;
+    AdminButtonLit[0] = 1;
+    fTaxReveal = fRealmFilter = 0;
+    front.shown.clear();
+    actions.menus = 0;
+    iMouseButton = 2;
+    c.handler(c.data, 0);
+    if (c.action) {
+      ASSERT_EQ(front.shown.size(), 1u);
+      EXPECT_EQ(front.shown[0][0], 4330 + c.action);
+      EXPECT_EQ(front.shown[0][1], 2900 + c.action);
+      EXPECT_EQ(front.shown[0][2], c.action == 24 ? -1 : 140 + c.action);
+    } else {
+      EXPECT_TRUE(front.shown.empty());
+    }
+    EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_ADMIN);
+    EXPECT_EQ(fTaxReveal, 0);
+    EXPECT_EQ(AdminButtonLit[0], 1);
+    EXPECT_EQ(fRealmFilter, 0);
+    EXPECT_EQ(actions.menus, 0);
+  }
+  // A left click acts and shows no help.
+  front.shown.clear();
+  iMouseButton = 1;
+  DomainPanelModeButton(3, 0);
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_PROVINCES);
+  ChooseDomainAction(7, 0);
+  EXPECT_EQ(actions.menus, 1);
+  EXPECT_TRUE(front.shown.empty());
+  iMouseButton = 0;
+  set_front_end(nullptr);
+  set_realm_actions(nullptr);
+  set_domain_screen(nullptr);
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ class DomainScreenBase : public DomainScreen {
   void PaintSidePanel(int phase) override { null_.PaintSidePanel(phase); }
   void DeletePanelRegions() override { null_.DeletePanelRegions(); }
   void PressFlash() override { null_.PressFlash(); }
+  bool HelpClick(int action) override { return null_.HelpClick(action); }
   void StatusLine(int kind, int colour, int b, int d) override { null_.StatusLine(kind, colour, b, d); }
   void RemoveFallenRealms(int a, int b) override { null_.RemoveFallenRealms(a, b); }
 
@@ -244,6 +245,9 @@ class RealmBase : public RealmService {
   int OthersActionTopRealm() override { return null_.OthersActionTopRealm(); }
   void EndOppositionWait() override { null_.EndOppositionWait(); }
   bool OpenActionMenu(int code) override { return null_.OpenActionMenu(code); }
+  bool DomainActionHelp(int code, int* title, int* body, int* more_help) override {
+    return null_.DomainActionHelp(code, title, body, more_help);
+  }
   void ForceEndActionTurn() override { null_.ForceEndActionTurn(); }
   void AdvanceActionTurn() override { null_.AdvanceActionTurn(); }
   void NewGameRecords() override { null_.NewGameRecords(); }

@@ -450,6 +450,26 @@ TEST_F(Text, MarbleBoxesPlaceAndWrapTheText) {
   EXPECT_EQ(iLastPictureCode, 0);
 }
 
+// Beside a head picture the lines of a marble box start further left as
+// they pass below it: 5 pixels from the fourth line, 9 more from the fifth
+// and 10 more from the sixth; a box without a head keeps its line start.
+TEST_F(Text, LinesBesideAHeadPictureStepLeftBelowIt) {
+  struct Case {
+    int line_feeds;
+    int shift;
+  };
+  const Case cases[] = {{0, 0}, {2, 0}, {3, 5}, {4, 14}, {5, 24}, {7, 24}};
+  for (const Case& c : cases) {
+    std::string lines = "x";
+    for (int k = 0; k < c.line_feeds; ++k) lines += "\nx";
+    SCOPED_TRACE(c.line_feeds);
+    PrintText(0, 0, ("^g02 010 020^g00 100 050 200 150" + lines).c_str(), 31);
+    EXPECT_EQ(dv::text_end_x(), 132 - c.shift + adv('x'));
+    PrintText(0, 0, ("^g00 100 050 200 150" + lines).c_str(), 31);
+    EXPECT_EQ(dv::text_end_x(), 108 + adv('x'));
+  }
+}
+
 TEST_F(Text, RandomStringsUnderTheSanitizers) {
   // Fixed seed: texts made mostly of mark-up, drawn, measured and laid out;
   // nothing outside the clip box changes and the caller's text never does.

@@ -75,6 +75,9 @@ class DomainScreen {
   virtual void DeletePanelRegions() = 0;
   // The button of the region being dispatched shows pressed for a tick.
   virtual void PressFlash() = 0;
+  // A click that asks for help (the right button) shows the help of that
+  // domain action and answers true; any other click answers false.
+  virtual bool HelpClick(int action) = 0;
   // The status line's message of the given kind, colour and values.
   virtual void StatusLine(int kind, int colour, int b, int d) = 0;
   // The realm map changed hands between realms a and b: their banners move
@@ -144,6 +147,7 @@ class NullDomainScreen final : public DomainScreen {
   void PaintSidePanel(int) override {}
   void DeletePanelRegions() override {}
   void PressFlash() override {}
+  bool HelpClick(int) override { return false; }
   void StatusLine(int, int, int, int) override {}
   void RemoveFallenRealms(int, int) override {}
 };

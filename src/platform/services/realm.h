@@ -30,6 +30,10 @@ class RealmService {
   // The action bar's choice of a domain action: opens the action menu (or
   // for code 11 the pass confirmation); false when there are no actions.
   virtual bool OpenActionMenu(int code) = 0;
+  // The help texts of a domain action: its name, its description and the
+  // data word of the help panel's second button (-1 none); false when
+  // there is no such action.
+  virtual bool DomainActionHelp(int code, int* title, int* body, int* more_help) = 0;
   // A timed action turn ran out: the home realm's action turn ends.
   virtual void ForceEndActionTurn() = 0;
   // The player's action is over (an adventure taken as the action ended):
@@ -58,6 +62,7 @@ class NullRealm final : public RealmService {
   int OthersActionTopRealm() override { return -1; }
   void EndOppositionWait() override {}
   bool OpenActionMenu(int) override { return false; }
+  bool DomainActionHelp(int, int*, int*, int*) override { return false; }
   void ForceEndActionTurn() override {}
   int SpendNPCRegency(int, int, int) override { return -1; }
   void AdvanceActionTurn() override {}
