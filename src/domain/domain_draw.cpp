@@ -351,9 +351,9 @@ void RemoveFallenRealms(int a, int b, int send) {
 // ---- drawing helpers ----
 
 namespace {
-// A centred text stands on row text_row: the map's information boxes start
-// their lines near the top, a one-line message sits at the screen's middle.
-void show_picture_text(const char* picture, int centred, const char* text, int text_row = -1) {
+// The picture centred over the map area, its text centred on the screen's
+// middle row or from its left edge.
+void show_picture_text(const char* picture, int centred, const char* text) {
   dv::Bitmap bm = dv::load_picture(picture, true, false);
   if (!bm) return;
   const int left = iPanelWidth;
@@ -362,14 +362,14 @@ void show_picture_text(const char* picture, int centred, const char* text, int t
   BlitBitmap(x, y, bm, 0, 0, bm.width(), bm.height());
   SetFont(2);
   if (centred)
-    PrintTextF(x + bm.width() / 2, text_row >= 0 ? text_row : y + 8, 128, "^c%s", text);
+    PrintTextF(x + bm.width() / 2, 240, 128, "^c%s", text);
   else
     PrintText(x + 10, 244 - bm.height() / 2, text, 128);
 }
 }  // namespace
 
 void ShowPictureText(const char* picture, int centred, int text_id) {
-  show_picture_text(picture, centred, text_or(text_id, ""), 240);
+  show_picture_text(picture, centred, text_or(text_id, ""));
 }
 
 void ShowPictureTextF(const char* picture, int centred, const char* text) {

@@ -50,6 +50,8 @@ bool g_roster_wait = false;
 constexpr int CHOICE_PANEL_WIDTH = 216;
 constexpr int FIRST_PICK = 11;
 constexpr int COLOUR_GREYED = 16;
+// The game icon, hidden while a new game's realm is being chosen.
+constexpr int MENU_GAME_ICON = 7;
 
 struct ChoicePictures {
   bool loaded = false;
@@ -529,6 +531,7 @@ void ChooseRealm() {
       sound().resume_music();
       return;
     }
+    ClearItemFlags(MENU_GAME_ICON, 0, MF_HIDDEN);
     g_roster_wait = true;
     if (!RealmRosterTick()) n.ShowPlayerRoster();
     sound().resume_music();
@@ -536,6 +539,8 @@ void ChooseRealm() {
   }
   ClearAllSiteMarks();
   retire_sites_of(HomeRealm);
+  // The realm is chosen: the game icon shows again.
+  ClearItemFlags(MENU_GAME_ICON, 0, MF_HIDDEN);
   ConfirmRealmChoice();
   sound().resume_music();
 }

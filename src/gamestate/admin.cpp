@@ -37,9 +37,7 @@ int32_t fTaxReveal = 0, fTallyDone = 0;
 int32_t ListTopRow[3] = {1, 1, 1};
 int32_t fRevealLayerFree = 1;
 
-// The light ends of the blue, stone, purple and gold ramps: the names stand
-// on the dark panels and menus of the realm map.
-const uint8_t LoyaltyColour[4] = {105, 134, 177, 57};
+const uint8_t LoyaltyColour[4] = {112, 142, 184, 60};
 const uint8_t EventColour[5] = {79, 207, 175, 120, 31};
 const uint8_t RelationNameColour[6] = {0, 120, 128, 188, 64, 90};
 const int16_t CourtCost[5] = {0, 1, 3, 6, 9};

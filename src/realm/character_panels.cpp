@@ -131,7 +131,7 @@ void roll_row(int x, int y, int target, int bid_limit) {
   if (ActingCharacterState != 1) {
     PrintText(x, y + 16, text(3548, "Bid"), 128);
     PrintText(x, y + 24, text(3549, "regency"), 128);
-    DrawCounter(x + 50, y + 18, &ExtraAmount, 0, bid_limit + 1, -1);
+    DrawCounter(x + 75, y + 18, &ExtraAmount, 0, bid_limit + 1, -1);
   }
 }
 

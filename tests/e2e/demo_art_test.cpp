@@ -3,6 +3,7 @@
 // every text colour the screens use reads on the ground it is written on.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <set>
@@ -381,6 +382,33 @@ TEST(DemoArt, TheRelationColoursAreTheLegendsAndNoRealmWearsThem) {
           ADD_FAILURE() << "remap row " << row << " turns realm colour " << c << " into relation colour " << to;
       }
   }
+}
+
+// A province's name on the administration's lists and the action panels
+// takes the colour of its loyalty (112, 142, 184, 60: rising, poor,
+// average, high): each reads on the side panel's brown below its header,
+// and on the action panels' dark ground and rows, and no two look alike.
+// The first and the third were the blue and purple ramps' middle steps,
+// about 2 : 1 on the side panel.
+TEST(DemoArt, TheLoyaltyColoursReadOnTheSidePanelAndTheActionPanels) {
+  const Palette pal = read_col("nova_l");
+  ASSERT_EQ(pal.size(), 256u);
+  const Picture panel = read_pcx(testkit::demo_dir() + "/UI/DTURN_BK.PCX");
+  ASSERT_GT(panel.w, 0);
+  const int loyalty[4] = {112, 142, 184, 60};
+  for (int colour : loyalty) {
+    int wx = 0, wy = 0;
+    const double worst = worst_contrast(panel, pal, colour, 4, 44, panel.w - 4, panel.h - 4, &wx, &wy);
+    EXPECT_GE(worst, 4.5) << "colour " << colour << " on the side panel at (" << wx << ", " << wy << ")";
+    for (int ground : {30, 175, 219, 223})
+      EXPECT_GE(contrast(pal[size_t(colour)], pal[size_t(ground)]), 4.5) << "colour " << colour << " on " << ground;
+  }
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) {
+      const Rgb &p = pal[size_t(loyalty[a])], &q = pal[size_t(loyalty[b])];
+      EXPECT_GT(std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b), 90)
+          << "loyalty colours " << loyalty[a] << " and " << loyalty[b] << " look alike";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // stack a battle hands back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,34 @@ TEST_F(BattleWait, TheBattlefieldBoxIsDrawnOverTheMapWithItsTextAndShown) {
     EXPECT_GT(text, 40) << c.picture << ": text " << c.text << " is written into it";
     EXPECT_EQ(on_frame, 0) << c.picture << ": the text stays off the box's frame";
   }
+}
+
+// The map's information box (a holding's, at its longest six lines) prints
+// its lines from the screen's middle row down, all inside the box and off
+// its frame.
+TEST_F(BattleWait, TheInformationBoxsLinesRunDownFromTheMiddleRowInsideTheBox) {
+  iPanelWidth = 192;
+  int w = 0, h = 0;
+  ASSERT_FALSE(testkit::picture_pixels(path("UI/DINF3_BK.PCX"), &w, &h).empty());
+  std::memset(BackBuffer, 0, sizeof BackBuffer);
+  ShowPictureTextF("UI\\DINF3_BK.PCX", 1, "");
+  const std::vector<uint8_t> bare(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
+  ShowPictureTextF("UI\\DINF3_BK.PCX", 1, "Castle of Morbourne\nCastle\n(being built)\n(contested)\nBrevanne\n3");
+  const int x = 192 + (640 - 192) / 2 - w / 2, y = 240 - h / 2;
+  int top = SCREEN_H, bottom = -1, outside = 0, on_frame = 0;
+  for (int j = 0; j < SCREEN_H; ++j)
+    for (int i = 0; i < SCREEN_W; ++i) {
+      if (BackBuffer[j * SCREEN_W + i] == bare[j * SCREEN_W + i]) continue;
+      top = std::min(top, j);
+      bottom = std::max(bottom, j);
+      outside += i < x || i >= x + w || j < y || j >= y + h;
+      on_frame += i < x + 3 || i >= x + w - 3 || j < y + 3 || j >= y + h - 3;
+    }
+  ASSERT_GE(bottom, 0) << "the text is written";
+  EXPECT_GE(top, 240 - 10) << "the first line stands on the middle row";
+  EXPECT_LE(top, 240);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(on_frame, 0) << "the last line ends above the box's frame (row " << bottom << ")";
 }
 
 // A battle scene's start clears the winner, a battle's end names it.

@@ -23,6 +23,7 @@
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
 #include "testkit/service_bases.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -169,6 +170,43 @@ TEST_F(NewGame, ChoosingTheSecondCardMakesItsRegentTheRulerAndStartsTurnZero) {
   AdvisorButton(11, 0);
   EXPECT_FALSE(AdvisorsOpen());
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_START_TURN);
+}
+
+// A new game hides the game icon while its realm is chosen; the icon shows
+// again once this machine holds its realm, also while a network game waits
+// for the other players. A refused claim leaves the choice, and the icon,
+// as they were.
+TEST_F(NewGame, TheGameIconShowsAgainOnceTheRealmIsClaimed) {
+  struct Net : testkit::NetSessionBase {
+    bool accept = false;
+    bool IsMultiPlayerGame() override { return true; }
+    int DoMultiRealmStuff(int, int) override { return accept ? 1 : 0; }
+    bool AllPlayersHaveRealms() override { return false; }
+  } net;
+  MenuItem icon[2] = {};
+  icon[0].flags = MF_NONMODAL;
+  icon[1].id = 1;
+  MenuDesc table[8] = {};
+  table[7] = {icon, 2};
+  MenuDesc* const old_table = GetMenuTable();
+  const int old_count = GetMenuTableCount();
+  SetMenuTable(table, 8);
+  ASSERT_TRUE(WriteInitialConditions());
+  ASSERT_TRUE(RestartFromInitialConditions(0));
+  SelectRealmOnMap(11);
+  set_net_session(&net);
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "claim accepted" : "claim refused");
+    net.accept = accept;
+    icon[0].flags |= MF_HIDDEN;
+    ChooseRealm();
+    EXPECT_EQ((icon[0].flags & MF_HIDDEN) != 0, !accept);
+    EXPECT_EQ(RealmRosterWaiting(), accept);
+    EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_REALM_CHOICE);
+  }
+  set_net_session(nullptr);
+  RealmRosterTick();  // outside a network game the wait ends
+  SetMenuTable(old_table, old_count);
 }
 
 TEST_F(NewGame, TheAllowedTierFollowsTheTurnAndTheAdventureFrequency) {

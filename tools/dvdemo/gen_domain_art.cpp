@@ -386,9 +386,30 @@ DV_DEMO_STEP(25, "domain-art") {
     contest.set(11 - i, i, RED);
   }
   write(w, "UI/DCTST_IC.PCX", contest);
-  // The information box and the realm choice's title.
-  demo::Canvas info(240, 90, DARK);
-  info.bevel(0, 0, 240, 90, GOLD, BROWN, 3);
+  // The information box and the realm choice's title: its lines run down
+  // from the screen's middle row, under a compass rose in the upper half.
+  demo::Canvas info(240, 180, DARK);
+  info.bevel(0, 0, 240, 180, GOLD, BROWN, 3);
+  const int rx = 120, ry = 44;
+  for (int r = 0; r <= 26; ++r) {
+    // The four long points and the four short ones between them.
+    const int half = std::max(0, 5 - r / 5), small = std::max(0, 3 - r / 4);
+    for (int k = -half; k <= half; ++k) {
+      info.set(rx + k, ry - r, r < 24 ? GOLD : YELLOW);
+      info.set(rx + k, ry + r, GOLD);
+      info.set(rx - r, ry + k, GOLD);
+      info.set(rx + r, ry + k, GOLD);
+    }
+    if (r <= 14)
+      for (int k = -small; k <= small; ++k) {
+        info.set(rx + r + k, ry - r, ORANGE);
+        info.set(rx - r + k, ry - r, ORANGE);
+        info.set(rx + r + k, ry + r, ORANGE);
+        info.set(rx - r + k, ry + r, ORANGE);
+      }
+  }
+  info.rect(rx - 2, ry - 2, rx + 3, ry + 3, WHITE);
+  info.rect(24, 80, 216, 81, GOLD);
   write(w, "UI/DINF3_BK.PCX", info);
   // The network battle's box while the battlefield is agreed: red-edged,
   // with crossed swords at both ends.

@@ -40,14 +40,17 @@ enum Ramp : int {
   RAMP_PARCHMENT = 7,  // 200..223: parchment, beige to deep red-brown
   RAMP_TEAL = 8,       // 224..247
 };
-// Colours 64, 90, 120, 142 and 188 are the colours of the relations (see
-// game_palette), not ramp steps: the gold ramp's step 8, the green ramp's
-// step 10, the blue ramp's step 16, the stone ramp's step 14 and the purple
-// ramp's step 12 give way to the step after them.
-constexpr bool relation_colour(int k) { return k == 64 || k == 90 || k == 120 || k == 142 || k == 188; }
+// Colours 64, 90, 120, 142 and 188 are the colours of the relations, and
+// 112 and 184 two of the loyalty colours (see game_palette): reserved, not ramp
+// steps: the gold ramp's step 8, the green ramp's step 10, the blue ramp's
+// steps 8 and 16, the stone ramp's step 14 and the purple ramp's steps 8
+// and 12 give way to the step after them.
+constexpr bool reserved_colour(int k) {
+  return k == 64 || k == 90 || k == 112 || k == 120 || k == 142 || k == 184 || k == 188;
+}
 constexpr uint8_t ramp(int r, int step) {
   const int k = 32 + 24 * r + std::clamp(step, 0, 23);
-  return static_cast<uint8_t>(relation_colour(k) ? k + 1 : k);
+  return static_cast<uint8_t>(reserved_colour(k) ? k + 1 : k);
 }
 constexpr uint8_t grey(int level) { return static_cast<uint8_t>(std::clamp(level, 1, 31)); }
 
@@ -111,8 +114,15 @@ inline Palette ramp_palette() {
 // peace, allied, bound), the red also what is unpaid and the home realm's
 // border on the map, the green success on the action panels: light enough
 // to read on the dark report pages and the court's dark rows.
+//
+// A province's loyalty is told by colours 112, 142, 184 and 60 (rising,
+// poor, average, high): a light red, the orange, a light green and the
+// gold; the light red also marks what is pillaged or wanting on the
+// administration and action panels. All read on the side panel's brown.
 inline Palette game_palette() {
   Palette p = ramp_palette();
+  p[112] = {255, 136, 116};
+  p[184] = {136, 228, 168};
   p[125] = {232, 72, 48};
   p[120] = {236, 60, 44};
   p[142] = {255, 160, 48};
