@@ -27,6 +27,9 @@ const Text kTexts[] = {
     {23, "Yes"},
     {25, "OK"},
     {27, "Cancel"},
+    // The confirming button of the notices and of the network screens
+    // (hot key D).
+    {28, "Done"},
     {29, "No"},
     {30, "Restart"},
     // The offer screen's buttons (33 also calls in tribute on the debt panel).
