@@ -27,8 +27,8 @@ const Text kTexts[] = {
     {23, "Yes"},
     {25, "OK"},
     {27, "Cancel"},
-    // The confirming button of the notices and of the network screens
-    // (hot key D).
+    // The button that closes the notice that nothing can be saved yet, and
+    // the network connection menu's and game set-up's Done (hot key D).
     {28, "Done"},
     {29, "No"},
     {30, "Restart"},
