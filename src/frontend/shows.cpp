@@ -171,9 +171,15 @@ void PlayBattleIntro() {
   log_show("battle intro", 0);
   fade_out(100);
   sound().stop_all();
+  // The effects stay silent through the palette and resolution change.
+  // Without a running engine the level reads 0 and is left alone, so that
+  // the options' level survives for a later restart of the sound.
+  const int effects = sound().effects_volume();
+  if (effects > 0) sound().set_effects_volume(0);
   clear_and_present();
   palette("nova_l");
   set_full_resolution();
+  if (effects > 0) sound().set_effects_volume(effects);
   fade_in(100);
   sound().play(50000, 0, -1);
   if (draw_picture("intro\\hbtlscr1.pcx", 0, 0)) present_frame();

@@ -275,8 +275,7 @@ void layout_connection_menu() {
            text_item(3, 63, 137, 200, 15, 64, COLOUR_OTHER, web_link_usable() ? connection_choice : nullptr, 2,
                      MF_TEXT_CORNER));
   put_item(m, 4, button_item(10, 73, 164, 27, 'C', connection_cancel, "UI\\MLTBTNCA.PCX", "UI\\MLTBTNCB.PCX", 0));
-  put_item(m, 5,
-           button_item(11, 157, 164, 246, 'D', MultiPlayerMenuConfirm, "UI\\MLTBTNXA.PCX", "UI\\MLTBTNXB.PCX", 0));
+  put_item(m, 5, button_item(11, 157, 164, 28, 'D', MultiPlayerMenuConfirm, "UI\\MLTBTNXA.PCX", "UI\\MLTBTNXB.PCX", 0));
   put_item(m, 6, key_item(12, VK_ESCAPE, connection_cancel, 1));
   colour_connection_rows();
 }

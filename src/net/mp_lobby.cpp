@@ -160,7 +160,7 @@ void layout_setup() {
   for (int k = 0; k < 3; ++k) row(7 + k, 125, 93 + 14 * k, 3311 + k, k);
   heading(94, 120, 145, 3333);
   for (int k = 0; k < 3; ++k) row(10 + k, 125, 168 + 14 * k, 3317 + k, k);
-  put_item(m, i++, button_item(14, 70, 226, 246, 'D', setup_ok, "UI\\HSTBTN2A.PCX", "UI\\HSTBTN2B.PCX", 0));
+  put_item(m, i++, button_item(14, 70, 226, 28, 'D', setup_ok, "UI\\HSTBTN2A.PCX", "UI\\HSTBTN2B.PCX", 0));
   put_item(m, i++, key_item(15, VK_ESCAPE, setup_cancel, 0));
 }
 

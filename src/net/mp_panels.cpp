@@ -244,9 +244,10 @@ void PaintChatOptionRows(int menu) {
   }
   if (last_y == 0) return;
   SetFont(1);
-  // The columns' names, each ending under its column, one a line.
-  PrintTextF(x - 40, last_y + 20, COLOUR_HEADING, "^L%s", text(4533));
-  PrintTextF(x - 20, last_y + 31, COLOUR_HEADING, "^L%s", text(4534));
+  // The columns' names, slanted: each starts under its column's boxes and
+  // runs down to the right, ending on the line below the last row.
+  PrintTextF(x - 30, last_y + 25, COLOUR_HEADING, "^A^L%s", text(4533));
+  PrintTextF(x, last_y + 25, COLOUR_HEADING, "^A^L%s", text(4534));
 }
 
 // ---- the roster ----

@@ -10,6 +10,7 @@
 #include "gamestate/records.h"
 #include "host/host.h"
 #include "platform/app.h"
+#include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/flc_writer.h"
 #include "platform/input.h"
@@ -26,13 +27,30 @@
 
 namespace {
 
+// Each sound played with the test hooks' tick and the effects level then.
 struct RecordingSound : testkit::SoundBase {
-  std::vector<int> played, music;
+  std::vector<int> played, music, levels;
+  std::vector<uint32_t> ticks;
   int stops = 0, resumes = 0, suspends = 0;
+  int effects = 0;  // the level of a running engine; 0 without one
+  int level_sets = 0;
   void suspend_music() override { ++suspends; }
   int32_t play(int32_t id, int32_t, int32_t) override {
     played.push_back(id);
+    levels.push_back(effects);
+    ticks.push_back(host::hook_ticks());
     return 1;
+  }
+  int effects_volume() override { return effects; }
+  void set_effects_volume(int v) override {
+    effects = v;
+    ++level_sets;
+  }
+  // The tick at which that sound first played.
+  uint32_t tick_of(int id) const {
+    for (size_t i = 0; i < played.size(); ++i)
+      if (played[i] == id) return ticks[i];
+    return 0;
   }
   void play_music(int track) override { music.push_back(track); }
   void stop_all() override { ++stops; }
@@ -44,9 +62,17 @@ struct RecordingSound : testkit::SoundBase {
   }
 };
 
+// The palettes' shade tables and the resolution changes, each with the
+// effects level of the sound at that moment.
 struct ShadeRecorder : testkit::ScenesBase {
+  const RecordingSound* sound = nullptr;
   std::vector<std::string> palettes;
-  void InitShadeTable(const char* palette) override { palettes.emplace_back(palette); }
+  std::vector<int> palette_levels, resolution_levels;
+  void InitShadeTable(const char* palette) override {
+    palettes.emplace_back(palette);
+    palette_levels.push_back(sound ? sound->effects : -1);
+  }
+  void ResolutionChanged(int) override { resolution_levels.push_back(sound ? sound->effects : -1); }
 };
 
 struct VictorySession : testkit::NetSessionBase {
@@ -64,6 +90,7 @@ class Shows : public menutest::UiInstall {
     copy_from_demo({"graphics/default.col", "graphics/DAGGER.pcx", "graphics/intropal.col", "graphics/nova_l.col",
                     "graphics/nova_d.col", "graphics/velkor2.col", "graphics/velkor3.col", "graphics/velkor4.col"});
     set_sound(&sound_);
+    shades_.sound = &sound_;
     set_scenes(&shades_);
     set_net_session(&session_);
     SetShowsOff(false);
@@ -186,22 +213,23 @@ TEST_F(Shows, StoriesAreCutAt1024BytesAndMayBeMissing) {
 }
 
 // The battle intro's title: Esc ends the whole intro, a click or another
-// key only ends the wait and the movie plays with its cues. Either way the
-// palette ends as "nova_d".
+// key only ends the wait and the movie plays with its cues; without input
+// the title stays its 182 ticks. Either way the palette ends as "nova_d".
 TEST_F(Shows, BattleIntroEscSkipsTheMovieAClickOrAnotherKeyOnlyTheWait) {
   put_movie("intro/hbattle.flc", 150);
   struct Case {
     const char* name;
-    int input;  // 0 click, else a key
+    int input;  // 0 click, -1 none, else a key
     bool movie;
   };
-  for (const Case& c : {Case{"Esc", 27, false}, Case{"click", 0, true}, Case{"space", ' ', true}}) {
+  for (const Case& c :
+       {Case{"Esc", 27, false}, Case{"click", 0, true}, Case{"space", ' ', true}, Case{"nothing", -1, true}}) {
     SCOPED_TRACE(c.name);
     sound_ = RecordingSound{};
     shades_.palettes.clear();
-    if (c.input)
+    if (c.input > 0)
       key_after(30, c.input);
-    else
+    else if (c.input == 0)
       click_after(30);
     const uint32_t t0 = host::hook_ticks();
     PlayBattleIntro();
@@ -211,11 +239,48 @@ TEST_F(Shows, BattleIntroEscSkipsTheMovieAClickOrAnotherKeyOnlyTheWait) {
     EXPECT_EQ(sound_.played_any(10011), c.movie);
     EXPECT_EQ(shades_.palettes.front(), "nova_l");
     EXPECT_EQ(shades_.palettes.back(), "nova_d");
-    // The wait ended at the input, not after its 182 ticks.
+    // The wait ended at the input, not after its 182 ticks. The movie's
+    // first cue (frame 6, 3 ticks a frame) follows the title's wait.
     if (!c.movie) {
       EXPECT_LT(host::hook_ticks() - t0, 150u);
+    } else {
+      const uint32_t title = sound_.tick_of(50000), first_cue = sound_.tick_of(8010);
+      ASSERT_GT(first_cue, title);
+      if (c.input < 0)
+        EXPECT_GE(first_cue - title, 182u);
+      else
+        EXPECT_LT(first_cue - title, 182u);
     }
   }
+}
+
+// The battle intro silences the effects while it changes the palette and
+// the resolution and gives their level back before the title's sound. A
+// machine without a running sound engine keeps the options' level as it is.
+TEST_F(Shows, BattleIntroSilencesTheEffectsThroughThePaletteAndResolutionChange) {
+  put_movie("intro/hbattle.flc", 10);
+  const int full = fFullRes;
+  for (int level : {7, 0}) {
+    SCOPED_TRACE(level);
+    sound_ = RecordingSound{};
+    sound_.effects = level;
+    shades_.palettes.clear();
+    shades_.palette_levels.clear();
+    shades_.resolution_levels.clear();
+    fFullRes = 0;
+    key_after(10, 27);
+    PlayBattleIntro();
+    ASSERT_GE(shades_.palettes.size(), 2u);
+    EXPECT_EQ(shades_.palettes.front(), "nova_l");
+    EXPECT_EQ(shades_.palette_levels.front(), 0);
+    EXPECT_EQ(shades_.resolution_levels, std::vector<int>{0});
+    ASSERT_FALSE(sound_.played.empty());
+    EXPECT_EQ(sound_.played[0], 50000);
+    EXPECT_EQ(sound_.levels[0], level);
+    EXPECT_EQ(sound_.effects, level);
+    EXPECT_EQ(sound_.level_sets, level > 0 ? 2 : 0);
+  }
+  fFullRes = full;
 }
 
 // The adventure intro: any input on its title skips the movie; without

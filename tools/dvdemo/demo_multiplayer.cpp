@@ -119,8 +119,10 @@ DV_DEMO_STEP(62, "multiplayer texts") {
       {4130, "6 minutes"},
       {4131, "No limit"},
       {4132, "Searching for games..."},
-      {4533, "To"},
-      {4534, "From"},
+      // The chat panel's column names, written slanted in a small font:
+      // capitals read best there, the longer one spaced apart.
+      {4533, "TO"},
+      {4534, "^s02FROM"},
       {4535, "Join"},
       {4536, "Open"},
       {4537, "Two"},

@@ -370,7 +370,6 @@ void map_texts() {
   // Text 21 is the empty text: a region or table row that names it shows
   // nothing.
   add_text(21, "");
-  add_text(28, "Understood");
   add_text(1800, "%s has fallen. Its provinces and holdings pass to others.");
   add_text(1879, "Join %s with %s?");
   add_text(3962, "Yes");

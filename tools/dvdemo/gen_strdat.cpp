@@ -27,6 +27,9 @@ const Text kTexts[] = {
     {23, "Yes"},
     {25, "OK"},
     {27, "Cancel"},
+    // The button that closes the notice that nothing can be saved yet, and
+    // the network connection menu's and game set-up's Done (hot key D).
+    {28, "Done"},
     {29, "No"},
     {30, "Restart"},
     // The offer screen's buttons (33 also calls in tribute on the debt panel).
