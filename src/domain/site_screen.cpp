@@ -128,7 +128,7 @@ const char* place_name(int h) {
 void paint_party() {
   SetFont(8);
   PrintTextF(10, 5, COLOUR_TITLE, "^F08%s", text(2021));
-  const int acting = acting_unit(), ruling = ruler_unit();
+  const int ruling = ruler_unit();
   int y = LIST_TOP;
   for (int row = 0; row < PARTY_CANDIDATES && PartyCandidates[row] > 0; ++row, y += SITE_ROW_H) {
     const int u = PartyCandidates[row];
@@ -142,7 +142,6 @@ void paint_party() {
     draw_check_box(150, y, PartyChosen[row] != 0);
     add_region(145, y - 1, 30, 12, 0, TogglePartyMember, row, 0, 0, -1);
   }
-  (void)acting;
   button(10, 440, 2024, 1, 0);
   if (!network_game()) button(98, 440, 2025, 2, 0);
 }
