@@ -145,7 +145,7 @@ int DomainScreenPaint() {
     return 0;
   }
   if (iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
-    PaintAdventureScreen();
+    if (PaintAdventureScreen()) AdventureScreenStep();
     return 0;
   }
   // The three walks are over: the end of the turn.

@@ -11,7 +11,9 @@
 
 #include "domain/admin_panel.h"
 #include "domain/advisors.h"
+#include "domain/domain_helpers.h"
 #include "domain/domain_screen.h"
+#include "domain/new_game.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
@@ -86,11 +88,24 @@ void restore_left_column() {
   }
 }
 
+// The buttons wear the parchment face of the realm choice's buttons (a
+// light box without it), so that their dark words read.
+constexpr int COLOUR_BUTTON_FACE = 3;
+dv::Bitmap g_button_face;
+bool g_button_face_tried = false;
+
 void button(int x, int y, int id, intptr_t kind, intptr_t holding) {
-  fill_rect(x, y, 84, 24, COLOUR_BOX);
+  if (!g_button_face_tried) {
+    g_button_face_tried = true;
+    g_button_face = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
+  }
+  if (g_button_face)
+    blit_whole(x, y, g_button_face);
+  else
+    fill_rect(x, y, 84, 28, COLOUR_BUTTON_FACE);
   SetFont(2);
-  PrintTextCentred(x + 42, y + 12, text(id), COLOUR_BUTTON);
-  add_region(x, y, 84, 24, 0, AdventureScreenButton, kind, holding, 0, -1);
+  PrintTextCentred(x + 42, y + 14, text(id), COLOUR_BUTTON);
+  add_region(x, y, 84, 28, 0, AdventureScreenButton, kind, holding, 0, -1);
 }
 
 void draw_check_box(int x, int y, bool set) {
@@ -110,20 +125,10 @@ const char* place_name(int h) {
   return n ? n : holding_name(h);
 }
 
-// The realm in which a holding lies (the owner of its province).
-int holding_realm(int h) {
-  for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    bool found = false;
-    ForEachProvinceHolding(p, [&](int k) { found = found || k == h; });
-    if (found) return static_cast<int>(province[p].owner());
-  }
-  return 0;
-}
-
 void paint_party() {
   SetFont(8);
   PrintTextF(10, 5, COLOUR_TITLE, "^F08%s", text(2021));
-  const int acting = acting_unit(), ruling = ruler_unit();
+  const int ruling = ruler_unit();
   int y = LIST_TOP;
   for (int row = 0; row < PARTY_CANDIDATES && PartyCandidates[row] > 0; ++row, y += SITE_ROW_H) {
     const int u = PartyCandidates[row];
@@ -137,7 +142,6 @@ void paint_party() {
     draw_check_box(150, y, PartyChosen[row] != 0);
     add_region(145, y - 1, 30, 12, 0, TogglePartyMember, row, 0, 0, -1);
   }
-  (void)acting;
   button(10, 440, 2024, 1, 0);
   if (!network_game()) button(98, 440, 2025, 2, 0);
 }
@@ -147,9 +151,8 @@ void paint_list() {
   PrintTextF(10, 5, COLOUR_TITLE, "^F08%s", text(2026));
   int y = LIST_TOP, listed = 0;
   for (int h = 1; h < HOLDING_COUNT; ++h) {
-    // Every offered site is listed, whether or not its holding carries the
-    // available mark.
-    if (places[h].name == 0) continue;
+    // A named holding marked available whose site is on offer.
+    if (places[h].name == 0 || !places[h].available()) continue;
     const int s = SiteOfHolding(h);
     if (s < 0 || AdventureSiteTable[s].state != 1) continue;
     SetFont(2);
@@ -183,21 +186,28 @@ void paint_site() {
   // The description is data: drawn as it stands.
   const std::string body = std::string("^F02^W330") + g_site_text;
   const int height = PrintTextArgs(10, 40, COLOUR_TEXT, body.c_str());
-  const int r = holding_realm(h);
-  if (home_valid() && r != 15 && r >= 1 && r < MATRIX_COLUMNS && RelationLevel(r, HomeRealm) > 2) {
+  if (SiteLiesWithFriends(h)) {
     const std::string warn = std::string("^F02^W330") + text(2029);
     PrintTextArgs(10, 40 + height + 8, COLOUR_TEXT, warn.c_str());
   }
   if (SiteScreenMode == SITE_DESCRIPTION) button(10, 440, 2024, 3, h);
 }
 
-// The party, cut out of its stacks and chained behind its head, leaves the
-// map; false when nobody is chosen.
-bool form_party() {
+// Whether anyone is chosen to go: the acting regent's unit, unless it is
+// gone from the map.
+bool party_chosen() {
+  for (int row = 0; row < PARTY_CANDIDATES && PartyCandidates[row] > 0; ++row)
+    if (PartyChosen[row] && LiveUnit(PartyCandidates[row])) return true;
+  return false;
+}
+
+// The party, the first four chosen in list order, cut out of its stacks and
+// chained behind its head by direct writes, leaves the map.
+void form_party() {
   int chosen[PARTY_MOST], n = 0;
   for (int row = 0; row < PARTY_CANDIDATES && PartyCandidates[row] > 0 && n < PARTY_MOST; ++row)
     if (PartyChosen[row] && LiveUnit(PartyCandidates[row])) chosen[n++] = PartyCandidates[row];
-  if (n == 0) return false;
+  if (n == 0) return;
   const int head = chosen[0];
   const int head_province = static_cast<int>(units[StackHead(head)].province());
   int last = 0;
@@ -218,10 +228,15 @@ bool form_party() {
   }
   for (int i = 0; i < n; ++i) units[chosen[i]].set_province(0);
   g_party_head = static_cast<int16_t>(head);
-  return true;
+}
+
+void release_button_face() {
+  g_button_face = dv::Bitmap{};
+  g_button_face_tried = false;
 }
 
 void back_to_map() {
+  release_button_face();
   restore_left_column();
   iDomainPhase = DOMAIN_PHASE_MAP;
   domain_services().SetDomainPanelMode(DOMAIN_PHASE_MAP, 0);
@@ -257,23 +272,47 @@ void set_off(int holding) {
     domain_services().ShowNotice(notice.c_str());
     return;
   }
+  // Nobody to send: nothing is spent.
+  if (!party_chosen()) {
+    back_to_map();
+    return;
+  }
+  // What the go spends, given back when the adventure cannot begin.
+  const int32_t turn = ActionTurn, state = ActingCharacterState, acting = ActingRegent;
   ++ActionTurn;
   if (ActingCharacterState == 1) {
     ActingCharacterState = 2;
     ActingRegent = ruler();
   }
-  if (!form_party()) {
+  form_party();
+  const int head = g_party_head;
+  if (!adv.LaunchPartyAdventure(head, site_realm, tier, static_cast<int>(units[head].Realm()), holding)) {
+    // The site's scene cannot be opened: the party is back where it stood
+    // and the action is not spent.
+    ActionTurn = turn;
+    ActingCharacterState = state;
+    ActingRegent = acting;
+    const char* where = place_name(holding);
+    const std::string notice = std::string("The adventure at ") + (where ? where : "the site") +
+                               " cannot begin: the site's scene cannot be found.";
     back_to_map();
+    domain_services().ShowNotice(notice.c_str());
     return;
   }
-  const int head = g_party_head;
+  release_button_face();
   restore_left_column();
   remove_regions();
-  adv.LaunchPartyAdventure(head, site_realm, tier, static_cast<int>(units[head].Realm()), holding);
   domain_screen().InitDomainTurn(0);
 }
 
 }  // namespace
+
+bool SiteLiesWithFriends(int holding) {
+  const int s = SiteOfHolding(holding);
+  if (s < 0 || !home_valid()) return false;
+  const int r = AdventureSiteTable[s].realm;
+  return r != 15 && r >= 1 && r < MATRIX_COLUMNS && RelationLevel(r, HomeRealm) > 2;
+}
 
 int SiteOfHolding(int holding) {
   if (!ValidHolding(holding) || places[holding].name == 0) return -1;
@@ -328,16 +367,12 @@ void EnterAdventureSiteList() {
   fDomainRedraw = fPanelRepaint = 1;
 }
 
-void PaintAdventureScreen() {
+bool PaintAdventureScreen() {
   const bool wide = SiteScreenMode == SITE_DESCRIPTION || SiteScreenMode == SITE_COUNTDOWN;
   const int width = wide ? WIDE : NARROW;
   if (iPanelWidth != width) {
     iPanelWidthTarget = width;
-    return;
-  }
-  if (SiteScreenMode == SITE_COUNTDOWN && !g_widened) {
-    g_widened = true;
-    sound().stop_all();
+    return false;
   }
   remove_regions();
   const DomainPictures& pics = domain_pictures();
@@ -348,14 +383,21 @@ void PaintAdventureScreen() {
     default: paint_site(); break;
   }
   present_rect(0, 0, 0, iPanelWidth, 480, 0);
-  if (SiteScreenMode == SITE_COUNTDOWN) {
-    if (iSiteCountdown > 0) {
-      --iSiteCountdown;
-      fPanelRepaint = 1;
-    } else {
-      AdventureScreenButton(3, iSiteHolding);
-    }
+  return true;
+}
+
+void AdventureScreenStep() {
+  if (SiteScreenMode != SITE_COUNTDOWN) return;
+  // The sounds stop once the description has widened for the countdown.
+  if (!g_widened) {
+    g_widened = true;
+    sound().stop_all();
   }
+  if (--iSiteCountdown > 0) {
+    fPanelRepaint = 1;
+    return;
+  }
+  AdventureScreenButton(3, iSiteHolding);
 }
 
 namespace {
@@ -385,9 +427,13 @@ intptr_t AdventureScreenButton(intptr_t kind, intptr_t holding) {
       break;
     case 2:
       if (network_game()) break;
+      ReleaseRealmChoicePictures();
       back_to_map();
       return 0;
-    case 3: set_off(static_cast<int>(holding)); return 0;
+    case 3:
+      ReleaseRealmChoicePictures();
+      set_off(static_cast<int>(holding));
+      return 0;
     case 4: SiteScreenMode = SITE_DESCRIPTION; break;
     case 5: SiteScreenMode = SITE_PARTY; break;
     default: break;
@@ -526,5 +572,6 @@ void reset_site_screen_state() {
   g_party_head = 0;
   g_site_text[0] = '\0';
   g_site_text_holding = -1;
+  release_button_face();
 }
 }  // namespace dv

@@ -30,14 +30,20 @@ void AdventureSiteListClosed(bool launched);
 // The candidate list of the party: the acting regent's unit, the ruler's
 // when another regent acts, then every other leader of the home realm.
 void ListPartyCandidates();
-// The side panel of phase 7.
-void PaintAdventureScreen();
+// The side panel of phase 7; false while it still slides to its width.
+bool PaintAdventureScreen();
+// What follows a full paint of the side panel: a chosen site's countdown of
+// two paints, after which the party sets off.
+void AdventureScreenStep();
 intptr_t AdventureScreenButton(intptr_t kind, intptr_t holding);
 intptr_t TogglePartyMember(intptr_t row, intptr_t);
 intptr_t ShowPartyMemberCard(intptr_t unit, intptr_t);
 intptr_t ChooseAdventureSite(intptr_t holding, intptr_t how);
 // The site whose place name names the holding; -1 when none.
 int SiteOfHolding(int holding);
+// The holding's site lies in a realm (not realm 15) on friendly terms with
+// the home realm: its description warns of that.
+bool SiteLiesWithFriends(int holding);
 
 // Menu 42: the party stack's scouts (class 3 or 4), each opening its card.
 void ShowPartyScouts(int head);

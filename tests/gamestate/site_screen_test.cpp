@@ -38,10 +38,11 @@ struct Launches : testkit::AdventuresBase {
     int head, site_realm, tier, party_realm, holding;
   };
   std::vector<Launch> launched;
+  bool scene_found = true;
   bool AdventuresAvailable() override { return true; }
   bool LaunchPartyAdventure(int head, int site_realm, int tier, int party_realm, int holding) override {
     launched.push_back({head, site_realm, tier, party_realm, holding});
-    return true;
+    return scene_found;
   }
 };
 
@@ -131,14 +132,36 @@ TEST_F(SiteScreen, WhileAnotherRegentActsTheRulerStaysHome) {
   EXPECT_EQ(PartyChosen[1], 0);
 }
 
+int first_site_holding() {
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (SiteOfHolding(h) >= 0) return h;
+  return 0;
+}
+
+int holding_of_site(int site) {
+  for (int h = 1; h < HOLDING_COUNT; ++h)
+    if (SiteOfHolding(h) == site) return h;
+  return 0;
+}
+
 TEST_F(SiteScreen, TheListShowsOfferedSitesWhoseHoldingIsMarkedAvailable) {
   EnterAdventureSiteList();
   AdventureScreenButton(1, 0);
   ASSERT_EQ(SiteScreenMode, SITE_LIST);
   iPanelWidth = iPanelWidthTarget = 192;
   ClearAllSiteMarks();
+  ASSERT_TRUE(PaintAdventureScreen());
+  EXPECT_EQ(regions_of(ChooseAdventureSite), 0);
+  // Sites 0..2 on offer; of their holdings only those marked available
+  // are listed.
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s < 3 ? 1 : -1;
+  const int first = holding_of_site(0);
+  ASSERT_NE(first, 0);
   PaintAdventureScreen();
   EXPECT_EQ(regions_of(ChooseAdventureSite), 0);
+  places[first].set_available(1);
+  PaintAdventureScreen();
+  EXPECT_EQ(regions_of(ChooseAdventureSite), 1);
   MarkAllSitesAvailable();
   for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s < 3 ? 1 : -1;
   PaintAdventureScreen();
@@ -209,6 +232,90 @@ TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
   EXPECT_EQ(units[b].DestProvince(), units[a].DestProvince());
 }
 
+// A left click counts down two paints of the description, then the party
+// sets off; painting alone sends nobody.
+TEST_F(SiteScreen, ALeftClickedSiteIsShownForTwoPaintsThenThePartySetsOff) {
+  Launches launches;
+  set_adventures(&launches);
+  const int holding = first_site_holding();
+  ASSERT_NE(holding, 0);
+  EnterAdventureSiteList();
+  AdventureScreenButton(1, 0);
+  ChooseAdventureSite(holding, 0);
+  ASSERT_EQ(SiteScreenMode, SITE_COUNTDOWN);
+  // The panel slides to its width first: that frame is no paint of the
+  // description.
+  iPanelWidth = iPanelWidthTarget = 192;
+  iDomainPhase = DOMAIN_PHASE_SITE_LIST;
+  DomainScreenPaint();
+  EXPECT_EQ(iPanelWidthTarget, 352);
+  iPanelWidth = 352;
+  ASSERT_TRUE(PaintAdventureScreen());
+  ASSERT_TRUE(PaintAdventureScreen());
+  EXPECT_TRUE(launches.launched.empty());
+  DomainScreenPaint();
+  EXPECT_TRUE(launches.launched.empty());
+  EXPECT_EQ(SiteScreenMode, SITE_COUNTDOWN);
+  DomainScreenPaint();
+  ASSERT_EQ(launches.launched.size(), 1u);
+  EXPECT_EQ(launches.launched[0].holding, holding);
+}
+
+TEST_F(SiteScreen, TheDescriptionWarnsOfASiteInAFriendlyRealmOtherThan15) {
+  const int holding = first_site_holding();
+  ASSERT_NE(holding, 0);
+  const int site = SiteOfHolding(holding);
+  const int theirs = home_ == 3 ? 4 : 3;
+  struct Case {
+    int realm, level;
+    bool warned;
+  } cases[] = {{theirs, 3, true}, {theirs, 5, true}, {theirs, 2, false}, {theirs, 1, false},
+               {15, 4, false},    {home_, 5, true},  {0, 5, false}};
+  for (const Case& c : cases) {
+    AdventureSiteTable[site].realm = c.realm;
+    RealmStatus[c.realm][home_] = static_cast<uint8_t>((RealmStatus[c.realm][home_] & 0xF0) | c.level);
+    EXPECT_EQ(SiteLiesWithFriends(holding), c.warned) << c.realm << " " << c.level;
+  }
+}
+
+// The site record whose stem is the holding's name gives the adventure's
+// realm and tier (23 and 0 without one); an adventure whose scene cannot be
+// found spends nothing.
+TEST_F(SiteScreen, GoHandsTheSitesRealmAndTierOnAndAFailedStartSpendsNothing) {
+  const int holding = first_site_holding();
+  ASSERT_NE(holding, 0);
+  const int site = SiteOfHolding(holding);
+  const AdventureSite kept = AdventureSiteTable[site];
+  struct Case {
+    bool stem_matches, scene_found;
+    int realm, tier;
+  } cases[] = {{true, true, kept.realm, kept.tier}, {false, true, 23, 0}, {true, false, kept.realm, kept.tier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.stem_matches << " " << c.scene_found);
+    LoadInitialGame();
+    HomeRealm = static_cast<int8_t>(home_);
+    ActingRegent = 2 * home_;
+    ActingCharacterState = 1;
+    ActionTurn = 1;
+    AdventureSiteTable[site].stem = c.stem_matches ? places[holding].name : places[holding].name + 1;
+    Launches launches;
+    launches.scene_found = c.scene_found;
+    set_adventures(&launches);
+    notices_.shown.clear();
+    EnterAdventureSiteList();
+    AdventureScreenButton(3, holding);
+    ASSERT_EQ(launches.launched.size(), 1u);
+    EXPECT_EQ(launches.launched[0].site_realm, c.realm);
+    EXPECT_EQ(launches.launched[0].tier, c.tier);
+    EXPECT_EQ(ActionTurn, c.scene_found ? 2 : 1);
+    const int ruler = static_cast<int>(realm[home_].regent());
+    EXPECT_EQ(ActingRegent, ruler);
+    EXPECT_EQ(ActingCharacterState, c.scene_found ? 2 : 0);
+    EXPECT_EQ(notices_.shown.size(), c.scene_found ? 0u : 1u);
+    set_adventures(nullptr);
+  }
+}
+
 // A network game's adventure: the player whose request is open chooses the
 // site and tells the others; the others take the site the decision names.
 struct AdventureNet : testkit::NetSessionBase {
@@ -228,12 +335,6 @@ struct AdventureNet : testkit::NetSessionBase {
     sent.push_back({kind, v1, v2, v3, v4, realm});
   }
 };
-
-int first_site_holding() {
-  for (int h = 1; h < HOLDING_COUNT; ++h)
-    if (SiteOfHolding(h) >= 0) return h;
-  return 0;
-}
 
 TEST_F(SiteScreen, InANetworkGameTheAskingPlayerSendsTheSiteItChooses) {
   AdventureNet net;
