@@ -30,7 +30,8 @@ const Text kTexts[] = {
     // The button that closes the notice that nothing can be saved yet, and
     // the network connection menu's and game set-up's Done (hot key D).
     {28, "Done"},
-    {29, "No"},
+    // The debt panel's closing button and the site list's way back.
+    {29, "Back"},
     {30, "Restart"},
     // The offer screen's buttons (33 also calls in tribute on the debt panel).
     {32, "Go Away"},
