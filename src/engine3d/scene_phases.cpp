@@ -308,8 +308,9 @@ void PhaseExploreRun(SCENE* s) {
   scene_view_update();
   scene_ambient_switch();
   AdventureService& adv = adventures();
-  // A scene without stacks has no party to lose.
-  if (SceneRequest.firstStack != -1 && !adv.AnyPartyMemberActive()) {
+  // The adventure ends when no party member is left standing; the command
+  // line's scene is walked without one.
+  if (!SceneRequest.withoutParty && !adv.AnyPartyMemberActive()) {
     adv.EndAdventure(0);
   } else {
     if (s->openingDialog != NO_TEXT) {
