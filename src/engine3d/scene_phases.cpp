@@ -180,13 +180,8 @@ void PhasePrepare(SCENE* s) {
 }
 
 void PhaseBattleStart(SCENE* s) {
+  // The battle keeps the palette in force when it was asked for.
   scene_clock_step();
-  // The battlefield's pictures and the panel are drawn for the scene's
-  // palette.
-  if (s->paletteName[0]) {
-    load_palette(s->paletteName);
-    init_shade_table(s->paletteName);
-  }
   start_fade_and_clear();
   present_frame();
   SetScenePhase(s, PHASE_RUN);
