@@ -121,15 +121,6 @@ void put_strays_back() {
   });
 }
 
-constexpr const char* BATTLE_QUESTION_FRAME = "UI\\BTLDIALG.PCX";
-const char* g_dialog_frame = nullptr;  // the shared dialog's frame while the battle's stands in
-
-void restore_dialog_frame() {
-  if (!g_dialog_frame) return;
-  SetItemPicture(5, 0, g_dialog_frame);
-  g_dialog_frame = nullptr;
-}
-
 // The victory or defeat panel through the front end, which opens it with
 // its music; the button's text is the battle's. A panel already open keeps
 // its music and takes the report and handler again.
@@ -726,7 +717,6 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
 // ahead of the result (request 199).
 intptr_t FinishVictory(intptr_t, intptr_t) {
   close_with_button(MENU_VICTORY_PANEL, 1);
-  restore_dialog_frame();
   if (OpponentPresent()) {
     AwaitOpponentConcession();
     settle_field();
@@ -747,7 +737,6 @@ intptr_t FinishVictory(intptr_t, intptr_t) {
 // report's paint, so that the result never waits on a paint.
 intptr_t FinishDefeat(intptr_t, intptr_t) {
   close_with_button(MENU_DEFEAT_PANEL, 1);
-  restore_dialog_frame();
   for (int u : stack_units(BattleArmies.home)) {
     AvatarRecord* a = StackUnitAvatar(u);
     if (!a || FindInReserves(SIDE_HOME, a->handle) >= 0) continue;
@@ -782,7 +771,6 @@ intptr_t FinishDefeat(intptr_t, intptr_t) {
 
 intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
   close_with_button(5, static_cast<int>(data));
-  restore_dialog_frame();
   RefreshMenus();
   if (data != 2) return 0;
   DefeatAnnounced = 1;
@@ -797,13 +785,6 @@ intptr_t ConfirmSurrender(intptr_t, intptr_t data) {
 
 intptr_t OfferSurrender(intptr_t, intptr_t) {
   SetItemHandler(5, 0, nullptr, 0, 0);
-  // The shared dialog's own frame is drawn for the map's palette (its
-  // darkest marble and its text colour 1 turn light and black under the
-  // battle's): the battle's frame stands in until the answer.
-  if (const MenuItem* f = find_item(5, 0); f && !g_dialog_frame) {
-    g_dialog_frame = f->picture;
-    SetItemPicture(5, 0, BATTLE_QUESTION_FRAME);
-  }
   SetItemText(5, 1, 2202, 1);
   SetItemHandler(5, 2, ConfirmSurrender, 2, 'Y');
   SetItemText(5, 2, 23, 221);

@@ -225,10 +225,10 @@ void paint_defeat(int body) {
   SetFont(6);
   PrintTextArgs(x + 60, y + 20, 31, DomainText(308, "Your Realm Has Fallen"));
   char head[32];
-  // The body in the title's dark ink, which reads on the panel's light
-  // parchment.
+  // The body in the light ink of the reports' lines, which reads on the
+  // panel's dark marble under the title.
   std::snprintf(head, sizeof head, "^F04^W%03d", std::clamp(w - 60, 40, 999));
-  PrintTextArgs(x + 30, y + 120, 31, (std::string(head) + DomainText(body, "")).c_str());
+  PrintTextArgs(x + 30, y + 120, 1, (std::string(head) + DomainText(body, "")).c_str());
 }
 }  // namespace
 

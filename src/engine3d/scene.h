@@ -110,6 +110,9 @@ struct SceneRequestRecord {
   uint8_t sceneRealm;
   uint8_t secondRealm;
   uint8_t loadingPanel;
+  // The scene of the command line: walked without a party, it does not end
+  // for want of one. Cleared when the scene ends.
+  uint8_t withoutParty;
 };
 extern SceneRequestRecord SceneRequest;
 

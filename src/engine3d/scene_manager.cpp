@@ -380,6 +380,8 @@ void EndScene() {
     hScene = -1;
     free_level();
   }
+  // The next scene is asked for with a party again.
+  SceneRequest.withoutParty = 0;
   set_full_resolution();
   sound().stop_all();
   domain_screen().InitDomainTurn(0);

@@ -180,13 +180,8 @@ void PhasePrepare(SCENE* s) {
 }
 
 void PhaseBattleStart(SCENE* s) {
+  // The battle keeps the palette in force when it was asked for.
   scene_clock_step();
-  // The battlefield's pictures and the panel are drawn for the scene's
-  // palette.
-  if (s->paletteName[0]) {
-    load_palette(s->paletteName);
-    init_shade_table(s->paletteName);
-  }
   start_fade_and_clear();
   present_frame();
   SetScenePhase(s, PHASE_RUN);
@@ -308,8 +303,9 @@ void PhaseExploreRun(SCENE* s) {
   scene_view_update();
   scene_ambient_switch();
   AdventureService& adv = adventures();
-  // A scene without stacks has no party to lose.
-  if (SceneRequest.firstStack != -1 && !adv.AnyPartyMemberActive()) {
+  // The adventure ends when no party member is left standing; the command
+  // line's scene is walked without one.
+  if (!SceneRequest.withoutParty && !adv.AnyPartyMemberActive()) {
     adv.EndAdventure(0);
   } else {
     if (s->openingDialog != NO_TEXT) {

@@ -80,6 +80,7 @@ void ViewScenes::EnterStartLevel(const char* level) {
 void ViewScenes::QueueStartScene(const char* scene) {
   SceneRequest.kind = SCENE_EXPLORE;
   SceneRequest.firstStack = SceneRequest.secondStack = -1;
+  SceneRequest.withoutParty = 1;
   ::QueueSceneLoad(scene, -1, 0);
 }
 

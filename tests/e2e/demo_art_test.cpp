@@ -82,9 +82,10 @@ TEST(DemoArt, EveryPaletteTheGameLoadsExists) {
 }
 
 // A picture is stored with the palette the screens show it under: the menus,
-// panels, cursors and the realm map under "default" and "nova_l" alike.
+// panels, cursors, the realm map and the field battles' panel and cards
+// under "default" and "nova_l" alike.
 TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
-  const Palette shown = read_col("default"), battle = read_col("battle");
+  const Palette shown = read_col("default");
   ASSERT_EQ(shown.size(), 256u);
   namespace fs = std::filesystem;
   int checked = 0;
@@ -98,23 +99,10 @@ TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
       SCOPED_TRACE(std::string(folder) + "/" + name);
       const Picture pic = read_pcx(e.path().string());
       ASSERT_GT(pic.w, 0);
-      // The battle panel's pictures are shown over the battle scene.
-      static const std::set<std::string> kBattlePanel = {
-          "BATLPNL1.PCX", "BATLPNL2.PCX", "BTLBTN1B.PCX", "BTLBTN2B.PCX", "BTLBTN3B.PCX", "BTLBTN4B.PCX",
-          "BTLCANCE.PCX", "LIGHT.PCX",    "GRID0H.PCX",   "XGRID0.PCX",   "HGRID0H.PCX",  "AGRID0H.PCX",
-          "BGRID0H.PCX"};
-      // So are the unit cards' pictures, "UI/B<stem>.PCX" by the unit types'
-      // map symbol stems.
-      bool card = false;
-      for (int sym = 1; sym < SYM_VILLAGE && !card; ++sym)
-        card = std::string(folder) == "UI" && MapSymbolNames[sym][0] &&
-               name == std::string("B") + MapSymbolNames[sym] + ".PCX";
-      const Palette& want = kBattlePanel.count(name) || card ? battle : shown;
-      ASSERT_EQ(want.size(), 256u);
       for (int i = 1; i < 255; ++i) {
-        ASSERT_EQ(pic.palette[i].r, want[i].r) << "colour " << i;
-        ASSERT_EQ(pic.palette[i].g, want[i].g) << "colour " << i;
-        ASSERT_EQ(pic.palette[i].b, want[i].b) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].r, shown[i].r) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].g, shown[i].g) << "colour " << i;
+        ASSERT_EQ(pic.palette[i].b, shown[i].b) << "colour " << i;
       }
       ++checked;
     }
@@ -255,13 +243,13 @@ TEST(DemoArt, TheInventorysTextsReadInASceneAndOverTheMap) {
   }
 }
 
-// The battle panel under the battle palette: the grid's unit labels on each
-// cell's two halves (31; a home unit ready to shoot or cast is labelled in
-// 151 on the lower, home half; a marching unit's label is dimmed to 16, held
-// to 3 : 1) and the page's texts on its parchment (31; the unit card's 77;
-// the chosen order in 151).
+// The battle panel under the realm map's palette, which a field battle
+// keeps: the grid's unit labels on each cell's two halves (31; a home unit
+// ready to shoot or cast is labelled in 151 on the lower, home half; a
+// marching unit's label is dimmed to 16, held to 3 : 1) and the page's texts
+// on its parchment (31; the unit card's 77; the chosen order in 151).
 TEST(DemoArt, TheBattlePanelsTextsStandOutFromTheirGrounds) {
-  const Palette pal = read_col("battle");
+  const Palette pal = read_col("nova_l");
   ASSERT_EQ(pal.size(), 256u);
   const Picture pic = read_pcx(testkit::demo_dir() + "/UI/BATLPNL1.PCX");
   ASSERT_EQ(pic.w, 640);
@@ -281,6 +269,32 @@ TEST(DemoArt, TheBattlePanelsTextsStandOutFromTheirGrounds) {
       const double worst = worst_contrast(pic, pal, colour, a.x0, a.y0, a.x1, a.y1, &wx, &wy);
       EXPECT_GE(worst, colour == 16 ? 3.0 : 4.5)
           << "colour " << colour << " at (" << wx << ", " << wy << ") colour " << int(pic.px[size_t(wy) * pic.w + wx]);
+    }
+}
+
+// A unit card's strength bar reads at a glance under the palette a field
+// battle keeps: green above half strength (197), a burnt orange down to a
+// quarter (151), red below (125), far from each other and from the grey
+// frame (16) they are drawn in. Under the realm map's plain ramps they were
+// a dark purple and a near-black brown.
+TEST(DemoArt, TheStrengthBarsAreGreenOrangeAndRed) {
+  const Palette pal = read_col("nova_l");
+  ASSERT_EQ(pal.size(), 256u);
+  const Rgb &green = pal[197], &orange = pal[151], &red = pal[125];
+  EXPECT_GT(green.g, green.r + 60);
+  EXPECT_GT(green.g, green.b + 60);
+  EXPECT_GT(orange.r, orange.g + 40);
+  EXPECT_GT(orange.g, orange.b + 30);
+  EXPECT_GT(red.r, red.g + 100);
+  EXPECT_GT(red.r, red.b + 100);
+  auto distance = [](const Rgb& a, const Rgb& b) {
+    return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+  };
+  for (int a : {197, 151, 125, 16})
+    for (int b : {197, 151, 125, 16}) {
+      if (a < b) {
+        EXPECT_GT(distance(pal[a], pal[b]), 90.0) << a << " and " << b;
+      }
     }
 }
 

@@ -1,6 +1,6 @@
 // More of the screens a player opens, walked as text_walk_test.cpp walks
 // the menus and the realm screens: the field battle's screens under the
-// battle's palette, the computer realms' offers, and the credit pages.
+// realm map's palette, the computer realms' offers, and the credit pages.
 #include <string>
 #include <vector>
 

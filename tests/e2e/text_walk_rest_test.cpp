@@ -67,7 +67,7 @@ TEST(TextWalkRest, TheNetworkScreensAreReadable) {
               {300, "lobby"}}}});
 }
 
-// The battle-scenario screen's battles under the battle's palette: a
+// The battle-scenario screen's battles under the realm map's palette: a
 // practice battle asks for its ground (the battlefield choice over the
 // scenario screen), its panel shows the reserves' cards, the leaders page,
 // an archer brought onto the field whose name turns amber once it may

@@ -10,6 +10,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/shade.h"
 #include "engine3d/textures.h"
+#include "engine3d/view_service.h"
 #include "engine3d/view_window.h"
 #include "platform/display.h"
 #include "platform/app.h"
@@ -467,6 +468,46 @@ TEST_F(Scenes, TheLastRequestOfAFrameStartsOnTheNextFrame) {
   // The exploring scene's first run showed its opening dialog once.
   EXPECT_EQ(s->openingDialog, NO_TEXT);
   EXPECT_GE(frameCounter, 2);
+}
+
+// An exploring scene ends its adventure in the first frame that finds no
+// party member standing, with or without a stack behind it; only the
+// command line's scene is walked without a party, and only until it ends.
+TEST_F(Scenes, AnExploringSceneWithoutAPartyEndsItsAdventure) {
+  struct NoParty : testkit::AdventuresBase {
+    int ended = 0;
+    bool AnyPartyMemberActive() override { return false; }
+    void EndAdventure(int flag) override {
+      EXPECT_EQ(flag, 0);
+      ++ended;
+    }
+  } adventures;
+  set_adventures(&adventures);
+  QueueSceneLoad("demo1", -1, 0);
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_EQ(SceneRequest.firstStack, -1);
+  EXPECT_GT(adventures.ended, 0);
+  EndScene();
+
+  adventures.ended = 0;
+  engine_view_scenes().QueueStartScene("demo1");
+  for (int frame = 0; frame < 3; ++frame) RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_EQ(current_scene()->phase, PHASE_RUN);
+  EXPECT_EQ(adventures.ended, 0);
+  // Through an exit the walk goes on without a party.
+  viewer.exitTag = 5;
+  viewer.exitAngle = 0;
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  EXPECT_STREQ(current_scene()->sceneName, "demo2");
+  EXPECT_EQ(adventures.ended, 0);
+  EndScene();
+
+  QueueSceneLoad("demo1", -1, 0);
+  RunSceneManager();
+  EXPECT_GT(adventures.ended, 0);
 }
 
 TEST_F(Scenes, AnExitLineStartsItsSceneInTheSameFrame) {

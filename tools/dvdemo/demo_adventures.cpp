@@ -191,6 +191,12 @@ Canvas site_view(int site, int tier) {
   return c;
 }
 
+// The victory and defeat reports of the adventures and the field battles:
+// the title (colour 31) on parchment or light marble, the report's lines
+// (colour 1) on the dialogs' dark marble below, drawn in the two colours
+// the 3D scenes' palette turns light (see gen_menus.cpp): light lines on
+// dark under the realm map's palette, which the field battles keep, dark
+// lines on light under the adventures' scenes.
 Canvas report_panel(bool victory) {
   Canvas c(340, 388);
   if (victory)
@@ -199,8 +205,11 @@ Canvas report_panel(bool victory) {
     marble_field(c, 0, 0, 340, 388, 1);
   const uint8_t hi = ramp(victory ? demo::RAMP_GOLD : demo::RAMP_STONE, 6);
   const uint8_t lo = ramp(victory ? demo::RAMP_GOLD : demo::RAMP_STONE, 18);
+  for (int y = 56; y < 384; ++y)
+    for (int x = 4; x < 336; ++x) c.set(x, y, demo::vein(x, y) > 1 ? grey(30) : ramp(demo::RAMP_MARBLE, 23));
   c.bevel(0, 0, 340, 388, hi, lo, 4);
   c.rect(20, 50, 320, 52, lo);
+  c.rect(4, 55, 336, 56, lo);
   return c;
 }
 

@@ -10,20 +10,14 @@
 //   UI/CHOOSBTL.PCX and UI/BATL<W|M|S><0..3>.PCX  the battlefield choice
 //       and the four grounds of each terrain seen from above
 //   graphics/MARCH, ENGAGE, MISSILE, MAGIC, CANCEL.pcx  the order cursors
-//   UI/BTLDIALG.PCX  the two-answer question's frame (356 x 112) over the
-//       battle: parchment and a gilt rim in colours the 3D palettes share
-//       with the map's, under the question's dark text
-//   graphics/battle.col, .shd, .ant  the battle scenes' palette: the 3D
-//       scenes' one with readable strength-bar colours (125 red, 151 burnt
-//       orange, 197 green), and its shade and blend tables
 //   UI/B<stem>.PCX  the unit cards' pictures (16 x 28) by the unit type's
 //       map symbol stem: the troops' figure on stone, a leader's under a sky
 //   UI/PORTS_L/LG<stem>.PCX  the leaders page's portraits (66 x 100) of the
 //       kinds that lead armies into the field (the troops' figures and the
 //       regents'): the figure the battle shows for the kind, seen from the
 //       front, its head and upper body enlarged under a blue sky
-// The panel is shown over the battle scene and is stored with that palette;
-// the choice is shown over the realm map.
+// Every picture is stored with the realm map's palette: the field battles
+// keep it, and the choice is shown over the realm map.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,22 +45,9 @@ using demo::Canvas;
 using demo::grey;
 using demo::ramp;
 
-demo::Palette battle_palette() {
-  demo::Palette p = demo::level_palette();
-  p[125] = {208, 48, 32};
-  // The strength bar's middle colour, and the label of a unit ready to shoot
-  // or cast on the grid's light cells: a burnt orange dark enough to read.
-  p[151] = {140, 64, 0};
-  p[197] = {64, 184, 64};
-  return p;
-}
-
-void write_level(demo::Writer& w, const std::string& name, const Canvas& c) {
-  static const demo::Palette pal = battle_palette();
-  w.file(name, "", 0);
-  if (!host::write_pcx8(w.path(name), c.px.data(), c.w, c.h, c.w, pal.data()))
-    throw std::runtime_error("cannot write " + name);
-}
+// The battle's pictures are shown under the realm map's palette, which the
+// field battles keep.
+void write_level(demo::Writer& w, const std::string& name, const Canvas& c) { demo::write_canvas(w, name, c); }
 
 // Parchment with faint fibres.
 void panel_parchment(Canvas& c, int x0, int y0, int x1, int y1, int base) {
@@ -342,7 +323,7 @@ InkBox ink_box(const Canvas& figure) {
 // that lightens toward the horizon; of an upright figure only the head and
 // upper body (the top three fifths of its outline), of a beast wider than
 // high the whole. Only the blue ramp's light steps and the stone greys
-// behind it: the battle's palette keeps them, and the realm's colours (the
+// behind it: the realm remap keeps them, and the realm's colours (the
 // gold and green ramps) stay on the figure.
 Canvas leader_portrait(const Canvas& figure) {
   Canvas c(66, 100);
@@ -369,32 +350,7 @@ Canvas leader_portrait(const Canvas& figure) {
 
 }  // namespace
 
-// The question's frame over the battle: light parchment under dark text.
-Canvas question_frame() {
-  Canvas c(356, 112);
-  for (int y = 0; y < 112; ++y)
-    for (int x = 0; x < 356; ++x) c.set(x, y, ramp(demo::RAMP_PARCHMENT, 0 + (demo::vein(x + 3, y * 2) > 2)));
-  c.bevel(0, 0, 356, 112, ramp(demo::RAMP_GOLD, 6), ramp(demo::RAMP_GOLD, 16), 4);
-  for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 3 - k; ++j) {
-      c.set(j, k, 0);
-      c.set(355 - j, k, 0);
-      c.set(j, 111 - k, 0);
-      c.set(355 - j, 111 - k, 0);
-    }
-  return c;
-}
-
 DV_DEMO_STEP(112, "battle panel") {
-  const demo::Palette pal = battle_palette();
-  w.file("graphics/battle.col", demo::col_file(pal));
-  Rgb8 rgb[256];
-  for (int i = 0; i < 256; ++i) rgb[i] = {pal[i].r, pal[i].g, pal[i].b};
-  std::vector<uint8_t> shade(SHADE_TABLE_BYTES), blend(BLEND_TABLE_BYTES);
-  dv::build_shade_table(rgb, shade.data());
-  dv::build_blend_table(rgb, blend.data());
-  w.file("graphics/battle.shd", shade);
-  w.file("graphics/battle.ant", blend);
   write_level(w, "UI/BATLPNL1.PCX", panel(false));
   write_level(w, "UI/BATLPNL2.PCX", panel(true));
   for (int i = 1; i <= 3; ++i) write_level(w, "UI/BTLBTN" + std::to_string(i) + "B.PCX", demo::marble_button(84, 28, true));
@@ -410,7 +366,6 @@ DV_DEMO_STEP(112, "battle panel") {
   write_level(w, "UI/AGRID0H.PCX", mark(ramp(demo::RAMP_RED, 4), ramp(demo::RAMP_GOLD, 4), 3));
   write_level(w, "UI/BGRID0H.PCX", mark(ramp(demo::RAMP_RED, 4), ramp(demo::RAMP_GREEN, 8), 3));
   demo::write_canvas(w, "UI/CHOOSBTL.PCX", choice_frame());
-  demo::write_canvas(w, "UI/BTLDIALG.PCX", question_frame());
   for (char t : {'w', 'm', 's'})
     for (int v = 0; v < 4; ++v) {
       char name[24];
@@ -515,8 +470,7 @@ struct Look {
   uint8_t coat;  // the sleeves and hose
 };
 
-// Colours of the battle palette that neither the realm remap nor the
-// panel's bars touch.
+// Colours that neither the realm remap nor the panel's bars touch.
 const uint8_t kOutline = ramp(demo::RAMP_STONE, 21), kSteel = ramp(demo::RAMP_STONE, 2),
               kSteelDark = ramp(demo::RAMP_STONE, 9), kSkin = ramp(demo::RAMP_PARCHMENT, 3),
               kWood = ramp(demo::RAMP_PARCHMENT, 14), kBow = ramp(demo::RAMP_PARCHMENT, 11),

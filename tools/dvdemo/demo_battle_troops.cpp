@@ -11,7 +11,7 @@
 // crossbow, pike or lance), size and skin; the tabard takes the gold ramp,
 // which the battle remaps to the realm's colours. Kinds that already have
 // figures (the monsters) or whose row is unused are left alone. Drawn for
-// the battle scenes' palette.
+// the realm map's palette, which the field battles keep.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -87,8 +87,8 @@ Look look_of(int type) {
   return l;
 }
 
-// The shades avoid the last entries of the stone ramp and the ramp ends the
-// battle palette gives to the panel's bars.
+// The shades avoid the last entries of the stone ramp and the ramp ends
+// that the panel's bars take.
 uint8_t shade(int r, int s) { return ramp(r, std::clamp(s, 0, 22)); }
 
 void line(demo::Canvas& c, int x0, int y0, int x1, int y1, uint8_t colour) {

@@ -36,10 +36,10 @@ namespace {
 using demo::Canvas;
 using demo::RAMP_BLUE, demo::RAMP_GOLD, demo::RAMP_GREEN, demo::RAMP_MARBLE, demo::RAMP_STONE, demo::RAMP_TEAL;
 
-// Colours of the 3D view under the battle's palette: ramp steps up to 20 and
-// greys 2..29, so that none is one of the colours the battle's palette
-// changes (1, 30, 79, 125, 127, 151, 175, 197) nor a marker colour (247 and
-// above).
+// Colours of the battlefields' 3D view: ramp steps up to 20 and greys
+// 2..29, clear of the colours with uses of their own (1, 30, 79, 125, 127,
+// 151, 175, 197: the greys' ends, the strength bars', the automap's) and of
+// the marker colours (247 and above).
 uint8_t ramp_col(int r, int step) { return demo::ramp(r, std::clamp(step, 0, 20)); }
 uint8_t gry(int level) { return demo::grey(std::clamp(level, 2, 29)); }
 
@@ -406,7 +406,8 @@ std::string scene(char terrain, int variant) {
   }
   s += "[Wad]\nbatl";
   s += terrain;
-  s += ".wad\n[Pallet]\nbattle\n[Music]\n5\n";
+  // No palette: a field battle is shown under the realm map's.
+  s += ".wad\n[Music]\n5\n";
   // Cells no unit may enter: none on the first field, then a rock, a copse
   // or a pond in the middle rows.
   static const char* kBlocked[4] = {"", "1 2 1\n", "1 0 1\n1 4 1\n", "2 1 1\n2 3 1\n"};

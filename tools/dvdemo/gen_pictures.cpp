@@ -185,9 +185,9 @@ namespace {
 // at a kept saturation, as the game builds the rows, turns the light creams
 // and parchments of the panels into strong orange. The remap groups, light
 // rows with two ranges recoloured, follow the new rows; a realm's colour
-// never becomes one of the relation or loyalty colours inside the ramps (a
-// shield of the green realms would turn purple): that step takes the
-// colour of the step after it.
+// never becomes one of the relation, loyalty or strength-bar colours that
+// sit inside the ramps (a shield of the green realms would turn purple):
+// that step takes the colour of the step beside it.
 void darken_light_rows(const demo::Palette& base, uint8_t* shade) {
   auto row = [shade](int r) { return shade + r * 256; };
   for (int i = 1; i < 32; ++i) {
@@ -202,8 +202,8 @@ void darken_light_rows(const demo::Palette& base, uint8_t* shade) {
       const uint8_t* light = row(j);
       for (int n = 0; n < 24; ++n) {
         const int a = RemapPairs[g].first + n, b = RemapPairs[g].second + n;
-        if (demo::reserved_colour(dst[56 + n])) dst[56 + n] = light[std::clamp(a + 1, 1, 247)];
-        if (demo::reserved_colour(dst[80 + n])) dst[80 + n] = light[std::clamp(b + 1, 1, 247)];
+        if (demo::fixed_colour(dst[56 + n])) dst[56 + n] = light[std::clamp(demo::ramp_neighbour(a), 1, 247)];
+        if (demo::fixed_colour(dst[80 + n])) dst[80 + n] = light[std::clamp(demo::ramp_neighbour(b), 1, 247)];
       }
     }
 }

@@ -5,8 +5,9 @@
 // light (1) to dark (31); nine ramps of 24 colours from light to dark at 32,
 // 56, 80, 104, 128, 152, 176, 200 and 224; 248..254 fixed colours; 255 white.
 //   "default"  the start palette: the layout below
-//   "nova_l"   the realm map's and the game screens' palette: the same layout
-//              (the menus drawn over the realm map keep their colours)
+//   "nova_l"   the realm map's, the game screens' and the field battles'
+//              palette: the same layout (the menus drawn over the realm map
+//              keep their colours)
 //   "nova_d"   after the battle intro: the same, darkened
 //   "intropal" the opening movie's palette (written with the movie)
 //   "velkor2", "velkor3", "velkor4"  the cut scenes': the layout tinted
@@ -48,9 +49,16 @@ enum Ramp : int {
 constexpr bool reserved_colour(int k) {
   return k == 64 || k == 90 || k == 112 || k == 120 || k == 142 || k == 184 || k == 188;
 }
+// Colours 151 and 197 are the strength bars' orange and green (see
+// game_palette), not ramp steps either: the stone ramp's last step gives way
+// to the step before it, the purple ramp's step 21 to the step after it.
+constexpr bool bar_colour(int k) { return k == 151 || k == 197; }
+constexpr bool fixed_colour(int k) { return reserved_colour(k) || bar_colour(k); }
+// The ramp step that stands in for a fixed colour's place.
+constexpr int ramp_neighbour(int k) { return (k - 32) % 24 == 23 ? k - 1 : k + 1; }
 constexpr uint8_t ramp(int r, int step) {
   const int k = 32 + 24 * r + std::clamp(step, 0, 23);
-  return static_cast<uint8_t>(reserved_colour(k) ? k + 1 : k);
+  return static_cast<uint8_t>(fixed_colour(k) ? ramp_neighbour(k) : k);
 }
 constexpr uint8_t grey(int level) { return static_cast<uint8_t>(std::clamp(level, 1, 31)); }
 
@@ -119,11 +127,20 @@ inline Palette ramp_palette() {
 // poor, average, high): a light red, the orange, a light green and the
 // gold; the light red also marks what is pillaged or wanting on the
 // administration and action panels. All read on the side panel's brown.
+//
+// Colours 197 and 151 are the green and burnt orange of the strength bars
+// (a unit above half strength, and down to a quarter), of the waiting
+// screen's answered players and the new scenarios, and 151 the label of a
+// unit ready to shoot or cast on the battle grid's light cells: dark enough
+// to read on light parchment. The field battles are shown under this
+// palette.
 inline Palette game_palette() {
   Palette p = ramp_palette();
   p[112] = {255, 136, 116};
   p[184] = {136, 228, 168};
   p[125] = {232, 72, 48};
+  p[151] = {140, 64, 0};
+  p[197] = {64, 184, 64};
   p[120] = {236, 60, 44};
   p[142] = {255, 160, 48};
   p[188] = {96, 220, 96};
