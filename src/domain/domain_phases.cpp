@@ -200,7 +200,9 @@ int DomainScreenPaint() {
     if (!lesson) EndTurnButton();
   } else {
     const int revealed = TaxRevealCount;
+    PrepareAdministration();
     s.PaintAdministration();
+    AdvanceTaxReveal();
     // At rules level 0 End is not offered: the administration ends the turn
     // itself once the collection's reveal has shown its last row.
     if (rules_level() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) EndTurnButton();
