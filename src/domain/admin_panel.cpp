@@ -586,11 +586,6 @@ void PaintRealmFilter() {
 void PaintActionBar() {
   load_pictures();
   panel_background();
-  if (RulesLevelWord() & 0x100) {
-    RulesLevelWord() &= 0xFF;
-    LoadActionIconBar();
-    AddActionIconRegions();
-  }
   const DomainPictures& pics = domain_pictures();
   const int level = rules_level();
   auto icon = [&](int code, int x, int y, int sx, int sy, int h) {

@@ -146,6 +146,7 @@ int DomainScreenPaint() {
   }
   if (iDomainPhase == DOMAIN_PHASE_SITE_LIST) {
     PaintAdventureScreen();
+    AdventureCountdownTick();
     return 0;
   }
   // The three walks are over: the end of the turn.
@@ -178,12 +179,14 @@ int DomainScreenPaint() {
   if (iDomainPhase == DOMAIN_PHASE_MAP) {
     if (fStartActions) EnterActionPhase();
     RecomputeActionEnabled();
-    s.PaintSidePanel(DOMAIN_PHASE_MAP);
+    // A changed rules level gives the action bar its layout before it is
+    // painted.
     if (RulesLevelWord() & 0x100) {
       RulesLevelWord() &= 0xFF;
       LoadActionIconBar();
       AddActionIconRegions();
     }
+    s.PaintSidePanel(DOMAIN_PHASE_MAP);
     int result = 0;
     action_phase_frame_ai(result);
     return result;

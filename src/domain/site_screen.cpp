@@ -348,13 +348,16 @@ void PaintAdventureScreen() {
     default: paint_site(); break;
   }
   present_rect(0, 0, 0, iPanelWidth, 480, 0);
-  if (SiteScreenMode == SITE_COUNTDOWN) {
-    if (iSiteCountdown > 0) {
-      --iSiteCountdown;
-      fPanelRepaint = 1;
-    } else {
-      AdventureScreenButton(3, iSiteHolding);
-    }
+}
+
+void AdventureCountdownTick() {
+  // The countdown runs on the wide panel alone, once it has widened.
+  if (SiteScreenMode != SITE_COUNTDOWN || iPanelWidth != WIDE) return;
+  if (iSiteCountdown > 0) {
+    --iSiteCountdown;
+    fPanelRepaint = 1;
+  } else {
+    AdventureScreenButton(3, iSiteHolding);
   }
 }
 

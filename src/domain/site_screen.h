@@ -32,6 +32,9 @@ void AdventureSiteListClosed(bool launched);
 void ListPartyCandidates();
 // The side panel of phase 7.
 void PaintAdventureScreen();
+// After the panel is painted: the countdown to the chosen site's start
+// runs down a step, and at its end the party sets off.
+void AdventureCountdownTick();
 intptr_t AdventureScreenButton(intptr_t kind, intptr_t holding);
 intptr_t TogglePartyMember(intptr_t row, intptr_t);
 intptr_t ShowPartyMemberCard(intptr_t unit, intptr_t);

@@ -157,6 +157,32 @@ TEST_F(SiteScreen, TheListShowsOfferedSitesWhoseHoldingIsMarkedAvailable) {
   EXPECT_EQ(iSiteHolding, holding);
 }
 
+// The countdown to the chosen site's start is the frame's, not the
+// painting's: paints leave it alone, and its tick runs it down once the
+// panel has widened.
+TEST_F(SiteScreen, TheCountdownRunsInTheFrameNotInThePainting) {
+  EnterAdventureSiteList();
+  int holding = 0;
+  for (int h = 1; h < HOLDING_COUNT && !holding; ++h)
+    if (SiteOfHolding(h) == 1) holding = h;
+  ASSERT_NE(holding, 0);
+  iMouseButton = 1;
+  ChooseAdventureSite(holding, 0);
+  ASSERT_EQ(SiteScreenMode, SITE_COUNTDOWN);
+  const int count = iSiteCountdown;
+  ASSERT_GT(count, 0);
+  iPanelWidth = iPanelWidthTarget = 192;  // still widening
+  AdventureCountdownTick();
+  EXPECT_EQ(iSiteCountdown, count);
+  iPanelWidth = iPanelWidthTarget = 352;
+  PaintAdventureScreen();
+  PaintAdventureScreen();
+  EXPECT_EQ(iSiteCountdown, count);
+  EXPECT_EQ(SiteScreenMode, SITE_COUNTDOWN);
+  AdventureCountdownTick();
+  EXPECT_EQ(iSiteCountdown, count - 1);
+}
+
 TEST_F(SiteScreen, WithoutAdventuresTheGoKeepsThePartyAndSaysWhy) {
   EnterAdventureSiteList();
   TogglePartyMember(1, 0);
