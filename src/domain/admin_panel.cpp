@@ -1,7 +1,7 @@
 // The domain screen's side panel: the action bar of the action phase, the
-// administration panel with its province, occupation and army lists (which
-// also reckon the realm's turn into the working values), and the realm
-// filter list.
+// administration panel with its province, occupation and army lists (the
+// rows and figures the administration gathered; painting changes nothing),
+// and the realm filter list.
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>

@@ -61,6 +61,7 @@ struct AdminProvinceRow {
   int8_t group = 0;  // 0 owned, 1 occupied, 2 only a holding kept
   // The realm's holdings' levels, -1 where it has none.
   int32_t castle = -1, law = -1, temple = -1, guild = -1, source = -1;
+  // The regency and trade it gives, and the realm's units in it.
   int32_t regency = 0, trade = 0, units = 0;
   // The tax as the row shows it: on the provinces panel's page the law
   // claims are in it.
@@ -97,7 +98,8 @@ struct AdminGathering {
 // the tax level off contested and pillaged provinces, the occupation list
 // clears the contest and pillage marks where the realm cannot act, and the
 // army list counts a unit without upkeep as paid. The tax reveal's rows are
-// rolled as the reveal uncovers them. The home realm must be valid.
+// rolled as the reveal uncovers them. Without a valid home realm nothing is
+// gathered.
 const AdminGathering& GatherAdministration(int mode, int panel_width);
 // What the last gathering gave.
 const AdminGathering& AdministrationGathered();
