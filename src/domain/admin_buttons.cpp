@@ -1,15 +1,19 @@
-// The administration's buttons on the realm map's side panel: Collect and
-// End with the region switches that follow them, the debt panel End opens
-// when the treasury is short, and the question that raises the regency cap.
+// The administration's flow on the realm map's side panel: what each frame
+// makes ready before the panel is painted and moves on after it (the
+// buttons lit, the lists gathered, the tax reveal), Collect and End with the
+// region switches that follow them, the debt panel End opens when the
+// treasury is short, and the question that raises the regency cap.
 #include <algorithm>
 
 #include "domain/admin_panel.h"
+#include "domain/domain_draw.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/domain_view.h"
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
+#include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
@@ -95,6 +99,68 @@ intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
 }
 
 }  // namespace
+
+void PrepareAdministration() {
+  if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return;
+  // A reload of the action bar asked for at rules level 0.
+  if (RulesLevelWord() == 256) {
+    RulesLevelWord() = 0;
+    LoadActionIconBar();
+  }
+  // The administration's regions.
+  enable_regions(REGION_MAP, 1);
+  enable_regions(REGION_ADMIN, 1);
+  enable_regions(REGION_ACTION_BAR, 0);
+  enable_regions(REGION_COLLECT, AdminButtonLit[0] ? 1 : 0);
+  enable_regions(REGION_PANEL3, AdminButtonLit[0] ? 1 : 0);
+  enable_regions(REGION_END, AdminButtonLit[0] ? 0 : 1);
+  if (!domain_services().IsMultiPlayerGame()) ActingRealm = HomeRealm;
+  // Before the collection the Collect button is offered.
+  if (!fTaxReveal && TaxRevealCount == 0) AdminButtonLit[0] = 1;
+  if (iPanelWidth >= 192) {
+    if (fTutorialGame) {
+      // The tutorial lights the buttons its page teaches: the pages' second
+      // mark set (marks past the six buttons change nothing).
+      for (int i = 0; i < 6; ++i) AdminButtonLit[i] = TextMarksB[i] ? 1 : 0;
+      enable_regions(REGION_ADMIN, AdminButtonLit[1] || AdminButtonLit[2] || AdminButtonLit[3] || AdminButtonLit[4]);
+      enable_regions(REGION_COLLECT, AdminButtonLit[5] && !fTaxReveal);
+      enable_regions(REGION_END, AdminButtonLit[5] && fTaxReveal);
+      enable_regions(REGION_PANEL3, AdminButtonLit[0]);
+    } else {
+      for (int i = 1; i < 5; ++i) AdminButtonLit[i] = 1;
+    }
+  }
+  GatherAdministration(iDomainPhase, iPanelWidth);
+}
+
+void AdvanceTaxReveal() {
+  if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return;
+  // The tally is done once the reveal has shown every row; End then waits
+  // only for the regency.
+  if (!fTaxReveal || TaxRevealCount < TaxRowIndex) {
+    fTallyDone = 0;
+  } else {
+    AdminButtonLit[5] = AdminRegency >= 0;
+    fTallyDone = 1;
+  }
+  // One more row revealed each frame of the wide panel; the panel's other
+  // regions wait under a layer of their own until the last row.
+  if (iPanelWidth >= 352 && fTaxReveal && TaxRevealCount <= TaxRowIndex) {
+    if (fRevealLayerFree) {
+      push_region_layer();
+      fRevealLayerFree = 0;
+    }
+    ++TaxRevealCount;
+    fDomainRedraw = 1;
+    if (TaxRevealCount >= TaxRowIndex) {
+      fPanelPressed = 0;
+      if (!fRevealLayerFree) {
+        pop_region_layer();
+        fRevealLayerFree = 1;
+      }
+    }
+  }
+}
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;

@@ -1,11 +1,12 @@
 // The domain screen's side panel: the action bar of the action phase, the
-// administration panel with its province, occupation and army lists (which
-// also reckon the realm's turn into the working values), and the realm
-// filter list.
+// administration panel with its province, occupation and army lists (the
+// rows and figures the administration gathered; painting changes nothing),
+// and the realm filter list.
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "domain/admin_panel.h"
 #include "domain/domain_draw.h"
@@ -168,9 +169,7 @@ void event_glyph(int x, int y, int p) {
 
 void province_list(int mode, int top) {
   const bool wide = iPanelWidth >= 352;
-  MaintCount = CastlesKept = OccupiedProvinceCount = 0;
-  TradeTotal = ProvinceRegencyTotal = 0;
-  if (!fTallyDone) TaxTotal = 0;
+  const std::vector<AdminProvinceRow>& list = AdministrationGathered().provinces;
   SetFont(2);
   PrintText(10, top - 11, text(1831), 128);
   if (mode != DOMAIN_PHASE_FINANCES) PrintText(118, top - 11, text(1832), 128);
@@ -195,112 +194,83 @@ void province_list(int mode, int top) {
     PrintTextF(268, top - 11 + centre_lift(), 128, "^F02^c%s", text(3948));
     PrintTextF(300, top - 11, 128, "^F02^L%s", text(1839));
   }
-  // The rows: provinces owned, then occupied, then those where the realm
-  // only holds a holding.
-  int rows = 0;
-  for (int group = 0; group < 3; ++group) {
-    for (int p = 1; p <= LAST_PROVINCE; ++p) {
-      const ProvinceRecord& pr = province[p];
-      const bool owns = static_cast<int>(pr.owner()) == HomeRealm;
-      const bool occ = static_cast<int>(pr.realm2()) == HomeRealm;
-      const bool in = group == 0 ? owns : group == 1 ? (!owns && occ) : (!owns && !occ && pr.upkeep_mark());
-      if (!in) continue;
-      ++rows;
-      TaxRowIndex = static_cast<int16_t>(rows);
-      ProvinceIncome(p, SYM_CASTLE);
-      if (owns) ++MaintCount;
-      for (int32_t v : {prov_law, prov_temple, prov_guild})
-        if (v > 0) ++MaintCount;
-      if (prov_castle > 0 && pr.upkeep_mark()) ++CastlesKept;
-      if (occ) ++OccupiedProvinceCount;
-      const bool pillaged = pr.pillage() != 0;
-      const bool shown = row_shown(0, rows, PROVINCE_PAGE);
-      const int y = row_y(0, rows, top);
-      if (shown && iPanelWidth >= 192) {
-        row_shield(6, y, p);
-        row_name(y, p, group == 2);
-      }
-      if (wide && mode == DOMAIN_PHASE_PROVINCES) {
-        const bool mine = owns || occ;
-        if (!pr.contested() && !pillaged && mine) {
-          if (shown)
-            for (int l = 0; l < 3; ++l) {
-              check_box(153 + 20 * l, y, static_cast<int>(pr.TaxLevel()) == l);
-              add_region(145 + 20 * l, y - 2, 30, 12, 0, AdjTaxLevel, p, l, 0, 21);
-            }
-        } else {
-          if (shown)
-            for (int l = 0; l < 3; ++l) PrintTextF(158 + 20 * l, y + centre_lift(), pillaged ? 112 : 128, "^F02^c-");
-          if ((pr.contested() || pillaged) && pr.TaxLevel() != 0) {
-            if (fVerbose)
-              LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
-            PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, p, 0, 1);
-          }
-        }
-        if (shown) {
-          if (!mine) {
-            PrintTextF(238, y, 128, "^F02-");
-          } else {
-            const int s = LoyaltyStep(p, false, false);
-            ProvinceIncome(p, SYM_CASTLE);  // the step reckons the province again; restore the row's results
-            PrintTextF(244, y, 128, "^F02^L%d", s);
-            const int support = occ ? prov_units : prov_law;
-            const int L = static_cast<int>(pr.level());
-            blit_whole(220, y, g_pics.law[2 * support < L ? 0 : support < L ? 1 : 2]);
-          }
-          const int c = (pr.law_claim() ? law_claims_in : 0) - law_claims_out;
-          if (pillaged) {
-            PrintTextF(268, y + centre_lift(), 112, "^F02^c-");
-          } else if (home_law_level < 0) {
-            if (rival_law_level < 0 || c == 0)
-              PrintTextF(268, y + centre_lift(), 128, "^F02^c-");
-            else
-              PrintTextF(268, y + centre_lift(), 112, "^F02^c%d", c);
-          } else {
-            check_box_region(269, y, pr.law_claim() != 0, ToggleLawClaim, p, 0);
-            PrintTextF(267, y, pr.law_claim() || rival_law_level < 0 ? 128 : 112, "^F02^L%d", c);
-          }
-          // The claims go into the row's tax as it is shown.
-          if (pr.law_claim()) prov_tax += law_claims_in;
-          prov_tax = std::max(0, prov_tax - law_claims_out);
-          if (pillaged)
-            PrintTextF(300, y, 112, "^F02^LP");
-          else
-            PrintTextF(300, y, 128, TaxRevealCount == 0 && !fTaxReveal ? "^F02^T2^L%d" : "^F02^L%d",
-                       static_cast<int>(prov_tax));
-        }
-      }
-      if (wide && mode == DOMAIN_PHASE_FINANCES && shown) {
-        if (occ)
-          check_box(150, y, true);
-        else
-          PrintTextF(158, y, 128, "^F02^L-");
-        if (prov_castle < 0) {
-          PrintTextF(176, y, 128, "^F02^L-");
-        } else {
-          check_box_region(176, y, pr.upkeep_mark() != 0, ToggleCastleUpkeep, p, 0);
-          PrintTextF(174, y, pr.upkeep_mark() ? 128 : 120, "^F02^L%d", prov_castle - (pr.upkeep_mark() ? 0 : 1));
-        }
-        const int32_t cols[4] = {prov_law, prov_temple, prov_guild, prov_source};
-        for (int k = 0; k < 4; ++k) {
-          if (cols[k] < 0)
-            PrintTextF(200 + 20 * k, y, 128, "^F02^L-");
-          else
-            PrintTextF(200 + 20 * k, y, 128, "^F02^L%d", static_cast<int>(cols[k]));
-        }
-        PrintTextF(286, y, 128, "^F02^L%d", static_cast<int>(prov_reg));
-        PrintTextF(314, y, 128, TaxRevealCount < TaxRowIndex ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(prov_tax));
-      }
-      if (shown && (iPanelWidth == 352 || iPanelWidth == 192))
-        event_glyph(mode == DOMAIN_PHASE_ADMIN ? 145 : wide && mode == DOMAIN_PHASE_FINANCES ? 318 : 306, y, p);
-      if (!pillaged) {
-        TradeTotal += prov_trade;
-        ProvinceRegencyTotal += prov_reg;
-        if (!fTallyDone) TaxTotal += prov_tax;
-      }
+  // The rows as the administration gathered them.
+  const int rows = static_cast<int>(list.size());
+  for (int i = 0; i < rows; ++i) {
+    const AdminProvinceRow& row = list[i];
+    const int n = i + 1;
+    const int p = row.province;
+    const ProvinceRecord& pr = province[p];
+    const bool owns = static_cast<int>(pr.owner()) == HomeRealm;
+    const bool occ = static_cast<int>(pr.realm2()) == HomeRealm;
+    const bool pillaged = pr.pillage() != 0;
+    if (!row_shown(0, n, PROVINCE_PAGE)) continue;
+    const int y = row_y(0, n, top);
+    if (iPanelWidth >= 192) {
+      row_shield(6, y, p);
+      row_name(y, p, row.group == 2);
     }
+    if (wide && mode == DOMAIN_PHASE_PROVINCES) {
+      const bool mine = owns || occ;
+      if (!pr.contested() && !pillaged && mine) {
+        for (int l = 0; l < 3; ++l) {
+          check_box(153 + 20 * l, y, static_cast<int>(pr.TaxLevel()) == l);
+          add_region(145 + 20 * l, y - 2, 30, 12, 0, AdjTaxLevel, p, l, 0, 21);
+        }
+      } else {
+        for (int l = 0; l < 3; ++l) PrintTextF(158 + 20 * l, y + centre_lift(), pillaged ? 112 : 128, "^F02^c-");
+      }
+      if (!mine) {
+        PrintTextF(238, y, 128, "^F02-");
+      } else {
+        PrintTextF(244, y, 128, "^F02^L%d", static_cast<int>(row.loyalty_step));
+        const int support = occ ? row.units : row.law;
+        const int L = static_cast<int>(pr.level());
+        blit_whole(220, y, g_pics.law[2 * support < L ? 0 : support < L ? 1 : 2]);
+      }
+      const int c = (pr.law_claim() ? row.claims_in : 0) - row.claims_out;
+      if (pillaged) {
+        PrintTextF(268, y + centre_lift(), 112, "^F02^c-");
+      } else if (row.home_law < 0) {
+        if (row.rival_law < 0 || c == 0)
+          PrintTextF(268, y + centre_lift(), 128, "^F02^c-");
+        else
+          PrintTextF(268, y + centre_lift(), 112, "^F02^c%d", c);
+      } else {
+        check_box_region(269, y, pr.law_claim() != 0, ToggleLawClaim, p, 0);
+        PrintTextF(267, y, pr.law_claim() || row.rival_law < 0 ? 128 : 112, "^F02^L%d", c);
+      }
+      if (pillaged)
+        PrintTextF(300, y, 112, "^F02^LP");
+      else
+        PrintTextF(300, y, 128, TaxRevealCount == 0 && !fTaxReveal ? "^F02^T2^L%d" : "^F02^L%d",
+                   static_cast<int>(row.tax));
+    }
+    if (wide && mode == DOMAIN_PHASE_FINANCES) {
+      if (occ)
+        check_box(150, y, true);
+      else
+        PrintTextF(158, y, 128, "^F02^L-");
+      if (row.castle < 0) {
+        PrintTextF(176, y, 128, "^F02^L-");
+      } else {
+        check_box_region(176, y, pr.upkeep_mark() != 0, ToggleCastleUpkeep, p, 0);
+        PrintTextF(174, y, pr.upkeep_mark() ? 128 : 120, "^F02^L%d", row.castle - (pr.upkeep_mark() ? 0 : 1));
+      }
+      const int32_t cols[4] = {row.law, row.temple, row.guild, row.source};
+      for (int k = 0; k < 4; ++k) {
+        if (cols[k] < 0)
+          PrintTextF(200 + 20 * k, y, 128, "^F02^L-");
+        else
+          PrintTextF(200 + 20 * k, y, 128, "^F02^L%d", static_cast<int>(cols[k]));
+      }
+      PrintTextF(286, y, 128, "^F02^L%d", static_cast<int>(row.regency));
+      // A row the reveal has not reached shows the average, greyed.
+      PrintTextF(314, y, 128, TaxRevealCount < n ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(row.tax));
+    }
+    if (iPanelWidth == 352 || iPanelWidth == 192)
+      event_glyph(mode == DOMAIN_PHASE_ADMIN ? 145 : wide && mode == DOMAIN_PHASE_FINANCES ? 318 : 306, y, p);
   }
-  TaxRowIndex = static_cast<int16_t>(rows);
   if (iPanelWidth >= 192) page_buttons(0, wide ? 334 : 176, top, rows, PROVINCE_PAGE);
   if (wide) {
     DarkenRect(280, TOTALS_Y - 2, 25, 1);
@@ -311,7 +281,7 @@ void province_list(int mode, int top) {
 // ---- the occupation list (mode 4) ----
 
 void occupation_list(int top) {
-  PillageTotal = 0;
+  const AdminGathering& gathered = AdministrationGathered();
   SetFont(2);
   PrintText(10, top - 11, text(1831), 128);
   PrintText(118, top - 11, text(1832), 128);
@@ -323,19 +293,13 @@ void occupation_list(int top) {
   PrintTextF(260, top - 22 + centre_lift(), 128, "^F02^c%s", text(3954));
   PrintTextF(260, top - 11 + centre_lift(), 128, "^F02^c%s", text(3955));
   PrintTextF(300, top - 11, 128, "^F02^L%s", text(3956));
-  int rows = 0;
-  for (int p = 1; p <= LAST_PROVINCE; ++p) {
-    ProvinceRecord& pr = province[p];
+  // The rows of the page as the administration gathered them.
+  for (const AdminOccupationRow& row : gathered.occupations) {
+    const int p = row.province;
+    const ProvinceRecord& pr = province[p];
     const bool owns = static_cast<int>(pr.owner()) == HomeRealm;
     const bool occ = static_cast<int>(pr.realm2()) == HomeRealm;
-    if (!owns && !occ) continue;
-    ++rows;
-    const uint32_t tax = pr.TaxLevel();
-    pr.set_TaxLevel(2);
-    ProvinceIncome(p, SYM_CASTLE);
-    pr.set_TaxLevel(tax);
-    if (!row_shown(2, rows, PROVINCE_PAGE)) continue;
-    const int y = row_y(2, rows, top);
+    const int y = row_y(2, row.row, top);
     row_shield(6, y, p);
     row_name(y, p, false);
     const int second = static_cast<int>(pr.realm2());
@@ -347,85 +311,68 @@ void occupation_list(int top) {
       check_box_region(216, y, pr.contest() != 0, ToggleContest, p, 0);
       check_box_region(256, y, pr.pillage() != 0, TogglePillage, p, 0);
     } else {
-      pr.set_contest(0);
-      pr.set_pillage(0);
       PrintTextF(220, y + centre_lift(), 128, "^F02^c-");
       PrintTextF(260, y + centre_lift(), 128, "^F02^c-");
     }
-    if (pr.pillage()) {
-      PrintTextF(300, y, 128, "^F02^L%d", static_cast<int>(prov_tax));
-      PillageTotal += prov_tax;
-    } else {
+    if (pr.pillage())
+      PrintTextF(300, y, 128, "^F02^L%d", static_cast<int>(row.tax));
+    else
       PrintTextF(300, y, 128, "^F02^L-");
-    }
   }
-  page_buttons(2, 334, top, rows, PROVINCE_PAGE);
+  page_buttons(2, 334, top, gathered.occupation_rows, PROVINCE_PAGE);
 }
 
-// ---- the army pass (every phase; drawn in mode 5) ----
+// ---- the army list (mode 5) ----
 
-void army_pass(bool draw, int top) {
-  RegencyForUpkeep = 0;
-  UnitGoldUpkeep = 0;
-  if (draw) {
-    SetFont(2);
-    PrintText(10, top - 11, text(1853), 128);
-    PrintText(124, top - 11, text(1854), 128);
-    PrintTextF(225, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
-    PrintTextF(225, top - 11 + centre_lift(), 128, "^F02^c%s", text(1856));
-    PrintTextF(262, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
-    PrintTextF(262, top - 11 + centre_lift(), 128, "^F02^c%s", text(1857));
-    PrintTextF(297, top - 22 + centre_lift(), 128, "^F02^c%s", text(1858));
-    PrintTextF(297, top - 11 + centre_lift(), 128, "^F02^c%s", text(1859));
+void army_list(int top) {
+  const std::vector<AdminArmyRow>& list = AdministrationGathered().armies;
+  SetFont(2);
+  PrintText(10, top - 11, text(1853), 128);
+  PrintText(124, top - 11, text(1854), 128);
+  PrintTextF(225, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
+  PrintTextF(225, top - 11 + centre_lift(), 128, "^F02^c%s", text(1856));
+  PrintTextF(262, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
+  PrintTextF(262, top - 11 + centre_lift(), 128, "^F02^c%s", text(1857));
+  PrintTextF(297, top - 22 + centre_lift(), 128, "^F02^c%s", text(1858));
+  PrintTextF(297, top - 11 + centre_lift(), 128, "^F02^c%s", text(1859));
+  const int rows = static_cast<int>(list.size());
+  for (int i = 0; i < rows; ++i) {
+    const int n = i + 1;
+    if (!row_shown(1, n, ARMY_PAGE)) continue;
+    const int u = list[i].unit;
+    const UnitRecord& x = units[u];
+    const int gold = UnitTypeUpkeep(static_cast<int>(x.Icon()));
+    const int extra = static_cast<int>(x.realm2());
+    const int y = row_y(1, n, top);
+    const bool paid = x.upkeep_gold() || x.upkeep_regency();
+    const bool follower = u != list[i].head;
+    if (follower) DrawLine(13, y + 2, 13, y + 6, 128);
+    fitted_name(follower ? 17 : 10, y, paid ? 128 : 120, UnitDisplayName(u), follower ? 104 : 111);
+    if (!follower) {
+      const int p = static_cast<int>(x.province());
+      if (p >= 1 && p <= LAST_PROVINCE)
+        PrintTextF(124, y, LoyaltyColour[province[p].loyalty() & 3], "^F02%s", province_name(p));
+    }
+    if (gold == 0 && extra == 0) {
+      PrintTextF(220, y + centre_lift(), 128, "^F02^c-");
+      PrintTextF(260, y, 128, "^F02^L-");
+      PrintTextF(300, y, 128, "^F02^L-");
+    } else {
+      const int w = gold != 0 ? gold : extra;
+      PrintTextF(220, y + centre_lift(), 128, x.upkeep_gold() ? "^F02^c%d" : "^F02^T2^c%d", w);
+      check_box_region(228, y, x.upkeep_gold() != 0, SetUnitUpkeepMark, u, gold != 0 ? 0 : 2);
+      PrintTextF(260, y, 128, x.upkeep_regency() ? "^F02^L%d" : "^F02^T2^L%d", 5 * w);
+      check_box_region(265, y, x.upkeep_regency() != 0, SetUnitUpkeepMark, u, gold != 0 ? 1 : 3);
+      const int colour = x.upkeep_gold() || x.upkeep_regency() ? 128 : 120;
+      if (x.upkeep_gold())
+        PrintTextF(300, y, colour, "^F02^L%d", w);
+      else
+        PrintTextF(300, y, colour, "^F02^L-");
+    }
   }
-  int rows = 0;
-  for (int head = 1; head < MAX_UNITS; ++head) {
-    const UnitRecord& h = units[head];
-    if (h.not_head() || static_cast<int>(h.Realm()) != HomeRealm || HomeRealm <= 0) continue;
-    ForEachStackUnit(head, [&](int u) {
-      UnitRecord& x = units[u];
-      ++rows;
-      const int gold = UnitTypeUpkeep(static_cast<int>(x.Icon()));
-      const int extra = static_cast<int>(x.realm2());
-      const bool shown = draw && row_shown(1, rows, ARMY_PAGE);
-      const int y = row_y(1, rows, top);
-      if (gold == 0 && extra == 0 && draw) x.set_upkeep_gold(1);
-      if (shown) {
-        const bool paid = x.upkeep_gold() || x.upkeep_regency();
-        const bool follower = u != head;
-        if (follower) DrawLine(13, y + 2, 13, y + 6, 128);
-        fitted_name(follower ? 17 : 10, y, paid ? 128 : 120, UnitDisplayName(u), follower ? 104 : 111);
-        if (!follower) {
-          const int p = static_cast<int>(x.province());
-          if (p >= 1 && p <= LAST_PROVINCE)
-            PrintTextF(124, y, LoyaltyColour[province[p].loyalty() & 3], "^F02%s", province_name(p));
-        }
-        if (gold == 0 && extra == 0) {
-          PrintTextF(220, y + centre_lift(), 128, "^F02^c-");
-          PrintTextF(260, y, 128, "^F02^L-");
-          PrintTextF(300, y, 128, "^F02^L-");
-        } else {
-          const int w = gold != 0 ? gold : extra;
-          PrintTextF(220, y + centre_lift(), 128, x.upkeep_gold() ? "^F02^c%d" : "^F02^T2^c%d", w);
-          check_box_region(228, y, x.upkeep_gold() != 0, SetUnitUpkeepMark, u, gold != 0 ? 0 : 2);
-          PrintTextF(260, y, 128, x.upkeep_regency() ? "^F02^L%d" : "^F02^T2^L%d", 5 * w);
-          check_box_region(265, y, x.upkeep_regency() != 0, SetUnitUpkeepMark, u, gold != 0 ? 1 : 3);
-          const int colour = x.upkeep_gold() || x.upkeep_regency() ? 128 : 120;
-          if (x.upkeep_gold())
-            PrintTextF(300, y, colour, "^F02^L%d", w);
-          else
-            PrintTextF(300, y, colour, "^F02^L-");
-        }
-      }
-      if (x.upkeep_gold()) UnitGoldUpkeep += gold + extra;
-      if (x.upkeep_regency()) RegencyForUpkeep += 5 * (gold + extra);
-    });
-  }
-  if (draw) {
-    page_buttons(1, 334, top, rows, ARMY_PAGE);
-    DarkenRect(190, TOTALS_Y - 2, 144, 1);
-    say(190, TOTALS_Y + 1, 128, 1860, {UnitGoldUpkeep});
-  }
+  page_buttons(1, 334, top, rows, ARMY_PAGE);
+  DarkenRect(190, TOTALS_Y - 2, 144, 1);
+  say(190, TOTALS_Y + 1, 128, 1860, {UnitGoldUpkeep});
 }
 
 void admin_buttons() {
@@ -463,37 +410,11 @@ void PaintAdministration() {
   load_pictures();
   if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return;
   const int mode = iDomainPhase;
-  // A reload of the action bar asked for at rules level 0.
-  if (RulesLevelWord() == 256) {
-    RulesLevelWord() = 0;
-    LoadActionIconBar();
-  }
-  // The administration's regions.
-  enable_regions(REGION_MAP, 1);
-  enable_regions(REGION_ADMIN, 1);
-  enable_regions(REGION_ACTION_BAR, 0);
-  enable_regions(REGION_COLLECT, AdminButtonLit[0] ? 1 : 0);
-  enable_regions(REGION_PANEL3, AdminButtonLit[0] ? 1 : 0);
-  enable_regions(REGION_END, AdminButtonLit[0] ? 0 : 1);
-  if (!domain_services().IsMultiPlayerGame()) ActingRealm = HomeRealm;
-  // Before the collection the Collect button is offered.
-  if (!fTaxReveal && TaxRevealCount == 0) AdminButtonLit[0] = 1;
   panel_background();
-  RealmRecord& home = realm[HomeRealm];
+  const RealmRecord& home = realm[HomeRealm];
   const bool wide = iPanelWidth >= 352;
   // The buttons, the realm's banner and title, and the regent's name.
   if (iPanelWidth >= 192) {
-    if (fTutorialGame) {
-      // The tutorial lights the buttons its page teaches: the pages' second
-      // mark set (marks past the six buttons change nothing).
-      for (int i = 0; i < 6; ++i) AdminButtonLit[i] = TextMarksB[i] ? 1 : 0;
-      enable_regions(REGION_ADMIN, AdminButtonLit[1] || AdminButtonLit[2] || AdminButtonLit[3] || AdminButtonLit[4]);
-      enable_regions(REGION_COLLECT, AdminButtonLit[5] && !fTaxReveal);
-      enable_regions(REGION_END, AdminButtonLit[5] && fTaxReveal);
-      enable_regions(REGION_PANEL3, AdminButtonLit[0]);
-    } else {
-      for (int i = 1; i < 5; ++i) AdminButtonLit[i] = 1;
-    }
     admin_buttons();
     SetColourRemap(HomeRealm % 35);
     blit_whole(7, 4, g_pics.banner);
@@ -530,10 +451,10 @@ void PaintAdministration() {
       say(190, TOTALS_Y + 25, 128, 1852, {TradeTotal});
     }
   }
-  // The army upkeep, and the army list in mode 5.
-  army_pass(mode == DOMAIN_PHASE_ARMIES && wide, top);
+  // The army list in mode 5.
+  if (mode == DOMAIN_PHASE_ARMIES && wide) army_list(top);
   // Costs, income, treasury and regency: the administration's tally.
-  const AdminTally tally = TallyAdministration();
+  const AdminTally& tally = AdministrationGathered().tally;
   const int t = tally.tribute;
   const int court = tally.court;
   const int maint = tally.maint;
@@ -592,33 +513,11 @@ void PaintAdministration() {
         PrintTextF(10, 62, 128, "^F11%s", text(3799 + mode));
     }
   }
-  // The reveal.
-  if (!fTaxReveal || TaxRevealCount < TaxRowIndex) {
-    fTallyDone = 0;
-  } else {
-    AdminButtonLit[5] = AdminRegency >= 0;
-    fTallyDone = 1;
-  }
+  // The treasury after the turn; "collecting" while the reveal runs.
   if (wide) {
     DarkenRect(190, 452, 150, 1);
     say(190, 456, 128, TaxRevealCount < TaxRowIndex ? 1877 : 1876, {AdminTreasury});
     DarkenRect(190, 468, 150, 1);
-  }
-  // One more row revealed each paint.
-  if (wide && fTaxReveal && TaxRevealCount <= TaxRowIndex) {
-    if (fRevealLayerFree) {
-      push_region_layer();
-      fRevealLayerFree = 0;
-    }
-    ++TaxRevealCount;
-    fDomainRedraw = 1;
-    if (TaxRevealCount >= TaxRowIndex) {
-      fPanelPressed = 0;
-      if (!fRevealLayerFree) {
-        pop_region_layer();
-        fRevealLayerFree = 1;
-      }
-    }
   }
 }
 
@@ -687,11 +586,6 @@ void PaintRealmFilter() {
 void PaintActionBar() {
   load_pictures();
   panel_background();
-  if (RulesLevelWord() & 0x100) {
-    RulesLevelWord() &= 0xFF;
-    LoadActionIconBar();
-    AddActionIconRegions();
-  }
   const DomainPictures& pics = domain_pictures();
   const int level = rules_level();
   auto icon = [&](int code, int x, int y, int sx, int sy, int h) {

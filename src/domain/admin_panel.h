@@ -1,12 +1,21 @@
 // The administration on the realm map's side panel: the panel painting with
-// its lists and check boxes (which gather the working values of
-// gamestate/admin.h), the action bar and the realm filter, the Collect and
-// End buttons with their region switches, the debt panel and the question
-// that raises the regency cap.
+// its lists and check boxes (which show what GatherAdministration of
+// gamestate/admin.h gathered, and change nothing), the action bar and the
+// realm filter; the administration's frame around the painting, the Collect
+// and End buttons with their region switches, the debt panel and the
+// question that raises the regency cap.
 #pragma once
 #include <cstdint>
 
 #include "gamestate/admin.h"
+
+// Before the administration panel is painted: the action bar reloaded when
+// asked, the panel's regions switched and its buttons lit, and the lists of
+// the panel's mode gathered.
+void PrepareAdministration();
+// After it is painted: the tally marked done once the reveal has shown
+// every row, and the reveal moved on by one row.
+void AdvanceTaxReveal();
 
 void PaintAdministration();
 void PaintRealmFilter();

@@ -178,12 +178,14 @@ int DomainScreenPaint() {
   if (iDomainPhase == DOMAIN_PHASE_MAP) {
     if (fStartActions) EnterActionPhase();
     RecomputeActionEnabled();
-    s.PaintSidePanel(DOMAIN_PHASE_MAP);
+    // A changed rules level gives the action bar its layout before it is
+    // painted.
     if (RulesLevelWord() & 0x100) {
       RulesLevelWord() &= 0xFF;
       LoadActionIconBar();
       AddActionIconRegions();
     }
+    s.PaintSidePanel(DOMAIN_PHASE_MAP);
     int result = 0;
     action_phase_frame_ai(result);
     return result;
@@ -200,7 +202,9 @@ int DomainScreenPaint() {
     if (!lesson) EndTurnButton();
   } else {
     const int revealed = TaxRevealCount;
+    PrepareAdministration();
     s.PaintAdministration();
+    AdvanceTaxReveal();
     // At rules level 0 End is not offered: the administration ends the turn
     // itself once the collection's reveal has shown its last row.
     if (rules_level() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) EndTurnButton();

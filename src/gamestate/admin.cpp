@@ -130,7 +130,147 @@ void spend_large_treasury() {
   }
 }
 
+AdminGathering g_gathered;
+
+bool list_row_shown(int list, int row, int page) {
+  const int first = ListTopRow[list];
+  return row >= first && row < first + page;
+}
+
+// The province list: the realm's provinces, then those it occupies, then
+// those where it only keeps a holding.
+void gather_provinces(int mode, bool wide) {
+  std::vector<AdminProvinceRow>& out = g_gathered.provinces;
+  MaintCount = CastlesKept = OccupiedProvinceCount = 0;
+  TradeTotal = ProvinceRegencyTotal = 0;
+  if (!fTallyDone) TaxTotal = 0;
+  const bool forecast = wide && mode == DOMAIN_PHASE_PROVINCES;
+  int rows = 0;
+  for (int group = 0; group < 3; ++group) {
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      const ProvinceRecord& pr = province[p];
+      const bool owns = static_cast<int>(pr.owner()) == HomeRealm;
+      const bool occ = static_cast<int>(pr.realm2()) == HomeRealm;
+      const bool in = group == 0 ? owns : group == 1 ? (!owns && occ) : (!owns && !occ && pr.upkeep_mark());
+      if (!in) continue;
+      ++rows;
+      TaxRowIndex = static_cast<int16_t>(rows);
+      ProvinceIncome(p, SYM_CASTLE);
+      if (owns) ++MaintCount;
+      for (int32_t v : {prov_law, prov_temple, prov_guild})
+        if (v > 0) ++MaintCount;
+      if (prov_castle > 0 && pr.upkeep_mark()) ++CastlesKept;
+      if (occ) ++OccupiedProvinceCount;
+      const bool pillaged = pr.pillage() != 0;
+      AdminProvinceRow row;
+      row.province = static_cast<int16_t>(p);
+      row.group = static_cast<int8_t>(group);
+      if (forecast) {
+        // A contested or pillaged province pays no tax.
+        if ((pr.contested() || pillaged) && pr.TaxLevel() != 0) {
+          if (fVerbose)
+            LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
+          PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, p, 0, 1);
+        }
+        if (list_row_shown(0, rows, ADMIN_PROVINCE_PAGE)) {
+          if (owns || occ) {
+            row.loyalty_step = LoyaltyStep(p, false, false);
+            ProvinceIncome(p, SYM_CASTLE);  // the step reckons the province again; restore the row's results
+          }
+          // The claims go into the row's tax as it is shown.
+          if (pr.law_claim()) prov_tax += law_claims_in;
+          prov_tax = std::max(0, prov_tax - law_claims_out);
+        }
+      }
+      row.castle = prov_castle;
+      row.law = prov_law;
+      row.temple = prov_temple;
+      row.guild = prov_guild;
+      row.source = prov_source;
+      row.regency = prov_reg;
+      row.trade = prov_trade;
+      row.units = prov_units;
+      row.tax = prov_tax;
+      row.claims_in = law_claims_in;
+      row.claims_out = law_claims_out;
+      row.home_law = home_law_level;
+      row.rival_law = rival_law_level;
+      out.push_back(row);
+      if (!pillaged) {
+        TradeTotal += prov_trade;
+        ProvinceRegencyTotal += prov_reg;
+        if (!fTallyDone) TaxTotal += prov_tax;
+      }
+    }
+  }
+  TaxRowIndex = static_cast<int16_t>(rows);
+}
+
+// The occupation list: the pillage the page's rows bring, reckoned at the
+// highest tax level; a province the realm does not occupy keeps no contest
+// or pillage mark.
+void gather_occupations() {
+  PillageTotal = 0;
+  int rows = 0;
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    ProvinceRecord& pr = province[p];
+    const bool owns = static_cast<int>(pr.owner()) == HomeRealm;
+    const bool occ = static_cast<int>(pr.realm2()) == HomeRealm;
+    if (!owns && !occ) continue;
+    ++rows;
+    const uint32_t tax = pr.TaxLevel();
+    pr.set_TaxLevel(2);
+    ProvinceIncome(p, SYM_CASTLE);
+    pr.set_TaxLevel(tax);
+    if (!list_row_shown(2, rows, ADMIN_PROVINCE_PAGE)) continue;
+    if (!occ) {
+      pr.set_contest(0);
+      pr.set_pillage(0);
+    }
+    if (pr.pillage()) PillageTotal += prov_tax;
+    g_gathered.occupations.push_back({static_cast<int16_t>(p), static_cast<int16_t>(rows), prov_tax});
+  }
+  g_gathered.occupation_rows = rows;
+}
+
+// The armies' upkeep in gold and in regency; where the army list is shown a
+// unit without upkeep counts as paid.
+void gather_armies(bool listed) {
+  RegencyForUpkeep = 0;
+  UnitGoldUpkeep = 0;
+  for (int head = 1; head < MAX_UNITS; ++head) {
+    const UnitRecord& h = units[head];
+    if (h.not_head() || static_cast<int>(h.Realm()) != HomeRealm) continue;
+    ForEachStackUnit(head, [&](int u) {
+      UnitRecord& x = units[u];
+      const int gold = UnitTypeUpkeep(static_cast<int>(x.Icon()));
+      const int extra = static_cast<int>(x.realm2());
+      if (gold == 0 && extra == 0 && listed) x.set_upkeep_gold(1);
+      g_gathered.armies.push_back({static_cast<int16_t>(u), static_cast<int16_t>(head)});
+      if (x.upkeep_gold()) UnitGoldUpkeep += gold + extra;
+      if (x.upkeep_regency()) RegencyForUpkeep += 5 * (gold + extra);
+    });
+  }
+}
+
 }  // namespace
+
+const AdminGathering& GatherAdministration(int mode, int panel_width) {
+  g_gathered.provinces.clear();
+  g_gathered.occupations.clear();
+  g_gathered.occupation_rows = 0;
+  g_gathered.armies.clear();
+  if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return g_gathered;
+  const bool wide = panel_width >= 352;
+  if (mode == DOMAIN_PHASE_ADMIN || mode == DOMAIN_PHASE_FINANCES || mode == DOMAIN_PHASE_PROVINCES)
+    gather_provinces(mode, wide);
+  if (mode == DOMAIN_PHASE_OCCUPATIONS && wide) gather_occupations();
+  gather_armies(mode == DOMAIN_PHASE_ARMIES && wide);
+  g_gathered.tally = TallyAdministration();
+  return g_gathered;
+}
+
+const AdminGathering& AdministrationGathered() { return g_gathered; }
 
 int HoldingsMaintCost(int n) {
   if (n < 0) return 0;
@@ -445,6 +585,7 @@ void reset_admin_state() {
   fTaxReveal = fTallyDone = 0;
   ListTopRow[0] = ListTopRow[1] = ListTopRow[2] = 1;
   fRevealLayerFree = 1;
+  g_gathered = AdminGathering{};
   iRealmScore = 0;
   fKeepPlayingShown = 0;
 }

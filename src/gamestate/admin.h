@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- working values of the administration ----
 extern int32_t TaxTotal, TradeTotal, ProvinceRegencyTotal, PillageTotal;
@@ -48,6 +49,60 @@ struct AdminTally {
 // realm's income, AdminCosts, AdminTreasury and AdminRegency. Changes
 // nothing else; the home realm must be valid.
 AdminTally TallyAdministration();
+
+// ---- the gathering ----
+// The rows a page of the province and occupation lists holds.
+constexpr int ADMIN_PROVINCE_PAGE = 21;
+
+// A row of the province list (modes 0, 2 and 3): the province and its yield
+// as the row reckoned it.
+struct AdminProvinceRow {
+  int16_t province = 0;
+  int8_t group = 0;  // 0 owned, 1 occupied, 2 only a holding kept
+  // The realm's holdings' levels, -1 where it has none.
+  int32_t castle = -1, law = -1, temple = -1, guild = -1, source = -1;
+  // The regency and trade it gives, and the realm's units in it.
+  int32_t regency = 0, trade = 0, units = 0;
+  // The tax as the row shows it: on the provinces panel's page the law
+  // claims are in it.
+  int32_t tax = 0;
+  int32_t claims_in = 0, claims_out = 0, home_law = -1, rival_law = -1;
+  // The loyalty forecast of the provinces panel (its page's rows the realm
+  // holds).
+  int32_t loyalty_step = 0;
+};
+// A row of the occupation list (mode 4) on its page: the province and its
+// tax at the highest level.
+struct AdminOccupationRow {
+  int16_t province = 0;
+  int16_t row = 0;  // the row's number in the whole list, from 1
+  int32_t tax = 0;
+};
+// A row of the army list: a unit and the head of its stack.
+struct AdminArmyRow {
+  int16_t unit = 0;
+  int16_t head = 0;
+};
+// What the administration's lists gathered for the panel to show.
+struct AdminGathering {
+  std::vector<AdminProvinceRow> provinces;  // every row, in the list's order
+  std::vector<AdminOccupationRow> occupations;
+  int occupation_rows = 0;  // rows of the whole occupation list
+  std::vector<AdminArmyRow> armies;
+  AdminTally tally;
+};
+// Reckons the administration of panel mode `mode` (0, 2..5) at the panel's
+// width: the working values its lists gather (tax, trade, regency, pillage,
+// upkeep, holdings and castles kept, the row count), the rows, and the
+// tally. What the lists settle changes the game: the provinces panel takes
+// the tax level off contested and pillaged provinces, the occupation list
+// clears the contest and pillage marks where the realm cannot act, and the
+// army list counts a unit without upkeep as paid. The tax reveal's rows are
+// rolled as the reveal uncovers them. Without a valid home realm nothing is
+// gathered.
+const AdminGathering& GatherAdministration(int mode, int panel_width);
+// What the last gathering gave.
+const AdminGathering& AdministrationGathered();
 
 // ---- the end of the turn ----
 extern int16_t iRealmScore;

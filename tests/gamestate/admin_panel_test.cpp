@@ -58,11 +58,15 @@ class AdminPanel : public DemoInstall {
     lRulesLevelWord = 0;
     DemoInstall::TearDown();
   }
-  // Paints the panel in a mode at its full width.
+  // One frame of the panel in a mode at its full width, as the phase
+  // machine runs it: the administration gathered, the panel painted and the
+  // reveal moved on.
   void Paint(int mode) {
     iDomainPhase = mode;
     iPanelWidth = iPanelWidthTarget = mode == 0 ? 192 : 352;
+    if (!fRealmFilter) PrepareAdministration();
     PaintDomainSidePanel(mode);
+    if (!fRealmFilter) AdvanceTaxReveal();
   }
   // What a turn's administration reckons, taken through Collect, the whole
   // reveal and End with the random numbers started from seed.
@@ -422,6 +426,128 @@ TEST_F(AdminPanel, AtRulesLevelZeroTheRevealsLastRowEndsTheTurn) {
   EXPECT_EQ(paints, rows - 1);
   EXPECT_EQ(fStartActions, 1);
   set_domain_screen(nullptr);
+}
+
+// The administration's frame reckons before it paints: the gathering alone
+// settles what the lists settle (a contested province's tax level, the
+// marks of a province the realm does not occupy, a unit without upkeep),
+// counts the rows and gives the totals and the tally a painted frame shows,
+// and draws nothing.
+TEST_F(AdminPanel, TheGatheringReckonsTheListsWithoutPainting) {
+  const std::vector<int> own = HomeProvinces();
+  ASSERT_GE(own.size(), 2u);
+  province[own[0]].set_contested(1);
+  province[own[0]].set_TaxLevel(2);
+  province[own[1]].set_realm2(5);  // held by another realm's army
+  province[own[1]].set_contest(1);
+  province[own[1]].set_pillage(1);
+  int unit = 0;
+  for (int u = 1; u < MAX_UNITS && !unit; ++u)
+    if (static_cast<int>(units[u].Realm()) == HomeRealm && !units[u].not_head()) unit = u;
+  ASSERT_NE(unit, 0);
+  units[unit].set_Icon(25);  // a type without upkeep
+  units[unit].set_realm2(0);
+  units[unit].set_upkeep_gold(0);
+  std::memset(BackBuffer, 251, sizeof BackBuffer);
+
+  const AdminGathering& g = GatherAdministration(DOMAIN_PHASE_PROVINCES, 352);
+  EXPECT_EQ(province[own[0]].TaxLevel(), 0u);
+  EXPECT_EQ(TaxRowIndex, static_cast<int16_t>(g.provinces.size()));
+  EXPECT_GE(g.provinces.size(), own.size());
+  EXPECT_EQ(g.provinces.front().province, own[0]);
+  GatherAdministration(DOMAIN_PHASE_OCCUPATIONS, 352);
+  EXPECT_EQ(province[own[1]].contest(), 0u);
+  EXPECT_EQ(province[own[1]].pillage(), 0u);
+  EXPECT_EQ(g.occupation_rows, static_cast<int>(own.size()));
+  GatherAdministration(DOMAIN_PHASE_ARMIES, 352);
+  EXPECT_EQ(units[unit].upkeep_gold(), 1u);
+  EXPECT_TRUE(std::any_of(g.armies.begin(), g.armies.end(), [&](const AdminArmyRow& r) { return r.unit == unit; }));
+  EXPECT_EQ(std::count(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H, 251), SCREEN_W * SCREEN_H) << "the gathering drew";
+
+  // What a painted frame shows is what the gathering gave.
+  for (int mode : {0, 2, 3, 4, 5}) {
+    SCOPED_TRACE(mode);
+    const AdminTally t = GatherAdministration(mode, mode == 0 ? 192 : 352).tally;
+    const std::vector<int32_t> totals = {TaxTotal,     TradeTotal,     ProvinceRegencyTotal,
+                                         PillageTotal, UnitGoldUpkeep, RegencyForUpkeep,
+                                         t.costs,      t.treasury,     t.regency};
+    Paint(mode);
+    const std::vector<int32_t> shown = {TaxTotal,     TradeTotal,     ProvinceRegencyTotal,
+                                        PillageTotal, UnitGoldUpkeep, RegencyForUpkeep,
+                                        AdminCosts,   AdminTreasury,  AdminRegency};
+    EXPECT_EQ(shown, totals);
+  }
+}
+
+// No paint changes the game. Whatever the lists would settle and however
+// far the reveal has come, painting a mode again and again leaves the game,
+// the working values, the reveal, the rows' dice and the random numbers as
+// they were, and paints the same panel each time.
+TEST_F(AdminPanel, PaintingTheAdministrationChangesNoGameValue) {
+  struct Snapshot {
+    std::vector<uint8_t> game;
+    std::vector<int32_t> values;
+    bool operator==(const Snapshot&) const = default;
+  };
+  auto snap = [] {
+    Snapshot s;
+    WriteSavedGame(s.game);
+    s.values = {TaxTotal,
+                TradeTotal,
+                ProvinceRegencyTotal,
+                PillageTotal,
+                UnitGoldUpkeep,
+                RegencyForUpkeep,
+                AdminCosts,
+                AdminTreasury,
+                AdminRegency,
+                MaintCount,
+                CastlesKept,
+                OccupiedProvinceCount,
+                fTaxReveal,
+                fTallyDone,
+                TaxRevealCount,
+                TaxRowIndex,
+                fRevealLayerFree,
+                ActingRealm,
+                realm[HomeRealm].income,
+                static_cast<int32_t>(game_rand_state()),
+                prov_tax,
+                prov_reg,
+                prov_law,
+                law_claims_in};
+    s.values.insert(s.values.end(), std::begin(AdminButtonLit), std::end(AdminButtonLit));
+    s.values.insert(s.values.end(), std::begin(TaxRowCache), std::end(TaxRowCache));
+    return s;
+  };
+  const std::vector<int> own = HomeProvinces();
+  ASSERT_GE(own.size(), 2u);
+  for (bool revealing : {false, true}) {
+    for (int mode : {0, 2, 3, 4, 5}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << (revealing ? ", revealing" : ""));
+      Paint(mode);
+      // What the old painting settled as it went: a contested province's
+      // tax level, the marks where the realm cannot act, a unit without
+      // upkeep; and a reveal under way.
+      province[own[0]].set_contested(1);
+      province[own[0]].set_TaxLevel(2);
+      province[own[1]].set_contest(1);
+      province[own[1]].set_pillage(1);
+      for (int u = 1; u < MAX_UNITS; ++u)
+        if (static_cast<int>(units[u].Realm()) == HomeRealm && UnitTypeUpkeep(static_cast<int>(units[u].Icon())) == 0)
+          units[u].set_upkeep_gold(0);
+      if (revealing) {
+        fTaxReveal = 1;
+        TaxRevealCount = 1;
+      }
+      const Snapshot before = snap();
+      PaintDomainSidePanel(mode);
+      const std::vector<uint8_t> screen(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
+      PaintDomainSidePanel(mode);
+      EXPECT_TRUE(snap() == before);
+      EXPECT_EQ(std::memcmp(screen.data(), BackBuffer, screen.size()), 0) << "a second paint drew otherwise";
+    }
+  }
 }
 
 TEST_F(AdminPanel, TheLockShowsTheRealmFilterAndGivesThePhaseBack) {

@@ -180,6 +180,9 @@ TEST_F(SiteScreen, TheListShowsOfferedSitesWhoseHoldingIsMarkedAvailable) {
   EXPECT_EQ(iSiteHolding, holding);
 }
 
+// The countdown to the chosen site's start is the frame's, not the
+// painting's: paints leave it alone, and its tick runs it down once the
+// panel has widened.
 TEST_F(SiteScreen, WithoutAdventuresTheGoKeepsThePartyAndSaysWhy) {
   EnterAdventureSiteList();
   TogglePartyMember(1, 0);
