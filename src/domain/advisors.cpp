@@ -22,7 +22,7 @@
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/input.h"
-#include "platform/random.h"
+#include "platform/view_random.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "platform/strtable.h"
@@ -98,7 +98,7 @@ std::string realm_name_upper(int r) {
   return s;
 }
 
-uint32_t advisor_delay() { return static_cast<uint32_t>(((((game_rand() * 200) >> 15) + 100) * 182) / 1000); }
+uint32_t advisor_delay() { return static_cast<uint32_t>(((((view_rand() * 200) >> 15) + 100) * 182) / 1000); }
 
 void draw_background() {
   Chamber& c = chamber();
@@ -625,7 +625,7 @@ intptr_t PaintAdvisors(intptr_t, intptr_t) {
   for (int i = 0; i < 4; ++i)
     if (c.advisors[i].is_open() && now >= c.advisor_timer[i]) {
       const int n = c.advisors[i].frame_count();
-      if (n > 0) c.advisors[i].SetFrame((game_rand() * n) >> 15);
+      if (n > 0) c.advisors[i].SetFrame((view_rand() * n) >> 15);
       c.advisors[i].Draw(-1, -1);
       c.advisor_timer[i] = now + advisor_delay();
     }

@@ -4,7 +4,7 @@
 
 #include "engine3d/fixed_math.h"
 #include "engine3d/level.h"
-#include "engine3d/view_random.h"
+#include "platform/view_random.h"
 
 int32_t light_clock = 0;
 

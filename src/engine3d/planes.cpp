@@ -16,7 +16,7 @@
 #include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
-#include "engine3d/view_random.h"
+#include "platform/view_random.h"
 #include "platform/seams.h"
 
 SpanEvent span_events[RENDER_COLUMNS][SPAN_EVENTS_PER_COLUMN];

@@ -12,7 +12,7 @@
 #include "engine3d/view_window.h"
 #include "platform/display.h"
 #include "platform/picture.h"
-#include "engine3d/view_random.h"
+#include "platform/view_random.h"
 
 namespace dv {
 void start_view_engine(const char* palette) {

@@ -5,7 +5,7 @@
 #include "engine3d/geometry.h"
 #include "platform/services/sound.h"
 #include "level_fixture.h"
-#include "engine3d/view_random.h"
+#include "platform/view_random.h"
 #include "platform/random.h"
 #include "polygon.h"
 #include "testkit/service_bases.h"

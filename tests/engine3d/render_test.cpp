@@ -18,7 +18,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/shade.h"
 #include "engine3d/view_service.h"
-#include "engine3d/view_random.h"
+#include "platform/view_random.h"
 #include "engine3d/view_window.h"
 #include "levelmaker/wad.h"
 #include "platform/app.h"

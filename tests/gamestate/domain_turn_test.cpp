@@ -39,6 +39,7 @@
 #include "platform/mem.h"
 #include "platform/picture.h"
 #include "platform/random.h"
+#include "platform/view_random.h"
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
@@ -427,6 +428,24 @@ TEST_F(DomainScreen, ARealmShieldIsDrawnBeforeAnyAdministrationIsPainted) {
   for (int y = 20; y < 40; ++y)
     for (int x = 20; x < 40; ++x) inked += BackBuffer[y * SCREEN_W + x] != 0;
   EXPECT_GT(inked, 20);
+}
+
+// The chamber's advisors pick their frames and pauses from the drawing's own
+// sequence: a player lingering in the chamber must not move the rule draws
+// the machines of a network game keep alike.
+TEST_F(DomainScreen, TheChambersAnimationLeavesTheGamesRandomNumbersAlone) {
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  ActionTurn = 3;
+  OpenAdvisorsMidTurn(0, 0);
+  ASSERT_TRUE(AdvisorsOpen());
+  const uint32_t game = game_rand_state(), view = view_rand_state();
+  for (int i = 0; i < 40; ++i) {
+    host::headless()->advance_ms(55 * 4);
+    PaintAdvisors(0, 0);
+  }
+  EXPECT_NE(view_rand_state(), view) << "the advisors were animated";
+  EXPECT_EQ(game_rand_state(), game);
+  AdvisorButton(11, 0);
 }
 
 // Back from a field battle of a network game, the machine that fought meets

@@ -1,4 +1,4 @@
-#include "engine3d/view_random.h"
+#include "platform/view_random.h"
 
 namespace {
 uint32_t g_view_state = 1;
