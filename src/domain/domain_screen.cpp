@@ -18,6 +18,7 @@
 #include "domain/domain_draw.h"
 #include "domain/domain_screen_internal.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/march.h"
 #include "gamestate/events.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
@@ -787,9 +788,17 @@ void DomainScreenFrame() {
   if (g_clear_flag && get_ticks() >= g_clear_tick) fire_clear_timer();
   // The side panel is repainted when it slides or was asked for.
   const bool repaint_panel = iPanelWidth != iPanelWidthTarget || fDomainRedraw || fPanelRepaint;
-  // The map view.
+  // The map view: the marching stacks step on, then the map is drawn. A
+  // landing that starts a battle ends the frame before the drawing. The
+  // paint's time, which lengthens a network game's action window, counts
+  // the march with the drawing.
   if (moved || fDomainRedraw) {
-    if (DomainMapRepaint()) return;
+    tPaintStart = static_cast<int32_t>(get_ticks());
+    ++nPaints;
+    fDomainRedraw = 0;
+    if (MarchMapUnits()) return;
+    DomainMapRepaint();
+    tPaintTotal += static_cast<int32_t>(get_ticks()) - tPaintStart;
   }
   // The status line.
   UpdateDomainStatusLine();

@@ -126,8 +126,9 @@ intptr_t CollectButton(intptr_t, intptr_t);
 intptr_t EndTurnButtonHandler(intptr_t, intptr_t);
 
 // ---- the map view ----
-// Repaints the map view; 1 when a field battle started (the frame ends).
-int DomainMapRepaint();
+// Repaints the map view: it only draws (the frame marches the stacks on
+// first, MarchMapUnits).
+void DomainMapRepaint();
 void DrawRealmNames(int origin_x, int origin_y);
 // Screen point of a map point.
 int MapToScreenX(int x);

@@ -226,12 +226,8 @@ void DrawRealmNames(int, int) {
   ClipBox = outer;
 }
 
-int DomainMapRepaint() {
+void DomainMapRepaint() {
   DomainServices& s = domain_services();
-  // The paint's timing; the cursor hidden.
-  tPaintStart = static_cast<int32_t>(get_ticks());
-  ++nPaints;
-  fDomainRedraw = 0;
   hide_cursor();
   const int left = iPanelWidth;
   // The map picture; what follows is clipped to the map.
@@ -345,48 +341,21 @@ int DomainMapRepaint() {
       } else if (u == sel) {
         continue;
       }
-      UnitRecord& r = units[u];
+      const UnitRecord& r = units[u];
       const int ur = static_cast<int>(r.Realm());
       if (ur <= 0 || ur >= REALM_COUNT || !realm[ur].in_play()) continue;
       if (r.province() == 0 || (r.not_head() && u != sel) || r.picture < 0) continue;
-      // Movement.
+      // A marching stack walks toward its destination (the march itself
+      // has moved it on before the repaint).
       int facing = 0;
       bool moving = false;
       const int dest = static_cast<int>(r.DestProvince());
       if (dest != 0 && ValidProvince(dest)) {
         const int from = static_cast<int>(r.province());
-        const int count = static_cast<int>(r.move_count());
-        if (count == 8) {
-          const int o = static_cast<int>(province[dest].owner());
-          if (RelationLevel(ur, o) == 1 && o != static_cast<int>(province[from].owner())) {
-            if (home_valid() && o == HomeRealm) {
-              PostDomainEvent(1085, ur, dest, 0);
-            } else if (home_valid() && RelationLevel(o, HomeRealm) >= 3) {
-              bool at_war = false;
-              for (int x = 1; x < MATRIX_COLUMNS && !at_war; ++x)
-                at_war = RelationLevel(HomeRealm, x) == 1 || RelationLevel(x, HomeRealm) == 1;
-              if (!at_war) {
-                const int rel = RelationLevel(o, HomeRealm);
-                PostDomainEvent(1086, ur, rel == 5 ? 3 : rel == 4 ? 2 : 1, o);
-              }
-            }
-          }
-        }
-        if (count >= 15) {
-          r.set_move_count(0);
-          r.set_DestProvince(0);
-          r.set_province(static_cast<uint32_t>(dest));
-          if (home_valid() && FriendlyUnitInProvince(HomeRealm, dest)) RevealUnitsInProvince(dest);
-          iArrivedUnit = static_cast<int16_t>(u);
-        } else {
-          const int c = count + 1;
-          r.set_move_count(static_cast<uint32_t>(c));
-          fDomainRedraw = 1;
-          moving = true;
-          // Eight facings from the bearing: 0 toward +y (down the map), 2
-          // toward +x, 4 toward -y, 6 toward -x.
-          facing = MarchFacing(province[from].x, province[from].y, province[dest].x, province[dest].y);
-        }
+        moving = true;
+        // Eight facings from the bearing: 0 toward +y (down the map), 2
+        // toward +x, 4 toward -y, 6 toward -x.
+        facing = MarchFacing(province[from].x, province[from].y, province[dest].x, province[dest].y);
       }
       // Drawing.
       const bool shown = realm[ur].units_shown() && (fSeeHidden || !r.hidden() || ur == HomeRealm);
@@ -418,17 +387,6 @@ int DomainMapRepaint() {
           ClearColourRemap();
         }
       }
-      // Arrival.
-      if (iArrivedUnit && !fJoinPromptOpen) {
-        const int arrived = iArrivedUnit;
-        iArrivedUnit = 0;
-        if (s.CheckUnitArrival(arrived, 1) & 1) {
-          ClearColourRemap();
-          reset_clip_box();
-          show_cursor();
-          return 1;
-        }
-      }
       // The join prompt's point, at its first unit's province.
       if (u == JoinPromptUnits[0]) {
         JoinPromptPoint[0] = static_cast<int16_t>(MapToScreenX(province[r.province()].x) - left);
@@ -436,7 +394,6 @@ int DomainMapRepaint() {
       }
       // The selected stack's box.
       if (u == sel) {
-        SplitTooBigStack(u, 1);
         int ix, iy, iw, ih;
         if (!UnitIconRect(u, ix, iy, iw, ih)) continue;
         SetFont(0);
@@ -570,9 +527,7 @@ int DomainMapRepaint() {
     box += "\n" + std::to_string(pr.level()) + "/" + std::to_string(pr.source_potential());
     ShowPictureTextF("UI\\DINF3_BK.PCX", 1, box.c_str());
   }
-  // The status line refreshed and the paint's time counted.
+  // The status line refreshed.
   fStatusRefresh = 1;
   show_cursor();
-  tPaintTotal += static_cast<int32_t>(get_ticks()) - tPaintStart;
-  return 0;
 }

@@ -19,6 +19,7 @@
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/march.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
@@ -873,8 +874,13 @@ TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
   ASSERT_NE(to, 0);
   units[u].set_DestProvince(static_cast<uint32_t>(to));
   units[u].set_move_count(1);
+  // Painting alone moves nobody: the frame marches the stacks on.
+  for (int i = 0; i < 3; ++i) DomainMapRepaint();
+  EXPECT_EQ(units[u].move_count(), 1u);
+  EXPECT_EQ(static_cast<int>(units[u].province()), from);
   int repaints = 0;
   while (units[u].DestProvince() != 0 && repaints < 40) {
+    MarchMapUnits();
     DomainMapRepaint();
     ++repaints;
   }
