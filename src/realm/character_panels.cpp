@@ -227,10 +227,15 @@ void PaintInvestigationPanel(int x, int y, int height) {
   realm_row(x, y + 12, 145, 12, true, t, 125);
   add_region(x, y + 12, 145, 12, 0, PickTarget, t, 0, 0, -1);
   const int p = ActionProvince;
-  if (!real_province(p) && t >= 1 && t < REALM_COUNT)
+  if (!real_province(p) && t >= 1 && t < REALM_COUNT) {
+    // The small font keeps the realm's figures inside the panel's right
+    // column.
+    SetFont(0);
     PrintTextArgs(x + 160, y + 14, 128, text(3642, "Gold %d, muster %d, regency %d"),
                   {static_cast<int>(realm[t].treasury), static_cast<int>(realm[t].MusterAllowance),
                    static_cast<int>(realm[t].regency)});
+    SetFont(2);
+  }
   int ry = y + 30;
   PrintTextF(x, ry, 128, "^F00%s", text(3643, "Province"));
   ry += 12;
@@ -303,7 +308,8 @@ void PaintInvestigationPanel(int x, int y, int height) {
       if (mode == 1) PrintText(x, roll_y - 12, text(3652, "The assassin strikes first:"), 128);
       roll_row(x, roll_y, target, OppositionRegency - level - guild + 19);
       SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
-      const int r = RollAction(target, x + 75, roll_y, 1);
+      // The outcome stands where the chance's figure leaves room, not over it.
+      const int r = RollAction(target, panels::outcome_beside_chance(x), roll_y, 1);
       if (r == 0 && fRollResult[0] == 0) {
         AssassinDie = AssassinStart = AssassinSoundStep = 0;
       } else if (mode == 1 && r == 1) {

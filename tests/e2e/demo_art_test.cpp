@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/mem.h"
+#include "platform/paths.h"
 #include "platform/picture.h"
+#include "platform/strtable.h"
 #include "gamestate/records.h"
 #include "testkit/testkit.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -423,6 +427,21 @@ TEST(DemoArt, TheLoyaltyColoursReadOnTheSidePanelAndTheActionPanels) {
       EXPECT_GT(std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b), 90)
           << "loyalty colours " << loyalty[a] << " and " << loyalty[b] << " look alike";
     }
+}
+
+// The stir panel writes a province's loyalty word in the bold small font
+// at x + 104 and its + button at x + 153: every word ends short of the button.
+TEST(DemoArt, TheLoyaltyWordsEndBeforeTheStirPanelsButtons) {
+  dv::set_install_dir(testkit::demo_dir());
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  dv::reset_string_table();
+  dv::reset_text_state();
+  for (int id = 3567; id <= 3570; ++id) {
+    const char* word = GetString(id);
+    ASSERT_NE(word, nullptr) << id;
+    EXPECT_LE(TextWidth((std::string("^F01^B") + word).c_str()), 153 - 104 - 4) << id << " \"" << word << "\"";
+  }
 }
 
 }  // namespace

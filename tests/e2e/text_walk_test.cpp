@@ -125,6 +125,69 @@ TEST(TextWalk, TheRulePanelsChosenAndRolledRowsAreReadable) {
   testkit::run("rm -rf " + dir);
 }
 
+// The spy panel (the action bar's code 8) walked to its roll: a realm
+// chosen, its figures beside its row; a province chosen, the figures gone
+// with nothing of them left over the map; Investigate and Act, the outcome
+// apart from the chance. Every text stays inside the panel's frame.
+TEST(TextWalk, TheSpyPanelsWordsStayInsideAndLeaveNothingBehind) {
+  const std::string dir = testkit::fresh_demo("dvtextspy");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
+  testkit::write_file(dir + "/script.txt", std::string(testkit::kLoadCollectEnd) +
+                                               "260 click 81 225\n"     // the spy icon
+                                               "300 click 100 146\n"    // the first realm
+                                               "330 click 100 176\n"    // its first province
+                                               "360 click 100 208\n"    // Investigate
+                                               "390 click 193 443\n");  // Act
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=490 DV_TEXTLOG=text.log "
+                             "DV_DUMP=290:realms.pcx,320:realm.pcx,350:province.pcx,480:rolled.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const std::string log = testkit::read_text(dir + "/text.log");
+  EXPECT_EQ(testkit::joined(testkit::text_faults(dir + "/text.log", dir)), "");
+  // The panel's frame on the realm map: a text begun in it ends in it.
+  const int left = 15, top = 90, right = 371, bottom = 462;
+  bool figures = false;
+  for (int tick : {290, 320, 350, 480})
+    for (const testkit::FrameText& t : testkit::frame_texts(log, tick)) {
+      // The map's own labels around the panel are not its words.
+      if (t.x0 < left || t.x0 >= right || t.y0 < top || t.y0 >= bottom) continue;
+      if (t.text.find("Regency") != std::string::npos && t.y0 < 160 && tick == 320) figures = true;
+      EXPECT_TRUE(t.x0 >= left && t.x1 <= right && t.y0 >= top && t.y1 <= bottom)
+          << "tick " << tick << ": \"" << t.text << "\" at " << t.x0 << "," << t.y0 << "-" << t.x1 << "," << t.y1
+          << " leaves the panel";
+    }
+  EXPECT_TRUE(figures) << "the chosen realm's figures beside its row";
+  // Once the province is chosen the map around the panel is as it was
+  // before any realm was.
+  int w = 0, h = 0;
+  const std::vector<uint8_t> before = testkit::picture_pixels(dir + "/realms.pcx", &w, &h);
+  const std::vector<uint8_t> after = testkit::picture_pixels(dir + "/province.pcx");
+  ASSERT_EQ(before.size(), static_cast<size_t>(w) * h);
+  ASSERT_EQ(after.size(), before.size());
+  int changed = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x < left || x >= right || y < top || y >= bottom) && before[y * w + x] != after[y * w + x]) ++changed;
+  EXPECT_EQ(changed, 0) << "pixels left on the map outside the panel";
+  // The rolled row: the outcome stands clear of the chance's figure.
+  const testkit::FrameText* chance = nullptr;
+  const testkit::FrameText* outcome = nullptr;
+  const std::vector<testkit::FrameText> rolled = testkit::frame_texts(log, 480);
+  for (const testkit::FrameText& t : rolled) {
+    if (t.y0 > 340 && t.y0 < 378 && t.text.find('%') != std::string::npos) chance = &t;
+    if (t.text.find("Passed") != std::string::npos || t.text.find("Failed") != std::string::npos) outcome = &t;
+  }
+  ASSERT_TRUE(chance && outcome) << log;
+  EXPECT_TRUE(outcome->x0 >= chance->x1 + 4 || outcome->x1 + 4 <= chance->x0 || outcome->y0 >= chance->y1 ||
+              outcome->y1 <= chance->y0)
+      << "\"" << outcome->text << "\" lies over \"" << chance->text << "\"";
+  testkit::run("rm -rf " + dir);
+}
+
 // The screens shown over a 3D view, under the view's palette: the main
 // panel and the version panel over option W's level, and inside an
 // adventure's scene the leader's inventory and the End question.

@@ -23,7 +23,7 @@ DV_DEMO_STEP(29, "realm-panel-texts") {
       {716, "Wizard"},
       // shared rows, costs and bids
       {3640, "REALM"},
-      {3642, "Gold %d  Muster %d  Regency %d"},
+      {3642, "Gold %d Levy %d Regency %d"},
       {3643, "PROVINCE"},
       {3645, "DESTINATION"},
       {3646, "MISSION"},
