@@ -14,6 +14,7 @@
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
+#include "gamestate/march.h"
 #include "gamestate/gamestate_helpers.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
@@ -333,18 +334,9 @@ void DomainMapRepaint() {
   del_regions(MoveUnitUpButton, -1);
   if (iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
     const int sel = LiveUnit(iSelectedUnit) ? iSelectedUnit : -1;
-    for (int n = 1; n <= MAX_UNITS; ++n) {
-      int u = n;
-      if (n == MAX_UNITS) {
-        if (sel < 0) break;
-        u = sel;
-      } else if (u == sel) {
-        continue;
-      }
+    ForEachMapUnit([&](int u) {
       const UnitRecord& r = units[u];
       const int ur = static_cast<int>(r.Realm());
-      if (ur <= 0 || ur >= REALM_COUNT || !realm[ur].in_play()) continue;
-      if (r.province() == 0 || (r.not_head() && u != sel) || r.picture < 0) continue;
       // A marching stack walks toward its destination (the march itself
       // has moved it on before the repaint).
       int facing = 0;
@@ -395,7 +387,7 @@ void DomainMapRepaint() {
       // The selected stack's box.
       if (u == sel) {
         int ix, iy, iw, ih;
-        if (!UnitIconRect(u, ix, iy, iw, ih)) continue;
+        if (!UnitIconRect(u, ix, iy, iw, ih)) return true;
         SetFont(0);
         const std::string rname = text_or(realm[ur].name, RealmNameText(ur));
         int members[15];
@@ -441,7 +433,8 @@ void DomainMapRepaint() {
           }
         }
       }
-    }
+      return true;
+    });
   }
   // Far zoom: the realm names over the units.
   if (iMapZoom > ZOOM_ONE) DrawRealmNames(iMapOriginX, iMapOriginY);

@@ -52,25 +52,19 @@ void march_step(int u) {
 int MarchMapUnits() {
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) return 0;
   const int sel = LiveUnit(iSelectedUnit) ? iSelectedUnit : -1;
-  for (int n = 1; n <= MAX_UNITS; ++n) {
-    int u = n;
-    if (n == MAX_UNITS) {
-      if (sel < 0) break;
-      u = sel;
-    } else if (u == sel) {
-      continue;
-    }
-    const UnitRecord& r = units[u];
-    const int ur = static_cast<int>(r.Realm());
-    if (ur <= 0 || ur >= REALM_COUNT || !realm[ur].in_play()) continue;
-    if (r.province() == 0 || (r.not_head() && u != sel) || r.picture < 0) continue;
+  int taken = 0;
+  ForEachMapUnit([&](int u) {
     march_step(u);
     if (iArrivedUnit && !fJoinPromptOpen) {
       const int arrived = iArrivedUnit;
       iArrivedUnit = 0;
-      if (domain_services().CheckUnitArrival(arrived, 1) & 1) return 1;
+      if (domain_services().CheckUnitArrival(arrived, 1) & 1) {
+        taken = 1;
+        return false;
+      }
     }
     if (u == sel) SplitTooBigStack(u, 1);
-  }
-  return 0;
+    return true;
+  });
+  return taken;
 }

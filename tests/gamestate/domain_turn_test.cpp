@@ -1164,7 +1164,9 @@ TEST_F(DomainTurn, AFallenRealmsHoldingsAreRemovedWithTheirRoutes) {
         }));
     EXPECT_EQ(PlacesInUse, 500 - removed);
     EXPECT_EQ(static_cast<int>(net.sent.size()), send ? removed : 0);
-    if (send) EXPECT_NE(std::find(net.sent.begin(), net.sent.end(), source), net.sent.end());
+    if (send) {
+      EXPECT_NE(std::find(net.sent.begin(), net.sent.end(), source), net.sent.end());
+    }
   }
 }
 
