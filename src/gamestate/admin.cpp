@@ -62,7 +62,9 @@ void dismiss_unpaid_units() {
     const int icon = static_cast<int>(x.Icon());
     if (icon >= 10 && icon <= 14) {
       const bool was_head = !x.not_head();
-      MakeStack(u, 1);
+      // A head hands its stack on ("MAKE LEADER"); the deserter's own
+      // record goes out once, as a bandit.
+      DetachFromStack(u, 1, "MAKE LEADER");
       PublishMapField(MAP_UNIT, UF_REALM, u, WILD_REALM, 0);
       if (net_session().IsMultiPlayerGame())
         SendUnitMessage(u, was_head ? "DISBAND TO BANDITS" : "DISBAND TO BANDITS2");

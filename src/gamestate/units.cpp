@@ -307,7 +307,7 @@ void TransportUnit(int u, int p, int send) {
   if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(u, "TRANSPORT");
 }
 
-int MakeStack(int u, int send) {
+int DetachFromStack(int u, int send, const char* head_tag) {
   if (!valid_link(u)) return -1;
   int result = -1;
   if (units[u].not_head()) {
@@ -319,12 +319,18 @@ int MakeStack(int u, int send) {
     local(UF_REALM, u, static_cast<int32_t>(units[h].Realm()));
     local(UF_MARK1, u, static_cast<int32_t>(units[h].mark1()));
     result = old_next;
-  } else if (const int n = pass_headship(u, send, "MAKE STACK")) {
+  } else if (const int n = pass_headship(u, send, head_tag)) {
     result = CheckLeader(n, send);
   }
   local(UF_NEXT_UNIT, u, -1);
   local(UF_NOT_HEAD, u, 0);
   clear_movement(u);
+  return result;
+}
+
+int MakeStack(int u, int send) {
+  if (!valid_link(u)) return -1;
+  const int result = DetachFromStack(u, send, "MAKE STACK");
   if (send && net_session().IsMultiPlayerGame()) SendUnitMessage(u, "MAKE STACK2");
   return result;
 }

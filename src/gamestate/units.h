@@ -35,6 +35,12 @@ int SplitTooBigStack(int head, int send);
 int JoinUnits(int a, int b, int send);
 int CheckLeader(int head, int send);
 void TransportUnit(int unit, int province, int send);
+// Takes a unit out of its stack as a stack of its own: a head hands the
+// stack to its next unit (sent with head_tag in a network game) and the
+// leader is chosen anew, a follower takes its head's province. Returns the
+// unit that followed it, or the stack's new leader.
+int DetachFromStack(int unit, int send, const char* head_tag);
+// DetachFromStack, then the unit's own record sent as "MAKE STACK2".
 int MakeStack(int unit, int send);
 bool JoinStackInProvince(int unit, int province, int send);
 int StackHead(int unit);

@@ -1,7 +1,10 @@
 // Province income, castle building, the administration's End, the end of
 // the domain turn and the random events, on the initial game with small
 // hand-made provinces.
+#include <algorithm>
 #include <deque>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/domain_phases.h"
@@ -372,6 +375,39 @@ TEST_F(Rules, UnpaidUnitsLeaveMercenariesTurnBandit) {
   EXPECT_EQ(units[301].Realm(), 0u);
   EXPECT_EQ(units[302].Realm(), 1u);
   EXPECT_EQ(units[302].not_head(), 0u);
+  ExpectValid();
+}
+
+// In a network game the deserting head hands its stack on as "MAKE LEADER"
+// and its own record goes out once, as a bandit, never first as its old
+// realm's.
+TEST_F(Rules, UnpaidMercenariesTellTheOtherMachinesOnceAsBandits) {
+  struct Net : testkit::NetSessionBase {
+    std::vector<std::pair<int, std::string>> sent;
+    bool IsMultiPlayerGame() override { return true; }
+    void UnitMessage(int32_t unit, const UnitRecord&, const char* tag) override { sent.emplace_back(unit, tag); }
+  } net;
+  ClearUnits();
+  Stack(300, 1, 40, 3, 12);  // mercenaries heading a stack
+  units[301].set_Icon(1);
+  units[302].set_Icon(1);
+  units[301].set_upkeep_gold(1);
+  units[302].set_upkeep_gold(1);
+  units[300].set_upkeep_gold(0);
+  TaxRowIndex = 0;
+  AdminTreasury = 10;
+  set_net_session(&net);
+  EndTurnButton();
+  set_net_session(nullptr);
+  EXPECT_EQ(units[300].Realm(), static_cast<uint32_t>(WILD_REALM));
+  std::vector<std::string> about_300;
+  for (const auto& [unit, tag] : net.sent) {
+    if (unit == 300) about_300.push_back(tag);
+    EXPECT_NE(tag, "MAKE STACK2");
+  }
+  EXPECT_EQ(about_300, std::vector<std::string>{"DISBAND TO BANDITS"});
+  EXPECT_NE(std::find(net.sent.begin(), net.sent.end(), std::pair<int, std::string>{301, "MAKE LEADER"}),
+            net.sent.end());
   ExpectValid();
 }
 
