@@ -498,18 +498,19 @@ TEST(NetHarness, APlayerLeavingMidTurnLeavesItsRealmAlikeOnTheMachinesLeft) {
 }
 
 // At rules level 0 the computer's administration settles the played realms
-// too. From a saved game of five turns (seed 4), realm 11 enters turn 5 with
-// an empty treasury before its turn gold: a machine that gave the gold to
-// its own realm only settled it from the gold while the other disbanded its
-// troops, and the games parted at the turn's first meeting. Every machine now gives
+// too. A machine that gave the turn gold to its own realm only settled it
+// from the gold while the other, from an emptier treasury, disbanded its
+// troops, and the games parted at the turn's first meeting (seen from a
+// saved game of five turns, seed 4, before the advisors' animation left the
+// game's random sequence; seed 5 plays the whole turn 5 now). Every machine now gives
 // every played realm its gold, and the host's adventure pays its treasure
 // to every machine at once: both agree at every meeting, the troops the
 // administration disbands are the same on both.
 TEST(NetHarness, ThePlayedRealmsAdministrationAgreesOnEveryMachineAtTheBeginnerRules) {
   const std::string setup =
-      testkit::bin("dvplay") + " m0 --seed 4 --realm 1 --rules 0 --turns 3 --field --check --save m0/SaveGame/S1.SAV" +
+      testkit::bin("dvplay") + " m0 --seed 5 --realm 1 --rules 0 --turns 3 --field --check --save m0/SaveGame/S1.SAV" +
       " > made && " + testkit::bin("dvplay") +
-      " m0 --load m0/SaveGame/S1.SAV --seed 4 --turns 2 --check --save m0/SaveGame/S2.SAV >> made";
+      " m0 --load m0/SaveGame/S1.SAV --seed 5 --turns 2 --check --save m0/SaveGame/S2.SAV >> made";
   const std::vector<Machine> m = {{"--net host --players 2 --load m0/SaveGame/S2.SAV --adventure", false, "", true},
                                   {"--net join --realm 5", false, "", true}};
   const Outcome o = play("beginner_admin", static_cast<uint16_t>(base_port() + 25), m, 1, "", setup);
