@@ -60,12 +60,8 @@ intptr_t paint_debt_panel(intptr_t, intptr_t) {
   const int by = y + h - 35;
   const int bx1 = x + w / 2 - 76, bx2 = x + w / 2 + 8;
   // The two buttons on the regency button's picture; a plain box without it.
-  const dv::Bitmap button = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
-  for (int b = 0; b < 2; ++b) {
-    const int bx = b ? bx2 : bx1;
-    if (button) {
-      BlitSprite(bx, by, button, 0, 0, std::min(68, button.width()), std::min(28, button.height()));
-    } else {
+  for (const int bx : {bx1, bx2}) {
+    if (!DrawButtonFace(bx, by, 68, 28)) {
       fill_rect(bx, by, 68, 28, 136);
       draw_rect(bx, by, 68, 28, 31);
     }

@@ -368,6 +368,13 @@ void show_picture_text(const char* picture, int centred, const char* text) {
 }
 }  // namespace
 
+bool DrawButtonFace(int x, int y, int w, int h) {
+  const dv::Bitmap face = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
+  if (!face) return false;
+  BlitSprite(x, y, face, 0, 0, std::min(w, face.width()), std::min(h, face.height()));
+  return true;
+}
+
 void ShowPictureText(const char* picture, int centred, int text_id) {
   show_picture_text(picture, centred, text_or(text_id, ""));
 }

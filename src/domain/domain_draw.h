@@ -36,9 +36,12 @@ constexpr int MENU_REALM_FALLEN = 32;
 constexpr int MENU_DEFEAT = 35;
 void RecentreRealmBanner(int realm);
 void RemoveFallenRealms(int a, int b, int send);
+// The parchment face of the regency panels' buttons ("UI\REGBTN2A.PCX") at
+// (x, y), cut to w x h; false when the picture cannot be loaded.
+bool DrawButtonFace(int x, int y, int w, int h);
 // A picture centred over the map area with a text over it: a string-table
-// text (centred on the screen's middle row, a message of one line), or the
-// lines of an information box (centred from near its top).
+// text or the lines of an information box, centred, running down from the
+// screen's middle row; not centred, from near the picture's top.
 void ShowPictureText(const char* picture, int centred, int text_id);
 void ShowPictureTextF(const char* picture, int centred, const char* text);
 void PaintProvinceMap(int x, int y, int left, int top, int width, int height);

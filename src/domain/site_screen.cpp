@@ -11,7 +11,7 @@
 
 #include "domain/admin_panel.h"
 #include "domain/advisors.h"
-#include "domain/domain_helpers.h"
+#include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
 #include "domain/new_game.h"
 #include "gamestate/domain_turn.h"
@@ -91,18 +91,9 @@ void restore_left_column() {
 // The buttons wear the parchment face of the realm choice's buttons (a
 // light box without it), so that their dark words read.
 constexpr int COLOUR_BUTTON_FACE = 3;
-dv::Bitmap g_button_face;
-bool g_button_face_tried = false;
 
 void button(int x, int y, int id, intptr_t kind, intptr_t holding) {
-  if (!g_button_face_tried) {
-    g_button_face_tried = true;
-    g_button_face = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
-  }
-  if (g_button_face)
-    blit_whole(x, y, g_button_face);
-  else
-    fill_rect(x, y, 84, 28, COLOUR_BUTTON_FACE);
+  if (!DrawButtonFace(x, y, 84, 28)) fill_rect(x, y, 84, 28, COLOUR_BUTTON_FACE);
   SetFont(2);
   PrintTextCentred(x + 42, y + 14, text(id), COLOUR_BUTTON);
   add_region(x, y, 84, 28, 0, AdventureScreenButton, kind, holding, 0, -1);
@@ -230,13 +221,7 @@ void form_party() {
   g_party_head = static_cast<int16_t>(head);
 }
 
-void release_button_face() {
-  g_button_face = dv::Bitmap{};
-  g_button_face_tried = false;
-}
-
 void back_to_map() {
-  release_button_face();
   restore_left_column();
   iDomainPhase = DOMAIN_PHASE_MAP;
   domain_services().SetDomainPanelMode(DOMAIN_PHASE_MAP, 0);
@@ -299,7 +284,6 @@ void set_off(int holding) {
     domain_services().ShowNotice(notice.c_str());
     return;
   }
-  release_button_face();
   restore_left_column();
   remove_regions();
   domain_screen().InitDomainTurn(0);
@@ -572,6 +556,5 @@ void reset_site_screen_state() {
   g_party_head = 0;
   g_site_text[0] = '\0';
   g_site_text_holding = -1;
-  release_button_face();
 }
 }  // namespace dv
