@@ -260,10 +260,7 @@ const char* ProvinceNameText(int p) {
 }
 
 void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler) {
-  {
-    const dv::Bitmap pic = dv::load_picture("UI\\REGBTN2A.PCX", true, false);
-    if (pic) BlitSprite(x, y, pic, 0, 0, pic.width(), pic.height());
-  }
+  DrawButtonFace(x, y, 68, 28);
   PrintTextF(x + 34, y + 14, lit ? 31 : 16, "^F02^c%s", DomainText(label, ""));
   del_regions(handler, 0);
   if (lit) add_region(x, y, 68, 28, 0, handler, 0, 0, 0, -1);
