@@ -50,6 +50,13 @@ void loading_progress(int percent) {
   DrawMenus();
 }
 
+// Takes the loading panel down once the scene has entered, or failed to.
+void close_loading_panel() {
+  SceneRequest.loadingPanel = 0;
+  CloseMenu(MENU_LOADING);
+  DrawMenus();
+}
+
 // Calls the scene's stored handler; false when the scene is gone after it
 // (a handler may end the scene).
 bool call_handler(SCENE* s) {
@@ -301,19 +308,21 @@ int32_t StartScene(const char* name, int32_t selector) {
   SceneRequest.loadPending = 0;
   load_scene_file(s, stem, selector);
   net_session().LookForMessages();
-  if (SceneRequest.firstStack != -1 && !LoadStackAvatars(s, SceneRequest.firstStack)) return -1;
-  if (SceneRequest.secondStack != -1 && !LoadStackAvatars(s, SceneRequest.secondStack)) return -1;
+  if ((SceneRequest.firstStack != -1 && !LoadStackAvatars(s, SceneRequest.firstStack)) ||
+      (SceneRequest.secondStack != -1 && !LoadStackAvatars(s, SceneRequest.secondStack))) {
+    close_loading_panel();
+    return -1;
+  }
   loading_progress(95);
   net_session().LookForMessages();
   clear_keys();
   const MovingBody& b = viewer.body;
   set_camera_position(camView, b.x >> 8, b.y >> 8, b.z + b.height, b.facing, b.pitch);
   loading_progress(100);
+  const bool entered = call_handler(s);
+  close_loading_panel();
   // A handler that ended the scene has already gone back to the realm map.
-  if (!call_handler(s)) return 0;
-  SceneRequest.loadingPanel = 0;
-  CloseMenu(MENU_LOADING);
-  DrawMenus();
+  if (!entered) return 0;
   SetScenePhase(s, fresh ? PHASE_PREPARE : PHASE_RUN);
   if (!call_handler(s)) return 0;
   if (std::strncmp(stem, "batl", 4) != 0) add_level_tasks();

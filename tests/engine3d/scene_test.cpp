@@ -19,6 +19,7 @@
 #include "platform/services/services.h"
 #include "platform/timers.h"
 #include "things_fixture.h"
+#include "ui/menu.h"
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
@@ -634,13 +635,22 @@ TEST_F(Scenes, TheNetworkBattlefieldChoiceMeetsAtPointEightWithoutThePanel) {
 }
 
 TEST_F(Scenes, AHandlerThatEndsTheSceneStopsTheStart) {
+  // The loading panel the start opened does not stay over the realm map.
+  std::vector<MenuItem> items(4);
+  std::vector<MenuDesc> table(100, MenuDesc{nullptr, 0});
+  table[56] = {items.data(), 4};
+  SetMenuTable(table.data(), 100);
   NoCombatRecord adventures;
   set_adventures(&adventures);
+  SceneRequest.loadingPanel = 1;
   QueueSceneLoad("demo1", -1, 0);
   RunSceneManager();
   EXPECT_EQ(current_scene(), nullptr);
   EXPECT_EQ(domain_.init_turns, 1);
   EXPECT_EQ(level_loaded, 0);
+  EXPECT_FALSE(IsMenuOpen(56));
+  EXPECT_EQ(SceneRequest.loadingPanel, 0);
+  SetMenuTable(nullptr, 0);
 }
 
 TEST_F(Scenes, NoSceneAndNoLevelMoveNothing) {
