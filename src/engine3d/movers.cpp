@@ -667,7 +667,8 @@ void operate_tagged_lifts(int32_t line, int32_t tag, int32_t special) {
     if (levelSectors[s].tag != tag || sector_has_lift(s)) continue;
     MoverRecord* r = free_record(LiftMovers);
     if (!r) return;
-    if ((special == 13 || special == 14) && !toggled) {
+    // The lifts worked from a switch: 13, 14 and their perpetual kin 17, 18.
+    if ((special == 13 || special == 14 || special == 17 || special == 18) && !toggled) {
       toggle_switch_texture(line);
       toggled = true;
     }

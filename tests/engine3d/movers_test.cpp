@@ -476,6 +476,15 @@ TEST_F(Movers, SwitchTextureAndMessageLines) {
   EXPECT_EQ(middle, SwitchTextures[0][1]);
   toggle_switch_texture(sw);
   EXPECT_EQ(middle, SwitchTextures[0][0]);
+  // The lifts worked from a switch exchange its texture; those crossed do not.
+  for (const int32_t special : {10, 12, 13, 14, 15, 16, 17, 18}) {
+    SCOPED_TRACE(special);
+    middle = SwitchTextures[0][0];
+    operate_tagged_lifts(sw, 8, special);
+    const bool from_switch = special == 13 || special == 14 || special == 17 || special == 18;
+    EXPECT_EQ(middle, SwitchTextures[0][from_switch ? 1 : 0]);
+    stop_mover_sounds();
+  }
   show_line_message(151);
   EXPECT_EQ(g_body, GetString(TXT_LINE_MESSAGE_151));
   use_door_line(0, 150);
