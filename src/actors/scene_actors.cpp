@@ -222,7 +222,7 @@ void SceneActors::SetAvatarDamage(int avatar, int32_t damage) {
   if (AvatarRecord* a = avatar_record(avatar)) a->hitAmount = static_cast<int16_t>(damage);
 }
 void SceneActors::SpawnAvatarMissile(int avatar, int kind, int32_t damage) {
-  if (AvatarRecord* a = avatar_record(avatar)) ::SpawnMissile(a, static_cast<int32_t>(game_rand()), kind, damage);
+  if (AvatarRecord* a = avatar_record(avatar)) ::SpawnMissile(a, NextAvatarId(), kind, damage);
 }
 void SceneActors::DisableAvatar(int avatar) {
   if (AvatarRecord* a = avatar_record(avatar)) ::DisableAvatar(a);
