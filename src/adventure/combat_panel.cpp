@@ -240,7 +240,7 @@ void paint_slot(int slot) {
       const int idx = q < 6 ? s.shownQuick[q] : -1;
       const ItemInstance* it = idx >= 1 ? ItemInstanceOf(idx) : nullptr;
       if (it && it->row > 0 && it->row < ITEM_ROWS) {
-        const int kind = ItemCatalogue[it->row].thingKind;
+        const int kind = ItemDisplayKind(it->row);
         const char* item = TTypes && kind >= 0 && kind < TTYPE_ROWS ? text_or(kind_row_text(TTypes[kind]), "") : "";
         PrintTextArgs(x, y, 31, text_or(2264, "%s"), {dv::FormatArg(item)});
       } else if (a->hitAmount > 0) {
@@ -336,12 +336,13 @@ AvatarRecord* CurrentMember() {
 }
 
 namespace {
-// The tooltip of a quick-slot icon: the name of the item's thing kind, -1
-// for an empty slot.
+// The tooltip of a quick-slot icon: the name of the item's display kind
+// (a charge group's kind for a row past the thing-kind table), -1 for an
+// empty slot.
 int quick_slot_tooltip(int pool_index) {
   const ItemInstance* it = pool_index >= 0 ? ItemInstanceOf(pool_index) : nullptr;
   if (!it || it->row <= 0 || it->row >= ITEM_ROWS) return -1;
-  const int kind = ItemCatalogue[it->row].thingKind;
+  const int kind = ItemDisplayKind(it->row);
   return TTypes && kind >= 0 && kind < TTYPE_ROWS ? kind_row_text(TTypes[kind]) : -1;
 }
 }  // namespace
