@@ -204,7 +204,9 @@ int section_avatars(SCENE* s, FILE* f) {
     spec.facing = static_cast<int32_t>(v[4]);
     spec.behaviour = static_cast<int32_t>(v[5]);
     spec.side = static_cast<int32_t>(v[6]);
-    spec.remap = spec.side;
+    // A scene's own avatars keep their figures' colours; only the level's
+    // monsters and the stacks' units wear a realm's.
+    spec.remap = 0;
     spec.origin = AVATAR_FROM_SCENE_LINE;
     const int h = actors().CreateAvatar(spec);
     if (h == AVATAR_NO_CHARACTER) DebugTrace("WARNING! Unable to load Avatar %d\n", spec.id);

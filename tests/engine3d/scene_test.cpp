@@ -275,6 +275,15 @@ TEST_F(Scenes, AnAvatarWithoutItsPostLineKeepsTheNextAvatar) {
   // "1 2 3" and "post" are skipped as bad avatar lines, so the count of
   // seven ends at 579.
   EXPECT_EQ(ids, (std::vector<int>{575, 576, 577, 578, 579}));
+  // Each takes its side, the scene's realm when the line gives none, and
+  // keeps its figure's own colours.
+  std::vector<int> sides;
+  for (const AvatarSpec& a : actors.made)
+    if (a.origin == 0) {
+      sides.push_back(a.side);
+      EXPECT_EQ(a.remap, 0) << a.id;
+    }
+  EXPECT_EQ(sides, (std::vector<int>{5, 40, 9, 9, 9}));
   const int first = 100 + static_cast<int>(actors.made.size()) - 5;
   EXPECT_EQ(actors.posts, (std::vector<std::vector<int>>{{first + 1, 40, 80}}));
   // The section after the last avatar is still read.
