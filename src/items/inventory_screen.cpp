@@ -149,16 +149,22 @@ void ready_again(int character) {
   if (status != ITEM_REFUSED && status != ITEM_SHOWN && status != 0xfc00) inv->set_slot(slot, c.current);
 }
 
+// A picture stretched or shrunk to w x h at (x, y), colour 0 left out.
+void blit_into(const dv::Bitmap& b, int x, int y, int w, int h) {
+  if (!b || w <= 0 || h <= 0) return;
+  BlitScaled(x, y, b.header(), 0, 0, w, h, static_cast<int32_t>((int64_t{b.width()} << 16) / w),
+             static_cast<int32_t>((int64_t{b.height()} << 16) / h));
+}
+
 // An icon picture of a row ("UI\INVNICON\<stem>_A.PCX" or "_B"), the blank
-// icon when the row's picture is missing; drawn at (x, y) within w x h.
+// icon when the row's picture is missing; drawn scaled to w x h at (x, y).
 void draw_icon(int row, bool selected, int x, int y, int w, int h) {
   char name[64];
   std::snprintf(name, sizeof name, "UI\\INVNICON\\%s_%c.PCX", row > 0 && row < ITEM_ROWS ? ItemCatalogue[row].icon : "",
                 selected ? 'B' : 'A');
   dv::Bitmap b = dv::load_picture(name, true, false);
-  if (!b) b = dv::load_picture(selected ? "UI\\INVNICON\\I_BLANK_B.PCX" : "UI\\INVNICON\\I_BLANK_A.PCX", true, false);
   if (!b) b = dv::load_picture("UI\\INVNICON\\I_BLANK.PCX", true, false);
-  if (b) BlitBitmap(x, y, b, 0, 0, std::min(w, b.width()), std::min(h, b.height()));
+  blit_into(b, x, y, w, h);
 }
 
 void centred(int menu, int item, const std::string& text, int colour, int dx = 0, int dy = 0) {
@@ -203,7 +209,7 @@ void paint_rows() {
                     s ? s->spellLevel : 0);
       label = b;
     } else {
-      label = fitted(InventoryRowName(n), w - 4);
+      label = fitted(InventoryRowName(n), w);
     }
     PrintText(x + 4, y + h / 2 - font_height() / 2 + 2, label.c_str(), colour);
     if (InventoryPanel.tab != ITEM_REALM_SPELL && InventoryPanel.tab != ITEM_POWER) {
@@ -226,7 +232,7 @@ void paint_rows() {
         centred(MENU_INVENTORY, item, half ? "^F03-" : "^F03+", PLAIN);
       }
     } else {
-      draw_icon(it->row, n == InventoryPanel.selectedRow, ix + 3, iy + 2, iw - 3, ih - 2);
+      draw_icon(it->row, n == InventoryPanel.selectedRow, ix + 3, iy + 2, iw, ih);
     }
   }
 }
@@ -263,7 +269,7 @@ void paint_quick_slots() {
       SetItemTooltipLive(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, -1);
       continue;
     }
-    draw_icon(it->row, false, x + 1, y + 1, w - 2, h - 2);
+    draw_icon(it->row, false, x, y, w, h);
     SetItemTooltipLive(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, ItemNameText(it->row));
   }
 }
@@ -327,7 +333,7 @@ void set_items() {
   SetItemAltPicture(m, INV_STAT_CARD, "UI\\STSBTNAB.PCX");
   item(ESC_ITEM, 0, 0, 0, 0, CloseInventory, 0, VK_ESCAPE);
   item(INV_NAME, 20, 34, 352, 20, nullptr, 0, 0);
-  item(INV_LIST, 20, 88, 330, 132, nullptr, 0, 0);
+  item(INV_LIST, 20, 88, 330, 120, nullptr, 0, 0);
   for (int t = 0; t < 5; ++t) {
     item(INV_FIRST_TAB + t, 20 + 71 * t, 58, 68, 26, SelectInventoryTab, t, 0);
     // (the menu keeps the names' pointers)
@@ -339,7 +345,7 @@ void set_items() {
     SetItemAltPicture(m, INV_FIRST_TAB + t, pressed[t]);
   }
   for (int b = 0; b < 3; ++b) {
-    item(INV_USE + b, 20 + 90 * b, 268, 84, 28,
+    item(INV_USE + b, 20 + 90 * b, 274, 84, 28,
          b == 0   ? InventoryUseButton
          : b == 1 ? InventoryDropButton
                   : InventoryGiveButton,
@@ -347,26 +353,22 @@ void set_items() {
     SetItemPicture(m, INV_USE + b, "UI\\STSBTNAA.PCX");
     SetItemAltPicture(m, INV_USE + b, "UI\\STSBTNAB.PCX");
   }
-  item(INV_DESCRIPTION, 20, 222, 232, 34, nullptr, 0, 0);
+  item(INV_DESCRIPTION, 20, 214, 240, 45, nullptr, 0, 0);
   item(INV_SCROLL_UP, 350, 88, 22, 22, ScrollInventoryList, -1, 0);
-  item(INV_SCROLL_DOWN, 350, 198, 22, 22, ScrollInventoryList, 1, 0);
+  item(INV_SCROLL_DOWN, 350, 186, 22, 22, ScrollInventoryList, 1, 0);
   for (int n = 0; n < QUICK_SLOTS; ++n)
-    item(INV_FIRST_QUICK_SLOT + n, 262 + 37 * (n % 3), 222 + 23 * (n / 3), 34, 21, AssignQuickSlot, n, '1' + n);
+    item(INV_FIRST_QUICK_SLOT + n, 264 + 37 * (n % 3), 214 + 23 * (n / 3), 34, 20, AssignQuickSlot, n, '1' + n);
+  // Rows of 20: an icon stands 3 across and 2 down from its item, at the
+  // item's size, inside the + and - halves.
   for (int k = 0; k < INVENTORY_ROWS; ++k) {
-    const int y = 88 + 22 * k;
-    item(INV_FIRST_ROW + k, 60, y, 230, 22, SelectInventoryRow, k, 0);
-    item(INV_FIRST_COUNT + k, 290, y, 56, 22, SelectInventoryRow, k, 0);
-    item(INV_FIRST_ICON + k, 22, y, 38, 22, nullptr, k, 0);
-    item(INV_FIRST_PLUS + k, 22, y, 19, 22, InventoryPlusClick, k, 0);
-    item(INV_FIRST_MINUS + k, 41, y, 19, 22, InventoryMinusClick, k, 0);
+    const int y = 88 + 20 * k;
+    item(INV_FIRST_ROW + k, 60, y, 230, 20, SelectInventoryRow, k, 0);
+    item(INV_FIRST_COUNT + k, 290, y, 56, 20, SelectInventoryRow, k, 0);
+    item(INV_FIRST_ICON + k, 22, y, 35, 18, nullptr, k, 0);
+    item(INV_FIRST_PLUS + k, 22, y, 19, 20, InventoryPlusClick, k, 0);
+    item(INV_FIRST_MINUS + k, 41, y, 19, 20, InventoryMinusClick, k, 0);
   }
   for (int id = INV_TITLE; id <= INV_LAST_ITEM; ++id) SetItemFlags(m, id, MF_NO_TEXT);
-}
-
-void redraw_and_wait() {
-  DrawMenus();
-  present_frame();
-  wait_ticks(4);
 }
 
 }  // namespace
@@ -605,7 +607,6 @@ intptr_t InventoryDropButton(intptr_t word, intptr_t) {
   const int thing = viewFocusOn ? viewFocusThing : -1;
   if (!mythings || thing < 0 || thing >= MAX_THINGS || !mythings[thing].linked()) return 0;
   DropItemInWorld(c, mythings[thing].x, mythings[thing].y);
-  InventoryPanel.selectedRow = -1;
   return 0;
 }
 
@@ -736,10 +737,7 @@ intptr_t CloseInventory(intptr_t, intptr_t) {
     g_give_target = -1;
     return 0;
   }
-  SetItemPressed(MENU_INVENTORY, INV_DONE, 1);
-  redraw_and_wait();
-  SetItemPressed(MENU_INVENTORY, INV_DONE, 0);
-  redraw_and_wait();
+  FlashMenuButton(MENU_INVENTORY, INV_DONE);
   InventoryPrepMode = 0;
   highlights().Clear();
   CloseMenu(MENU_INVENTORY);

@@ -237,7 +237,7 @@ TEST(DemoArt, TheInventorysTextsReadInASceneAndOverTheMap) {
     const struct {
       const char* what;
       int x0, y0, x1, y1;
-    } boxes[] = {{"the list", 20, 88, 372, 220}, {"the description", 20, 222, 252, 256}};
+    } boxes[] = {{"the list", 20, 88, 372, 208}, {"the description", 20, 214, 260, 259}};
     for (const auto& b : boxes) {
       int wx = 0, wy = 0;
       const double worst = worst_contrast(pic, pal, 175, b.x0, b.y0, b.x1, b.y1, &wx, &wy);

@@ -1,17 +1,23 @@
 // The inventory screen's rules without a display: the list of a tab, the
 // scroll limits, the spells listed by mode, the quick-slot toggle, a give
 // without a recipient, the spells tab of a caster in a field battle, and
-// the right-click help.
+// the right-click help, the icons drawn scaled into their boxes and the
+// demo's item descriptions held by the description box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "frontend/menu_table.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "items/inventory_screen.h"
 #include "items/item_service.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "gamestate/admin.h"
 #include "platform/services/adventures.h"
@@ -19,10 +25,15 @@
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "platform/filecache.h"
+#include "platform/mem.h"
+#include "platform/picture.h"
+#include "platform/resfile.h"
 #include "platform/paths.h"
 #include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/picture.h"
+#include "ui/text.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -51,6 +62,27 @@ struct DemoStrings {
     CloseCachedFiles();
     dv::reset_string_table();
     dv::set_install_dir("");
+  }
+};
+
+// The demo installation's pictures as well, through the resource table's
+// picture reader, and the game's menu table.
+struct DemoScreen : DemoStrings {
+  DemoScreen() {
+    InitFileCache();
+    dv::reset_res_registry();
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
+    RestoreMenuTable();
+    SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+  }
+  ~DemoScreen() {
+    ResetMenus();
+    SetMenuTable(nullptr, 0);
+    RestoreMenuTable();
+    MemShutdown();
+    CloseCachedFiles();
+    dv::reset_res_registry();
   }
 };
 
@@ -331,6 +363,88 @@ TEST_F(InventoryScreen, ARightClickShowsHelpAndChangesNothing) {
   EXPECT_EQ(InventoryPanel.tab, ITEM_MAGIC);
   EXPECT_EQ(g_help, (std::vector<std::string>{"1608 1613 198", "1604 1605 195", "1600 1601 196", "1602 1603 193",
                                               "1617 1621 202"}));
+}
+
+// A list row's icon (the chosen row's "_B" form) and a quick slot's icon
+// ("_A") fill their boxes: the 32 x 18 demo icons are stretched, each corner
+// of a box shows the same corner of its picture, no pixel of a box is left
+// unpainted, and nothing is painted on the ring just outside a box.
+TEST_F(InventoryScreen, IconsAreDrawnScaledIntoTheirBoxes) {
+  DemoScreen screen;
+  AddItem(inv_, 64, 1, 0);  // a potion
+  open();
+  SelectInventoryRow(0, 0);
+  AssignQuickSlot(0, 4);
+  ASSERT_EQ(GetQuickSlot(inv_, 4), InventoryListRecord(0));
+  const std::string stem = std::string("UI\\INVNICON\\") + ItemCatalogue[64].icon;
+  const dv::Bitmap chosen = dv::load_picture(stem + "_B.PCX", true, false);
+  const dv::Bitmap plain = dv::load_picture(stem + "_A.PCX", true, false);
+  ASSERT_TRUE(chosen && plain);
+  const auto pixel_of = [](const dv::Bitmap& b, int x, int y) {
+    return static_cast<int>(b.pixels()[y * b.width() + x]);
+  };
+  // A background no icon pixel has.
+  int ground = 1;
+  const auto in_icon = [&](int c) {
+    for (const dv::Bitmap* b : {&chosen, &plain})
+      for (int y = 0; y < b->height(); ++y)
+        for (int x = 0; x < b->width(); ++x)
+          if (pixel_of(*b, x, y) == c) return true;
+    return false;
+  };
+  while (in_icon(ground)) ++ground;
+  std::memset(BackBuffer, ground, sizeof BackBuffer);
+  PaintInventoryScreen(0, 0);
+  const auto px = [](int x, int y) { return static_cast<int>(BackBuffer[y * SCREEN_W + x]); };
+
+  const struct {
+    const char* box;
+    int item;
+    int dx, dy;  // where the icon stands from its item
+    const dv::Bitmap* picture;
+  } kBoxes[] = {{"the first row's icon", 38, 3, 2, &chosen}, {"quick slot 5", 24, 0, 0, &plain}};
+  for (const auto& k : kBoxes) {
+    SCOPED_TRACE(k.box);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(GetItemPos(MENU_INVENTORY, k.item, &x, &y), 0);
+    ASSERT_EQ(GetItemSize(MENU_INVENTORY, k.item, &w, &h), 0);
+    x += k.dx;
+    y += k.dy;
+    const dv::Bitmap& b = *k.picture;
+    ASSERT_GT(w, b.width());  // the box is wider: the icon is stretched
+    ASSERT_GE(h, b.height());
+    EXPECT_EQ(px(x, y), pixel_of(b, 0, 0));
+    EXPECT_EQ(px(x + w - 1, y), pixel_of(b, b.width() - 1, 0));
+    EXPECT_EQ(px(x, y + h - 1), pixel_of(b, 0, b.height() - 1));
+    EXPECT_EQ(px(x + w - 1, y + h - 1), pixel_of(b, b.width() - 1, b.height() - 1));
+    int bare = 0, outside = 0;
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) bare += px(i, j) == ground;
+    for (int i = x - 1; i <= x + w; ++i) outside += (px(i, y - 1) != ground) + (px(i, y + h) != ground);
+    for (int j = y; j < y + h; ++j) outside += (px(x - 1, j) != ground) + (px(x + w, j) != ground);
+    EXPECT_EQ(bare, 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+// Every item description of the demo fits the description box in the
+// smallest of the screen's fonts (a longer one ran over the box's edge and
+// the caption under it).
+TEST_F(InventoryScreen, EveryDemoDescriptionFitsItsBox) {
+  DemoScreen screen;
+  open();
+  int w = 0, h = 0;
+  ASSERT_EQ(GetItemSize(MENU_INVENTORY, 14, &w, &h), 0);
+  std::set<int> texts;
+  for (int row = 1; row < ITEM_ROWS; ++row) {
+    const int id = ItemCatalogue[row].descriptionText;
+    const char* body = GetString(id);
+    if (!body || !*body || !texts.insert(id).second) continue;
+    char s[600];
+    std::snprintf(s, sizeof s, "^W%03d^F01%s", w - 10, body);
+    EXPECT_LE(LayoutText(s), h - 4) << "row " << row << ": " << body;
+  }
+  EXPECT_GT(texts.size(), 100u);
 }
 
 }  // namespace

@@ -38,9 +38,10 @@ demo::Canvas icon(const std::string& stem, bool selected) {
       }
   } else if (k == "WAND" || k == "STAF" || k == "ROD_") {  // a wand
     for (int i = 0; i < 16; ++i) c.rect(8 + i, 13 - i / 2, 10 + i, 15 - i / 2, i > 12 ? ink : dark);
-  } else if (k == "SCRL" || k == "PARC" || k == "BOOK" || k == "TOME") {  // a page
+  } else if (k == "SCRL" || k == "PARC" || k == "BOOK" || k == "TOME") {  // a page with its seal
     c.rect(9, 3, 23, 15, demo::ramp(demo::RAMP_MARBLE, 1));
     for (int y = 5; y < 14; y += 2) c.rect(11, y, 21, y + 1, dark);
+    c.rect(19, 11, 25, 16, ink);
   } else if (k.rfind("SP", 0) == 0 || k.rfind("RS", 0) == 0 || k.rfind("PW", 0) == 0) {  // a rune
     c.rect(15, 3, 17, 15, ink);
     c.rect(10, 8, 22, 10, ink);
@@ -244,14 +245,15 @@ DV_DEMO_STEP(63, "inventory") {
   // texts are written in colour 175 (31 when chosen), which is dark umber on
   // the realm map and cream under the scenes' palette, and both read on it
   // (cream on the sheet's parchment did not).
-  for (int y = 88; y < 220; ++y)
+  for (int y = 88; y < 208; ++y)
     for (int x = 20; x < 372; ++x)
       panel.set(x, y, demo::ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 13 : 12));
-  for (int y = 222; y < 256; ++y)
-    for (int x = 20; x < 252; ++x) panel.set(x, y, demo::ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 13 : 12));
-  panel.bevel(18, 86, 374, 222, hi, lo, 2);   // the list
-  panel.bevel(18, 220, 254, 258, hi, lo, 2);  // the description
-  for (int n = 0; n < 6; ++n) panel.bevel(261 + 37 * (n % 3), 221 + 23 * (n / 3), 297 + 37 * (n % 3), 243 + 23 * (n / 3), hi, lo, 1);
+  for (int y = 214; y < 259; ++y)
+    for (int x = 20; x < 260; ++x) panel.set(x, y, demo::ramp(demo::RAMP_PARCHMENT, demo::vein(x, y) > 2 ? 13 : 12));
+  panel.bevel(18, 86, 374, 210, hi, lo, 2);   // the list
+  panel.bevel(18, 212, 262, 261, hi, lo, 2);  // the description
+  for (int n = 0; n < 6; ++n)
+    panel.bevel(263 + 37 * (n % 3), 213 + 23 * (n / 3), 299 + 37 * (n % 3), 235 + 23 * (n / 3), hi, lo, 1);
   panel.rect(40, 32, 352, 33, demo::ramp(demo::RAMP_PARCHMENT, 12));
   demo::write_canvas(w, "UI/INV_PANL.PCX", panel);
   for (int t = 1; t <= 5; ++t) {

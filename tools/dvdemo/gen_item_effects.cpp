@@ -80,14 +80,18 @@ DV_DEMO_STEP(119, "item-effects") {
       {986, "A grey stone that circles its bearer's head, and the body grows hardy."},
       {988, "A violet stone that circles its bearer's head, and others listen when the bearer speaks."},
       {994, "Six stones in one, circling the bearer's head. Every gift of the others is in it."},
-      {1110, "A ring of plain silver. While it is worn, its wearer's wounds close by themselves, one a "
-             "little while after another."},
-      {1128, "The rod of returning. In a priest's hand it calls a fallen companion back to his feet, whole "
-             "again; its power is spent in the calling."},
-      {1217, "The crown of the dwarven halls. Its wearer's word carries far: the court acts once more in every "
-             "season of deeds."},
-      {1219, "The crown of the first kings. The land itself answers its bearer, and the realm's regency "
-             "may rise far above its wonted cap."},
+      {1110,
+       "A ring of plain silver. While it is worn, its wearer's wounds close by themselves, one a "
+       "little while after another."},
+      {1128,
+       "The rod of returning. In a priest's hand it raises a fallen companion whole again, and its "
+       "power is spent."},
+      {1217,
+       "The crown of the dwarven halls. Its wearer's word carries far: the court acts once more in every "
+       "season of deeds."},
+      {1219,
+       "The crown of the first kings. The land itself answers its bearer, and the realm's regency "
+       "may rise far above its wonted cap."},
       // The effects' own words.
       {933, "Nothing happens. Perhaps it is meant for something else."},
       {938, "A hard shell of air closes around you."},

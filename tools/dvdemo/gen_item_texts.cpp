@@ -39,8 +39,8 @@ DV_DEMO_STEP(110, "item-texts") {
       // Magic items the rulers carry.
       {935, "An amulet that slows a fall to the drift of a feather."},
       {1031,
-       "A potion that wards the whole party for a while. It works only on an adventure: on the realm map "
-       "and in a field battle it does nothing."},
+       "A potion that wards the whole party for a while, on an adventure only: on the realm map or in "
+       "a field battle it does nothing."},
       {1041, "A potion of giant's strength, bitter as iron."},
       {1105, "A ring of protection, cool on the finger."},
       {1112, "A ring that guides the wearer's blows."},
