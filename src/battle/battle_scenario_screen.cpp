@@ -70,28 +70,29 @@ int side_first(int side) { return side ? SCENARIO_SIDE_B : SCENARIO_SIDE_A; }
 int side_province(int side) { return side ? SCENARIO_SIDE_B_PROVINCE : SCENARIO_SIDE_A_PROVINCE; }
 int side_realm(int side) { return side ? SCENARIO_SIDE_B_REALM : SCENARIO_SIDE_A_REALM; }
 
-bool right_click() { return iMouseButton == 2; }
-bool clicked() { return iMouseButton != 0; }
-
 void redraw() {
   RefreshMenus();
   present_frame();
 }
 
-// Press, redraw, wait, release, redraw; `settle` waits again after.
-void flash(int menu, int id, bool settle) {
-  if (!clicked()) return;
+// Press, redraw, wait, release, redraw; `settle` waits again after. Gives
+// the mouse button that clicked (0 for none): the redraws read the mouse
+// anew, and a quick click's button is up by then.
+int flash(int menu, int id, bool settle) {
+  const int button = iMouseButton;
+  if (button == 0) return 0;
   SetItemPressed(menu, id, 1);
   redraw();
   sound().wait_ticks(4);
   SetItemPressed(menu, id, 0);
   redraw();
   if (settle) sound().wait_ticks(4);
+  return button;
 }
 
 // The right button's help panel instead of the action.
-bool help(int title, int body) {
-  if (!right_click()) return false;
+bool help(int button, int title, int body) {
+  if (button != 2) return false;
   front_end().ShowHelpPanel(title, body, 0);
   return true;
 }
@@ -337,8 +338,8 @@ void load_scenario() {
 
 // The load of the current scenario the buttons and the screen share.
 void load_with_button(int id) {
-  flash(MENU, id, false);
-  if (help(558, 559)) return;
+  const int button = flash(MENU, id, false);
+  if (help(button, 558, 559)) return;
   load_scenario();
   press_terrain();
 }
@@ -487,7 +488,7 @@ intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
 }
 
 intptr_t SelectArmyRow(intptr_t word, intptr_t) {
-  if (help(546, 547)) return 0;
+  if (help(iMouseButton, 546, 547)) return 0;
   const int id = item_id(word);
   const int side = id >= ROW_B ? 1 : 0;
   const int row = id - (side ? ROW_B : ROW_A);
@@ -500,8 +501,8 @@ intptr_t SelectArmyRow(intptr_t word, intptr_t) {
 }
 
 intptr_t AddScenarioUnit(intptr_t word, intptr_t data) {
-  flash(MENU, item_id(word), true);
-  if (help(548, 549)) return 0;
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, 548, 549)) return 0;
   const int side = data ? 1 : 0;
   ScenarioAsLoaded = 0;
   if (ChosenKind.character >= 0)
@@ -512,8 +513,8 @@ intptr_t AddScenarioUnit(intptr_t word, intptr_t data) {
 }
 
 intptr_t RemoveSelectedUnit(intptr_t word, intptr_t data) {
-  flash(MENU, item_id(word), true);
-  if (help(550, 551)) return 0;
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, 550, 551)) return 0;
   const int side = data ? 1 : 0;
   ScenarioAsLoaded = 0;
   if (ScenarioSelectedRow[side] >= 0) RemoveScenarioUnit(side_first(side), ScenarioSelectedRow[side]);
@@ -523,8 +524,8 @@ intptr_t RemoveSelectedUnit(intptr_t word, intptr_t data) {
 }
 
 intptr_t ChooseScenarioTerrain(intptr_t word, intptr_t data) {
-  flash(MENU, item_id(word), false);
-  if (help(556, 557)) return 0;
+  const int button = flash(MENU, item_id(word), false);
+  if (help(button, 556, 557)) return 0;
   ScenarioAsLoaded = 0;
   ScenarioTerrain = static_cast<int16_t>(std::clamp<intptr_t>(data, 0, 3));
   press_terrain();
@@ -533,8 +534,8 @@ intptr_t ChooseScenarioTerrain(intptr_t word, intptr_t data) {
 }
 
 intptr_t ToggleScenarioView(intptr_t word, intptr_t) {
-  flash(MENU, item_id(word), true);
-  if (help(560, 561)) return 0;
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, 560, 561)) return 0;
   ScenarioKindsView = !ScenarioKindsView;
   show_view();
   RefreshMenus();
@@ -542,7 +543,7 @@ intptr_t ToggleScenarioView(intptr_t word, intptr_t) {
 }
 
 intptr_t ChooseUnitKind(intptr_t data, intptr_t) {
-  if (help(554, 555)) return 0;
+  if (help(iMouseButton, 554, 555)) return 0;
   choose_kind(static_cast<int>(data) - KIND_DATA);
   RefreshMenus();
   return 0;
@@ -577,8 +578,8 @@ intptr_t paint_restart_question(intptr_t, intptr_t) {
 }  // namespace
 
 intptr_t OfferScenarioRestart(intptr_t word, intptr_t) {
-  flash(MENU, item_id(word), false);
-  if (help(568, 569)) return 0;
+  const int button = flash(MENU, item_id(word), false);
+  if (help(button, 568, 569)) return 0;
   OpenYesCancelQuestion(MENU_QUESTION, paint_restart_question, ConfirmScenarioRestart, COLOUR_ON);
   return 0;
 }
@@ -605,8 +606,8 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
 intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   const bool scored = data != 0;
   // The button shows pressed; a right click shows its help.
-  flash(MENU, item_id(word), true);
-  if (help(scored ? 564 : 562, scored ? 565 : 563)) return 0;
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, scored ? 564 : 562, scored ? 565 : 563)) return 0;
   if (!ScenarioStartEnabled(scored ? 1 : 0)) {
     sound().play(8015, 0, -2);
     return 0;

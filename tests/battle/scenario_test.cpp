@@ -30,6 +30,7 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/regions.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -248,9 +249,19 @@ TEST_F(ScenarioFiles, ReadingAScenarioWithCreateBuildsBothArmies) {
 
 class RecordingSound : public testkit::SoundBase {
  public:
-  std::vector<int> music;
+  std::vector<int> music, sounds;
   void play_music(int track) override { music.push_back(track); }
+  int32_t play(int32_t id, int32_t, int32_t) override {
+    sounds.push_back(id);
+    return 0;
+  }
   void wait_ticks(int) override {}
+};
+
+class RecordingHelp : public testkit::FrontEndBase {
+ public:
+  std::vector<std::pair<int, int>> shown;
+  void ShowHelpPanel(int title, int body, int) override { shown.push_back({title, body}); }
 };
 
 class ScenarioScreen : public testkit::TempInstall {
@@ -286,6 +297,21 @@ class ScenarioScreen : public testkit::TempInstall {
     TempInstall::TearDown();
   }
   static intptr_t button(int id) { return (MENU_BATTLE_SCENARIOS << 16) | id; }
+  // A click of the mouse button (1 left, 2 right) on the screen's item, as
+  // the frame hands it to the regions; whether a region answered.
+  bool click(int id, int mouse_button) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetItemPos(MENU_BATTLE_SCENARIOS, id, &x, &y);
+    GetItemSize(MENU_BATTLE_SCENARIOS, id, &w, &h);
+    iMouseX = x + w / 2;
+    iMouseY = y + h / 2;
+    iMouseButton = mouse_button;
+    fMouseClick = 1;
+    const bool fired = dispatch_regions() != 0;
+    fMouseClick = 0;
+    iMouseButton = 0;
+    return fired;
+  }
   std::string status() { return testkit::read_text(path(BATTLE_STATUS_FILE)); }
   int finales() {
     int n = 0;
@@ -352,6 +378,33 @@ TEST_F(ScenarioScreen, AnEditDisablesTheScoredStartUntilReload) {
   ReloadScenario(button(581), 0);
   RemoveSelectedUnit(button(501), 0);
   EXPECT_EQ(side_units(SCENARIO_SIDE_A).size(), 3u);
+}
+
+// A right click shows the button's help instead of acting, also when the
+// button is up again before the button's flash is drawn (the flash reads
+// the mouse anew, and here finds both buttons up, as after a quick click).
+TEST_F(ScenarioScreen, AQuickRightClickOnAButtonShowsItsHelpAndDoesNothingElse) {
+  RecordingHelp help;
+  FrontEndScreens* const before = set_front_end(&help);
+  BattleScenarioScreen();
+  const struct {
+    int item, title, body;
+  } cases[] = {{500, 548, 549}, {503, 550, 551}, {575, 560, 561}, {578, 556, 557},
+               {580, 568, 569}, {581, 558, 559}, {582, 562, 563}, {583, 564, 565}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    help.shown.clear();
+    ASSERT_TRUE(click(c.item, 2));
+    EXPECT_EQ(help.shown, (std::vector<std::pair<int, int>>{{c.title, c.body}}));
+    EXPECT_EQ(IsItemPressed(MENU_BATTLE_SCENARIOS, c.item), 0);
+  }
+  EXPECT_EQ(ScenarioAsLoaded, 1) << "no edit was made";
+  EXPECT_EQ(ScenarioTerrain, 0);
+  EXPECT_EQ(ScenarioKindsView, 0);
+  EXPECT_FALSE(IsMenuOpen(5)) << "no restart question";
+  EXPECT_EQ(ScenarioBattleRunning, 0);
+  EXPECT_TRUE(BattleScenarioScreenOpen());
+  set_front_end(before);
 }
 
 TEST_F(ScenarioScreen, ChoosingAScenarioWritesTheProgressAndANumberAboveTheCountIsIgnored) {
