@@ -57,9 +57,11 @@ constexpr int COLOUR_ROW = 151, COLOUR_ON = 221, COLOUR_OFF = 16, COLOUR_HEADING
 constexpr int TITLE_X[2] = {170, 340};
 
 char g_titles[MAX_BATTLE_SCENARIOS][SCENARIO_TITLE_CHARS + 1];
-// The start buttons' states as last set, and what they were computed from.
+// The start buttons' states as last set, and what they were computed from;
+// the regions follow once the screen's own region layer is the live one.
 bool g_start_on[2] = {false, false};
 int g_start_basis = -1;
+bool g_start_regions_stale = false;
 
 const char* text_or(int id, const char* fallback = "") {
   const char* t = GetString(id);
@@ -315,17 +317,26 @@ void record_result() {
 }
 
 // The start buttons: both need two armies, the scored one the scenario as
-// loaded; recomputed when one of those changed.
+// loaded; recomputed when one of those changed. A disabled button is greyed
+// and its region does not answer a click of either button.
 void update_start_buttons() {
   const bool empty[2] = {ScenarioSideHead(SCENARIO_SIDE_A) < 0, ScenarioSideHead(SCENARIO_SIDE_B) < 0};
   const int basis = (empty[0] ? 1 : 0) | (empty[1] ? 2 : 0) | (ScenarioAsLoaded ? 4 : 0);
-  if (basis == g_start_basis) return;
-  g_start_basis = basis;
-  const bool both = !empty[0] && !empty[1];
-  g_start_on[0] = both;
-  g_start_on[1] = both && ScenarioAsLoaded;
-  SetItemTextColour(MENU, START_FREE, g_start_on[0] ? COLOUR_ON : COLOUR_OFF);
-  SetItemTextColour(MENU, START_SCORED, g_start_on[1] ? COLOUR_ON : COLOUR_OFF);
+  if (basis != g_start_basis) {
+    g_start_basis = basis;
+    const bool both = !empty[0] && !empty[1];
+    g_start_on[0] = both;
+    g_start_on[1] = both && ScenarioAsLoaded;
+    SetItemTextColour(MENU, START_FREE, g_start_on[0] ? COLOUR_ON : COLOUR_OFF);
+    SetItemTextColour(MENU, START_SCORED, g_start_on[1] ? COLOUR_ON : COLOUR_OFF);
+    g_start_regions_stale = true;
+  }
+  // A question or help panel over the screen holds the live layer: the
+  // regions are set when the screen's layer is live again.
+  if (!g_start_regions_stale || !IsMenuOpen(MENU) || regions_enabled(START_FREE) < 0) return;
+  enable_regions(START_FREE, g_start_on[0] ? 1 : 0);
+  enable_regions(START_SCORED, g_start_on[1] ? 1 : 0);
+  g_start_regions_stale = false;
 }
 
 // Loads the current scenario; one that cannot be read leaves both armies
@@ -605,13 +616,11 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
 
 intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   const bool scored = data != 0;
+  // A disabled button neither shows pressed nor gives help.
+  if (!ScenarioStartEnabled(scored ? 1 : 0)) return 0;
   // The button shows pressed; a right click shows its help.
   const int button = flash(MENU, item_id(word), true);
   if (help(button, scored ? 564 : 562, scored ? 565 : 563)) return 0;
-  if (!ScenarioStartEnabled(scored ? 1 : 0)) {
-    sound().play(8015, 0, -2);
-    return 0;
-  }
   const int head_a = ScenarioSideHead(SCENARIO_SIDE_A), head_b = ScenarioSideHead(SCENARIO_SIDE_B);
   if (head_a < 0 || head_b < 0) return 0;
   // Only a battle fought for the scenario is scored.

@@ -380,6 +380,47 @@ TEST_F(ScenarioScreen, AnEditDisablesTheScoredStartUntilReload) {
   EXPECT_EQ(side_units(SCENARIO_SIDE_A).size(), 3u);
 }
 
+// A greyed start button is inert: neither button of the mouse reaches it,
+// so it neither flashes, starts nor shows its help; enabled again, it
+// answers once more.
+TEST_F(ScenarioScreen, AGreyedStartButtonIgnoresBothMouseButtons) {
+  RecordingHelp help;
+  FrontEndScreens* const before = set_front_end(&help);
+  BattleScenarioScreen();
+  ASSERT_TRUE(click(583, 2));
+  EXPECT_EQ(help.shown, (std::vector<std::pair<int, int>>{{564, 565}})) << "an enabled button explains itself";
+  // An edit greys the scored start only.
+  AddScenarioUnit(button(500), 0);
+  help.shown.clear();
+  sound_.sounds.clear();
+  int colour = 0;
+  GetItemTextColour(MENU_BATTLE_SCENARIOS, 583, &colour);
+  EXPECT_EQ(colour, 16);
+  for (int mouse_button : {2, 1}) {
+    SCOPED_TRACE(mouse_button);
+    EXPECT_FALSE(click(583, mouse_button));
+    EXPECT_EQ(ScenarioBattleRunning, 0);
+    EXPECT_EQ(IsItemPressed(MENU_BATTLE_SCENARIOS, 583), 0);
+  }
+  EXPECT_TRUE(help.shown.empty());
+  EXPECT_TRUE(sound_.sounds.empty()) << "not even the click's sound";
+  ASSERT_TRUE(click(582, 2));
+  EXPECT_EQ(help.shown, (std::vector<std::pair<int, int>>{{562, 563}}));
+  // An empty side greys both; a reload gives both back.
+  SelectArmyRow(button(519), 0);
+  RemoveSelectedUnit(button(503), 1);
+  help.shown.clear();
+  EXPECT_FALSE(click(582, 2));
+  EXPECT_FALSE(click(582, 1));
+  EXPECT_TRUE(help.shown.empty());
+  EXPECT_EQ(ScenarioBattleRunning, 0);
+  ReloadScenario(button(581), 0);
+  EXPECT_TRUE(click(583, 2));
+  EXPECT_TRUE(click(583, 1));
+  EXPECT_EQ(ScenarioBattleRunning, 1) << "the scored battle starts";
+  set_front_end(before);
+}
+
 // A right click shows the button's help instead of acting, also when the
 // button is up again before the button's flash is drawn (the flash reads
 // the mouse anew, and here finds both buttons up, as after a quick click).
