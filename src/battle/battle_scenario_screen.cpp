@@ -419,6 +419,9 @@ void BattleScenarioScreen() {
   press_terrain();
   clear_rows(0);
   clear_rows(1);
+  // The kind list comes back with the first kind chosen, whatever was
+  // chosen before the battle.
+  if (ScenarioKindsView) choose_kind(0);
   show_view();
   ScenarioBattleRunning = ScenarioBattleUnscored = 0;
   ScenarioAsLoaded = 1;

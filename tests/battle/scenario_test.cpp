@@ -448,6 +448,31 @@ TEST_F(ScenarioScreen, AQuickRightClickOnAButtonShowsItsHelpAndDoesNothingElse) 
   set_front_end(before);
 }
 
+// Back from a battle with the kind list shown, the first kind is the chosen
+// one again, and the add buttons add it.
+TEST_F(ScenarioScreen, TheKindListComesBackWithTheFirstKindChosen) {
+  BattleScenarioScreen();
+  ToggleScenarioView(button(575), 0);
+  ChooseUnitKind(534 + 7, 0);  // knights
+  ASSERT_EQ(ChosenKind.index, 7);
+  StartScenarioBattle(button(582), 0);
+  ASSERT_FALSE(BattleScenarioScreenOpen());
+  win_and_return(false);
+  ASSERT_EQ(ScenarioKindsView, 1);
+  EXPECT_EQ(ChosenKind.index, 0);
+  EXPECT_EQ(ChosenKind.type, ScenarioArmyTable[0].type);
+  EXPECT_EQ(ChosenKind.character, 0);
+  AddScenarioUnit(button(502), 1);
+  ASSERT_EQ(side_units(SCENARIO_SIDE_B).size(), 2u);
+  EXPECT_EQ(units[side_units(SCENARIO_SIDE_B)[1]].Icon(), static_cast<uint32_t>(ScenarioArmyTable[0].type));
+  // The scenario list clears the choice; the kind list chooses the first
+  // kind again.
+  ToggleScenarioView(button(575), 0);
+  EXPECT_EQ(ChosenKind.character, -1);
+  ToggleScenarioView(button(575), 0);
+  EXPECT_EQ(ChosenKind.index, 0);
+}
+
 TEST_F(ScenarioScreen, ChoosingAScenarioWritesTheProgressAndANumberAboveTheCountIsIgnored) {
   BattleScenarioScreen();
   SelectScenario(3, 0);
