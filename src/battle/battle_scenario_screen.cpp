@@ -57,9 +57,11 @@ constexpr int COLOUR_ROW = 151, COLOUR_ON = 221, COLOUR_OFF = 16, COLOUR_HEADING
 constexpr int TITLE_X[2] = {170, 340};
 
 char g_titles[MAX_BATTLE_SCENARIOS][SCENARIO_TITLE_CHARS + 1];
-// The start buttons' states as last set, and what they were computed from.
+// The start buttons' states as last set, and what they were computed from;
+// the regions follow once the screen's own region layer is the live one.
 bool g_start_on[2] = {false, false};
 int g_start_basis = -1;
+bool g_start_regions_stale = false;
 
 const char* text_or(int id, const char* fallback = "") {
   const char* t = GetString(id);
@@ -70,28 +72,29 @@ int side_first(int side) { return side ? SCENARIO_SIDE_B : SCENARIO_SIDE_A; }
 int side_province(int side) { return side ? SCENARIO_SIDE_B_PROVINCE : SCENARIO_SIDE_A_PROVINCE; }
 int side_realm(int side) { return side ? SCENARIO_SIDE_B_REALM : SCENARIO_SIDE_A_REALM; }
 
-bool right_click() { return iMouseButton == 2; }
-bool clicked() { return iMouseButton != 0; }
-
 void redraw() {
   RefreshMenus();
   present_frame();
 }
 
-// Press, redraw, wait, release, redraw; `settle` waits again after.
-void flash(int menu, int id, bool settle) {
-  if (!clicked()) return;
+// Press, redraw, wait, release, redraw; `settle` waits again after. Gives
+// the mouse button that clicked (0 for none): the redraws read the mouse
+// anew, and a quick click's button is up by then.
+int flash(int menu, int id, bool settle) {
+  const int button = iMouseButton;
+  if (button == 0) return 0;
   SetItemPressed(menu, id, 1);
   redraw();
   sound().wait_ticks(4);
   SetItemPressed(menu, id, 0);
   redraw();
   if (settle) sound().wait_ticks(4);
+  return button;
 }
 
 // The right button's help panel instead of the action.
-bool help(int title, int body) {
-  if (!right_click()) return false;
+bool help(int button, int title, int body) {
+  if (button != 2) return false;
   front_end().ShowHelpPanel(title, body, 0);
   return true;
 }
@@ -314,17 +317,26 @@ void record_result() {
 }
 
 // The start buttons: both need two armies, the scored one the scenario as
-// loaded; recomputed when one of those changed.
+// loaded; recomputed when one of those changed. A disabled button is greyed
+// and its region does not answer a click of either button.
 void update_start_buttons() {
   const bool empty[2] = {ScenarioSideHead(SCENARIO_SIDE_A) < 0, ScenarioSideHead(SCENARIO_SIDE_B) < 0};
   const int basis = (empty[0] ? 1 : 0) | (empty[1] ? 2 : 0) | (ScenarioAsLoaded ? 4 : 0);
-  if (basis == g_start_basis) return;
-  g_start_basis = basis;
-  const bool both = !empty[0] && !empty[1];
-  g_start_on[0] = both;
-  g_start_on[1] = both && ScenarioAsLoaded;
-  SetItemTextColour(MENU, START_FREE, g_start_on[0] ? COLOUR_ON : COLOUR_OFF);
-  SetItemTextColour(MENU, START_SCORED, g_start_on[1] ? COLOUR_ON : COLOUR_OFF);
+  if (basis != g_start_basis) {
+    g_start_basis = basis;
+    const bool both = !empty[0] && !empty[1];
+    g_start_on[0] = both;
+    g_start_on[1] = both && ScenarioAsLoaded;
+    SetItemTextColour(MENU, START_FREE, g_start_on[0] ? COLOUR_ON : COLOUR_OFF);
+    SetItemTextColour(MENU, START_SCORED, g_start_on[1] ? COLOUR_ON : COLOUR_OFF);
+    g_start_regions_stale = true;
+  }
+  // A question or help panel over the screen holds the live layer: the
+  // regions are set when the screen's layer is live again.
+  if (!g_start_regions_stale || !IsMenuOpen(MENU) || regions_enabled(START_FREE) < 0) return;
+  enable_regions(START_FREE, g_start_on[0] ? 1 : 0);
+  enable_regions(START_SCORED, g_start_on[1] ? 1 : 0);
+  g_start_regions_stale = false;
 }
 
 // Loads the current scenario; one that cannot be read leaves both armies
@@ -337,8 +349,8 @@ void load_scenario() {
 
 // The load of the current scenario the buttons and the screen share.
 void load_with_button(int id) {
-  flash(MENU, id, false);
-  if (help(558, 559)) return;
+  const int button = flash(MENU, id, false);
+  if (help(button, 558, 559)) return;
   load_scenario();
   press_terrain();
 }
@@ -407,6 +419,9 @@ void BattleScenarioScreen() {
   press_terrain();
   clear_rows(0);
   clear_rows(1);
+  // The kind list comes back with the first kind chosen, whatever was
+  // chosen before the battle.
+  if (ScenarioKindsView) choose_kind(0);
   show_view();
   ScenarioBattleRunning = ScenarioBattleUnscored = 0;
   ScenarioAsLoaded = 1;
@@ -487,7 +502,7 @@ intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
 }
 
 intptr_t SelectArmyRow(intptr_t word, intptr_t) {
-  if (help(546, 547)) return 0;
+  if (help(iMouseButton, 546, 547)) return 0;
   const int id = item_id(word);
   const int side = id >= ROW_B ? 1 : 0;
   const int row = id - (side ? ROW_B : ROW_A);
@@ -500,8 +515,8 @@ intptr_t SelectArmyRow(intptr_t word, intptr_t) {
 }
 
 intptr_t AddScenarioUnit(intptr_t word, intptr_t data) {
-  flash(MENU, item_id(word), true);
-  if (help(548, 549)) return 0;
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, 548, 549)) return 0;
   const int side = data ? 1 : 0;
   ScenarioAsLoaded = 0;
   if (ChosenKind.character >= 0)
@@ -512,8 +527,8 @@ intptr_t AddScenarioUnit(intptr_t word, intptr_t data) {
 }
 
 intptr_t RemoveSelectedUnit(intptr_t word, intptr_t data) {
-  flash(MENU, item_id(word), true);
-  if (help(550, 551)) return 0;
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, 550, 551)) return 0;
   const int side = data ? 1 : 0;
   ScenarioAsLoaded = 0;
   if (ScenarioSelectedRow[side] >= 0) RemoveScenarioUnit(side_first(side), ScenarioSelectedRow[side]);
@@ -523,8 +538,8 @@ intptr_t RemoveSelectedUnit(intptr_t word, intptr_t data) {
 }
 
 intptr_t ChooseScenarioTerrain(intptr_t word, intptr_t data) {
-  flash(MENU, item_id(word), false);
-  if (help(556, 557)) return 0;
+  const int button = flash(MENU, item_id(word), false);
+  if (help(button, 556, 557)) return 0;
   ScenarioAsLoaded = 0;
   ScenarioTerrain = static_cast<int16_t>(std::clamp<intptr_t>(data, 0, 3));
   press_terrain();
@@ -533,8 +548,8 @@ intptr_t ChooseScenarioTerrain(intptr_t word, intptr_t data) {
 }
 
 intptr_t ToggleScenarioView(intptr_t word, intptr_t) {
-  flash(MENU, item_id(word), true);
-  if (help(560, 561)) return 0;
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, 560, 561)) return 0;
   ScenarioKindsView = !ScenarioKindsView;
   show_view();
   RefreshMenus();
@@ -542,7 +557,7 @@ intptr_t ToggleScenarioView(intptr_t word, intptr_t) {
 }
 
 intptr_t ChooseUnitKind(intptr_t data, intptr_t) {
-  if (help(554, 555)) return 0;
+  if (help(iMouseButton, 554, 555)) return 0;
   choose_kind(static_cast<int>(data) - KIND_DATA);
   RefreshMenus();
   return 0;
@@ -577,8 +592,8 @@ intptr_t paint_restart_question(intptr_t, intptr_t) {
 }  // namespace
 
 intptr_t OfferScenarioRestart(intptr_t word, intptr_t) {
-  flash(MENU, item_id(word), false);
-  if (help(568, 569)) return 0;
+  const int button = flash(MENU, item_id(word), false);
+  if (help(button, 568, 569)) return 0;
   OpenYesCancelQuestion(MENU_QUESTION, paint_restart_question, ConfirmScenarioRestart, COLOUR_ON);
   return 0;
 }
@@ -604,13 +619,11 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
 
 intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   const bool scored = data != 0;
+  // A disabled button neither shows pressed nor gives help.
+  if (!ScenarioStartEnabled(scored ? 1 : 0)) return 0;
   // The button shows pressed; a right click shows its help.
-  flash(MENU, item_id(word), true);
-  if (help(scored ? 564 : 562, scored ? 565 : 563)) return 0;
-  if (!ScenarioStartEnabled(scored ? 1 : 0)) {
-    sound().play(8015, 0, -2);
-    return 0;
-  }
+  const int button = flash(MENU, item_id(word), true);
+  if (help(button, scored ? 564 : 562, scored ? 565 : 563)) return 0;
   const int head_a = ScenarioSideHead(SCENARIO_SIDE_A), head_b = ScenarioSideHead(SCENARIO_SIDE_B);
   if (head_a < 0 || head_b < 0) return 0;
   // Only a battle fought for the scenario is scored.

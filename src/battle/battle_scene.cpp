@@ -195,13 +195,6 @@ void give_victory_spoil() {
   adventures().ReleaseCharacter(c);
 }
 
-void show_grid_view() {
-  BattleViewMode = 0;
-  set_camera_speeds(camView, 57, 8, 250, -100, 2000, 2000);
-  set_camera_follow(camView, 0, -2000, 0, 128, 2000, 0);
-  set_camera_home(camView, 0, -2000, 500, 128, -50, 2000);
-  BattleRedraw = 1;
-}
 // The text ids of a unit type's card name and full name.
 int card_name_text(int type) {
   if (type <= 0 || type > 92) return 21;
@@ -409,9 +402,11 @@ void BattleSceneStart() {
   bind_key(0xDD, grow_view, 0, 0);
   bind_key(0xDB, shrink_view, 0, 0);
   ClearBattleGrid();
-  show_grid_view();
+  // The battle opens on the reserves page in the grid view, its button
+  // pressed; no page of the last battle holds the view back.
   LayOutBattlePanel();
   BattlePanelMode = -1;
+  ShowGridView();
   SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
   SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
   OpenMenu(MENU_BATTLE_PANEL);

@@ -30,6 +30,7 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/regions.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -248,9 +249,19 @@ TEST_F(ScenarioFiles, ReadingAScenarioWithCreateBuildsBothArmies) {
 
 class RecordingSound : public testkit::SoundBase {
  public:
-  std::vector<int> music;
+  std::vector<int> music, sounds;
   void play_music(int track) override { music.push_back(track); }
+  int32_t play(int32_t id, int32_t, int32_t) override {
+    sounds.push_back(id);
+    return 0;
+  }
   void wait_ticks(int) override {}
+};
+
+class RecordingHelp : public testkit::FrontEndBase {
+ public:
+  std::vector<std::pair<int, int>> shown;
+  void ShowHelpPanel(int title, int body, int) override { shown.push_back({title, body}); }
 };
 
 class ScenarioScreen : public testkit::TempInstall {
@@ -286,6 +297,21 @@ class ScenarioScreen : public testkit::TempInstall {
     TempInstall::TearDown();
   }
   static intptr_t button(int id) { return (MENU_BATTLE_SCENARIOS << 16) | id; }
+  // A click of the mouse button (1 left, 2 right) on the screen's item, as
+  // the frame hands it to the regions; whether a region answered.
+  bool click(int id, int mouse_button) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetItemPos(MENU_BATTLE_SCENARIOS, id, &x, &y);
+    GetItemSize(MENU_BATTLE_SCENARIOS, id, &w, &h);
+    iMouseX = x + w / 2;
+    iMouseY = y + h / 2;
+    iMouseButton = mouse_button;
+    fMouseClick = 1;
+    const bool fired = dispatch_regions() != 0;
+    fMouseClick = 0;
+    iMouseButton = 0;
+    return fired;
+  }
   std::string status() { return testkit::read_text(path(BATTLE_STATUS_FILE)); }
   int finales() {
     int n = 0;
@@ -352,6 +378,99 @@ TEST_F(ScenarioScreen, AnEditDisablesTheScoredStartUntilReload) {
   ReloadScenario(button(581), 0);
   RemoveSelectedUnit(button(501), 0);
   EXPECT_EQ(side_units(SCENARIO_SIDE_A).size(), 3u);
+}
+
+// A greyed start button is inert: neither button of the mouse reaches it,
+// so it neither flashes, starts nor shows its help; enabled again, it
+// answers once more.
+TEST_F(ScenarioScreen, AGreyedStartButtonIgnoresBothMouseButtons) {
+  RecordingHelp help;
+  FrontEndScreens* const before = set_front_end(&help);
+  BattleScenarioScreen();
+  ASSERT_TRUE(click(583, 2));
+  EXPECT_EQ(help.shown, (std::vector<std::pair<int, int>>{{564, 565}})) << "an enabled button explains itself";
+  // An edit greys the scored start only.
+  AddScenarioUnit(button(500), 0);
+  help.shown.clear();
+  sound_.sounds.clear();
+  int colour = 0;
+  GetItemTextColour(MENU_BATTLE_SCENARIOS, 583, &colour);
+  EXPECT_EQ(colour, 16);
+  for (int mouse_button : {2, 1}) {
+    SCOPED_TRACE(mouse_button);
+    EXPECT_FALSE(click(583, mouse_button));
+    EXPECT_EQ(ScenarioBattleRunning, 0);
+    EXPECT_EQ(IsItemPressed(MENU_BATTLE_SCENARIOS, 583), 0);
+  }
+  EXPECT_TRUE(help.shown.empty());
+  EXPECT_TRUE(sound_.sounds.empty()) << "not even the click's sound";
+  ASSERT_TRUE(click(582, 2));
+  EXPECT_EQ(help.shown, (std::vector<std::pair<int, int>>{{562, 563}}));
+  // An empty side greys both; a reload gives both back.
+  SelectArmyRow(button(519), 0);
+  RemoveSelectedUnit(button(503), 1);
+  help.shown.clear();
+  EXPECT_FALSE(click(582, 2));
+  EXPECT_FALSE(click(582, 1));
+  EXPECT_TRUE(help.shown.empty());
+  EXPECT_EQ(ScenarioBattleRunning, 0);
+  ReloadScenario(button(581), 0);
+  EXPECT_TRUE(click(583, 2));
+  EXPECT_TRUE(click(583, 1));
+  EXPECT_EQ(ScenarioBattleRunning, 1) << "the scored battle starts";
+  set_front_end(before);
+}
+
+// A right click shows the button's help instead of acting, also when the
+// button is up again before the button's flash is drawn (the flash reads
+// the mouse anew, and here finds both buttons up, as after a quick click).
+TEST_F(ScenarioScreen, AQuickRightClickOnAButtonShowsItsHelpAndDoesNothingElse) {
+  RecordingHelp help;
+  FrontEndScreens* const before = set_front_end(&help);
+  BattleScenarioScreen();
+  const struct {
+    int item, title, body;
+  } cases[] = {{500, 548, 549}, {503, 550, 551}, {575, 560, 561}, {578, 556, 557},
+               {580, 568, 569}, {581, 558, 559}, {582, 562, 563}, {583, 564, 565}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    help.shown.clear();
+    ASSERT_TRUE(click(c.item, 2));
+    EXPECT_EQ(help.shown, (std::vector<std::pair<int, int>>{{c.title, c.body}}));
+    EXPECT_EQ(IsItemPressed(MENU_BATTLE_SCENARIOS, c.item), 0);
+  }
+  EXPECT_EQ(ScenarioAsLoaded, 1) << "no edit was made";
+  EXPECT_EQ(ScenarioTerrain, 0);
+  EXPECT_EQ(ScenarioKindsView, 0);
+  EXPECT_FALSE(IsMenuOpen(5)) << "no restart question";
+  EXPECT_EQ(ScenarioBattleRunning, 0);
+  EXPECT_TRUE(BattleScenarioScreenOpen());
+  set_front_end(before);
+}
+
+// Back from a battle with the kind list shown, the first kind is the chosen
+// one again, and the add buttons add it.
+TEST_F(ScenarioScreen, TheKindListComesBackWithTheFirstKindChosen) {
+  BattleScenarioScreen();
+  ToggleScenarioView(button(575), 0);
+  ChooseUnitKind(534 + 7, 0);  // knights
+  ASSERT_EQ(ChosenKind.index, 7);
+  StartScenarioBattle(button(582), 0);
+  ASSERT_FALSE(BattleScenarioScreenOpen());
+  win_and_return(false);
+  ASSERT_EQ(ScenarioKindsView, 1);
+  EXPECT_EQ(ChosenKind.index, 0);
+  EXPECT_EQ(ChosenKind.type, ScenarioArmyTable[0].type);
+  EXPECT_EQ(ChosenKind.character, 0);
+  AddScenarioUnit(button(502), 1);
+  ASSERT_EQ(side_units(SCENARIO_SIDE_B).size(), 2u);
+  EXPECT_EQ(units[side_units(SCENARIO_SIDE_B)[1]].Icon(), static_cast<uint32_t>(ScenarioArmyTable[0].type));
+  // The scenario list clears the choice; the kind list chooses the first
+  // kind again.
+  ToggleScenarioView(button(575), 0);
+  EXPECT_EQ(ChosenKind.character, -1);
+  ToggleScenarioView(button(575), 0);
+  EXPECT_EQ(ChosenKind.index, 0);
 }
 
 TEST_F(ScenarioScreen, ChoosingAScenarioWritesTheProgressAndANumberAboveTheCountIsIgnored) {

@@ -5,24 +5,30 @@
 // changes its form) and restored at the end, the timed effects held; the
 // game's hot keys and the view-size keys bound, the view's half resolution
 // while moving off for the battle and the 3D view live until its end; the
-// battle lesson's two opening hints.
+// grid view with its button pressed from the start; the battle lesson's two
+// opening hints.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/battle_commands.h"
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
+#include "engine3d/camera.h"
 #include "engine3d/view_window.h"
+#include "frontend/menu_table.h"
 #include "engine3d/viewer.h"
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/services/front_end.h"
 #include "platform/services/items.h"
 #include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "ui/colour_tables.h"
+#include "ui/menu.h"
 #include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
 
@@ -153,6 +159,38 @@ TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
     EXPECT_EQ(fViewLive, 0);
   }
   ui_hooks().register_hot_keys = hot_keys_before;
+}
+
+// The battle opens in the grid view with its "V" button pressed, also after
+// a battle that ended on an order page; the unit view lets it go and "V"
+// presses it again.
+TEST_F(SceneSteps, TheGridViewButtonShowsPressedFromTheStart) {
+  MenuDesc* const old_table = GetMenuTable();
+  const int old_count = GetMenuTableCount();
+  SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+  ResetMenus();
+  for (int last_page : {0, 3}) {
+    SCOPED_TRACE(last_page);
+    BattlePanelMode = static_cast<int16_t>(last_page);
+    BattleViewMode = 1;
+    camView.homeAngle = 0;
+    BattleSceneStart();
+    EXPECT_EQ(BattleViewMode, 0);
+    EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
+    EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 100), 0);
+    EXPECT_EQ(camView.homeAngle, 128) << "the camera is the grid view's";
+    ShowBattleUnitView();
+    EXPECT_EQ(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
+    iMouseButton = 1;
+    ShowBattleGridView((MENU_BATTLE_PANEL << 16) | 104, 0);
+    iMouseButton = 0;
+    EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
+    EXPECT_EQ(BattleViewMode, 0);
+    BattleSceneEnd();
+    CloseMenu(MENU_BATTLE_PANEL);
+  }
+  ResetMenus();
+  SetMenuTable(old_table, old_count);
 }
 
 // In the battle lesson the first hint shows on the sixth frame and the
