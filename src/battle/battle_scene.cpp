@@ -313,6 +313,26 @@ void paint_leaders_page(int fx, int fy) {
     PrintTextArgs(fx + 81, fy + s.sums_y + 14, s.colour, text(2179).c_str(), {r.count, r.strength, r.fullStrength});
   }
 }
+
+// At full resolution the view window is a column narrower and a row shorter
+// than its margins leave it, and the panel's picture stops a column and a
+// row short of the screen's edges: with no view step in force (whose
+// surround fills the screen) the column at the screen's right edge, the row
+// between the view and the panel and the screen's last row would keep the
+// white of the battle's first clear screen; they are drawn black.
+void paint_screen_rim(int panel_y) {
+  if (!fFullRes || GetViewSteps() != 0) return;
+  const int top = std::max(ViewRect.y, 0), right = ViewRect.x + ViewRect.width;
+  const int below = ViewRect.y + ViewRect.height;
+  if (right < 0 || right >= SCREEN_W || below < top || below >= SCREEN_H) return;
+  auto black_rows = [](int x, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) std::fill_n(BackBuffer + y * SCREEN_W + x, SCREEN_W - x, uint8_t{0});
+    present_rect(0, x, y0, SCREEN_W - x, y1 - y0 + 1, 0);
+  };
+  black_rows(right, top, SCREEN_H - 1);
+  if (below < panel_y) black_rows(0, below, panel_y - 1);
+  black_rows(0, SCREEN_H - 1, SCREEN_H - 1);
+}
 }  // namespace
 
 // The battle panel: the cards of the grid on the right, the home reserves
@@ -321,6 +341,7 @@ void paint_leaders_page(int fx, int fy) {
 intptr_t PaintBattlePanel(intptr_t, intptr_t) {
   int fx = 0, fy = 316;
   GetItemPos(MENU_BATTLE_PANEL, 0, &fx, &fy);
+  paint_screen_rim(fy);
   static const int kColX[GRID_COLS] = {338, 398, 458, 518, 578};
   static const int kRowY[GRID_ROWS] = {93, 49, 5};
   for (int r = 0; r < GRID_ROWS; ++r)

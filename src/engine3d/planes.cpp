@@ -364,6 +364,7 @@ void draw_plane_run(int32_t k) {
   if (x1 >= RENDER_COLUMNS || x1 < x0 || x0 < 0) return;
   const int32_t sector = p & 0x7FFF;
   if (sector >= numSectors) return;
+  note_columns_drawn(x0, x1);
   if (p & CEILING_PLANE_BIT) {
     const int32_t tex = levelSectors[sector].ceilingTex;
     if (tex >= 0 && tex < cntTextures && TextureCache[tex].kind == TEX_SKY) {
@@ -379,6 +380,7 @@ void draw_plane_run(int32_t k) {
 void sky_column(int32_t x, int32_t bottom, int32_t top) {
   const int32_t size = sky_size();
   if (size <= 0 || x < 0 || x >= RENDER_COLUMNS) return;
+  note_columns_drawn(x, x);
   const int32_t angle = camView.angle & 255;
   int32_t u = fFullRes ? x + 15 * angle : 2 * x + 15 * angle - viewWindow.left;
   if (u < 0) u = 0;

@@ -418,8 +418,18 @@ void wall_run(uint8_t* dst, int32_t count, const uint8_t* texels, const uint8_t*
 }
 }  // namespace
 
+namespace {
+int32_t g_drawn_first = RENDER_COLUMNS, g_drawn_last = -1;
+}  // namespace
+
+void note_columns_drawn(int32_t x0, int32_t x1) {
+  g_drawn_first = std::min(g_drawn_first, x0);
+  g_drawn_last = std::max(g_drawn_last, x1);
+}
+
 void draw_wall_column(int32_t u, int32_t column, int32_t top, int32_t bottom, int32_t cut, int32_t step) {
   if (column < 0 || column >= RENDER_COLUMNS) return;
+  note_columns_drawn(column, column);
   const WallState& w = g_wall;
   int32_t r = w.S + w.A + w.L + w.G;
   if (w.S != 0) r += step >> (fFullRes ? 15 : 16);
@@ -657,13 +667,17 @@ void render_bsp_node(int32_t node) {
   }
 }
 
-// The lens spans the columns centre - focal .. centre + focal - 1; a window
-// wider than that (at full resolution the window is 639 wide and the lens
-// ends before column 638) gets the lens's outermost column repeated, so that
-// no column of the view keeps what the back buffer held before.
+// The lens spans the columns centre - focal .. centre + focal - 1, the
+// view's clipping no more than half the window's width either side of the
+// centre, and the frame's walls, floors and sky may stop a column or two
+// short of that (a field battle's lens, three times the window's width,
+// leaves its outermost columns to the clipping's rounding); the columns of
+// the window beyond what was drawn get the outermost drawn column repeated,
+// so that no column of the view keeps what the back buffer held before.
 static void fill_columns_beside_the_lens() {
-  const int32_t first = std::max<int32_t>(viewLens.centreX - viewLens.focal, ViewRect.x);
-  const int32_t last = std::min<int32_t>(viewLens.centreX + viewLens.focal - 1, ViewRect.x + ViewRect.width - 1);
+  const int32_t half = std::min<int32_t>(viewLens.focal, ViewRect.width / 2);
+  const int32_t first = std::max({viewLens.centreX - half, ViewRect.x, g_drawn_first});
+  const int32_t last = std::min({viewLens.centreX + half - 1, ViewRect.x + ViewRect.width - 1, g_drawn_last});
   const int32_t top = std::max<int32_t>(ViewRect.y, 0);
   const int32_t bottom = std::min<int32_t>(ViewRect.y + ViewRect.height, SCREEN_H - 1);
   if (first > last || top > bottom) return;
@@ -685,6 +699,8 @@ void render_view(int32_t suppress_automap) {
   if (g_sector_seen.size() != static_cast<size_t>(numSectors)) g_sector_seen.assign(numSectors, 0);
   std::fill(g_sector_seen.begin(), g_sector_seen.end(), 0);
   reset_column_clip();
+  g_drawn_first = RENDER_COLUMNS;
+  g_drawn_last = -1;
   reset_spans();
   reset_thing_draw_flags();
   if (seg_drawn) std::memset(seg_drawn, 0, sizeof(int32_t) * static_cast<size_t>(numSegs));

@@ -94,6 +94,10 @@ void close_plane_run();
 int draw_open_plane(int32_t which, int32_t lat1, int32_t dep1, int32_t lat2, int32_t dep2, int32_t sector);
 void draw_planes();
 void draw_plane_run(int32_t row);
+// The leftmost and rightmost columns a frame's walls, floors, ceilings and
+// sky drew in; fill_columns_beside_the_lens repeats them into the window's
+// columns beyond.
+void note_columns_drawn(int32_t x0, int32_t x1);
 void sky_column(int32_t x, int32_t bottom, int32_t top);
 void sky_row(int32_t x0, int32_t row, int32_t x1);
 

@@ -164,8 +164,6 @@ void PhaseBattleLeave(SCENE* s) {
   iViewSteps = 0;
   CloseMenu(MENU_GAME_ICON);
   battles().BattleSceneEnd();
-  // The timed effects wait for the realm map to take them up again.
-  items().HoldTimedEffects(true);
   leave_lists(s);
   sound().stop_all();
   init_mouse("DAGGER");

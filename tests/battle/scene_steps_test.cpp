@@ -9,6 +9,7 @@
 // opening hints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/strtable.h"
 #include "ui/colour_tables.h"
 #include "ui/menu.h"
+#include "ui/popups.h"
 #include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
 
@@ -215,6 +217,38 @@ TEST_F(SceneSteps, TheLessonsOpeningHintsShowFiveAndTenFramesIn) {
       EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{6, 3536}, {16, 3537}}));
     else
       EXPECT_TRUE(shown.empty());
+  }
+}
+
+// The battle's first clear screen fills the screen with colour 1, white
+// under the realm map's palette the battle keeps; the panel's drawing turns
+// what neither the view nor the panel's picture covers black: the column at
+// the screen's right edge below the chat box, the row between the view and
+// the panel and the screen's last row. The view's own pixels and the chat
+// box's stay as they were.
+TEST_F(SceneSteps, ThePanelLeavesNoRimOfTheFirstClearScreen) {
+  fFullRes = 1;
+  iViewSteps = 0;
+  for (int chat : {0, 1}) {
+    SCOPED_TRACE(chat);
+    chat_.shown = chat;
+    chat_.height = 64;
+    BattleSceneStart();
+    std::fill_n(BackBuffer, SCREEN_W * SCREEN_H, uint8_t{1});
+    PaintBattlePanel(0, 0);
+    const int top = chat ? 64 : 0;
+    auto at = [](int x, int y) { return int(BackBuffer[y * SCREEN_W + x]); };
+    for (int y = top; y < SCREEN_H; ++y) ASSERT_EQ(at(639, y), 0) << "row " << y;
+    for (int x = 0; x < SCREEN_W; ++x) {
+      ASSERT_EQ(at(x, 315), 0) << "column " << x;
+      ASSERT_EQ(at(x, 479), 0) << "column " << x;
+    }
+    EXPECT_EQ(at(638, top), 1);
+    EXPECT_EQ(at(0, 314), 1);
+    if (chat) {
+      EXPECT_EQ(at(639, 63), 1);
+    }
+    BattleSceneEnd();
   }
 }
 

@@ -276,30 +276,34 @@ TEST(DemoArt, TheBattlePanelsTextsStandOutFromTheirGrounds) {
     }
 }
 
-// A unit card's strength bar reads at a glance under the palette a field
-// battle keeps: green above half strength (197), a burnt orange down to a
-// quarter (151), red below (125), far from each other and from the grey
-// frame (16) they are drawn in. Under the realm map's plain ramps they were
-// a dark purple and a near-black brown.
+// A unit's strength bar reads at a glance under the palette a field battle
+// keeps and under the scenes' palette (the adventure's member slots): green
+// above half strength (197), a burnt orange down to a quarter (151), red
+// below (125), far from each other and from the grey frame (16) they are
+// drawn in. Under the realm map's plain ramps they were a dark purple and a
+// near-black brown; under the scenes' palette the green was a lilac.
 TEST(DemoArt, TheStrengthBarsAreGreenOrangeAndRed) {
-  const Palette pal = read_col("nova_l");
-  ASSERT_EQ(pal.size(), 256u);
-  const Rgb &green = pal[197], &orange = pal[151], &red = pal[125];
-  EXPECT_GT(green.g, green.r + 60);
-  EXPECT_GT(green.g, green.b + 60);
-  EXPECT_GT(orange.r, orange.g + 40);
-  EXPECT_GT(orange.g, orange.b + 30);
-  EXPECT_GT(red.r, red.g + 100);
-  EXPECT_GT(red.r, red.b + 100);
-  auto distance = [](const Rgb& a, const Rgb& b) {
-    return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
-  };
-  for (int a : {197, 151, 125, 16})
-    for (int b : {197, 151, 125, 16}) {
-      if (a < b) {
-        EXPECT_GT(distance(pal[a], pal[b]), 90.0) << a << " and " << b;
+  for (const char* name : {"nova_l", "level"}) {
+    SCOPED_TRACE(name);
+    const Palette pal = read_col(name);
+    ASSERT_EQ(pal.size(), 256u);
+    const Rgb &green = pal[197], &orange = pal[151], &red = pal[125];
+    EXPECT_GT(green.g, green.r + 60);
+    EXPECT_GT(green.g, green.b + 60);
+    EXPECT_GT(orange.r, orange.g + 40);
+    EXPECT_GT(orange.g, orange.b + 30);
+    EXPECT_GT(red.r, red.g + 100);
+    EXPECT_GT(red.r, red.b + 100);
+    auto distance = [](const Rgb& a, const Rgb& b) {
+      return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+    };
+    for (int a : {197, 151, 125, 16})
+      for (int b : {197, 151, 125, 16}) {
+        if (a < b) {
+          EXPECT_GT(distance(pal[a], pal[b]), 90.0) << a << " and " << b;
+        }
       }
-    }
+  }
 }
 
 // The screen behind a zoomed panel is dimmed through light row 13 of the

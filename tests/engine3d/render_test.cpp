@@ -649,23 +649,30 @@ TEST_F(Render, TheViewsPalettesHaveABlackOneAndLightMapColours) {
 }
 
 // A frame of the demo level leaves no column of the window undrawn (column
-// 638 lies beyond the lens at full resolution), and no near-white pixel
-// appears in views whose walls, floors and things have none.
+// 638 lies beyond the lens at full resolution; with a field battle's lens
+// and the battle panel's margin, beyond the clipped walls and floors), and
+// no near-white pixel appears in views whose walls, floors and things have
+// none.
 TEST_F(Render, DemoFramesFillTheWindowAndShowNoWhiteForBlack) {
   ASSERT_NO_FATAL_FAILURE(enter_demo());
-  for (const View& v : kDemoViews) {
-    if (v.half || std::string(v.name) == "demo_yard") continue;  // the yard's sky has white clouds
-    SCOPED_TRACE(v.name);
-    shot(v.x, v.y, v.angle, 250);
-    int kept = 0, white = 0;
-    for (int y = ViewRect.y; y < ViewRect.y + ViewRect.height; ++y) kept += BackBuffer[y * SCREEN_W + 638] == 250;
-    EXPECT_EQ(kept, 0);
-    for (int y = 0; y < ViewRect.height; ++y)
-      for (int x = 0; x < ViewRect.width; ++x) {
-        const host::Rgb c = Palette[BackBuffer[y * SCREEN_W + x]];
-        white += c.r > 224 && c.g > 224 && c.b > 224;
-      }
-    EXPECT_EQ(white, 0);
+  for (int lens : {4, 12}) {
+    set_lens_factor(lens);
+    set_view_margins(0, 0, 0, lens == 12 ? 164 : 0);
+    for (const View& v : kDemoViews) {
+      if (v.half || std::string(v.name) == "demo_yard") continue;  // the yard's sky has white clouds
+      SCOPED_TRACE(std::string(v.name) + " lens " + std::to_string(lens));
+      shot(v.x, v.y, v.angle, 250);
+      int kept = 0, white = 0;
+      for (int y = ViewRect.y; y < ViewRect.y + ViewRect.height; ++y)
+        for (int x = ViewRect.x; x < ViewRect.x + ViewRect.width; ++x) kept += BackBuffer[y * SCREEN_W + x] == 250;
+      EXPECT_EQ(kept, 0);
+      for (int y = 0; y < ViewRect.height; ++y)
+        for (int x = 0; x < ViewRect.width; ++x) {
+          const host::Rgb c = Palette[BackBuffer[y * SCREEN_W + x]];
+          white += c.r > 224 && c.g > 224 && c.b > 224;
+        }
+      EXPECT_EQ(white, 0);
+    }
   }
 }
 

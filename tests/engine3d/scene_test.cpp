@@ -811,4 +811,35 @@ TEST_F(Scenes, AnEnteredScenesHotKeysAnswerWhileItPlaysAndGoWithIt) {
   EXPECT_FALSE(bound_anywhere(0x1B));
 }
 
+// A field battle's scene takes its [Keys] over in the layer its enter
+// handler pushes too, over the game's hot keys bound there, and its leave
+// handler gives them back before that layer goes.
+TEST_F(Scenes, AFieldBattlesHotKeysAnswerWhileItPlaysAndGoWithIt) {
+  bind_key(0x1B, global_escape, 1, 0);
+  ui_hooks().register_hot_keys = [] { bind_key(0x1B, game_escape, 0, 0); };
+  game_escapes = 0;
+  scene_file("field.scn", "[Wad]\ndemo.wad\n[Keys]\n2\nKEY_ESCAPE AttachPlayer\nKEY_F5 SetCamera 256 128 60 64 0 0\n");
+  SceneRequest.kind = SCENE_BATTLE;
+  SceneRequest.firstStack = SceneRequest.secondStack = -1;
+  QueueSceneLoad("field", -1, 0);
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  ASSERT_EQ(current_scene()->kind, SCENE_BATTLE);
+  ASSERT_EQ(current_scene()->phase, PHASE_RUN);
+  ASSERT_EQ(press_in_frame(0x74), 1);
+  EXPECT_EQ(SceneViewMode, 1);
+  EXPECT_EQ(camView.x >> 8, 256);
+  ASSERT_EQ(press_in_frame(0x1B), 1);
+  EXPECT_EQ(SceneViewMode, 0);
+  EXPECT_EQ(game_escapes, 0);
+  EndScene();
+  EXPECT_EQ(iRegionLayer, 0);
+  EXPECT_FALSE(bound_anywhere(0x74));
+  RegionBinding b;
+  unbind_key(0x1B, &b);
+  EXPECT_EQ(b.handler, global_escape);
+  EXPECT_EQ(b.data1, 1);
+  EXPECT_FALSE(bound_anywhere(0x1B));
+}
+
 }  // namespace

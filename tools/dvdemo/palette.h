@@ -15,7 +15,8 @@
 //              layout, but colour 1 is black (the renderer's darkest light
 //              row and the shade tables' stand-in for the transparent 0) and
 //              the automap's colours 30, 79, 127, 175 and 197 are light, so
-//              that its lines read over the dimmed view
+//              that its lines read over the dimmed view; the strength bars'
+//              colours are green, orange and red as under "nova_l"
 // Every picture is drawn as RGB or as ramp colours and stored with the
 // palette it is shown under.
 #pragma once
@@ -49,10 +50,11 @@ enum Ramp : int {
 constexpr bool reserved_colour(int k) {
   return k == 64 || k == 90 || k == 112 || k == 120 || k == 142 || k == 184 || k == 188;
 }
-// Colours 151 and 197 are the strength bars' orange and green (see
-// game_palette), not ramp steps either: the stone ramp's last step gives way
-// to the step before it, the purple ramp's step 21 to the step after it.
-constexpr bool bar_colour(int k) { return k == 151 || k == 197; }
+// Colours 125, 151 and 197 are the strength bars' red, orange and green (see
+// game_palette and level_palette), not ramp steps either: the blue ramp's
+// step 21 and the purple ramp's step 21 give way to the step after them, the
+// stone ramp's last step to the step before it.
+constexpr bool bar_colour(int k) { return k == 125 || k == 151 || k == 197; }
 constexpr bool fixed_colour(int k) { return reserved_colour(k) || bar_colour(k); }
 // The ramp step that stands in for a fixed colour's place.
 constexpr int ramp_neighbour(int k) { return (k - 32) % 24 == 23 ? k - 1 : k + 1; }
@@ -150,18 +152,24 @@ inline Palette game_palette() {
 }
 
 // The 3D view's palette (see above). The panels drawn over the view use none
-// of the six colours it changes, but for the dialogs' dark marble (30 and
-// 175), which turns light there under their text colour 1, turned black.
-constexpr int kLevelPaletteChanged[6] = {1, 30, 79, 127, 175, 197};
+// of the automap's colours it changes, but for the dialogs' dark marble (30
+// and 175), which turns light there under their text colour 1, turned black.
+// The adventure's member slots draw their strength bars in 197, 151 and 125
+// over black (colour 1 here): the green, orange and red of the field
+// battle's bars, the green light enough for the automap's viewer too.
+constexpr int kLevelPaletteChanged[8] = {1, 30, 79, 125, 127, 151, 175, 197};
 inline Palette level_palette() {
-  // The whole blue ramp: the 3D view's textures and shade tables keep it.
+  // The blue ramp but for its step 21: the 3D view's textures and shade
+  // tables keep it.
   Palette p = ramp_palette();
   p[1] = {0, 0, 0};
   p[30] = {216, 216, 208};   // walls and blocking lines: pale stone
   p[79] = {255, 216, 96};    // height changes: gold
   p[127] = {140, 200, 255};  // specials, the viewer in full screen: sky blue
   p[175] = {255, 244, 220};  // labels: cream
-  p[197] = {224, 168, 255};  // the viewer in the window: lilac
+  p[197] = {96, 220, 96};    // the viewer in the window, a strong unit: green
+  p[151] = {140, 64, 0};     // a unit down to half: burnt orange
+  p[125] = {232, 72, 48};    // a unit down to a quarter: red
   return p;
 }
 
