@@ -751,6 +751,18 @@ bool bound_anywhere(int key) {
   return false;
 }
 
+// Back on the realm map its layer is as it was: the scene's keys gone and
+// the map's own Escape back in its place.
+void expect_realm_map_keys_back() {
+  EXPECT_EQ(iRegionLayer, 0);
+  EXPECT_FALSE(bound_anywhere(0x74));
+  RegionBinding b;
+  unbind_key(0x1B, &b);
+  EXPECT_EQ(b.handler, global_escape);
+  EXPECT_EQ(b.data1, 1);
+  EXPECT_FALSE(bound_anywhere(0x1B));
+}
+
 int game_escapes = 0;
 intptr_t game_escape(intptr_t, intptr_t) {
   ++game_escapes;
@@ -799,16 +811,9 @@ TEST_F(Scenes, AnEnteredScenesHotKeysAnswerWhileItPlaysAndGoWithIt) {
   ASSERT_EQ(press_in_frame(0x1B), 1);
   EXPECT_EQ(game_escapes, 1);
   EXPECT_EQ(SceneRequest.loadPending, 0);
-  // Back on the realm map its layer is as it was.
   EndScene();
-  EXPECT_EQ(iRegionLayer, 0);
   EXPECT_FALSE(bound_anywhere('9'));
-  EXPECT_FALSE(bound_anywhere(0x74));
-  RegionBinding b;
-  unbind_key(0x1B, &b);
-  EXPECT_EQ(b.handler, global_escape);
-  EXPECT_EQ(b.data1, 1);
-  EXPECT_FALSE(bound_anywhere(0x1B));
+  expect_realm_map_keys_back();
 }
 
 // A field battle's scene takes its [Keys] over in the layer its enter
@@ -833,13 +838,7 @@ TEST_F(Scenes, AFieldBattlesHotKeysAnswerWhileItPlaysAndGoWithIt) {
   EXPECT_EQ(SceneViewMode, 0);
   EXPECT_EQ(game_escapes, 0);
   EndScene();
-  EXPECT_EQ(iRegionLayer, 0);
-  EXPECT_FALSE(bound_anywhere(0x74));
-  RegionBinding b;
-  unbind_key(0x1B, &b);
-  EXPECT_EQ(b.handler, global_escape);
-  EXPECT_EQ(b.data1, 1);
-  EXPECT_FALSE(bound_anywhere(0x1B));
+  expect_realm_map_keys_back();
 }
 
 }  // namespace
