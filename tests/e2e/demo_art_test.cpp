@@ -282,26 +282,52 @@ TEST(DemoArt, TheBattlePanelsTextsStandOutFromTheirGrounds) {
 // below (125), far from each other and from the grey frame (16) they are
 // drawn in. Under the realm map's plain ramps they were a dark purple and a
 // near-black brown; under the scenes' palette the green was a lilac.
+//
+// A marching unit's card in a field battle draws its bar ten colours lower
+// (187, 141, 115) on a white frame (1): a darker green, orange and red, told
+// apart from the full shades and from each other. They were the purple,
+// stone and blue ramps' middle steps.
 TEST(DemoArt, TheStrengthBarsAreGreenOrangeAndRed) {
+  struct Bar {
+    int full, marching;
+    const char* legend;
+    bool (*is)(const Rgb&);
+  };
+  const Bar bars[] = {
+      {197, 187, "green", [](const Rgb& c) { return c.g > c.r + 60 && c.g > c.b + 60; }},
+      {151, 141, "orange", [](const Rgb& c) { return c.r > c.g + 40 && c.g > c.b + 30; }},
+      {125, 115, "red", [](const Rgb& c) { return c.r > c.g + 100 && c.r > c.b + 100; }},
+  };
+  auto distance = [](const Rgb& a, const Rgb& b) {
+    return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+  };
+  auto shown = [](const Rgb& c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+  };
   for (const char* name : {"nova_l", "level"}) {
     SCOPED_TRACE(name);
     const Palette pal = read_col(name);
     ASSERT_EQ(pal.size(), 256u);
-    const Rgb &green = pal[197], &orange = pal[151], &red = pal[125];
-    EXPECT_GT(green.g, green.r + 60);
-    EXPECT_GT(green.g, green.b + 60);
-    EXPECT_GT(orange.r, orange.g + 40);
-    EXPECT_GT(orange.g, orange.b + 30);
-    EXPECT_GT(red.r, red.g + 100);
-    EXPECT_GT(red.r, red.b + 100);
-    auto distance = [](const Rgb& a, const Rgb& b) {
-      return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
-    };
+    for (const Bar& bar : bars)
+      EXPECT_TRUE(bar.is(pal[bar.full])) << bar.full << " is not " << bar.legend << ": " << shown(pal[bar.full]);
     for (int a : {197, 151, 125, 16})
       for (int b : {197, 151, 125, 16}) {
         if (a < b) {
           EXPECT_GT(distance(pal[a], pal[b]), 90.0) << a << " and " << b;
         }
+      }
+  }
+  const Palette pal = read_col("nova_l");
+  ASSERT_EQ(pal.size(), 256u);
+  for (const Bar& bar : bars) {
+    const Rgb &dark = pal[bar.marching], &full = pal[bar.full];
+    EXPECT_TRUE(bar.is(dark)) << bar.marching << " is not " << bar.legend << ": " << shown(dark);
+    EXPECT_LT(luminance(dark), 0.75 * luminance(full)) << bar.marching << " is no darker than " << bar.full;
+    EXPECT_GT(distance(dark, full), 40.0) << bar.marching << " looks like " << bar.full;
+    EXPECT_GE(contrast(dark, pal[1]), 3.0) << bar.marching << " on the marching card's frame";
+    for (const Bar& other : bars)
+      if (bar.marching < other.marching) {
+        EXPECT_GT(distance(dark, pal[other.marching]), 80.0) << bar.marching << " and " << other.marching;
       }
   }
 }
@@ -366,8 +392,8 @@ TEST(DemoArt, EveryActionIconShowsItsOwnPicture) {
 // The relation colours are what the court's legend calls them ("Red: at
 // war", orange a low regard, green at peace, blue allied, purple bound),
 // read on the court's dark rows (223, pressed 219), and no realm's colours
-// turn into one of them through the remap groups (a green realm's shield
-// would turn purple). Colour 120, war, was the blue ramp's light blue.
+// turn into one of them, nor into a strength bar's colour, through the
+// remap groups (a green realm's shield would turn purple). Colour 120, war, was the blue ramp's light blue.
 TEST(DemoArt, TheRelationColoursAreTheLegendsAndNoRealmWearsThem) {
   for (const char* name : {"default", "nova_l"}) {
     SCOPED_TRACE(name);
@@ -400,8 +426,11 @@ TEST(DemoArt, TheRelationColoursAreTheLegendsAndNoRealmWearsThem) {
     for (int row = kFirstRemapRow; row < kFirstRemapRow + 32 * kGroups; ++row)
       for (int c = 56; c < 104; ++c) {
         const int to = shade[size_t(256 * row + c)];
-        if (to != c && (to == 64 || to == 90 || to == 120 || to == 142 || to == 188) && worn++ < 5)
-          ADD_FAILURE() << "remap row " << row << " turns realm colour " << c << " into relation colour " << to;
+        const bool relation = to == 64 || to == 90 || to == 120 || to == 142 || to == 188;
+        const bool bar = to == 115 || to == 125 || to == 141 || to == 151 || to == 187 || to == 197;
+        if (to != c && (relation || bar) && worn++ < 5)
+          ADD_FAILURE() << "remap row " << row << " turns realm colour " << c << " into "
+                        << (relation ? "relation" : "strength bar") << " colour " << to;
       }
   }
 }

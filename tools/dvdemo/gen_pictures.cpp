@@ -187,7 +187,8 @@ namespace {
 // rows with two ranges recoloured, follow the new rows; a realm's colour
 // never becomes one of the relation, loyalty or strength-bar colours that
 // sit inside the ramps (a shield of the green realms would turn purple):
-// that step takes the colour of the step beside it.
+// that step takes the colour of the nearest step of its ramp that is no
+// fixed colour.
 void darken_light_rows(const demo::Palette& base, uint8_t* shade) {
   auto row = [shade](int r) { return shade + r * 256; };
   for (int i = 1; i < 32; ++i) {

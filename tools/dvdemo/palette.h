@@ -51,13 +51,27 @@ constexpr bool reserved_colour(int k) {
   return k == 64 || k == 90 || k == 112 || k == 120 || k == 142 || k == 184 || k == 188;
 }
 // Colours 125, 151 and 197 are the strength bars' red, orange and green (see
-// game_palette and level_palette), not ramp steps either: the blue ramp's
-// step 21 and the purple ramp's step 21 give way to the step after them, the
-// stone ramp's last step to the step before it.
-constexpr bool bar_colour(int k) { return k == 125 || k == 151 || k == 197; }
+// game_palette and level_palette), and 115, 141 and 187 their darker shades
+// on a marching unit's card: not ramp steps either. Each fixed colour gives
+// way to the nearest step of its ramp that is no fixed colour, the later one
+// of two as near: the blue ramp's steps 11 and 21 and the purple ramp's
+// step 21 to the step after them, the stone ramp's step 13, its last step
+// and the purple ramp's step 11 to the step before them.
+constexpr bool bar_colour(int k) { return k == 125 || k == 151 || k == 197 || k == 115 || k == 141 || k == 187; }
 constexpr bool fixed_colour(int k) { return reserved_colour(k) || bar_colour(k); }
-// The ramp step that stands in for a fixed colour's place.
-constexpr int ramp_neighbour(int k) { return (k - 32) % 24 == 23 ? k - 1 : k + 1; }
+// The ramp step that stands in for a fixed colour's place (see above). The
+// greys hold no fixed colour: there the next grey.
+constexpr int ramp_neighbour(int k) {
+  if (k < 32 || k > 247) return k + 1;
+  const int first = 32 + (k - 32) / 24 * 24, last = first + 23;
+  for (int d = 1; d < 24; ++d) {
+    if (k + d <= last && !fixed_colour(k + d)) return k + d;
+    if (k - d >= first && !fixed_colour(k - d)) return k - d;
+  }
+  return k;
+}
+static_assert(ramp_neighbour(141) == 140 && ramp_neighbour(142) == 143 && ramp_neighbour(187) == 186 &&
+              ramp_neighbour(188) == 189 && ramp_neighbour(115) == 116 && ramp_neighbour(151) == 150);
 constexpr uint8_t ramp(int r, int step) {
   const int k = 32 + 24 * r + std::clamp(step, 0, 23);
   return static_cast<uint8_t>(fixed_colour(k) ? ramp_neighbour(k) : k);
@@ -134,8 +148,9 @@ inline Palette ramp_palette() {
 // (a unit above half strength, and down to a quarter), of the waiting
 // screen's answered players and the new scenarios, and 151 the label of a
 // unit ready to shoot or cast on the battle grid's light cells: dark enough
-// to read on light parchment. The field battles are shown under this
-// palette.
+// to read on light parchment. A marching unit's card draws its bar ten
+// colours lower, on a white frame: 187, 141 and 115 are a darker green,
+// burnt orange and red. The field battles are shown under this palette.
 inline Palette game_palette() {
   Palette p = ramp_palette();
   p[112] = {255, 136, 116};
@@ -143,6 +158,9 @@ inline Palette game_palette() {
   p[125] = {232, 72, 48};
   p[151] = {140, 64, 0};
   p[197] = {64, 184, 64};
+  p[115] = {176, 16, 16};
+  p[141] = {96, 44, 0};
+  p[187] = {32, 128, 32};
   p[120] = {236, 60, 44};
   p[142] = {255, 160, 48};
   p[188] = {96, 220, 96};
