@@ -79,6 +79,9 @@ int centre_lift() {
   return font_height() / 2;
 }
 
+// A column head centred on x, on the row at y.
+void column_head(int x, int y, int id) { PrintTextF(x, y + centre_lift(), 128, "^F02^c%s", text(id)); }
+
 void panel_background() {
   const DomainPictures& pics = domain_pictures();
   if (pics.panel_bk)
@@ -183,15 +186,15 @@ void province_list(int mode, int top) {
   }
   if (wide && mode == DOMAIN_PHASE_PROVINCES) {
     DrawLine(146, top - 14, 208, top - 14, 128);
-    PrintTextF(177, top - 24 + centre_lift(), 128, "^F02^c%s", text(1833));
+    column_head(177, top - 24, 1833);
     // The three tax levels over their boxes.
-    PrintTextF(158, top - 11 + centre_lift(), 128, "^F02^c%s", text(3944));
-    PrintTextF(178, top - 11 + centre_lift(), 128, "^F02^c%s", text(3945));
-    PrintTextF(198, top - 11 + centre_lift(), 128, "^F02^c%s", text(3946));
-    PrintTextF(232, top - 22 + centre_lift(), 128, "^F02^c%s", text(1837));
-    PrintTextF(232, top - 11 + centre_lift(), 128, "^F02^c%s", text(1838));
-    PrintTextF(268, top - 22 + centre_lift(), 128, "^F02^c%s", text(3947));
-    PrintTextF(268, top - 11 + centre_lift(), 128, "^F02^c%s", text(3948));
+    column_head(158, top - 11, 3944);
+    column_head(178, top - 11, 3945);
+    column_head(198, top - 11, 3946);
+    column_head(232, top - 22, 1837);
+    column_head(232, top - 11, 1838);
+    column_head(268, top - 22, 3947);
+    column_head(268, top - 11, 3948);
     PrintTextF(300, top - 11, 128, "^F02^L%s", text(1839));
   }
   // The rows as the administration gathered them.
@@ -285,13 +288,13 @@ void occupation_list(int top) {
   SetFont(2);
   PrintText(10, top - 11, text(1831), 128);
   PrintText(118, top - 11, text(1832), 128);
-  PrintTextF(180, top - 22 + centre_lift(), 128, "^F02^c%s", text(3949));
-  PrintTextF(180, top - 11 + centre_lift(), 128, "^F02^c%s", text(3950));
-  PrintTextF(220, top - 33 + centre_lift(), 128, "^F02^c%s", text(3951));
-  PrintTextF(220, top - 22 + centre_lift(), 128, "^F02^c%s", text(3952));
-  PrintTextF(220, top - 11 + centre_lift(), 128, "^F02^c%s", text(3953));
-  PrintTextF(260, top - 22 + centre_lift(), 128, "^F02^c%s", text(3954));
-  PrintTextF(260, top - 11 + centre_lift(), 128, "^F02^c%s", text(3955));
+  column_head(180, top - 22, 3949);
+  column_head(180, top - 11, 3950);
+  column_head(220, top - 33, 3951);
+  column_head(220, top - 22, 3952);
+  column_head(220, top - 11, 3953);
+  column_head(260, top - 22, 3954);
+  column_head(260, top - 11, 3955);
   PrintTextF(300, top - 11, 128, "^F02^L%s", text(3956));
   // The rows of the page as the administration gathered them.
   for (const AdminOccupationRow& row : gathered.occupations) {
@@ -329,12 +332,12 @@ void army_list(int top) {
   SetFont(2);
   PrintText(10, top - 11, text(1853), 128);
   PrintText(124, top - 11, text(1854), 128);
-  PrintTextF(225, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
-  PrintTextF(225, top - 11 + centre_lift(), 128, "^F02^c%s", text(1856));
-  PrintTextF(262, top - 22 + centre_lift(), 128, "^F02^c%s", text(1855));
-  PrintTextF(262, top - 11 + centre_lift(), 128, "^F02^c%s", text(1857));
-  PrintTextF(297, top - 22 + centre_lift(), 128, "^F02^c%s", text(1858));
-  PrintTextF(297, top - 11 + centre_lift(), 128, "^F02^c%s", text(1859));
+  column_head(225, top - 22, 1855);
+  column_head(225, top - 11, 1856);
+  column_head(262, top - 22, 1855);
+  column_head(262, top - 11, 1857);
+  column_head(297, top - 22, 1858);
+  column_head(297, top - 11, 1859);
   const int rows = static_cast<int>(list.size());
   for (int i = 0; i < rows; ++i) {
     const int n = i + 1;
@@ -529,8 +532,8 @@ void PaintRealmFilter() {
   PrintTextF(10, 5, 128, "^F11%s", text(1816));
   PrintTextF(12, 36, 128, "^F02%s", text(3939));
   // The column heads over their boxes.
-  PrintTextF(122, 38 + centre_lift(), 128, "^F02^c%s", text(1819));
-  PrintTextF(141, 38 + centre_lift(), 128, "^F02^c%s", text(1820));
+  column_head(122, 38, 1819);
+  column_head(141, 38, 1820);
   DarkenRect(8, 44, 144, 1);
   int y = 48;
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
@@ -546,7 +549,7 @@ void PaintRealmFilter() {
     if (y > 420) break;
   }
   PrintTextF(168, 36, 128, "^F02%s", text(3940));
-  PrintTextF(305, 38 + centre_lift(), 128, "^F02^c%s", text(1820));
+  column_head(305, 38, 1820);
   DarkenRect(162, 44, 180, 1);
   y = 48;
   for (int r = FIRST_POWER; r < REALM_COUNT; ++r) {
