@@ -104,6 +104,18 @@ class AdminPanel : public DemoInstall {
       if (static_cast<int>(province[p].owner()) == HomeRealm) v.push_back(p);
     return v;
   }
+  // The home realm's first stack head, made a type without upkeep and with
+  // none set; 0 when the realm has none.
+  static int HomeUnitWithoutUpkeep() {
+    for (int u = 1; u < MAX_UNITS; ++u)
+      if (static_cast<int>(units[u].Realm()) == HomeRealm && !units[u].not_head()) {
+        units[u].set_Icon(25);  // a type without upkeep
+        units[u].set_realm2(0);
+        units[u].set_upkeep_gold(0);
+        return u;
+      }
+    return 0;
+  }
 };
 
 TEST_F(AdminPanel, TextsStayInsideThePanelInEveryMode) {
@@ -207,13 +219,8 @@ TEST_F(AdminPanel, OccupationListClearsMarksWhereTheRealmCannotAct) {
 }
 
 TEST_F(AdminPanel, ArmyListMarksUnitsWithoutUpkeepAsPaid) {
-  int unit = 0;
-  for (int u = 1; u < MAX_UNITS && !unit; ++u)
-    if (static_cast<int>(units[u].Realm()) == HomeRealm && !units[u].not_head()) unit = u;
+  const int unit = HomeUnitWithoutUpkeep();
   ASSERT_NE(unit, 0);
-  units[unit].set_Icon(25);  // a type without upkeep
-  units[unit].set_realm2(0);
-  units[unit].set_upkeep_gold(0);
   Paint(5);
   EXPECT_EQ(units[unit].upkeep_gold(), 1u);
   // Upkeep in regency is five times the gold.
@@ -441,13 +448,8 @@ TEST_F(AdminPanel, TheGatheringReckonsTheListsWithoutPainting) {
   province[own[1]].set_realm2(5);  // held by another realm's army
   province[own[1]].set_contest(1);
   province[own[1]].set_pillage(1);
-  int unit = 0;
-  for (int u = 1; u < MAX_UNITS && !unit; ++u)
-    if (static_cast<int>(units[u].Realm()) == HomeRealm && !units[u].not_head()) unit = u;
+  const int unit = HomeUnitWithoutUpkeep();
   ASSERT_NE(unit, 0);
-  units[unit].set_Icon(25);  // a type without upkeep
-  units[unit].set_realm2(0);
-  units[unit].set_upkeep_gold(0);
   std::memset(BackBuffer, 251, sizeof BackBuffer);
 
   const AdminGathering& g = GatherAdministration(DOMAIN_PHASE_PROVINCES, 352);
