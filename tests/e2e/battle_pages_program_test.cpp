@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "meeting_fixture.h"
-#include "platform/mem.h"
-#include "platform/paths.h"
-#include "platform/picture.h"
 #include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/text.h"
@@ -123,11 +120,7 @@ TEST(BattlePagesProgram, TheLeadersPageAndTheUnitPageShowPicturesAndNames) {
 // the 36 pixels right of the card's picture (one short of the cell's edge),
 // and the caption of each of the panel's buttons inside the button.
 TEST(BattlePagesProgram, TheCardsNamesAndTheButtonsCaptionsFit) {
-  dv::set_install_dir(testkit::demo_dir());
-  MemInit(4098, 3072, 14000, 0);
-  install_picture_type();
-  dv::reset_string_table();
-  dv::reset_text_state();
+  testkit::use_demo_texts();
   SetFont(0);
   for (int id = 3831; id <= 3866; ++id) {
     const char* name = GetString(id);

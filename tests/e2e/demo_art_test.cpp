@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/mem.h"
-#include "platform/paths.h"
-#include "platform/picture.h"
 #include "platform/strtable.h"
 #include "gamestate/records.h"
 #include "testkit/testkit.h"
@@ -465,11 +462,7 @@ TEST(DemoArt, TheLoyaltyColoursReadOnTheSidePanelAndTheActionPanels) {
 // The stir panel writes a province's loyalty word in the bold small font
 // at x + 104 and its + button at x + 153: every word ends short of the button.
 TEST(DemoArt, TheLoyaltyWordsEndBeforeTheStirPanelsButtons) {
-  dv::set_install_dir(testkit::demo_dir());
-  MemInit(4098, 3072, 14000, 0);
-  install_picture_type();
-  dv::reset_string_table();
-  dv::reset_text_state();
+  testkit::use_demo_texts();
   for (int id = 3567; id <= 3570; ++id) {
     const char* word = GetString(id);
     ASSERT_NE(word, nullptr) << id;

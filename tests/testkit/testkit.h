@@ -85,6 +85,9 @@ extern const char* const kMenusTour;
 // the output in out.
 int play_script(const std::string& dir, const std::string& script, const std::string& dumps, std::string* out,
                 int seed = 1);
+// Readies this process to measure and draw the demo installation's texts:
+// its string table, its fonts and pictures read through a fresh memory pool.
+void use_demo_texts();
 }  // namespace testkit
 
 namespace testkit {

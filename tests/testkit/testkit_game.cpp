@@ -5,8 +5,13 @@
 #include "gamestate/records.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "platform/picture.h"
+#include "platform/strtable.h"
 #include "realm/ai_tables.h"
 #include "testkit/testkit.h"
+#include "ui/text.h"
 
 namespace testkit {
 bool load_saved_game(const std::string& file) {
@@ -56,6 +61,16 @@ int play_script(const std::string& dir, const std::string& script, const std::st
                  (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") + testkit::kTimeout + bin("draventhal") +
                  " --headless X",
              out);
+}
+}  // namespace testkit
+
+namespace testkit {
+void use_demo_texts() {
+  dv::set_install_dir(demo_dir());
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  dv::reset_string_table();
+  dv::reset_text_state();
 }
 }  // namespace testkit
 
