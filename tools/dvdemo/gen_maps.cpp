@@ -20,18 +20,9 @@ std::vector<uint8_t> for_game_palette(std::vector<uint8_t> px) {
   const demo::Palette pal = demo::game_palette();
   const host::Rgb* from = RealmMapPalette();
   uint8_t map[256];
-  for (int i = 0; i < 256; ++i) {
-    double best_d = 1e30;
-    for (int k = 1; k <= 247; ++k) {
-      if (demo::fixed_colour(k) || demo::fixed_colour(GlyphShadowTable[k])) continue;
-      const double dr = from[i].r - pal[k].r, dg = from[i].g - pal[k].g, db = from[i].b - pal[k].b;
-      const double d = dr * dr * 0.3 + dg * dg * 0.59 + db * db * 0.11;
-      if (d < best_d) {
-        best_d = d;
-        map[i] = static_cast<uint8_t>(k);
-      }
-    }
-  }
+  auto plain = [](int k) { return !demo::fixed_colour(k) && !demo::fixed_colour(GlyphShadowTable[k]); };
+  for (int i = 0; i < 256; ++i)
+    map[i] = demo::nearest(pal, from[i].r / 255.0, from[i].g / 255.0, from[i].b / 255.0, 1, 247, plain);
   for (uint8_t& p : px) p = map[p];
   return px;
 }

@@ -201,12 +201,15 @@ inline Palette shaded(const Palette& base, double k, host::Rgb tint = {255, 255,
   return p;
 }
 
-// The index of the colour nearest to an RGB colour among first..last.
-inline uint8_t nearest(const Palette& pal, double r, double g, double b, int first = 1, int last = 247) {
+// The index of the colour nearest to an RGB colour among first..last, and
+// among those only the ones `allowed` accepts when it is given.
+inline uint8_t nearest(const Palette& pal, double r, double g, double b, int first = 1, int last = 247,
+                       bool (*allowed)(int) = nullptr) {
   int best = first;
   double best_d = 1e30;
   r *= 255, g *= 255, b *= 255;
   for (int k = first; k <= last; ++k) {
+    if (allowed && !allowed(k)) continue;
     const double dr = r - pal[k].r, dg = g - pal[k].g, db = b - pal[k].b;
     const double d = dr * dr * 0.3 + dg * dg * 0.59 + db * db * 0.11;
     if (d < best_d) {
