@@ -380,10 +380,15 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) + " DV_SCRIPT=script.txt " +
                           testkit::kTimeout + testkit::bin("draventhal") + " --headless X";
+  // The joiner starts once the host has shown its lobby at tick 2500 (or
+  // has stopped): on a loaded machine the host's ticks may come slower than
+  // the joiner's clock, and a joiner in before then changes that frame.
+  const std::string joiner_after_held = "until [ -e h/held.pcx ] || [ -e h/status ]; do sleep 0.1; done; ";
   const std::string cmd = "cd " + dir + " && { (cd h && DV_SEED=1 DV_TEXTLOG=texts.log " +
                           "DV_DUMP=300:lobby.pcx,2500:held.pcx,2610:setup.pcx,2705:ended.pcx " + env +
-                          " > out.txt 2>&1; echo $? > status) & (sleep 1; cd j && DV_SEED=2 DV_REALTIME=1 " +
-                          "DV_DUMP=645:choice.pcx " + env + " > out.txt 2>&1; echo $? > status) & wait; }";
+                          " > out.txt 2>&1; echo $? > status) & (" + joiner_after_held +
+                          "cd j && DV_SEED=2 DV_REALTIME=1 " + "DV_DUMP=645:choice.pcx " + env +
+                          " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {
     const std::string d = dir + "/" + who;
