@@ -14,6 +14,7 @@
 #include "gamestate/charstore.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
+#include "items/inventory_screen.h"
 #include "platform/input.h"
 #include "platform/services/adventures.h"
 #include "platform/services/items.h"
@@ -259,12 +260,9 @@ void paint_slot(int slot) {
     const int idx = s.shownQuick[i];
     const ItemInstance* it = idx >= 0 ? ItemInstanceOf(idx) : nullptr;
     if (!it || it->row <= 0 || it->row >= ITEM_ROWS) continue;
-    item_rect(menu, 10 + i, &x, &y);
+    item_rect(menu, 10 + i, &x, &y, &w, &h);
     const bool pending = a->behaviourType == BEHAVIOUR_PARTY_MEMBER && a->area.member.pendingQuickSlot == i;
-    char pic[64];
-    std::snprintf(pic, sizeof pic, "UI\\INVNICON\\%s_%s.PCX", ItemCatalogue[it->row].icon, pending ? "B" : "A");
-    if (!dv::load_picture(pic, true, false)) std::snprintf(pic, sizeof pic, "UI\\INVNICON\\I_BLANK.PCX");
-    blit_picture(pic, x, y, 25, 18);
+    DrawItemIcon(it->row, pending, x, y, w, h);
     if (slot == iCurrentSlot) PrintTextF(x, y, 31, "%ld", static_cast<long>(i + 1));
   }
 }

@@ -156,17 +156,6 @@ void blit_into(const dv::Bitmap& b, int x, int y, int w, int h) {
              static_cast<int32_t>((int64_t{b.height()} << 16) / h));
 }
 
-// An icon picture of a row ("UI\INVNICON\<stem>_A.PCX" or "_B"), the blank
-// icon when the row's picture is missing; drawn scaled to w x h at (x, y).
-void draw_icon(int row, bool selected, int x, int y, int w, int h) {
-  char name[64];
-  std::snprintf(name, sizeof name, "UI\\INVNICON\\%s_%c.PCX", row > 0 && row < ITEM_ROWS ? ItemCatalogue[row].icon : "",
-                selected ? 'B' : 'A');
-  dv::Bitmap b = dv::load_picture(name, true, false);
-  if (!b) b = dv::load_picture("UI\\INVNICON\\I_BLANK.PCX", true, false);
-  blit_into(b, x, y, w, h);
-}
-
 void centred(int menu, int item, const std::string& text, int colour, int dx = 0, int dy = 0) {
   int x = 0, y = 0, w = 0, h = 0;
   if (GetItemPos(menu, item, &x, &y) != 0 || GetItemSize(menu, item, &w, &h) != 0) return;
@@ -232,7 +221,7 @@ void paint_rows() {
         centred(MENU_INVENTORY, item, half ? "^F03-" : "^F03+", PLAIN);
       }
     } else {
-      draw_icon(it->row, n == InventoryPanel.selectedRow, ix + 3, iy + 2, iw, ih);
+      DrawItemIcon(it->row, n == InventoryPanel.selectedRow, ix + 3, iy + 2, iw, ih);
     }
   }
 }
@@ -269,7 +258,7 @@ void paint_quick_slots() {
       SetItemTooltipLive(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, -1);
       continue;
     }
-    draw_icon(it->row, false, x, y, w, h);
+    DrawItemIcon(it->row, false, x, y, w, h);
     SetItemTooltipLive(MENU_INVENTORY, INV_FIRST_QUICK_SLOT + n, ItemNameText(it->row));
   }
 }
@@ -372,6 +361,15 @@ void set_items() {
 }
 
 }  // namespace
+
+void DrawItemIcon(int row, bool selected, int x, int y, int w, int h) {
+  char name[64];
+  std::snprintf(name, sizeof name, "UI\\INVNICON\\%s_%c.PCX", row > 0 && row < ITEM_ROWS ? ItemCatalogue[row].icon : "",
+                selected ? 'B' : 'A');
+  dv::Bitmap b = dv::load_picture(name, true, false);
+  if (!b) b = dv::load_picture("UI\\INVNICON\\I_BLANK.PCX", true, false);
+  blit_into(b, x, y, w, h);
+}
 
 int InventoryListCount() {
   Inventory* inv = shown_inventory();

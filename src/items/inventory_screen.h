@@ -54,6 +54,11 @@ intptr_t AssignQuickSlot(intptr_t word, intptr_t n);
 // The inventory flips over to the statistics card of its character.
 void InventoryToStatCard();
 
+// The icon of an item row ("UI\INVNICON\<stem>_A.PCX", "_B" when selected),
+// the blank icon when the row's picture is missing, drawn scaled to w x h at
+// (x, y) with colour 0 left out.
+void DrawItemIcon(int row, bool selected, int x, int y, int w, int h);
+
 // The list of the open tab: the number of records listed and the pool
 // index of list index n (-1 when there is none).
 int InventoryListCount();

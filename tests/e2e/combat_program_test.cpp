@@ -20,6 +20,7 @@
 #include "gamestate/charstore.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
+#include "items/catalogue.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -414,11 +415,12 @@ TEST(CombatProgram, TheWizardsDartFliesTheRingMendsAndTheRodRaisesTheFallen) {
     Seen ghost, ruler, wizard;
     int darts = 0;  // missiles of the dart's kind
   };
-  auto run_to = [&](const std::string& script, int tick) {
+  auto run_to = [&](const std::string& script, int tick, const std::string& dumps = "") {
     std::string out;
     testkit::write_file(dir + "/script.txt", script + std::to_string(tick) + " close\n");
     EXPECT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=4 DV_AVATARS=avatars.txt " +
-                               testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                               (dumps.empty() ? "" : "DV_DUMP=" + dumps + " ") + testkit::kTimeout +
+                               testkit::bin("draventhal") + " --headless X",
                            &out),
               0)
         << out;
@@ -438,8 +440,43 @@ TEST(CombatProgram, TheWizardsDartFliesTheRingMendsAndTheRodRaisesTheFallen) {
     }
     return r;
   };
-  const Run wounded = run_to(to_the_fight, 770);
+  const Run wounded = run_to(to_the_fight, 770, "765:armed.pcx");
   ASSERT_GT(wounded.ghost.hp, 0) << "the ghost stands until the dart";
+  // Her two readied spells on her member panel (menu 25 at 320, 404; quick
+  // slots 1 and 2 at x 205 and 233, y 37, 25 x 18) show their icons whole,
+  // shrunk into the boxes: a box's column i is a column of the picture
+  // within the part i covers (they were cut off at the box's right edge).
+  // The slot's number stands over each box's top left corner.
+  const auto armed = testkit::frame_pixels(dir + "/armed.pcx");
+  ASSERT_EQ(armed.size(), 640u * 480u);
+  auto shows_a_spell_whole = [&](int bx, int by) {
+    for (int row = 1; row < ITEM_ROWS; ++row) {
+      if (ItemCatalogue[row].itemClass != ITEM_SPELL) continue;
+      for (const char* face : {"_A.PCX", "_B.PCX"}) {
+        int w = 0, h = 0;
+        const auto pic = testkit::picture_pixels(dir + "/UI/INVNICON/" + ItemCatalogue[row].icon + face, &w, &h);
+        if (pic.empty() || h != 18 || w < 25) continue;
+        int drawn = 0;
+        bool whole = true;
+        for (int j = 0; j < 18 && whole; ++j)
+          for (int i = 0; i < 25 && whole; ++i) {
+            bool opaque = false, seen = false;
+            for (int c = i * w / 25; c < ((i + 1) * w + 24) / 25; ++c) {
+              const uint8_t p = pic[static_cast<size_t>(j) * w + c];
+              opaque = opaque || p != 0;
+              seen = seen || (p != 0 && p == armed[static_cast<size_t>(by + j) * 640 + bx + i]);
+            }
+            if (!opaque || (i < 7 && j < 9)) continue;
+            ++drawn;
+            whole = seen;
+          }
+        if (whole && drawn > 25 * 18 / 2) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(shows_a_spell_whole(320 + 205, 404 + 37)) << "the dart";
+  EXPECT_TRUE(shows_a_spell_whole(320 + 233, 404 + 37)) << "the bolt";
   ASSERT_GT(wounded.ruler.hp, 0);
   const Run struck = run_to(to_the_fight, 786);
   EXPECT_EQ(struck.darts, 1) << "the dart carried to its target";
