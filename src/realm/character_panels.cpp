@@ -122,7 +122,8 @@ void realm_row(int x, int y, int w, int h, bool pressed, int r, int colour) {
   SetFont(2);
 }
 
-// The regency bid and the target shown beside a roll row.
+// The target shown beside a roll row, and below it the regency bid, the
+// regency the action will cost, up to the bid that keeps the target at 1.
 void roll_row(int x, int y, int target, int bid_limit) {
   PrintText(x, y, text(3580, "Target"), 128);
   char shown[16];
@@ -131,7 +132,7 @@ void roll_row(int x, int y, int target, int bid_limit) {
   if (ActingCharacterState != 1) {
     PrintText(x, y + 16, text(3548, "Bid"), 128);
     PrintText(x, y + 24, text(3549, "regency"), 128);
-    DrawCounter(x + 75, y + 18, &ExtraAmount, 0, bid_limit + 1, -1);
+    DrawCounter(x + 75, y + 18, &ExtraAmount, 0, bid_limit, 1);
   }
 }
 
