@@ -369,7 +369,9 @@ void PaintInvestigationPanel(int x, int y, int height) {
       if (RollToPerform != 99) RemovePickerRegions();
     }
   }
-  // The costs.
+  // The costs, in the panel's font whatever a list's heading left set, so
+  // that they read alike before and after the die.
+  SetFont(2);
   PrintTextArgs(x + 160, y + height - 85, 128, text(3585, "Gold: %d"), {1});
   PrintTextArgs(x + 223, y + height - 72, 128, text(3660, "Regency: %d"), {static_cast<int>(ExtraAmount)});
   PrintText(x + 160, y + height - 57, text(3661, ""), 128);

@@ -91,8 +91,8 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
 // The spy panel's regency bid, as a player sets it: a realm, its first
 // province and Investigate chosen, then the bid raised twice, Act and Done.
 // At each stop the figure under the bid's label is the bid the cost line
-// names, before and after the die; Done then takes exactly that much of the
-// realm's regency.
+// names, before and after the die, and the cost line keeps its font; Done
+// then takes exactly that much of the realm's regency.
 TEST(ActionsProgram, TheSpyPanelsBidReadsWhatTheCostLineChargesBeforeAndAfterTheDie) {
   const std::string dir = testkit::fresh_demo("dvspybid");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
@@ -132,6 +132,7 @@ TEST(ActionsProgram, TheSpyPanelsBidReadsWhatTheCostLineChargesBeforeAndAfterThe
     const char* stop;
     int bid;
   } stops[] = {{375, "no bid yet", 0}, {410, "bid raised twice", 2}, {520, "the die thrown", 2}};
+  int cost_height = 0;
   for (const auto& s : stops) {
     const std::vector<testkit::FrameText> texts = testkit::frame_texts(log, s.tick);
     // The bid's label ("Regency" over "bid") and the figure beside it.
@@ -145,6 +146,12 @@ TEST(ActionsProgram, TheSpyPanelsBidReadsWhatTheCostLineChargesBeforeAndAfterThe
         shown = number(t.text);
     EXPECT_EQ(shown, s.bid) << s.stop << ": the figure under the bid's label";
     EXPECT_EQ(after(s.tick, "Regency: "), s.bid) << s.stop << ": the cost line";
+    // The cost line keeps its letters' size from stop to stop.
+    for (const testkit::FrameText& t : texts)
+      if (t.text.rfind("Regency: ", 0) == 0) {
+        if (!cost_height) cost_height = t.y1 - t.y0;
+        EXPECT_EQ(t.y1 - t.y0, cost_height) << s.stop << ": \"" << t.text << "\" changed its font";
+      }
   }
   const int before = after(375, "Regency "), paid = after(600, "Regency ");
   ASSERT_GT(before, 0);
