@@ -306,7 +306,8 @@ void PaintInvestigationPanel(int x, int y, int height) {
       const int level = static_cast<int>(province[p].level()), guild = home_guild_level(p);
       const int target = InvestigationTarget(p);
       const int roll_y = y + height - 72;
-      if (mode == 1) PrintText(x, roll_y - 12, text(3652, "The assassin strikes first:"), 128);
+      // Narrowed to the left column, clear of the costs beside it.
+      if (mode == 1) PrintFittedText(x, roll_y - 12, 128, 0, text(3652, "The assassin strikes first:"), 155);
       roll_row(x, roll_y, target, OppositionRegency - level - guild + 19);
       SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
       // The outcome stands where the chance's figure leaves room, not over it.
