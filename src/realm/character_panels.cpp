@@ -122,7 +122,8 @@ void realm_row(int x, int y, int w, int h, bool pressed, int r, int colour) {
   SetFont(2);
 }
 
-// The regency bid and the target shown beside a roll row.
+// The target shown beside a roll row, and below it the regency bid, the
+// regency the action will cost, up to the bid that keeps the target at 1.
 void roll_row(int x, int y, int target, int bid_limit) {
   PrintText(x, y, text(3580, "Target"), 128);
   char shown[16];
@@ -131,7 +132,7 @@ void roll_row(int x, int y, int target, int bid_limit) {
   if (ActingCharacterState != 1) {
     PrintText(x, y + 16, text(3548, "Bid"), 128);
     PrintText(x, y + 24, text(3549, "regency"), 128);
-    DrawCounter(x + 75, y + 18, &ExtraAmount, 0, bid_limit + 1, -1);
+    DrawCounter(x + 75, y + 18, &ExtraAmount, 0, bid_limit, 1);
   }
 }
 
@@ -305,7 +306,8 @@ void PaintInvestigationPanel(int x, int y, int height) {
       const int level = static_cast<int>(province[p].level()), guild = home_guild_level(p);
       const int target = InvestigationTarget(p);
       const int roll_y = y + height - 72;
-      if (mode == 1) PrintText(x, roll_y - 12, text(3652, "The assassin strikes first:"), 128);
+      // Narrowed to the left column, clear of the costs beside it.
+      if (mode == 1) PrintFittedText(x, roll_y - 12, 128, 0, text(3652, "The assassin strikes first:"), 155);
       roll_row(x, roll_y, target, OppositionRegency - level - guild + 19);
       SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
       // The outcome stands where the chance's figure leaves room, not over it.
@@ -368,7 +370,9 @@ void PaintInvestigationPanel(int x, int y, int height) {
       if (RollToPerform != 99) RemovePickerRegions();
     }
   }
-  // The costs.
+  // The costs, in the panel's font whatever a list's heading left set, so
+  // that they read alike before and after the die.
+  SetFont(2);
   PrintTextArgs(x + 160, y + height - 85, 128, text(3585, "Gold: %d"), {1});
   PrintTextArgs(x + 223, y + height - 72, 128, text(3660, "Regency: %d"), {static_cast<int>(ExtraAmount)});
   PrintText(x + 160, y + height - 57, text(3661, ""), 128);

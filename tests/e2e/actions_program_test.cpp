@@ -87,3 +87,98 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
   else
     std::printf("kept %s\n", dir.c_str());
 }
+
+// The spy panel's regency bid, as a player sets it: a realm, its first
+// province and Investigate chosen, then the bid raised twice, Act and Done.
+// At each stop the figure under the bid's label is the bid the cost line
+// names, before and after the die, and the cost line keeps its font; Done
+// then takes exactly that much of the realm's regency. In the next action
+// turn an assassin's bid reads the same, and the assassin's words stand
+// clear of the costs.
+TEST(ActionsProgram, TheSpyPanelsBidReadsWhatTheCostLineChargesBeforeAndAfterTheDie) {
+  const std::string dir = testkit::fresh_demo("dvspybid");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
+  testkit::write_file(dir + "/script.txt", std::string(testkit::kLoadCollectEnd) +
+                                               "260 click 81 225\n"   // the spy icon
+                                               "300 click 100 146\n"  // the first realm
+                                               "330 click 100 176\n"  // its first province
+                                               "360 click 100 208\n"  // Investigate
+                                               "380 click 128 379\n"  // the bid's "+", twice
+                                               "390 click 128 379\n"
+                                               "420 click 193 443\n"  // Act
+                                               "530 click 293 444\n"  // Done
+                                               "600 click 81 225\n"   // the next action turn's spy
+                                               "640 click 100 146\n"  // the same realm
+                                               "670 click 100 176\n"  // and province
+                                               "700 click 100 224\n"  // Assassinate
+                                               "730 click 250 148\n"  // its first army, seen now
+                                               "740 click 128 379\n"  // the bid's "+"
+                                               "780 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=text.log "
+                             "DV_DUMP=375:none.pcx,410:bid.pcx,520:rolled.pcx,600:done.pcx,750:assassin.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  const std::string log = testkit::read_text(dir + "/text.log");
+  // A whole number that fills the text, or -1.
+  auto number = [](const std::string& s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(s);
+  };
+  // The figure after a label's words ("Regency: 2", "Regency 109").
+  auto after = [&](int tick, const std::string& label) {
+    for (const testkit::FrameText& t : testkit::frame_texts(log, tick))
+      if (t.text.size() > label.size() && t.text.compare(0, label.size(), label) == 0)
+        return number(t.text.substr(label.size()));
+    return -1;
+  };
+  const struct {
+    int tick;
+    const char* stop;
+    int bid;
+  } stops[] = {
+      {375, "no bid yet", 0}, {410, "bid raised twice", 2}, {520, "the die thrown", 2}, {750, "an assassin's bid", 1}};
+  int cost_height = 0;
+  for (const auto& s : stops) {
+    const std::vector<testkit::FrameText> texts = testkit::frame_texts(log, s.tick);
+    // The bid's label ("Regency" over "bid") and the figure beside it.
+    const testkit::FrameText* label = nullptr;
+    for (const testkit::FrameText& t : texts)
+      if (t.text == "Regency" && t.y0 > 300) label = &t;
+    ASSERT_NE(label, nullptr) << s.stop << ": the bid's label\n" << log;
+    int shown = -1;
+    for (const testkit::FrameText& t : texts)
+      if (t.x0 > label->x1 && t.x0 < label->x1 + 60 && t.y0 < label->y1 + 8 && t.y1 > label->y0 && number(t.text) >= 0)
+        shown = number(t.text);
+    EXPECT_EQ(shown, s.bid) << s.stop << ": the figure under the bid's label";
+    EXPECT_EQ(after(s.tick, "Regency: "), s.bid) << s.stop << ": the cost line";
+    // The cost line keeps its letters' size from stop to stop.
+    for (const testkit::FrameText& t : texts)
+      if (t.text.rfind("Regency: ", 0) == 0) {
+        if (!cost_height) cost_height = t.y1 - t.y0;
+        EXPECT_EQ(t.y1 - t.y0, cost_height) << s.stop << ": \"" << t.text << "\" changed its font";
+      }
+  }
+  // The assassin's words above the target stand clear of the costs beside
+  // them.
+  const std::vector<testkit::FrameText> texts = testkit::frame_texts(log, 750);
+  const testkit::FrameText* words = nullptr;
+  for (const testkit::FrameText& t : texts)
+    if (t.text.find("assassin") != std::string::npos) words = &t;
+  ASSERT_NE(words, nullptr) << "the assassin's words over the target";
+  for (const testkit::FrameText& t : texts) {
+    if (&t == words) continue;
+    EXPECT_TRUE(words->x1 <= t.x0 || t.x1 <= words->x0 || words->y1 <= t.y0 || t.y1 <= words->y0)
+        << "\"" << words->text << "\" runs into \"" << t.text << "\"";
+  }
+  const int before = after(375, "Regency "), paid = after(600, "Regency ");
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(before - paid, 2) << "Done takes the bid from the realm's regency";
+  if (!HasFailure())
+    testkit::run("rm -rf " + dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
+}
