@@ -357,8 +357,8 @@ TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
 // comes along later (on the machine's clock) finds the session and joins
 // it. Before, the battle intro replaced the lobby and the search found no
 // game while it played. The joiner's window then goes behind another one
-// for 200 ticks (11 s, twice the departure time-out here) while the host
-// starts the game: the joiner still answers, so the host waits for it at
+// and stays there for 200 ticks (11 s, twice the departure time-out here)
+// after the host has shown its set-up, whose Done starts the game: the joiner still answers, so the host waits for it at
 // the start, and once in front again it joins the game. Before, an
 // inactive window received nothing, and the host took it for departed.
 TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWindowStaysIn) {
@@ -375,11 +375,12 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
                            "2600 await within 5000000 Set-up\n" + click(2640, 320, 340) +
                            "2700 await within 5000000 The network game has ended.\n" + "2710 close\n";
   // The joiner: Join, the host's session once listed, OK; the window
-  // behind another from tick 430 to 630; it leaves once the game has
-  // started (the realm choice).
+  // behind another from tick 430 until 200 ticks after the host's set-up
+  // is dumped; it leaves once the game has started (the realm choice).
   const std::string joiner = to_name_screen(true) + click(380, 320, 256) + "390 await Draventhal\n" +
-                             click(410, 273, 183) + click(425, 404, 256) + "430 activate 0\n630 activate 1\n" +
-                             "640 await Click a realm on the map.\n" + "660 close\n";
+                             click(410, 273, 183) + click(425, 404, 256) + "430 activate 0\n" +
+                             "435 awaitfile ../h/setup.pcx\n635 activate 1\n" +
+                             "645 await Click a realm on the map.\n" + "665 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) + " DV_SCRIPT=script.txt " +
@@ -391,7 +392,7 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
   const std::string cmd = "cd " + dir + " && { (cd h && DV_SEED=1 DV_TEXTLOG=texts.log " +
                           "DV_DUMP=300:lobby.pcx,2500:held.pcx,2610:setup.pcx,2705:ended.pcx " + env +
                           " > out.txt 2>&1; echo $? > status) & (" + joiner_after_held +
-                          "cd j && DV_SEED=2 DV_REALTIME=1 " + "DV_DUMP=645:choice.pcx " + env +
+                          "cd j && DV_SEED=2 DV_REALTIME=1 " + "DV_DUMP=650:choice.pcx " + env +
                           " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {
