@@ -125,9 +125,10 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
       return false;
     };
     if (!parse_number(tick_s, tick) || tick < 0 || tick > 0x7FFFFFFF) return bad("bad tick");
-    if (kind == "await") {
-      // The rest of the line is the text, after an optional "within TICKS"
-      // and an optional "gone" (held until no such text shows).
+    if (kind == "await" || kind == "awaitfile") {
+      // The rest of the line is the text (or the file's path), after an
+      // optional "within TICKS" and, for a text, an optional "gone" (held
+      // until no such text shows).
       // Takes the next word when it is `w`, else leaves the line as it was.
       auto take = [&ls](const char* w) {
         const auto at = ls.tellg();
@@ -143,13 +144,14 @@ bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out
         std::string n;
         if (!(ls >> n) || !parse_number(n, limit) || limit < 1 || limit > 10000000) return bad("bad await limit");
       }
-      const bool gone = take("gone");
+      const bool file = kind == "awaitfile";
+      const bool gone = !file && take("gone");
       std::getline(ls, text);
       const auto first = text.find_first_not_of(" \t\r"), last = text.find_last_not_of(" \t\r");
-      if (first == std::string::npos) return bad("await needs a text");
+      if (first == std::string::npos) return bad(file ? "awaitfile needs a path" : "await needs a text");
       Event none{};
       out.push_back({static_cast<uint32_t>(tick), none, text.substr(first, last + 1 - first),
-                     static_cast<uint32_t>(limit), gone});
+                     static_cast<uint32_t>(limit), gone, file});
       continue;
     }
     ls >> a_s >> b_s >> hold_s >> extra;
@@ -323,7 +325,15 @@ bool BackendBase::await_text(const TestHooks::Scripted& step) {
     wait_from_ = now;
     fresh_frame_ = true;
   }
-  if (fresh_frame_) {
+  if (step.await_file) {
+    // Another program's file: looked for at every poll.
+    struct stat st;
+    if (::stat(step.await.c_str(), &st) == 0) {
+      waiting_ = false;
+      held_ = now - wait_tick_;
+      return true;
+    }
+  } else if (fresh_frame_) {
     fresh_frame_ = false;
     // Alternatives are separated by '|'.
     bool shown = false;
@@ -343,9 +353,13 @@ bool BackendBase::await_text(const TestHooks::Scripted& step) {
     // The screen it ended on is kept beside the other dumps (and its texts
     // in the text log), so that a failed meeting shows where it stood.
     const bool written = dump_frame("await-failed.pcx", step.tick);
-    std::fprintf(stderr, "DV_SCRIPT: the await at tick %u %s \"%s\" on the screen within %u ticks%s\n", step.tick,
-                 step.await_gone ? "still found" : "found no", step.await.c_str(), step.await_limit,
-                 written ? " (the screen: await-failed.pcx)" : "");
+    if (step.await_file)
+      std::fprintf(stderr, "DV_SCRIPT: the await at tick %u found no file \"%s\" within %u ticks%s\n", step.tick,
+                   step.await.c_str(), step.await_limit, written ? " (the screen: await-failed.pcx)" : "");
+    else
+      std::fprintf(stderr, "DV_SCRIPT: the await at tick %u %s \"%s\" on the screen within %u ticks%s\n", step.tick,
+                   step.await_gone ? "still found" : "found no", step.await.c_str(), step.await_limit,
+                   written ? " (the screen: await-failed.pcx)" : "");
     std::fflush(nullptr);
     std::_Exit(kAwaitFailed);
   }

@@ -137,9 +137,13 @@ struct TestHooks {
     // "TICK await gone TEXT": held instead until no such text is on the
     // presented frame.
     bool await_gone = false;
+    // "TICK awaitfile PATH": held instead until the file PATH (another
+    // program's dump, say) exists; await holds the path.
+    bool await_file = false;
   };
   std::vector<Scripted> script;
-  // The script holds an await step: the game notes the texts it draws.
+  // The script holds an await step (of a text or a file): its clock stops
+  // there, and the game notes the texts it draws.
   bool awaits_text = false;
   struct Dump {
     uint32_t tick;
@@ -174,7 +178,7 @@ constexpr int kAwaitFailed = 3;
 using TextProbe = bool (*)(const std::string& text, const uint8_t* frame);
 void set_text_probe(TextProbe probe);
 // Parses the script format ("TICK key VK", "TICK click X Y", "TICK await
-// [within TICKS] TEXT", ...). Returns
+// [within TICKS] TEXT", "TICK awaitfile [within TICKS] PATH", ...). Returns
 // false and sets err on a malformed line.
 [[nodiscard]] bool parse_script(const std::string& text, std::vector<TestHooks::Scripted>& out, std::string& err);
 [[nodiscard]] bool parse_dumps(const std::string& text, std::vector<TestHooks::Dump>& out);

@@ -24,11 +24,13 @@
 // after" (the tally's last line), the host's Collect for the map label its
 // Players panel covered, and each of the joiner's picks on the
 // found-a-holding panel for the part the pick before it opens (the realm's
-// provinces, the kinds of holding, the target). The joiner chooses its
-// realm once the host's realm has left its map (the host chose it), a
-// margin of seconds after that for the host's roster to be dumped; and its
-// map is dumped seconds before the host's line is sent, as no screen shows
-// when the host is about to send it.
+// provinces, the kinds of holding, the target). Where a step must come after
+// a frame the other machine dumps, which no screen of its own shows, it
+// awaits that file (awaitfile): the host starts the game once the joiner's
+// wait is dumped and sends its line once the joiner's map is; the joiner
+// chooses its realm once the host's realm has left its map (the host chose
+// it) and the host's roster is dumped, acts once the host's action round
+// is dumped, and leaves once the host's outcome is.
 #include <unistd.h>
 
 #include <cctype>
@@ -164,17 +166,18 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   // (the script's later ticks, its dumps' among them, count from there).
   const std::string host =
       to_name_screen(true) + click(210, 404, 256) + "220 await Most players:\n" + click(230, 232, 204) +
-      click(240, 404, 256) + "400 await Set-up\n" + click(440, 320, 340) + "450 await Click a realm on the map.\n" +
-      "455 await Press F3 to talk\n" + click(470, 132, 320) + "480 await is still choosing a realm.\n" +
-      "500 await Consul\n" + through_report(520) + "600 await Lvl\n" + key(680, "0x72") + "700 await All players\n" +
-      typed(720, "Well met") + "730 char 13\n" + key(730, "0x0D") + "740 await Wanderer: Well met\n" +
-      click(820, 460, 406) + "830 await GALLOWREACH\n" + click(880, 129, 449) + "890 await Treasury after\n" +
-      click(920, 129, 449) + "930 await your action\n" + "950 await founds a holding:\n" + click(970, 334, 316) +
+      click(240, 404, 256) + "400 await Set-up\n" + "420 awaitfile ../j/wait.pcx\n" + click(440, 320, 340) +
+      "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" + click(470, 132, 320) +
+      "480 await is still choosing a realm.\n" + "500 await Consul\n" + through_report(520) + "600 await Lvl\n" +
+      key(680, "0x72") + "700 await All players\n" + "715 awaitfile ../j/before.pcx\n" + typed(720, "Well met") +
+      "730 char 13\n" + key(730, "0x0D") + "740 await Wanderer: Well met\n" + click(820, 460, 406) +
+      "830 await GALLOWREACH\n" + click(880, 129, 449) + "890 await Treasury after\n" + click(920, 129, 449) +
+      "930 await your action\n" + "950 await founds a holding:\n" + click(970, 334, 316) +
       "980 await They succeeded|They failed\n" + click(1000, 414, 316) + "1100 close\n";
   // The joiner: a name of its own, Join, the host's session once listed,
   // Done; the wait; then its realm on the map and, once the host's realm
   // has left the map's choices (the host chose it) and the host's roster
-  // has had time to show, Choose; the host's line in the chat box; Collect
+  // is dumped, Choose; the host's line in the chat box; Collect
   // and End; in the action round the found-a-holding icon, the host's realm,
   // its first province, the first kind and Act: the roll waits for the
   // host's answer; then Done. The host's realm's name stands on the
@@ -188,12 +191,13 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
       to_name_screen(true) + rename + click(380, 320, 256) + "390 await Draventhal\n" + click(410, 273, 183) +
       click(425, 404, 256) + "435 await Waiting for the host\n" + "450 await Click a realm on the map.\n" +
       "455 await Press F3 to talk\n" + click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" +
-      "490 await gone " + host_label + "\n" + click(590, 132, 320) + "600 await Consul\n" + through_report(620) +
-      "685 await Lvl\n" + "700 await Well met\n" + click(720, 129, 449) + "730 await Treasury after\n" +
-      click(760, 129, 449) + "770 await your action\n" + click(790, 33, 179) + "795 await Whose land?\n" +
-      click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) + "810 await Provinces\n" +
-      click(820, 100, 165) + "825 await Kind\n" + click(835, 270, 163) + "840 await Target\n" + click(850, 193, 444) +
-      "860 await Passed|Failed\n" + click(900, 293, 444) + "960 close\n";
+      "490 await gone " + host_label + "\n" + "495 awaitfile ../h/roster.pcx\n" + click(500, 132, 320) +
+      "600 await Consul\n" + through_report(620) + "685 await Lvl\n" + "700 await Well met\n" + click(720, 129, 449) +
+      "730 await Treasury after\n" + click(760, 129, 449) + "770 await your action\n" + click(790, 33, 179) +
+      "795 await Whose land?\n" + click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
+      "810 await Provinces\n" + click(820, 100, 165) + "825 await Kind\n" + click(835, 270, 163) +
+      "840 await Target\n" + "848 awaitfile ../h/round.pcx\n" + click(850, 193, 444) + "860 await Passed|Failed\n" +
+      click(900, 293, 444) + "950 awaitfile ../h/outcome.pcx\n" + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_REALTIME=1 DV_NET_FAST=1 DV_NET_DEPART_MS=20000 DV_TEXTLOG=texts.log DV_NET_PORT=" +
@@ -353,8 +357,8 @@ TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
 // comes along later (on the machine's clock) finds the session and joins
 // it. Before, the battle intro replaced the lobby and the search found no
 // game while it played. The joiner's window then goes behind another one
-// for 200 ticks (11 s, twice the departure time-out here) while the host
-// starts the game: the joiner still answers, so the host waits for it at
+// and stays there for 200 ticks (11 s, twice the departure time-out here)
+// after the host has shown its set-up, whose Done starts the game: the joiner still answers, so the host waits for it at
 // the start, and once in front again it joins the game. Before, an
 // inactive window received nothing, and the host took it for departed.
 TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWindowStaysIn) {
@@ -371,11 +375,12 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
                            "2600 await within 5000000 Set-up\n" + click(2640, 320, 340) +
                            "2700 await within 5000000 The network game has ended.\n" + "2710 close\n";
   // The joiner: Join, the host's session once listed, OK; the window
-  // behind another from tick 430 to 630; it leaves once the game has
-  // started (the realm choice).
+  // behind another from tick 430 until 200 ticks after the host's set-up
+  // is dumped; it leaves once the game has started (the realm choice).
   const std::string joiner = to_name_screen(true) + click(380, 320, 256) + "390 await Draventhal\n" +
-                             click(410, 273, 183) + click(425, 404, 256) + "430 activate 0\n630 activate 1\n" +
-                             "640 await Click a realm on the map.\n" + "660 close\n";
+                             click(410, 273, 183) + click(425, 404, 256) + "430 activate 0\n" +
+                             "435 awaitfile ../h/setup.pcx\n635 activate 1\n" +
+                             "645 await Click a realm on the map.\n" + "665 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) + " DV_SCRIPT=script.txt " +
@@ -387,7 +392,7 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
   const std::string cmd = "cd " + dir + " && { (cd h && DV_SEED=1 DV_TEXTLOG=texts.log " +
                           "DV_DUMP=300:lobby.pcx,2500:held.pcx,2610:setup.pcx,2705:ended.pcx " + env +
                           " > out.txt 2>&1; echo $? > status) & (" + joiner_after_held +
-                          "cd j && DV_SEED=2 DV_REALTIME=1 " + "DV_DUMP=645:choice.pcx " + env +
+                          "cd j && DV_SEED=2 DV_REALTIME=1 " + "DV_DUMP=650:choice.pcx " + env +
                           " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {

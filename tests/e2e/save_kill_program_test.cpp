@@ -1,15 +1,12 @@
 // A turn runner killed while it saves: dvplay --save writes through a
 // temporary file renamed over the target, so a kill in the middle of the
-// write (slowed to a crawl by libdv_slow_write.so) leaves the previous save
-// whole, and the game's load screen lists it and loads it; the game's start
+// write (libdv_slow_write.so's DV_KILL_WRITE: half of it out, then SIGKILL)
+// leaves the previous save whole, and the game's load screen lists it and loads it; the game's start
 // removes the part the kill left.
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gamestate/records.h"
@@ -21,14 +18,6 @@ namespace {
 long file_size(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
-bool alive(int pid) {
-  // A killed process whose parent is gone may linger as a zombie until reaped.
-  const std::string stat = testkit::read_text("/proc/" + std::to_string(pid) + "/stat");
-  if (stat.empty()) return false;
-  const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 TEST(SaveKillProgram, AKilledSaveLeavesTheOldFileWhichTheLoadScreenListsAndLoads) {
@@ -46,24 +35,17 @@ TEST(SaveKillProgram, AKilledSaveLeavesTheOldFileWhichTheLoadScreenListsAndLoads
   const std::string ref = dir + ".ref";
   ASSERT_EQ(testkit::run("cp -r " + dir + " " + ref), 0);
 
-  // The same game three turns on, saved over it by a writer slowed to 4 KB
-  // every 50 ms and killed once a part of the new file is out.
+  // The same game three turns on, saved over it by a writer killed in the
+  // middle of the new file's write (half of its bytes out, then SIGKILL).
   const std::string preload = testkit::bin("libdv_slow_write.so");
   ASSERT_GT(file_size(preload), 0) << preload;
-  std::string pid_text;
-  ASSERT_EQ(testkit::run("(LD_PRELOAD=" + preload +
-                             " DV_SLOW_WRITE_MS=50 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 exec " +
-                             dvplay + " --turns 3 --save " + slot + ") >/dev/null 2>&1 & echo $!",
-                         &pid_text),
-            0);
-  const int pid = std::stoi(pid_text);
   const std::string part = slot + ".tmp~";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (file_size(part) <= 0 && alive(pid) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(alive(pid)) << "the writer ended before it was killed";
-  ASSERT_EQ(::kill(pid, SIGKILL), 0);
-  while (alive(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(testkit::run("LD_PRELOAD=" + preload +
+                             " DV_KILL_WRITE=SLOT.SAV.tmp~ ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " +
+                             dvplay + " --turns 3 --save " + slot,
+                         &out),
+            0)
+      << out;
   // The kill came in the middle of the write: a part of the new file lies
   // beside the old one, which is as it was.
   const long written = file_size(part);

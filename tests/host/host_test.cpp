@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "host/host.h"
 #include "testkit/testkit.h"
 
@@ -69,6 +71,8 @@ TEST(Script, RejectsBadLines) {
                           "1 await within 0 Taxes",
                           "1 await gone",
                           "1 await within 9 gone  ",
+                          "1 awaitfile",
+                          "1 awaitfile within 0 a.pcx",
                           "1 activate",
                           "1 activate 2",
                           "1 activate 1 1"}) {
@@ -95,6 +99,18 @@ TEST(Script, AnAwaitTakesALimitAndGoneBeforeItsText) {
     EXPECT_EQ(s[0].await, c.text) << c.line;
     EXPECT_EQ(s[0].await_limit, c.limit) << c.line;
     EXPECT_EQ(s[0].await_gone, c.gone) << c.line;
+    EXPECT_FALSE(s[0].await_file) << c.line;
+  }
+  // A file's path, with a limit or without; "gone" is a path there.
+  for (const char* line :
+       {"4 awaitfile ../h/roster.pcx", "4 awaitfile within 90 ../h/roster.pcx", "4 awaitfile gone"}) {
+    std::vector<host::TestHooks::Scripted> s;
+    std::string err;
+    ASSERT_TRUE(host::parse_script(line, s, err)) << line << ": " << err;
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_TRUE(s[0].await_file) << line;
+    EXPECT_FALSE(s[0].await_gone) << line;
+    EXPECT_EQ(s[0].await, std::string(line).substr(std::string(line).rfind(' ') + 1)) << line;
   }
 }
 
@@ -156,11 +172,13 @@ TEST_F(Headless, ScriptedClicksOnTheMachinesClockWaitForTheFramesThatSeeThem) {
   }
   EXPECT_EQ(next(), T::RButtonDown);
   EXPECT_EQ(next(), T::RButtonUp);
-  // No frame looks: the press goes after its longest wait.
+  // No frame looks: the press goes after its longest wait (the bound only
+  // ends a loop that would not: a loaded machine may stall a poll for
+  // seconds).
   EXPECT_EQ(next(), T::None);
   const uint32_t from = hb().tick_count();
   while (next() == T::None) {
-    ASSERT_LT(hb().tick_count() - from, 5000u);
+    ASSERT_LT(hb().tick_count() - from, 120000u);
     hb().idle();
   }
   EXPECT_EQ(ev.type, T::LButtonDown);
@@ -169,6 +187,59 @@ TEST_F(Headless, ScriptedClicksOnTheMachinesClockWaitForTheFramesThatSeeThem) {
   hb().push_event({T::LButtonUp, 1, 1});
   EXPECT_EQ(next(), T::LButtonDown);
   EXPECT_EQ(next(), T::LButtonUp);
+}
+
+// A script's awaitfile step holds its later lines, and its clock, until
+// another program has written the file; a file that never comes ends the
+// program with a line naming it.
+TEST_F(Headless, AnAwaitedFileHoldsTheScriptUntilItExists) {
+  using T = host::EventType;
+  struct Reset {
+    ~Reset() { host::hooks() = host::TestHooks{}; }
+  } reset;
+  const std::string file = path("roster.pcx");
+  const uint32_t base = hb().ticks_since_start();
+  std::string err;
+  ASSERT_TRUE(host::parse_script(
+      std::to_string(base + 5) + " awaitfile within 40 " + file + "\n" + std::to_string(base + 8) + " key 65\n",
+      host::hooks().script, err))
+      << err;
+  host::hooks().awaits_text = true;
+  host::Event ev{};
+  auto next_key = [&] { return hb().poll_event(ev) && ev.type == T::KeyDown ? ev.a : 0; };
+  // Held well past the tick of the key.
+  for (int i = 0; i < 30; ++i) {
+    hb().advance_ms(55);
+    EXPECT_EQ(next_key(), 0);
+  }
+  EXPECT_EQ(host::hook_ticks(), base + 5);
+  // The file comes: the key follows three ticks later.
+  testkit::write_file(file, "x");
+  EXPECT_EQ(next_key(), 0);
+  hb().advance_ms(2 * 55);
+  EXPECT_EQ(next_key(), 0);
+  hb().advance_ms(55);
+  EXPECT_EQ(next_key(), 65);
+
+  // A file that never comes: the limit ends the program.
+  host::select_backend(true);
+  host::hooks().awaits_text = true;
+  ASSERT_TRUE(host::parse_script(
+      std::to_string(hb().ticks_since_start() + 2) + " awaitfile within 10 " + path("never.pcx") + "\n",
+      host::hooks().script, err))
+      << err;
+  EXPECT_EXIT(
+      {
+        // The screen it ended on goes to the current folder.
+        if (::chdir(dir_.c_str()) != 0) std::_Exit(8);
+        for (int i = 0; i < 40; ++i) {
+          hb().advance_ms(55);
+          next_key();
+        }
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(host::kAwaitFailed),
+      "the await at tick [0-9]+ found no file \".*never.pcx\" within 10 ticks");
 }
 
 TEST_F(Headless, PaletteChangeShowsTheLastFrameAgainAndDumpIsReadable) {

@@ -69,6 +69,9 @@ TEST_F(SoundThreads, TimerAndMixThreadsAgainstMainThreadOperations) {
     ++round;
   }
   EXPECT_TRUE(timer_service_state().running);
+  // The mixer has pulled at least once (a loaded machine may not have run
+  // it yet) before it stops.
+  while (mixed.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   stop = true;
   mixer.join();
   EXPECT_GT(mixed.load(), 0);
