@@ -98,11 +98,7 @@ TEST(ActionsProgram, ThreeActionTurnsWithWarACastleAndAPassThroughTheWindow) {
 TEST(ActionsProgram, TheSpyPanelsBidReadsWhatTheCostLineChargesBeforeAndAfterTheDie) {
   const std::string dir = testkit::fresh_demo("dvspybid");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
-  testkit::write_file(dir + "/script.txt", std::string(testkit::kLoadCollectEnd) +
-                                               "260 click 81 225\n"   // the spy icon
-                                               "300 click 100 146\n"  // the first realm
-                                               "330 click 100 176\n"  // its first province
-                                               "360 click 100 208\n"  // Investigate
+  testkit::write_file(dir + "/script.txt", testkit::kToTheSpysInvestigation +
                                                "380 click 128 379\n"  // the bid's "+", twice
                                                "390 click 128 379\n"
                                                "420 click 193 443\n"  // Act

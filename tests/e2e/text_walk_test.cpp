@@ -132,12 +132,7 @@ TEST(TextWalk, TheRulePanelsChosenAndRolledRowsAreReadable) {
 TEST(TextWalk, TheSpyPanelsWordsStayInsideAndLeaveNothingBehind) {
   const std::string dir = testkit::fresh_demo("dvtextspy");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
-  testkit::write_file(dir + "/script.txt", std::string(testkit::kLoadCollectEnd) +
-                                               "260 click 81 225\n"     // the spy icon
-                                               "300 click 100 146\n"    // the first realm
-                                               "330 click 100 176\n"    // its first province
-                                               "360 click 100 208\n"    // Investigate
-                                               "390 click 193 443\n");  // Act
+  testkit::write_file(dir + "/script.txt", testkit::kToTheSpysInvestigation + "390 click 193 443\n");  // Act
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +
                              " && DV_SCRIPT=script.txt DV_SEED=1 DV_TICKS=490 DV_TEXTLOG=text.log "

@@ -76,6 +76,9 @@ bool demo_game_one_turn_on(const std::string& dir, int rules, bool still, int re
 // The start of a script that loads the saved demo game from the load screen
 // and takes its administration through Collect and End (done by tick 200).
 extern const char* const kLoadCollectEnd;
+// kLoadCollectEnd, then the spy panel opened from the action bar with the
+// first realm, its first province and Investigate chosen (by tick 360).
+extern const std::string kToTheSpysInvestigation;
 // The start of a script that tours the menus before any game: options, the
 // help menu and its text viewer, the quit dialog, the help boxes of Resume and
 // New game (all closed again by tick 481).

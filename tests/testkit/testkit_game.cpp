@@ -40,6 +40,12 @@ const char* const kLoadCollectEnd =
     "120 click 129 449\n"           // Collect
     "200 click 129 449\n";          // End
 
+const std::string kToTheSpysInvestigation = std::string(kLoadCollectEnd) +
+                                            "260 click 81 225\n"    // the spy icon
+                                            "300 click 100 146\n"   // the first realm
+                                            "330 click 100 176\n"   // its first province
+                                            "360 click 100 208\n";  // Investigate
+
 const char* const kMenusTour =
     "30 key 0x4F\n31 keyup 0x4F\n"  // O: options
     "70 key 0x1B\n71 keyup 0x1B\n"  // Esc
