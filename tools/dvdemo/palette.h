@@ -151,12 +151,14 @@ inline Palette ramp_palette() {
 // to read on light parchment. A marching unit's card draws its bar ten
 // colours lower, on a white frame: 187, 141 and 115 are a darker green,
 // burnt orange and red. The field battles are shown under this palette.
+// The bars' red and burnt orange, the same under the 3D view's palette.
+constexpr host::Rgb kBarRed = {232, 72, 48}, kBarOrange = {140, 64, 0};
 inline Palette game_palette() {
   Palette p = ramp_palette();
   p[112] = {255, 136, 116};
   p[184] = {136, 228, 168};
-  p[125] = {232, 72, 48};
-  p[151] = {140, 64, 0};
+  p[125] = kBarRed;
+  p[151] = kBarOrange;
   p[197] = {64, 184, 64};
   p[115] = {176, 16, 16};
   p[141] = {96, 44, 0};
@@ -186,8 +188,8 @@ inline Palette level_palette() {
   p[127] = {140, 200, 255};  // specials, the viewer in full screen: sky blue
   p[175] = {255, 244, 220};  // labels: cream
   p[197] = {96, 220, 96};    // the viewer in the window, a strong unit: green
-  p[151] = {140, 64, 0};     // a unit down to half: burnt orange
-  p[125] = {232, 72, 48};    // a unit down to a quarter: red
+  p[151] = kBarOrange;       // a unit down to half
+  p[125] = kBarRed;          // a unit down to a quarter
   return p;
 }
 
