@@ -358,9 +358,10 @@ TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
 // it. Before, the battle intro replaced the lobby and the search found no
 // game while it played. The joiner's window then goes behind another one
 // and stays there for 200 ticks (11 s, twice the departure time-out here)
-// after the host has shown its set-up, whose Done starts the game: the joiner still answers, so the host waits for it at
-// the start, and once in front again it joins the game. Before, an
-// inactive window received nothing, and the host took it for departed.
+// after the host has shown its set-up, whose Done starts the game: the
+// joiner still answers, so the host waits for it at the start, and once in
+// front again it joins the game. Before, an inactive window received
+// nothing, and the host took it for departed.
 TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWindowStaysIn) {
   const std::string dir = "/tmp/dvmp_lobby_" + std::to_string(::getpid());
   ASSERT_EQ(testkit::run("rm -rf " + dir + " && mkdir -p " + dir + " && cp -r " + testkit::demo_dir() + " " + dir +
@@ -392,7 +393,7 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
   const std::string cmd = "cd " + dir + " && { (cd h && DV_SEED=1 DV_TEXTLOG=texts.log " +
                           "DV_DUMP=300:lobby.pcx,2500:held.pcx,2610:setup.pcx,2705:ended.pcx " + env +
                           " > out.txt 2>&1; echo $? > status) & (" + joiner_after_held +
-                          "cd j && DV_SEED=2 DV_REALTIME=1 " + "DV_DUMP=650:choice.pcx " + env +
+                          "cd j && DV_SEED=2 DV_REALTIME=1 DV_DUMP=650:choice.pcx " + env +
                           " > out.txt 2>&1; echo $? > status) & wait; }";
   testkit::run(cmd);
   for (const char* who : {"h", "j"}) {

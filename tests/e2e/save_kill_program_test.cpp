@@ -1,8 +1,8 @@
 // A turn runner killed while it saves: dvplay --save writes through a
 // temporary file renamed over the target, so a kill in the middle of the
 // write (libdv_slow_write.so's DV_KILL_WRITE: half of it out, then SIGKILL)
-// leaves the previous save whole, and the game's load screen lists it and loads it; the game's start
-// removes the part the kill left.
+// leaves the previous save whole, and the game's load screen lists it and
+// loads it; the game's start removes the part the kill left.
 #include <sys/stat.h>
 #include <unistd.h>
 
