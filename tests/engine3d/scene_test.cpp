@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine3d/camera.h"
+#include "engine3d/collision.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/render_shot.h"
 #include "engine3d/scene.h"
@@ -20,6 +21,7 @@
 #include "platform/timers.h"
 #include "things_fixture.h"
 #include "ui/menu.h"
+#include "ui/popups.h"
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
@@ -518,6 +520,59 @@ TEST_F(Scenes, AnExploringSceneWithoutAPartyEndsItsAdventure) {
   QueueSceneLoad("demo1", -1, 0);
   RunSceneManager();
   EXPECT_GT(adventures.ended, 0);
+}
+
+// A crossed dialog trip line shows its text in a box of its own and takes
+// the rest of that frame: the party neither follows its trail nor explores.
+// Two lines of one special show their texts on two crossings, one each; a
+// third crossing shows nothing and still takes its frame.
+TEST_F(Scenes, ACrossedTriplineShowsItsTextAndTakesThatFrame) {
+  struct Party : testkit::AdventuresBase {
+    int trail = 0, explore = 0;
+    bool AnyPartyMemberActive() override { return true; }
+    void StepPartyTrail() override { ++trail; }
+    void PartyExploreFrame() override { ++explore; }
+  } adventures;
+  set_adventures(&adventures);
+  std::vector<std::vector<MenuItem>> items(2, std::vector<MenuItem>(3));
+  for (auto& box : items)
+    for (int i = 0; i < 3; ++i) box[i].id = i;
+  std::vector<MenuDesc> table(100, MenuDesc{nullptr, 0});
+  table[MENU_TEXTBOX_LARGE] = {items[0].data(), 3};
+  table[MENU_TEXTBOX_SMALL] = {items[1].data(), 3};
+  SetMenuTable(table.data(), 100);
+  scene_file("trip.scn", "[Wad]\ndemo.wad\n[DialogTriplines]\n2\n205 5\n205 6\n");
+  QueueSceneLoad("trip", -1, 0);
+  RunSceneManager();
+  ASSERT_NE(current_scene(), nullptr);
+  ASSERT_EQ(current_scene()->phase, PHASE_RUN);
+  // The box shown in a frame (its text), or -1 for none.
+  auto crossing = [&]() -> intptr_t {
+    CloseMenu(MENU_TEXTBOX_LARGE);
+    CloseMenu(MENU_TEXTBOX_SMALL);
+    lastTriplineSpecial = 205;
+    const int trail = adventures.trail, explore = adventures.explore;
+    RunSceneManager();
+    EXPECT_EQ(lastTriplineSpecial, 0);
+    EXPECT_EQ(adventures.trail, trail);
+    EXPECT_EQ(adventures.explore, explore);
+    for (int menu : {MENU_TEXTBOX_LARGE, MENU_TEXTBOX_SMALL})
+      if (IsMenuOpen(menu)) {
+        EXPECT_EQ(GetItemFlags(menu, 0) & (1 << 22), 1 << 22);
+        return GetItemData(menu, 2);
+      }
+    return -1;
+  };
+  EXPECT_EQ(crossing(), 3506);
+  EXPECT_EQ(crossing(), 3507);
+  EXPECT_EQ(crossing(), -1);
+  // A frame without a crossing walks the party again.
+  const int trail = adventures.trail, explore = adventures.explore;
+  RunSceneManager();
+  EXPECT_EQ(adventures.trail, trail + 1);
+  EXPECT_EQ(adventures.explore, explore + 1);
+  EndScene();
+  SetMenuTable(nullptr, 0);
 }
 
 TEST_F(Scenes, AnExitLineStartsItsSceneInTheSameFrame) {
