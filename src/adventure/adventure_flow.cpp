@@ -143,6 +143,8 @@ int AdventureFlow::PartyMemberHandle(int slot) {
   return slot >= 0 && slot < PARTY_MEMBERS ? g_party.members[slot] : -1;
 }
 
+int AdventureFlow::PartyLeaderHandle() { return g_party.leader; }
+
 int AdventureFlow::PartyCarriesThing(int kind) { return ::PartyCarriesThing(kind); }
 void AdventureFlow::ShowNotePanel(int text) { adventure::ShowNotePanel(text); }
 void AdventureFlow::ClearScenarioSelection() { adventure::ClearScenarioSelection(); }

@@ -124,6 +124,7 @@ class AdventureFlow : public CharacterAdventures {
   bool RemovePartyMember(int avatar) override;
   bool PartyTrailStep(int step, PartyTrailPose* pose) override;
   int PartyMemberHandle(int slot) override;
+  int PartyLeaderHandle() override;
   // Adventure flow: the items' key and quest tests, and the note panel.
   int PartyCarriesThing(int kind) override;
   void ShowNotePanel(int text) override;

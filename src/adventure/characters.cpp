@@ -353,13 +353,12 @@ bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt) {
     DebugTrace("WARNING! Unable to open file %s.\n", text.c_str());
     return false;
   }
-  const bool whole = ReadAvaFile(out, f, opt);
+  // A file missing lines gives what it has: the fields after the missing
+  // line keep their cleared values and the record is not completed.
+  if (!ReadAvaFile(out, f, opt))
+    LogLineF("The character file \"%s\" is missing lines; what it has is loaded, without completion.", text.c_str());
   CachedFclose(f);
-  if (!whole) {
-    LogLineF("The character file \"%s\" is cut short or damaged; it is not loaded.", text.c_str());
-    ClearCharacterRecord(out);
-  }
-  return whole;
+  return true;
 }
 
 MemHandle LoadAvdResourceBlock(const char* name, int value, int, int, int) {
@@ -519,7 +518,7 @@ void InstallCharacterAccess() {
   SetCharacterAccess(a);
 }
 
-bool LoadAllAvaCharacters() {
+void LoadAllAvaCharacters() {
   DebugTrace("loading stats from AVA files.\n");
   // Some 350 files of the scenes folder in a row: the folder is asked for
   // once.
@@ -528,7 +527,7 @@ bool LoadAllAvaCharacters() {
   // static storage would take six fresh ones.
   const auto part_block = std::make_unique<CharacterPart>();
   CharacterPart& part = *part_block;
-  int loaded = 0, first_missing = 0;
+  int first_missing = 0;
   bool from_file[LAST_REGENT + 1] = {};
   for (int g = 1; g <= LAST_REGENT; ++g) {
     SavedCharacter& c = part[static_cast<size_t>(g - 1)];
@@ -539,19 +538,12 @@ bool LoadAllAvaCharacters() {
       if (!first_missing) first_missing = id;
       continue;
     }
-    ++loaded;
     from_file[g] = true;
     copy_into_regent(regents[g], DecodeCharacter(c.record), opt);
     DebugTrace("Loaded id%d.ava, with handle %d, for character %d\n", id, CHARACTER_TABLE_HANDLE + g, g);
   }
-  if (loaded == 0) {
-    // An installation without character files: the game goes on without
-    // characters, as a saved game without its character part would.
-    LogLineF("No character files: \"%s\" and \"scenes\\id1999.ava\" do not open; the regents have no characters.",
-             scene_id_name(first_missing, "ava").c_str());
-    ClearCharacterStore();
-    return false;
-  }
+  // A regent without a character, also when no file at all opens: the game
+  // cannot go on.
   if (first_missing)
     fatal_error("Can't load stats from AVA files! (the character of id %d and \"scenes\\id1999.ava\" are missing)",
                 first_missing);
@@ -560,14 +552,11 @@ bool LoadAllAvaCharacters() {
   // grants read the record behind the handle).
   for (int g = 1; g <= LAST_REGENT; ++g)
     if (from_file[g]) fill_initial_inventory(CharacterTableHandle(g), regents[g].character_id);
-  return true;
 }
 
 void InitCharacters() {
   items().ClearTimedEffects();
   items().ResetRegeneration();
   if (CharactersLoaded()) ClearCharacterStore();
-  // Without character files the log says so and the game goes on without
-  // characters.
-  (void)LoadAllAvaCharacters();
+  LoadAllAvaCharacters();
 }

@@ -25,7 +25,8 @@ void ReadClassEntries(ClassEntry* first, FILE* stream);
 // fields after it keep their cleared values and no completion is done).
 [[nodiscard]] bool ReadAvaFile(CharacterRecord& r, FILE* stream, AvaOptional* opt = nullptr);
 // A character file by name ("scenes\id<n>.avd"): the binary record, else the
-// AVA text of the same stem. False when neither opens.
+// AVA text of the same stem (one missing lines gives what it has, not
+// completed). False when neither opens.
 [[nodiscard]] bool LoadAvdResource(const char* name, CharacterRecord& out, AvaOptional* opt = nullptr);
 // The loader of the resource type "AVD": the character of the name in a new
 // 173-byte block of the memory pool (its avatar word the value), -1 when no
@@ -68,8 +69,9 @@ void ReleaseCharacter(int handle);
 int InventoryRowClass(int row);
 
 // Fills the character table of the regents from their character files and
-// copies race, classes, icon and the small values into the regent rows.
-// False (with a clear message) when no regent's character could be read.
-[[nodiscard]] bool LoadAllAvaCharacters();
+// copies race, classes, icon and the small values into the regent rows. A
+// regent whose character no file gives (its own nor the default) ends the
+// game: "Can't load stats from AVA files!".
+void LoadAllAvaCharacters();
 // Start-up and a saved game without characters: the table from the files.
 void InitCharacters();

@@ -207,6 +207,9 @@ int RefreshMemberSlot(int slot);
 // The hit-point bar's filled height in a bar of the height (clamped; 0 for
 // a full value of 0 or less).
 int HitPointBarHeight(int hit_points, int full_hit_points, int height);
+// The thing kind of the item a member about to use one holds in its pending
+// quick slot (0..5, or the inventory screen's use slot), -1 for none.
+int UsingItemKind(const AvatarRecord& member);
 // A character's armour class as the panels show it: its own (or the
 // override when lower), its adjustment and its dexterity's, within -10..10.
 int EffectiveArmourClass(const uint8_t* record);

@@ -349,7 +349,7 @@ intptr_t CommandRetreat(intptr_t, intptr_t) {
   if (fTurnBased == 1) resume_all();
   for (int s = 0; s < COMBAT_SLOTS; ++s) ReleaseMemberFromCombat(s);
   CombatRecord* r = record();
-  if (r && r->retreatFlag != 1) StartRetreat(*r, g_party.leader, &r->savedAngle);
+  if (r && r->retreatFlag != 1) StartRetreat(*r, g_party.viewerAvatar, &r->savedAngle);
   return 0;
 }
 
@@ -358,8 +358,8 @@ intptr_t CommandMakeLeader(intptr_t, intptr_t) {
   flash_bar(5);
   AvatarRecord* m = CurrentMember();
   if (iCurrentSlot == 0 || InCombatKind() || !m || IsMemberDown(m)) return 0;
-  if (g_party.leader != -1) SwapPartyMembers(m->handle, g_party.leader);
-  g_party.leader = m->handle;
+  if (g_party.viewerAvatar != -1) SwapPartyMembers(m->handle, g_party.viewerAvatar);
+  g_party.viewerAvatar = m->handle;
   viewer.body.thing = m->thing;
   viewer.body.flying = m->bit(AB_FLYING) ? 1 : 0;
   for (AvatarRecord* a : {avatar_record(memberSlots[0].member), m}) {

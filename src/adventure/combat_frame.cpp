@@ -118,7 +118,7 @@ void promote_leader() {
     SelectSlot(0);
   }
   const int old_handle = old->handle;
-  g_party.leader = next->handle;
+  g_party.leader = g_party.viewerAvatar = next->handle;
   viewer.body.thing = next->thing;
   viewer.body.flying = next->bit(AB_FLYING) ? 1 : 0;
   if (dv::thing_slot_ok(next->thing)) {

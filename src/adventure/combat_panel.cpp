@@ -142,6 +142,19 @@ std::string member_name(const AvatarRecord* a, const uint8_t* r) {
   return n;
 }
 
+}  // namespace
+
+int UsingItemKind(const AvatarRecord& a) {
+  // The pending slot may be the use slot, through which the inventory
+  // screen hands an item over: it is asked of the inventory itself.
+  const uint8_t q = a.behaviourType == BEHAVIOUR_PARTY_MEMBER ? a.area.member.pendingQuickSlot : 255;
+  const int idx = q <= USE_SLOT && a.character != -1 ? items().GetQuickSlot(a.character, q) : -1;
+  const ItemInstance* it = idx >= 1 ? ItemInstanceOf(idx) : nullptr;
+  return it && it->row > 0 && it->row < ITEM_ROWS ? ItemDisplayKind(it->row) : -1;
+}
+
+namespace {
+
 void paint_slot(int slot) {
   const CombatMemberSlot& s = memberSlots[slot];
   AvatarRecord* a = avatar_record(s.member);
@@ -237,11 +250,8 @@ void paint_slot(int slot) {
       }
       break;
     case AS_SPECIAL: {
-      const uint8_t q = a->behaviourType == BEHAVIOUR_PARTY_MEMBER ? a->area.member.pendingQuickSlot : 255;
-      const int idx = q < 6 ? s.shownQuick[q] : -1;
-      const ItemInstance* it = idx >= 1 ? ItemInstanceOf(idx) : nullptr;
-      if (it && it->row > 0 && it->row < ITEM_ROWS) {
-        const int kind = ItemDisplayKind(it->row);
+      const int kind = UsingItemKind(*a);
+      if (kind != -1) {
         const char* item = TTypes && kind >= 0 && kind < TTYPE_ROWS ? text_or(kind_row_text(TTypes[kind]), "") : "";
         PrintTextArgs(x, y, 31, text_or(2264, "%s"), {dv::FormatArg(item)});
       } else if (a->hitAmount > 0) {
@@ -414,6 +424,10 @@ void SelectSlot(int n) {
   iCurrentSlot = n;
   CombatMemberSlot& cur = memberSlots[n];
   if (cur.menu >= 0) SetItemPicture(cur.menu, 0, frame_picture(cur.menu, true));
+  // The current member leads: pick-ups and the statistics and inventory
+  // keys go to it. A slot without a member (the panels being emptied) gives
+  // the lead back to the member the view is bound to.
+  g_party.leader = cur.member != -1 ? cur.member : g_party.viewerAvatar;
   AvatarRecord* a = avatar_record(cur.member);
   if (a) {
     SetAvatarRemap(a, 35);

@@ -159,6 +159,7 @@ void CreatePartyTrail(const ViewerState& v) {
   }
   g_party.recordedSteps = 1;
   g_party.members.fill(-1);
+  g_party.viewerAvatar = -1;
   g_party.follow.fill(FollowSlot{});
   g_party.leader = -1;
 }
@@ -173,7 +174,7 @@ int AddPartyMember(int avatar, int thing, bool flying, FollowSlot* joined) {
   if (i == 0) {
     viewer.body.flying = flying ? 1 : 0;
     viewer.body.thing = thing;
-    g_party.leader = static_cast<int16_t>(avatar);
+    g_party.leader = g_party.viewerAvatar = static_cast<int16_t>(avatar);
   }
   g_party.members[i] = static_cast<int16_t>(avatar);
   if (joined) *joined = g_party.follow[i];
@@ -187,6 +188,7 @@ bool RemovePartyMember(int avatar) {
   if (i < 0) return false;
   g_party.members[i] = -1;
   g_party.follow[i] = FollowSlot{};
+  if (g_party.viewerAvatar == avatar) g_party.viewerAvatar = -1;
   if (g_party.memberCount > 0) --g_party.memberCount;
   if (g_party.leader == avatar) g_party.leader = -1;
   return true;
@@ -261,6 +263,7 @@ void StepPartyTrail(const ViewerState& v) {
 
 void FreePartyTrail() {
   g_party.trail = -1;
+  g_party.viewerAvatar = -1;
   g_party.members.fill(-1);
   g_party.follow.fill(FollowSlot{});
   g_party.leader = -1;

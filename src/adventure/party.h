@@ -49,7 +49,12 @@ struct FollowSlot {
 
 struct AdventureParty {
   std::array<int16_t, PARTY_MEMBERS> members{-1, -1, -1, -1};
+  // The leader word: the member the player acts as (pick-ups, the
+  // statistics and inventory keys); the combat panels' current member while
+  // they are up. The viewer avatar is the member the first-person view is
+  // bound to; both start as the first member.
   int16_t leader = -1;
+  int16_t viewerAvatar = -1;
   int16_t trail = -1;  // 1 while the trail exists
   uint8_t memberCount = 0;
   uint8_t recordedSteps = 0;

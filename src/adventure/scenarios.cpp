@@ -485,9 +485,10 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
     return 0;
   }
   if (chosen_count() == 0) {
-    domain_services().ShowNotice(
-        "No Party Members Selected\n\nYou haven't selected any party members for this adventure.  Click the box to the "
-        "right of their name to include them. If everyone is greyed out, press the restart button.");
+    domain_services().ShowTitledNotice(
+        "No Party Members Selected",
+        "You haven't selected any party members for this adventure.  Click the box to the right of their name to "
+        "include them. If everyone is greyed out, press the restart button.");
     return 0;
   }
   int first = -1, last = -1;
@@ -510,7 +511,9 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
   for (int u = first; u > 0 && u < MAX_UNITS; u = units[u].NextUnit) units[u].set_province(0);
   write_progress();
   PartyFilePending = 1;
-  RequestSiteScene(first, cur.site, 16, AdventureSiteTable[cur.site].tier, 27);
+  // A scenario pays no tier's experience at its end: the tier a realm
+  // game's adventure left behind is cleared, not taken over.
+  RequestSiteScene(first, cur.site, 16, 0, 27);
   fScenarioLaunched = 1;
   del_regions(ToggleScenarioMember, -1);
   CloseMenu(MENU_SCENARIOS);

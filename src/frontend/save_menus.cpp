@@ -124,6 +124,12 @@ void show_load_error(const char* line) {
   SetFont(2);
   PrintText(10, 10, line, 31);
   present_frame();
+  // The line stays until the player answers it with a key or a click (the
+  // click on Load is spent), else the realm map would paint over it at once.
+  iMouseButton = 0;
+  fMouseClick = 0;
+  clear_keys();
+  WaitForShowInput(-1);
 }
 
 // After a load the main panel goes and the loaded game starts from a clean

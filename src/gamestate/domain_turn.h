@@ -130,6 +130,8 @@ class DomainServices {
   virtual void ShowRealmFallenNotice(int realm) {}
   // A notice with a blank title; waits until it is closed.
   virtual void ShowNotice(const char* text) {}
+  // The same with a title of its own.
+  virtual void ShowTitledNotice(const char* title, const char* text) {}
   virtual void ShowUnitWarCard(int unit) {}
   // The card of a unit type (0..92) in a realm's colours.
   virtual void ShowUnitTypeCard(int type, int realm) {}

@@ -110,7 +110,7 @@ void PickUpThing(int button, int thing) {
     sound().play(32361, 1, -1);
     return;
   }
-  const int leader = adventures().PartyMemberHandle(0);
+  const int leader = adventures().PartyLeaderHandle();
   if (leader < 0) {
     DebugTrace("BLKPTR returned NULL\n");
     return;

@@ -136,7 +136,14 @@ void init_mouse(const char* name) {
     BitmapHeader bh = read_bitmap_header(p);
     if (bh.width > 0) need = BITMAP_HEADER_SIZE + size_t(bh.width) * bh.height;
   }
-  if (!p || need == 0 || need > size_t(size)) fatal_error("init_mouse: file %s not found", name);
+  if (!p || need == 0 || need > size_t(size)) {
+    // A file that is there but cannot serve is named with its reason, as
+    // the other pictures are.
+    if (const char* why = picture_fault(path)) fatal_error("Unable to load picture %s: %s", path, why);
+    if (p) fatal_error("Unable to load picture %s: its picture is %s", path, need == 0 ? "empty" : "cut short");
+    if (ResourceExists(path) == 0) fatal_error("Unable to load picture %s: its archive entry cannot be read", path);
+    fatal_error("init_mouse: file %s not found", name);
+  }
   // The cursor keeps its own copy (at most a few hundred bytes); the resource
   // may be purged.
   GameCursor.picture.assign(p, p + need);

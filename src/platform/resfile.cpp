@@ -385,15 +385,29 @@ bool parse_res_archive(const uint8_t* data, size_t size, std::vector<ResDirEntry
   return true;
 }
 
-int unpack_res_entry(const uint8_t* data, size_t size, uint32_t offset, ResHeader& header, std::vector<uint8_t>& out) {
-  if (offset > size || size - offset < RES_RECORD_HEADER_SIZE) return -1;
+int unpack_res_entry(const uint8_t* data, size_t size, uint32_t offset, ResHeader& header, std::vector<uint8_t>& out,
+                     std::string* why) {
+  auto fail = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return -1;
+  };
+  if (offset > size || size - offset < RES_RECORD_HEADER_SIZE)
+    return fail("its record at offset " + std::to_string(offset) + " lies past the archive's end");
   header = parse_res_header(data + offset);
   uint64_t avail = size - offset - RES_RECORD_HEADER_SIZE;
+  if (header.stored_size > avail)
+    return fail("its " + std::to_string(header.stored_size) + " stored bytes run past the archive's end");
+  if (header.packing != RES_STORED && header.packing != RES_LZSS)
+    return fail("its packing " + std::to_string(header.packing) + " is unknown");
   uint64_t bytes = block_size_for(header, avail);
-  if (bytes == 0 || bytes > 0x1800000) return -1;  // more than the largest pool could never load
+  if (bytes == 0)
+    return fail("its sizes do not agree (" + std::to_string(header.stored_size) + " bytes stored for " +
+                std::to_string(header.full_size) + ")");
+  if (bytes > 0x1800000)  // more than the largest pool could never load
+    return fail("it would unpack to " + std::to_string(header.full_size) + " bytes, more than the game can hold");
   out.assign(bytes, 0);
   std::memcpy(out.data() + bytes - header.stored_size, data + offset + RES_RECORD_HEADER_SIZE, header.stored_size);
-  if (unpack_block(out.data(), header) != 0) return -1;
+  if (unpack_block(out.data(), header) != 0) return fail("its packed data is damaged");
   out.resize(header.full_size);
   return 0;
 }

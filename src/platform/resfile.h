@@ -146,8 +146,10 @@ struct ResDirEntry {
 // Reads a 36-byte record header.
 ResHeader parse_res_header(const uint8_t* p);
 // Unpacks one entry of a whole archive in memory (the checks of the loader):
-// 0, or -1 for a record outside the file, a bad size or a bad stream.
-int unpack_res_entry(const uint8_t* data, size_t size, uint32_t offset, ResHeader& header, std::vector<uint8_t>& out);
+// 0, or -1 (with a reason) for a record outside the file, a bad size or a
+// bad stream.
+int unpack_res_entry(const uint8_t* data, size_t size, uint32_t offset, ResHeader& header, std::vector<uint8_t>& out,
+                     std::string* why = nullptr);
 // The path of an archive as the game opens it (the wave archives live in the
 // language folder).
 std::string res_file_path(const char* name);

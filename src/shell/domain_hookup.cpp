@@ -119,8 +119,9 @@ class ShellDomainServices : public DomainServices {
     OpenMenu(MENU_DEFEAT);
     for (int n = 0; IsMenuOpen(MENU_DEFEAT) && !fQuitting && n < 10000000; ++n) ::IdleTick();
   }
-  void ShowNotice(const char* text) override {
-    ShowMessagePanelText("", text, -1, nullptr, 0);
+  void ShowNotice(const char* text) override { ShowTitledNotice("", text); }
+  void ShowTitledNotice(const char* title, const char* text) override {
+    ShowMessagePanelText(title, text, -1, nullptr, 0);
     auto open = [] {
       return IsMenuOpen(MENU_MESSAGE_LARGE) || IsMenuOpen(MENU_MESSAGE_MEDIUM) || IsMenuOpen(MENU_MESSAGE_SMALL);
     };

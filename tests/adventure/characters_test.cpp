@@ -334,13 +334,24 @@ TEST_F(CharacterFiles, LoadStatsByIdAndFallbacks) {
   EXPECT_EQ(LoadStats(79, -1), -1);                  // no file, no fallback outside 1001..2999
   EXPECT_EQ(LoadStats(1000, -1), -1);                // 1000 itself does not fall back
   EXPECT_EQ(name_of_handle(LoadStats(1500, -1)), "Default");
-  // A text file cut short is refused, not taken half-read: no character,
-  // or the default where an id falls back to it.
-  const std::string cut = full_ava("Cut").substr(0, 40);
+  // A text file missing lines gives what it has, not completed, also where
+  // an id would fall back to the default: cut after the name, the name and
+  // kind but no hit points (the completion rolls them).
+  const std::string full = full_ava("Cut");
+  const std::string cut = full.substr(0, full.find("Cut") + 4);
   file("scenes/id80.ava", cut);
   file("scenes/id1600.ava", cut);
-  EXPECT_EQ(LoadStats(80, -1), -1);
-  EXPECT_EQ(name_of_handle(LoadStats(1600, -1)), "Default");
+  for (int id : {80, 1600}) {
+    const int h = LoadStats(id, -1);
+    ASSERT_NE(CharacterRecordBytes(h), nullptr) << id;
+    CharacterBytes b{};
+    std::memcpy(b.data(), CharacterRecordBytes(h), b.size());
+    const CharacterRecord r = DecodeCharacter(b);
+    EXPECT_EQ(std::string(r.name.data()), "Cut") << id;
+    EXPECT_EQ(r.ThingType, 87) << id;
+    EXPECT_EQ(r.hitPoints, 0) << id;
+    ReleaseCharacter(h);
+  }
   // A loaded character is a block of the pool, as any caller may read it.
   ASSERT_NE(MemDeref(static_cast<MemHandle>(ogre)), nullptr);
   EXPECT_EQ(MemDeref(static_cast<MemHandle>(ogre)), CharacterRecordBytes(ogre));
@@ -377,15 +388,20 @@ TEST_F(CharacterFiles, BinaryRecordIsReadWhole) {
   ReleaseCharacter(h);
 }
 
-TEST_F(CharacterFiles, NoCharacterFilesLeavesTheGameWithoutCharacters) {
-  InitCharacters();
-  EXPECT_FALSE(CharactersLoaded());
-}
-
-TEST_F(CharacterFiles, SomeRegentsWithoutFilesIsFatal) {
-  file("scenes/id1001.ava", full_ava());
-  EXPECT_THROW(InitCharacters(), dv::FatalError);
-  EXPECT_FALSE(CharactersLoaded());
+// A regent without a character ends the game, also when no character file
+// opens at all.
+TEST_F(CharacterFiles, RegentsWithoutFilesAreFatalSomeOrAll) {
+  for (bool some : {false, true}) {
+    SCOPED_TRACE(some ? "some files" : "no file at all");
+    if (some) file("scenes/id1001.ava", full_ava());
+    try {
+      InitCharacters();
+      ADD_FAILURE() << "the game went on";
+    } catch (const dv::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Can't load stats from AVA files!", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(CharactersLoaded());
+  }
 }
 
 class DemoCharacters : public testkit::TempInstall {

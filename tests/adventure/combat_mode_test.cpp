@@ -30,6 +30,7 @@
 #include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
+#include "items/catalogue.h"
 #include "items/inventory.h"
 #include "platform/services/front_end.h"
 #include "gamestate/domain_turn.h"
@@ -118,7 +119,7 @@ class CombatMode : public testkit::TempInstall {
     for (int i = 0; i < PARTY_MEMBERS; ++i)
       if (g_party.members[i] == -1) {
         g_party.members[i] = a->handle;
-        if (i == 0) g_party.leader = a->handle;
+        if (i == 0) g_party.leader = g_party.viewerAvatar = a->handle;
         ++g_party.memberCount;
         break;
       }
@@ -314,6 +315,41 @@ TEST_F(CombatMode, TheNextLivingMemberLeadsWhenTheLeaderIsDown) {
   EXPECT_EQ(g_party.leader, leader->handle);
 }
 
+// Tab and a portrait make a member current and the party's leader, whom
+// pick-ups and the statistics and inventory keys serve; the view stays with
+// its member until Make leader, and the panels' closing gives the lead back
+// to the member the view is bound to.
+TEST_F(CombatMode, TheCurrentMemberLeadsAndTheViewStaysUntilMakeLeader) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  AvatarRecord* first = member(7);
+  AvatarRecord* second = member(7);
+  auto leader = [] { return adventure_flow().PartyLeaderHandle(); };
+  combat::EnterCombatMode();
+  EXPECT_EQ(leader(), first->handle);
+  combat::CommandNextMember(0, 0);
+  EXPECT_EQ(leader(), second->handle);
+  EXPECT_EQ(g_party.viewerAvatar, first->handle);
+  const int menu = combat::memberSlots[0].menu;
+  const MenuItem* portrait = find_item(menu, 1);
+  ASSERT_NE(portrait, nullptr);
+  ASSERT_NE(portrait->handler, nullptr);
+  portrait->handler((static_cast<intptr_t>(menu) << 16) | 1, portrait->data);
+  EXPECT_EQ(leader(), first->handle);
+  combat::CommandNextMember(0, 0);
+  combat::LeaveCombatMode();
+  EXPECT_EQ(leader(), first->handle);
+  // Make leader hands the view over and swaps the two in the party's order.
+  combat::EnterCombatMode();
+  combat::CommandNextMember(0, 0);
+  combat::CommandMakeLeader(0, 0);
+  EXPECT_EQ(g_party.viewerAvatar, second->handle);
+  EXPECT_EQ(leader(), second->handle);
+  EXPECT_EQ(g_party.members[0], second->handle);
+  EXPECT_EQ(g_party.members[1], first->handle);
+  combat::LeaveCombatMode();
+  EXPECT_EQ(leader(), second->handle);
+}
+
 // ---- commands ----
 
 TEST_F(CombatMode, CommandsRefusedWhileATurnBasedRoundRuns) {
@@ -450,6 +486,33 @@ TEST_F(CombatMode, TheInventoryScreensUseGoesThroughTheUseSlotOfAShownMember) {
   EXPECT_EQ(items.used.size(), 1u);
   EXPECT_EQ(m->hitAmount, -1);
   combat::LeaveCombatMode();
+  set_items(nullptr);
+}
+
+// A member about to use an item says which in its second line: from a quick
+// slot or from the inventory screen's use slot alike.
+TEST_F(CombatMode, TheUsingLineNamesTheItemOfTheQuickSlotsAndTheUseSlot) {
+  struct Slots : QuickItems {
+    int GetQuickSlot(int, int slot) override { return slot == 6 ? 3 : slot == 1 ? 4 : slot == 2 ? 0 : -1; }
+  } items;
+  set_items(&items);
+  ResetItemPool();
+  for (int i : {0, 3, 4}) {
+    ItemPool()[i].row = 1;
+    ItemPool()[i].count = 1;
+    ItemPool()[i].marks = ITEM_IN_USE;
+  }
+  AvatarRecord* m = member(AS_SPECIAL);
+  m->character = 5;
+  const int bowl = ItemDisplayKind(1);
+  struct Case {
+    uint8_t pending;
+    int kind;
+  } cases[] = {{6, bowl}, {1, bowl}, {2, -1}, {0, -1}, {255, -1}};
+  for (const Case& c : cases) {
+    m->area.member.pendingQuickSlot = c.pending;
+    EXPECT_EQ(combat::UsingItemKind(*m), c.kind) << +c.pending;
+  }
   set_items(nullptr);
 }
 

@@ -79,6 +79,9 @@ class Notices : public DomainServices {
  public:
   std::vector<std::string> shown;
   void ShowNotice(const char* text) override { shown.emplace_back(text); }
+  void ShowTitledNotice(const char* title, const char* text) override {
+    shown.emplace_back(std::string(title) + "|" + text);
+  }
 };
 
 class Scenarios : public testkit::TempInstall {
@@ -249,12 +252,21 @@ TEST_F(Scenarios, StartCreatesThePartysUnitsAndRequestsTheScenariosSite) {
   OpenAdventureScenarios();
   std::filesystem::create_directories(path("scenes"));
   testkit::write_file(path("scenes/mossgate.scn"), "[Version]\n1.2\n");
+  // Nobody chosen: the notice, under its own title, and the screen stays.
+  iMouseButton = 1;
+  LaunchAdventureScenario((MENU_SCENARIOS << 16) | 529, 0);
+  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].rfind("No Party Members Selected|You haven't selected any party members", 0), 0u)
+      << notices.shown[0];
   ToggleScenarioMember(1, 0);
   ToggleScenarioMember(4, 0);
-  iMouseButton = 1;
+  // A realm game's adventure left its tier: a scenario pays none.
+  AdventureLaunch.lSiteTier = 3;
   LaunchAdventureScenario((MENU_SCENARIOS << 16) | 529, 0);
   iMouseButton = 0;
   EXPECT_FALSE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_EQ(AdventureLaunch.lSiteTier, 0);
   EXPECT_EQ(PartyFilePending, 1);
   EXPECT_EQ(SceneRequest.loadPending, 1);
   EXPECT_STREQ(SceneRequest.name, "mossgate");

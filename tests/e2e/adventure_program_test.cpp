@@ -320,3 +320,38 @@ TEST(AdventureProgram, IInTheSiteOpensTheLeadersInventory) {
   EXPECT_LT(testkit::differing(view, after, 124, 66, 516, 414), 20000) << "the view back";
   if (!HasFailure()) testkit::run("rm -rf " + dir);
 }
+
+// With two in the party, Tab makes the second member the leader: the key
+// taken from the cavern's floor goes into its inventory, and I opens that.
+TEST(AdventureProgram, TheKeyTakenAfterTabGoesToTheMemberTabChose) {
+  const std::string dir = testkit::fresh_demo("dvadvtab");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 0, true));
+  ASSERT_TRUE(no_fight_at_the_threshold(dir));
+  const std::string script = std::string(testkit::kLoadCollectEnd) +
+                             "260 click 30 140\n"              // the Adventure icon
+                             "280 click 170 297\n"             // the second of the party ticked
+                             "300 click 100 458\n"             // Start
+                             "470 key 0x44\n471 keyup 0x44\n"  // the opening words read (Done)
+                             "490 key 0x26\n518 keyup 0x26\n"  // up the hall into the cavern
+                             "520 key 0x25\n530 keyup 0x25\n"  // a quarter turn left
+                             "528 key 0x09\n529 keyup 0x09\n"  // Tab: the second member
+                             "531 click 300 330\n"             // the key on the floor
+                             "545 key 0x49\n546 keyup 0x49\n"  // I: the leader's inventory
+                             "565 click 152 115\n"             // its objects
+                             "600 close\n";
+  testkit::write_file(dir + "/script.txt", script);
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=2 DV_TEXTLOG=texts.log DV_DUMP=580:inv.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  bool second = false, key = false;
+  for (const testkit::FrameText& t : testkit::frame_texts(testkit::read_text(dir + "/texts.log"), 580)) {
+    second = second || t.text == "Valmond";
+    key = key || t.text == "Iron key";
+  }
+  EXPECT_TRUE(second) << "the inventory of the member Tab chose";
+  EXPECT_TRUE(key) << "the key in it";
+  if (!HasFailure()) testkit::run("rm -rf " + dir);
+}

@@ -124,6 +124,38 @@ TEST(DomainProgram, StartsOnTheMapLoadsTheDemoGameAndTakesAMoveOrder) {
   testkit::run("rm -rf " + dir);
 }
 
+// A saved game the load screen refuses says so at the top of the screen,
+// and the line stays there until the player answers it: the realm map does
+// not paint over it at once.
+TEST(DomainProgram, ARefusedSavedGamesLineStaysUntilThePlayerActs) {
+  const std::string dir = fresh_demo();
+  std::vector<uint8_t> junk(3000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
+  testkit::write_file(dir + "/SaveGame/BROKEN.SAV", junk);
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4C\n41 keyup 0x4C\n"  // L: the load screen
+                      "60 click 220 170\n"            // the first saved game: BROKEN
+                      "70 key 0x0D\n71 keyup 0x0D\n"  // Enter: load
+                      "300 click 400 300\n"           // an answer
+                      "360 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=texts.log " +
+                             "DV_DUMP=100:a.pcx,280:b.pcx,340:c.pcx " + testkit::kTimeout + testkit::bin("draventhal") +
+                             " --headless X",
+                         &out),
+            0)
+      << out;
+  auto shows_line = [&](int tick) {
+    for (const testkit::FrameText& t : testkit::frame_texts(testkit::read_text(dir + "/texts.log"), tick))
+      if (t.text.rfind("Couldn't load SaveGame\\BROKEN.SAV: ", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows_line(100));
+  EXPECT_TRUE(shows_line(280));
+  EXPECT_FALSE(shows_line(340));
+  testkit::run("rm -rf " + dir);
+}
+
 TEST(DomainProgram, DvplayPlaysFiveTurnsTheSameWayTwice) {
   const std::string dir = fresh_demo();
   std::string out_a, out_b;

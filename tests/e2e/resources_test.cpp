@@ -203,8 +203,17 @@ TEST(Dvres, PackListExtractRoundTrip) {
         << out;
     EXPECT_EQ(testkit::read_file(d + "/out"), testkit::read_file(d + "/" + name)) << name;
   }
-  // Errors: a missing entry, a file that is no archive, a bad command.
+  // Errors: a missing entry, a damaged one (named with its archive and the
+  // reason), a file that is no archive, a bad command.
   EXPECT_NE(testkit::run(testkit::bin("dvres") + " extract " + d + "/T.RES nothing.pcx " + d + "/out"), 0);
+  std::vector<uint8_t> archive = testkit::read_file(d + "/T.RES");
+  std::vector<dv::ResDirEntry> dir;
+  ASSERT_TRUE(dv::parse_res_archive(archive.data(), archive.size(), dir));
+  for (const dv::ResDirEntry& e : dir)
+    if (e.name == "7.wav") archive[e.offset + 21] = 7;  // a packing nobody knows
+  testkit::write_file(d + "/BAD.RES", archive);
+  EXPECT_NE(testkit::run(testkit::bin("dvres") + " extract " + d + "/BAD.RES 7.wav " + d + "/out 2>&1", &out), 0);
+  EXPECT_EQ(out, "dvres: 7.wav in " + d + "/BAD.RES cannot be extracted: its packing 7 is unknown\n");
   EXPECT_NE(testkit::run(testkit::bin("dvres") + " list " + d + "/noise.flc", &out), 0);
   EXPECT_NE(out.find("not a resource archive"), std::string::npos);
   EXPECT_EQ(testkit::run(testkit::bin("dvres") + " frobnicate x"), 2);

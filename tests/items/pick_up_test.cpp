@@ -156,9 +156,12 @@ TEST(PickUp, AFallenMembersBodyOpensItsInventoryAndALivingOneNothing) {
 // scene leaves them alone.
 uint8_t g_thief[173];
 uint8_t* thief_record(int handle) { return handle == 0x7F0B ? g_thief : nullptr; }
+// The leader is the second member (the one the player made current), not
+// the first, whose figure has no character: the bowls go to the leader.
 class Leader : public testkit::AdventuresBase {
  public:
-  int PartyMemberHandle(int slot) override { return slot == 0 ? 41 : -1; }
+  int PartyMemberHandle(int slot) override { return slot == 0 ? 40 : slot == 1 ? 41 : -1; }
+  int PartyLeaderHandle() override { return 41; }
   int AdventureSiteRealm() override { return 7; }
 };
 class LeaderAvatar : public testkit::ActorsBase {

@@ -262,11 +262,17 @@ TEST_F(Cursor, NamedCursorsAndAMissingOne) {
   EXPECT_EQ(hb().cursor_name(), "WAITCURS");
   BitmapHeader h = read_bitmap_header(GameCursor.picture.data());
   EXPECT_LE(h.width * h.height, 1024);
-  try {
-    init_mouse("NOSUCH");
-    FAIL();
-  } catch (const dv::FatalError& e) {
-    EXPECT_STREQ(e.what(), "init_mouse: file NOSUCH not found");
+  // A missing file is not found; a damaged one is named with its reason.
+  testkit::write_file(path("graphics/BROKEN.pcx"), "not a picture at all");
+  const std::pair<const char*, const char*> cases[] = {{"NOSUCH", "init_mouse: file NOSUCH not found"},
+                                                       {"BROKEN", "Unable to load picture graphics\\BROKEN.pcx: "}};
+  for (const auto& [name, message] : cases) {
+    try {
+      init_mouse(name);
+      ADD_FAILURE() << name;
+    } catch (const dv::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+    }
   }
 }
 

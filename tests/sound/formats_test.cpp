@@ -415,6 +415,31 @@ TEST(SoxAgrees, PlayOfADamagedFileNamesTheFileAndTheReason) {
   std::remove(out_wav.c_str());
 }
 
+// dvsound play of a file that decodes but that the output cannot take says
+// why: no samples, or a rate outside the output's.
+TEST(DvsoundPlay, AFileTheOutputCannotTakeIsNamedWithTheReason) {
+  const std::string out_wav = "/tmp/dvsound_refused_out.wav";
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"/tmp/dvsound_empty.wav", MakeWaveFile({}, 11025, 8, 1), "it holds no samples"},
+      {"/tmp/dvsound_slow.wav", MakeWaveFile(std::vector<uint8_t>(200, 128), 1, 8, 1),
+       "its rate of 1 Hz is outside the 100 to 192000 Hz the output takes"},
+  };
+  for (const Case& c : cases) {
+    testkit::write_file(c.file, c.bytes);
+    std::string out;
+    EXPECT_NE(
+        testkit::run("timeout 20 " + testkit::bin("dvsound") + " play " + c.file + " --out " + out_wav + " 2>&1", &out),
+        0);
+    EXPECT_EQ(out, std::string(c.file) + " cannot be played: " + c.reason + "\n");
+    std::remove(c.file);
+  }
+  std::remove(out_wav.c_str());
+}
+
 // The native DPCM files of the demo decode as the second decoder says.
 TEST(SoxAgrees, DecodeOfDemoNativeFilesEqualsSecondDecoder) {
   const char* files[] = {"wave00/126.WAV", "wave30/30100.WAV", "wave384/38410.WAV"};

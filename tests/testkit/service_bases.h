@@ -445,6 +445,7 @@ class AdventuresBase : public AdventureService {
   bool RemovePartyMember(int avatar) override { return null_.RemovePartyMember(avatar); }
   bool PartyTrailStep(int step, PartyTrailPose* pose) override { return null_.PartyTrailStep(step, pose); }
   int PartyMemberHandle(int slot) override { return null_.PartyMemberHandle(slot); }
+  int PartyLeaderHandle() override { return null_.PartyLeaderHandle(); }
   int AdventureSiteRealm() override { return null_.AdventureSiteRealm(); }
   void QuestItemTaken() override { null_.QuestItemTaken(); }
   int PartyCarriesThing(int kind) override { return null_.PartyCarriesThing(kind); }

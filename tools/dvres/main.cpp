@@ -104,8 +104,9 @@ int cmd_extract(const std::string& archive, const std::string& name, const std::
   }
   ResHeader h;
   std::vector<uint8_t> bytes;
-  if (dv::unpack_res_entry(data.data(), data.size(), found->offset, h, bytes) != 0) {
-    std::fprintf(stderr, "dvres: %s: the entry is damaged\n", name.c_str());
+  std::string why;
+  if (dv::unpack_res_entry(data.data(), data.size(), found->offset, h, bytes, &why) != 0) {
+    std::fprintf(stderr, "dvres: %s in %s cannot be extracted: %s\n", name.c_str(), archive.c_str(), why.c_str());
     return 1;
   }
   if (!write_all(out, bytes)) {

@@ -33,6 +33,7 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_file.h"
+#include "sound/sound_host.h"
 
 namespace {
 
@@ -85,16 +86,40 @@ bool is_number(const char* s) {
   return true;
 }
 
+// Why the sound engine refuses a sound its decoder reads: what the output
+// cannot take.
+std::string refusal(const DecodedSound& s) {
+  if (s.pcm.empty()) return "it holds no samples";
+  if (s.info.rate < 100 || s.info.rate > 192000)
+    return "its rate of " + std::to_string(s.info.rate) + " Hz is outside the 100 to 192000 Hz the output takes";
+  return "the sound engine has no room for it";
+}
+
+// Why sound n cannot be played: not found, its file damaged, or refused.
+std::string sound_fault(int32_t n) {
+  DecodedSound s;
+  bool read = false;
+  if (const int32_t h = LoadWaveResource(n)) {
+    read = DecodeSoundMemory(static_cast<const uint8_t*>(MemDeref(h)), size_t(MemSize(h)), s);
+  } else {
+    const int32_t fd = OpenWaveFile(n);
+    if (fd < 0) return "not found: not in wave.res, and no file " + WaveFileName(n, true);
+    read = DecodeSoundFile(fd, s);
+    CloseWaveFile(fd);
+  }
+  return read ? refusal(s) : s.error;
+}
+
 int play(const char* what, const char* out) {
   int32_t key;
   std::string temp;
+  DecodedSound s;
   if (is_number(what)) {
     key = std::atoi(what);
     dv::set_install_dir(".");
   } else {
     // A file the engine cannot read is named with the reason, before any
     // installation is made for it.
-    DecodedSound s;
     if (!DecodeSoundPath(what, s)) {
       std::fprintf(stderr, "%s: %s\n", what, s.error.c_str());
       return 1;
@@ -132,9 +157,9 @@ int play(const char* what, const char* out) {
     const int32_t result = e->Play(key, 0, 127, 0, 0);
     if (result == 0) {
       if (temp.empty())
-        std::fprintf(stderr, "sound %d cannot be played (not found, or its file is damaged)\n", key);
+        std::fprintf(stderr, "sound %d cannot be played: %s\n", key, sound_fault(key).c_str());
       else
-        std::fprintf(stderr, "%s cannot be played\n", what);
+        std::fprintf(stderr, "%s cannot be played: %s\n", what, refusal(s).c_str());
       rc = 1;
     } else {
       std::printf("sound %d: %d sixtieths of a second\n", key, result);

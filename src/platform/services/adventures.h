@@ -153,6 +153,9 @@ class AdventureService {
   virtual bool PartyTrailStep(int step, PartyTrailPose* pose) = 0;
   // The avatar handle in member slot 0..3 (-1 empty, or a slot outside).
   virtual int PartyMemberHandle(int slot) = 0;
+  // The party's leader: the member the combat panels last made current (Tab
+  // or a portrait), else the one the viewer walks as; -1 without a party.
+  virtual int PartyLeaderHandle() = 0;
   // ---- the items' pick-up ----
   // The realm in which the adventure site being played lies (-2 none).
   virtual int AdventureSiteRealm() = 0;
@@ -237,6 +240,7 @@ class NullAdventures final : public AdventureService {
   bool RemovePartyMember(int avatar) override { return false; }
   bool PartyTrailStep(int step, PartyTrailPose* pose) override { return false; }
   int PartyMemberHandle(int slot) override { return -1; }
+  int PartyLeaderHandle() override { return -1; }
   int AdventureSiteRealm() override { return -2; }
   void QuestItemTaken() override {}
   int PartyCarriesThing(int kind) override { return 0; }
