@@ -18,6 +18,7 @@
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
 #include "engine3d/camera.h"
+#include "gamestate/domain_turn.h"
 #include "engine3d/view_window.h"
 #include "frontend/menu_table.h"
 #include "engine3d/viewer.h"
@@ -195,13 +196,16 @@ TEST_F(SceneSteps, TheGridViewButtonShowsPressedFromTheStart) {
   SetMenuTable(old_table, old_count);
 }
 
-// In the battle lesson the first hint shows on the sixth frame and the
-// second ten frames after it, once each; outside the lesson neither.
+// In a tutorial game, the battle lesson's or a later one's, the first hint
+// shows on the sixth frame and the second ten frames after it, once each;
+// outside a tutorial game neither.
 TEST_F(SceneSteps, TheLessonsOpeningHintsShowFiveAndTenFramesIn) {
   const std::vector<AvatarRecord*> enemy = army(20, 1, 4, ENEMY_REALM);
   ASSERT_EQ(enemy.size(), 1u);
-  for (int lesson : {1, 0}) {
-    SCOPED_TRACE(lesson);
+  const int32_t tutorial_was = fTutorialGame;
+  for (auto [tutorial, lesson] : {std::pair{1, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "tutorial " << tutorial << " lesson " << lesson);
+    fTutorialGame = tutorial;
     chat_.lesson = lesson;
     chat_.hints.clear();
     BattleSceneStart();
@@ -213,11 +217,12 @@ TEST_F(SceneSteps, TheLessonsOpeningHintsShowFiveAndTenFramesIn) {
       for (size_t i = before; i < chat_.hints.size(); ++i) shown.push_back({frame, chat_.hints[i]});
     }
     BattleSceneEnd();
-    if (lesson)
+    if (tutorial)
       EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{6, 3536}, {16, 3537}}));
     else
       EXPECT_TRUE(shown.empty());
   }
+  fTutorialGame = tutorial_was;
 }
 
 // The battle's first clear screen fills the screen with colour 1, white
