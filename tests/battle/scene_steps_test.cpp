@@ -257,5 +257,30 @@ TEST_F(SceneSteps, ThePanelLeavesNoRimOfTheFirstClearScreen) {
   }
 }
 
+// A panel over the battle (the victory's) keeps its own pixels on the rim
+// rows; the rest of the row is drawn black all the same.
+TEST_F(SceneSteps, TheRimLeavesAPanelOverTheBattleAlone) {
+  MenuDesc* const old_table = GetMenuTable();
+  const int old_count = GetMenuTableCount();
+  SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+  ResetMenus();
+  fFullRes = 1;
+  iViewSteps = 0;
+  BattleSceneStart();
+  ASSERT_GE(OpenMenu(34), 0);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(GetItemPos(34, 0, &x, &y), 0);
+  ASSERT_EQ(GetItemSize(34, 0, &w, &h), 0);
+  ASSERT_TRUE(y <= 315 && y + h > 315) << y << " " << h;
+  std::fill_n(BackBuffer, SCREEN_W * SCREEN_H, uint8_t{1});
+  PaintBattlePanel(0, 0);
+  for (int c = 0; c < SCREEN_W; ++c)
+    ASSERT_EQ(int(BackBuffer[315 * SCREEN_W + c]), c >= x && c < x + w ? 1 : 0) << "column " << c;
+  CloseMenu(34);
+  BattleSceneEnd();
+  ResetMenus();
+  SetMenuTable(old_table, old_count);
+}
+
 }  // namespace
 }  // namespace battletest
