@@ -18,10 +18,11 @@
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
 #include "engine3d/camera.h"
-#include "gamestate/domain_turn.h"
 #include "engine3d/view_window.h"
 #include "frontend/menu_table.h"
 #include "engine3d/viewer.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -255,6 +256,27 @@ TEST_F(SceneSteps, ThePanelLeavesNoRimOfTheFirstClearScreen) {
     }
     BattleSceneEnd();
   }
+}
+
+// Every unit card's picture of the demo stays inside its card: drawn a
+// pixel in from the card's corner, it ends before the card's name (x 18)
+// and, for a home card 22 rows below the enemy card of its 40-row cell,
+// inside the cell; so the enemy card's ends above the home card.
+TEST(UnitCards, EveryDemoCardPictureStaysInsideItsCell) {
+  int seen = 0;
+  for (int s = 1; s < SYM_VILLAGE; ++s) {
+    const std::string stem = MapSymbolNames[s];
+    if (stem.empty()) continue;
+    SCOPED_TRACE(stem);
+    const std::vector<uint8_t> pcx = testkit::read_file(testkit::demo_dir() + "/UI/B" + stem + ".PCX");
+    ASSERT_GE(pcx.size(), 128u);
+    const int w = (pcx[8] | pcx[9] << 8) - (pcx[4] | pcx[5] << 8) + 1;
+    const int h = (pcx[10] | pcx[11] << 8) - (pcx[6] | pcx[7] << 8) + 1;
+    EXPECT_LE(1 + w, 18);
+    EXPECT_LE(22 + 1 + h, 40);
+    ++seen;
+  }
+  EXPECT_GT(seen, 20);
 }
 
 // A panel over the battle (the victory's) keeps its own pixels on the rim
