@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "battle_fixture.h"
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 
@@ -238,6 +240,24 @@ TEST_F(Units, AFightingTrooperWalksToItsEnemyWithoutBlows) {
     ASSERT_EQ(t->sequence, 11) << "tick " << i;
   }
   EXPECT_GT(+mythings[t->thing].x, x);
+}
+
+// A fighting unit without a target turns, a step a tick, to face the
+// camera.
+TEST_F(Units, AFightingUnitWithoutATargetTurnsToTheCamera) {
+  AvatarRecord* a = one(10, 1, HOME_REALM);
+  place(a, 0, 2);
+  ASSERT_TRUE(dv::thing_slot_ok(a->thing));
+  const ThingRecord& t = mythings[a->thing];
+  camView.x = (t.x - 3000) * 256;  // west and a little south
+  camView.y = (t.y - 500) * 256;
+  const int want = approx_angle_to(t.x, t.y, t.x - 3000, t.y - 500, 3);
+  for (int i = 0; i < 12; ++i) {
+    a->state = AS_COMBAT;
+    a->target = -1;
+    RunAvatarThink(a, AS_COMBAT);
+  }
+  EXPECT_EQ(+mythings[a->thing].facing, want);
 }
 
 TEST_F(Units, AStandingTrooperGesturesAfterTwoWaits) {
