@@ -177,7 +177,8 @@ void fly(AvatarRecord* m) {
   }
   // Without a target it flies straight at its aim by the flight step alone:
   // a step beside it that no wall checks would carry it through walls and
-  // out of the level.
+  // out of the level. It so keeps its run speed a tick (a bolt of run speed
+  // 120 covers 119 map units), where the two steps would nearly double it.
   ThingRecord& t = mythings[m->thing];
   const int32_t dx = f.aimX - t.x, dy = f.aimY - t.y, dz = f.aimZ - t.z;
   const int32_t r = approx_distance(t.x, t.y, f.aimX, f.aimY);
