@@ -99,8 +99,9 @@ bool is_party_member(int handle) {
 }
 
 // The chain bolt's next target: the nearest living avatar within reach
-// that is no missile, no corpse of a missile kind and no party member (a
-// party spell launches it).
+// that is no missile, no corpse of a missile kind, no party member (a
+// party spell launches it) and not the one it has just struck: the bolt
+// jumps on.
 AvatarRecord* next_chain_target(const AvatarRecord* m) {
   int16_t* slots = scene_avatar_slots();
   if (!slots) return nullptr;
@@ -110,7 +111,7 @@ AvatarRecord* next_chain_target(const AvatarRecord* m) {
   for (int i = 0; i < AVATAR_SLOTS; ++i) {
     if (slots[i] == -1) continue;
     AvatarRecord* o = avatar_record(slots[i]);
-    if (!o || o == m || !dv::thing_slot_ok(o->thing)) continue;
+    if (!o || o == m || o->handle == m->target || !dv::thing_slot_ok(o->thing)) continue;
     if ((o->kind >= 409 && o->kind <= 423) || o->state == AS_DEAD) continue;
     if (is_party_member(o->handle)) continue;
     const ThingRecord& t = mythings[o->thing];
@@ -176,7 +177,8 @@ void fly(AvatarRecord* m) {
   }
   // Without a target it flies straight at its aim by the flight step alone:
   // a step beside it that no wall checks would carry it through walls and
-  // out of the level.
+  // out of the level. It so keeps its run speed a tick (a bolt of run speed
+  // 120 covers 119 map units), where the two steps would nearly double it.
   ThingRecord& t = mythings[m->thing];
   const int32_t dx = f.aimX - t.x, dy = f.aimY - t.y, dz = f.aimZ - t.z;
   const int32_t r = approx_distance(t.x, t.y, f.aimX, f.aimY);

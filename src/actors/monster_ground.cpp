@@ -4,6 +4,7 @@
 
 #include "actors/actor_helpers.h"
 #include "actors/monsters.h"
+#include "engine3d/collision.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/geometry.h"
 #include "engine3d/scene.h"
@@ -29,12 +30,19 @@ bool ground_sidestep(AvatarRecord* a, AvatarRecord* t, bool place_at_height) {
   const int run = MonsterRunSpeed(a);
   const MoveDelta v = SidestepVector(a, t, run);
   SetAvatarSequence(a, SEQ_HOVER, 2);
-  if (TryMoveAvatar(a, v) == 0) {
+  // The move test's own body, so that its vertical part is kept: a body
+  // placed at its height takes the floor step the test allowed, as the
+  // fliers' side-step does, and never stands sunk into a higher floor.
+  MovingBody b = AvatarMovingBody(a, avatar_body(a).facing);
+  MoveDelta left = v;
+  int32_t line_angle = 0, dist = 0;
+  const int mode = (avatar_body(a).options() & 0x08) ? 0 : 2;
+  if (try_move(b, left, mode, &line_angle, &dist) == 0) {
     FaceAvatarTarget(a, t);
     const ThingRecord& m = avatar_body(a);
     const int32_t nx = m.x + (v.dx >> 8), ny = m.y + (v.dy >> 8);
     if (place_at_height) {
-      place_thing(a->thing, nx, ny, m.z, m.facing);
+      place_thing(a->thing, nx, ny, m.z + left.dz, m.facing);
     } else {
       const uint8_t facing = m.facing;
       move_thing_to(a->thing, nx, ny);

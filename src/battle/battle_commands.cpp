@@ -701,7 +701,7 @@ void MissileReadyCue() {
     b.readyCueGiven = 1;
     if (IsHomeArmyAvatar(a)) unit_sound(a, 16);
     BattleRedraw = 1;
-    if (TutorialGame() && !tutorial_hint4_shown) {
+    if (BattleLesson() && !tutorial_hint4_shown) {
       tutorial_hint4_shown = true;
       BattleHint(3539);
     }

@@ -325,9 +325,27 @@ void paint_screen_rim(int panel_y) {
   const int top = std::max(ViewRect.y, 0), right = ViewRect.x + ViewRect.width;
   const int below = ViewRect.y + ViewRect.height;
   if (right < 0 || right >= SCREEN_W || below < top || below >= SCREEN_H) return;
-  auto black_rows = [](int x, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y) std::fill_n(BackBuffer + y * SCREEN_W + x, SCREEN_W - x, uint8_t{0});
-    present_rect(0, x, y0, SCREEN_W - x, y1 - y0 + 1, 0);
+  // What another open menu covers (the victory and defeat panels stand
+  // across the row above the panel) is that menu's and stays as it is.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Box> covered;
+  for (int slot = 0; slot < MAX_OPEN_MENUS; ++slot) {
+    const int menu = OpenMenuSlots[slot];
+    int x = 0, y = 0, w = 0, h = 0;
+    if (menu == -1 || menu == MENU_BATTLE_PANEL || (GetItemFlags(menu, 0) & MF_HIDDEN)) continue;
+    if (GetItemPos(menu, 0, &x, &y) != 0 || GetItemSize(menu, 0, &w, &h) != 0) continue;
+    covered.push_back({x, y, x + w, y + h});
+  }
+  auto black_rows = [&covered](int x0, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x < SCREEN_W; ++x) {
+        const bool under = std::any_of(covered.begin(), covered.end(),
+                                       [&](const Box& b) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; });
+        if (!under) BackBuffer[y * SCREEN_W + x] = 0;
+      }
+    present_rect(0, x0, y0, SCREEN_W - x0, y1 - y0 + 1, 0);
   };
   black_rows(right, top, SCREEN_H - 1);
   if (below < panel_y) black_rows(0, below, panel_y - 1);

@@ -7,6 +7,7 @@
 #include "battle/grid.h"
 #include "battle/units.h"
 #include "engine3d/scene.h"
+#include "gamestate/domain_turn.h"
 #include "platform/log.h"
 #include "platform/services/front_end.h"
 #include "platform/services/sound.h"
@@ -99,7 +100,10 @@ int LeaderClass(const AvatarRecord* u, int entry) {
 // ---- sounds and hints ----
 void BattleSound(int id, int range, int code) { sound().play(id, range, code); }
 void BattleHint(int text) { front_end().ShowBattleTutorialHint(text); }
-bool TutorialGame() { return front_end().BattleTutorialFlag() != 0; }
+// Every tutorial game shows the battle hints; the missile-ready hint is the
+// battle lesson's own.
+bool TutorialGame() { return fTutorialGame != 0; }
+bool BattleLesson() { return front_end().BattleTutorialFlag() != 0; }
 
 // ---- messages ----
 bool OpponentPresent() {

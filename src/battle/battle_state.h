@@ -56,7 +56,9 @@ int LeaderClass(const AvatarRecord* unit, int entry);
 // ---- sounds and hints ----
 void BattleSound(int id, int range, int code);
 void BattleHint(int text);
+// While a tutorial game runs; while its battle lesson runs.
 bool TutorialGame();
+bool BattleLesson();
 
 // ---- battle messages ----
 enum BattleMessageKind {

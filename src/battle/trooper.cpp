@@ -29,7 +29,9 @@ void in_formation(AvatarRecord* t) {
   TrooperArea& f = t->area.trooper;
   AvatarRecord* unit = battle_unit(f.leaderUnit);
   if (!at_slot(t)) {
-    if (t->sequence != 11) SetAvatarSequence(t, 11, 2);
+    // The walk starts again every tick of the way: a blow or a pose waits
+    // until the figure stands.
+    SetAvatarSequence(t, 11, 2);
     face(t, f.formFacing);
     const int step = unit ? unit->area.battle.stepLength + 1 : 1;
     StepAvatarToward(t, f.formSlotX, f.formSlotY, 0, step);
@@ -92,7 +94,8 @@ void fighting(AvatarRecord* t) {
     const ThingRecord& me = mythings[t->thing];
     const ThingRecord& it = mythings[e->thing];
     if (approx_distance(me.x, me.y, it.x, it.y) > 50) {
-      if (t->sequence != 11) SetAvatarSequence(t, 11, 2);
+      // As in formation: no blow starts while the pair walk together.
+      SetAvatarSequence(t, 11, 2);
       face(t, approx_angle_to(me.x, me.y, it.x, it.y, 3));
       AvatarRecord* unit = battle_unit(t->area.trooper.leaderUnit);
       const int speed = unit ? TerrainSpeed(unit, unit->area.battle.moveSpeed + 4) : 4;

@@ -252,10 +252,10 @@ bool keep_fighting(AvatarRecord* a) {
   BattleUnitArea& b = a->area.battle;
   AvatarRecord* t = battle_unit(a->target);
   if (a->target == -1) {
+    // Toward the camera, whose position is kept in 1/256 map units.
     if (dv::thing_slot_ok(a->thing))
       TurnAvatarToward(a, mythings[a->thing].facing,
-                       approx_angle_to(mythings[a->thing].x, mythings[a->thing].y, camView.x,
-                                       camView.y, 3));
+                       approx_angle_to(mythings[a->thing].x, mythings[a->thing].y, camView.x >> 8, camView.y >> 8, 3));
   } else if (!t) {
     a->target = -1;
     a->state = 8;

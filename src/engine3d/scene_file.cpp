@@ -169,12 +169,8 @@ int next_free_slot(SCENE* s, int* at) {
   return *at < SCENE_AVATARS ? *at : -1;
 }
 
-// A line of exactly two numbers and nothing else.
-bool post_line(const char* line, long* a, long* b) {
-  int end = 0;
-  if (std::sscanf(line, "%ld %ld %n", a, b, &end) != 2 || end <= 0) return false;
-  return line[end] == '\0';
-}
+// A line that begins with two numbers; what follows them is not read.
+bool post_line(const char* line, long* a, long* b) { return std::sscanf(line, "%ld %ld", a, b) == 2; }
 
 int section_avatars(SCENE* s, FILE* f) {
   char line[128];
@@ -216,7 +212,7 @@ int section_avatars(SCENE* s, FILE* f) {
       r = actors().ReadPatrolPath(h, f);
       if (r < 0) return r;
     } else if (spec.behaviour == BEHAVIOUR_MONSTER || spec.behaviour == BEHAVIOUR_BATTLE_UNIT) {
-      // The entry's post line: exactly two numbers. Any other line means the
+      // The entry's post line: two numbers. A line without them means the
       // author left it out: the avatar keeps its own post and the line is
       // read again as what follows (the next entry, or the next section).
       const long before = std::ftell(f);
@@ -393,7 +389,9 @@ int section_map(FILE* f) {
     if (std::sscanf(line, "%39s %39s", word, value) != 2) return;
     const bool shown = scene_automap_shown && scene_automap_shown();
     if (!std::strcmp(word, "ZoomFactor")) {
-      if (shown && scene_zoom_automap) scene_zoom_automap(std::atol(value) > 0 ? -1 : 1);
+      // A positive step takes a unit off the scale (map units per pixel):
+      // one step in; any other number one step out.
+      if (shown && scene_zoom_automap) scene_zoom_automap(std::atol(value) > 0 ? 1 : -1);
     } else if (!std::strcmp(word, "MapState") && scene_cycle_automap) {
       if (!std::strcmp(value, "On")) scene_cycle_automap(1);
       if (!std::strcmp(value, "Off")) scene_cycle_automap(0);

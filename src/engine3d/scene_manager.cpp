@@ -184,9 +184,13 @@ void RunSceneManager() {
       call_handler(s);
       return;
     }
+    const bool was_leaving = s->phase == PHASE_LEAVE;
     if (!call_handler(s)) return;
-    // A scene left by its own handler goes on to the next request.
-    if (s->phase == PHASE_LEAVE && SceneRequest.loadPending) continue;
+    // A scene left by its own handler goes on in the same frame: to the
+    // next request, or to the leave handler that the handler has set (the
+    // end of an adventure's combat). A leave handler that stays in leave
+    // with nothing requested has nothing more to do this frame.
+    if (s->phase == PHASE_LEAVE && (SceneRequest.loadPending || !was_leaving)) continue;
     return;
   }
   if (current_scene()) return;

@@ -582,16 +582,41 @@ void RemoveOneItem(InventoryCursor& c, int broadcast) {
   UnlinkAtCursor(c);
 }
 
+namespace {
+// A dropped item shown by another row's kind: its thing as laid (kind and
+// place) and the row it was, by thing slot.
+struct DroppedAs {
+  int16_t kind = -1;
+  int32_t x = 0, y = 0;
+  int16_t row = -1;
+};
+std::array<DroppedAs, MAX_THINGS> g_dropped_as;
+}  // namespace
+
+int ItemRowOfLyingThing(int thing) {
+  if (!mythings || thing < 0 || thing >= MAX_THINGS) return NO_ITEM_ROW;
+  const ThingRecord& t = mythings[thing];
+  const DroppedAs& d = g_dropped_as[static_cast<size_t>(thing)];
+  if (d.row >= 0 && t.linked() && t.kind == d.kind && t.x == d.x && t.y == d.y) return d.row;
+  return ItemRowOfThing(t.kind);
+}
+
 bool DropItemInWorld(InventoryCursor& c, int x, int y) {
   const ItemInstance* it = ItemInstanceOf(c.current);
   if (!it) return false;
   if (!ItemsDomainScreenUp()) {
     if (!mythings) return false;  // no level
-    const int slot = add_thing(ItemDisplayKind(it->row), x, y, floor_height_at(x, y));
+    const int row = it->row;
+    const int shown = ItemDisplayKind(row);
+    const int slot = add_thing(shown, x, y, floor_height_at(x, y));
     // A level whose things are all taken keeps the item in the pack.
     if (slot < 0) return false;
     mythings[slot].facing = 0;
     link_thing(slot, ssector_at(x, y));
+    // Picked up again it is the row it was, not the one whose kind shows it.
+    const ThingRecord& t = mythings[slot];
+    g_dropped_as[static_cast<size_t>(slot)] =
+        shown == ItemCatalogue[row].thingKind ? DroppedAs{} : DroppedAs{t.kind, t.x, t.y, static_cast<int16_t>(row)};
   }
   RemoveOneItem(c, 1);
   return true;

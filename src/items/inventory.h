@@ -192,6 +192,11 @@ void RemoveOneItem(InventoryCursor& c, int broadcast);
 // and removes it from the inventory (on the realm map only removes it).
 // When the level has no free thing the unit stays; false then.
 bool DropItemInWorld(InventoryCursor& c, int x, int y);
+// The catalogue row a lying thing gives when picked up: the row it was
+// dropped as when its kind only stands in for that row's (a wand's last
+// charge, whose own kind has no figure), else the row of its kind
+// (NO_ITEM_ROW for a thing that is no item).
+int ItemRowOfLyingThing(int thing);
 
 // ---- spell memory and grants ----
 void GrantLevelSpells(Inventory* inv, int character);

@@ -52,9 +52,13 @@ std::vector<int> ParseInventoryLines(const std::string& text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string piece = text.substr(start, std::min<size_t>(end - start, INV_LINE_PIECE - 1));
-    const int row = RowOfPiece(piece.c_str());
-    if (row > 0) rows.push_back(row);
+    // A line longer than a piece goes on as the next piece, read as a line
+    // of its own.
+    for (size_t at = start; at < end; at += INV_LINE_PIECE - 1) {
+      const std::string piece = text.substr(at, std::min<size_t>(end - at, INV_LINE_PIECE - 1));
+      const int row = RowOfPiece(piece.c_str());
+      if (row > 0) rows.push_back(row);
+    }
     start = end + 1;
   }
   return rows;

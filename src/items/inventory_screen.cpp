@@ -600,9 +600,10 @@ intptr_t InventoryDropButton(intptr_t word, intptr_t) {
   if (InventoryPanel.tab != ITEM_OBJECT && InventoryPanel.tab != ITEM_MAGIC) return 0;
   flash(item_of(word));
   if (map_up()) return 0;
-  // Laid where the followed avatar's body stands; without one (a field
-  // battle, a stale avatar) nothing is dropped.
-  const int thing = viewFocusOn ? viewFocusThing : -1;
+  // Laid where the body the view follows stands: the combat camera's
+  // subject, else the viewer's own body (the party's leader). A field
+  // battle has neither, and drops nothing.
+  const int thing = field_battle() ? -1 : viewFocusOn ? viewFocusThing : viewer.body.thing;
   if (!mythings || thing < 0 || thing >= MAX_THINGS || !mythings[thing].linked()) return 0;
   DropItemInWorld(c, mythings[thing].x, mythings[thing].y);
   return 0;

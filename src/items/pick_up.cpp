@@ -101,12 +101,13 @@ void PickUpThing(int button, int thing) {
     if (TTypes && kind >= 0 && kind < TTYPE_ROWS) ShowInfoBox(kind_row_text(TTypes[kind]));
     return;
   }
-  const int row = ItemRowOfThing(kind);
+  const int row = ItemRowOfLyingThing(thing);
   if (row == NO_ITEM_ROW) {
     open_fallen_member(thing);
     return;
   }
-  if ((t.distance >> 16) > REACH) {
+  // The distance to the view is kept in 1/256 map units.
+  if ((t.distance >> 8) > REACH) {
     sound().play(32361, 1, -1);
     return;
   }

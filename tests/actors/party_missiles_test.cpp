@@ -416,16 +416,38 @@ TEST_F(PartyMissiles, TheChainBoltJumpsToTheNearestNonMemberOrBurstsWhenSpent) {
       EXPECT_EQ(state, AS_COMBAT);
       EXPECT_GE(m->hitAmount, 1);
       EXPECT_LE(m->hitAmount, 2);
-      // The struck target lives and is nearest: it may be struck again,
-      // but never the member.
-      EXPECT_NE(m->target, member->handle);
-      EXPECT_TRUE(m->target == t->handle || m->target == other->handle);
+      // The struck target lives and is nearest, but the bolt jumps on,
+      // past the nearer member, to the other hostile.
+      EXPECT_EQ(m->target, other->handle);
     }
     party_.members = {-1, -1, -1, -1};
     for (AvatarRecord* a : {m, s, t, member, other}) DestroyAvatar(a->handle);
   }
   EXPECT_GT(jumped, 0);
   EXPECT_GT(spent, 0);
+}
+
+// A strong bolt between two hostiles 400 apart goes back and forth: never
+// the same body twice in a row, each struck at least once.
+TEST_F(PartyMissiles, TheChainBoltNeverStrikesTheSameBodyTwiceInARow) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    game_srand(seed);
+    party_.hits.clear();
+    AvatarRecord* s = make(16, 0, 0, 0, 1, 1000);
+    AvatarRecord* t = make(16, 300, -200, 0, 40, 1000);
+    AvatarRecord* other = make(16, 300, 200, 0, 40, 1000);
+    SetAvatarTarget(s, t->handle);
+    AvatarRecord* m = launch(s, 423, 20);
+    const int h = m->handle;
+    for (int i = 0; i < 600 && tick(h); ++i) {}
+    ASSERT_EQ(avatar_record(h), nullptr);
+    ASSERT_GE(party_.hits.size(), 2u);
+    EXPECT_EQ(party_.hits[0].target, t->character);
+    for (size_t i = 1; i < party_.hits.size(); ++i)
+      EXPECT_NE(party_.hits[i].target, party_.hits[i - 1].target) << "hit " << i;
+    for (AvatarRecord* a : {s, t, other}) DestroyAvatar(a->handle);
+  }
 }
 
 TEST_F(PartyMissiles, AMissileNeverCountsAmongItsTargetsAttackers) {

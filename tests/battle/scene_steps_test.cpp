@@ -21,6 +21,8 @@
 #include "engine3d/view_window.h"
 #include "frontend/menu_table.h"
 #include "engine3d/viewer.h"
+#include "gamestate/domain_turn.h"
+#include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -195,13 +197,16 @@ TEST_F(SceneSteps, TheGridViewButtonShowsPressedFromTheStart) {
   SetMenuTable(old_table, old_count);
 }
 
-// In the battle lesson the first hint shows on the sixth frame and the
-// second ten frames after it, once each; outside the lesson neither.
+// In a tutorial game, the battle lesson's or a later one's, the first hint
+// shows on the sixth frame and the second ten frames after it, once each;
+// outside a tutorial game neither.
 TEST_F(SceneSteps, TheLessonsOpeningHintsShowFiveAndTenFramesIn) {
   const std::vector<AvatarRecord*> enemy = army(20, 1, 4, ENEMY_REALM);
   ASSERT_EQ(enemy.size(), 1u);
-  for (int lesson : {1, 0}) {
-    SCOPED_TRACE(lesson);
+  const int32_t tutorial_was = fTutorialGame;
+  for (auto [tutorial, lesson] : {std::pair{1, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "tutorial " << tutorial << " lesson " << lesson);
+    fTutorialGame = tutorial;
     chat_.lesson = lesson;
     chat_.hints.clear();
     BattleSceneStart();
@@ -213,11 +218,12 @@ TEST_F(SceneSteps, TheLessonsOpeningHintsShowFiveAndTenFramesIn) {
       for (size_t i = before; i < chat_.hints.size(); ++i) shown.push_back({frame, chat_.hints[i]});
     }
     BattleSceneEnd();
-    if (lesson)
+    if (tutorial)
       EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{6, 3536}, {16, 3537}}));
     else
       EXPECT_TRUE(shown.empty());
   }
+  fTutorialGame = tutorial_was;
 }
 
 // The battle's first clear screen fills the screen with colour 1, white
@@ -250,6 +256,52 @@ TEST_F(SceneSteps, ThePanelLeavesNoRimOfTheFirstClearScreen) {
     }
     BattleSceneEnd();
   }
+}
+
+// Every unit card's picture of the demo stays inside its card: drawn a
+// pixel in from the card's corner, it ends before the card's name (x 18)
+// and, for a home card 22 rows below the enemy card of its 40-row cell,
+// inside the cell; so the enemy card's ends above the home card.
+TEST(UnitCards, EveryDemoCardPictureStaysInsideItsCell) {
+  int seen = 0;
+  for (int s = 1; s < SYM_VILLAGE; ++s) {
+    const std::string stem = MapSymbolNames[s];
+    if (stem.empty()) continue;
+    SCOPED_TRACE(stem);
+    const std::vector<uint8_t> pcx = testkit::read_file(testkit::demo_dir() + "/UI/B" + stem + ".PCX");
+    ASSERT_GE(pcx.size(), 128u);
+    const int w = (pcx[8] | pcx[9] << 8) - (pcx[4] | pcx[5] << 8) + 1;
+    const int h = (pcx[10] | pcx[11] << 8) - (pcx[6] | pcx[7] << 8) + 1;
+    EXPECT_LE(1 + w, 18);
+    EXPECT_LE(22 + 1 + h, 40);
+    ++seen;
+  }
+  EXPECT_GT(seen, 20);
+}
+
+// A panel over the battle (the victory's) keeps its own pixels on the rim
+// rows; the rest of the row is drawn black all the same.
+TEST_F(SceneSteps, TheRimLeavesAPanelOverTheBattleAlone) {
+  MenuDesc* const old_table = GetMenuTable();
+  const int old_count = GetMenuTableCount();
+  SetMenuTable(MenuTable, MENU_TABLE_SIZE);
+  ResetMenus();
+  fFullRes = 1;
+  iViewSteps = 0;
+  BattleSceneStart();
+  ASSERT_GE(OpenMenu(34), 0);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(GetItemPos(34, 0, &x, &y), 0);
+  ASSERT_EQ(GetItemSize(34, 0, &w, &h), 0);
+  ASSERT_TRUE(y <= 315 && y + h > 315) << y << " " << h;
+  std::fill_n(BackBuffer, SCREEN_W * SCREEN_H, uint8_t{1});
+  PaintBattlePanel(0, 0);
+  for (int c = 0; c < SCREEN_W; ++c)
+    ASSERT_EQ(int(BackBuffer[315 * SCREEN_W + c]), c >= x && c < x + w ? 1 : 0) << "column " << c;
+  CloseMenu(34);
+  BattleSceneEnd();
+  ResetMenus();
+  SetMenuTable(old_table, old_count);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "battle_fixture.h"
+#include "engine3d/camera.h"
+#include "engine3d/fixed_math.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 
@@ -211,6 +213,51 @@ TEST_F(Units, ANewTrooperWalksToItsSlotAndTakesUpTheVolley) {
   RunAvatarThink(t, t->state);
   EXPECT_EQ(t->sequence, SEQ_ATTACK_A);
   EXPECT_EQ(t->area.trooper.troopAction, 0);
+}
+
+// A fighting figure more than 50 from its enemy walks to it and strikes no
+// blow on the way, however long the walk.
+TEST_F(Units, AFightingTrooperWalksToItsEnemyWithoutBlows) {
+  AvatarRecord* a = one(10, 1, HOME_REALM);
+  AvatarRecord* b = one(11, 1, ENEMY_REALM);
+  place(a, 0, 2);
+  place(b, 1, 2);
+  AvatarRecord* t = trooper_record(TrooperInSlot(a, 0));
+  AvatarRecord* e = trooper_record(TrooperInSlot(b, 0));
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(e, nullptr);
+  RunAvatarThink(t, t->state);
+  RunAvatarThink(e, e->state);
+  const int x = mythings[t->thing].x, y = mythings[t->thing].y;
+  move_thing_to(e->thing, x + 400, y);
+  t->state = AS_COMBAT;
+  t->target = e->handle;
+  for (int i = 0; i < 120; ++i) {
+    ++gameClock;
+    ++frameCounter;
+    move_thing_to(t->thing, x, y);
+    RunAvatarThink(t, t->state);
+    ASSERT_EQ(t->sequence, 11) << "tick " << i;
+  }
+  EXPECT_GT(+mythings[t->thing].x, x);
+}
+
+// A fighting unit without a target turns, a step a tick, to face the
+// camera.
+TEST_F(Units, AFightingUnitWithoutATargetTurnsToTheCamera) {
+  AvatarRecord* a = one(10, 1, HOME_REALM);
+  place(a, 0, 2);
+  ASSERT_TRUE(dv::thing_slot_ok(a->thing));
+  const ThingRecord& t = mythings[a->thing];
+  camView.x = (t.x - 3000) * 256;  // west and a little south
+  camView.y = (t.y - 500) * 256;
+  const int want = approx_angle_to(t.x, t.y, t.x - 3000, t.y - 500, 3);
+  for (int i = 0; i < 12; ++i) {
+    a->state = AS_COMBAT;
+    a->target = -1;
+    RunAvatarThink(a, AS_COMBAT);
+  }
+  EXPECT_EQ(+mythings[a->thing].facing, want);
 }
 
 TEST_F(Units, AStandingTrooperGesturesAfterTwoWaits) {
@@ -462,6 +509,7 @@ TEST_F(Units, FormationsGiveTheirMemoryBackWhenDisbanded) {
 }  // namespace
 }  // namespace battletest
 
+#include "gamestate/domain_turn.h"
 #include "platform/services/front_end.h"
 #include "testkit/service_bases.h"
 
@@ -471,13 +519,15 @@ namespace {
 class Lesson : public testkit::FrontEndBase {
  public:
   std::vector<int> hints;
-  int BattleTutorialFlag() override { return 1; }
   void ShowBattleTutorialHint(int text) override { hints.push_back(text); }
 };
 
+// In a tutorial game past the battle lesson too.
 TEST_F(Units, TheBattleLessonShowsItsArrivalAndContactHintsOnce) {
   Lesson lesson;
   FrontEndScreens* before = set_front_end(&lesson);
+  const int32_t tutorial_was = fTutorialGame;
+  fTutorialGame = 1;
   AvatarRecord* h1 = one(10, 1, HOME_REALM);
   AvatarRecord* h2 = one(11, 1, HOME_REALM);
   AvatarRecord* e1 = one(20, 1, ENEMY_REALM);
@@ -498,6 +548,7 @@ TEST_F(Units, TheBattleLessonShowsItsArrivalAndContactHintsOnce) {
   EXPECT_EQ(h1->state, AS_COMBAT);
   EXPECT_EQ(h2->state, AS_COMBAT);
   EXPECT_EQ(lesson.hints, (std::vector<int>{3538, 3540}));
+  fTutorialGame = tutorial_was;
   set_front_end(before);
 }
 

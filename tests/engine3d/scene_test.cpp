@@ -252,20 +252,24 @@ TEST_F(Scenes, DemoSceneReadsEverySection) {
   EXPECT_EQ(s->keys.count, 4);
 }
 
-TEST_F(Scenes, AnAvatarWithoutItsPostLineKeepsTheNextAvatar) {
+// A post line is read from its first two numbers. A line without two
+// numbers is no post: the avatar keeps its own and the line is read again
+// as what follows, the next entry or the next section.
+TEST_F(Scenes, PostLinesAreReadFromTheirFirstTwoNumbers) {
   ActorRecorder actors;
   set_actors(&actors);
   SceneRequest.sceneRealm = 9;
-  // 575's post line was forgotten: the next avatar's line is not a post.
-  // 576's post is in order; 577's post has a third number and 578's is a
-  // word, so neither is a post; 579, the last, is followed by a section.
+  // 575's post has a third number, which is not read; 576's and 577's are
+  // in order;
+  // 578's is a word, so no post; 579, the last, is followed by a section.
   scene_file("posts.scn",
-             "[Wad]\ndemo.wad\n[Avatars]\n7\n"
+             "[Wad]\ndemo.wad\n[Avatars]\n6\n"
              "575 300 300 0 0 2 5\n"
+             "40 80 0\n"
              "576 200 340 0 192 2 40\n"
-             "40 80\n"
+             "7 8\n"
              "577 230 360 0 192 3\n"
-             "1 2 3\n"
+             "1 2\n"
              "578 260 340 0 192 2\n"
              "post\n"
              "579 100 100 0 0 2\n"
@@ -274,8 +278,8 @@ TEST_F(Scenes, AnAvatarWithoutItsPostLineKeepsTheNextAvatar) {
   std::vector<int> ids;
   for (const AvatarSpec& a : actors.made)
     if (a.origin == 0) ids.push_back(a.id);
-  // "1 2 3" and "post" are skipped as bad avatar lines, so the count of
-  // seven ends at 579.
+  // "post" is skipped as a bad avatar line, so the count of six ends at
+  // 579.
   EXPECT_EQ(ids, (std::vector<int>{575, 576, 577, 578, 579}));
   // Each takes its side, the scene's realm when the line gives none, and
   // keeps its figure's own colours.
@@ -287,9 +291,30 @@ TEST_F(Scenes, AnAvatarWithoutItsPostLineKeepsTheNextAvatar) {
     }
   EXPECT_EQ(sides, (std::vector<int>{5, 40, 9, 9, 9}));
   const int first = 100 + static_cast<int>(actors.made.size()) - 5;
-  EXPECT_EQ(actors.posts, (std::vector<std::vector<int>>{{first + 1, 40, 80}}));
+  EXPECT_EQ(actors.posts, (std::vector<std::vector<int>>{{first, 40, 80}, {first + 1, 7, 8}, {first + 2, 1, 2}}));
   // The section after the last avatar is still read.
   EXPECT_EQ(s->openingDialog, 3412);
+}
+
+std::vector<int32_t> g_zoom_steps;
+
+// A positive factor is a step in (a positive step, fewer map units to the
+// pixel); zero and below a step out; only while the map is shown.
+TEST_F(Scenes, MapZoomFactorsStepInOnlyWhenPositive) {
+  auto* const was_zoom = scene_zoom_automap;
+  auto* const was_shown = scene_automap_shown;
+  g_zoom_steps.clear();
+  scene_zoom_automap = [](int32_t step) { g_zoom_steps.push_back(step); };
+  scene_automap_shown = []() -> int32_t { return 1; };
+  scene_file("zoom.scn", "[Wad]\ndemo.wad\n[Map]\n4\nZoomFactor 2\nZoomFactor 0\nZoomFactor -3\nZoomFactor 1\n");
+  read("zoom");
+  EXPECT_EQ(g_zoom_steps, (std::vector<int32_t>{1, -1, -1, 1}));
+  g_zoom_steps.clear();
+  scene_automap_shown = []() -> int32_t { return 0; };
+  read("zoom");
+  EXPECT_TRUE(g_zoom_steps.empty());
+  scene_zoom_automap = was_zoom;
+  scene_automap_shown = was_shown;
 }
 
 TEST_F(Scenes, ListsTriplinesNotesAndBattleCells) {
@@ -593,6 +618,34 @@ TEST_F(Scenes, AnExitLineStartsItsSceneInTheSameFrame) {
   RunSceneManager();
   EXPECT_STREQ(current_scene()->sceneName, "demo2");
   EXPECT_EQ(viewer.exitTag, 0);
+}
+
+// Combat that its own frame ends is left in that frame: the exploring kind
+// runs again from the next frame on.
+TEST_F(Scenes, CombatEndedByItsFrameIsLeftInTheSameFrame) {
+  struct EndingCombat : testkit::AdventuresBase {
+    int frames = 0, ended = 0;
+    void CombatPhaseFrame() override {
+      ++frames;
+      SetScenePhase(current_scene(), PHASE_LEAVE);
+    }
+    void EndCombatPhase() override { ++ended; }
+  } adventures;
+  set_adventures(&adventures);
+  engine_view_scenes().QueueStartScene("demo1");
+  RunSceneManager();
+  SCENE* s = current_scene();
+  ASSERT_NE(s, nullptr);
+  s->kind = SCENE_COMBAT;
+  SetScenePhase(s, PHASE_RUN);
+  RunSceneManager();
+  EXPECT_EQ(adventures.frames, 1);
+  EXPECT_EQ(adventures.ended, 1);
+  EXPECT_EQ(s->kind, SCENE_EXPLORE);
+  EXPECT_EQ(s->phase, PHASE_RUN);
+  RunSceneManager();
+  EXPECT_EQ(adventures.frames, 1);
+  EXPECT_EQ(adventures.ended, 1);
 }
 
 TEST_F(Scenes, SceneNamesAreCutToEight) {

@@ -419,10 +419,10 @@ TEST_F(Items, GrantsMemoryAndForgetting) {
 
 TEST_F(Items, InitialInventoryLines) {
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<int> rows;
   };
-  static const Case kCases[] = {
+  const Case kCases[] = {
       {"12\n", {12}},
       {"// a comment with 5\n", {}},
       {"  170 the spell\n", {170}},
@@ -434,11 +434,17 @@ TEST_F(Items, InitialInventoryLines) {
       {"1\r\n2\n\n3", {1, 2, 3}},
   };
   for (const Case& c : kCases) EXPECT_EQ(ParseInventoryLines(c.text), c.rows) << c.text;
-  // A longer line is read up to its 119th character only.
-  const std::string long_line = std::string(119, 'x') + "7\n8\n";
-  EXPECT_EQ(ParseInventoryLines(long_line), (std::vector<int>{8}));
-  const std::string fits = std::string(118, 'x') + "7\n";
-  EXPECT_EQ(ParseInventoryLines(fits), (std::vector<int>{7}));
+  // A longer line is read 119 characters at a time, each piece a line of
+  // its own: a comment's "//" does not reach past its piece, and a number
+  // cut in two gives two rows.
+  const Case kLong[] = {
+      {std::string(119, 'x') + "7\n8\n", {7, 8}},
+      {std::string(118, 'x') + "7\n", {7}},
+      {"//" + std::string(117, 'x') + "77\n", {77}},
+      {"5" + std::string(118, ' ') + "9" + std::string(118, ' ') + "// 4\n", {5, 9}},
+      {std::string(118, 'x') + "12\n", {1, 2}},
+  };
+  for (const Case& c : kLong) EXPECT_EQ(ParseInventoryLines(c.text), c.rows) << c.text.size();
 }
 
 constexpr int64_t kOwnCount = INT64_MIN;

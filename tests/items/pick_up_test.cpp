@@ -3,6 +3,8 @@
 // a right click, and INV/USE through ItemsCore.
 #include <gtest/gtest.h>
 
+#include "../engine3d/things_fixture.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,8 +19,10 @@
 #include "gamestate/world.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
+#include "items/inventory_screen.h"
 #include "items/item_service.h"
 #include "items/pick_up.h"
+#include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/services/actors.h"
 #include "platform/services/adventures.h"
@@ -208,7 +212,7 @@ class CastleTheft : public testkit::TempInstall {
     std::snprintf(current_scene()->sceneName, sizeof current_scene()->sceneName, "%s", scene);
     RealmStatus[7][3] = RealmStatus[3][7] = 5;
     table_[5].kind = static_cast<int16_t>(ItemCatalogue[1].thingKind);
-    table_[5].distance = 40 << 16;
+    table_[5].distance = 40 << 8;  // 40 map units from the view
     PickUpThing(1, 5);
     return {RealmStatus[7][3], RealmStatus[3][7]};
   }
@@ -230,6 +234,177 @@ TEST_F(CastleTheft, TakingAnItemInAGuardedCastleIsTheftAndElsewhereNot) {
   EXPECT_EQ(ItemInstanceOf(c.current)->count, 2);
   RealmStatus[7][3] = keep_sh;
   RealmStatus[3][7] = keep_hs;
+}
+
+// ---- items lying on a level ----
+
+class Sounds : public testkit::SoundBase {
+ public:
+  std::vector<int32_t> played;
+  int32_t play(int32_t id, int32_t, int32_t) override {
+    played.push_back(id);
+    return 0;
+  }
+};
+
+// One room of a level with the leader's inventory to take from and drop
+// into.
+class LyingItems : public ThingsFixture {
+ protected:
+  void SetUp() override {
+    ThingsFixture::SetUp();
+    levelmaker::Maker m;
+    m.rect(m.add_sector(levelmaker::SectorDef{}), 0, 0, 1024, 1024);
+    m.thing(512, 512, 0, 1);
+    enter_things(m.build());
+    set_adventures(&leader_);
+    set_actors(&avatar_);
+    set_sound(&sounds_);
+    ResetItemPool();
+    ClearItemHandlers();
+    CharacterAccess a;
+    a.record = thief_record;
+    SetCharacterAccess(a);
+    inv_ = CharacterInventoryOf(0x7F0B);
+    InitInventory(inv_, 0x7F0B, 1011);
+  }
+  void TearDown() override {
+    SetCharacterAccess({});
+    reset_services();
+    ThingsFixture::TearDown();
+  }
+  // Lays the inventory's one unit of the row at (x, y): the new thing.
+  int drop(int row, int x, int y) {
+    AddItem(inv_, row, 1, 0);
+    InventoryCursor c = StartCursor(inv_);
+    if (!SeekItem(c, row)) return -1;
+    if (!DropItemInWorld(c, x, y)) return -1;
+    for (int t = thingPeak - 1; t >= 0; --t)
+      if (mythings[t].linked() && mythings[t].x == x && mythings[t].y == y) return t;
+    return -1;
+  }
+  // The pack's rows with their counts.
+  std::vector<std::pair<int, int>> pack() {
+    std::vector<std::pair<int, int>> out;
+    InventoryCursor c = StartCursor(inv_);
+    for (int i = 0; i < 20 && ItemInstanceOf(c.current); ++i, ItemCursorAdvance(c))
+      out.emplace_back(ItemInstanceOf(c.current)->row, ItemInstanceOf(c.current)->count);
+    return out;
+  }
+  Leader leader_;
+  LeaderAvatar avatar_;
+  Sounds sounds_;
+  Inventory* inv_ = nullptr;
+};
+
+// The reach is 300 map units from the view; the distance is kept in 1/256
+// units. Out of reach a sound plays and the thing stays.
+TEST_F(LyingItems, AnItemIsTakenWithinThreeHundredUnits) {
+  struct Case {
+    int32_t distance;
+    bool taken;
+  } cases[] = {{0, true},         {300 << 8, true},  {(300 << 8) + 255, true},
+               {301 << 8, false}, {400 << 8, false}, {70000 << 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    ResetItemPool();
+    InitInventory(inv_, 0x7F0B, 1011);
+    const int t = drop(1, 300, 300);
+    ASSERT_GE(t, 0);
+    sounds_.played.clear();
+    ASSERT_TRUE(pack().empty());
+    mythings[t].distance = c.distance;
+    PickUpThing(1, t);
+    EXPECT_EQ(mythings[t].linked(), !c.taken);
+    using Pack = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(pack(), (c.taken ? Pack{{1, 1}} : Pack{}));
+    EXPECT_EQ(sounds_.played, std::vector<int32_t>{c.taken ? 9120 : 32361});
+    if (!c.taken) {
+      unlink_thing(t);
+      free_thing(t);
+    }
+  }
+}
+
+// A wand dropped and taken again is the wand it was: the last charge of
+// the wand of secret lines, whose own kind has no figure and is shown as
+// the full wand, comes back with one charge, not three.
+TEST_F(LyingItems, ADroppedWandComesBackWithItsCharges) {
+  ASSERT_GE(ItemCatalogue[261].thingKind, TTYPE_ROWS);
+  for (int row : {97, 260, 261, 1}) {
+    SCOPED_TRACE(row);
+    ResetItemPool();
+    InitInventory(inv_, 0x7F0B, 1011);
+    const int t = drop(row, 200 + row, 400);
+    ASSERT_GE(t, 0);
+    ASSERT_TRUE(pack().empty());
+    mythings[t].distance = 0;
+    PickUpThing(1, t);
+    EXPECT_EQ(pack(), (std::vector<std::pair<int, int>>{{row, 1}}));
+  }
+  // The full wand lying where the last charge was taken is a full wand.
+  ResetItemPool();
+  InitInventory(inv_, 0x7F0B, 1011);
+  const int last = drop(261, 600, 600);
+  ASSERT_GE(last, 0);
+  mythings[last].distance = 0;
+  PickUpThing(1, last);
+  const int full = add_thing(ItemDisplayKind(97), 600, 700, 0);
+  ASSERT_GE(full, 0);
+  mythings[full].distance = 0;
+  PickUpThing(1, full);
+  EXPECT_EQ(pack(), (std::vector<std::pair<int, int>>{{261, 1}, {97, 1}}));
+}
+
+// Drop lays the chosen object at the body the view follows: the combat
+// camera's subject, else the leader's body the viewer walks in; a field
+// battle has neither and keeps the item.
+TEST_F(LyingItems, DropLaysTheItemAtTheBodyTheViewFollows) {
+  const int leader = add_thing(0, 700, 300, 0);
+  const int subject = add_thing(0, 300, 700, 0);
+  ASSERT_GE(leader, 0);
+  ASSERT_GE(subject, 0);
+  struct Case {
+    const char* what;
+    int focus;  // -1 none
+    bool battle;
+    int x, y;  // where the potion lies; 0 kept
+  } cases[] = {{"exploring", -1, false, 700, 300}, {"combat", subject, false, 300, 700}, {"battle", -1, true, 0, 0}};
+  auto* const battle_was = ItemsFieldBattleRunning;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetItemPool();
+    InitInventory(inv_, 0x7F0B, 1011);
+    AddItem(inv_, 60, 1, 0);
+    InventoryPanel.character = 0x7F0B;
+    InventoryPanel.tab = ITEM_MAGIC;  // the potion
+    InventoryPanel.selectedRow = 0;
+    InventoryGiveMode = 0;
+    iMouseButton = 1;
+    viewer.body.thing = leader;
+    if (c.focus >= 0)
+      set_view_focus_thing(c.focus);
+    else
+      clear_view_focus_thing();
+    ItemsFieldBattleRunning = c.battle ? +[] { return 1; } : +[] { return 0; };
+    InventoryDropButton(MENU_INVENTORY << 16 | 12, 0);
+    int lying = -1;
+    for (int t = 0; t < thingPeak; ++t)
+      if (t != leader && t != subject && mythings[t].linked()) lying = t;
+    if (c.x) {
+      ASSERT_GE(lying, 0);
+      EXPECT_EQ(mythings[lying].x, c.x);
+      EXPECT_EQ(mythings[lying].y, c.y);
+      EXPECT_TRUE(pack().empty());
+      unlink_thing(lying);
+      free_thing(lying);
+    } else {
+      EXPECT_EQ(lying, -1);
+      EXPECT_EQ(pack(), (std::vector<std::pair<int, int>>{{60, 1}}));
+    }
+  }
+  ItemsFieldBattleRunning = battle_was;
+  clear_view_focus_thing();
 }
 
 // ---- the debug line ----

@@ -10,7 +10,7 @@
 //   UI/CHOOSBTL.PCX and UI/BATL<W|M|S><0..3>.PCX  the battlefield choice
 //       and the four grounds of each terrain seen from above
 //   graphics/MARCH, ENGAGE, MISSILE, MAGIC, CANCEL.pcx  the order cursors
-//   UI/B<stem>.PCX  the unit cards' pictures (16 x 28) by the unit type's
+//   UI/B<stem>.PCX  the unit cards' pictures (16 x 17) by the unit type's
 //       map symbol stem: the troops' figure on stone, a leader's under a sky
 //   UI/PORTS_L/LG<stem>.PCX  the leaders page's portraits (66 x 100) of the
 //       kinds that lead armies into the field (the troops' figures and the
@@ -395,21 +395,27 @@ DV_DEMO_STEP(131, "leader portraits") {
   }
 }
 
-// A card picture (16 x 28) from a figure of the scenes: the creatures'
+// A card's picture: 16 x 17, so that a home card's picture, drawn a pixel
+// below its card's top and 22 pixels below the enemy card's in the same
+// cell, ends inside the 40-pixel cell and the enemy card's ends above the
+// home card.
+constexpr int kCardW = 16, kCardH = 17;
+
+// A card picture from a figure of the scenes: the creatures'
 // and the leaders' cards. A creature's stands on a stone wall, a leader's
 // under a blue sky with a gold crown over the head. A creature shows its
 // figure whole in height, a beast wider than high nearly whole; a leader
 // its head and upper body. The figure keeps its gold tabard, which the
 // battle remaps to the army's realm colours.
 Canvas unit_card(const Canvas& figure, bool leader) {
-  Canvas c(16, 28);
+  Canvas c(kCardW, kCardH);
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x)
       c.set(
           x, y,
           leader ? ramp(demo::RAMP_BLUE, 4 + (c.h - y) * 8 / c.h) : ramp(demo::RAMP_STONE, 12 + ((x / 5 + y / 4) % 2)));
   const auto [x0, y0, x1, y1] = ink_box(figure);
-  const int top = leader ? 6 : 1, room_w = 14, room_h = 27 - top;
+  const int top = leader ? 6 : 1, room_w = 14, room_h = kCardH - 1 - top;
   if (x1 >= 0) {
     const int bw = x1 - x0 + 1, full = y1 - y0 + 1;
     const bool upright = full > bw;
@@ -441,7 +447,7 @@ Canvas unit_card(const Canvas& figure, bool leader) {
     c.set(8, 1, gold);
     c.rect(5, 4, 11, 5, dark);
   }
-  c.bevel(0, 0, 16, 28, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 20), 1);
+  c.bevel(0, 0, kCardW, kCardH, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 20), 1);
   return c;
 }
 
@@ -836,19 +842,24 @@ Canvas troop_card(const std::string& stem) {
     draw_arm(fig, l, f);
     draw_guard(fig, l, f);
   }
-  Canvas c(16, 28);
+  // The card shows the figure half length: from just over the head (and
+  // what it holds up) down the body; a rider with the top of the mount.
+  const int head = card_mounted(stem) ? 1 : frame_of(card_look(stem).folk).head_top;
+  const int from = std::clamp(head - 5, 0, 28 - kCardH);
+  Canvas c(kCardW, kCardH);
   for (int y = 0; y < c.h; ++y)
-    for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(demo::RAMP_STONE, 12 + ((x / 5 + y / 4) % 2)));
+    for (int x = 0; x < c.w; ++x) c.set(x, y, ramp(demo::RAMP_STONE, 12 + ((x / 5 + (y + from) / 4) % 2)));
   auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < 16 && y < 28 ? fig.px[y * 16 + x] : 0; };
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
-      if (at(x, y)) {
-        c.set(x, y, at(x, y));
-      } else if (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)) {
+      const int fy = y + from;
+      if (at(x, fy)) {
+        c.set(x, y, at(x, fy));
+      } else if (at(x - 1, fy) || at(x + 1, fy) || at(x, fy - 1) || at(x, fy + 1)) {
         c.set(x, y, kOutline);
       }
     }
-  c.bevel(0, 0, 16, 28, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 20), 1);
+  c.bevel(0, 0, kCardW, kCardH, ramp(demo::RAMP_STONE, 4), ramp(demo::RAMP_STONE, 20), 1);
   return c;
 }
 

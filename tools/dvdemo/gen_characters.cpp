@@ -319,7 +319,7 @@ DV_DEMO_STEP(119, "characters") {
       "193\n194\n195\n197\n198\n199\n200\n201\n"
       "// What the wizard keeps in her tower: a silver plate, a stone that circles her head, a wand of seeing\n"
       "// and the first words of her art, copied out in her own hand. "
-      "The number at the end of this line lies past what is read: 77\n"
+      "A line this long is read in pieces: the ring of healing, 77\n"
       "8    a silver plate\n39   a stone that circles her head\n90   a wand that shows what stirs nearby\n"
       "133  a spell to find magic, known\n56   a potion of giant's strength\n";
   for (int r = 1; r < REALM_COUNT; ++r) {
