@@ -353,11 +353,14 @@ void project_thing(int32_t slot) {
   }
   if (r != SHADE_DARKEST && !red) {
     // Groups 0..34 are the realms' remap blocks, 35 and 36 the grey and odd
-    // grey blocks after them; a byte above 36 is a negative group (the flash
-    // value 255 is -1, realm -2's 254 is -2) taken modulo 37 into the table.
-    int32_t g = t.remapGroup;
-    if (g > 36) g = (static_cast<int8_t>(t.remapGroup) % 37 + 37) % 37;
-    r += 67 + 32 * g;
+    // grey blocks after them. The byte holds a signed group: the flash value
+    // 255 is -1, whose block is the red light rows just before group 0's
+    // (realm -2's 254 reaches back into the light rows). A group whose rows
+    // would lie outside the table takes its place among the 37 blocks.
+    const int32_t g = static_cast<int8_t>(t.remapGroup);
+    int32_t row = r + 67 + 32 * g;
+    if (row < 0 || row >= SHADE_TABLE_ROWS) row = r + 67 + 32 * ((g % 37 + 37) % 37);
+    r = row;
   }
 
   for (int32_t x = x1; x < x2; ++x, u += h) {

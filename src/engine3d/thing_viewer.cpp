@@ -300,8 +300,8 @@ void ViewerFrameSize(int32_t* height, int32_t* width) {
   const auto* b = static_cast<const BitmapHeader*>(MemDeref(o->frameBitmap));
   if (!b) return;
   const int32_t k = b->kind > 0 ? b->kind : 5;
-  *height = o->width * 5 / k;
-  *width = o->height * 5 / k;
+  *height = o->height * 5 / k;
+  *width = o->width * 5 / k;
 }
 
 intptr_t PaintThingAnimViewer(intptr_t, intptr_t) {

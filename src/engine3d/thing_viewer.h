@@ -55,5 +55,6 @@ void viewer_file_name(char* out, int32_t size, int32_t kind, int32_t sequence, i
 // One frame step of the viewer's animation; true at the end of a sequence
 // played once.
 bool ViewerAnimStep();
-// {height, width} of the shown frame in map units, {0, 0} without one.
+// The shown FLC's height and width scaled by the frame's scale kind (5 =
+// one pixel per map unit), {0, 0} without a frame.
 void ViewerFrameSize(int32_t* height, int32_t* width);

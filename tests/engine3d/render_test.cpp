@@ -477,6 +477,38 @@ TEST_F(Render, NearerSpriteCoversTheFartherInTheSameColumns) {
   (void)near;
 }
 
+// A thing's remap byte selects its block of 32 shade rows after row 67. It
+// holds a signed group: the flash value 255 (-1) takes the red light rows
+// before group 0's; a group past the table takes its place among the 37.
+TEST_F(Render, RemapGroupsChooseTheSpritesShadeRows) {
+  put_picture("BARREL", 32, 64);
+  ASSERT_NO_FATAL_FAILURE(enter_demo());
+  const int32_t slot = put_thing(150, 256, 300, 0);
+  ASSERT_GE(slot, 0);
+  auto row_of = [&](uint8_t group) {
+    mythings[slot].remapGroup = group;
+    shot(256, 100, 0);
+    for (int32_t i = 0; i < maskedQueueCount; ++i)
+      if (maskedQueue[i].picture == mythings[slot].picture) return static_cast<int32_t>(maskedQueue[i].shadeRow);
+    return -1;
+  };
+  const int32_t own = row_of(0);
+  ASSERT_GE(own, 67);
+  ASSERT_LT(own, 67 + 31);  // not the darkest row
+  const int32_t light = own - 67;
+  const struct {
+    uint8_t group;
+    int32_t row;
+  } cases[] = {
+      {5, own + 32 * 5},
+      {36, own + 32 * 36},  // the odd grey block
+      {255, RED_FIRST_ROW + light},
+      {200, own + 32 * ((-56 % 37 + 37) % 37)},
+      {100, own + 32 * (100 % 37)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(row_of(c.group), c.row) << +c.group;
+}
+
 TEST_F(Render, SkyCeilingShowsThePanoramaSkyFloorNothing) {
   levelmaker::Maker m;
   levelmaker::SectorDef d;
@@ -526,7 +558,7 @@ levelmaker::RawLevel fan_level(int wedges, int radius) {
   // Wedges lo..hi-1 split by the line from the centre through vertex mid:
   // the wedges before it lie on its right.
   std::function<uint16_t(int, int, std::array<int16_t, 4>&)> node = [&](int lo, int hi,
-                                                                      std::array<int16_t, 4>& box) -> uint16_t {
+                                                                        std::array<int16_t, 4>& box) -> uint16_t {
     if (hi - lo == 1) {
       box = {0, 0, 0, 0};
       for (int v : {lo, (lo + 1) % wedges}) {

@@ -101,9 +101,9 @@ TEST_F(ThingViewer, PaceOnceLoopedAndTheFrameStep) {
   ViewerPlayLooped(0, 0);
   EXPECT_FALSE(ViewerAnimStep());
   int32_t h = 0, w = 0;
-  ViewerFrameSize(&h, &w);
-  EXPECT_EQ(h, 8);
-  EXPECT_EQ(w, 6);
+  ViewerFrameSize(&h, &w);  // the FLC is 8 wide and 6 high
+  EXPECT_EQ(h, 6);
+  EXPECT_EQ(w, 8);
 }
 
 TEST_F(ThingViewer, PlayAllRunsThroughTheDirectionsAndClosingStartsOver) {
