@@ -196,18 +196,15 @@ void build_shade_table(const Rgb8* pal, uint8_t* shade) {
   for (int i = 1; i < 32; ++i) light_row(pal, row(i), i * 0.03125, 1.0, false);
   std::memcpy(g_tint_palette, pal, sizeof g_tint_palette);
   for (int k = 0; k < 3; ++k)
-    build_tint_row(row(TINT_FIRST_ROW + k), kTintRows[k][0], kTintRows[k][1], kTintRows[k][2], kTintRows[k][3],
-                   kTintRows[k][4]);
+    build_tint_row(row(32 + k), kTintRows[k][0], kTintRows[k][1], kTintRows[k][2], kTintRows[k][3], kTintRows[k][4]);
   for (int i = 0; i < 32; ++i) light_row(pal, row(RED_FIRST_ROW + i), i * 0.03125, 0.25, false);
   build_remap_rows(shade, 0);
   for (int i = 0; i < 32; ++i) light_row(pal, row(GREY_FIRST_ROW + i), i * 0.03125, 1.0, true);
   // Shading never turns a visible colour into the transparent colour 0, nor
-  // the transparent colour into a visible one where sprites are drawn: a
-  // palette whose colour 0 is not quite black would shade it to another
-  // entry. The tint rows only recolour the screen, where colour 0 is black
-  // like any other: the brightened one lifts it.
+  // the transparent colour into a visible one (the brightened tint row
+  // would).
   for (int r = 1; r < ODD_GREY_FIRST_ROW; ++r) {
-    if (r < TINT_FIRST_ROW || r >= RED_FIRST_ROW) row(r)[0] = 0;
+    row(r)[0] = 0;
     for (int c = 1; c < 248; ++c)
       if (row(r)[c] == 0) row(r)[c] = 1;
   }

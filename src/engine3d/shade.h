@@ -9,7 +9,6 @@ constexpr int SHADE_TABLE_ROWS = 1251;
 constexpr int SHADE_TABLE_BYTES = SHADE_TABLE_ROWS * 256;  // 320,256
 constexpr int BLEND_TABLE_BYTES = 256 * 256;               // 65,536
 constexpr int cREMAP_GROUPS = 35;
-constexpr int TINT_FIRST_ROW = 32;
 constexpr int RED_FIRST_ROW = 35;
 constexpr int GREY_FIRST_ROW = 1187;
 constexpr int ODD_GREY_FIRST_ROW = 1219;

@@ -64,18 +64,9 @@ TEST(ShadeTable, RowsKeepTheirFixedEntries) {
   const Tables& t = tables();
   for (int c = 0; c < 256; ++c) EXPECT_EQ(t.row(0)[c], c);
   for (int r = 1; r < ODD_GREY_FIRST_ROW; ++r) {
-    // Black stays black (and transparent), but for the brightened tint row.
-    if (r != 34) EXPECT_EQ(t.row(r)[0], 0) << r;
+    EXPECT_EQ(t.row(r)[0], 0) << r;  // black stays black (and transparent)
     for (int c = 1; c < 248; ++c) ASSERT_NE(t.row(r)[c], 0) << "row " << r << " colour " << c;
   }
-  // Tint row 34 adds a quarter of full brightness and keeps 90 % of the
-  // lightness: black becomes the grey 0.225 x 64 = 14, or the palette
-  // colour nearest to it.
-  int best = INT32_MAX, best_k = 0;
-  for (int k = 0; k < 248; ++k)
-    if (dist2(t.pal[k], 14, 14, 14) < best) best = dist2(t.pal[k], 14, 14, 14), best_k = k;
-  EXPECT_NE(best_k, 0);
-  EXPECT_EQ(t.row(34)[0], best_k);
   auto keeps_fixed = [&](int r) {
     for (int c = 248; c < 256; ++c)
       if (t.row(r)[c] != c) return false;
