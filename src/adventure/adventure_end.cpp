@@ -110,12 +110,17 @@ void paint_report(intptr_t word, bool victory) {
     PrintText(x + 27, line, text_or(2290, "Your regent has fallen."), COLOUR_LINE);
     return;
   }
+  // The closing lines and the treasure follow whenever anyone came back,
+  // a member without a character of its own too.
   bool anyone = false;
   for (int16_t h : g_party.members) {
     if (h == -1) continue;
     const AvatarRecord* a = PartyMemberRecord(h);
     const uint8_t* r = a ? record_of(a->character) : nullptr;
-    if (!r) continue;
+    if (!r) {
+      anyone = anyone || !down(a);
+      continue;
+    }
     const std::string name = member_name(r);
     if (down(a)) {
       PrintTextArgs(x + 27, line, COLOUR_LINE, text_or(2282, "%s has fallen."), {dv::FormatArg(name.c_str())});

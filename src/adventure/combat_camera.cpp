@@ -240,14 +240,18 @@ void StartCombatCamera(int) {
     }
     return;
   }
+  // The camera looks at the first threatened member, whose panel becomes
+  // the current one; else at a member using an item (the current panel
+  // stays), else at the current member.
   AvatarRecord* subject = nullptr;
   const int threatened = FindPartyMember(IsMemberThreatened);
-  const int using_item = threatened >= 0 ? -1 : FindPartyMember(IsMemberUsingItem);
-  const int pick = threatened >= 0 ? threatened : using_item;
-  if (pick >= 0) {
-    subject = avatar_record(pick);
-    const int slot = SlotOfMember(pick);
+  if (threatened >= 0) {
+    subject = avatar_record(threatened);
+    const int slot = SlotOfMember(threatened);
     if (slot >= 0 && slot != iCurrentSlot) SelectSlot(slot);
+  } else {
+    const int using_item = FindPartyMember(IsMemberUsingItem);
+    if (using_item >= 0) subject = avatar_record(using_item);
   }
   if (!subject) subject = cur;
   take_subject(subject);

@@ -573,6 +573,56 @@ TEST_F(AdventureFlowTest, TheRegentFallingMakesItADefeatEvenWithTheQuestItem) {
   CloseMenu(adventure::MENU_DEFEAT);
 }
 
+// The report's closing lines follow whenever a member came back, one
+// without a character of its own too: its line is not listed, but the party
+// did not all fall.
+TEST_F(AdventureFlowTest, TheReportClosesWithItsLinesWhenAMemberWithoutACharacterLives) {
+  testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + path("") + "'");
+  dv::set_picture_loader(nullptr);
+  install_picture_type();
+  dv::reset_text_state();
+  std::vector<uint8_t> texts;
+  ASSERT_TRUE(dv::build_strdat({{2282, "%s has fallen."},
+                                {2283, "May they rest."},
+                                {2284, "The others return home."},
+                                {2285, "Their deeds are remembered."}},
+                               "report", texts));
+  testkit::write_file(path("strdat.dat"), texts);
+  CloseCachedFiles();
+  InitFileCache();
+  dv::reset_string_table();
+  MemInit(4098, 3072, 14000, 0);
+  set_adventures(&chars);
+  chars.add(2, 0, 0, 0);
+  member(0, 7);  // alive, no character record
+  member(1, 2, AS_DEAD);
+  home();
+  adventure::EndAdventure(0);
+  ASSERT_TRUE(IsMenuOpen(adventure::MENU_DEFEAT));
+  EXPECT_EQ(lAdventureTreasure, 0);
+  int x = 0, y = 0;
+  ASSERT_EQ(GetItemPos(adventure::MENU_DEFEAT, 0, &x, &y), 0);
+  auto inked = [](int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int row = top; row < bottom; ++row)
+      for (int col = left; col < right; ++col) n += BackBuffer[row * SCREEN_W + col] != 0;
+    return n;
+  };
+  std::fill(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H, uint8_t{0});
+  adventure::DefeatReportPaint(adventure::MENU_DEFEAT << 16, 0);
+  EXPECT_GT(inked(x + 27, y + 150, x + 330, y + 180), 20) << "the fallen member's lines";
+  EXPECT_GT(inked(x + 27, y + 180, x + 330, y + 210), 20) << "the closing lines";
+  // With nobody alive the report ends after the fallen.
+  g_avatars[7]->state = AS_DEAD;
+  std::fill(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H, uint8_t{0});
+  adventure::DefeatReportPaint(adventure::MENU_DEFEAT << 16, 0);
+  EXPECT_EQ(inked(x + 27, y + 180, x + 330, y + 210), 0);
+  CloseMenu(adventure::MENU_DEFEAT);
+  dv::reset_string_table();
+  dv::reset_text_state();
+  MemShutdown();
+}
+
 TEST_F(AdventureFlowTest, TheTreasuryIsKeptWithinItsWordAndOnlyForARealmOfTheMap) {
   home();
   set_adventures(&chars);

@@ -812,6 +812,32 @@ TEST_F(CombatCameraDirector, TheCameraPlacementFlagIsGivenBackWhenTheFightEnds) 
   EXPECT_EQ(cameraPlaced, 1);
 }
 
+// At the start of a fight the camera looks at the first threatened member,
+// whose panel becomes current; a member using an item is looked at with the
+// current panel left where it was.
+TEST_F(CombatCameraDirector, AFightLooksAtTheThreatenedMemberOrTheOneUsingAnItem) {
+  AvatarRecord* other = member(AS_DEFENDING);
+  other->thing = 1;
+  mythings[1] = mythings[0];
+  struct Case {
+    uint8_t state;
+    int16_t attackers;
+    int current;
+  } cases[] = {{AS_SPECIAL, 0, 0}, {AS_DEFENDING, 1, 1}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(combat::CreateCombatRecord(), 1);
+    other->state = c.state;
+    other->attackerCount = c.attackers;
+    combat::BeginCombatPhase();
+    EXPECT_EQ(combat::combatCamera.subject, other->handle) << int{c.state};
+    EXPECT_EQ(combat::iCurrentSlot, c.current) << int{c.state};
+    combat::EndCombatPhase();
+    combat::FreeCombatRecord();
+    combat::SelectSlot(0);
+  }
+  other->thing = -1;
+}
+
 TEST_F(CombatCameraDirector, ThePlacementsReadTheCameraInMapUnits) {
   // A moved subject is looked at again from the side the camera stands on.
   struct Case {
