@@ -239,6 +239,21 @@ TEST_F(FrontEnd, MainMenuButtons) {
   EXPECT_FALSE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
 }
 
+// A click on the game icon calls its item's handler as the menu system does,
+// with the menu and item in the first word: it opens the main panel.
+TEST_F(FrontEnd, GameIconClickOpensTheMainPanel) {
+  InstallFrontEndHooks();
+  OpenMenu(MENU_GAME_ICON);
+  const MenuItem* icon = find_item(MENU_GAME_ICON, 1);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(icon->handler, nullptr);
+  const intptr_t data = icon->data;
+  icon->handler(MENU_GAME_ICON << 16 | 1, data);
+  EXPECT_TRUE(fMainPanelShown);
+  EXPECT_TRUE(IsMenuOpen(MENU_MAIN));
+  EXPECT_TRUE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
+}
+
 TEST_F(FrontEnd, RealmChoiceAndLockKeepTheMainMenuClosed) {
   fMainPanelLocked = 1;
   ShowMainPanel(1, 0);
