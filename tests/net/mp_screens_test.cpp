@@ -198,6 +198,26 @@ TEST_F(MpScreens, AWebLinkFileMakesItsRowOpenTheAddressAndTheNoticeClosesByItsel
   EXPECT_FALSE(shown(MENU_DIALOG1));
 }
 
+// Leaving the screens keeps the settings typed there, also when no session
+// was ever hosted or joined; a program that never prepared a connection
+// leaves "MP.cfg" alone.
+TEST_F(MpScreens, FinalizeKeepsTheSettingsWhateverTheSessionReached) {
+  testkit::write_file(path("MP.cfg"), "");
+  {
+    MultiPlayer untouched;
+    untouched.apply_to_game = false;
+    untouched.Finalize(1);
+  }
+  EXPECT_EQ(testkit::read_text(path("MP.cfg")), "");
+  MultiPlayer& mp = theMultiPlayer();
+  mp.keep_config = true;
+  ASSERT_EQ(mp.InitPre(0), 1);
+  std::strcpy(mp.Config().player_name, "Brenna");
+  mp.Finalize(1);
+  mp.keep_config = false;
+  EXPECT_NE(testkit::read_text(path("MP.cfg")).find("Brenna"), std::string::npos);
+}
+
 TEST_F(MpScreens, AnEmptyNameGreysJoinAndHostAndTheyDoNothing) {
   OpenMultiPlayerMenu();
   MultiPlayerMenuConfirm(0, 0);
