@@ -523,6 +523,21 @@ TEST_F(MpScreens, AStartEmptiesTheRequestAnswersAndAnAnsweredQueryKeepsItsValue)
   RealmReaction[3][5] = reaction_before;
 }
 
+// A player who leaves holding no realm passes nothing to the computer: the
+// chat box says nothing of it.
+TEST_F(MpScreens, APlayerWhoHeldNoRealmLeavesWithoutAChatLine) {
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  mp.apply_to_game = true;
+  mp.StartSession();
+  ClearChatBox();
+  mp.Transport().MarkDeparted(0x5000);
+  mp.CheckDepartedPlayers();
+  for (int i = 0; i < 8; ++i) EXPECT_STREQ(ChatBoxShownLine(i), "") << i;
+  mp.Finalize(1);
+  mp.apply_to_game = false;
+}
+
 // Entering the multiplayer menu leaves no adventure half chosen and no
 // tutorial hints behind: the ruler acts again.
 TEST_F(MpScreens, TheMultiplayerMenuClearsTheAdventureChoiceAndTheTutorialFlags) {
