@@ -109,11 +109,7 @@ void item_rect(int menu, int id, int* x, int* y, int* w = nullptr, int* h = null
   if (h) *h = ih;
 }
 
-int effective_hit_points(const uint8_t* r) {
-  const int hp = CharacterField16(r, charrec::HIT_POINTS);
-  const int sum = hp + static_cast<int8_t>(r[charrec::ADJUST + charrec::ADJ_HIT_POINTS]);
-  return hp != 0 && sum < 0 ? 1 : sum;
-}
+int effective_hit_points(const uint8_t* r) { return CharacterEffectiveHitPoints(r); }
 
 constexpr int8_t kDexterityArmour[26] = {0,  5,  5,  4,  3,  2,  1,  0,  0,  0,  0,  0,  0,
                                          0,  0,  -1, -2, -3, -4, -4, -4, -5, -5, -5, -6, -6};

@@ -449,6 +449,7 @@ intptr_t ScenarioRowClicked(intptr_t word, intptr_t) {
       // The member's inventory, prepared for the next adventure: spells
       // memorised with + and -, gifts to the other members.
       items().SetInventoryPrepMode(1);
+      domain_services().SetStatCardRealm(27);
       items().ShowInventory(m.handle);
     }
   }

@@ -405,6 +405,7 @@ intptr_t AdventureSiteRowClicked(intptr_t word, intptr_t) {
         const int handle = adventures().LoadStats(character, -1);
         if (handle >= 0) {
           items().SetInventoryPrepMode(1);
+          domain_services().SetStatCardRealm(card_realm);
           items().ShowInventory(handle);
         }
       }

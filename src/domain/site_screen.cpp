@@ -452,6 +452,7 @@ intptr_t ShowPartyMemberCard(intptr_t unit, intptr_t) {
   const int character = adventures().LoadStats(figure, -1);
   if (character < 0) return 0;
   items().SetInventoryPrepMode(1);
+  domain_services().SetStatCardRealm(static_cast<int>(units[unit].Realm()));
   items().ShowInventory(character);
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "ui/draw.h"
 #include "ui/text.h"
 #include "ui/regions.h"
+#include "ui/text_log.h"
 #include "ui/text_viewer.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/net_session.h"
@@ -167,7 +168,11 @@ intptr_t PaintGameIcon(intptr_t, intptr_t) {
   GetItemSize(MENU_GAME_ICON, GAME_ICON_PICTURE, &w, &h);
   const bool inside = iMouseX > x && iMouseX < x + w - 1 && iMouseY > y && iMouseY < y + h - 1;
   SetItemPicture(MENU_GAME_ICON, GAME_ICON_PICTURE, inside ? "UI\\GAMEICON.PCX" : "UI\\SHDWICON.PCX");
+  // The players' mark at the icon's foot is the icon's own label (for the
+  // text log: a caption of the icon, not a text over its face).
+  dv::textlog::caption_begin(dv::textlog::button(x, y, x + w, y + h));
   net_session().DrawMultiPlayerMark(x, y);
+  dv::textlog::caption_end();
   return 0;
 }
 

@@ -58,8 +58,10 @@ MenuItem blank(int32_t id) { return item(id, ITEM_TEXT, 0, 0, -1, 0, nullptr, 0,
 intptr_t fwd_main_menu(intptr_t a, intptr_t b) {
   return menu_table_hooks().main_menu ? menu_table_hooks().main_menu(a, b) : 0;
 }
-intptr_t fwd_show_main_panel(intptr_t a, intptr_t b) {
-  return menu_table_hooks().show_main_panel ? menu_table_hooks().show_main_panel(a, b) : 0;
+// The game icon's click opens the main panel: the handler gets the item's
+// menu and id, not the opening word.
+intptr_t fwd_game_icon_click(intptr_t, intptr_t) {
+  return menu_table_hooks().show_main_panel ? menu_table_hooks().show_main_panel(1, 0) : 0;
 }
 intptr_t fwd_help_entry(intptr_t a, intptr_t b) {
   return menu_table_hooks().help_entry ? menu_table_hooks().help_entry(a, b) : 0;
@@ -480,7 +482,7 @@ std::vector<MenuItem> pristine_menu(int n) {
                            .y = 2,
                            .width = 32,
                            .height = 32,
-                           .handler = fwd_show_main_panel,
+                           .handler = fwd_game_icon_click,
                            .data = 1,
                            .tooltip = -1});
       break;

@@ -6,6 +6,7 @@
 #include "frontend/frontend_helpers.h"
 #include "frontend/menu_table.h"
 #include "frontend/message_panel.h"
+#include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/mem.h"
@@ -212,6 +213,11 @@ intptr_t OpenOptionsPanel(intptr_t, intptr_t) {
     return 0;
   }
   lShowPercentPanel = GameOptions.lShowPercent;
+  // The settings in force, where the game changes them without the panel:
+  // the rules level of the game under way (a new, loaded or network game
+  // sets it) and the full screen of F2. OK keeps them as they are.
+  GameOptions.lRulesLevel = lRulesLevelWord & 0xFF;
+  GameOptions.sFullScreen = static_cast<int16_t>(iDisplayMode == 1 ? 1 : 0);
   // The view size as the player left it with [ and ] in an adventure.
   if (const int menu = adventures().IsCombatMenuOn(); menu >= 0)
     GameOptions.sViewShrink = static_cast<int16_t>(menu ? GetViewSteps() + 1 : 0);

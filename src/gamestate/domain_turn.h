@@ -136,6 +136,11 @@ class DomainServices {
   // The card of a unit type (0..92) in a realm's colours.
   virtual void ShowUnitTypeCard(int type, int realm) {}
   virtual void ShowStatCard(int character, int realm) {}
+  // The realm whose colours the next statistics card wears: who opens an
+  // inventory sets it for the inventory's flip over to the card, which
+  // shows the card in the colours set last (ShowStatCardAsSet).
+  virtual void SetStatCardRealm(int realm) {}
+  virtual void ShowStatCardAsSet(int character) {}
   virtual void JoinOnlineService() {}
   virtual void LoadDomainPalette();
   // The scenario screens (game types 2 and 3).

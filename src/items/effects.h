@@ -32,8 +32,9 @@ void SetRecordHitPoints(uint8_t* record, int value);
 int RecordFullHitPoints(const uint8_t* record);
 int RecordClass(const uint8_t* record, int entry);  // 255 none
 bool RecordHasClass(const uint8_t* record, int cls);
-// Hit points plus adjust slot 6; 1 when the hit points are not 0 and that
-// sum is negative.
+// Hit points plus adjust slot 6, by the statistics card's rule
+// (CharacterEffectiveHitPoints): an adjustment never takes hit points above
+// 0 down to 0 or less.
 int EffectiveHitPoints(const uint8_t* record);
 
 // ---- the owner word of a handler ----

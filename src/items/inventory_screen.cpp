@@ -694,8 +694,9 @@ void InventoryToStatCard() {
   highlights().Clear();
   CloseMenu(MENU_INVENTORY);
   items_core().SetInventoryOwner(-1);
-  InventoryPrepMode = 0;
-  if (id > 0) domain_services().ShowStatCard(id, HomeRealm);
+  // The card keeps the preparation mode and the colours of whoever opened
+  // the inventory, for the flip back.
+  if (id > 0) domain_services().ShowStatCardAsSet(id);
   for (int m : {MENU_STAT_CARD, MENU_INVENTORY}) {
     ClearItemFlags(m, 0, flip);
     SetItemFlags(m, 0, static_cast<uint32_t>((m == MENU_STAT_CARD ? card : own) & (MF_ZOOM | flip)));

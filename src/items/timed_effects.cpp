@@ -68,12 +68,7 @@ int RecordClass(const uint8_t* r, int entry) {
 }
 bool RecordHasClass(const uint8_t* r, int cls) { return RecordClass(r, 0) == cls || RecordClass(r, 1) == cls; }
 
-int EffectiveHitPoints(const uint8_t* r) {
-  if (!r) return 0;
-  const int hp = RecordHitPoints(r);
-  const int v = hp + AdjustSlot(r, 6);
-  return hp != 0 && v < 0 ? 1 : v;
-}
+int EffectiveHitPoints(const uint8_t* r) { return CharacterEffectiveHitPoints(r); }
 
 uint8_t* OwnerRecord(uint32_t owner) { return effect_world().Record(OwnerHandle(owner)); }
 

@@ -141,21 +141,6 @@ void restore_cursor_cell(char* buffer) {
   }
 }
 
-void mark_chosen(int menu, int id, const std::string& label) {
-  int x = 0, y = 0;
-  const MenuItem* it = find_item(menu, id);
-  if (!it || GetItemPos(menu, id, &x, &y) != 0) return;
-  // The chosen entry stands in a box: its colour alone is close to the
-  // others' on the parchment.
-  std::string s = label;
-  if (s.empty() && it->text >= 0 && !(it->flags & MF_NO_TEXT)) s = text(it->text);
-  if (s.empty()) return;
-  SetFont(label.empty() ? item_font(it->flags) : 2);
-  const int width = TextWidth(PlainNetText(s.c_str(), s.size()).c_str());
-  const int top = label.empty() && (it->flags & MF_TEXT_CORNER) == 0 ? y + (it->height - font_height()) / 2 : y;
-  draw_rect(x - 3, top - 1, width + 5, font_height() + 1, COLOUR_CHOSEN);
-}
-
 void print_plain(int x, int y, const std::string& s, int colour) {
   const std::string p = PlainNetText(s.c_str(), s.size());
   PrintText(x, y, p.c_str(), colour);
@@ -742,7 +727,6 @@ intptr_t PaintConnectionMenu(intptr_t, intptr_t) {
   char line[120];
   std::snprintf(line, sizeof line, "^N%s", text(54));
   PrintTextCentred(x + w / 2, y + 44, line, COLOUR_CHOSEN);
-  mark_chosen(MENU_CONNECTION, st().connection_choice + 1);
   return 0;
 }
 
@@ -762,7 +746,6 @@ intptr_t PaintPlayerNameMenu(intptr_t, intptr_t) {
     if (name.empty() || GetItemPos(m, 2 + i, &ix, &iy) != 0) continue;
     print_plain(ix, iy, name, i == st().provider ? COLOUR_CHOSEN : COLOUR_OTHER);
   }
-  mark_chosen(m, 2 + st().provider, provider_name_at(st().provider));
   return 0;
 }
 
@@ -804,9 +787,6 @@ int draw_session_rows(int m) {
     print_plain(ix, iy, label, n == st().selected_session ? COLOUR_CHOSEN : COLOUR_OTHER);
     ++listed;
   }
-  std::string chosen;
-  if (st().selected_session >= 0 && session_entry(st().selected_session, &chosen))
-    mark_chosen(m, 2 + st().selected_session, chosen);
   return listed;
 }
 }  // namespace
@@ -858,7 +838,6 @@ intptr_t PaintHostMenu(intptr_t, intptr_t) {
   grey_name_buttons(m, 11, 11);
   SetFont(2);
   print_typed_line(m, 1, text(4125), st().name, COLOUR_CHOSEN);
-  mark_chosen(m, st().max_players);
   return 0;
 }
 

@@ -33,7 +33,6 @@ using namespace mpscreens;
 namespace {
 
 bool g_lobby_host = false;
-bool g_start_ready = false;
 
 intptr_t lobby_cancel(intptr_t id_word, intptr_t);
 intptr_t lobby_start(intptr_t id_word, intptr_t);
@@ -51,9 +50,7 @@ void open_lobby(bool host) {
   if (host) {
     SetItemText(m, 3, -1, COLOUR_GREYED);
     SetItemHandler(m, 3, lobby_start, 0, 0);
-    if (MenuItem* it = find_item(m, 3)) it->alt_colour = COLOUR_GREYED;
-    SetItemPressed(m, 3, 1);
-    g_start_ready = false;
+    SetItemPressed(m, 3, 0);
   }
   open_menu(m);
 }
@@ -137,10 +134,6 @@ void layout_setup() {
     char line[120];
     std::snprintf(line, sizeof line, "^N%s", text(4124));
     PrintTextCentred(x + w / 2, y + 40, line, COLOUR_CHOSEN);
-    for (int first : {1, 3, 7, 10}) {
-      const Group g = group_of(first);
-      mark_chosen(MENU_GAME_SETUP, g.first_id + *g.value - g.base);
-    }
     return 0;
   });
   constexpr uint32_t ROW = MF_TEXT_CORNER | MF_FONT2;
@@ -278,16 +271,8 @@ intptr_t PaintLobby(intptr_t, intptr_t) {
     return 0;
   }
   if (g_lobby_host) {
-    // Greyed, Start sits sunk in its frame with a grey caption, so that it
-    // does not look like a button to press; it rises once another player
-    // is in (the caption keeps its grey while sunk).
-    const bool ready = count > 1;
-    SetItemText(m, 3, 247, ready ? COLOUR_OTHER : COLOUR_GREYED);
-    if (ready != g_start_ready) {
-      g_start_ready = ready;
-      if (MenuItem* it = find_item(m, 3)) it->alt_colour = ready ? COLOUR_CHOSEN : COLOUR_GREYED;
-      SetItemPressed(m, 3, ready ? 0 : 1);
-    }
+    // Start reads grey until another player is in.
+    SetItemText(m, 3, 247, count > 1 ? COLOUR_OTHER : COLOUR_GREYED);
   }
   int x, y, w, h;
   frame_of(m, &x, &y, &w, &h);

@@ -32,10 +32,6 @@ void set_frame_paint(int menu, RegionHandler paint);
 void frame_of(int menu, int* x, int* y, int* w, int* h);
 // The button flash: pressed, drawn, 4 ticks; released, drawn, 4 ticks.
 void flash(int menu, int id);
-// The mark left of a chosen row (its text `inset` pixels into the item):
-// the chosen colour alone is hard to tell from the others.
-// Marks the chosen entry of a list (its label, or the item's own text).
-void mark_chosen(int menu, int id, const std::string& label = {});
 // Draws a text that came from the network (or was typed) without mark-up.
 void print_plain(int x, int y, const std::string& s, int colour);
 // The typed line of menus 62 and 64 at the item: the label, the buffer

@@ -15,11 +15,8 @@
 namespace {
 constexpr const char* kWaitCursor = "WAITCURS";
 constexpr const char* kPointerCursor = "DAGGER";
-constexpr int kMarkFont = 2, kMarkColour = 125;
-// The mark stands on a dark plate right under the 32-pixel icon, inside the
-// icon's frame: readable over the parchment of the map and the grey of the
-// panels alike, and off the icon's face.
-constexpr int kIconSize = 32, kPlateHeight = 8, kPlateColour = 0;
+// The players' count stands at the icon's foot, over the icon's lower edge.
+constexpr int kMarkFont = 2, kMarkColour = 125, kMarkX = 7, kMarkY = 30;
 // The players' dots: a column at the top right, one row per slot.
 constexpr int kDotX = 632, kDotTop = 10, kDotStep = 8, kDotSize = 4;
 constexpr int kDotAnswered = 197, kDotAwaited = 125;
@@ -71,7 +68,6 @@ void MultiPlayer::EndWait(uint16_t code) {
 void MultiPlayer::DrawMultiPlayerMark(int x, int y) {
   const int players = CountPlayers();
   if (!IsMultiPlayerGame() || players < 1) return;
-  fill_rect(x, y + kIconSize, kIconSize, kPlateHeight, kPlateColour);
   SetFont(kMarkFont);
-  PrintTextF(x + 7, y + kIconSize, kMarkColour, "%c %d", 'M', players + 1);
+  PrintTextF(x + kMarkX, y + kMarkY, kMarkColour, "%c %d", 'M', players + 1);
 }

@@ -108,6 +108,7 @@ void MultiPlayer::Reset() {
 int32_t MultiPlayer::InitPre(int32_t online) {
   if (state_ != 0 && state_ != 2) return 0;
   config_ = ReadMpConfig(dv::game_path(MP_CONFIG_NAME), text_or(4524, "Wanderer"), text_or(4525, "Draventhal"));
+  config_read_ = true;
   if (online) {
     LogLine("MultiPlayer::InitPre - finalize");
     return 0;  // no online service here
@@ -177,7 +178,11 @@ int32_t MultiPlayer::Finalize(int32_t quiet) {
   state_ = 2;
   awaiting_sync_ = false;
   Reset();
-  if (keep_config && transport_.MyId() != NO_PLAYER_ID) (void)WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
+  // The settings as the player left them, whatever the session reached (a
+  // name typed and the screens left before any session). Only settings
+  // read from the file this run: a program that never prepared a
+  // connection has none of its own to keep, and leaves the file alone.
+  if (keep_config && config_read_) (void)WriteMpConfig(dv::game_path(MP_CONFIG_NAME), config_);
   LogLine("GenericMultiPlayer::Finalize");
   GenericMultiPlayer::Finalize();
   if (apply_to_game) {
@@ -606,19 +611,17 @@ void MultiPlayer::LearnDeparture(int s) {
   const uint32_t id = transport_.DepartedIdOfSlot(s);
   const char* name = transport_.SlotName(s);
   const int r = RealmOfPlayer(id);
-  char line[160];
-  // The texts come from the string table only where the game runs.
-  auto text_or = [this](int id, const char* fallback) { return apply_to_game ? ::text_or(id, fallback) : fallback; };
-  if (r != NO_REALM) {
-    std::snprintf(line, sizeof line, "%s %s %s %s", name, text_or(4526, "has left the game; the realm of"),
-                  apply_to_game ? DomainRealmName(r) : "", text_or(4527, "passes to the computer, and the game goes on."));
-  } else {
-    std::snprintf(line, sizeof line, "%s %s", name, text_or(4598, "has left the game. The game goes on."));
+  // The chat box tells of the realm that passes to the computer; a player
+  // who held none leaves without a line.
+  if (r != NO_REALM && apply_to_game) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %s %s %s", name, ::text_or(4526, "has left the game; the realm of"),
+                  DomainRealmName(r), ::text_or(4527, "passes to the computer, and the game goes on."));
+    char shown[kChatTextBytes + 1] = {};
+    std::memcpy(shown, line, strnlen(line, kChatTextBytes));
+    plain_text(shown);
+    AddChatLine(shown, 125);
   }
-  char shown[kChatTextBytes + 1] = {};
-  std::memcpy(shown, line, strnlen(line, kChatTextBytes));
-  plain_text(shown);
-  if (apply_to_game) AddChatLine(shown, 125);
   if (on_player_left) on_player_left(name, r);
   if (id == master_id_ || (master_id_ == NO_PLAYER_ID && id == transport_.HostId())) {
     Finalize(0);

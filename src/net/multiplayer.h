@@ -304,6 +304,7 @@ class MultiPlayer : public GenericMultiPlayer {
   uint32_t master_id_ = NO_PLAYER_ID;
   int32_t start_mode_ = 0;
   MpConfig config_;
+  bool config_read_ = false;  // by InitPre, in this run
   int32_t realm_player_ids_[NET_REALM_COUNT];
   struct Claim {
     int32_t pending = 0;

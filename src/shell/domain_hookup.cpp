@@ -64,6 +64,8 @@ class ShellDomainServices : public DomainServices {
     SetStatCardRealm(realm);
     ::ShowStatCard(character);
   }
+  void SetStatCardRealm(int realm) override { ::SetStatCardRealm(realm); }
+  void ShowStatCardAsSet(int character) override { ::ShowStatCard(character); }
   void ShowUnitTypeCard(int type, int realm) override { ShowUnitTypeWarCard(type, realm); }
   void IdleTick() override { ::IdleTick(); }
   // The scenario modes' screens belong to the adventures and the battles.

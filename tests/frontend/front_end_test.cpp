@@ -139,6 +139,24 @@ TEST_F(FrontEnd, CancelGivesBackEveryOptionAndOkSaves) {
   EXPECT_EQ(b[21], 0);
 }
 
+// The panel opens on the settings in force, also where the game set them
+// without it (a new game's rules level, F2's full screen), and OK keeps them.
+TEST_F(FrontEnd, OptionsShowTheSettingsInForceAndOkKeepsThem) {
+  put_texts({{3311, "Beginner"}, {3313, "Expert"}});
+  lRulesLevelWord = 2 | 0x100;
+  iDisplayMode = 1;
+  OpenOptionsPanel(0, 0);
+  char label[100], value[100];
+  ASSERT_TRUE(OptionRowTexts(4, 3, label, sizeof label, value, sizeof value, nullptr, nullptr));
+  EXPECT_STREQ(value, "Expert");
+  EXPECT_EQ(GameOptions.sFullScreen, 1);
+  AcceptOptions(MENU_OPTIONS << 16 | 2, 0);
+  EXPECT_EQ(lRulesLevelWord, 2 | 0x100);
+  EXPECT_EQ(iDisplayMode, 1) << "OK went back to a window";
+  iDisplayMode = 0;
+  lRulesLevelWord = 0;
+}
+
 bool help_panel_open() {
   return IsMenuOpen(MENU_MESSAGE_LARGE) || IsMenuOpen(MENU_MESSAGE_MEDIUM) || IsMenuOpen(MENU_MESSAGE_SMALL);
 }
@@ -237,6 +255,21 @@ TEST_F(FrontEnd, MainMenuButtons) {
   MainMenuHandler(MENU_MAIN << 16 | 1, 1);
   EXPECT_FALSE(fMainPanelShown);
   EXPECT_FALSE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
+}
+
+// A click on the game icon calls its item's handler as the menu system does,
+// with the menu and item in the first word: it opens the main panel.
+TEST_F(FrontEnd, GameIconClickOpensTheMainPanel) {
+  InstallFrontEndHooks();
+  OpenMenu(MENU_GAME_ICON);
+  const MenuItem* icon = find_item(MENU_GAME_ICON, 1);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(icon->handler, nullptr);
+  const intptr_t data = icon->data;
+  icon->handler(MENU_GAME_ICON << 16 | 1, data);
+  EXPECT_TRUE(fMainPanelShown);
+  EXPECT_TRUE(IsMenuOpen(MENU_MAIN));
+  EXPECT_TRUE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
 }
 
 TEST_F(FrontEnd, RealmChoiceAndLockKeepTheMainMenuClosed) {

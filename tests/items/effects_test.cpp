@@ -14,6 +14,7 @@
 #include "items/effects.h"
 #include "items/inventory.h"
 #include "items/inventory_io.h"
+#include "gamestate/charstore.h"
 #include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -585,16 +586,16 @@ TEST_F(Effects, RegenerationGivesAHitPointPerInterval) {
   world_.clock += 1000;
   TickTimedEffects();
   EXPECT_EQ(RecordHitPoints(Rec(101)), 12);
-  // A dead member with an entry gets up once its hit points rise above 0.
+  // A dead member with an entry gets up once its hit points rise above 0,
+  // whatever its adjustment: 1 - 1 counts as 1.
   world_.avatar_state[12] = 20;
   SetRecordHitPoints(Rec(102), 0);
   Rec(102)[15 + 6] = static_cast<uint8_t>(-1);
   StartRegeneration(102, 1);
+  EXPECT_TRUE(world_.revived.empty());
   world_.clock += 100;
   TickTimedEffects();
-  EXPECT_TRUE(world_.revived.empty());  // 1 - 1 is not above 0
-  world_.clock += 100;
-  TickTimedEffects();
+  EXPECT_EQ(RecordHitPoints(Rec(102)), 1);
   EXPECT_EQ(world_.revived, std::vector<int>{12});
   // An avatar that cannot come back, and a character that is gone, drop
   // their entries.
@@ -905,6 +906,22 @@ TEST_F(Effects, SavedInventoriesRebuildEverySlot) {
   EXPECT_EQ(std::vector<uint8_t>(Rec(101) + 15, Rec(101) + 72), kept);
   EXPECT_EQ(std::vector<uint8_t>(Rec(102) + 15, Rec(102) + 72), std::vector<uint8_t>(72 - 15, 0));
   EXPECT_EQ(std::vector<uint8_t>(Rec(103) + 15, Rec(103) + 72), std::vector<uint8_t>(72 - 15, 0));
+}
+
+// The items, the member panels and the statistics card count a character
+// down by one rule: an adjustment never takes hit points above 0 down to
+// 0 or less, not even to a sum of exactly 0.
+TEST(EffectiveHitPointsRule, ItemsCountAsTheCard) {
+  struct Case {
+    int hp, adjust, want;
+  };
+  for (const Case& c : {Case{10, -4, 6}, Case{5, -5, 1}, Case{5, -9, 1}, Case{0, 3, 3}, Case{0, -3, -3}}) {
+    std::array<uint8_t, kRecordSize> r{};
+    SetRecordHitPoints(r.data(), c.hp);
+    r[effrec::ADJUST + 6] = static_cast<uint8_t>(static_cast<int8_t>(c.adjust));
+    EXPECT_EQ(EffectiveHitPoints(r.data()), c.want) << c.hp << " " << c.adjust;
+    EXPECT_EQ(CharacterEffectiveHitPoints(r.data()), c.want) << c.hp << " " << c.adjust;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "gamestate/admin.h"
+#include "gamestate/domain_turn.h"
 #include "platform/services/adventures.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
@@ -334,6 +335,26 @@ TEST_F(InventoryScreen, AGiveCutShortGoesBackToTheGiver) {
     CloseInventoryScreen();
     EXPECT_FALSE(IsMenuOpen(MENU_INVENTORY));
   }
+}
+
+// The flip to the statistics card keeps what the opener set for the flip
+// back: the preparation mode, and the card's colours (no realm of its own).
+TEST_F(InventoryScreen, TheFlipToTheCardKeepsThePreparationAndTheCardRealm) {
+  struct Cards : DomainServices {
+    std::vector<std::string> calls;
+    void ShowStatCard(int character, int realm) override {
+      calls.push_back("card " + std::to_string(character) + " in realm " + std::to_string(realm));
+    }
+    void ShowStatCardAsSet(int character) override { calls.push_back("card " + std::to_string(character)); }
+  } cards;
+  set_domain_services(&cards);
+  InventoryPrepMode = 1;
+  open();
+  InventoryStatCardButton(MENU_INVENTORY << 16 | 3, 0);
+  set_domain_services(nullptr);
+  EXPECT_FALSE(IsMenuOpen(MENU_INVENTORY));
+  EXPECT_EQ(cards.calls, std::vector<std::string>{"card 1031"});
+  EXPECT_EQ(InventoryPrepMode, 1);
 }
 
 TEST_F(InventoryScreen, ACasterInAFieldBattleOpensOnTheSpellsTab) {

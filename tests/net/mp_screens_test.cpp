@@ -198,6 +198,26 @@ TEST_F(MpScreens, AWebLinkFileMakesItsRowOpenTheAddressAndTheNoticeClosesByItsel
   EXPECT_FALSE(shown(MENU_DIALOG1));
 }
 
+// Leaving the screens keeps the settings typed there, also when no session
+// was ever hosted or joined; a program that never prepared a connection
+// leaves "MP.cfg" alone.
+TEST_F(MpScreens, FinalizeKeepsTheSettingsWhateverTheSessionReached) {
+  testkit::write_file(path("MP.cfg"), "");
+  {
+    MultiPlayer untouched;
+    untouched.apply_to_game = false;
+    untouched.Finalize(1);
+  }
+  EXPECT_EQ(testkit::read_text(path("MP.cfg")), "");
+  MultiPlayer& mp = theMultiPlayer();
+  mp.keep_config = true;
+  ASSERT_EQ(mp.InitPre(0), 1);
+  std::strcpy(mp.Config().player_name, "Brenna");
+  mp.Finalize(1);
+  mp.keep_config = false;
+  EXPECT_NE(testkit::read_text(path("MP.cfg")).find("Brenna"), std::string::npos);
+}
+
 TEST_F(MpScreens, AnEmptyNameGreysJoinAndHostAndTheyDoNothing) {
   OpenMultiPlayerMenu();
   MultiPlayerMenuConfirm(0, 0);
@@ -501,6 +521,21 @@ TEST_F(MpScreens, AStartEmptiesTheRequestAnswersAndAnAnsweredQueryKeepsItsValue)
   mp.apply_to_game = false;
   std::copy(slots_before.begin(), slots_before.end(), HandshakeSlots);
   RealmReaction[3][5] = reaction_before;
+}
+
+// A player who leaves holding no realm passes nothing to the computer: the
+// chat box says nothing of it.
+TEST_F(MpScreens, APlayerWhoHeldNoRealmLeavesWithoutAChatLine) {
+  host_with(1, 2);
+  MultiPlayer& mp = theMultiPlayer();
+  mp.apply_to_game = true;
+  mp.StartSession();
+  ClearChatBox();
+  mp.Transport().MarkDeparted(0x5000);
+  mp.CheckDepartedPlayers();
+  for (int i = 0; i < 8; ++i) EXPECT_STREQ(ChatBoxShownLine(i), "") << i;
+  mp.Finalize(1);
+  mp.apply_to_game = false;
 }
 
 // Entering the multiplayer menu leaves no adventure half chosen and no

@@ -8,11 +8,9 @@ DV_DEMO_STEP(60, "net-texts") {
   demo::add_text(83, "Sending the realm to the players...");
   demo::add_text(4524, "Wanderer");
   demo::add_text(4525, "Draventhal");
-  // "NAME 4526 REALM 4527" when a player who held a realm leaves, and
-  // "NAME 4598" for one who held none.
+  // "NAME 4526 REALM 4527" when a player who held a realm leaves.
   demo::add_text(4526, "has left the game; the realm of");
   demo::add_text(4527, "passes to the computer, and the game goes on.");
-  demo::add_text(4598, "has left the game. The game goes on.");
   // Shown on every machine as the session starts, the host's too.
   demo::add_text(4531, "All the players are here.");
   demo::add_text(4532, "Press F3 to talk, F4 to enlarge.");

@@ -151,6 +151,10 @@ inline Palette ramp_palette() {
 // to read on light parchment. A marching unit's card draws its bar ten
 // colours lower, on a white frame: 187, 141 and 115 are a darker green,
 // burnt orange and red. The field battles are shown under this palette.
+// Colour 221, the text of buttons and of the rows of a choice, is a warm
+// brown rather than the parchment ramp's near-black step, so that a chosen
+// row (colour 31, black) stands apart from the others by its colour alone.
+//
 // The bars' red and burnt orange, the same under the 3D view's palette.
 constexpr host::Rgb kBarRed = {232, 72, 48}, kBarOrange = {140, 64, 0};
 inline Palette game_palette() {
@@ -168,6 +172,7 @@ inline Palette game_palette() {
   p[188] = {96, 220, 96};
   p[64] = {120, 170, 255};
   p[90] = {204, 140, 255};
+  p[221] = {100, 30, 20};
   return p;
 }
 
