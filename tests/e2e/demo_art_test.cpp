@@ -114,7 +114,8 @@ TEST(DemoArt, PicturesCarryThePaletteTheyAreShownUnder) {
 // The unit cards of the troops tell them apart by shape, not by colour
 // alone: every two cards of different stems differ in where the figure
 // stands out from the stone wall behind it (helm, weapon, shield, build) in
-// a good number of pixels.
+// a good number of pixels: one in 22 of the card's inside (16 of the old
+// 16 x 28 cards, 9 of the 16 x 17 ones that fit their grid cells).
 TEST(DemoArt, TroopCardsDifferInTheirFiguresShapes) {
   std::vector<std::string> stems;
   for (int sym = 1; sym < 30; ++sym)
@@ -125,7 +126,7 @@ TEST(DemoArt, TroopCardsDifferInTheirFiguresShapes) {
   for (const std::string& stem : stems) {
     const Picture pic = read_pcx(testkit::demo_dir() + "/UI/B" + stem + ".PCX");
     ASSERT_EQ(pic.w, 16) << stem;
-    ASSERT_EQ(pic.h, 28) << stem;
+    ASSERT_EQ(pic.h, 17) << stem;
     // The wall is drawn in two colours, the commonest of the card; the bevel
     // is left out.
     std::vector<int> count(256, 0);
@@ -140,11 +141,12 @@ TEST(DemoArt, TroopCardsDifferInTheirFiguresShapes) {
       for (int x = 1; x < pic.w - 1; ++x) shape.push_back(!wall.count(pic.px[size_t(y) * pic.w + x]));
     shapes.push_back(shape);
   }
+  const int needed = int(shapes[0].size()) / 22;
   for (size_t a = 0; a < stems.size(); ++a)
     for (size_t b = a + 1; b < stems.size(); ++b) {
       int differ = 0;
       for (size_t i = 0; i < shapes[a].size(); ++i) differ += shapes[a][i] != shapes[b][i];
-      EXPECT_GE(differ, 16) << stems[a] << " and " << stems[b] << " differ in " << differ << " pixels of their shape";
+      EXPECT_GE(differ, needed) << stems[a] << " and " << stems[b] << " differ in " << differ << " pixels of their shape";
     }
 }
 
