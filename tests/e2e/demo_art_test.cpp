@@ -146,7 +146,8 @@ TEST(DemoArt, TroopCardsDifferInTheirFiguresShapes) {
     for (size_t b = a + 1; b < stems.size(); ++b) {
       int differ = 0;
       for (size_t i = 0; i < shapes[a].size(); ++i) differ += shapes[a][i] != shapes[b][i];
-      EXPECT_GE(differ, needed) << stems[a] << " and " << stems[b] << " differ in " << differ << " pixels of their shape";
+      EXPECT_GE(differ, needed) << stems[a] << " and " << stems[b] << " differ in " << differ
+                                << " pixels of their shape";
     }
 }
 
