@@ -238,13 +238,7 @@ void SceneActors::ReviveAvatar(int avatar, int think_state, bool clear_fall) {
   SetAvatarBehaviour(a, BEHAVIOUR_PARTY_MEMBER);
   // The character's own kind comes back to a body that changed.
   const int kind = character_kind(a->character);
-  if (kind >= 0 && kind != a->kind && dv::thing_slot_ok(a->thing)) {
-    change_thing_type(a->thing, kind);
-    a->kind = static_cast<int16_t>(kind);
-    const int alias = TTypes ? kind_row_alias(TTypes[kind]) : -1;
-    a->altKind = static_cast<int16_t>(alias);
-    a->farKind = static_cast<int16_t>(alias == -1 ? -1 : resolve_thing_type(kind));
-  }
+  if (kind >= 0 && kind != a->kind && dv::thing_slot_ok(a->thing)) ChangeAvatarKind(a, kind);
   const int16_t h = a->handle;
   ::RunAvatarThink(a, think_state);
   a = avatar_record(h);

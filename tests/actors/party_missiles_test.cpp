@@ -13,6 +13,7 @@
 #include "../engine3d/things_fixture.h"
 #include "actors/avatars.h"
 #include "actors/party_missiles.h"
+#include "actors/scene_actors.h"
 #include "engine3d/fixed_math.h"
 #include "engine3d/scene.h"
 #include "engine3d/things.h"
@@ -981,6 +982,20 @@ TEST_F(Members, TheFirstReviveRestartsAtOnceALaterOneShowsTheDeathBackwards) {
   ASSERT_GE(counters.size(), 9u);
   EXPECT_EQ(counters[0], 7);
   EXPECT_EQ(counters[7], 0);
+}
+
+TEST_F(Members, ARevivedBodyTakesItsCharactersKindWithItsDistanceKinds) {
+  // The body lies as another kind; its character is an orc (17), whose
+  // alternate kind 629 has a far kind of its own (631).
+  AvatarRecord* a = member();
+  party_.records[a->character][3] = 17;
+  a->state = AS_DEAD;
+  SetAvatarSequence(a, SEQ_DEATH, 0);
+  scene_actors().ReviveAvatar(a->handle, 25, true);
+  EXPECT_EQ(a->kind, 17);
+  EXPECT_EQ(a->altKind, 629);
+  EXPECT_EQ(a->farKind, 631);
+  EXPECT_EQ(a->behaviourType, BEHAVIOUR_PARTY_MEMBER);
 }
 
 TEST_F(Members, ADeadMemberLandsThudsOnceAndLies) {
