@@ -18,6 +18,7 @@
 #include "gamestate/province_rules.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
+#include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "platform/safe_format.h"
 #include "platform/log.h"
@@ -177,12 +178,8 @@ void province_list(int mode, int top) {
   PrintText(10, top - 11, text(1831), 128);
   if (mode != DOMAIN_PHASE_FINANCES) PrintText(118, top - 11, text(1832), 128);
   if (wide && mode == DOMAIN_PHASE_FINANCES) {
-    // Heads right-aligned over their columns. The regency and gold columns
-    // stand wider apart than the others: their figures run to two and
-    // three digits, and at 20 pixels a regency of 10 beside a gold of 11
-    // read "1011" (after an empty column's dash, "-1011").
-    static const int cols[9] = {158, 180, 200, 220, 240, 260, 286, 314, 332};
-    for (int k = 0; k < 9; ++k) PrintTextF(cols[k], top - 11, 128, "^F02^L%s", text(1840 + k));
+    PrintText(138, top - 11, text(1840), 128);
+    for (int k = 0; k < 8; ++k) PrintText(165 + 20 * k, top - 11, text(1841 + k), 128);
   }
   if (wide && mode == DOMAIN_PHASE_PROVINCES) {
     DrawLine(146, top - 14, 208, top - 14, 128);
@@ -267,12 +264,11 @@ void province_list(int mode, int top) {
         else
           PrintTextF(200 + 20 * k, y, 128, "^F02^L%d", static_cast<int>(cols[k]));
       }
-      PrintTextF(286, y, 128, "^F02^L%d", static_cast<int>(row.regency));
+      PrintTextF(280, y, 128, "^F02^L%d", static_cast<int>(row.regency));
       // A row the reveal has not reached shows the average, greyed.
-      PrintTextF(314, y, 128, TaxRevealCount < n ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(row.tax));
+      PrintTextF(300, y, 128, TaxRevealCount < n ? "^F02^T2^L%d" : "^F02^L%d", static_cast<int>(row.tax));
     }
-    if (iPanelWidth == 352 || iPanelWidth == 192)
-      event_glyph(mode == DOMAIN_PHASE_ADMIN ? 145 : wide && mode == DOMAIN_PHASE_FINANCES ? 318 : 306, y, p);
+    if (iPanelWidth == 352 || iPanelWidth == 192) event_glyph(mode == DOMAIN_PHASE_ADMIN ? 145 : 306, y, p);
   }
   if (iPanelWidth >= 192) page_buttons(0, wide ? 334 : 176, top, rows, PROVINCE_PAGE);
   if (wide) {
@@ -422,16 +418,9 @@ void PaintAdministration() {
     SetColourRemap(HomeRealm % 35);
     blit_whole(7, 4, g_pics.banner);
     ClearColourRemap();
-    realm_title(10, 5, HomeRealm, std::min(iPanelWidth - 55, wide ? 172 : 137));
-    const int g = ActingRegent;
-    if (g >= 1 && g < REGENT_COUNT) {
-      if (const SavedCharacter* c = StoredCharacter(g); c && c->record[CHARACTER_NAME_OFFSET]) {
-        char name[40];
-        std::snprintf(name, sizeof name, "%.36s",
-                      reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET));
-        PrintTextF(10, 33, 60, "^F02^l142%s", name);
-      }
-    }
+    realm_title(10, 5, HomeRealm, iPanelWidth - 55);
+    const std::string regent = RegentName(ActingRegent);
+    if (!regent.empty()) PrintTextF(10, 33, 60, "^F02^l142%s", regent.c_str());
   }
   // The narrow panel's regency and treasury.
   if (iPanelWidth == 192) {
@@ -465,6 +454,11 @@ void PaintAdministration() {
     SetFont(2);
     if (mode == DOMAIN_PHASE_FINANCES) {
       const int y0 = TOTALS_Y + 25;
+      // The castle and occupation columns' brackets lead to their costs.
+      DrawLine(173, TOTALS_Y - 2, 173, y0 + 5, 128);
+      DrawLine(173, y0 + 5, 182, y0 + 5, 128);
+      DrawLine(154, TOTALS_Y - 2, 154, y0 + 17, 128);
+      DrawLine(154, y0 + 17, 182, y0 + 17, 128);
       say(190, y0, 128, 1861, {static_cast<int>(CastlesKept)});
       say(190, y0 + 12, 128, 1862, {static_cast<int>(OccupiedProvinceCount)});
       say(190, y0 + 24, 128, 1863, {maint});
@@ -472,16 +466,16 @@ void PaintAdministration() {
       const int court_text = 3826 + court;
       say(190, y0 + 48, 128, 1864, {text(court_text), static_cast<int>(CourtCost[court])});
       if (home.court() < 4) {
-        PrintText(332, y0 + 46, "^F02+", 128);
-        add_region(330, y0 + 46, 10, 10, 0, AdjustCourtLevel, 1, 0, 0, 21);
+        PrintText(267, y0 + 46, "^F02+", 128);
+        add_region(265, y0 + 46, 10, 10, 0, AdjustCourtLevel, 1, 0, 0, 21);
       } else {
-        fill_rect(330, y0 + 48, 8, 8, 16);
+        fill_rect(265, y0 + 48, 8, 8, 16);
       }
       if (home.court() > 0) {
-        PrintText(342, y0 + 46, "^F02-", 128);
-        add_region(340, y0 + 46, 10, 10, 0, AdjustCourtLevel, -1, 0, 0, 21);
+        PrintText(277, y0 + 46, "^F02-", 128);
+        add_region(275, y0 + 46, 10, 10, 0, AdjustCourtLevel, -1, 0, 0, 21);
       } else {
-        fill_rect(341, y0 + 48, 8, 8, 16);
+        fill_rect(276, y0 + 48, 8, 8, 16);
       }
     } else {
       say(190, TOTALS_Y + 37, 128, 1865, {static_cast<int>(AdminCosts)});
@@ -503,12 +497,9 @@ void PaintAdministration() {
       PrintText(190, 33, cap_line.c_str(), 128);
       const int own = static_cast<int>(home.regent());
       if (g == own && cap + 1 < home.regency && cap + 1 <= AdminRegency && cap < 99) {
-        // The raise button stands after the cap line, never on it, and
-        // within the panel.
-        const int x = std::clamp(190 + MeasureText(cap_line.c_str()) + 3, 305, 340);
-        fill_rect(x, 31, 8, 8, 16);
-        PrintText(x + 1, 30, "^F02+", 128);
-        add_region(x, 31, 8, 8, 0, AskRaiseRegencyCap, 0, 0, 0, 21);
+        fill_rect(305, 31, 8, 8, 16);
+        PrintText(306, 30, "^F02+", 128);
+        add_region(305, 31, 8, 8, 0, AskRaiseRegencyCap, 0, 0, 0, 21);
       }
       say(190, 48, 128, 1873, {AdminRegency});
       say(190, 65, 128, 1874, {static_cast<int>(home.treasury)});
@@ -650,9 +641,8 @@ void PaintActionHeader(int code) {
     say(8, 40, 128, 1808, {static_cast<int>(r.treasury)});
   }
   const int sy = l0 ? 90 : 51;
-  // Each round its own hue, from the light end of its ramp (the line stands on
-  // the dark panel).
-  static const int round_colour[5] = {1, 177, 57, 105, 82};
+  // Each round its own hue.
+  static const int round_colour[5] = {0, 184, 60, 112, 90};
   const int rc = round_colour[std::clamp<int>(ActionTurn, 0, 4)];
   // The line ends at the panel's edge: a longer text is squeezed to fit.
   // After the third round (round 4 of the count) the turn's line would
@@ -662,9 +652,9 @@ void PaintActionHeader(int code) {
     fitted_name(55, sy, colour, dv::SafeFormat(text(id), args).c_str(), room);
   };
   if (ActingCharacterState == 1)
-    line(82, 3928, {});
+    line(90, 3928, {});
   else if (code == 3 || code == 14 || code == 15)
-    line(82, 1813, {});
+    line(90, 1813, {});
   else if (code == -1 && ActionTurn < 4)
     line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});
   else

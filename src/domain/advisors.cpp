@@ -374,7 +374,7 @@ void page_wars(int ox, int oy, int w, int h) {
     for (int r = 1; r < MATRIX_COLUMNS && y <= oy + h - 50; ++r) {
       if (excluded(r) || marks[r]) continue;
       if (pass == 0 && (r == HomeRealm || RelationLevel(HomeRealm, r) < 3)) continue;
-      if (const int n = war_list(r, marks, ox + 10, y, right)) y += 5, rows += n;
+      rows += war_list(r, marks, ox + 10, y, right);
     }
   if (rows == 0) {
     SetFont(2);

@@ -412,9 +412,9 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
   // Where cell (i, j) of the window stands in the map picture: column
   // ox + s * i, row oy + s * j (the small map's 2 columns right, 2 rows up).
   const int ox = x - left - 6, oy = y - top;
-  // A cell (i, j) paints the map's rows oy + s * j - 1 .. + 1 (the small
+  // A cell (i, j) paints the map's rows oy + s * j - 5 .. + 1 (the small
   // map's oy + 2 * j - 2 .. - 1).
-  const int rows_from = oy + s * j0 - 2, rows_to = oy + s * (j1 - 1) + 2;
+  const int rows_from = oy + s * j0 - 5, rows_to = oy + s * (j1 - 1) + 2;
   pics.map.change(rows_from, rows_to, [=](uint8_t* map, int mw, int r0, int r1) {
     const int* owner_of = paint->owner_of;
     const uint8_t* idx = provmap->pixels();
@@ -423,13 +423,14 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
     };
     // Only the cells that reach rows r0..r1, in the order of the whole
     // picture's painting, so each pixel ends as that painting leaves it.
-    const int lo = paint->small ? -2 : -1, hi = paint->small ? -1 : 1;
+    const int lo = paint->small ? -2 : -1 - s, hi = paint->small ? -1 : 1;
     auto ceil_div = [s](int a) { return a >= 0 ? (a + s - 1) / s : -((-a) / s); };
     const int ja = std::max(j0, ceil_div(r0 - oy - hi)), jb = std::min(j1, ceil_div(r1 - oy - lo));
     if (ja >= jb) return;
     // The owners of the cells of this row and the one above, from the cell
     // left of the first on (0 outside the index picture).
-    std::vector<int> row_above(static_cast<size_t>(i1 - i0 + 1)), row(row_above.size());
+    const size_t cells = static_cast<size_t>(i1 - i0 + 1);
+    std::vector<int> row_above(cells), row(cells);
     auto owners_of_row = [&](int j, std::vector<int>& out) {
       int* o = out.data();
       if (j < 0 || j >= ih) {
@@ -440,17 +441,39 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
       o[0] = i0 > 0 ? owner_of[in[i0 - 1]] : 0;
       for (int i = i0; i < i1; ++i) o[i - i0 + 1] = owner_of[in[i]];
     };
+    // The cells of a row drawn as borders (slot 0 and the window's first row
+    // above: none).
+    std::vector<uint8_t> borders_above(cells + 1), borders(cells + 1);
+    auto mark_borders = [&](const std::vector<int>& owners, const std::vector<int>& above, std::vector<uint8_t>& out) {
+      std::fill(out.begin(), out.end(), 0);
+      bool left_border = false;
+      for (size_t k = 1; k < cells; ++k) {
+        const int I = owners[k], H = above[k], D = owners[k - 1];
+        left_border = I != 0 && ((H != I && H != 0) || (I != D && D != 0 && !left_border));
+        out[k] = left_border;
+      }
+    };
     owners_of_row(ja - 1, row_above);
+    if (ja > j0) {
+      std::vector<int> two_above(cells);
+      owners_of_row(ja - 2, two_above);
+      mark_borders(row_above, two_above, borders_above);
+    }
+    // The large map's cells stand 4 pixels apart: a border is a 3 x 3 brush
+    // drawn from its cell's middle towards each border beside it in the row
+    // above and the one left of it, so that the lines run unbroken.
+    auto brush = [&](int cx, int cy, uint8_t c) {
+      for (int a = -1; a < 2; ++a)
+        for (int b = -1; b < 2; ++b) plot(cx + a, cy + b, c);
+    };
     for (int j = ja; j < jb; ++j) {
       if ((j - j0) % 8 == 0) service_timers();
       owners_of_row(j, row);
-      bool left_border = false;
+      mark_borders(row, row_above, borders);
       for (int i = i0; i < i1; ++i) {
         const size_t k = static_cast<size_t>(i - i0 + 1);
+        if (!borders[k]) continue;
         const int I = row[k], H = row_above[k], D = row[k - 1];
-        const bool border = I != 0 && ((H != I && H != 0) || (I != D && D != 0 && !left_border));
-        left_border = border;
-        if (!border) continue;
         const int home = paint->home;
         const uint8_t c = (I == home || D == home || H == home) ? 120 : 1;
         int mx = ox + s * i, my = oy + s * j;
@@ -459,15 +482,30 @@ void PaintProvinceMap(int x, int y, int left, int top, int width, int height) {
           my -= 2;
           for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b) plot(mx + a, my + b, c);
-        } else {
-          // A thicker pattern: three pixels across the edge's cell.
-          for (int a = -1; a < 2; ++a)
-            for (int b = -1; b < 2; ++b) plot(mx + a, my + b, c);
+          continue;
         }
+        brush(mx, my, c);
+        for (int d = -1; d < 2; ++d)
+          if (const int n = static_cast<int>(k) + d; n >= 1 && n < static_cast<int>(cells) && borders_above[n])
+            for (int t = 1; t < s; ++t) brush(mx + d * t, my - t, c);
+        if (borders[k - 1])
+          for (int t = 1; t < s; ++t) brush(mx - t, my, c);
       }
       row_above.swap(row);
+      borders_above.swap(borders);
     }
   });
+}
+
+void DrawBevelFrame(int x, int y, int w, int h, int pressed) {
+  fill_rect(x, y, w + 1, h, pressed ? 219 : 223);
+  // Light edges above and left, dark below and right (the reverse when
+  // pressed).
+  const int light = pressed ? 224 : 214, dark = pressed ? 214 : 224;
+  fill_rect(x, y, w + 1, 2, light);
+  fill_rect(x, y, 2, h, light);
+  fill_rect(x, y + h - 2, w + 1, 2, dark);
+  fill_rect(x + w - 1, y, 2, h, dark);
 }
 
 void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int rough) {
@@ -509,7 +547,6 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
     if (rough) {
       drift += ((link_rand() * 11) >> 15) - 5;
       drift = std::clamp(drift, -remaining, remaining);
-      drift = std::clamp(drift, -6, 6);
     }
     const int px = steep ? x + drift : x, py = steep ? y : y + drift;
     put(px, py, false);

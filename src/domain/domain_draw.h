@@ -53,6 +53,9 @@ void DrawMapLine(int x0, int y0, int x1, int y1, int colour, int shade, int roug
 // seeded by the province, so a link looks the same each time it is drawn.
 void DrawProvinceLinks(int province);
 void DrawProvinceLink(int province, int k);
+// A raised frame with its face (w + 1 by h), two-pixel edges light above
+// and left, dark below and right; pressed, the edges swap.
+void DrawBevelFrame(int x, int y, int w, int h, int pressed);
 void SetDomainRedraw();
 int FindHoldingProvince(int holding);
 

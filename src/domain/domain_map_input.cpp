@@ -199,8 +199,10 @@ void DomainMapClick(int mx, int my, int button) {
     fDomainRedraw = 1;
     return;
   }
-  // A foreign unit is selected.
-  if (button == 1 && LiveUnit(iSelectedUnit) && !unit_hit) {
+  // A foreign unit is selected. A home unit selected while another realm
+  // acts in a network game gives no order: the click moves the view.
+  if (button == 1 && LiveUnit(iSelectedUnit) && !unit_hit &&
+      static_cast<int>(units[iSelectedUnit].Realm()) != HomeRealm) {
     set_pending_sound(SOUND_FOREIGN);
     return;
   }

@@ -145,7 +145,7 @@ void UpdateDomainStatusLine() {
     } else if (acting == HomeRealm) {
       DomainStatusLine(2, 9, acting, 0);
     } else if (acting == 0) {
-      DomainStatusLine(1, 9, 0, 0);
+      DomainStatusLine(1, 9, 0, PlayersAwaited);
     } else if (acting > 0 && acting < REALM_COUNT && realm[acting].player_held()) {
       DomainStatusLine(1, 9, acting, 0);
     } else if (RealmOrderCursor < 34) {

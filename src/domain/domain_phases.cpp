@@ -227,6 +227,7 @@ void reset_domain_turn_state() {
   fTutorialGame = 0;
   ActingRegent = 0;
   ActingCharacterState = 0;
+  PlayersAwaited = 0;
   PlacesInUse = UnitsInUse = 0;
   set_domain_services(nullptr);
   dv::reset_admin_state();

@@ -605,13 +605,14 @@ intptr_t JoinPromptButton(intptr_t a, intptr_t b) {
   return 0;
 }
 
-// Two home stacks met: asks whether to join them, and waits for the answer.
-void join_prompt() {
-  if (!JoinPromptUnits[0] || !JoinPromptUnits[1] || fJoinPromptOpen) return;
+// Two home stacks met: asks whether to join them. True when the prompt
+// opened; the frame waits for the answer once its other work is done.
+bool join_prompt() {
+  if (!JoinPromptUnits[0] || !JoinPromptUnits[1] || fJoinPromptOpen) return false;
   const int a = JoinPromptUnits[0], b = JoinPromptUnits[1];
   if (!LiveUnit(a) || !LiveUnit(b)) {
     JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
-    return;
+    return false;
   }
   del_regions(JoinPromptButton, -1);
   push_region_layer();
@@ -625,10 +626,13 @@ void join_prompt() {
   const std::string text =
       dv::SafeFormat(fmt && fmt[0] && fmt[0] != '~' ? fmt : "Join %s with %s?", {unit_name(first), unit_name(second)});
   const int w = TextWidth(text.c_str()) + 4, h = 24;
-  const int max_y = 451;  // no chat box yet to keep clear of
+  // An open chat box across the top of the screen keeps the prompt below
+  // it.
+  FrontEndScreens& fe = front_end();
+  const int min_y = fe.ChatBoxShown() ? std::max(5, fe.ChatBoxHeight()) : 5;
   const int x =
       std::clamp<int>(JoinPromptPoint[0] + iPanelWidth + 20, iPanelWidth + 5, std::max(iPanelWidth + 5, 635 - w));
-  const int y = std::clamp<int>(JoinPromptPoint[1] + 25, 5, std::max(5, max_y - h));
+  const int y = std::clamp<int>(JoinPromptPoint[1] + 25, min_y, std::max(min_y, 451 - h));
   hide_cursor();
   fill_rect(x, y, w, h, 223);
   draw_rect(x, y, w, h, 215);
@@ -647,7 +651,11 @@ void join_prompt() {
                -1);
   }
   show_cursor();
-  // The wait.
+  return true;
+}
+
+// The wait for the join prompt's answer.
+void await_join_answer() {
   for (int n = 0; fJoinPromptOpen && !fQuitting && n < 100000; ++n) svc().IdleTick();
   if (fJoinPromptOpen) JoinPromptButton(0, 0);
   pop_region_layer();
@@ -820,8 +828,9 @@ void DomainScreenFrame() {
   g_last_view[1] = iMapOriginY;
   g_last_view[2] = iMapZoom;
   if (fTutorialGame && (moved || repaint_panel) && iStartCountdown == 0) ShowTutorialStep(0);
-  // Two home stacks that met.
-  join_prompt();
+  // Two home stacks that met: the prompt is shown, the meeting's sound
+  // plays, and the answer is awaited last.
+  const bool asking = join_prompt();
   play_pending_sound();
   start_up_countdown();
   // The special links after a map reload.
@@ -829,6 +838,7 @@ void DomainScreenFrame() {
     fMapReloaded = 0;
     for (int p = 1; p <= LAST_PROVINCE; ++p) DrawProvinceLinks(p);
   }
+  if (asking) await_join_answer();
 }
 
 namespace dv {

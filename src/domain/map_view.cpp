@@ -96,7 +96,7 @@ void draw_map_picture() {
   }
 }
 
-int realm_group(int r) { return r < 0 ? 0 : r % 37; }
+int realm_group(int r) { return r < 0 ? 0 : r % 35; }
 
 bool holding_drawn(int h, int k) {
   const HoldingRecord& hr = places[h];
@@ -126,7 +126,7 @@ void unit_point(int u, int& x, int& y) {
   y = ValidProvince(p) ? province[p].y : 0;
   const int d = static_cast<int>(r.DestProvince());
   const int c = static_cast<int>(r.move_count());
-  if (d != 0 && ValidProvince(d) && c > 0 && c < 15) {
+  if (d != 0 && ValidProvince(d) && c > 0 && c <= 15) {
     x += c * (province[d].x - x) / 16;
     y += c * (province[d].y - y) / 16;
   }
@@ -184,13 +184,6 @@ void DrawRealmNames(int, int) {
   const ClipBoxRect outer = ClipBox;
   set_clip_box(iPanelWidth, 0, 639, 479);
   const dv::textlog::ViewScope labels;
-  // Names already placed: a name whose box would cover one of them moves
-  // down below it, so that two neighbours' names never print over each
-  // other.
-  struct Box {
-    int x0, y0, x1, y1;
-  };
-  std::vector<Box> placed;
   for (int r = 0; r < REALM_COUNT; ++r) {
     const RealmRecord& rr = realm[r];
     if (!rr.in_play() || rr.banner_x == 0 || r == WILD_REALM) continue;
@@ -210,19 +203,7 @@ void DrawRealmNames(int, int) {
       std::snprintf(buf, sizeof buf, "^T%d^s%02d^F%02d^S%03d^c%s", effect, s, 12, rr.name_style() ? 12 : 8,
                     name.c_str());
     }
-    const int x = MapToScreenX(rr.banner_x);
-    int y = MapToScreenY(rr.banner_y);
-    const int w = TextWidth(buf);
-    const int h = std::max(8, 22 * s / 100);
-    for (int tries = 0; tries < 4; ++tries) {
-      const Box b{x - w / 2, y, x + w / 2, y + h};
-      auto hit = std::find_if(placed.begin(), placed.end(),
-                              [&](const Box& o) { return b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1; });
-      if (hit == placed.end()) break;
-      y = hit->y1 + 1;
-    }
-    placed.push_back({x - w / 2, y, x + w / 2, y + h});
-    PrintText(x, y, buf, 128);
+    PrintText(MapToScreenX(rr.banner_x), MapToScreenY(rr.banner_y), buf, 128);
   }
   ClipBox = outer;
 }
@@ -402,23 +383,28 @@ void DomainMapRepaint() {
         std::string lines[15];
         int w = TextWidth(rname.c_str());
         for (int i = 0; i < count; ++i) {
-          lines[i] = std::string(units[members[i]].acted() ? "*" : "") + UnitDisplayName(members[i]);
-          w = std::max(w, TextWidth(lines[i].c_str()) + (i == 0 ? 0 : 6) + (arrows && i > 0 ? 10 : 0));
+          const char* name = UnitDisplayName(members[i]);
+          lines[i] = std::string(units[members[i]].acted() ? "*" : "") + name;
+          w = std::max(w, TextWidth(name));
         }
         w += 20;
         const int h = std::min(12 + 8 * count, 132);
         int bx = std::clamp(ix + iw - 12, 5 + left, std::max(5 + left, 635 - w));
         int by = std::clamp(iy + 25, 5, std::max(5, 475 - h));
-        // A dark box: the realm's name in light gold, the rows in the
-        // lightest grey.
-        draw_bevel_box(bx, by, w, h, 220);
-        PrintText(bx + 4, by + 1, rname.c_str(), 57);
-        DrawLine(bx + 2, by + 10, bx + w - 3, by + 10, 1);
+        // The rows end on the frame's bottom edge: a letter reaching below
+        // its line stays inside the box.
+        DrawBevelFrame(bx, by, w, h, 0);
+        PrintText(bx + 4, by + 1, rname.c_str(), 64);
+        DarkenRect(bx + 2, by + 9, w - 3, 1);
         for (int i = 0; i < count; ++i) {
           const int m = members[i];
-          const int ry = by + 12 + 8 * i;
+          const int ry = by + 11 + 8 * i;
           const int indent = i == 0 ? 0 : 6;
-          if (i > 0) DrawLine(bx + 4, ry + 3, bx + 4 + indent - 1, ry + 3, 1);
+          // A follower hangs off the row above by a corner line.
+          if (i > 0) {
+            DarkenRect(bx + 5, ry - 1, 1, 4);
+            DarkenRect(bx + 5, ry + 3, indent - 3, 1);
+          }
           PrintText(bx + 4 + indent, ry, lines[i].c_str(), 1);
           const int row_w = arrows && i > 0 ? w - 12 : w;
           add_region(bx, ry, row_w, 8, 0, SelectStackMember, m, 0, 0, -1);

@@ -39,6 +39,7 @@ int32_t TutorialActionEnabled[ACTION_CODES] = {};
 int32_t fTutorialGame = 0;
 int32_t ActingRegent = 0;
 int32_t ActingCharacterState = 0;
+int32_t PlayersAwaited = 0;
 int32_t PlacesInUse = 0;
 int32_t UnitsInUse = 0;
 

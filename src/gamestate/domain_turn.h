@@ -69,6 +69,10 @@ extern int32_t fTutorialGame;
 // of the acting character's action.
 extern int32_t ActingRegent;
 extern int32_t ActingCharacterState;
+// How many players a network game's action round still waits for, as the
+// last look at the round's sync point found them (0 none; a machine not
+// the master reads 2 until the master's go): the status line's wait.
+extern int32_t PlayersAwaited;
 // Holding and unit records in use (counted at the end of a turn).
 extern int32_t PlacesInUse;
 extern int32_t UnitsInUse;

@@ -147,7 +147,7 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
   y += 14;
   SetFont(2);
   if (code >= 2 && code <= 18) {
-    if (g_panels[code]) g_panels[code](x, y, h - 14);
+    if (g_panels[code]) g_panels[code](x, y, h);
   }
   if (!IsMenuOpen(MENU_ACTION)) return 0;
   SetFont(3);
@@ -160,10 +160,7 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
     if (id == 3 && code == 3) t = 3707;
     if (id == 3 && code == 15) t = 3708;
     const char* fallback = id == 2 ? "Cancel" : id == 3 ? "Act" : "Done";
-    DrawBevelFrame(bx + 4, by + 4, bw - 9, bh - 8, 0);
-    // Light on the button's dark face; a button that cannot be pressed is
-    // a mid grey, still legible.
-    PrintTextF(bx + bw / 2, by + bh / 2 + 1, lit ? 1 : 11, "^c%s", text(t, fallback));
+    PrintTextF(bx + bw / 2, by + bh / 2 + 1, lit ? 31 : 16, "^c%s", text(t, fallback));
     AnimateRoll();
   }
   return 0;

@@ -211,17 +211,6 @@ void EndOppositionWait() {
 
 // ---- drawing ----
 
-void DrawBevelFrame(int x, int y, int w, int h, int pressed) {
-  fill_rect(x, y, w + 1, h, pressed ? 219 : 223);
-  // Edges from the same brown ramp as the face: lighter above and left,
-  // darker below and right (the reverse when pressed).
-  const int light = pressed ? 221 : 212, dark = pressed ? 212 : 221;
-  fill_rect(x, y, w + 1, 2, light);
-  fill_rect(x, y, 2, h, light);
-  fill_rect(x, y + h - 2, w + 1, 2, dark);
-  fill_rect(x + w - 1, y, 2, h, dark);
-}
-
 intptr_t PageStep(intptr_t step, intptr_t first) {
   if (first) {
     int32_t* row = reinterpret_cast<int32_t*>(first);

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "domain/domain_draw.h"  // DrawBevelFrame
+
 // ---- the action table ----
 struct DomainActionInfo {
   int32_t NameText;
@@ -94,7 +96,6 @@ extern int (*ActionShowPercent)();
 // ---- drawing shared by the action panels ----
 int DrawPageButtons(int32_t* first, int total, int per_page, int row, int x, int y);
 intptr_t PageStep(intptr_t step, intptr_t first);
-void DrawBevelFrame(int x, int y, int w, int h, int pressed);
 void DrawCounter(int x, int y, uint8_t* value, int low, int high, int mode);
 
 // ---- pickers (region handlers) ----

@@ -60,17 +60,20 @@ void paint_realm_list(int x, int y, int height) {
   for (int i = 0; i < 4; ++i)
     PrintTextArgs(x + 10, y + height - 45 + 7 * i, 128, text(3621 + i, ""));
   SetFont(2);
-  // Rows end above the legend.
-  const int last_row = height - 62;
-  int column = 0, ry = y + 4;
+  // Twenty rows a column; the powers begin the second column, and what
+  // would need a third is left out.
+  constexpr int ROW_STEP = 14, COLUMN_ROOM = 266;
+  int column = 0, ry = y + 4, held = 0;
   for (int r = 1; r < REALM_COUNT; ++r) {
     if (!DiplomacyTargetListed(r)) continue;
-    if (column == 0 && (ry - y > last_row || r >= FIRST_POWER)) {
+    if (column == 0 && (held > COLUMN_ROOM || r >= FIRST_POWER)) {
       column = 1;
       ry = y + 4;
-    } else if (column == 1 && ry - y > last_row) {
+      held = 0;
+    } else if (column == 1 && held > COLUMN_ROOM) {
       break;
     }
+    held += ROW_STEP;
     const int cx = x + 145 * column, w = column == 0 ? 130 : 160;
     DrawBevelFrame(cx, ry - 1, w, 13, ActionTarget == r);
     DrawRealmShield(cx + 2, ry, r);
@@ -94,7 +97,7 @@ void paint_realm_list(int x, int y, int height) {
     SetFont(2);
     PrintTextF(figure_x, ry + 1 + font_height() / 2, 128, "^c%d%c", war ? std::max(0, regard - 25) : regard, '%');
     add_region(cx, ry - 1, w, 12, 0, PickTarget, r, 0, 0, -1);
-    ry += 14;
+    ry += ROW_STEP;
   }
 }
 

@@ -174,7 +174,9 @@ bool network_entry() {
     net_session().StartSync(3);
     g_sync3_begun = true;
   }
-  if (net_session().CheckSync(3, false, true) != 0) return false;
+  // The players still missing are kept for the status line.
+  PlayersAwaited = net_session().CheckSync(3, false, true);
+  if (PlayersAwaited != 0) return false;
   g_sync3_begun = false;
   fDomainRedraw = 1;
   CountUnitsAndPlaces();

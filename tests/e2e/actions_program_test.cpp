@@ -99,8 +99,8 @@ TEST(ActionsProgram, TheSpyPanelsBidReadsWhatTheCostLineChargesBeforeAndAfterThe
   const std::string dir = testkit::fresh_demo("dvspybid");
   ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
   testkit::write_file(dir + "/script.txt", testkit::kToTheSpysInvestigation +
-                                               "380 click 128 379\n"  // the bid's "+", twice
-                                               "390 click 128 379\n"
+                                               "380 click 128 393\n"  // the bid's "+", twice
+                                               "390 click 128 393\n"
                                                "420 click 193 443\n"  // Act
                                                "530 click 293 444\n"  // Done
                                                "600 click 81 225\n"   // the next action turn's spy
@@ -108,7 +108,7 @@ TEST(ActionsProgram, TheSpyPanelsBidReadsWhatTheCostLineChargesBeforeAndAfterThe
                                                "670 click 100 176\n"  // and province
                                                "700 click 100 224\n"  // Assassinate
                                                "730 click 250 148\n"  // its first army, seen now
-                                               "740 click 128 379\n"  // the bid's "+"
+                                               "740 click 128 393\n"  // the bid's "+"
                                                "780 close\n");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir +

@@ -1,8 +1,10 @@
 // The realm map through the whole program, as a player would use it: the
 // game starts on the map with the main panel over it, Load opens the load
 // screen, the demo game is loaded by clicks, a home stack is selected and
-// sent to a neighbouring province, the map is scrolled and zoomed; and the
-// headless turn runner plays turns the same way every time.
+// sent to a neighbouring province, the map is scrolled and zoomed; the
+// headless turn runner plays turns the same way every time; and the
+// advisors' wars page lists the realms at war one list under another.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "gamestate/units.h"
 #include "gamestate/world_map.h"
 #include "platform/picture.h"
+#include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "realm/ai_tables.h"
 
@@ -181,6 +184,52 @@ TEST(DomainProgram, DvplayPlaysFiveTurnsTheSameWayTwice) {
   EXPECT_EQ(rc, 1);
   EXPECT_NE(out.find("cannot load"), std::string::npos) << out;
   testkit::run("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The advisors' wars page of the loaded game where three pairs of realms are
+// at war and no other: each list is its heading's row (the realm, "at war
+// with" and its enemy) and the list below it starts 5 pixels under the last
+// list's rows of 15, so the three headings stand 20 pixels apart.
+TEST(DomainProgram, TheWarsPagesListsStandFifteenARowAndFiveApart) {
+  const std::string dir = testkit::fresh_demo("dvwars");
+  ASSERT_TRUE(testkit::demo_game_one_turn_on(dir, 2, true));
+  std::vector<int> others;
+  for (int r = 1; r < MATRIX_COLUMNS && others.size() < 5; ++r)
+    if (r != HomeRealm && r != WILD_REALM && realm[r].in_play()) others.push_back(r);
+  ASSERT_EQ(others.size(), 5u);
+  for (int a = 1; a < MATRIX_COLUMNS; ++a)
+    for (int b = 1; b < MATRIX_COLUMNS; ++b) RealmStatus[a][b] = 3;
+  RealmStatus[HomeRealm][others[0]] = 1;
+  RealmStatus[others[1]][others[2]] = 1;
+  RealmStatus[others[3]][others[4]] = 1;
+  std::vector<uint8_t> bytes;
+  WriteSavedGame(bytes);
+  testkit::write_file(dir + "/SaveGame/DEMO.SAV", bytes);
+  testkit::write_file(dir + "/script.txt",
+                      "40 key 0x4C\n41 keyup 0x4C\n60 click 220 170\n70 key 0x0D\n71 keyup 0x0D\n"
+                      "120 click 81 449\n"  // the advisors
+                      "200 click 247 65\n"  // Wars
+                      "260 close\n");
+  std::string out;
+  ASSERT_EQ(testkit::run("cd " + dir + " && DV_SCRIPT=script.txt DV_SEED=1 DV_TEXTLOG=text.log DV_DUMP=240:wars.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
+            0)
+      << out;
+  testkit::use_demo_texts();
+  const std::string at_war = GetString(3758);
+  std::vector<int> headings;
+  for (const testkit::FrameText& t : testkit::frame_texts(testkit::read_text(dir + "/text.log"), 240))
+    if (t.text == at_war) headings.push_back(t.y0);
+  std::sort(headings.begin(), headings.end());
+  ASSERT_EQ(headings.size(), 3u) << "the wars page's headings";
+  EXPECT_EQ(headings[1] - headings[0], 20);
+  EXPECT_EQ(headings[2] - headings[1], 20);
+  if (!::testing::Test::HasFailure()) testkit::run("rm -rf " + dir);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr int kCrownA = 112, kCrownB = 113;  // the crowns of realm 1's ruler
 constexpr int kRing = 73;                    // the ring realm 2's ruler wears
 
 // The colours of the action bar's round line: round 1 and round 2.
-constexpr uint8_t kRound1 = 177, kRound2 = 57;
+constexpr uint8_t kRound1 = 184, kRound2 = 60;
 
 // The saved game's character part: where each character's inventory
 // records begin, found by walking the part from its mark to the file's end.

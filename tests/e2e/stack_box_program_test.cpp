@@ -122,11 +122,11 @@ const Shown* find_text(const std::vector<Shown>& texts, const std::string& text)
   return nullptr;
 }
 
-// The stack box's title: the realm's name in the box's light gold, below
-// and right of the stack's icon.
+// The stack box's title: the realm's name in the box's light blue (64),
+// below and right of the stack's icon.
 const Shown* box_title(const std::vector<Shown>& texts, const Plan& plan) {
   for (const Shown& t : texts)
-    if (t.colour == 57 && t.x0 > plan.head_x - 20 && t.x0 < plan.head_x + 200 && t.y0 > plan.head_y &&
+    if (t.colour == 64 && t.x0 > plan.head_x - 20 && t.x0 < plan.head_x + 200 && t.y0 > plan.head_y &&
         t.y0 < plan.head_y + 100)
       return &t;
   return nullptr;

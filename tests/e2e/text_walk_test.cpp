@@ -111,7 +111,7 @@ TEST(TextWalk, TheRulePanelsChosenAndRolledRowsAreReadable) {
   const std::vector<FrameText> chosen = in_box(320, 143, 203, 186, 214);
   ASSERT_GE(chosen.size(), 2u) << "the level and the target";
   apart(chosen, "a chosen row");
-  const std::vector<FrameText> legend = in_box(290, 309, 390, 350, 405);
+  const std::vector<FrameText> legend = in_box(290, 309, 404, 350, 419);
   ASSERT_GE(legend.size(), 2u) << "the legend's level and target";
   apart(legend, "the legend");
   bool outcome = false;

@@ -182,6 +182,14 @@ TEST_F(AdminPanel, ARegentWithoutANameGoesByItsKindsName) {
   ASSERT_FALSE(kind_name.empty());
   EXPECT_EQ(RegentName(g), kind_name);
   EXPECT_EQ(kinds.asked, 321);
+  // The administration's regent line names the acting regent so too.
+  ActingRegent = g;
+  std::memset(BackBuffer, 251, sizeof BackBuffer);
+  Paint(2);
+  int named = 0;
+  for (int y = 33; y < 46; ++y)
+    for (int x = 10; x < 160; ++x) named += BackBuffer[y * SCREEN_W + x] == 60;
+  EXPECT_GT(named, 10) << "the regent's line";
   // A name of its own wins; a kind without a name text leaves it unnamed.
   std::strcpy(reinterpret_cast<char*>(rec + charrec::NAME), "Aldric");
   EXPECT_EQ(RegentName(g), "Aldric");
@@ -354,6 +362,29 @@ TEST_F(AdminPanel, RaisingTheRegencyCapCostsTheNewCapInRegency) {
   realm[HomeRealm].regency = 500;
   RaiseRegencyCap();
   EXPECT_EQ(regents[g].regency_cap(), 99u);
+}
+
+// The finances' buttons stand where their lines end: the court's raise and
+// lower at x 265 and 275 beside its line, the regency cap's raise at
+// (305, 31).
+TEST_F(AdminPanel, TheFinancesButtonsStandBesideTheirLines) {
+  const int g = static_cast<int>(realm[HomeRealm].regent());
+  ASSERT_GT(g, 0);
+  ActingRegent = g;
+  regents[g].set_regency_cap(10);
+  realm[HomeRealm].regency = 500;
+  realm[HomeRealm].set_court(2);
+  Paint(2);
+  std::vector<std::array<int, 3>> found;  // x, y, data
+  for (int i = 0; i <= iRegionTop && i < MAX_REGIONS; ++i) {
+    const Region& r = Regions[i];
+    if (r.state == REGION_FREE) continue;
+    if (r.handler == AdjustCourtLevel || r.handler == AskRaiseRegencyCap)
+      found.push_back({r.x, r.handler == AskRaiseRegencyCap ? r.y : 0, static_cast<int>(r.data1)});
+  }
+  std::sort(found.begin(), found.end());
+  const std::vector<std::array<int, 3>> want = {{265, 0, 1}, {275, 0, -1}, {305, 31, 0}};
+  EXPECT_EQ(found, want);
 }
 
 // The tally is the administration's own reckoning: read without painting,
@@ -655,6 +686,34 @@ TEST_F(AdminPanel, AHelpClickShowsTheActionsHelpInsteadOfActing) {
   set_front_end(nullptr);
   set_realm_actions(nullptr);
   set_domain_screen(nullptr);
+}
+
+// The header's status line: the round's line and the turn's line in the
+// round's colour, the special action's and the waiting codes' in the purple.
+TEST_F(AdminPanel, TheHeadersStatusLineTakesTheRoundsColour) {
+  iPanelWidth = iPanelWidthTarget = 192;
+  auto line_pixels = [](int colour) {
+    int n = 0;
+    for (int y = 46; y < 66; ++y)
+      for (int x = 55; x < 192; ++x) n += BackBuffer[y * SCREEN_W + x] == colour;
+    return n;
+  };
+  const int saved_turn = ActionTurn, saved_state = ActingCharacterState;
+  struct Case {
+    int turn, state, code, colour;
+  };
+  const Case cases[] = {{0, 0, -1, 0},  {1, 0, -1, 184}, {2, 0, 5, 60}, {3, 0, -1, 112},
+                        {4, 0, -1, 90}, {1, 1, 5, 90},   {2, 0, 3, 90}, {0, 0, 14, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "round " << c.turn << ", state " << c.state << ", code " << c.code);
+    ActionTurn = c.turn;
+    ActingCharacterState = c.state;
+    std::memset(BackBuffer, 251, sizeof BackBuffer);
+    PaintActionHeader(c.code);
+    EXPECT_GT(line_pixels(c.colour), 20);
+  }
+  ActionTurn = saved_turn;
+  ActingCharacterState = saved_state;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // and the timed action window.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 
 #include <algorithm>
@@ -84,6 +86,14 @@ struct Recorder : DomainServices {
   int PlaySound(int id, int, int) override {
     sounds.push_back(id);
     return 1;
+  }
+  // A modal wait's tick, when a test stands in for the player.
+  std::function<void()> idle;
+  void IdleTick() override {
+    if (idle)
+      idle();
+    else
+      DomainServices::IdleTick();
   }
 };
 
@@ -879,14 +889,30 @@ TEST_F(DomainScreen, AMovingUnitShowsSixteenPositionsAndLands) {
   EXPECT_EQ(units[u].move_count(), 1u);
   EXPECT_EQ(static_cast<int>(units[u].province()), from);
   int repaints = 0;
+  // Where the icon stands at each count: every step nearer the destination.
+  std::vector<std::pair<int, int>> icon_at;
+  auto note_icon = [&] {
+    int x, y, w, h;
+    ASSERT_TRUE(UnitIconRect(u, x, y, w, h));
+    icon_at.emplace_back(x, y);
+  };
+  note_icon();
   while (units[u].DestProvince() != 0 && repaints < 40) {
     MarchMapUnits();
     DomainMapRepaint();
+    note_icon();
     ++repaints;
   }
-  EXPECT_EQ(repaints, 15);  // counts 1..14 interpolate, 15 lands
+  EXPECT_EQ(repaints, 15);  // counts 1..15 interpolate, then it lands
   EXPECT_EQ(static_cast<int>(units[u].province()), to);
   EXPECT_EQ(units[u].move_count(), 0u);
+  auto left = [&](size_t i) {
+    const int dx = icon_at[i].first - icon_at.back().first, dy = icon_at[i].second - icon_at.back().second;
+    return dx * dx + dy * dy;
+  };
+  ASSERT_GT(left(0), 0);
+  for (size_t i = 1; i < icon_at.size(); ++i) EXPECT_LE(left(i), left(i - 1)) << "step " << i;
+  EXPECT_LT(left(icon_at.size() - 2), left(0) / 64) << "count 15 stands 15/16 of the way";
 }
 
 TEST_F(DomainScreen, RefusedMoveOrdersSoundThroughTheSoundInterface) {
@@ -943,6 +969,21 @@ TEST_F(DomainScreen, RefusedMoveOrdersSoundThroughTheSoundInterface) {
   fMouseClick = 1;
   DomainScreenFrame();
   EXPECT_EQ(rec.sounds, (std::vector<int>{32363}));
+  // A home unit selected while another realm acts in a network game: no
+  // order, no cue of a foreign unit; the view glides to the point.
+  rec.network = true;
+  ActingRealm = static_cast<int8_t>(er);
+  rec.may_enter = true;
+  province[from].links[k_to] = saved_link;
+  iSelectedUnit = static_cast<int16_t>(u);
+  rec.sounds.clear();
+  iScrollTargetX = iScrollTargetY = 0;
+  fMouseClick = 1;
+  DomainScreenFrame();
+  EXPECT_EQ(rec.sounds, (std::vector<int>{50250}));
+  EXPECT_NE(iScrollTargetX, 0);
+  EXPECT_EQ(units[u].DestProvince(), 0u);
+  rec.network = false;
 }
 
 TEST_F(DomainScreen, AMovementMessageDoesNotReplaceTheOneOnShowFor32Ticks) {
@@ -1000,6 +1041,83 @@ TEST_F(DomainScreen, RealmBordersStandWhereTheIndexPictureSaysOnBothMaps) {
   fSmallMap = small_was;
 }
 
+// On the large map the index cells stand 4 pixels apart; a border runs
+// unbroken along a vertical edge, a horizontal one and a diagonal one.
+TEST_F(DomainScreen, LargeMapBordersRunUnbroken) {
+  DomainPictures& pics = domain_pictures();
+  const int32_t small_was = fSmallMap;
+  fSmallMap = 0;
+  province[1].set_owner(3);
+  province[2].set_owner(4);
+  HomeRealm = 1;
+  struct Case {
+    const char* edge;
+    bool (*second)(int i, int j);  // the index cell is province 2's
+    int x0, y0, dx, dy, steps;     // map pixels along the border
+  };
+  const Case cases[] = {
+      // Between index columns 4 and 5: map column 4 x 5 - 6, rows 4 .. 36.
+      {"vertical", [](int i, int) { return i >= 5; }, 14, 4, 0, 1, 33},
+      // Between index rows 3 and 4: map row 4 x 4, columns 2 .. 37.
+      {"horizontal", [](int, int j) { return j >= 4; }, 2, 16, 1, 0, 36},
+      // Cells (j, j), the last of their row's province 1 (under province
+      // 2): map pixels (4 j - 6, 4 j).
+      {"diagonal", [](int i, int j) { return i > j; }, 2, 8, 1, 1, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    dv::Bitmap index(12, 10);
+    for (int j = 0; j < 10; ++j)
+      for (int i = 0; i < 12; ++i) index.pixels()[j * 12 + i] = c.second(i, j) ? 2 : 1;
+    pics.provmap = std::move(index);
+    pics.map = dv::Bitmap(64, 48);
+    PaintProvinceMap(0, 0, 0, 0, 64, 48);
+    const uint8_t* map = pics.map.rows(0, 48);
+    std::vector<std::pair<int, int>> gaps;
+    for (int t = 0; t < c.steps; ++t) {
+      const int x = c.x0 + c.dx * t, y = c.y0 + c.dy * t;
+      // The border's pixel there, or one beside it across the edge.
+      bool on = false;
+      for (int d = -1; d < 2; ++d) {
+        const int px = x + (c.dy ? d : 0), py = y + (c.dx && !c.dy ? d : 0);
+        on = on || (px >= 0 && py >= 0 && px < 64 && py < 48 && map[py * 64 + px] == 1);
+      }
+      if (!on) gaps.emplace_back(x, y);
+    }
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " gaps, the first at " << gaps[0].first << ", " << gaps[0].second;
+  }
+  fSmallMap = small_was;
+}
+
+// A road wobbles as far as the distance left allows, and so ends on its
+// neighbour's point.
+TEST_F(DomainScreen, ARoadsWobbleIsBoundOnlyByTheDistanceLeft) {
+  MapPicture& map = domain_pictures().map;
+  const int32_t small_was = fSmallMap;
+  fSmallMap = 0;
+  ASSERT_TRUE(map);
+  const ProvinceRecord saved1 = province[1], saved2 = province[2];
+  for (ProvinceLink& l : province[1].links) l = {};
+  province[1].links[0] = {2, 9};
+  province[2].x = static_cast<int16_t>(province[1].x + 300);
+  province[2].y = province[1].y;
+  const int w = map.width(), h = map.height(), y = province[1].y;
+  ASSERT_LT(province[2].x, w);
+  map = dv::Bitmap(w, h);
+  DrawProvinceLink(1, 0);
+  const uint8_t* px = map.rows(0, h);
+  int widest = 0;
+  for (int x = province[1].x; x <= province[2].x; ++x)
+    for (int r = 0; r < h; ++r)
+      if (px[r * w + x] == 136) widest = std::max(widest, std::abs(r - y));
+  const bool ends_on_point = px[y * w + province[2].x] == 136;
+  EXPECT_GT(widest, 6);
+  EXPECT_TRUE(ends_on_point);
+  province[1] = saved1;
+  province[2] = saved2;
+  fSmallMap = small_was;
+}
+
 // The sync wait's line: the realm named, or without one the realm the
 // point waits for when a player holds it; a machine waiting for its master
 // (d 2) and a realm nobody plays read as the wait for the others.
@@ -1028,6 +1146,100 @@ TEST_F(DomainScreen, TheSyncWaitNamesTheAwaitedPlayersRealm) {
     EXPECT_EQ(StatusLineText(1, c.b, c.d), c.want) << c.what;
   }
   set_net_session(nullptr);
+}
+
+// Two home stacks met: the prompt is up and the meeting's sound has played
+// before the frame waits for the answer; the answer's own sound follows in
+// the next frame, the meeting's not lost under it.
+TEST_F(DomainScreen, TheMeetingsSoundPlaysBeforeTheJoinPromptWaits) {
+  std::vector<int> heads;
+  for (int u = 1; u < MAX_UNITS && heads.size() < 2; ++u)
+    if (static_cast<int>(units[u].Realm()) == HomeRealm && !units[u].not_head() && units[u].province() != 0)
+      heads.push_back(u);
+  ASSERT_EQ(heads.size(), 2u);
+  constexpr int kMeeting = 1510;
+  std::vector<int> heard_at_the_wait;
+  int waits = 0;
+  rec.idle = [&] {
+    if (waits++ == 0) heard_at_the_wait = rec.sounds;
+    // Yes, as the prompt's button answers.
+    JoinStacksByPlayer(heads[0], heads[1]);
+    JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+    fJoinPromptOpen = 0;
+  };
+  rec.sounds.clear();
+  JoinPromptUnits[0] = static_cast<int16_t>(heads[0]);
+  JoinPromptUnits[1] = static_cast<int16_t>(heads[1]);
+  iPendingSound = kMeeting;
+  DomainScreenFrame();
+  rec.idle = nullptr;
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(heard_at_the_wait, (std::vector<int>{kMeeting}));
+  EXPECT_EQ(fJoinPromptOpen, 0);
+  const int answer = iPendingSound;
+  DomainScreenFrame();
+  std::vector<int> want = {kMeeting};
+  if (answer) want.push_back(answer);
+  EXPECT_EQ(rec.sounds, want);
+}
+
+// The join prompt keeps below an open chat box, small or large, however
+// high the stacks met.
+TEST_F(DomainScreen, TheJoinPromptStandsBelowAnOpenChatBox) {
+  std::vector<int> heads;
+  for (int u = 1; u < MAX_UNITS && heads.size() < 2; ++u)
+    if (static_cast<int>(units[u].Realm()) == HomeRealm && !units[u].not_head() && units[u].province() != 0)
+      heads.push_back(u);
+  ASSERT_EQ(heads.size(), 2u);
+  struct Chat : testkit::FrontEndBase {
+    int height = 0;
+    int ChatBoxShown() override { return height > 0; }
+    int ChatBoxHeight() override { return height; }
+  } chat;
+  FrontEndScreens* was = set_front_end(&chat);
+  for (int height : {0, 64, 128}) {
+    SCOPED_TRACE(testing::Message() << "chat box " << height);
+    chat.height = height;
+    int prompt_top = -1;
+    rec.idle = [&] {
+      // The Yes button's region stands 12 pixels under the prompt's top.
+      for (int i = 0; i <= iRegionTop && i < MAX_REGIONS; ++i)
+        if (Regions[i].state != REGION_FREE && Regions[i].key == 'Y') prompt_top = Regions[i].y - 12;
+      JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+      fJoinPromptOpen = 0;
+    };
+    JoinPromptUnits[0] = static_cast<int16_t>(heads[0]);
+    JoinPromptUnits[1] = static_cast<int16_t>(heads[1]);
+    DomainScreenFrame();
+    // The frame puts the point afresh from the unit: it is set high on the
+    // screen for the next one.
+    JoinPromptPoint[1] = 0;
+    JoinPromptUnits[0] = static_cast<int16_t>(heads[0]);
+    JoinPromptUnits[1] = static_cast<int16_t>(heads[1]);
+    fDomainRedraw = 0;
+    DomainScreenFrame();
+    EXPECT_GE(prompt_top, std::max(5, height));
+  }
+  rec.idle = nullptr;
+  set_front_end(was);
+}
+
+// Between the walks of a network game (no realm acting) the status line
+// takes the count of players the round still waits for: one is named, more
+// are "the others".
+TEST_F(DomainScreen, BetweenTheWalksTheStatusLineCountsThePlayersAwaited) {
+  rec.network = true;
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  ActingRealm = 0;
+  for (int missing : {1, 3}) {
+    PlayersAwaited = missing;
+    StatusLine = {};
+    fStatusRefresh = 1;
+    UpdateDomainStatusLine();
+    EXPECT_EQ(StatusLine.kind, 1);
+    EXPECT_EQ(StatusLine.d, missing);
+  }
+  rec.network = false;
 }
 
 // Painting the map is no rule of the game: the links' wobble draws from the

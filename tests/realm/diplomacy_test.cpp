@@ -658,4 +658,41 @@ TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
   set_domain_services(nullptr);
 }
 
+// The court's list of realms: twenty rows a column, the powers from the
+// second column's top, what would need a third column left out. With every
+// realm in play the list offers 42 realms (its first 40 shown); with three
+// realms out of play the powers all find room, the last one too.
+class CourtList : public ActionMenuInstall {};
+
+TEST_F(CourtList, HoldsTwentyRowsAColumn) {
+  struct Case {
+    int out_of_play;  // realms 30.. up to this one stay out
+    size_t shown, first_column;
+  };
+  for (const Case c : {Case{29, 40, 20}, Case{32, 39, 20}}) {
+    SCOPED_TRACE(testing::Message() << "realms 30.." << c.out_of_play << " out of play");
+    for (int r = 1; r < REALM_COUNT; ++r) {
+      realm[r].set_in_play(r < 30 || r > c.out_of_play ? 1 : 0);
+      if (realm[r].regent() == 0) realm[r].set_regent(static_cast<uint32_t>(r));
+      for (int o = 1; o < MATRIX_COLUMNS; ++o) RealmStatus[r][o] = 2;
+    }
+    ActionTarget = 0;
+    del_all_regions();
+    PaintDiplomacy(24, 38, 320);
+    std::vector<int> listed, picked;
+    size_t first_column = 0;
+    for (int r = 1; r < REALM_COUNT; ++r)
+      if (DiplomacyTargetListed(r)) listed.push_back(r);
+    for (int i = 0; i <= iRegionTop && i < MAX_REGIONS; ++i)
+      if (Regions[i].state != REGION_FREE && Regions[i].handler == PickTarget) {
+        picked.push_back(static_cast<int>(Regions[i].data1));
+        first_column += Regions[i].x == 24;
+      }
+    ASSERT_GE(listed.size(), c.shown);
+    listed.resize(c.shown);
+    EXPECT_EQ(picked, listed);
+    EXPECT_EQ(first_column, c.first_column);
+  }
+}
+
 }  // namespace

@@ -163,7 +163,8 @@ DV_DEMO_STEP(28, "admin-texts") {
       {1861, "Castles kept: %d"},
       {1862, "Occupations: %d"},
       {1863, "Holdings: %d"},
-      {1864, "Court (%s): %d"},
+      // The court's size and cost, ended before its buttons (x 265).
+      {1864, "%s: %d"},
       {1865, "Costs: %d"},
       {1866, "Regency: %d"},
       {1867, "Provinces: %d"},
@@ -171,7 +172,8 @@ DV_DEMO_STEP(28, "admin-texts") {
       {1869, "Cap: %d"},
       {1870, "Capped at %d"},
       {1871, "Cap: %d (%d)"},
-      {1872, "Capped at %d (%d)"},
+      // The cap lines end before the raise button (x 305).
+      {1872, "Capped %d (%d)"},
       {1873, "Next regency: %d"},
       {1874, "Treasury: %d"},
       {1875, "Raise the regency cap?"},

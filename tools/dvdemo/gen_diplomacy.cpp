@@ -44,10 +44,13 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
       {3618, "Gold given"},
       {3619, "Fealty tribute"},
       {3620, "Terms"},
-      {3621, "Choose a realm. The figure is its regard for your realm."},
-      {3622, "Red: at war.   Orange: regard 24 or less."},
-      {3623, "Grey: unfriendly.   Green: at peace."},
-      {3624, "Blue: allied.   Purple: bound to you."},
+      // The legend's first line stays empty: a full first column of realms
+      // reaches down over it. The last one sits on the buttons' top edge:
+      // no letter reaches below the line.
+      {3621, ""},
+      {3622, "The figure is a realm's regard for yours.   Red: at war."},
+      {3623, "Orange: regard 24 or less.   Grey: unfriendly.   Green: at peace."},
+      {3624, "Blue: allied.   Violet: bound to this realm."},
       {3625, "Regent: %s"},
       {3626, "Terms of the treaty"},
       {3627, "%s:"},

@@ -42,13 +42,14 @@ enum Ramp : int {
   RAMP_PARCHMENT = 7,  // 200..223: parchment, beige to deep red-brown
   RAMP_TEAL = 8,       // 224..247
 };
-// Colours 64, 90, 120, 142 and 188 are the colours of the relations, and
-// 112 and 184 two of the loyalty colours (see game_palette): reserved, not ramp
-// steps: the gold ramp's step 8, the green ramp's step 10, the blue ramp's
-// steps 8 and 16, the stone ramp's step 14 and the purple ramp's steps 8
-// and 12 give way to the step after them.
+// Colours 64, 90, 120, 142 and 188 are the colours of the relations, 112
+// and 184 two of the loyalty colours, and 224 the dark edge of the action
+// panels' bevelled frames (see game_palette): reserved, not ramp steps: the
+// gold ramp's step 8, the green ramp's step 10, the blue ramp's steps 8 and
+// 16, the stone ramp's step 14, the purple ramp's steps 8 and 12 and the
+// teal ramp's step 0 give way to the step after them.
 constexpr bool reserved_colour(int k) {
-  return k == 64 || k == 90 || k == 112 || k == 120 || k == 142 || k == 184 || k == 188;
+  return k == 64 || k == 90 || k == 112 || k == 120 || k == 142 || k == 184 || k == 188 || k == 224;
 }
 // Colours 125, 151 and 197 are the strength bars' red, orange and green (see
 // game_palette and level_palette), and 115, 141 and 187 their darker shades
@@ -173,6 +174,10 @@ inline Palette game_palette() {
   p[64] = {120, 170, 255};
   p[90] = {204, 140, 255};
   p[221] = {100, 30, 20};
+  // The bevelled frames' dark edge (their face is the parchment's darkest
+  // step, 223): the darkest grey's colour, which a picture's colour matched
+  // to the palette finds first.
+  p[224] = p[31];
   return p;
 }
 
