@@ -23,7 +23,8 @@
 //           another sender's byte; 400 in all
 //   roster  (at the joiner) after the K-th list of players from the host,
 //           that list with one more player in it
-// Each forgery is told on stderr ("forged ...").
+// Each forgery is told on stderr ("forged ..."), and each message of the
+// side up to the K-th ("message K type T number N").
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -151,7 +152,7 @@ struct Forger {
     if (h.sender != sender) return out;
     if (!any || (h.number & 0xFFFFFFu) > (last & 0xFFFFFFu)) last = h.number;
     any = true;
-    ++seen;
+    if (++seen <= after) std::fprintf(stderr, "message %d type %d number %08x\n", seen, h.type, h.number);
     if (kind == "next" && seen == after) out.push_back(Message(Ahead(1)));
     if (kind == "high" && seen == after) out.push_back(Message(Ahead(0x10000)));
     if (kind == "flood" && seen >= after && forged < 400) {
