@@ -10,6 +10,13 @@
 #           lossy4      a new game of a host and three joiners through
 #                       dvlossy (20 % lost, repeats, reordering), 2 turns
 #           lossy3      the same with two joiners
+#           forged2     a host and a joiner through dvlossy, which forges
+#                       messages of any game type in one's name from its
+#                       socket: run r forges the next number, one far past
+#                       or a flood (r % 3), in the joiner's or the host's
+#                       name (r / 3 % 2), after its message 3 + r % 40;
+#                       each run also tells its longest meeting wait and
+#                       the notices
 #     PORT  the first of the ports used (each run takes two); default 47000
 # Prints one line per run (ok, or what differed) and a summary.
 set -u
@@ -32,6 +39,7 @@ case $kind in
   load4lossy) players=4 lossy="--drop 0.05" ;;
   lossy4) players=4 lossy="--drop 0.2 --dup 0.1 --reorder 0.1" fast=1 ;;
   lossy3) players=3 lossy="--drop 0.2 --dup 0.1 --reorder 0.1" fast=1 ;;
+  forged2) players=2 lossy="--forge" fast=1 ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
 realms=(11 5 4 10)
@@ -41,8 +49,13 @@ one_run() {
   mkdir -p "$dir" && cd "$dir" || return 1
   for ((k = 0; k < players; k++)); do cp -r "$demo" m$k; done
   local proxy=$((port + 1)) pids=() lp=""
+  local args_of_proxy=$lossy
+  if [ "$kind" = forged2 ]; then
+    local how=(next high flood) to=(host joiner)
+    args_of_proxy="--forge ${how[$((r % 3))]} --forge-to ${to[$((r / 3 % 2))]} --forge-after $((3 + r % 40))"
+  fi
   if [ -n "$lossy" ]; then
-    "$bin/dvlossy" $proxy $port $lossy --seed $((r + 11)) & lp=$!
+    "$bin/dvlossy" $proxy $port $args_of_proxy --seed $((r + 11)) 2> forged & lp=$!
   fi
   for ((k = 0; k < players; k++)); do
     local args="--net join --realm ${realms[$k]} --port $proxy"
@@ -73,8 +86,14 @@ one_run() {
       esac
     done
   fi
+  if [ "$kind" = forged2 ]; then
+    local waits
+    waits=$(grep -h '^net waits' o0 o1 | sed 's/.*longest meeting wait \([0-9]*\) ms.*/\1/' | sort -n | tail -1)
+    verdict="$verdict ($args_of_proxy: $(grep -c '^forged' forged) forged, longest wait ${waits:-?} ms,"
+    verdict="$verdict notices $(grep -h '^net: ' o0 o1 | tr '\n' ';'))"
+  fi
   echo "run $r: $verdict"
-  cd "$work" && [ "$verdict" = ok ] && rm -rf "$dir"
+  cd "$work" && [ "${verdict%% *}" = ok ] && rm -rf "$dir"
 }
 
 for ((r = 0; r < runs; r += parallel)); do
@@ -83,4 +102,4 @@ for ((r = 0; r < runs; r += parallel)); do
   done
   wait
 done | tee "$work/summary"
-echo "$kind: $(grep -c ': ok$' "$work/summary") of $runs ok (kept in $work)"
+echo "$kind: $(grep -cE ': ok( |$)' "$work/summary") of $runs ok (kept in $work)"

@@ -16,10 +16,29 @@ const TimingProfile kTimingProfiles[3] = {{400, 1, 1400, 1000, 1000, 100, 20},
 
 namespace {
 const char* type_tag(int type) { return type == 8 ? "iMPT_UNIT" : type == 6 ? "iMPT_PING" : ""; }
+
+// What a game message says (its type, length and payload), as one number:
+// a resend says the same as the message it repeats.
+uint32_t message_digest(const uint8_t* wire) {
+  const NetMessageHeader h = ReadWireHeader(wire);
+  uint32_t x = 2166136261u;
+  auto add = [&x](uint8_t b) { x = (x ^ b) * 16777619u; };
+  add(h.type);
+  add(static_cast<uint8_t>(h.length));
+  add(static_cast<uint8_t>(h.length >> 8));
+  const size_t n = std::min<size_t>(h.length, MAX_NET_PAYLOAD);
+  for (size_t k = 0; k < n; ++k) add(wire[NET_HEADER_SIZE + k]);
+  return x;
+}
 }  // namespace
 
 GenericMultiPlayer::GenericMultiPlayer() : profile_(kTimingProfiles[0]), loaded_profile_(kTimingProfiles[0]) {
-  transport_.on_player_added = [this](int slot) { last_numbers_[slot] = 0; };
+  for (int s = 0; s < MAX_SLOTS; ++s) taken_[s].resize(kNumberWindow);
+  transport_.on_player_added = [this](int slot) { ForgetNumbers(slot); };
+  // A game message is acknowledged only when it is taken (or was taken
+  // before): a refused one is not, so that its sender does not count it
+  // as delivered.
+  transport_.acknowledges = [this](const uint8_t* wire) { return JudgeNumber(wire) != NumberVerdict::Refuse; };
 }
 
 GenericMultiPlayer::~GenericMultiPlayer() = default;
@@ -37,7 +56,7 @@ int32_t GenericMultiPlayer::LoadTransport(uint8_t kind) {
   const int32_t r = transport_.LoadTransport(kind);
   transport_.SetAckTimeout(profile_.ack_wait);
   counter_ = 0;
-  std::fill(std::begin(last_numbers_), std::end(last_numbers_), 0);
+  for (int s = 0; s < MAX_SLOTS; ++s) ForgetNumbers(s);
   return r;
 }
 
@@ -144,6 +163,51 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
   return 0;
 }
 
+void GenericMultiPlayer::ForgetNumbers(int slot) {
+  last_numbers_[slot] = 0;
+  any_taken_[slot] = false;
+  std::fill(taken_[slot].begin(), taken_[slot].end(), TakenNumber{});
+}
+
+GenericMultiPlayer::NumberVerdict GenericMultiPlayer::JudgeNumber(const uint8_t* wire) const {
+  const NetMessageHeader h = ReadWireHeader(wire);
+  const int slot = transport_.SlotOf(h.sender);
+  if (slot < 0) return NumberVerdict::Repeat;
+  // A sender's numbers carry its id's low byte on top.
+  const uint32_t n = h.number;
+  if ((n >> 24) != (h.sender & 0xFF) || (n & 0xFFFFFF) == 0) return NumberVerdict::Refuse;
+  // Before its first message the sender's last number is its count 0. A
+  // number far past the last is not the sender's next: taken, it would
+  // leave every message the sender really sends behind it as an old one.
+  const uint32_t last = any_taken_[slot] ? last_numbers_[slot] : n & 0xFF000000u;
+  if (n > last && n - last > kNumberWindow) return NumberVerdict::Refuse;
+  // Too old to tell: a late repeat, as ever.
+  if (n <= last && last - n >= kNumberWindow) return NumberVerdict::Repeat;
+  // Below the last one a number not taken yet is taken: a message taken
+  // under a number ahead of the sender's (a forged one) does not keep the
+  // sender's own messages out. A number taken before is a repeat when the
+  // message says the same; another message under it is taken too.
+  const TakenNumber& t = taken_[slot][n % kNumberWindow];
+  if (t.number != n) return NumberVerdict::Take;
+  const uint32_t d = message_digest(wire);
+  for (int k = 0; k < t.count; ++k)
+    if (t.digests[k] == d) return NumberVerdict::Repeat;
+  return NumberVerdict::Take;
+}
+
+void GenericMultiPlayer::NoteTaken(int slot, const uint8_t* wire) {
+  const NetMessageHeader h = ReadWireHeader(wire);
+  if (!any_taken_[slot] || h.number > last_numbers_[slot]) last_numbers_[slot] = h.number;
+  any_taken_[slot] = true;
+  TakenNumber& t = taken_[slot][h.number % kNumberWindow];
+  if (t.number != h.number) t = TakenNumber{h.number, 0, {}};
+  // The last four messages under the number are kept.
+  constexpr int kKept = static_cast<int>(std::size(TakenNumber{}.digests));
+  if (t.count == kKept) std::copy(t.digests + 1, t.digests + kKept, t.digests);
+  t.digests[std::min<int>(t.count, kKept - 1)] = message_digest(wire);
+  t.count = static_cast<uint8_t>(std::min<int>(t.count + 1, kKept));
+}
+
 int32_t GenericMultiPlayer::ReceiveMessage(int wanted, uint32_t timeout_ms, bool old_is_error, bool acknowledge) {
   // No wait of the caller's lasts for ever: at most the send rounds times
   // the receive pump in all.
@@ -157,12 +221,19 @@ int32_t GenericMultiPlayer::ReceiveMessage(int wanted, uint32_t timeout_ms, bool
       const NetMessageHeader h = ReadWireHeader(wire_);
       const int slot = transport_.SlotOf(h.sender);
       if (slot >= 0) {
-        if (h.number > last_numbers_[slot]) {
+        const NumberVerdict verdict = JudgeNumber(wire_);
+        if (verdict == NumberVerdict::Take) {
           std::memset(received_, 0, sizeof received_);
           std::memcpy(received_, wire_ + NET_HEADER_SIZE, std::min<size_t>(h.length, RECEIVED_MESSAGE_SIZE));
-          last_numbers_[slot] = h.number;
+          NoteTaken(slot, wire_);
           if (h.type == wanted) return 1;
           HandleSpecialMessage(h.type, h.number);
+        } else if (verdict == NumberVerdict::Refuse) {
+          // Counted with the datagrams the transport refused.
+          transport_.dropped_datagrams++;
+          if (fVerbose)
+            LogLineF("GMulPlay::ReceiveMessage - refused message %d numbered %x from %u", h.type, h.number, h.sender);
+          if (old_is_error) return 0;
         } else if (old_is_error) {
           if (fVerbose && wanted == 8) LogLine("GMulPlay::ReceiveMessage - looking for UNIT, got old message and OneOnly, return Error!");
           return 0;

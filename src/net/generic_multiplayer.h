@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/transport.h"
 
@@ -66,6 +67,16 @@ class GenericMultiPlayer {
   uint32_t Stagger() const { return stagger_; }
   uint8_t ConnectionKind() const { return kind_; }
   uint32_t LastNumber(int slot) const { return last_numbers_[slot]; }
+  // What becomes of a game message (wire types 1..199) of a player in a
+  // slot, by its number: taken (a number not taken before, or one taken
+  // before with another message under it), a repeat of a message taken
+  // before (dropped, acknowledged again), or refused (a number not of its
+  // sender, or far past the sender's last: dropped, not acknowledged).
+  enum class NumberVerdict { Take, Repeat, Refuse };
+  NumberVerdict JudgeNumber(const uint8_t* wire) const;
+  // How far past a sender's last number a message may be: the messages it
+  // sent to other players meanwhile.
+  static constexpr uint32_t kNumberWindow = 4096;
   int32_t last_send_result = 0;
   // Checks of a broadcast that found a player missing; more than this many
   // give up with code 11.
@@ -86,4 +97,18 @@ class GenericMultiPlayer {
   uint8_t wire_[MAX_NETBUFF] = {};
   uint32_t counter_ = 0;
   uint32_t last_numbers_[MAX_SLOTS] = {};
+
+ private:
+  // The numbers a slot's player took within the window below its last one,
+  // each with the digests of the messages taken under it (a forged message
+  // may have taken a number before the sender's own message under it came).
+  struct TakenNumber {
+    uint32_t number = 0;
+    uint8_t count = 0;
+    uint32_t digests[4] = {};
+  };
+  std::vector<TakenNumber> taken_[MAX_SLOTS];
+  bool any_taken_[MAX_SLOTS] = {};
+  void ForgetNumbers(int slot);
+  void NoteTaken(int slot, const uint8_t* wire);
 };

@@ -106,7 +106,7 @@ bool TransferNetworkModule::WaitFor(uint8_t type, uint32_t ms, Entry* out) {
           it = inbox_.erase(it);
           continue;
         }
-        if (wants) SendAck(it->from, h.number);
+        if (wants && Acknowledged(it->data)) SendAck(it->from, h.number);
         it->acked = true;
       }
       kept++;

@@ -121,6 +121,7 @@ void PlatformNetworkModule::ResetSession() {
     std::memset(slot_names_[s], 0, sizeof slot_names_[s]);
   }
   awaited_.clear();
+  roster_count_ = 0;
   open_to_joiners_ = false;
   session_lost_ = false;
   join_state_ = 0;
@@ -508,6 +509,10 @@ bool PlatformNetworkModule::SendWire(uint32_t destination, const uint8_t* buf, s
   return p && sock_->send(p->address, buf, size);
 }
 
+bool PlatformNetworkModule::Acknowledged(const uint8_t* wire) const {
+  return wire[0] < 1 || wire[0] > 199 || !acknowledges || acknowledges(wire);
+}
+
 void PlatformNetworkModule::SendAck(uint32_t to, uint32_t number) {
   uint8_t buf[MAX_NETBUFF];
   const size_t n = BuildWireMessage(buf, WIRE_ACK, number, own_id_, false, 0, Route(to));
@@ -569,7 +574,7 @@ int32_t PlatformNetworkModule::AwaitAcks(uint32_t destination, uint32_t number, 
           it = inbox_.erase(it);
           continue;
         }
-        if (h.wants_ack && kind_ == 0) SendAck(it->from, h.number);
+        if (h.wants_ack && kind_ == 0 && Acknowledged(it->data)) SendAck(it->from, h.number);
         it->acked = true;
       }
       kept++;
@@ -613,7 +618,8 @@ int32_t PlatformNetworkModule::ReceiveMessages(uint32_t timeout_ms, int mode, in
       std::memcpy(cur_, e.data, e.size);
       std::memset(cur_ + e.size, 0, MAX_NETBUFF - e.size);
       if (mode == 1) {
-        if (acknowledge && kind_ == 0 && h.wants_ack && !e.acked && h.type != WIRE_ACK) SendAck(e.from, h.number);
+        if (acknowledge && kind_ == 0 && h.wants_ack && !e.acked && h.type != WIRE_ACK && Acknowledged(e.data))
+          SendAck(e.from, h.number);
         inbox_.pop_front();
       }
       return NET_OK;
@@ -896,7 +902,17 @@ void PlatformNetworkModule::HandleOwn(const uint8_t* buf, size_t size, const hos
         else if (++slots_[s].roster_misses >= 2)
           MarkDeparted(slots_[s].id);
       }
-      for (int k = 0; k < n; ++k) AddPlayer(ids[k]);
+      // A player the list names who has no slot here (its "added" note was
+      // lost) comes in only while the session has room for it, and only
+      // once two lists in a row named it: a list forged in the host's name
+      // does not put a player into the game that nobody plays.
+      for (int k = 0; k < n; ++k) {
+        if (SlotOf(ids[k]) >= 0) continue;
+        const bool named_before = std::find(roster_, roster_ + roster_count_, ids[k]) != roster_ + roster_count_;
+        if (named_before && OccupiedSlots() + 1 < desc_.max_players) AddPlayer(ids[k]);
+      }
+      roster_count_ = n;
+      std::copy(ids, ids + n, roster_);
       return;
     }
     case WIRE_PLAYER_ADDED: {

@@ -186,6 +186,10 @@ class PlatformNetworkModule {
   // Told when a player takes a slot (the session forgets the slot's old
   // message numbers).
   std::function<void(int slot)> on_player_added;
+  // Asked before a game message (wire types 1..199) is acknowledged: false
+  // when the session refuses it, which then stays unacknowledged. Unset:
+  // every one is acknowledged.
+  std::function<bool(const uint8_t* wire)> acknowledges;
   // The network clock (ms) of the transport's endpoint, or the monotonic one.
   uint64_t Now();
   // Waits on the network clock, servicing the transport.
@@ -209,6 +213,9 @@ class PlatformNetworkModule {
   bool SendWire(uint32_t destination, const uint8_t* buf, size_t size);
   bool SendOwn(const host::NetAddress& to, uint8_t type, const uint8_t* payload, uint16_t length);
   void SendAck(uint32_t to, uint32_t number);
+  // Whether a received message that asks for an ACK gets one (see
+  // acknowledges).
+  bool Acknowledged(const uint8_t* wire) const;
   void Deliver(const uint8_t* buf, size_t size, uint32_t from, bool damaged);
   [[nodiscard]] bool OpenSocket(uint16_t first_port, int tries, bool broadcast);
   void ResetSession();
@@ -275,6 +282,9 @@ class PlatformNetworkModule {
   uint32_t host_id_ = NO_PLAYER_ID;
   uint32_t id_base_ = 0;
   int join_state_ = 0;  // 1 asked, 2 welcomed, 3 refused
+  // A joiner's last list of the players from the host.
+  uint32_t roster_[MAX_SLOTS] = {};
+  int roster_count_ = 0;
   int32_t AwaitAcks(uint32_t destination, uint32_t number, uint64_t deadline);
   uint8_t Route(uint32_t destination) const;
   Peer* PeerAt(const host::NetAddress& a);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 
 #include "net_kit.h"
 
@@ -467,4 +468,148 @@ TEST(Delivery, AListOlderThanAJoinDoesNotDepartTheNewPlayer) {
     return -1;
   }();
   EXPECT_GE(s, 0);
+}
+
+// A peer joined by hand sends game messages from its own address: its own,
+// numbered one after the other, and others forged in its name (from the
+// same address, checksum right). Whatever number a forged one carries, the
+// host takes every message of the peer's own once, in the order they come,
+// and acknowledges what it takes and repeats of it; a number not of the
+// peer's byte or far past its last is refused and not acknowledged. (Before,
+// a forged number ahead of the peer's made the host drop the peer's own
+// messages up to it as old ones, and acknowledge them, so that they were
+// never sent again.)
+TEST(Delivery, AForgedNumberInAPeersNameKeepsNoneOfThePeersOwnMessagesOut) {
+  struct Sent {
+    int64_t number;  // the peer's count (its id byte goes on top), or a whole number when negative
+    uint32_t value;  // 100s the peer's own, 900s forged
+  };
+  constexpr int64_t kOtherByte = -1, kFarPast = 0x10001;
+  const struct {
+    const char* name;
+    std::vector<Sent> sent;
+    std::vector<uint32_t> taken;
+    std::vector<uint32_t> refused;  // values whose number got no ACK
+  } cases[] = {
+      {"the next number, forged before the peer's", {{1, 101}, {2, 901}, {2, 102}, {3, 103}}, {101, 901, 102, 103}, {}},
+      {"a number far past", {{1, 101}, {kFarPast, 901}, {2, 102}, {3, 103}}, {101, 102, 103}, {901}},
+      {"another sender's byte", {{1, 101}, {kOtherByte, 901}, {2, 102}}, {101, 102}, {901}},
+      {"the count 0", {{0, 901}, {1, 101}}, {101}, {901}},
+      {"a first number far past", {{0x1001, 901}, {1, 101}}, {101}, {901}},
+      {"numbers a little ahead",
+       {{1, 101}, {4, 904}, {5, 905}, {2, 102}, {3, 103}, {4, 104}, {5, 105}, {6, 106}},
+       {101, 904, 905, 102, 103, 104, 105, 106},
+       {}},
+      {"repeats of the peer's and of a forged one",
+       {{1, 101}, {1, 101}, {2, 902}, {2, 102}, {2, 902}, {2, 102}, {3, 103}},
+       {101, 902, 102, 103},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
+    Player host;
+    host.Transport().SetFast(false);
+    host.Transport().SetPort(47625);
+    host.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
+    host.LoadTransport(0);
+    host.Transport().EnumProviders(nullptr, nullptr);
+    host.Transport().SelectProvider(1);
+    host.Transport().SessionDesc().max_players = 2;
+    ASSERT_EQ(host.Transport().Open("Host"), NET_OK);
+    auto peer = net.open(host::kLoopbackIp, 41000);
+    uint8_t buf[MAX_NETBUFF] = {};
+    host::NetAddress from;
+    uint8_t join[24] = {1, 2, 3, 4, 'P'};
+    std::memcpy(buf + NET_HEADER_SIZE, join, sizeof join);
+    peer->send(host.Transport().ListenAddress(), buf, BuildWireMessage(buf, WIRE_JOIN, 0, 0, false, 24));
+    host.Transport().ReceiveMessages(0, 0, 0);
+    ASSERT_GT(peer->receive(buf, sizeof buf, &from, net.now_ms() + 100), 0);
+    ASSERT_EQ(buf[0], WIRE_WELCOME);
+    const uint32_t id = dv::get_le32(buf + NET_HEADER_SIZE);
+    const uint32_t top = (id & 0xFF) << 24;
+    std::map<uint32_t, uint32_t> number_of;
+    for (const Sent& m : c.sent) {
+      const uint32_t number = m.number == kOtherByte ? (top ^ 0x80000000u) | 2 : top | static_cast<uint32_t>(m.number);
+      number_of[m.value] = number;
+      uint8_t w[MAX_NETBUFF] = {};
+      dv::put_le16(w + NET_HEADER_SIZE, 22);
+      dv::put_le32(w + NET_HEADER_SIZE + 6, id);
+      dv::put_le32(w + NET_HEADER_SIZE + 10, m.value);
+      peer->send(host.Transport().ListenAddress(), w, BuildWireMessage(w, 22, number, id, true, 14));
+    }
+    std::vector<uint32_t> taken;
+    while (host.ReceiveMessage(22, 0, false, true)) taken.push_back(host.ReceivedValue());
+    EXPECT_EQ(taken, c.taken);
+    std::set<uint32_t> acked;
+    while (peer->receive(buf, sizeof buf, &from, net.now_ms()) > 0)
+      if (buf[0] == WIRE_ACK) acked.insert(dv::get_le32(buf + 1));
+    for (const Sent& m : c.sent) {
+      const bool refused = std::find(c.refused.begin(), c.refused.end(), m.value) != c.refused.end();
+      EXPECT_EQ(acked.count(number_of[m.value]), refused ? 0u : 1u) << m.value;
+    }
+    EXPECT_EQ(host.Transport().dropped_datagrams, c.refused.size());
+  }
+}
+
+// A list of players in the host's name that names one more player (forged:
+// nobody plays it) does not put it into the game: a joiner takes a player
+// it has no slot for from the lists only while the session has room, and
+// only once two lists in a row named it (one lost "added" note is mended
+// so, one forged list is not). Before, the phantom came in at once and left
+// again two lists later, told as "net: left  realm 35".
+TEST(Delivery, AListOfPlayersBringsInAPlayerOnlyWhenTwoInARowNameItAndThereIsRoom) {
+  for (const uint16_t max_players : {2, 4}) {
+    SCOPED_TRACE(max_players);
+    host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
+    Player joiner;
+    joiner.Transport().SetFast(true);
+    joiner.Transport().SetPort(47625);
+    joiner.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
+    joiner.LoadTransport(0);
+    joiner.Transport().EnumProviders(nullptr, nullptr);
+    joiner.Transport().SelectProvider(1);
+    auto fake_host = net.open(host::kLoopbackIp, 41002);
+    constexpr uint32_t kHost = 0xABCDE001, kMe = 0xABCDE002, kPhantom = 0xABCDE007;
+    uint8_t out[MAX_NETBUFF];
+    host::NetAddress at;
+    auto send = [&](uint8_t type, const uint8_t* p, uint16_t n) {
+      std::memcpy(out + NET_HEADER_SIZE, p, n);
+      fake_host->send(at, out, BuildWireMessage(out, type, 0, kHost, false, n));
+    };
+    bool joined = false;
+    net.run({[&] { joined = joiner.Transport().JoinAddress(fake_host->local(), "Joiner") == NET_OK; },
+             [&] {
+               uint8_t in[MAX_NETBUFF];
+               if (fake_host->receive(in, sizeof in, &at, net.now_ms() + 1000) < 0) return;
+               uint8_t w[248] = {};
+               dv::put_le32(w, kMe);
+               dv::put_le16(w + 4, max_players);
+               dv::put_le16(w + 54, 2);
+               dv::put_le32(w + 56, kHost);
+               dv::put_le32(w + 80, kMe);
+               send(WIRE_WELCOME, w, sizeof w);
+             }});
+    ASSERT_TRUE(joined);
+    auto list = [&](std::initializer_list<uint32_t> ids) {
+      uint8_t p[1 + 8 * 4] = {};
+      int n = 0;
+      for (uint32_t id : ids) dv::put_le32(p + 1 + 4 * n++, id);
+      p[0] = static_cast<uint8_t>(n);
+      send(WIRE_KEEP_ALIVE, p, sizeof p);
+      joiner.Transport().ReceiveMessages(0, 0, 0);
+    };
+    auto in_game = [&] { return joiner.Transport().SlotOf(kPhantom) >= 0; };
+    list({kHost, kMe, kPhantom});
+    EXPECT_FALSE(in_game());
+    list({kHost, kMe});
+    list({kHost, kMe});
+    list({kHost, kMe});
+    for (int s = 0; s < MAX_SLOTS; ++s) EXPECT_FALSE(joiner.Transport().IsSlotDeparted(s)) << s;
+    // Named twice in a row: a player whose "added" note was lost, taken
+    // where the session has room for it.
+    list({kHost, kMe, kPhantom});
+    list({kHost, kMe, kPhantom});
+    EXPECT_EQ(in_game(), max_players > 2);
+  }
 }

@@ -38,6 +38,7 @@ struct Machine {
 };
 
 struct Outcome {
+  std::string proxy;  // what the proxy told on stderr
   std::vector<std::string> out, trace;
   std::vector<int> status;
   std::vector<std::vector<uint8_t>> saved;
@@ -76,7 +77,7 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
   const uint16_t proxy = static_cast<uint16_t>(port + 1);
   if (!lossy.empty())
     cmd += "{ " + testkit::bin("dvlossy") + " " + std::to_string(proxy) + " " + std::to_string(port) + " " + lossy +
-           " & echo $! > lossy.pid; }; ";
+           " 2> lossy.err & echo $! > lossy.pid; }; ";
   for (size_t k = 0; k < machines.size(); ++k) {
     const std::string n = std::to_string(k);
     const uint16_t p = machines[k].proxied ? proxy : port;
@@ -94,6 +95,7 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
   if (std::getenv("DV_KEEP_HARNESS")) std::fprintf(stderr, "%s\n", cmd.c_str());
   testkit::run(cmd);
   Outcome o;
+  o.proxy = testkit::read_text(dir + "/lossy.err");
   for (size_t k = 0; k < machines.size(); ++k) {
     const std::string n = std::to_string(k);
     o.out.push_back(testkit::read_text(dir + "/o" + n));
@@ -784,6 +786,57 @@ TEST(NetHarness, AStrangersForgedDatagramsChangeNothingInTheGame) {
       EXPECT_EQ(w.dropped, 0) << o.out[k];
       EXPECT_GE(w.longest_ms, 0) << o.out[k];
       EXPECT_LT(w.longest_ms, departure_ms) << o.out[k];
+    }
+  }
+}
+
+// A message forged in a player's name from that player's own socket (the
+// proxy between the machines sends it from the address the other machine
+// knows the player by, checksum right): in the joiner's name at the host,
+// in the host's at the joiner. It carries the number the player sends
+// next, one far past it, or a flood of such numbers; the forged messages'
+// contents are refused. The game plays on as the one played without them:
+// the same turns and meetings on both machines, nobody taken for departed,
+// no meeting kept waiting near the departure time-out. Before, a forged
+// next number dropped the player's own message under it (a report at a
+// meeting or the master's GO) as an old one, already acknowledged, and the
+// meeting stood for 180 s. A list of players forged in the host's name
+// with one more player in it brings no phantom in, whose leaving was told
+// as "net: left  realm 35".
+TEST(NetHarness, MessagesForgedInAPlayersNameFromItsSocketLeaveTheGameAsItWas) {
+  const std::vector<Machine> m = {{"--net host --players 2 --realm 11"}, {"--net join --realm 5", true}};
+  // Two pairs of ports (host, proxy) in turn: a game's proxy may still be
+  // ending as the next game starts.
+  const uint16_t pairs[2] = {static_cast<uint16_t>(base_port() + 29), static_cast<uint16_t>(base_port() + 17)};
+  int games = 0;
+  const Outcome clean = play("forged_clean", pairs[games++ % 2], m, 2, "--seed 3");
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(clean.status[k], 0) << clean.out[k];
+  // The forgeries follow the player's 7th (6th) message, whose next is a
+  // report at a meeting (the GO).
+  const struct {
+    const char* name;
+    std::string forge;
+  } cases[] = {
+      {"the joiner's next number", "--forge next --forge-type 3 --forge-after 7"},
+      {"the host's next number", "--forge next --forge-to joiner --forge-type 22 --forge-after 6"},
+      {"a number far past the joiner's", "--forge high --forge-type 22 --forge-after 7"},
+      {"a flood in the joiner's name", "--forge flood --forge-type 22 --forge-after 7"},
+      {"a flood in the host's name", "--forge flood --forge-to joiner --forge-type 3 --forge-after 6"},
+      {"a list of players with a phantom", "--forge roster --forge-after 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = play("forged", pairs[games++ % 2], m, 2, c.forge + " --seed 3");
+    ASSERT_NE(o.proxy.find("forged "), std::string::npos) << o.proxy;
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(o.status[k], 0) << o.out[k];
+      EXPECT_EQ(o.out[k].find("net: "), std::string::npos) << o.out[k];
+      EXPECT_EQ(shared_of(o.out[k]), shared_of(clean.out[0])) << o.out[k];
+      EXPECT_EQ(o.trace[k], clean.trace[0]);
+      const Waits w = waits_of(o.out[k]);
+      EXPECT_GE(w.longest_ms, 0) << o.out[k];
+      EXPECT_LT(w.longest_ms, 5000) << o.out[k];  // the departure time-out of fast waits
     }
   }
 }

@@ -1,10 +1,30 @@
 // dvlossy: a UDP proxy on 127.0.0.1 that loses, repeats, reorders and
 // damages datagrams, for trying the network game over a bad line.
 //   dvlossy LISTENPORT TARGETPORT [--drop P] [--dup P] [--reorder P]
-//           [--corrupt P] [--seed N]
+//           [--corrupt P] [--seed N] [--forge KIND] [--forge-to host|joiner]
+//           [--forge-after K] [--forge-type T]
 // Each client that sends to LISTENPORT gets an upstream socket of its own
 // towards TARGETPORT, so the target sees one address per client. With the
 // same seed the same datagrams meet the same decisions.
+//
+// --forge sends messages in the name of one side to the other, from the
+// address the receiver knows that side by (the first client's upstream
+// socket towards the target: the joiner's at the host; the listening socket
+// towards the first client: the host's at the joiner), checksum right. With
+// --forge-to host (the default) they speak as the joiner, with joiner as the
+// host. KIND:
+//   next    once, after the K-th game message of that side (default 6): a
+//           game message of type T (0, the default: any of 1..25) carrying
+//           the side's next message number, its payload random after the
+//           head (type, master flag, sender)
+//   high    the same with a number 65536 past the side's
+//   flood   from the K-th game message on, after each one of the side, four:
+//           its next number, the one after, one 65536 past and one of
+//           another sender's byte; 400 in all
+//   roster  (at the joiner) after the K-th list of players from the host,
+//           that list with one more player in it
+// Each forgery is told on stderr ("forged ..."), and each message of the
+// side up to the K-th ("message K type T number N").
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,12 +33,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "net/wire.h"
+#include "platform/bytes.h"
 
 namespace {
 
@@ -68,8 +92,78 @@ struct Held {
 void usage() {
   std::fprintf(stderr,
                "usage: dvlossy LISTENPORT TARGETPORT [--drop P] [--dup P] [--reorder P] [--corrupt P] [--seed N]\n"
+               "         [--forge next|high|flood|roster] [--forge-to host|joiner] [--forge-after K] [--forge-type T]\n"
                "  a UDP proxy on 127.0.0.1; P are chances from 0 to 1\n");
 }
+
+// The forger: watches the messages of one side to the other and sends its
+// own in that side's name.
+struct Forger {
+  std::string kind;     // empty: none
+  bool to_host = true;  // speaks as the joiner to the host
+  int after = 6;
+  int type = 0;
+  std::mt19937 dice{1};
+  int seen = 0;         // game messages (lists of players) of the side
+  uint32_t sender = 0;  // the side's id, from its first message
+  uint32_t last = 0;    // its highest number
+  bool any = false;
+  int forged = 0;
+
+  // A game message in the side's name with the number.
+  std::vector<uint8_t> Message(uint32_t number) {
+    const int t = type ? type : 1 + static_cast<int>(dice() % 25);
+    const uint16_t length = GameMessageLength(t);
+    std::vector<uint8_t> b(MAX_NETBUFF, 0);
+    uint8_t* p = b.data() + NET_HEADER_SIZE;
+    for (size_t k = 10; k < length; ++k) p[k] = static_cast<uint8_t>(dice());
+    dv::put_le16(p, static_cast<uint16_t>(t));
+    dv::put_le32(p + 2, to_host ? 0 : 1);
+    dv::put_le32(p + 6, sender);
+    b.resize(BuildWireMessage(b.data(), static_cast<uint8_t>(t), number, sender, true, length));
+    std::fprintf(stderr, "forged type %d number %08x as %u\n", t, number, sender);
+    forged++;
+    return b;
+  }
+  uint32_t Ahead(uint32_t by) const { return (last & 0xFF000000u) | ((last + by) & 0xFFFFFFu); }
+
+  // Looks at a datagram of the side; returns the forgeries to send now.
+  std::vector<std::vector<uint8_t>> Watch(const uint8_t* d, size_t n) {
+    std::vector<std::vector<uint8_t>> out;
+    if (kind.empty() || n < NET_HEADER_SIZE + 1 || CheckWireMessage(d, n) != WireCheck::Ok) return out;
+    const NetMessageHeader h = ReadWireHeader(d);
+    if (kind == "roster") {
+      if (to_host || h.type != WIRE_KEEP_ALIVE || ++seen != after) return out;
+      std::vector<uint8_t> b(d, d + n);
+      uint8_t* p = b.data() + NET_HEADER_SIZE;
+      const int count = p[0];
+      if (count < 1 || count >= 8) return out;
+      const uint32_t phantom = (dv::get_le32(p + 1) & 0xFFFFFF00u) | 7;
+      dv::put_le32(p + 1 + 4 * count, phantom);
+      p[0] = static_cast<uint8_t>(count + 1);
+      b.resize(BuildWireMessage(b.data(), WIRE_KEEP_ALIVE, h.number, h.sender, false, h.length));
+      std::fprintf(stderr, "forged list of players with %u\n", phantom);
+      forged++;
+      out.push_back(b);
+      return out;
+    }
+    if (h.type < 1 || h.type > 199) return out;
+    if (!any) sender = h.sender;
+    if (h.sender != sender) return out;
+    if (!any || (h.number & 0xFFFFFFu) > (last & 0xFFFFFFu)) last = h.number;
+    any = true;
+    if (++seen <= after) std::fprintf(stderr, "message %d type %d number %08x\n", seen, h.type, h.number);
+    if (kind == "next" && seen == after) out.push_back(Message(Ahead(1)));
+    if (kind == "high" && seen == after) out.push_back(Message(Ahead(0x10000)));
+    if (kind == "flood" && seen >= after && forged < 400) {
+      out.push_back(Message(Ahead(1)));
+      out.push_back(Message(Ahead(2)));
+      out.push_back(Message(Ahead(0x10000)));
+      out.push_back(Message((last ^ 0x80000000u) + 1));
+    }
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -86,6 +180,7 @@ int main(int argc, char** argv) {
   }
   double drop = 0, dup = 0, reorder = 0, corrupt = 0;
   unsigned long seed = 1;
+  Forger forger;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -107,6 +202,19 @@ int main(int argc, char** argv) {
       *p = c;
     } else if (a == "--seed") {
       seed = std::strtoul(v, nullptr, 10);
+    } else if (a == "--forge" && (std::string(v) == "next" || std::string(v) == "high" || std::string(v) == "flood" ||
+                                  std::string(v) == "roster")) {
+      forger.kind = v;
+    } else if (a == "--forge-to" && (std::string(v) == "host" || std::string(v) == "joiner")) {
+      forger.to_host = std::string(v) == "host";
+    } else if (a == "--forge-after") {
+      forger.after = std::max(1, static_cast<int>(std::strtol(v, nullptr, 10)));
+    } else if (a == "--forge-type") {
+      forger.type = static_cast<int>(std::strtol(v, nullptr, 10));
+      if (forger.type < 0 || forger.type > 25) {
+        usage();
+        return 2;
+      }
     } else {
       usage();
       return 2;
@@ -121,6 +229,8 @@ int main(int argc, char** argv) {
   signal(SIGINT, on_signal);
   const sockaddr_in target = loopback(static_cast<uint16_t>(target_port));
   std::mt19937 rng(static_cast<uint32_t>(seed));
+  forger.dice.seed(static_cast<uint32_t>(seed) * 7 + 3);
+  if (forger.kind == "roster") forger.to_host = false;
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   std::vector<Client> clients;
   std::vector<Held> held;
@@ -161,13 +271,23 @@ int main(int argc, char** argv) {
             client = &clients.back();
           }
         }
-        if (client) pass(client->upstream, target, buf, static_cast<size_t>(n));
+        if (client) {
+          pass(client->upstream, target, buf, static_cast<size_t>(n));
+          // The forgeries go out right after the message they follow, never lost.
+          if (forger.to_host && client == &clients[0])
+            for (const auto& f : forger.Watch(buf, static_cast<size_t>(n)))
+              held.push_back({client->upstream, target, f, now_ms()});
+        }
       }
     }
     for (size_t k = 1; k < fds.size(); ++k) {
       if (!(fds[k].revents & POLLIN)) continue;
       const ssize_t n = ::recv(fds[k].fd, buf, sizeof buf, MSG_DONTWAIT);
-      if (n >= 0) pass(listener, clients[k - 1].address, buf, static_cast<size_t>(n));
+      if (n < 0) continue;
+      pass(listener, clients[k - 1].address, buf, static_cast<size_t>(n));
+      if (!forger.to_host && k == 1)
+        for (const auto& f : forger.Watch(buf, static_cast<size_t>(n)))
+          held.push_back({listener, clients[0].address, f, now_ms()});
     }
     const uint64_t t = now_ms();
     for (size_t k = 0; k < held.size();) {
