@@ -370,7 +370,8 @@ bool g_use_count_guard = false;
 uint32_t UseCountPowerHandler(uint32_t owner, int32_t argument, int32_t message) {
   if (OutOfRange(message)) return ITEM_NOT_APPLICABLE;
   if (message == ITEM_USE) return ItemEffects::Heal(owner, 0x04000000, ITEM_USE);
-  if (message == ITEM_EQUIP) return ITEM_REFUSED;
+  // Readying the power in a quick slot (EQUIP) is allowed: it is used from
+  // there in the combat mode.
   if (message != ITEM_PICKUP) return ITEM_DONE;
   if (g_use_count_guard) return ITEM_DONE;
   Inventory* inv = CharacterInventoryOf(OwnerHandle(owner));

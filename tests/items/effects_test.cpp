@@ -427,7 +427,8 @@ TEST_F(Effects, PowersAnswerAsTheirRowsSay) {
       continue;
     }
     if (row == 215 || row == 226) continue;
-    EXPECT_EQ(Send(row, ITEM_EQUIP), ITEM_REFUSED) << row;
+    // The use-count heals are readied in quick slots; no other power is.
+    EXPECT_EQ(Send(row, ITEM_EQUIP), row >= 219 && row <= 221 ? ITEM_DONE : ITEM_REFUSED) << row;
     EXPECT_EQ(Send(row, 9), ITEM_NOT_APPLICABLE) << row;
   }
   // Row 225 arriving and leaving twice leaves the slot as it was.
