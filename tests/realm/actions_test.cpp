@@ -23,6 +23,7 @@
 #include "gamestate/units.h"
 #include "gamestate/world.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
@@ -638,6 +639,87 @@ TEST_F(Actions, CastleLevelsTakenAwayRepublishTheSymbolOfTheLevelLeft) {
     EXPECT_EQ(stems.back(), c.stem);
   }
   set_domain_screen(nullptr);
+}
+
+// The recruiting lock is shared by the machines of a network game: a lock
+// held elsewhere is freed by a message, which the wait takes in; a lock that
+// stays held past the wait gives the refusal sound and no recruit.
+TEST_F(Actions, ARecruitWaitsForTheLockAnotherMachineFrees) {
+  struct LockNet : testkit::NetSessionBase {
+    int looks = 0, free_at = 0;
+    void LookForMessages() override {
+      if (++looks == free_at) regents[0].led_unit = 0;
+    }
+  } net;
+  int g = 0;
+  for (int i = 1; i <= LAST_REGENT && !g; ++i)
+    if (regents[i].led_unit == 0 && regents[i].icon > 0 && regents[i].character_id > 0) g = i;
+  ASSERT_NE(g, 0);
+  int home_p = 0;
+  for (int p = 1; p <= LAST_PROVINCE && !home_p; ++p)
+    if (static_cast<int>(province[p].owner()) == 1) home_p = p;
+  ASSERT_NE(home_p, 0);
+  for (const int free_at : {5, 0}) {
+    SCOPED_TRACE(free_at);
+    NetSession* before = set_net_session(&net);
+    net.looks = 0;
+    net.free_at = free_at;
+    regents[0].led_unit = 77;  // another machine's recruit holds the lock
+    regents[g].led_unit = 0;
+    rec.played.clear();
+    ActionTurn = 1;
+    OpenActionMenu(13);
+    ActionCode = 13;
+    ActionSelection = static_cast<int16_t>(g);
+    ActionTarget = regents[g].character_id;
+    ActionProvince = static_cast<uint8_t>(home_p);
+    ActionGoldCost = ActionRegencyCost = 0;
+    DoneEnabled = 1;
+    const uint32_t start = get_ticks();
+    ApplyAction(0, 0);
+    set_net_session(before);
+    const bool refused = std::count(rec.played.begin(), rec.played.end(), 32356) > 0;
+    if (free_at) {
+      EXPECT_FALSE(refused);
+      ASSERT_GT(regents[g].led_unit, 0);
+      EXPECT_EQ(units[regents[g].led_unit].figure, regents[g].character_id);
+      EXPECT_EQ(regents[0].led_unit, 0) << "the lock is released";
+      EXPECT_EQ(ActionTurn, 2);
+    } else {
+      EXPECT_TRUE(refused);
+      EXPECT_EQ(regents[g].led_unit, 0);
+      EXPECT_GE(get_ticks() - start, 180u);
+      EXPECT_EQ(ActionTurn, 1);
+    }
+    EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
+  }
+}
+
+// A button clicked with the mouse is shown pressed on a presented frame and
+// then released on another; a key gives no press.
+TEST_F(Actions, TheMenuButtonsShowTheirPressOnTheScreen) {
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  struct Case {
+    const char* what;
+    intptr_t (*handler)(intptr_t, intptr_t);
+  };
+  const Case cases[] = {{"Cancel", CancelAction}, {"Act", ActOnAction}, {"Done", ApplyAction}};
+  for (const int mouse : {1, 0})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (mouse ? " clicked" : " by key"));
+      OpenActionMenu(2);
+      ActionGoldCost = ActionRegencyCost = 0;
+      CancelEnabled = SelectionCount = DoneEnabled = 1;
+      fMouseClick = mouse;
+      iMouseButton = 0;
+      const int presents = hb().presents();
+      c.handler(0, 0);
+      EXPECT_EQ(hb().presents() - presents, mouse ? 2 : 0);
+      fMouseClick = 0;
+      if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
+    }
+  MemShutdown();
 }
 
 TEST_F(Actions, TheWalkWaitsForThePlayerInEachOfTheThreeActionTurns) {

@@ -578,7 +578,9 @@ TEST_F(Diplomacy, RealmMagicPaysThenChangesTheProvince) {
   EXPECT_EQ(realm[2].regency, 44);
 }
 
-TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesTheGold) {
+// The timed end of an action turn closes the menu and charges nothing, not
+// even a talk whose roll was thrown.
+TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesNothing) {
   Row(1);
   OpenActionMenu(7);
   ASSERT_TRUE(IsMenuOpen(MENU_ACTION));
@@ -589,8 +591,9 @@ TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesTheGold) {
   realm[1].regency = 10;
   fRollResult[0] = 2;
   ForceEndActionTurn();
-  EXPECT_EQ(realm[1].treasury, 70);
-  EXPECT_EQ(realm[1].regency, 8);
+  EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
+  EXPECT_EQ(realm[1].treasury, 100);
+  EXPECT_EQ(realm[1].regency, 10);
 }
 
 TEST_F(Diplomacy, ATimedTurnsEndRefusesTheOfferAndAFailedBondTalkFreesThePower) {
