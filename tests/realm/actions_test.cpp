@@ -745,6 +745,43 @@ TEST_F(Actions, TheWalkWaitsForThePlayerInEachOfTheThreeActionTurns) {
   EXPECT_EQ(ActionTurn, 4);
 }
 
+// The home realm in the order's last slot: in every walk all the other
+// realms act before it, the screen is the player's only while the player is
+// due, and each time the cue sounds.
+TEST_F(Actions, AHomeRealmInTheLastSlotActsAfterTheOthersInEveryWalk) {
+  for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
+  RealmOrder[1] = static_cast<uint8_t>(MATRIX_COLUMNS - 1);
+  RealmOrder[MATRIX_COLUMNS - 1] = static_cast<uint8_t>(HomeRealm);
+  int others = 0;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) others += r != HomeRealm && realm[r].in_play();
+  ASSERT_GT(others, 0);
+  ActionTurn = 1;
+  AIRound = 1;
+  RealmOrderCursor = 0;
+  ActionsDoneFlag = 0;
+  AIRoundCounter = 1;
+  iPendingSound = 0;
+  std::set<int> acted;
+  int waits = 0;
+  for (int call = 0; call < 400 && !ActionsDoneFlag; ++call) {
+    RealmActionWalk();
+    if (ActingRealm != HomeRealm) {
+      if (ActingRealm >= 1 && ActingRealm < MATRIX_COLUMNS) acted.insert(ActingRealm);
+      continue;
+    }
+    // The action bar is the player's whenever the home realm is acting.
+    ASSERT_EQ(ActionTurn, AIRound) << "call " << call << ": the home realm acting out of its turn";
+    EXPECT_EQ(static_cast<int>(acted.size()), others) << "walk " << waits + 1;
+    EXPECT_EQ(iPendingSound, 32366);
+    iPendingSound = 0;
+    acted.clear();
+    ++waits;
+    PassAction(0, 0);
+  }
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(ActionsDoneFlag, 1);
+}
+
 }  // namespace
 
 namespace {
