@@ -454,7 +454,7 @@ TEST_F(NPCActions, TheMovementPhaseWaitsForMarchingStacksAndArmiesMeetingFight) 
   units[a].set_DestProvince(4);
   std::memset(RealmOrder, REALM_ORDER_FREE, sizeof RealmOrder);
   RealmOrder[0] = 0;
-  RealmOrder[1] = 3;  // a computer realm opens the next walk
+  RealmOrder[1] = 3;      // a computer realm opens the next walk
   RealmOrderCursor = 35;  // the walk is over: the movement phase
   AIRoundCounter = 1;
   ActionsDoneFlag = 0;
