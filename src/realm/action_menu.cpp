@@ -160,10 +160,13 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
     if (id == 3 && code == 3) t = 3707;
     if (id == 3 && code == 15) t = 3708;
     const char* fallback = id == 2 ? "Cancel" : id == 3 ? "Act" : "Done";
-    DrawBevelFrame(bx + 4, by + 4, bw - 9, bh - 8, 0);
+    // A pressed button is drawn sunk and shifted by (2, 3).
+    const bool pressed = IsItemPressed(MENU_ACTION, id) != 0;
+    const int dx = pressed ? 2 : 0, dy = pressed ? 3 : 0;
+    DrawBevelFrame(bx + 4 + dx, by + 4 + dy, bw - 9, bh - 8, pressed ? 1 : 0);
     // Light on the button's dark face; a button that cannot be pressed is
     // a mid grey, still legible.
-    PrintTextF(bx + bw / 2, by + bh / 2 + 1, lit ? 1 : 11, "^c%s", text(t, fallback));
+    PrintTextF(bx + bw / 2 + dx, by + bh / 2 + 1 + dy, lit ? 1 : 11, "^c%s", text(t, fallback));
     AnimateRoll();
   }
   return 0;

@@ -719,6 +719,24 @@ TEST_F(Actions, TheMenuButtonsShowTheirPressOnTheScreen) {
       fMouseClick = 0;
       if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
     }
+  // The menu's paint draws a pressed button sunk and shifted, not over it
+  // as a button at rest.
+  OpenActionMenu(2);
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_EQ(GetItemPos(MENU_ACTION, 4, &bx, &by), 0);
+  ASSERT_EQ(GetItemSize(MENU_ACTION, 4, &bw, &bh), 0);
+  std::vector<uint8_t> face[2];
+  for (const int on : {0, 1}) {
+    SetItemPressed(MENU_ACTION, 4, on);
+    std::memset(BackBuffer, 0, sizeof BackBuffer);
+    ActionMenuPanel(0, 2);
+    for (int y = by; y < by + bh; ++y)
+      face[on].insert(face[on].end(), BackBuffer + y * SCREEN_W + bx, BackBuffer + y * SCREEN_W + bx + bw);
+  }
+  int differing = 0;
+  for (size_t i = 0; i < face[0].size(); ++i) differing += face[0][i] != face[1][i];
+  EXPECT_GT(differing, bw) << "the pressed Done looks as at rest";
+  CloseActionMenu();
   MemShutdown();
 }
 
