@@ -307,6 +307,10 @@ uint64_t shared_hash() {
     UnitRecord rec = units[u];
     rec.picture = 0;
     rec.set_hidden(0);
+    // The administration's upkeep marks of the units, as those of the
+    // provinces, are the marking machine's own.
+    rec.set_upkeep_gold(0);
+    rec.set_upkeep_regency(0);
     WriteRecord(w, rec);
   }
   for (int a = 0; a < REALM_COUNT; ++a)
