@@ -160,7 +160,10 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
     if (id == 3 && code == 3) t = 3707;
     if (id == 3 && code == 15) t = 3708;
     const char* fallback = id == 2 ? "Cancel" : id == 3 ? "Act" : "Done";
-    PrintTextF(bx + bw / 2, by + bh / 2 + 1, lit ? 31 : 16, "^c%s", text(t, fallback));
+    // A pressed button's caption is shifted by (2, 3) with its sunk face.
+    const bool pressed = IsItemPressed(MENU_ACTION, id) != 0;
+    const int dx = pressed ? 2 : 0, dy = pressed ? 3 : 0;
+    PrintTextF(bx + bw / 2 + dx, by + bh / 2 + 1 + dy, lit ? 31 : 16, "^c%s", text(t, fallback));
     AnimateRoll();
   }
   return 0;

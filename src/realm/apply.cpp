@@ -13,6 +13,8 @@
 #include "gamestate/province_rules.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
+#include "platform/app.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/services/net_session.h"
@@ -180,9 +182,15 @@ void recruit_regent() {
     play(32356);
     return;
   }
-  // The shared recruiting lock is regent record 0's led-unit field.
+  // The shared recruiting lock is regent record 0's led-unit field; another
+  // machine frees it through a message, so the wait takes the messages in.
+  NetSession& net = net_session();
   const uint32_t until = get_ticks() + 180;
-  while (regents[0].led_unit > 0 && get_ticks() < until) sound().wait_ticks(1);
+  net.LookForMessages();
+  while (regents[0].led_unit > 0 && get_ticks() < until && !fQuitting) {
+    sound().wait_ticks(1);
+    net.LookForMessages();
+  }
   if (regents[0].led_unit > 0) {
     play(32356);
     return;
@@ -205,9 +213,11 @@ void press(int item) {
   if (!fMouseClick && iMouseButton == 0) return;
   SetItemPressed(MENU_ACTION, item, 1);
   DrawMenus();
+  present_frame();
   wait_ticks(4);
   SetItemPressed(MENU_ACTION, item, 0);
   DrawMenus();
+  present_frame();
 }
 
 }  // namespace
@@ -229,9 +239,6 @@ void ForceEndActionTurn() {
   const int32_t turn = ActionTurn;
   if (IsMenuOpen(MENU_PASS)) PassAction(0, 0);
   if (ActionCode == 13) ++MusterRefresh;
-  // A talk whose roll was thrown is paid as Done would have paid it.
-  if (ActionCode == 7 && IsMenuOpen(MENU_ACTION) && (fRollResult[0] == 1 || fRollResult[0] == 2))
-    ProcessGoldAndRegency(2);
   if (ActionTurn == turn) ActionTurn = std::min(ActionTurn + 1, 4);
   LastActionTurn = static_cast<int16_t>(ActionTurn);
   if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
@@ -496,7 +503,7 @@ void UpdateRelationWeb(int A, int B, int F) {
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     if (!matrix_realm_in_play(r) || r == B) continue;
     const bool computer = !held_by_player(r);
-    if (computer && r != A && !(stands_with(r, A) && !stands_with(r, B))) continue;
+    if (computer && !(stands_with(r, A) && !stands_with(r, B))) continue;
     const int f = bond(r, A);
     if (computer || r == A) {
       clear_pair(r, B, F);

@@ -185,8 +185,10 @@ uint8_t g_walk_marks[PROVINCE_COUNT];
 int ProvinceDistance(int start, int goal, int depth, bool any_link) {
   if (depth == 0) std::memset(g_walk_marks, 0, sizeof g_walk_marks);
   int cur = start;
-  // Each step marks a province, so the walk ends within the map's size.
-  while (ValidProvince(cur) && cur != goal && depth < PROVINCE_COUNT) {
+  // Each step marks a province, so the walk ends within the map's size. The
+  // walk only looks for the goal among the neighbours: from the goal itself
+  // it wanders off like any other walk and is no nearer than that.
+  while (ValidProvince(cur) && depth < PROVINCE_COUNT) {
     g_walk_marks[cur] = 1;
     int best = 0, best_d = 99999999;
     for (const ProvinceLink& l : province[cur].links) {
@@ -258,10 +260,9 @@ bool FindProvince(int action) {
   } else if (action == 32) {
     first([&](int p) {
       if (owner_unchecked(p) != A) return false;
-      if (realm_has_kind(A, p, SYM_CASTLE, 0)) {
-        if (fVerbose) LogLineF("   DoIHaveHolding %d - Failed", 13);
-        return false;
-      }
+      if (realm_has_kind(A, p, SYM_CASTLE, 0)) return false;
+      // The test for a castle of A failed: the province may get one.
+      if (fVerbose) LogLineF("   DoIHaveHolding %d - Failed", 13);
       return ProvinceBordersRealm(p, ANY_REALM, action, 0) && rnd(3) == 0;
     });
   } else if (muster) {

@@ -185,7 +185,6 @@ NPCOutcome exchange_holdings() {
   if (!FindWeakestHolding()) return NPCOutcome::reroll(4529);
   if (!FindHoldingToClaim(0, 0) || SecondHolding <= 0) return NPCOutcome::reroll(4531);
   const int T = static_cast<int>(places[SecondHolding].owner());
-  if (T == WILD_REALM) return NPCOutcome::reroll(4523);
   TargetRealm = static_cast<uint8_t>(T);
   const int regard = A < MATRIX_COLUMNS ? RealmReaction[T][A] : 0;
   const int price = regard <= 64 ? 65 - regard : 1;
@@ -306,9 +305,12 @@ NPCOutcome NPCRealmMagicAction(int action) {
       if (!FindProvince(68)) return NPCOutcome::reroll(5123);
       if (!can_pay(2, 10)) return NPCOutcome::reroll(5125);
       paid(2, 10);
+      // The castle the search found, of whichever castle kind: it loses a
+      // level and shows the castle symbol of the level left (counted from
+      // the first castle symbol, so that no kind reaches past the castles).
       const int h = TargetHolding;
       int level = 0;
-      if (h > 0 && h < HOLDING_COUNT && places[h].kind() == SYM_CASTLE) {
+      if (h > 0 && h < HOLDING_COUNT) {
         level = std::max(0, static_cast<int>(places[h].level()) - 1);
         PublishMapField(MAP_HOLDING, HF_LEVEL, h, level, 0);
         PublishMapField(MAP_HOLDING, HF_SYMBOL, h, SYM_CASTLE + std::min(level, 7) / 2, 0);

@@ -513,7 +513,8 @@ int MusterGold() {
   const bool item = acting_has_item(111);
   int gold = 0;
   for (int t = 1; t <= 26; ++t) {
-    if (!ProvincePicks[t][1] || !MusterTypeOffered(p, t, total - ProvincePicks[t][1], item)) continue;
+    if (!MusterTypeOffered(p, t, total - ProvincePicks[t][1], item)) continue;
+    // Type 26 is 1 gold once it is offered, asked for or not.
     gold += t == 26 ? 1 : ProvincePicks[t][1] * UnitTypeGoldCost[t];
   }
   return gold;

@@ -44,7 +44,11 @@ int regent_char_byte(int regent, int offset) {
   return c ? static_cast<int>(static_cast<int8_t>(c->record[static_cast<size_t>(offset)])) : 0;
 }
 
+// The province list: the home realm's provinces in their loyalty's colour,
+// others plain.
 int name_colour(int p) { return owner_of(p) == HomeRealm ? LoyaltyColour[province[p].loyalty() & 3] : 128; }
+// Neighbours and destinations: every province in its loyalty's colour.
+int loyalty_colour(int p) { return LoyaltyColour[province[p].loyalty() & 3]; }
 
 // The units of the stacks in p, in stack order, that pass the test.
 template <class F>
@@ -176,6 +180,8 @@ SpellCost RealmSpellCost(const RealmSpellCaster& c) {
         if (chosen(i)) k.regency += level_of(nb[i]) + ShieldCost(nb[i]);
       break;
     case 194:
+      // A raise or lower left on a neighbour that is no longer chosen is not
+      // shown and changes nothing, so it costs nothing either.
       for (int i = 0; i < links; ++i)
         if (chosen(i)) k.regency += ShieldCost(nb[i]) + (ProvincePicks[i][0] == 2 || ProvincePicks[i][0] == 3 ? 5 : 0);
       if (ProvincePicks[7][0] == 2 || ProvincePicks[7][0] == 3) k.regency += 5;
@@ -241,8 +247,11 @@ SpellCost RealmSpellCost(const RealmSpellCaster& c) {
         }
       }
       k.regency += row == 208 ? 3 * level_of(p) : level_of(p) - CasterPower(c, p);
-      if (k.regency != 0) k.regency = std::max(1, k.regency);
-      k.gold = row == 204 ? 1 : 2;
+      // A spell that costs no regency costs no gold either.
+      if (k.regency != 0) {
+        k.regency = std::max(1, k.regency);
+        k.gold = row == 204 ? 1 : 2;
+      }
       break;
     }
     case 205: {
@@ -362,7 +371,7 @@ void neighbour_rows(int x, int y, int level, bool any_level, bool loyalty) {
       add_region(x, ry, 145, 12, 0, PickTargetFlag, i, level, 0, -1);
     }
     DrawRealmShield(x + 2, ry, owner_of(q));
-    PrintText(x + 16, ry + 2, real_province_name(q), name_colour(q));
+    PrintText(x + 16, ry + 2, real_province_name(q), loyalty_colour(q));
     if (province[q].spell2() != 0) PrintTextF(x + 115, ry + 2, 128, "D%d", static_cast<int>(province[q].ward_realm()));
     if (loyalty && TargetFlags[i]) loyalty_choice(x, ry + 2, q, ProvincePicks[i][0]);
   }
@@ -449,7 +458,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       break;
     }
     case 199: {
-      const int r = RollAction(1, x + 75, sy + 20, 1);
+      const int r = RollAction(1, x, sy + 20, 1);
       if (r == 1 || r == 2) {
         PickCounter = RevealHiddenUnits(p);
         DoneEnabled = 1;
@@ -558,7 +567,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
         const int ry = y + 48 + 18 * (i - top);
         DrawBevelFrame(x + 160, ry, 145, 12, ActionUnit == q ? 1 : 0);
         DrawRealmShield(x + 162, ry, owner_of(q));
-        PrintText(x + 176, ry + 2, real_province_name(q), name_colour(q));
+        PrintText(x + 176, ry + 2, real_province_name(q), loyalty_colour(q));
         PrintTextF(x + 285, ry + 2, 128, "%d", steps);
         add_region(x + 160, ry, 145, 12, 0, PickUnit, q, 0, 0, -1);
         if (DrawPageButtons(&top, total, 10, i, x + 160, ry + 14)) break;

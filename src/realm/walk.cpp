@@ -68,6 +68,8 @@ uint64_t march_progress() {
   return h;
 }
 
+int walk_slots();
+
 int movement_phase() {
   if (!MovementPhaseFlag) {
     sync(4);
@@ -128,8 +130,12 @@ int movement_phase() {
   if (domain_network()) {
     ActingRealm = 0;
     fDomainRedraw = 1;
+    return 0;
   }
-  return 0;
+  // On one machine the next walk starts in this same call: the realm of the
+  // last slot must not stay the acting one, or a player holding that slot
+  // would act again before everyone else.
+  return walk_slots();
 }
 
 void end_of_realm_turn(int r) {
@@ -203,6 +209,12 @@ int walk_step() {
     return 0;
   }
   AIRound = ActionTurn;
+  return walk_slots();
+}
+
+// The walk from the next slot of the order: one realm's turn, the player's
+// cue, or the movement phase after the last slot.
+int walk_slots() {
   // Each pass takes the next slot, so the walk ends within the order's size.
   while (true) {
     ++RealmOrderCursor;

@@ -112,8 +112,8 @@ Outcome play(const std::string& tag, uint16_t port, const std::vector<Machine>& 
 // itself (docs/tools.md, "What each machine keeps for itself"): whose machine it
 // is, the view filters and hidden units, the administration's marks.
 bool kept_for_itself(const std::string& d) {
-  for (const char* f : {" hidden:", " upkeep_mark:", " pillage:", " contest:", " law_claim:", " units_shown:",
-                        " holdings_shown:"})
+  for (const char* f : {" hidden:", " upkeep_mark:", " upkeep_gold:", " upkeep_regency:", " pillage:", " contest:",
+                        " law_claim:", " units_shown:", " holdings_shown:"})
     if (d.find(f) != std::string::npos) return true;
   // HomeRealm, and the view filters.
   for (const char* h : {"header byte 4:", "header byte 57:", "header byte 58:", "header byte 59:", "header byte 60:"})
@@ -157,6 +157,27 @@ TEST(NetHarness, ThreeMachinesAgreeThroughTheComputerRealmsWarsOfTurnFour) {
     EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
   }
   EXPECT_GT(lines_of(o.trace[0]).size(), 150u);
+}
+
+// Four players at rules 2: realm 20's player falls into debt and answers it
+// as a player does, lowering the court and giving up its occupations; the
+// other machines learn of both, and the games stay alike (they parted when
+// the answer changed its own machine only).
+TEST(NetHarness, FourMachinesAgreeThroughAPlayersDebt) {
+  const std::vector<Machine> m = {{"--net host --players 4 --realm 11 --rules 2"},
+                                  {"--net join --realm 20"},
+                                  {"--net join --realm 5"},
+                                  {"--net join --realm 4"}};
+  const Outcome o = play("debt", static_cast<uint16_t>(base_port() + 17), m, 6);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(o.status[k], 0) << o.out[k];
+    EXPECT_EQ(shared_of(o.out[k]).size(), 6u) << o.out[k];
+    // Every meeting of every turn: a turn line is taken as the machine
+    // reaches the administration, which a player in debt may have left
+    // already on another machine.
+    EXPECT_EQ(o.trace[k], o.trace[0]) << "machine " << k;
+  }
+  EXPECT_GT(lines_of(o.trace[0]).size(), 100u);
 }
 
 // Four machines over a line that loses, repeats and reorders: they agree

@@ -23,6 +23,7 @@
 #include "gamestate/units.h"
 #include "gamestate/world.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/picture.h"
@@ -640,6 +641,105 @@ TEST_F(Actions, CastleLevelsTakenAwayRepublishTheSymbolOfTheLevelLeft) {
   set_domain_screen(nullptr);
 }
 
+// The recruiting lock is shared by the machines of a network game: a lock
+// held elsewhere is freed by a message, which the wait takes in; a lock that
+// stays held past the wait gives the refusal sound and no recruit.
+TEST_F(Actions, ARecruitWaitsForTheLockAnotherMachineFrees) {
+  struct LockNet : testkit::NetSessionBase {
+    int looks = 0, free_at = 0;
+    void LookForMessages() override {
+      if (++looks == free_at) regents[0].led_unit = 0;
+    }
+  } net;
+  int g = 0;
+  for (int i = 1; i <= LAST_REGENT && !g; ++i)
+    if (regents[i].led_unit == 0 && regents[i].icon > 0 && regents[i].character_id > 0) g = i;
+  ASSERT_NE(g, 0);
+  int home_p = 0;
+  for (int p = 1; p <= LAST_PROVINCE && !home_p; ++p)
+    if (static_cast<int>(province[p].owner()) == 1) home_p = p;
+  ASSERT_NE(home_p, 0);
+  for (const int free_at : {5, 0}) {
+    SCOPED_TRACE(free_at);
+    NetSession* before = set_net_session(&net);
+    net.looks = 0;
+    net.free_at = free_at;
+    regents[0].led_unit = 77;  // another machine's recruit holds the lock
+    regents[g].led_unit = 0;
+    rec.played.clear();
+    ActionTurn = 1;
+    OpenActionMenu(13);
+    ActionCode = 13;
+    ActionSelection = static_cast<int16_t>(g);
+    ActionTarget = regents[g].character_id;
+    ActionProvince = static_cast<uint8_t>(home_p);
+    ActionGoldCost = ActionRegencyCost = 0;
+    DoneEnabled = 1;
+    const uint32_t start = get_ticks();
+    ApplyAction(0, 0);
+    set_net_session(before);
+    const bool refused = std::count(rec.played.begin(), rec.played.end(), 32356) > 0;
+    if (free_at) {
+      EXPECT_FALSE(refused);
+      ASSERT_GT(regents[g].led_unit, 0);
+      EXPECT_EQ(units[regents[g].led_unit].figure, regents[g].character_id);
+      EXPECT_EQ(regents[0].led_unit, 0) << "the lock is released";
+      EXPECT_EQ(ActionTurn, 2);
+    } else {
+      EXPECT_TRUE(refused);
+      EXPECT_EQ(regents[g].led_unit, 0);
+      EXPECT_GE(get_ticks() - start, 180u);
+      EXPECT_EQ(ActionTurn, 1);
+    }
+    EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
+  }
+}
+
+// A button clicked with the mouse is shown pressed on a presented frame and
+// then released on another; a key gives no press.
+TEST_F(Actions, TheMenuButtonsShowTheirPressOnTheScreen) {
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  struct Case {
+    const char* what;
+    intptr_t (*handler)(intptr_t, intptr_t);
+  };
+  const Case cases[] = {{"Cancel", CancelAction}, {"Act", ActOnAction}, {"Done", ApplyAction}};
+  for (const int mouse : {1, 0})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (mouse ? " clicked" : " by key"));
+      OpenActionMenu(2);
+      ActionGoldCost = ActionRegencyCost = 0;
+      CancelEnabled = SelectionCount = DoneEnabled = 1;
+      fMouseClick = mouse;
+      iMouseButton = 0;
+      const int presents = hb().presents();
+      c.handler(0, 0);
+      EXPECT_EQ(hb().presents() - presents, mouse ? 2 : 0);
+      fMouseClick = 0;
+      if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
+    }
+  // The menu's paint draws a pressed button sunk and shifted, not over it
+  // as a button at rest.
+  OpenActionMenu(2);
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_EQ(GetItemPos(MENU_ACTION, 4, &bx, &by), 0);
+  ASSERT_EQ(GetItemSize(MENU_ACTION, 4, &bw, &bh), 0);
+  std::vector<uint8_t> face[2];
+  for (const int on : {0, 1}) {
+    SetItemPressed(MENU_ACTION, 4, on);
+    std::memset(BackBuffer, 0, sizeof BackBuffer);
+    ActionMenuPanel(0, 2);
+    for (int y = by; y < by + bh; ++y)
+      face[on].insert(face[on].end(), BackBuffer + y * SCREEN_W + bx, BackBuffer + y * SCREEN_W + bx + bw);
+  }
+  int differing = 0;
+  for (size_t i = 0; i < face[0].size(); ++i) differing += face[0][i] != face[1][i];
+  EXPECT_GT(differing, bw) << "the pressed Done looks as at rest";
+  CloseActionMenu();
+  MemShutdown();
+}
+
 TEST_F(Actions, TheWalkWaitsForThePlayerInEachOfTheThreeActionTurns) {
   for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
   ActionTurn = 1;
@@ -661,6 +761,43 @@ TEST_F(Actions, TheWalkWaitsForThePlayerInEachOfTheThreeActionTurns) {
   EXPECT_EQ(waits, 3);
   EXPECT_EQ(ActionsDoneFlag, 1);
   EXPECT_EQ(ActionTurn, 4);
+}
+
+// The home realm in the order's last slot: in every walk all the other
+// realms act before it, the screen is the player's only while the player is
+// due, and each time the cue sounds.
+TEST_F(Actions, AHomeRealmInTheLastSlotActsAfterTheOthersInEveryWalk) {
+  for (int i = 0; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = static_cast<uint8_t>(i);
+  RealmOrder[1] = static_cast<uint8_t>(MATRIX_COLUMNS - 1);
+  RealmOrder[MATRIX_COLUMNS - 1] = static_cast<uint8_t>(HomeRealm);
+  int others = 0;
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) others += r != HomeRealm && realm[r].in_play();
+  ASSERT_GT(others, 0);
+  ActionTurn = 1;
+  AIRound = 1;
+  RealmOrderCursor = 0;
+  ActionsDoneFlag = 0;
+  AIRoundCounter = 1;
+  iPendingSound = 0;
+  std::set<int> acted;
+  int waits = 0;
+  for (int call = 0; call < 400 && !ActionsDoneFlag; ++call) {
+    RealmActionWalk();
+    if (ActingRealm != HomeRealm) {
+      if (ActingRealm >= 1 && ActingRealm < MATRIX_COLUMNS) acted.insert(ActingRealm);
+      continue;
+    }
+    // The action bar is the player's whenever the home realm is acting.
+    ASSERT_EQ(ActionTurn, AIRound) << "call " << call << ": the home realm acting out of its turn";
+    EXPECT_EQ(static_cast<int>(acted.size()), others) << "walk " << waits + 1;
+    EXPECT_EQ(iPendingSound, 32366);
+    iPendingSound = 0;
+    acted.clear();
+    ++waits;
+    PassAction(0, 0);
+  }
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(ActionsDoneFlag, 1);
 }
 
 }  // namespace

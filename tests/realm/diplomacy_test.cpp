@@ -578,7 +578,62 @@ TEST_F(Diplomacy, RealmMagicPaysThenChangesTheProvince) {
   EXPECT_EQ(realm[2].regency, 44);
 }
 
-TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesTheGold) {
+// Castle decay lowers the castle the search finds, whichever castle kind it
+// is stored with, and shows the castle symbol of the level left.
+TEST_F(Diplomacy, CastleDecayLowersEveryKindOfCastle) {
+  static std::vector<std::string> stems;
+  static struct : testkit::DomainScreenBase {
+    int16_t LoadMapSymbol(const char* stem) override {
+      stems.push_back(stem);
+      return 7;
+    }
+  } map;
+  for (const int kind : {SYM_CASTLE, SYM_SPECIAL1, SYM_SPECIAL3}) {
+    SCOPED_TRACE(kind);
+    SetUp();
+    set_domain_screen(&map);
+    Row(1);
+    Holding(3, 2, SYM_SOURCE, 5);
+    const int castle = Holding(3, 1, kind, 5);
+    ActingRealm = 2;
+    TriggerTarget = 1;
+    realm[2].treasury = 500;
+    realm[2].regency = 50;
+    stems.clear();
+    EXPECT_EQ(NPCRealmMagicAction(68).kind, NPCOutcome::End);
+    EXPECT_EQ(TargetHolding, castle);
+    EXPECT_EQ(static_cast<int>(places[castle].level()), 4);
+    ASSERT_FALSE(stems.empty());
+    EXPECT_EQ(stems.back(), "CASTLE3");
+    EXPECT_EQ(realm[2].treasury, 480);
+  }
+  set_domain_screen(nullptr);
+}
+
+// A holding of the wild realm may be asked for in an exchange like any
+// other realm's.
+TEST_F(Diplomacy, AnExchangeMayAskTheWildRealmsHolding) {
+  Row(2);
+  Province(6, 600, 100, WILD_REALM);
+  Holding(2, 2, SYM_TEMPLE, 1);
+  Holding(3, 2, SYM_SOURCE, 1);
+  const int wild = Holding(6, WILD_REALM, SYM_GUILD, 3);
+  ActingRealm = 2;
+  realm[2].treasury = 500;
+  realm[2].regency = 50;
+  realm[2].MusterAllowance = 100;
+  RealmReaction[WILD_REALM][2] = 60;
+  Script::fill = 1 << 14;  // no 1-in-3 refusal
+  const NPCOutcome o = NPCDiplomacyAction(29);
+  EXPECT_NE(o.check, 4523);
+  EXPECT_EQ(o.kind, NPCOutcome::End) << o.check;
+  EXPECT_EQ(SecondHolding, wild);
+  EXPECT_EQ(static_cast<int>(places[wild].owner()), 2);
+}
+
+// The timed end of an action turn closes the menu and charges nothing, not
+// even a talk whose roll was thrown.
+TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesNothing) {
   Row(1);
   OpenActionMenu(7);
   ASSERT_TRUE(IsMenuOpen(MENU_ACTION));
@@ -589,8 +644,9 @@ TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesTheGold) {
   realm[1].regency = 10;
   fRollResult[0] = 2;
   ForceEndActionTurn();
-  EXPECT_EQ(realm[1].treasury, 70);
-  EXPECT_EQ(realm[1].regency, 8);
+  EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
+  EXPECT_EQ(realm[1].treasury, 100);
+  EXPECT_EQ(realm[1].regency, 10);
 }
 
 TEST_F(Diplomacy, ATimedTurnsEndRefusesTheOfferAndAFailedBondTalkFreesThePower) {

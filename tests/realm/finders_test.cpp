@@ -146,6 +146,36 @@ TEST_F(Finders, CheckHoldLevelsLogsItsLineOnEveryCall) {
   EXPECT_NE(log.find(line, first + line.size()), std::string::npos) << log;
 }
 
+// A castle is sought where the test for one fails: the line tells of that
+// province, not of one that has a castle.
+TEST_F(Finders, ACastleIsSoughtWhereTheTestForOneFails) {
+  Row(1);
+  Province(6, 600, 100, 2);  // the row's end borders realm 2
+  Holding(5, 1, SYM_CASTLE, 1);
+  Script::fill = 0;  // the 1-in-3 chance comes up
+  char dir[] = "/tmp/dvcastlelog.XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  dv::set_install_dir(dir);
+  dv::reset_log_state();
+  fVerbose = 1;
+  ActingRealm = 1;
+  // Province 5 borders realm 2 but holds a castle: nothing is found.
+  EXPECT_FALSE(FindProvince(32));
+  province[5].first_holding = 0;
+  ASSERT_TRUE(FindProvince(32));
+  EXPECT_EQ(TargetProvince, 5);
+  fVerbose = 0;
+  const std::string log = testkit::read_text(std::string(dir) + "/rand.log");
+  dv::reset_log_state();
+  dv::set_install_dir("");
+  testkit::run("rm -rf " + std::string(dir));
+  // Provinces 1..4 and then 5 fail the test; the castle's call says nothing.
+  const std::string line = "   DoIHaveHolding 13 - Failed\n";
+  int lines = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 4 + 5) << log;
+}
+
 TEST_F(Finders, CanEnterProvinceByStandAndPresence) {
   Row(1);
   Province(6, 600, 100, 4);
@@ -273,7 +303,10 @@ TEST_F(Finders, DistanceWalksGreedilyAndEnds) {
   Link(2, 3, 4);
   EXPECT_EQ(ProvinceDistance(1, 4, 0, false), 1);
   EXPECT_EQ(ProvinceDistance(1, 4, 0, true), 2);
-  EXPECT_EQ(ProvinceDistance(1, 1, 0, false), 0);
+  // From the goal itself the walk wanders to the row's end, as from any
+  // other province: a stack already there is not the nearest.
+  EXPECT_EQ(ProvinceDistance(1, 1, 0, true), 5);
+  EXPECT_EQ(ProvinceDistance(3, 3, 0, true), 2);  // 3, 2, 1: the first of two as near
 }
 
 TEST_F(Finders, FindRealmAndEnemyRealm) {

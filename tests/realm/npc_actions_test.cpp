@@ -267,7 +267,7 @@ TEST_F(NPCActions, AComputerRealmsDeclarationInANetworkGameIsWorkedOutOnEveryMac
     for (int a = 0; a < MATRIX_COLUMNS; ++a)
       for (int b = 0; b < MATRIX_COLUMNS; ++b) {
         RealmReaction[a][b] = 60;
-        RealmStatus[a][b] = 3;
+        RealmStatus[a][b] = a == b ? 4 : 3;
         RealmPairMatrix[a][b] = 1;
       }
     // Realm 3 stands with the declaring realm 1.
@@ -291,6 +291,27 @@ TEST_F(NPCActions, AComputerRealmsDeclarationInANetworkGameIsWorkedOutOnEveryMac
       EXPECT_TRUE(net.tables.empty()) << net.tables.size() << " map fields sent";
     }
     set_net_session(before);
+  }
+}
+
+// A computer realm declaring war is one of its own side only while it does
+// not stand with the target: then its level towards the target turns to
+// war; standing with the target it turns only unfriendly, through the
+// target's side. The home realm's declaration always takes it, and the
+// target goes to war either way.
+TEST_F(NPCActions, TheDeclaringComputerRealmTakesItsOwnSideOnlyWhenItDoesNotStandWithTheTarget) {
+  struct Case {
+    int home, declarer_to_target, level_after;
+  };
+  const Case cases[] = {{0, 3, 1}, {0, 4, 2}, {1, 3, 1}, {1, 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "home " << c.home << " level " << c.declarer_to_target);
+    SetUp();
+    HomeRealm = c.home;
+    RealmStatus[1][2] = static_cast<uint8_t>(c.declarer_to_target);
+    UpdateRelationWeb(1, 2, c.home);
+    EXPECT_EQ(RelationLevel(1, 2), c.level_after);
+    EXPECT_EQ(RelationLevel(2, 1), 1);
   }
 }
 
@@ -433,6 +454,7 @@ TEST_F(NPCActions, TheMovementPhaseWaitsForMarchingStacksAndArmiesMeetingFight) 
   units[a].set_DestProvince(4);
   std::memset(RealmOrder, REALM_ORDER_FREE, sizeof RealmOrder);
   RealmOrder[0] = 0;
+  RealmOrder[1] = 3;      // a computer realm opens the next walk
   RealmOrderCursor = 35;  // the walk is over: the movement phase
   AIRoundCounter = 1;
   ActionsDoneFlag = 0;

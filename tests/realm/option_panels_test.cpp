@@ -250,6 +250,19 @@ TEST_F(Panels, MusterOffersTypesByFlagsAndLevelWithinTheProvincesLimit) {
   for (int u = 1; u < MAX_UNITS; ++u) made += static_cast<int>(units[u].Realm()) == 1;
   EXPECT_EQ(made, 1);
   EXPECT_EQ(static_cast<int>(province[1].muster_count()), 4);
+  // With the item of row 111 type 26 is offered and costs 1 gold however
+  // many are asked for, none included.
+  ASSERT_TRUE(AddItemToRegent(2, 111, 1));
+  ActionProvince = 1;
+  struct Case {
+    int type1, type26, gold;
+  };
+  for (const Case& c : {Case{1, 0, 3}, Case{0, 1, 1}, Case{2, 1, 5}}) {
+    SCOPED_TRACE(testing::Message() << c.type1 << " of type 1, " << c.type26 << " of type 26");
+    ProvincePicks[1][1] = static_cast<uint8_t>(c.type1);
+    ProvincePicks[26][1] = static_cast<uint8_t>(c.type26);
+    EXPECT_EQ(MusterGold(), c.gold);
+  }
 }
 
 TEST_F(Panels, LoyaltyButtonsTargetsAndRolls) {

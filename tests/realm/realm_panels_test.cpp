@@ -179,6 +179,9 @@ TEST_F(RealmPanels, SpellCostsByRowAndChoices) {
          ProvincePicks[0][0] = 3;
        },
        1, 10},
+      // A choice left on a neighbour no longer chosen is neither shown nor
+      // carried out, and costs nothing.
+      {"194 a choice left on an unchosen neighbour", 194, [] { ProvincePicks[1][0] = 3; }, 0, 0},
       {"195 with 70", 195, [] { ExtraAmount = 70; }, 1, 70},
       {"196", 196, [] {}, 1, 4},
       {"197 two units", 197, [] { TargetFlags[0] = TargetFlags[3] = 1; }, 5, 20},
@@ -220,6 +223,19 @@ TEST_F(RealmPanels, SpellCostsByRowAndChoices) {
   province[p].set_spell2(1);
   province[p].set_ward_realm(4);
   EXPECT_EQ(RealmSpellCost(FindRealmSpellCaster()).regency, 4 + 5);
+  province[p].set_spell2(0);
+  // Blessing, blight and honesty cost no gold when they cost no regency:
+  // a province of level 0 alone.
+  province[p].set_level(0);
+  for (const int row : {204, 206, 208}) {
+    SCOPED_TRACE(row);
+    open(16);
+    ActionProvince = static_cast<uint8_t>(p);
+    ActionSelection = row;
+    const SpellCost k = RealmSpellCost(FindRealmSpellCaster());
+    EXPECT_EQ(k.gold, 0);
+    EXPECT_EQ(k.regency, 0);
+  }
 }
 
 TEST_F(RealmPanels, SpellEffectsTakeHoldWhenDone) {
@@ -395,6 +411,9 @@ TEST_F(RealmPanels, TheScryingDieFallsOnActAndDoneFollowsIt) {
   ActOnAction(0, 0);
   ActionMenuPanel(0, 16);
   EXPECT_EQ(fRollResult[0], 1) << "target 1 always succeeds";
+  int item_x = 0, item_y = 0;
+  ASSERT_EQ(GetItemPos(MENU_ACTION, 1, &item_x, &item_y), 0);
+  EXPECT_EQ(RollTextX, item_x) << "the die and its result stand at the panel's left";
   EXPECT_EQ(SelectionCount, 0);
   EXPECT_EQ(count_regions(PickSelection, 199), 0) << "nothing can change while the result shows";
   ticks(30);

@@ -96,10 +96,12 @@ void auto_administer() {
           units[u].set_upkeep_gold(0);
           units[u].set_upkeep_regency(0);
         }
-      SetMapField(MAP_REALM, RF_COURT, HomeRealm, 0);
+      // The court and the occupations go to the other machines, as the
+      // panel's buttons send them.
+      AdjustCourtLevel(-static_cast<int>(realm[HomeRealm].court()), 0);
       for (int p = 1; p <= LAST_PROVINCE; ++p) {
         province[p].set_upkeep_mark(0);
-        if (static_cast<int>(province[p].realm2()) == HomeRealm) province[p].set_realm2(0);
+        if (static_cast<int>(province[p].realm2()) == HomeRealm) ToggleOccupation(p, 0);
       }
     }
     CloseValuePanel(32);
@@ -305,6 +307,10 @@ uint64_t shared_hash() {
     UnitRecord rec = units[u];
     rec.picture = 0;
     rec.set_hidden(0);
+    // The administration's upkeep marks of the units, as those of the
+    // provinces, are the marking machine's own.
+    rec.set_upkeep_gold(0);
+    rec.set_upkeep_regency(0);
     WriteRecord(w, rec);
   }
   for (int a = 0; a < REALM_COUNT; ++a)
