@@ -57,10 +57,10 @@ void InitStringTable() {
   ssize_t got = ::pread(fd, head, 44, 0);
   if (got < 44 || dv::get_le32(head) != STRDAT_MAGIC) {
     CachedClose(fd);
-    // The build text as the file holds it, up to its NUL: a damaged file
-    // holds any bytes there, so all but plain characters are escaped, and
-    // the text is cut so that the whole message fits a fatal error's 199
-    // characters.
+    // The build text as the file holds it, up to its NUL and at most its
+    // 40 bytes: a damaged file holds any bytes there, so all but plain
+    // characters are escaped, and the text is cut so that the whole message
+    // fits a fatal error's 199 characters.
     constexpr size_t kBuildShown = 80;
     std::string build;
     const size_t have = got > 4 ? static_cast<size_t>(got) - 4 : 0;
@@ -79,14 +79,7 @@ void InitStringTable() {
       }
       build += esc;
     }
-    char why[96];
-    if (got < 44)
-      std::snprintf(why, sizeof why, "%s: %ld bytes, shorter than its 44-byte header", kFileName,
-                    static_cast<long>(got < 0 ? 0 : got));
-    else
-      std::snprintf(why, sizeof why, "%s: magic %u, not %u", kFileName, dv::get_le32(head),
-                    static_cast<unsigned>(STRDAT_MAGIC));
-    fatal_error("STRMGR ERROR! String Table built on %s doesn't match executable.\n%s.\n", build.c_str(), why);
+    fatal_error("STRMGR ERROR! String Table built on %s doesn't match executable.\n", build.c_str());
   }
   if (!pread_full(fd, head + 44, STRDAT_HEADER_SIZE - 44, 44)) {
     CachedClose(fd);

@@ -72,15 +72,11 @@ TEST_F(Strings, ForeignOrMissingTableIsFatal) {
   dv::put_le32(b.data(), 4563);
   write_raw("strdat.dat", b);
   CloseCachedFiles();
-  expect_fatal(
-      "STRMGR ERROR! String Table built on Build of 1 May doesn't match executable.\n"
-      "strdat.dat: magic 4563, not 4562.\n");
+  expect_fatal("STRMGR ERROR! String Table built on Build of 1 May doesn't match executable.\n");
   dv::put_le32(b.data(), STRDAT_MAGIC);
   write_raw("strdat.dat", Bytes(b.begin(), b.begin() + 20));  // too short for the header
   CloseCachedFiles();
-  expect_fatal(
-      "STRMGR ERROR! String Table built on Build of 1 May doesn't match executable.\n"
-      "strdat.dat: 20 bytes, shorter than its 44-byte header.\n");
+  expect_fatal("STRMGR ERROR! String Table built on Build of 1 May doesn't match executable.\n");
   // A damaged header's bytes are shown escaped, up to the text's NUL.
   Bytes junk(b.begin(), b.begin() + 44);
   std::fill(junk.begin(), junk.end(), uint8_t{0xFF});
@@ -89,18 +85,14 @@ TEST_F(Strings, ForeignOrMissingTableIsFatal) {
   junk[9] = 0;
   write_raw("strdat.dat", junk);
   CloseCachedFiles();
-  expect_fatal(
-      "STRMGR ERROR! String Table built on \\xFF\\xFFA\\x5C\\xFF doesn't match executable.\n"
-      "strdat.dat: magic 4294967295, not 4562.\n");
+  expect_fatal("STRMGR ERROR! String Table built on \\xFF\\xFFA\\x5C\\xFF doesn't match executable.\n");
   // Forty such bytes are cut short, so that the message keeps its end.
   std::fill(junk.begin(), junk.end(), uint8_t{0x80});
   write_raw("strdat.dat", junk);
   CloseCachedFiles();
   std::string cut;
   for (int i = 0; i < 20; ++i) cut += "\\x80";
-  expect_fatal(("STRMGR ERROR! String Table built on " + cut +
-                "... doesn't match executable.\nstrdat.dat: magic 2155905152, not 4562.\n")
-                   .c_str());
+  expect_fatal(("STRMGR ERROR! String Table built on " + cut + "... doesn't match executable.\n").c_str());
   write_raw("strdat.dat", Bytes(b.begin(), b.begin() + 100));
   CloseCachedFiles();
   expect_fatal("STRMGR ERROR! Unable to read header for string table.\n");
