@@ -458,7 +458,9 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       break;
     }
     case 199: {
-      const int r = RollAction(1, x, sy + 20, 1);
+      // The die is drawn 75 pixels left of the point it is given: given the
+      // panel's left edge it would fall off the screen.
+      const int r = RollAction(1, x + 75, sy + 20, 1);
       if (r == 1 || r == 2) {
         PickCounter = RevealHiddenUnits(p);
         DoneEnabled = 1;

@@ -413,7 +413,9 @@ TEST_F(RealmPanels, TheScryingDieFallsOnActAndDoneFollowsIt) {
   EXPECT_EQ(fRollResult[0], 1) << "target 1 always succeeds";
   int item_x = 0, item_y = 0;
   ASSERT_EQ(GetItemPos(MENU_ACTION, 1, &item_x, &item_y), 0);
-  EXPECT_EQ(RollTextX, item_x) << "the die and its result stand at the panel's left";
+  // The die is drawn 75 pixels left of the roll's point: at the panel's own
+  // left it would fall off the screen.
+  EXPECT_EQ(RollTextX, item_x + 75) << "the die and its result stand inside the panel";
   EXPECT_EQ(SelectionCount, 0);
   EXPECT_EQ(count_regions(PickSelection, 199), 0) << "nothing can change while the result shows";
   ticks(30);
