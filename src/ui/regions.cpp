@@ -72,13 +72,14 @@ struct TooltipBox {
   int layer = 0;
   int x = 0, y = 0, w = 0, h = 0;
   char text[600] = {};
+  // A button pressed while the box is up shows its press through the box:
+  // the box is drawn under that rectangle until it goes.
+  bool pressed = false;
+  int px = 0, py = 0, pw = 0, ph = 0;
   // What the box covers while it is drawn: (w + 1) x (h + 1) pixels.
   uint8_t under[(SCREEN_W + 1) * 12] = {};
 };
 TooltipBox g_box;
-// After a click: no box until the pointer leaves the point it clicked.
-bool g_quiet = false;
-int g_quiet_x = 0, g_quiet_y = 0;
 
 void box_area(int& x0, int& y0, int& x1, int& y1) {
   x0 = std::max(0, g_box.x);
@@ -107,6 +108,11 @@ void put_tooltip_box() {
   draw_rect(static_cast<int16_t>(g_box.x), static_cast<int16_t>(g_box.y), static_cast<int16_t>(g_box.w),
             static_cast<int16_t>(g_box.h), 215);
   PrintTextF(g_box.x + 2, g_box.y + 2, 128, "%s", g_box.text);
+  if (g_box.pressed) {
+    const int cx0 = std::max(x0, g_box.px), cx1 = std::min(x1, g_box.px + g_box.pw);
+    for (int y = std::max(y0, g_box.py); y < std::min(y1, g_box.py + g_box.ph) && cx0 < cx1; ++y)
+      std::memcpy(BackBuffer + y * SCREEN_W + cx0, g_box.under + (y - y0) * span + (cx0 - x0), cx1 - cx0);
+  }
   g_box.drawn = true;
   SetFont(font);
   set_clip_box(clip.left, clip.top, clip.right, clip.bottom);
@@ -155,6 +161,7 @@ void draw_tooltip(const Region& r, int text_id) {
   g_box.w = w;
   g_box.h = h;
   g_box.layer = iRegionLayer;
+  g_box.pressed = false;
   g_box.up = true;
   set_present_overlay({put_tooltip_box, lift_tooltip_box});
   present_box_area();
@@ -263,7 +270,6 @@ void del_all_regions() {
   iRegionTop = 0;
   pRegionCurrent = nullptr;
   take_tooltip_down();
-  g_quiet = false;
   iTooltipSlot = -1;
   tTooltipRest = 0;
 }
@@ -404,16 +410,11 @@ int dispatch_regions() {
     const bool by_key = r.key != 0 && get_key_press(r.key) != 0;
     const bool fire = by_key || (fMouseClick && inside(r, iMouseX, iMouseY));
     if (fire) {
-      // What a press does replaces the help: the box goes, and after a
-      // click no box comes up until the pointer moves (the button clicked,
-      // or the one that took its place, shows its press uncovered).
-      if (tTooltipShown != 0) take_tooltip_down();
-      iTooltipSlot = -1;
-      tTooltipRest = 0;
-      if (!by_key) {
-        g_quiet = true;
-        g_quiet_x = iMouseX;
-        g_quiet_y = iMouseY;
+      // The box stays as it stands; the pressed button (and whatever takes
+      // its place) is drawn over it.
+      if (g_box.up && r.width > 0 && r.height > 0) {
+        g_box.pressed = true;
+        g_box.px = r.x, g_box.py = r.y, g_box.pw = r.width, g_box.ph = r.height;
       }
       ui_play_sound(8010, 0, -2);
       const intptr_t d1 = r.data1, d2 = r.data2;
@@ -432,10 +433,6 @@ void update_tooltip() {
   if (tTooltipShown != 0 && g_box.layer != iRegionLayer) {
     take_tooltip_down();
     iTooltipSlot = -1;
-  }
-  if (g_quiet) {
-    if (iMouseX == g_quiet_x && iMouseY == g_quiet_y) return;
-    g_quiet = false;
   }
   const int start = RegionLayerStart[iRegionLayer];
   bool present = false;
