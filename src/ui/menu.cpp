@@ -313,11 +313,6 @@ void draw_picture(const char* name, int x, int y, int w, int h, bool opaque) {
 }  // namespace
 
 namespace dv {
-void check_frame_picture(const MenuItem& f) {
-  if (f.kind != ITEM_PICTURE || !f.picture || (f.flags & MF_PRESSED)) return;
-  if (const char* why = picture_fault(f.picture)) fatal_error("Unable to load picture %s: %s", f.picture, why);
-}
-
 // Draws one item the way menus and panels share (box, picture or pressed
 // look), without its text.
 void draw_item_body(const MenuItem& it, int ox, int oy, bool opaque_picture) {
@@ -551,7 +546,6 @@ void DrawMenu(int slot) {
     const int oy = i == 0 ? it.y : f.y + it.y;
     if (it.flags & MF_HIDDEN) break;
     dv::draw_item_body(it, ox, oy, false);
-    if (i == 0) dv::check_frame_picture(it);
     const dv::textlog::ItemScope logged(f, it, i, ox, oy);
     draw_item_text(it, ox, oy);
   }

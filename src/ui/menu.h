@@ -168,11 +168,6 @@ namespace dv {
 // Draws an item's box, picture or pressed look (not its text) at the origin;
 // panels draw their frame picture opaque.
 void draw_item_body(const MenuItem& item, int ox, int oy, bool opaque_picture);
-// A frame picture is the menu's or panel's ground, and the screen has
-// nothing to show in its place: a damaged one (a file that is there but does
-// not load) ends the game with the file and the reason named, instead of the
-// items drawn on nothing. A missing picture is skipped, as for every item.
-void check_frame_picture(const MenuItem& frame);
 }  // namespace dv
 void FreeMenuSlot(int menu);
 

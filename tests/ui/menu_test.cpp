@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/picture.h"
 #include "platform/timers.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
@@ -410,29 +411,26 @@ TEST_F(Menus, MissingFramePictureOpensPlainlyAndCloses) {
   EXPECT_GE(OpenMenu(M_MISSING_PIC), 0) << "the slot came back";
 }
 
-// A frame picture that is there but damaged leaves the menu or panel
-// nothing to show: the game ends with the file and the reason named.
-TEST_F(Menus, DamagedFramePictureEndsTheGameNamingIt) {
+// A frame picture that is there but damaged is skipped as a missing one is,
+// for a menu and for a panel; the loader keeps its name and the reason for
+// the log.
+TEST_F(Menus, DamagedFramePictureIsSkipped) {
   put_picture("UI\\NOFRAME.PCX", 60, 40, 7);
   std::vector<uint8_t> cut = testkit::read_file(path("UI/NOFRAME.PCX"));
   cut.resize(140);
   testkit::write_file(path("UI/NOFRAME.PCX"), cut);
   install_picture_type();  // the game's own loader, which reads the file
   for (const bool panel : {false, true}) {
-    try {
-      if (panel) {
-        OpenPanel(M_MISSING_PIC);
-        DrawPanels();
-      } else {
-        OpenMenu(M_MISSING_PIC);
-        DrawMenus();
-      }
-      ADD_FAILURE() << (panel ? "panel" : "menu") << ": no fatal error";
-    } catch (const dv::FatalError& e) {
-      EXPECT_STREQ(e.what(),
-                   "Unable to load picture UI\\NOFRAME.PCX: the file of 140 bytes ends before its 60 x 40 "
-                   "picture is full");
+    fill_back_buffer(3);
+    if (panel) {
+      OpenPanel(M_MISSING_PIC);
+      EXPECT_NO_THROW(DrawPanels());
+    } else {
+      OpenMenu(M_MISSING_PIC);
+      EXPECT_NO_THROW(DrawMenus());
     }
+    EXPECT_EQ(px(105, 135), 3) << (panel ? "panel" : "menu") << ": nothing drawn for the frame";
+    EXPECT_STREQ(picture_fault("UI\\NOFRAME.PCX"), "the file of 140 bytes ends before its 60 x 40 picture is full");
     if (panel)
       ClosePanel(M_MISSING_PIC);
     else
