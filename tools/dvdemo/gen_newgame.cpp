@@ -267,13 +267,16 @@ void add_texts() {
   // The realm choice.
   add_text(202, "Regent");
   add_text(203, "Choose");
-  add_text(204, "Click a realm on the map.");
-  add_text(205, "Provinces\nIncome\nLaw holdings\nGuilds\nTemples\nSources\nCastles\nUnits\nFriends");
+  // The statistics' labels stand where this text stands: it is left empty.
+  add_text(204, "");
+  add_text(205, "Provinces\nIncome\nLaw\nGuilds\nTemples\nSources\nCastles\nUnits\nFriends");
   add_text(2014, "Bearing:");
   add_text(2015, "level");
   add_text(2016, "levels");
   add_text(2017, "Ethos:");
   add_text(2018, "Regency cap");
+  static const char* const races[4] = {"Human", "Elf", "Dwarf", "Halfling"};
+  for (int r = 0; r < 4; ++r) add_text(2036 + r, races[r]);
   static const char* const classes[8] = {"Commoner", "Fighter", "Paladin", "Ranger",
                                          "Thief",    "Wizard",  "Priest",  "Bard"};
   for (int c = 0; c < 8; ++c) add_text(2040 + c, classes[c]);
