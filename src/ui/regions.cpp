@@ -72,14 +72,17 @@ struct TooltipBox {
   int layer = 0;
   int x = 0, y = 0, w = 0, h = 0;
   char text[600] = {};
-  // A button pressed while the box is up shows its press through the box:
-  // the box is drawn under that rectangle until it goes.
-  bool pressed = false;
-  int px = 0, py = 0, pw = 0, ph = 0;
   // What the box covers while it is drawn: (w + 1) x (h + 1) pixels.
   uint8_t under[(SCREEN_W + 1) * 12] = {};
 };
 TooltipBox g_box;
+// The button fired last, while the pointer stays on it: its press, and
+// whatever takes its place, is drawn over any box.
+struct PressedArea {
+  bool on = false;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PressedArea g_pressed;
 
 void box_area(int& x0, int& y0, int& x1, int& y1) {
   x0 = std::max(0, g_box.x);
@@ -108,9 +111,9 @@ void put_tooltip_box() {
   draw_rect(static_cast<int16_t>(g_box.x), static_cast<int16_t>(g_box.y), static_cast<int16_t>(g_box.w),
             static_cast<int16_t>(g_box.h), 215);
   PrintTextF(g_box.x + 2, g_box.y + 2, 128, "%s", g_box.text);
-  if (g_box.pressed) {
-    const int cx0 = std::max(x0, g_box.px), cx1 = std::min(x1, g_box.px + g_box.pw);
-    for (int y = std::max(y0, g_box.py); y < std::min(y1, g_box.py + g_box.ph) && cx0 < cx1; ++y)
+  if (g_pressed.on) {
+    const int cx0 = std::max(x0, g_pressed.x), cx1 = std::min(x1, g_pressed.x + g_pressed.w);
+    for (int y = std::max(y0, g_pressed.y); y < std::min(y1, g_pressed.y + g_pressed.h) && cx0 < cx1; ++y)
       std::memcpy(BackBuffer + y * SCREEN_W + cx0, g_box.under + (y - y0) * span + (cx0 - x0), cx1 - cx0);
   }
   g_box.drawn = true;
@@ -161,7 +164,6 @@ void draw_tooltip(const Region& r, int text_id) {
   g_box.w = w;
   g_box.h = h;
   g_box.layer = iRegionLayer;
-  g_box.pressed = false;
   g_box.up = true;
   set_present_overlay({put_tooltip_box, lift_tooltip_box});
   present_box_area();
@@ -270,6 +272,7 @@ void del_all_regions() {
   iRegionTop = 0;
   pRegionCurrent = nullptr;
   take_tooltip_down();
+  g_pressed.on = false;
   iTooltipSlot = -1;
   tTooltipRest = 0;
 }
@@ -411,11 +414,8 @@ int dispatch_regions() {
     const bool fire = by_key || (fMouseClick && inside(r, iMouseX, iMouseY));
     if (fire) {
       // The box stays as it stands; the pressed button (and whatever takes
-      // its place) is drawn over it.
-      if (g_box.up && r.width > 0 && r.height > 0) {
-        g_box.pressed = true;
-        g_box.px = r.x, g_box.py = r.y, g_box.pw = r.width, g_box.ph = r.height;
-      }
+      // its place) is drawn over it, and over a box that comes up on it.
+      if (r.width > 0 && r.height > 0) g_pressed = {true, r.x, r.y, r.width, r.height};
       ui_play_sound(8010, 0, -2);
       const intptr_t d1 = r.data1, d2 = r.data2;
       s_dispatching = &r;
@@ -434,6 +434,9 @@ void update_tooltip() {
     take_tooltip_down();
     iTooltipSlot = -1;
   }
+  if (g_pressed.on && !(g_pressed.x < iMouseX && iMouseX < g_pressed.x + g_pressed.w && g_pressed.y < iMouseY &&
+                        iMouseY < g_pressed.y + g_pressed.h))
+    g_pressed.on = false;
   const int start = RegionLayerStart[iRegionLayer];
   bool present = false;
   for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)

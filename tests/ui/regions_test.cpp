@@ -272,7 +272,8 @@ TEST_F(RegionTable, TheBoxStaysOverRepaintsForItsTimeAndGoesUnderAQuestion) {
 
 // A click leaves the box as it stands: it keeps its time, does not come back
 // while the pointer stays in the region, and the pressed button (here
-// repainted in colour 5 over its whole rectangle) shows through it.
+// repainted in colour 5 over its whole rectangle) shows through it, as it
+// does through a box that comes up after the click.
 TEST_F(RegionTable, AClickLeavesTheBoxUpUnderThePressedButton) {
   put_texts({{7, "Collect the taxes and go on with the turn"}});
   add_region(100, 100, 10, 20, 0, record, 0, 0, 0, 7);
@@ -311,6 +312,20 @@ TEST_F(RegionTable, AClickLeavesTheBoxUpUnderThePressedButton) {
   update_tooltip();
   present_frame();
   EXPECT_EQ(frame[on_button], 223) << "a new box is whole again";
+  // A click before the box came up: the box that comes up while the
+  // pointer stays leaves the press uncovered as well.
+  iMouseX = 10;
+  update_tooltip();
+  iMouseX = 105;
+  click(105, 110);
+  ASSERT_EQ(dispatch_regions(), 1);
+  update_tooltip();
+  ASSERT_NE(tTooltipShown, 0u);
+  fill_back_buffer(1);
+  fill_rect(100, 100, 10, 20, 5);
+  present_frame();
+  EXPECT_EQ(frame[on_button], 5);
+  EXPECT_EQ(frame[beside], 223);
 }
 
 TEST_F(RegionTable, MovingBetweenTooltipRegionsWaitsForTheClock) {
