@@ -146,8 +146,7 @@ struct MenuSlotState {
   int32_t zoom, flip, scroll;
   int32_t start_x, start_y;
   int32_t span_x, span_y, span_w, span_h;
-  int32_t saved_view, saved_pause;
-  int32_t saved_holds;  // the scene's holds before a full-screen menu
+  int32_t pausing;  // a pausing menu's slot that holds the pause
   int32_t counted;  // this menu's opening counted in cntSaveBkgnd
 };
 extern MenuSlotState MenuSlots[MAX_OPEN_MENUS];

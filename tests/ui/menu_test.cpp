@@ -4,6 +4,7 @@
 // panels differ from menus.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app.h"
@@ -18,6 +19,7 @@
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -280,6 +282,55 @@ TEST_F(Menus, ToggleFlipsTheIntItPointsTo) {
   KeyTable['T'] = 0x81;
   dispatch_regions();
   EXPECT_EQ(flag, 1);
+}
+
+// Pausing menus closed in any order, animated or not, leave the game as it
+// stood before the first opened, and paused until the last has gone. (The
+// saved notice over the main panel: the notice's animated close ended after
+// the panel's own close and gave back the paused state it had found.)
+TEST_F(Menus, PausingMenusClosedInAnyOrderGiveBackTheGameAsBeforeTheFirst) {
+  struct Holds : testkit::ScenesBase {
+    int holds = 0;
+    int HoldScene(int h) override { return std::exchange(holds, h); }
+  } scenes;
+  set_scenes(&scenes);
+  g_items[M_MODAL2][0].flags |= MF_PAUSE;  // the main panel: pausing, no animation
+  struct Case {
+    const char* name;
+    std::vector<int> opened, closed;
+    bool draw_between;  // each close drawn out before the next
+  } cases[] = {
+      {"notice's animated close ends after the panel's", {M_MODAL2, M_ZOOM_PIC}, {M_ZOOM_PIC, M_MODAL2}, false},
+      {"the same, each close drawn out", {M_MODAL2, M_ZOOM_PIC}, {M_ZOOM_PIC, M_MODAL2}, true},
+      {"the panel first", {M_MODAL2, M_ZOOM_PIC}, {M_MODAL2, M_ZOOM_PIC}, false},
+      {"two animated, first opened first closed", {M_ZOOM_PIC, M_ZOOM_PIC2}, {M_ZOOM_PIC, M_ZOOM_PIC2}, false},
+      {"two animated, drawn out", {M_ZOOM_PIC, M_SCROLL}, {M_ZOOM_PIC, M_SCROLL}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fViewLive = 1;
+    fGamePaused = 0;
+    fWorldFrozen = 0;
+    scenes.holds = 0;
+    for (int n : c.opened) ASSERT_GE(OpenMenu(n), 0);
+    DrawMenus();
+    EXPECT_EQ(scenes.holds, 3);
+    for (size_t i = 0; i < c.closed.size(); ++i) {
+      CloseMenu(c.closed[i]);
+      if (c.draw_between || i + 1 == c.closed.size())
+        for (int f = 0; f < 40; ++f) DrawMenus();
+      if (i + 1 < c.closed.size()) {
+        EXPECT_EQ(fGamePaused, 1) << "paused while another is open";
+        EXPECT_EQ(scenes.holds, 3);
+      }
+    }
+    for (int n : c.opened) ASSERT_EQ(IsMenuOpen(n), 0) << n;
+    EXPECT_EQ(fGamePaused, 0);
+    EXPECT_EQ(fWorldFrozen, 0);
+    EXPECT_EQ(fViewLive, 1);
+    EXPECT_EQ(scenes.holds, 0);
+  }
+  set_scenes(nullptr);
 }
 
 // Every way a menu opens and closes leaves the background-save count, the
