@@ -52,7 +52,7 @@ TEST(MainPanelProgram, EscAndResumeInMidTurnLeaveTheTurnPlayable) {
       "510 rclick 320 255\n530 await within 100 Closes the main menu\n" + panel_key(540, "0x44") +
       "560 click 320 255\n580 await within 100 gone Resume game\n"
       "600 click 81 179\n610 click 100 135\n620 click 193 444\n630 click 293 444\n"
-      "700 await within 200 declared war\n710 click 320 209\n" +
+      "700 await within 200 Your realm and\n710 click 320 209\n" +
       // Action round 2: Esc, Resume, then pass by its icon and OK.
       "730 await within 200 round 2\n" + panel_key(740, esc.c_str()) + "760 await within 100 Resume game\n" +
       "770 click 320 255\n790 await within 100 gone Resume game\n"
