@@ -196,7 +196,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
       "730 await Treasury after\n" + click(760, 129, 449) + "770 await your action\n" + click(790, 33, 179) +
       "795 await Whose land?\n" + click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
       "810 await Provinces\n" + click(820, 100, 165) + "825 await Kind\n" + click(835, 270, 163) +
-      "840 await Target\n" + "848 awaitfile ../h/round.pcx\n" + click(850, 193, 444) + "860 await Passed|Failed\n" +
+      "840 await Target\n" + "848 awaitfile ../h/round.pcx\n" + click(850, 193, 444) + "860 await Won|Lost\n" +
       click(900, 293, 444) + "950 awaitfile ../h/outcome.pcx\n" + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
