@@ -102,10 +102,14 @@ uint32_t advisor_delay() { return static_cast<uint32_t>(((((view_rand() * 200) >
 
 void draw_background() {
   Chamber& c = chamber();
-  if (c.background)
-    BlitOpaque(0, 0, c.background, 0, 0, std::min(640, c.background.width()), std::min(480, c.background.height()));
-  else
-    fill_rect(0, 0, 640, 480, 0);
+  // The chamber covers the whole screen, its last column and row included
+  // (a blit that reaches the screen's edge stops one short of it); what the
+  // picture does not reach is black.
+  const int w = std::min(SCREEN_W, c.background.width()), h = std::min(SCREEN_H, c.background.height());
+  if (w < SCREEN_W || h < SCREEN_H) std::memset(BackBuffer, 0, sizeof(uint8_t) * SCREEN_W * SCREEN_H);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(BackBuffer + static_cast<size_t>(y) * SCREEN_W,
+                c.background.pixels() + static_cast<size_t>(y) * c.background.width(), static_cast<size_t>(w));
   for (FlcAnimation& a : c.advisors)
     if (a.is_open()) a.Draw(-1, -1);
   for (FlcAnimation& t : c.torches)

@@ -50,6 +50,10 @@ bool g_roster_wait = false;
 constexpr int CHOICE_PANEL_WIDTH = 216;
 constexpr int FIRST_PICK = 11;
 constexpr int COLOUR_GREYED = 16;
+// The labels beside the realm's statistics.
+constexpr int STATS_LABEL_TEXT = 205;
+// The race names on the regent cards: human, elven, dwarven and one more.
+constexpr int RACE_TEXT = 2036, RACE_TEXTS = 4;
 // The game icon, hidden while a new game's realm is being chosen.
 constexpr int MENU_GAME_ICON = 7;
 
@@ -125,7 +129,7 @@ RealmStats realm_stats(int r) {
   for (int u = 1; u < MAX_UNITS; ++u)
     if (static_cast<int>(units[u].Realm()) == r) ++s.units;
   for (int a = 1; a < MATRIX_COLUMNS; ++a)
-    if (a != r && realm[a].in_play() && RelationLevel(a, r) > 2) ++s.friends;
+    if (realm[a].in_play() && RelationLevel(a, r) > 2) ++s.friends;
   return s;
 }
 
@@ -203,6 +207,11 @@ void paint_regent_card(int card, int regent, int x, int y) {
       card_line(dv::SafeFormat("%s %s", {text(2040 + c1), text(2015)}).c_str(), value);
     }
   }
+  // The race, from the character's record.
+  if (ch && ch->record[charrec::RACE] < RACE_TEXTS) {
+    PrintFittedText(tx, ty, COLOUR_TEXT, 2, text(RACE_TEXT + ch->record[charrec::RACE]), room);
+    ty += 12;
+  }
   if (ch)
     card_line(text(2017), text(CharacterAlignmentText(ch->record[charrec::ALIGNMENT])));
   else
@@ -261,11 +270,23 @@ void reset_turn_words() {
   TargetUnit = TargetProvince = 0;
 }
 
+// With no game running, or once the player agreed to leave it: the kinds
+// of game outside a network game; a network game is left first.
+void begin_new_game(int start) {
+  if (network_game()) {
+    if (start != 7777) front_end().OpenLeaveGamePanel(false);
+    return;
+  }
+  // A failed read is logged by the reader and leaves the game as it was.
+  if (!front_end().ShowTutorialMenu(start)) (void)RestartFromInitialConditions(start);
+}
+
+// The start word of the entry that asked the question.
+int g_asked_start = 0;
+
 // The answer of the question asked while a game runs.
 void new_game_answer(bool yes) {
-  if (!yes) return;
-  // A failed read is logged by the reader and leaves the game as it was.
-  if (!front_end().ShowTutorialMenu(0)) (void)RestartFromInitialConditions(0);
+  if (yes) begin_new_game(g_asked_start);
 }
 
 }  // namespace
@@ -281,15 +302,11 @@ intptr_t DomainNewGame(int start) {
     return 0;
   }
   if (fGameInProgress) {
+    g_asked_start = start;
     front_end().AskSaveQuestion(127, new_game_answer);
     return 0;
   }
-  if (network_game()) {
-    if (start != 7777) front_end().OpenLeaveGamePanel(false);
-    return 0;
-  }
-  // A failed read is logged by the reader and leaves the game as it was.
-  if (!front_end().ShowTutorialMenu(start)) (void)RestartFromInitialConditions(start);
+  begin_new_game(start);
   return 0;
 }
 
@@ -381,8 +398,8 @@ void PaintRealmChoice() {
   SetFont(2);
   PrintText(10, 40, text(204), COLOUR_TEXT);
   const RealmStats s = realm_stats(r);
-  PrintText(10, 52, text(205), COLOUR_TEXT);
-  PrintTextF(150, 52, COLOUR_TEXT, "%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d", s.provinces, s.income, s.law, s.guilds,
+  PrintText(10, 40, text(STATS_LABEL_TEXT), COLOUR_TEXT);
+  PrintTextF(100, 40, COLOUR_TEXT, "%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d", s.provinces, s.income, s.law, s.guilds,
              s.temples, s.sources, s.castles, s.units, s.friends);
   separator(10, 195);
   const int first = 2 * r - 1, second = 2 * r;

@@ -11,6 +11,7 @@
 #include "gamestate/rules_level.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
@@ -316,6 +317,8 @@ bool LoadSaveDoMulti() {
   iDomainPhase = DOMAIN_PHASE_OUTSIDE;
   if (fVerbose) LogLine("LoadSaveDoMulti: Entering domain turn");
   loaded();
+  // The game runs again once this machine's realm is chosen.
+  fGameInProgress = 0;
   return true;
 }
 
@@ -337,7 +340,7 @@ bool LoadSelectedGame() {
     return ok;
   }
   std::string why;
-  const SaveStatus status = LoadGameAsTurnAutosave(path, &why);
+  const SaveStatus status = LoadGameForPlay(path, &why);
   if (status != SaveStatus::Ok) {
     show_load_failure(path, status, why);
     return false;

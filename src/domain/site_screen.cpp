@@ -192,6 +192,29 @@ bool party_chosen() {
   return false;
 }
 
+// Takes a unit out of its stack by direct writes: a member's predecessor
+// takes its next unit; a head's next unit heads the rest and takes the
+// province. The rest keeps its order and its head.
+void cut_from_stack(int u) {
+  UnitRecord& r = units[u];
+  const int next = r.NextUnit;
+  if (!r.not_head()) {
+    if (next > 0 && next < MAX_UNITS) {
+      units[next].set_not_head(0);
+      units[next].set_province(r.province());
+    }
+  } else {
+    const int head = StackHead(u);
+    int before = head;
+    for (int steps = 0; before > 0 && before < MAX_UNITS && units[before].NextUnit != u && steps < MAX_UNITS; ++steps)
+      before = units[before].NextUnit;
+    if (before > 0 && before < MAX_UNITS && units[before].NextUnit == u)
+      units[before].NextUnit = static_cast<int16_t>(next);
+  }
+  r.NextUnit = -1;
+  r.set_not_head(0);
+}
+
 // The party, the first four chosen in list order, cut out of its stacks and
 // chained behind its head by direct writes, leaves the map.
 void form_party() {
@@ -205,7 +228,7 @@ void form_party() {
   for (int i = 0; i < n; ++i) {
     const int u = chosen[i];
     const int from = static_cast<int>(units[StackHead(u)].province());
-    MakeStack(u, 0);
+    cut_from_stack(u);
     UnitRecord& r = units[u];
     if (i == 0) {
       r.set_DestProvince(static_cast<uint32_t>(from ? from : head_province));

@@ -694,7 +694,7 @@ SaveStatus LoadGameFromFile(std::string_view name, std::string* why) {
   return s;
 }
 
-SaveStatus LoadGameAsTurnAutosave(std::string_view name, std::string* why) {
+SaveStatus LoadGameForPlay(std::string_view name, std::string* why) {
   std::vector<uint8_t> bytes;
   if (!dv::read_game_file(name, bytes)) {
     if (why) *why = "the file does not open";
@@ -706,13 +706,8 @@ SaveStatus LoadGameAsTurnAutosave(std::string_view name, std::string* why) {
   }
   service_timers();
   const SaveStatus s = ReadSavedGame(bytes.data(), bytes.size(), why);
-  if (s != SaveStatus::Ok || is_autosave(name)) return s;
-  // A saved game is a turn's autosave copied: written back as the autosave
-  // it is the game to save until the next turn writes its own.
-  if (!dv::write_game_file_atomic(kAutosave, bytes.data(), bytes.size())) {
-    if (fVerbose) LogLineF("load %s: the turn's autosave could not be written", std::string(name).c_str());
-    forget_autosave();
-  }
+  // The autosave belongs to the game read over, unless it is the game read.
+  if (s == SaveStatus::Ok && !is_autosave(name)) forget_autosave();
   return s;
 }
 

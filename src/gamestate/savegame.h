@@ -100,10 +100,10 @@ int ClearHalfWrittenSaves();
 // What ReadSavedGame would answer, the game state left as it is.
 [[nodiscard]] SaveStatus CheckSavedGame(const uint8_t* data, size_t size, std::string* why = nullptr);
 [[nodiscard]] SaveStatus LoadGameFromFile(std::string_view name, std::string* why = nullptr);
-// The load screen's load: the game read becomes the turn's autosave (the
-// autosave itself is kept as it is), so that a game just loaded can be saved
-// at once.
-[[nodiscard]] SaveStatus LoadGameAsTurnAutosave(std::string_view name, std::string* why = nullptr);
+// The load screen's load: a named game read removes the turn's autosave (the
+// game to save is gone until the next turn writes it); loading the autosave
+// itself keeps it, as it is the game.
+[[nodiscard]] SaveStatus LoadGameForPlay(std::string_view name, std::string* why = nullptr);
 
 // Puts the header turn-state words back to a new game's values.
 void ResetSavedTurnWords();

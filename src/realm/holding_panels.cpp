@@ -153,9 +153,7 @@ void PaintRulePanel(int x, int y, int height) {
           DrawBevelFrame(x + 104, ry, chosen ? 8 : 37, 9, chosen);
           add_region(x + 104, ry, chosen ? 8 : 37, 9, 0, PickProvince, p, 0, 0, -1);
         }
-        // Chosen, the level keeps inside its narrow toggle in the small
-        // font, apart from the target beside it.
-        if (shown) PrintTextF(chosen ? x + 109 : x + 123, ry + 6, 128, chosen ? "^F00^c%d" : "^c%d", t);
+        if (shown) PrintTextF(chosen ? x + 109 : x + 123, ry + 6, 128, "^c%d", t);
         if (chosen) {
           chosen_any = true;
           gold += t + 1;
@@ -241,7 +239,7 @@ void PaintRulePanel(int x, int y, int height) {
   // A chosen toggle with its level inside it, and beside it the bid counter
   // with the target it gives, as a chosen row shows them.
   DrawBevelFrame(x + 270, y + height - 40, 8, 9, 1);
-  PrintText(x + 275, y + height - 34, "^F00^c3", 128);
+  PrintText(x + 275, y + height - 34, "^F02^c3", 128);
   static uint8_t spare = 0;
   spare = 0;
   DrawCounter(x + 288, y + height - 40, &spare, 0, 13, -1);

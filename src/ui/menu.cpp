@@ -117,11 +117,42 @@ void arm(MenuSlotState& st, int anim) {
   st.scroll = anim == 3;
 }
 
+// The game as it stood before the first of the pausing menus open now
+// opened: the last of them to go gives it back, in whatever order they
+// close.
+struct PauseBefore {
+  int32_t view = 0, pause = 0, holds = 0;
+};
+PauseBefore g_pause_before;
+
+bool pause_held() {
+  for (const MenuSlotState& st : MenuSlots)
+    if (st.pausing) return true;
+  return false;
+}
+
+void take_pause(int slot) {
+  if (!pause_held()) {
+    g_pause_before.view = fViewLive;
+    g_pause_before.pause = fGamePaused;
+    // The scene stands still under it: no phase handler, mover or step of
+    // the viewer until the last pausing menu closes.
+    g_pause_before.holds = scenes().HoldScene(3);
+  }
+  MenuSlots[slot].pausing = 1;
+  fWorldFrozen = 1;
+  fViewLive = 0;
+  fGamePaused = 1;
+}
+
 void give_back_pause(int slot) {
+  if (!MenuSlots[slot].pausing) return;
+  MenuSlots[slot].pausing = 0;
+  if (pause_held()) return;
   fWorldFrozen = 0;
-  fViewLive = MenuSlots[slot].saved_view;
-  fGamePaused = MenuSlots[slot].saved_pause;
-  scenes().HoldScene(MenuSlots[slot].saved_holds);
+  fViewLive = g_pause_before.view;
+  fGamePaused = g_pause_before.pause;
+  scenes().HoldScene(g_pause_before.holds);
 }
 
 void put_screen_back() {
@@ -157,7 +188,7 @@ void release_slot(int slot, int menu, bool animated) {
     fRedrawPanels = 1;
     domain_screen().SetDomainRedraw();
   }
-  if (frame_flags(menu) & MF_PAUSE) give_back_pause(slot);
+  give_back_pause(slot);
   if (menu >= 0 && menu < static_cast<int>(g_closing.size())) g_closing[menu] = 0;
 }
 
@@ -313,11 +344,6 @@ void draw_picture(const char* name, int x, int y, int w, int h, bool opaque) {
 }  // namespace
 
 namespace dv {
-void check_frame_picture(const MenuItem& f) {
-  if (f.kind != ITEM_PICTURE || !f.picture || (f.flags & MF_PRESSED)) return;
-  if (const char* why = picture_fault(f.picture)) fatal_error("Unable to load picture %s: %s", f.picture, why);
-}
-
 // Draws one item the way menus and panels share (box, picture or pressed
 // look), without its text.
 void draw_item_body(const MenuItem& it, int ox, int oy, bool opaque_picture) {
@@ -399,9 +425,10 @@ void ResetMenus() {
   // background-save count, the modal count and the pause flags stay true.
   for (int s = MAX_OPEN_MENUS - 1; s >= 0; --s) {
     const int n = OpenMenuSlots[s];
+    // A slot left to its close step may still hold the pause.
+    give_back_pause(s);
     if (n == -1) continue;
     if (!(frame_flags(n) & MF_NONMODAL) && MenuClosingMark(n) == 0 && cntModalMenus > 0) --cntModalMenus;
-    if (frame_flags(n) & MF_PAUSE) give_back_pause(s);
   }
   for (int s = 0; s < MAX_OPEN_MENUS; ++s) {
     OpenMenuSlots[s] = -1;
@@ -431,6 +458,7 @@ int AllocMenuSlot(int menu) {
   if (s < 0) return -1;
   OpenMenuSlots[s] = menu;
   MenuSlotState& st = MenuSlots[s];
+  give_back_pause(s);
   st = MenuSlotState{};
   drop(g_saved[s]);
   if (!fUltraLowMemory) {
@@ -440,16 +468,7 @@ int AllocMenuSlot(int menu) {
       st.start_y = iNotedMouseY;
     }
   }
-  if (frame_flags(menu) & MF_PAUSE) {
-    st.saved_view = fViewLive;
-    st.saved_pause = fGamePaused;
-    // The scene stands still under it: no phase handler, mover or step of
-    // the viewer until it closes.
-    st.saved_holds = scenes().HoldScene(3);
-    fWorldFrozen = 1;
-    fViewLive = 0;
-    fGamePaused = 1;
-  }
+  if (frame_flags(menu) & MF_PAUSE) take_pause(s);
   return s;
 }
 
@@ -551,7 +570,6 @@ void DrawMenu(int slot) {
     const int oy = i == 0 ? it.y : f.y + it.y;
     if (it.flags & MF_HIDDEN) break;
     dv::draw_item_body(it, ox, oy, false);
-    if (i == 0) dv::check_frame_picture(it);
     const dv::textlog::ItemScope logged(f, it, i, ox, oy);
     draw_item_text(it, ox, oy);
   }

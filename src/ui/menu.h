@@ -146,8 +146,7 @@ struct MenuSlotState {
   int32_t zoom, flip, scroll;
   int32_t start_x, start_y;
   int32_t span_x, span_y, span_w, span_h;
-  int32_t saved_view, saved_pause;
-  int32_t saved_holds;  // the scene's holds before a full-screen menu
+  int32_t pausing;  // a pausing menu's slot that holds the pause
   int32_t counted;  // this menu's opening counted in cntSaveBkgnd
 };
 extern MenuSlotState MenuSlots[MAX_OPEN_MENUS];
@@ -168,11 +167,6 @@ namespace dv {
 // Draws an item's box, picture or pressed look (not its text) at the origin;
 // panels draw their frame picture opaque.
 void draw_item_body(const MenuItem& item, int ox, int oy, bool opaque_picture);
-// A frame picture is the menu's or panel's ground, and the screen has
-// nothing to show in its place: a damaged one (a file that is there but does
-// not load) ends the game with the file and the reason named, instead of the
-// items drawn on nothing. A missing picture is skipped, as for every item.
-void check_frame_picture(const MenuItem& frame);
 }  // namespace dv
 void FreeMenuSlot(int menu);
 

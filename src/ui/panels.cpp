@@ -58,7 +58,6 @@ void draw_panel(int menu) {
     const int ox = i == 0 ? it.x : f.x + it.x;
     const int oy = i == 0 ? it.y : f.y + it.y;
     dv::draw_item_body(it, ox, oy, i == 0);
-    if (i == 0) dv::check_frame_picture(it);
     const dv::textlog::ItemScope logged(f, it, i, ox, oy);
     if (it.text != -1 && !(it.flags & MF_NO_TEXT)) {
       if (const char* s = GetString(it.text)) {

@@ -76,9 +76,13 @@ struct TooltipBox {
   uint8_t under[(SCREEN_W + 1) * 12] = {};
 };
 TooltipBox g_box;
-// After a click: no box until the pointer leaves the point it clicked.
-bool g_quiet = false;
-int g_quiet_x = 0, g_quiet_y = 0;
+// The button fired last, while the pointer stays on it: its press, and
+// whatever takes its place, is drawn over any box.
+struct PressedArea {
+  bool on = false;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PressedArea g_pressed;
 
 void box_area(int& x0, int& y0, int& x1, int& y1) {
   x0 = std::max(0, g_box.x);
@@ -107,6 +111,11 @@ void put_tooltip_box() {
   draw_rect(static_cast<int16_t>(g_box.x), static_cast<int16_t>(g_box.y), static_cast<int16_t>(g_box.w),
             static_cast<int16_t>(g_box.h), 215);
   PrintTextF(g_box.x + 2, g_box.y + 2, 128, "%s", g_box.text);
+  if (g_pressed.on) {
+    const int cx0 = std::max(x0, g_pressed.x), cx1 = std::min(x1, g_pressed.x + g_pressed.w);
+    for (int y = std::max(y0, g_pressed.y); y < std::min(y1, g_pressed.y + g_pressed.h) && cx0 < cx1; ++y)
+      std::memcpy(BackBuffer + y * SCREEN_W + cx0, g_box.under + (y - y0) * span + (cx0 - x0), cx1 - cx0);
+  }
   g_box.drawn = true;
   SetFont(font);
   set_clip_box(clip.left, clip.top, clip.right, clip.bottom);
@@ -263,7 +272,7 @@ void del_all_regions() {
   iRegionTop = 0;
   pRegionCurrent = nullptr;
   take_tooltip_down();
-  g_quiet = false;
+  g_pressed.on = false;
   iTooltipSlot = -1;
   tTooltipRest = 0;
 }
@@ -404,17 +413,9 @@ int dispatch_regions() {
     const bool by_key = r.key != 0 && get_key_press(r.key) != 0;
     const bool fire = by_key || (fMouseClick && inside(r, iMouseX, iMouseY));
     if (fire) {
-      // What a press does replaces the help: the box goes, and after a
-      // click no box comes up until the pointer moves (the button clicked,
-      // or the one that took its place, shows its press uncovered).
-      if (tTooltipShown != 0) take_tooltip_down();
-      iTooltipSlot = -1;
-      tTooltipRest = 0;
-      if (!by_key) {
-        g_quiet = true;
-        g_quiet_x = iMouseX;
-        g_quiet_y = iMouseY;
-      }
+      // The box stays as it stands; the pressed button (and whatever takes
+      // its place) is drawn over it, and over a box that comes up on it.
+      if (r.width > 0 && r.height > 0) g_pressed = {true, r.x, r.y, r.width, r.height};
       ui_play_sound(8010, 0, -2);
       const intptr_t d1 = r.data1, d2 = r.data2;
       s_dispatching = &r;
@@ -433,10 +434,9 @@ void update_tooltip() {
     take_tooltip_down();
     iTooltipSlot = -1;
   }
-  if (g_quiet) {
-    if (iMouseX == g_quiet_x && iMouseY == g_quiet_y) return;
-    g_quiet = false;
-  }
+  if (g_pressed.on && !(g_pressed.x < iMouseX && iMouseX < g_pressed.x + g_pressed.w && g_pressed.y < iMouseY &&
+                        iMouseY < g_pressed.y + g_pressed.h))
+    g_pressed.on = false;
   const int start = RegionLayerStart[iRegionLayer];
   bool present = false;
   for (int i = start; i <= iRegionTop && i < MAX_REGIONS; ++i)

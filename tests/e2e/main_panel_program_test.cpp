@@ -1,6 +1,7 @@
 // The main panel opened and closed in the middle of a turn, as a player does
-// it: by G, by Resume and after a message of its own (the save's notice),
-// in the administration and in an action round. The turn then plays on by
+// it: by G, by Resume and after a message of its own (a save refused while
+// the loaded game has no turn's autosave, the save's notice), in the
+// administration, in an action round and in the next turn. The turn then plays on by
 // clicks: Collect and End, a declaration of war, two passes.
 #include <cstdio>
 #include <string>
@@ -27,7 +28,6 @@ TEST(MainPanelProgram, EscAndResumeInMidTurnLeaveTheTurnPlayable) {
     if (r != home && realm[r].in_play()) target = r;
   ASSERT_NE(target, 0);
   ASSERT_NE(fPlayerNeverDelaredWar, 0);
-  const auto loaded = testkit::read_file(dir + "/SaveGame/DEMO.SAV");
 
   // Each step waits for the screen it leads to; a screen that never comes
   // (a click that no longer answers) ends the run with status 3.
@@ -35,13 +35,14 @@ TEST(MainPanelProgram, EscAndResumeInMidTurnLeaveTheTurnPlayable) {
   const std::string script =
       // The saved game, loaded: its administration.
       panel_key(40, "0x4C") + "60 click 220 170\n" + panel_key(70, "0x0D") + "100 await within 200 Province\n" +
-      // Esc, G; Esc, Resume; Esc, S, a name and Enter, the notice's OK.
+      // Esc, G; Esc, Resume; Esc, S: a game just loaded has nothing to save
+      // until its next turn begins; the notice's OK, Resume.
       panel_key(110, esc.c_str()) + "130 await within 100 Resume game\n" + panel_key(140, "0x47") +
       "160 await within 100 gone Resume game\n" + panel_key(170, esc.c_str()) + "190 await within 100 Resume game\n" +
       "200 click 320 255\n220 await within 100 gone Resume game\n" + panel_key(230, esc.c_str()) +
-      "250 await within 100 Resume game\n" + panel_key(260, "0x53") + "280 await within 100 Save the Game\n" +
-      "290 char 75\n291 char 69\n292 char 69\n293 char 80\n" + panel_key(300, "0x0D") +
-      "320 await within 100 The game is saved\n330 click 320 209\n350 await within 100 gone Resume game\n"
+      "250 await within 100 Resume game\n" + panel_key(260, "0x53") + "280 await within 100 Nothing to save yet\n" +
+      "290 click 320 209\n300 await within 100 gone Nothing to save yet\n310 click 320 255\n" +
+      "330 await within 100 gone Resume game\n"
       // Collect and End by clicks.
       "360 click 129 449\n370 await within 100 Treasury after\n400 click 129 449\n410 await within 300 your action\n" +
       // Action round 1: Esc, G; Esc, Resume's help box and its Done, Resume;
@@ -51,7 +52,7 @@ TEST(MainPanelProgram, EscAndResumeInMidTurnLeaveTheTurnPlayable) {
       "510 rclick 320 255\n530 await within 100 Closes the main menu\n" + panel_key(540, "0x44") +
       "560 click 320 255\n580 await within 100 gone Resume game\n"
       "600 click 81 179\n610 click 100 135\n620 click 193 444\n630 click 293 444\n"
-      "700 await within 200 declared war\n710 click 320 209\n" +
+      "700 await within 200 Your realm and\n710 click 320 209\n" +
       // Action round 2: Esc, Resume, then pass by its icon and OK.
       "730 await within 200 round 2\n" + panel_key(740, esc.c_str()) + "760 await within 100 Resume game\n" +
       "770 click 320 255\n790 await within 100 gone Resume game\n"
@@ -60,11 +61,15 @@ TEST(MainPanelProgram, EscAndResumeInMidTurnLeaveTheTurnPlayable) {
       // Action round 3: pass; the next turn's report is read and left.
       "840 await within 300 round 3\n880 click 33 317\n890 await within 100 Take no action this round\n" +
       panel_key(900, "0x4F") + "930 await within 600 Consul\n940 click 320 452\n960 await within 200 Province\n" +
-      "970 close\n";
+      // The new turn's game saved: Esc, S, a name and Enter, the notice's OK.
+      panel_key(970, esc.c_str()) + "990 await within 100 Resume game\n" + panel_key(1000, "0x53") +
+      "1020 await within 100 Save the Game\n1030 char 75\n1031 char 69\n1032 char 69\n1033 char 80\n" +
+      panel_key(1040, "0x0D") + "1060 await within 100 The game is saved\n1070 click 320 209\n" +
+      "1090 await within 100 gone Resume game\n1100 close\n";
   std::string out;
   ASSERT_EQ(testkit::play_script(dir, script, "", &out), 0) << out;
-  // The save made from the panel is the game as loaded.
-  EXPECT_EQ(testkit::read_file(dir + "/SaveGame/KEEP.SAV"), loaded);
+  // The save made from the panel is the new turn's game.
+  EXPECT_EQ(testkit::read_file(dir + "/SaveGame/KEEP.SAV"), testkit::read_file(dir + "/SaveGame/current.sav"));
   // The next turn came, with the war declared in the first round.
   ASSERT_TRUE(testkit::load_saved_game(dir + "/SaveGame/current.sav"));
   EXPECT_EQ(iTurn, turn + 1);

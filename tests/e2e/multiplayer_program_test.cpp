@@ -167,7 +167,7 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   const std::string host =
       to_name_screen(true) + click(210, 404, 256) + "220 await Most players:\n" + click(230, 232, 204) +
       click(240, 404, 256) + "400 await Set-up\n" + "420 awaitfile ../j/wait.pcx\n" + click(440, 320, 340) +
-      "450 await Click a realm on the map.\n" + "455 await Press F3 to talk\n" + click(470, 132, 320) +
+      "450 await Friends\n" + "455 await Press F3 to talk\n" + click(470, 132, 320) +
       "480 await is still choosing a realm.\n" + "500 await Consul\n" + through_report(520) + "600 await Lvl\n" +
       key(680, "0x72") + "700 await All players\n" + "715 awaitfile ../j/before.pcx\n" + typed(720, "Well met") +
       "730 char 13\n" + key(730, "0x0D") + "740 await Wanderer: Well met\n" + click(820, 460, 406) +
@@ -189,14 +189,14 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
   rename += typed(225, "Brenna");
   const std::string joiner =
       to_name_screen(true) + rename + click(380, 320, 256) + "390 await Draventhal\n" + click(410, 273, 183) +
-      click(425, 404, 256) + "435 await Waiting for the host\n" + "450 await Click a realm on the map.\n" +
+      click(425, 404, 256) + "435 await Waiting for the host\n" + "450 await Friends\n" +
       "455 await Press F3 to talk\n" + click(470, px, py) + "480 await " + RealmNameText(pick) + "\n" +
       "490 await gone " + host_label + "\n" + "495 awaitfile ../h/roster.pcx\n" + click(500, 132, 320) +
       "600 await Consul\n" + through_report(620) + "685 await Lvl\n" + "700 await Well met\n" + click(720, 129, 449) +
       "730 await Treasury after\n" + click(760, 129, 449) + "770 await your action\n" + click(790, 33, 179) +
       "795 await Whose land?\n" + click(805, 100 + 160 * (host_row / 16), 148 + 15 * (host_row % 16)) +
       "810 await Provinces\n" + click(820, 100, 165) + "825 await Kind\n" + click(835, 270, 163) +
-      "840 await Target\n" + "848 awaitfile ../h/round.pcx\n" + click(850, 193, 444) + "860 await Passed|Failed\n" +
+      "840 await Target\n" + "848 awaitfile ../h/round.pcx\n" + click(850, 193, 444) + "860 await Won|Lost\n" +
       click(900, 293, 444) + "950 awaitfile ../h/outcome.pcx\n" + "960 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
@@ -388,8 +388,7 @@ TEST(MultiplayerProgram, ALobbyHeldPastTheIdleWaitStaysAndAJoinerBehindAnotherWi
   // is dumped; it leaves once the game has started (the realm choice).
   const std::string joiner = to_name_screen(true) + click(380, 320, 256) + "390 await Draventhal\n" +
                              click(410, 273, 183) + click(425, 404, 256) + "430 activate 0\n" +
-                             "435 awaitfile ../h/setup.pcx\n635 activate 1\n" +
-                             "645 await Click a realm on the map.\n" + "665 close\n";
+                             "435 awaitfile ../h/setup.pcx\n635 activate 1\n" + "645 await Friends\n" + "665 close\n";
   testkit::write_file(dir + "/h/script.txt", host);
   testkit::write_file(dir + "/j/script.txt", joiner);
   const std::string env = "DV_NET_FAST=1 DV_NET_PORT=" + std::to_string(base_port()) + " DV_SCRIPT=script.txt " +

@@ -58,8 +58,8 @@ TEST(Program, TickLimitEndsWithStatusZero) {
 }
 
 // A damaged archive and a damaged font strip: the game plays on, and only
-// the log that "[LOGCOMMENT]" turns on names them. A damaged main panel
-// leaves the main menu nothing to show: the game ends naming the file.
+// the log that "[LOGCOMMENT]" turns on names them, the main menu's damaged
+// frame picture as well.
 TEST(Program, DamagedFilesAreNamedInTheLogOrInTheGamesError) {
   const std::string dir = fresh_dir();
   ASSERT_TRUE(testkit::install_demo(dir));
@@ -86,20 +86,27 @@ TEST(Program, DamagedFilesAreNamedInTheLogOrInTheGamesError) {
             std::string::npos)
       << log.substr(0, 1000);
 
+  // The main menu's frame picture cut short or with a header beyond the
+  // limits: the menu comes up without its backdrop and the log names it.
   const std::vector<uint8_t> panel = testkit::read_file(dir + "/UI/MAINPANL.PCX");
-  cut("UI/MAINPANL.PCX", 5000);
-  EXPECT_EQ(testkit::run(game, &out), 1) << out;
-  const std::string said =
-      "Unable to load picture UI\\MAINPANL.PCX: the file of 5000 bytes ends before its 419 x 480 picture is full";
-  EXPECT_EQ(testkit::read_text(dir + "/Fatal.err"), "Fatal Error:" + said + "\n");
-  EXPECT_NE(out.find(said), std::string::npos) << out;
   std::vector<uint8_t> wide = panel;
   wide[66] = wide[67] = 0xFF;  // rows of 65535 bytes
-  testkit::write_file(dir + "/UI/MAINPANL.PCX", wide);
-  EXPECT_EQ(testkit::run(game, &out), 1) << out;
-  EXPECT_EQ(testkit::read_text(dir + "/Fatal.err"),
-            "Fatal Error:Unable to load picture UI\\MAINPANL.PCX: its header gives rows of 65535 bytes, beyond the "
-            "limit of 3000\n");
+  struct Damage {
+    std::vector<uint8_t> bytes;
+    const char* said;
+  } damages[] = {
+      {std::vector<uint8_t>(panel.begin(), panel.begin() + 300),
+       "Picture \"UI\\MAINPANL.PCX\" not loaded: the file of 300 bytes ends before its 419 x 480 picture is full"},
+      {wide, "Picture \"UI\\MAINPANL.PCX\" not loaded: its header gives rows of 65535 bytes, beyond the limit of 3000"},
+  };
+  for (const Damage& d : damages) {
+    testkit::write_file(dir + "/UI/MAINPANL.PCX", d.bytes);
+    ::unlink((dir + "/rand.log").c_str());
+    EXPECT_EQ(testkit::run(game, &out), 0) << out;
+    EXPECT_NE(::access((dir + "/Fatal.err").c_str(), F_OK), 0) << testkit::read_text(dir + "/Fatal.err");
+    const std::string named = testkit::read_text(dir + "/rand.log");
+    EXPECT_NE(named.find(d.said), std::string::npos) << named.substr(0, 1000);
+  }
   testkit::run("rm -rf " + dir);
 }
 

@@ -177,7 +177,10 @@ TEST(RealmWalk, TheActionPanelsAsReviewedAndEachCloseGivesBackTheMap) {
   for (const auto& p : panels) {
     const int r = (p.code - 1) / 2;
     const int x = (p.code % 2 ? 9 : 57) + 24, y = 64 + 46 * r + 23;
-    script += std::to_string(t) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    // The pointer then leaves the icon: back on the map its help would come
+    // up over the icon bar.
+    script += std::to_string(t) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+              std::to_string(t + 5) + " move 100 20\n";
     steps.push_back({t + 30, p.name});
     // Esc is the panels' Cancel; on the pass confirmation it would confirm,
     // so that one is cancelled with its button.

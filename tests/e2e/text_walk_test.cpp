@@ -110,16 +110,23 @@ TEST(TextWalk, TheRulePanelsChosenAndRolledRowsAreReadable) {
   // x 186.
   const std::vector<FrameText> chosen = in_box(320, 143, 203, 186, 214);
   ASSERT_GE(chosen.size(), 2u) << "the level and the target";
-  apart(chosen, "a chosen row");
+  // The level stands in its toggle (8 pixels from x 143), which sets it
+  // apart: the target keeps clear of the toggle.
+  for (size_t i = 1; i < chosen.size(); ++i)
+    EXPECT_GE(chosen[i].x0, 151 + 3) << "\"" << chosen[i].text << "\" against the chosen toggle";
+  // The chosen level in the panel's own font, as tall as the other levels.
+  EXPECT_GE(chosen[0].y1 - chosen[0].y0, 7) << "\"" << chosen[0].text << "\"";
   const std::vector<FrameText> legend = in_box(290, 309, 404, 350, 419);
   ASSERT_GE(legend.size(), 2u) << "the legend's level and target";
   apart(legend, "the legend");
   bool outcome = false;
   for (const FrameText& t : in_box(420, 143, 198, 186, 240)) {
-    if (t.text.find("Passed") == std::string::npos && t.text.find("Failed") == std::string::npos) continue;
+    if (t.text.find("Won") == std::string::npos && t.text.find("Lost") == std::string::npos) continue;
     outcome = true;
     EXPECT_LE(t.y1, 217) << "\"" << t.text << "\" reaches the next row";
     EXPECT_LE(t.x1, 186) << "\"" << t.text << "\" reaches the holding column";
+    // The chosen level's toggle: 8 pixels from x 143.
+    EXPECT_GE(t.x0, 153) << "\"" << t.text << "\" touches the chosen toggle";
   }
   EXPECT_TRUE(outcome) << "the thrown die's outcome on the chosen row";
   testkit::run("rm -rf " + dir);
@@ -174,7 +181,7 @@ TEST(TextWalk, TheSpyPanelsWordsStayInsideAndLeaveNothingBehind) {
   const std::vector<testkit::FrameText> rolled = testkit::frame_texts(log, 480);
   for (const testkit::FrameText& t : rolled) {
     if (t.y0 > 340 && t.y0 < 378 && t.text.find('%') != std::string::npos) chance = &t;
-    if (t.text.find("Passed") != std::string::npos || t.text.find("Failed") != std::string::npos) outcome = &t;
+    if (t.text.find("Won") != std::string::npos || t.text.find("Lost") != std::string::npos) outcome = &t;
   }
   ASSERT_TRUE(chance && outcome) << log;
   EXPECT_TRUE(outcome->x0 >= chance->x1 + 4 || outcome->x1 + 4 <= chance->x0 || outcome->y0 >= chance->y1 ||

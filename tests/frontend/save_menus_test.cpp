@@ -2,8 +2,10 @@
 // scripted clicks, keys and typed characters over the demo installation's
 // saved game.
 #include <string>
+#include <utility>
 
 #include "frontend/gameopt.h"
+#include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/save_menus.h"
 #include "gamestate/save_fixture.h"
@@ -14,6 +16,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
+#include "platform/services/scenes.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -140,6 +143,38 @@ TEST_F(SaveMenus, LoadScreenPicksTheDemoGameByClickAndLoadsItByKey) {
   EXPECT_EQ(HomeRealm, 1);
   EXPECT_EQ(ActingRealm, 99);
   EXPECT_EQ(realm[2].treasury, InitialGameImage().realm[2].treasury);
+}
+
+// Esc, S, a name, Enter and the saved notice's OK: the notice closes the
+// main panel with it, and once both have gone the game runs on as before
+// the panel opened (not paused, the scene not held), whatever order their
+// closes end in.
+TEST_F(SaveMenus, TheSavedNoticesOkLeavesTheGameRunning) {
+  struct Holds : testkit::ScenesBase {
+    int holds = 0;
+    int HoldScene(int h) override { return std::exchange(holds, h); }
+  } scenes;
+  set_scenes(&scenes);
+  ASSERT_TRUE(WriteAutosave());
+  fViewLive = 1;
+  fGamePaused = 0;
+  ShowMainPanel(1, 0);
+  frames(20);
+  ASSERT_TRUE(IsMenuOpen(MENU_MAIN));
+  ASSERT_EQ(SaveGameEntry(0, 0), 1);
+  frames(20);
+  type("KEEP");
+  key(0x0D);
+  ASSERT_TRUE(IsMenuOpen(MENU_DIALOG1));
+  frames(20);
+  key(0x0D);
+  frames(40);
+  EXPECT_FALSE(IsMenuOpen(MENU_DIALOG1));
+  EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
+  EXPECT_EQ(fGamePaused, 0);
+  EXPECT_EQ(fWorldFrozen, 0);
+  EXPECT_EQ(scenes.holds, 0);
+  set_scenes(nullptr);
 }
 
 TEST_F(SaveMenus, SaveScreenTakesATypedNameSavesTheAutosaveAndItReloadsEqual) {

@@ -209,6 +209,54 @@ TEST_F(NewGame, TheGameIconShowsAgainOnceTheRealmIsClaimed) {
   SetMenuTable(old_table, old_count);
 }
 
+// New Game while a game runs asks first; yes goes on as with no game
+// running: the kinds of game alone, or in a network game the leave-game
+// panel (the network start's own call, 7777, opens nothing).
+TEST_F(NewGame, YesToLeavingARunningGameGoesOnAsWithNoGameRunning) {
+  struct Asks : SiteOptions {
+    void (*answer)(bool) = nullptr;
+    int asked = 0, tutorials = 0, leaves = 0;
+    void AskSaveQuestion(int text, void (*a)(bool)) override {
+      asked = text;
+      answer = a;
+    }
+    bool ShowTutorialMenu(int) override { return ++tutorials, true; }
+    void OpenLeaveGamePanel(bool) override { ++leaves; }
+  } asks;
+  struct Net : testkit::NetSessionBase {
+    bool on = false;
+    bool IsMultiPlayerGame() override { return on; }
+  } net;
+  set_front_end(&asks);
+  set_net_session(&net);
+  iDomainPhase = DOMAIN_PHASE_REALM_CHOICE;
+  struct Case {
+    bool network, running;
+    int start, tutorials, leaves;
+  } cases[] = {
+      {false, false, 0, 1, 0}, {false, true, 0, 1, 0},   {true, false, 0, 0, 1},
+      {true, true, 0, 0, 1},   {true, true, 7777, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "network " << c.network << ", running " << c.running << ", start " << c.start);
+    asks.asked = asks.tutorials = asks.leaves = 0;
+    asks.answer = nullptr;
+    net.on = c.network;
+    fGameInProgress = c.running;
+    DomainNewGame(c.start);
+    if (c.running) {
+      EXPECT_EQ(asks.asked, 127);
+      ASSERT_NE(asks.answer, nullptr);
+      EXPECT_EQ(asks.tutorials + asks.leaves, 0) << "nothing before the answer";
+      asks.answer(true);
+    }
+    EXPECT_EQ(asks.tutorials, c.tutorials);
+    EXPECT_EQ(asks.leaves, c.leaves);
+  }
+  set_net_session(nullptr);
+  set_front_end(&options_);
+}
+
 TEST_F(NewGame, TheAllowedTierFollowsTheTurnAndTheAdventureFrequency) {
   struct Case {
     int turn, frequency, tier;

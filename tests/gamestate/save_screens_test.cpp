@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gamestate/domain_dice.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/save_fixture.h"
 #include "domain/save_screens.h"
 #include "gamestate/units.h"
@@ -203,10 +204,13 @@ TEST_F(SaveScreens, SaveThenLoadThroughTheScreens) {
   EXPECT_EQ(ActionTurn, 1);
   EXPECT_EQ(ActingRealm, 99);
   EXPECT_NE(lRulesLevelWord & 0x100, 0);
-  // The game loaded is the turn's autosave now: Save copies it, not the
-  // game left behind.
-  EXPECT_EQ(testkit::read_file(dv::game_path(AUTOSAVE_NAME)),
-            testkit::read_file(dv::game_path("SaveGame\\MYGAME.SAV")));
+  // The autosave of the game left behind is gone with it: Save answers that
+  // there is nothing to save until the next turn writes the autosave.
+  EXPECT_FALSE(dv::game_file_exists(AUTOSAVE_NAME));
+  Panels::messages.clear();
+  EXPECT_FALSE(OpenSaveDialog());
+  ASSERT_FALSE(Panels::messages.empty());
+  EXPECT_EQ(Panels::messages.back().first, 2611);
   std::string why;
   EXPECT_TRUE(ValidateGameState(&why)) << why;
   (void)at_turn_start;
@@ -352,7 +356,9 @@ TEST_F(SaveScreens, NetworkLoadCopiesTheChosenGameAndLoadsItEverywhere) {
   iTurn = 20;
   RecruitCandidates[0] = 0;
   ItemsPlaced = 0;
+  fGameInProgress = 1;
   ASSERT_TRUE(LoadSaveDoMulti());
+  EXPECT_EQ(fGameInProgress, 0) << "not running until the realm choice";
   EXPECT_EQ(iTurn, 3);
   EXPECT_EQ(RecruitCandidates[0], 0);  // cleared for a network game
   EXPECT_EQ(ItemsPlaced, 1);

@@ -235,6 +235,49 @@ TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
   EXPECT_EQ(units[b].DestProvince(), units[a].DestProvince());
 }
 
+// Go cuts the head out of its stack (a -> m1 -> m2 -> the stack's other
+// units): its next unit heads the rest in the head's province, even when a
+// unit behind it would lead better.
+TEST_F(SiteScreen, GoLeavesTheRestOfTheStackUnderItsNextUnit) {
+  Launches launches;
+  set_adventures(&launches);
+  EnterAdventureSiteList();
+  const int a = PartyCandidates[0];
+  ASSERT_EQ(units[a].not_head(), 0u);
+  const int16_t behind = units[a].NextUnit;
+  const uint32_t from = units[a].province();
+  int rest[2] = {0, 0}, found = 0;
+  for (int u = 1; u < MAX_UNITS && found < 2; ++u)
+    if (u != a && LiveUnit(u) && (units[u].figure < 1000 || units[u].figure > 2999) && !units[u].not_head() &&
+        units[u].NextUnit == -1 && static_cast<int>(units[u].Realm()) != home_)
+      rest[found++] = u;
+  ASSERT_EQ(found, 2);
+  const int m1 = rest[0], m2 = rest[1];
+  units[m1].set_Icon(0);
+  units[m2].set_Icon(60);  // the better leader of the two
+  ASSERT_GT(LeaderRating(m2), LeaderRating(m1));
+  for (int u : {m1, m2}) {
+    units[u].set_Realm(static_cast<uint32_t>(home_));
+    units[u].set_not_head(1);
+    units[u].set_province(0);
+  }
+  units[a].NextUnit = static_cast<int16_t>(m1);
+  units[m1].NextUnit = static_cast<int16_t>(m2);
+  units[m2].NextUnit = behind;
+  int holding = 0;
+  for (int h = 1; h < HOLDING_COUNT && !holding; ++h)
+    if (SiteOfHolding(h) >= 0) holding = h;
+  ASSERT_NE(holding, 0);
+  AdventureScreenButton(3, holding);
+  ASSERT_EQ(launches.launched.size(), 1u);
+  EXPECT_EQ(units[a].NextUnit, -1);
+  EXPECT_EQ(units[m1].not_head(), 0u);
+  EXPECT_EQ(units[m1].province(), from);
+  EXPECT_EQ(int{units[m1].NextUnit}, m2);
+  EXPECT_EQ(units[m2].not_head(), 1u);
+  EXPECT_EQ(units[m2].province(), 0u);
+}
+
 // A left click counts down two paints of the description, then the party
 // sets off; painting alone sends nobody.
 TEST_F(SiteScreen, ALeftClickedSiteIsShownForTwoPaintsThenThePartySetsOff) {

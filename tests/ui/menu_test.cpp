@@ -4,11 +4,13 @@
 // panels differ from menus.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/picture.h"
 #include "platform/timers.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
@@ -17,6 +19,7 @@
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
 #include "platform/services/domain_screen.h"
+#include "platform/services/scenes.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -281,6 +284,55 @@ TEST_F(Menus, ToggleFlipsTheIntItPointsTo) {
   EXPECT_EQ(flag, 1);
 }
 
+// Pausing menus closed in any order, animated or not, leave the game as it
+// stood before the first opened, and paused until the last has gone. (The
+// saved notice over the main panel: the notice's animated close ended after
+// the panel's own close and gave back the paused state it had found.)
+TEST_F(Menus, PausingMenusClosedInAnyOrderGiveBackTheGameAsBeforeTheFirst) {
+  struct Holds : testkit::ScenesBase {
+    int holds = 0;
+    int HoldScene(int h) override { return std::exchange(holds, h); }
+  } scenes;
+  set_scenes(&scenes);
+  g_items[M_MODAL2][0].flags |= MF_PAUSE;  // the main panel: pausing, no animation
+  struct Case {
+    const char* name;
+    std::vector<int> opened, closed;
+    bool draw_between;  // each close drawn out before the next
+  } cases[] = {
+      {"notice's animated close ends after the panel's", {M_MODAL2, M_ZOOM_PIC}, {M_ZOOM_PIC, M_MODAL2}, false},
+      {"the same, each close drawn out", {M_MODAL2, M_ZOOM_PIC}, {M_ZOOM_PIC, M_MODAL2}, true},
+      {"the panel first", {M_MODAL2, M_ZOOM_PIC}, {M_MODAL2, M_ZOOM_PIC}, false},
+      {"two animated, first opened first closed", {M_ZOOM_PIC, M_ZOOM_PIC2}, {M_ZOOM_PIC, M_ZOOM_PIC2}, false},
+      {"two animated, drawn out", {M_ZOOM_PIC, M_SCROLL}, {M_ZOOM_PIC, M_SCROLL}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fViewLive = 1;
+    fGamePaused = 0;
+    fWorldFrozen = 0;
+    scenes.holds = 0;
+    for (int n : c.opened) ASSERT_GE(OpenMenu(n), 0);
+    DrawMenus();
+    EXPECT_EQ(scenes.holds, 3);
+    for (size_t i = 0; i < c.closed.size(); ++i) {
+      CloseMenu(c.closed[i]);
+      if (c.draw_between || i + 1 == c.closed.size())
+        for (int f = 0; f < 40; ++f) DrawMenus();
+      if (i + 1 < c.closed.size()) {
+        EXPECT_EQ(fGamePaused, 1) << "paused while another is open";
+        EXPECT_EQ(scenes.holds, 3);
+      }
+    }
+    for (int n : c.opened) ASSERT_EQ(IsMenuOpen(n), 0) << n;
+    EXPECT_EQ(fGamePaused, 0);
+    EXPECT_EQ(fWorldFrozen, 0);
+    EXPECT_EQ(fViewLive, 1);
+    EXPECT_EQ(scenes.holds, 0);
+  }
+  set_scenes(nullptr);
+}
+
 // Every way a menu opens and closes leaves the background-save count, the
 // screen copy, the pause flags, the modal count and the layers as they were.
 TEST_F(Menus, BackgroundSaveCountBalancesOnEveryPath) {
@@ -410,29 +462,26 @@ TEST_F(Menus, MissingFramePictureOpensPlainlyAndCloses) {
   EXPECT_GE(OpenMenu(M_MISSING_PIC), 0) << "the slot came back";
 }
 
-// A frame picture that is there but damaged leaves the menu or panel
-// nothing to show: the game ends with the file and the reason named.
-TEST_F(Menus, DamagedFramePictureEndsTheGameNamingIt) {
+// A frame picture that is there but damaged is skipped as a missing one is,
+// for a menu and for a panel; the loader keeps its name and the reason for
+// the log.
+TEST_F(Menus, DamagedFramePictureIsSkipped) {
   put_picture("UI\\NOFRAME.PCX", 60, 40, 7);
   std::vector<uint8_t> cut = testkit::read_file(path("UI/NOFRAME.PCX"));
   cut.resize(140);
   testkit::write_file(path("UI/NOFRAME.PCX"), cut);
   install_picture_type();  // the game's own loader, which reads the file
   for (const bool panel : {false, true}) {
-    try {
-      if (panel) {
-        OpenPanel(M_MISSING_PIC);
-        DrawPanels();
-      } else {
-        OpenMenu(M_MISSING_PIC);
-        DrawMenus();
-      }
-      ADD_FAILURE() << (panel ? "panel" : "menu") << ": no fatal error";
-    } catch (const dv::FatalError& e) {
-      EXPECT_STREQ(e.what(),
-                   "Unable to load picture UI\\NOFRAME.PCX: the file of 140 bytes ends before its 60 x 40 "
-                   "picture is full");
+    fill_back_buffer(3);
+    if (panel) {
+      OpenPanel(M_MISSING_PIC);
+      EXPECT_NO_THROW(DrawPanels());
+    } else {
+      OpenMenu(M_MISSING_PIC);
+      EXPECT_NO_THROW(DrawMenus());
     }
+    EXPECT_EQ(px(105, 135), 3) << (panel ? "panel" : "menu") << ": nothing drawn for the frame";
+    EXPECT_STREQ(picture_fault("UI\\NOFRAME.PCX"), "the file of 140 bytes ends before its 60 x 40 picture is full");
     if (panel)
       ClosePanel(M_MISSING_PIC);
     else

@@ -10,6 +10,7 @@
 #include "testkit/testkit.h"
 #include "ui/menu_fixture.h"
 #include "ui/menu.h"
+#include "ui/draw.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
@@ -269,31 +270,62 @@ TEST_F(RegionTable, TheBoxStaysOverRepaintsForItsTimeAndGoesUnderAQuestion) {
   EXPECT_NE(frame[at], 223) << "taken down with its layer covered";
 }
 
-// A click answers in the box's place: the box goes, and stays away while
-// the pointer rests where it clicked (a pressed button's flash, or the
-// button that took its place, is not covered).
-TEST_F(RegionTable, AClickTakesTheBoxDownUntilThePointerMoves) {
-  put_texts({{7, "Collect the taxes"}});
-  add_region(100, 100, 50, 20, 0, record, 0, 0, 0, 7);
+// A click leaves the box as it stands: it keeps its time, does not come back
+// while the pointer stays in the region, and the pressed button (here
+// repainted in colour 5 over its whole rectangle) shows through it, as it
+// does through a box that comes up after the click.
+TEST_F(RegionTable, AClickLeavesTheBoxUpUnderThePressedButton) {
+  put_texts({{7, "Collect the taxes and go on with the turn"}});
+  add_region(100, 100, 10, 20, 0, record, 0, 0, 0, 7);
   to_tick(100);
   iMouseX = 10, iMouseY = 110;
   update_tooltip();
-  iMouseX = 120;
+  iMouseX = 105;
+  update_tooltip();
+  const uint32_t shown = tTooltipShown;
+  ASSERT_NE(shown, 0u);
+  const auto& frame = host::headless()->last_frame();
+  const int on_button = 112 * SCREEN_W + 109, beside = 112 * SCREEN_W + 110;
+  fill_back_buffer(1);
+  present_frame();
+  ASSERT_EQ(frame[on_button], 223);
+  click(105, 110);
+  ASSERT_EQ(dispatch_regions(), 1);
+  update_tooltip();
+  EXPECT_EQ(tTooltipShown, shown) << "the click leaves the box";
+  EXPECT_EQ(iTooltipSlot, Regions[0].tooltip);
+  fill_rect(100, 100, 10, 20, 5);
+  present_frame();
+  EXPECT_EQ(frame[on_button], 5) << "the press is not covered";
+  EXPECT_EQ(frame[beside], 223) << "the box beside the button stays";
+  EXPECT_NE(BackBuffer[beside], 223);
+  to_tick(shown + 51);
+  update_tooltip();
+  EXPECT_EQ(tTooltipShown, 0u) << "expired on its own time";
+  to_tick(shown + 60);
+  iMouseX = 106;
+  update_tooltip();
+  EXPECT_EQ(tTooltipShown, 0u) << "not back while the pointer is in the region";
+  iMouseX = 10;
+  update_tooltip();
+  iMouseX = 105;
+  update_tooltip();
+  present_frame();
+  EXPECT_EQ(frame[on_button], 223) << "a new box is whole again";
+  // A click before the box came up: the box that comes up while the
+  // pointer stays leaves the press uncovered as well.
+  iMouseX = 10;
+  update_tooltip();
+  iMouseX = 105;
+  click(105, 110);
+  ASSERT_EQ(dispatch_regions(), 1);
   update_tooltip();
   ASSERT_NE(tTooltipShown, 0u);
-  click(120, 110);
-  ASSERT_EQ(dispatch_regions(), 1);
-  EXPECT_EQ(tTooltipShown, 0u);
-  for (uint32_t t : {2u, 20u}) {
-    to_tick(get_ticks() + t);
-    update_tooltip();
-    EXPECT_EQ(tTooltipShown, 0u) << "back while the pointer stays, " << t << " ticks on";
-  }
-  iMouseX = 121;
-  update_tooltip();
-  to_tick(get_ticks() + 2);
-  update_tooltip();
-  EXPECT_NE(tTooltipShown, 0u) << "back once the pointer moved";
+  fill_back_buffer(1);
+  fill_rect(100, 100, 10, 20, 5);
+  present_frame();
+  EXPECT_EQ(frame[on_button], 5);
+  EXPECT_EQ(frame[beside], 223);
 }
 
 TEST_F(RegionTable, MovingBetweenTooltipRegionsWaitsForTheClock) {

@@ -60,11 +60,12 @@ DV_DEMO_STEP(29, "action-texts") {
       {3571, "Back"},
       {3572, "More"},
       // A decided roll's word stands centred on the row's target, where the
-      // panels put it, small enough to keep to the row's column.
-      {3573, "^F00^cPassed"},
-      {3574, "^F00^cPassed"},
-      {3575, "^F00^cFailed"},
-      {3576, "^F00^cFailed"},
+      // panels put it, short enough to keep clear of the row's chosen box and
+      // inside its column.
+      {3573, "^F00^cWon"},
+      {3574, "^F00^cWon"},
+      {3575, "^F00^cLost"},
+      {3576, "^F00^cLost"},
       {3707, "Build"},
       {3708, "Muster"},
   };

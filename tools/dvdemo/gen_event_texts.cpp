@@ -238,7 +238,8 @@ const EventText kEventTexts[] = {
     {3190, "%s thinks less of you: your friendship has cooled."},
     {3191, "%s has broken its alliance with you."},
     {3192, "The castle in %s is finished."},
-    {3193, "%s has declared war on your realm!"},
+    // Told to both sides of a declaration, with the other side named.
+    {3193, "Your realm and %s are now at war!"},
     {3194, "%s, bound by %s, calls on you to join its war against %s."},
     {3195, "The armies of %s march into %s!"},
     {3196, "%s invades the lands of a realm bound to you by %s: %s."},

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,38 @@ void small_text(Canvas& c, const std::string& s, int x, int y, uint8_t ink, bool
   FT_Done_FreeType(lib);
 }
 
+// The width small_text gives a line.
+int small_text_width(const std::string& s, int ppem) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType does not start");
+  if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 0, &face)) {
+    FT_Done_FreeType(lib);
+    throw std::runtime_error("cannot open DejaVuSansCondensed.ttf");
+  }
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
+  int pen = 0, right = 0;
+  for (unsigned char ch : s) {
+    if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
+    right = std::max(right, pen + face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width));
+    pen += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return right;
+}
+
+// A name that does not fit the length whole loses words from its end
+// ("Blackmire Clans" beside a row reads "Blackmire"), never letters.
+std::string fitted_name(std::string s, int length, int ppem) {
+  while (small_text_width(s, ppem) > length) {
+    const size_t space = s.rfind(' ');
+    if (space == std::string::npos) break;
+    s.erase(space);
+  }
+  return s;
+}
+
 // The frame of the relations grid: the realms' names beside their rows and
 // above their columns (the rows and columns the page draws: realms 1..34
 // but 3, 22 and 23), what the rows and columns are, and the colours' key.
@@ -94,8 +127,8 @@ Canvas relations_frame() {
     const std::string label = name ? name : "";
     // Rows: the name between x 30 and the grid; columns: upright above
     // their cells, below the page's title line.
-    small_text(c, label, 30, 111 + 10 * index, ink, false, 66, 9);
-    small_text(c, label, 106 + 10 * index, 104, ink, true, 62, 9);
+    small_text(c, fitted_name(label, 66, 9), 30, 111 + 10 * index, ink, false, 66, 9);
+    small_text(c, fitted_name(label, 62, 9), 106 + 10 * index, 104, ink, true, 62, 9);
     // Every other row faintly ruled under its name, to follow it across.
     if (index % 2 == 0)
       for (int x = 30; x < 96; x += 2) c.set(x, 120 + 10 * index, faint);
@@ -267,13 +300,16 @@ void add_texts() {
   // The realm choice.
   add_text(202, "Regent");
   add_text(203, "Choose");
-  add_text(204, "Click a realm on the map.");
-  add_text(205, "Provinces\nIncome\nLaw holdings\nGuilds\nTemples\nSources\nCastles\nUnits\nFriends");
+  // The statistics' labels stand where this text stands: it is left empty.
+  add_text(204, "");
+  add_text(205, "Provinces\nIncome\nLaw\nGuilds\nTemples\nSources\nCastles\nUnits\nFriends");
   add_text(2014, "Bearing:");
   add_text(2015, "level");
   add_text(2016, "levels");
   add_text(2017, "Ethos:");
   add_text(2018, "Regency cap");
+  static const char* const races[4] = {"Human", "Elf", "Dwarf", "Halfling"};
+  for (int r = 0; r < 4; ++r) add_text(2036 + r, races[r]);
   static const char* const classes[8] = {"Commoner", "Fighter", "Paladin", "Ranger",
                                          "Thief",    "Wizard",  "Priest",  "Bard"};
   for (int c = 0; c < 8; ++c) add_text(2040 + c, classes[c]);
