@@ -368,7 +368,12 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
       }
       if (!item_has(cell, MARK_TARGET)) return 0;
       AvatarRecord* t = battle_unit(half_unit(cell, false));
-      if (!t) return 0;
+      // The enemy has left the marked cell: the order ends, the slot kept.
+      if (!t) {
+        end_selection();
+        back_to_prev_page();
+        return 0;
+      }
       items().UseQuickSlot(sel->character, MagicOption);
       sel->target = t->handle;
       int action = -1;

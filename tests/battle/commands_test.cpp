@@ -402,6 +402,31 @@ TEST_F(Commands, ASpellIsSpentOnlyOnATargetMarkedEnemy) {
   EXPECT_EQ(SelectedUnit, -1);
 }
 
+// The enemy leaves its marked cell before the click (the other machine
+// moved it): the spell order ends with the page it came from, nothing cast
+// and the slot kept.
+TEST_F(Commands, ASpellAtAMarkedCellTheEnemyLeftEndsTheOrder) {
+  AvatarRecord* w = stand(10, 1, HOME_REALM, 0, 2);
+  AvatarRecord* e = stand(30, 1, ENEMY_REALM, 1, 2);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(e, nullptr);
+  leader(w)[95] = 3;
+  w->area.battle.magicReadyTime = BattleClock - 1;
+  items_.slot_item = 7;
+  click(0, 2, true);
+  ASSERT_EQ(BattlePanelMode, 5);
+  ASSERT_TRUE(marked(1, 2, MARK_TARGET));
+  MagicOption = 0;
+  SetBattleCell(1, 2, 0, -1);
+  g_log = Log{};
+  click(1, 2, false);
+  EXPECT_FALSE(g_log.called("use 0"));
+  EXPECT_EQ(w->area.battle.pendingAction, 0);
+  EXPECT_EQ(SelectedUnit, -1);
+  EXPECT_EQ(PathSearchUnit, -1);
+  EXPECT_EQ(BattlePanelMode, 2);
+}
+
 TEST_F(Commands, AUnitInRowZeroIsWithdrawnToTheReserves) {
   AvatarRecord* u = stand(10, 1, HOME_REALM, 0, 2);
   ASSERT_NE(u, nullptr);
