@@ -270,11 +270,10 @@ void show_finale() {
     BlitOpaque(0, 0, pic, 0, 0, std::min(640, pic.width()), std::min(480, pic.height()));
   if (const dv::Bitmap face = dv::load_picture("finale\\portrait.pcx", true, false))
     BlitOpaque(280, 152, face, 0, 0, std::min(72, face.width()), std::min(176, face.height()));
-  // Dark text over the light morning sky of the picture.
   SetFont(7);
-  PrintText(175, 30, text_or(570), COLOUR_CARD);
+  PrintText(175, 30, text_or(570), 1);
   SetFont(6);
-  PrintText(175, 70, text_or(571), COLOUR_CARD);
+  PrintText(175, 70, text_or(571), 1);
   present_frame();
   clear_keys();
   iLastChar = 0;
