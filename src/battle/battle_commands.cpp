@@ -449,7 +449,10 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
     end_selection();
     back_to_prev_page();
     if (engaged(sel)) {
-      // The losses already dealt are taken by the fall back itself.
+      // The unit leaves the losses it was still to take behind; against
+      // another machine they have been announced and the other machine
+      // takes them, so here too the fall back takes them.
+      if (!OpponentPresent()) b.pendingLosses = 0;
       SendFallBack(sel, b.stepRow, b.stepCol);
       FallBack(sel->handle);
       unit_sound(sel, 14);

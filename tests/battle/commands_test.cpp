@@ -300,25 +300,41 @@ TEST_F(Commands, CancellingAReserveChoiceGivesItsSlotBack) {
   EXPECT_EQ(fBattlePaused, 0);
 }
 
-TEST_F(Commands, AnEngagedUnitFallsBackTakingTheLossesItWasDealt) {
-  AvatarRecord* u = stand(10, 1, HOME_REALM, 1, 2);
-  AvatarRecord* e = stand(30, 1, ENEMY_REALM, 1, 2);
-  ASSERT_NE(u, nullptr);
-  ASSERT_NE(e, nullptr);
-  u->attackerCount = 1;
-  const int before = u->area.battle.strength;
-  u->area.battle.pendingLosses = 2;
-  click(1, 2, true);
-  ASSERT_EQ(BattlePanelMode, 6);
-  // Never forward.
-  EXPECT_FALSE(marked(2, 2, MARK_MOVE));
-  ASSERT_TRUE(marked(0, 2, MARK_MOVE));
-  g_log = Log{};
-  click(0, 2, true);
-  EXPECT_TRUE(g_log.unit_said(14));
-  EXPECT_EQ(u->area.battle.pendingLosses, 0);
-  EXPECT_EQ(u->area.battle.strength, before - 2);
-  EXPECT_NE(GetBattleCell(1, 2, 1), u->handle);
+// The losses an engaged unit was still to take stay behind when it is
+// ordered back; against another machine, which has been told of them, they
+// are taken.
+TEST_F(Commands, AnEngagedUnitFallsBackLeavingItsPendingLossesUnlessAnnounced) {
+  for (bool opponent : {false, true}) {
+    SCOPED_TRACE(opponent ? "against another machine" : "alone");
+    ClearBattleGrid();
+    BattlePanelMode = -1;
+    SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
+    const BattleLink saved = battle_link;
+    if (opponent) {
+      battle_link.has_player = [](int32_t) { return true; };
+      OpponentId = 77;
+    }
+    AvatarRecord* u = stand(10 + opponent, 1, HOME_REALM, 1, 2);
+    AvatarRecord* e = stand(30 + opponent, 1, ENEMY_REALM, 1, 2);
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(e, nullptr);
+    u->attackerCount = 1;
+    const int before = u->area.battle.strength;
+    u->area.battle.pendingLosses = 2;
+    click(1, 2, true);
+    ASSERT_EQ(BattlePanelMode, 6);
+    // Never forward.
+    EXPECT_FALSE(marked(2, 2, MARK_MOVE));
+    ASSERT_TRUE(marked(0, 2, MARK_MOVE));
+    g_log = Log{};
+    click(0, 2, true);
+    battle_link = saved;
+    OpponentId = NO_OPPONENT;
+    EXPECT_TRUE(g_log.unit_said(14));
+    EXPECT_EQ(u->area.battle.pendingLosses, 0);
+    EXPECT_EQ(u->area.battle.strength, opponent ? before - 2 : before);
+    EXPECT_NE(GetBattleCell(1, 2, 1), u->handle);
+  }
 }
 
 // A unit whose page the player has open falls back (a message or the
