@@ -113,6 +113,11 @@ TEST_F(Popups, ViewStepsMoveThreeMarginsAndKeepTheChatBoxClear) {
   RestoreViewSteps();
   EXPECT_EQ(GetViewSteps(), 4);
   EXPECT_EQ(g_margins[0], 80);
+  // A second call on the same window (a scene's start and the fade-in of the
+  // same frame) finds the steps in force and does not apply them twice.
+  RestoreViewSteps();
+  EXPECT_EQ(GetViewSteps(), 4);
+  EXPECT_EQ(g_margins[0], 80);
   // With the chat box up the top is at least 64.
   g_margins[2] = 10;
   fChatShown = 1;
