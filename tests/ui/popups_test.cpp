@@ -186,6 +186,12 @@ TEST_F(Popups, DescriptionPopupGoldenAndItsKeys) {
   key('O');
   frames(3);
   EXPECT_EQ(fPopupOpen, 0);
+  // The body is printed as its own format, safely: "%%" gives "%", a
+  // conversion without a value stays as it stands.
+  SetPopupBody("5%d%%");
+  PaintDescriptionPopup(static_cast<intptr_t>(MENU_POPUP) << 16, 0);
+  SetFont(3);
+  EXPECT_EQ(dv::text_end_x(), 105 + 4 + 8 + TextWidth("5%d%"));
 }
 
 // ---- text box ----
