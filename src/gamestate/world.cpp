@@ -152,6 +152,31 @@ const NamePool& Names() {
   return pool;
 }
 
+// ---- banners ----
+// The realm map prints each realm's name centred on its banner point. Where
+// the middle of a realm's land would set its name over or against a
+// neighbour's, its banner stands elsewhere over its own land.
+struct BannerPoint {
+  int realm, x, y;
+};
+constexpr BannerPoint kBannerPoints[] = {
+    {2, 1120, 330},    // Orsavel, above Velmont
+    {3, 760, 270},     // The Thornwild, above Orsavel
+    {8, 1560, 740},    // Aubercy, below Dunmarrow
+    {7, 1550, 470},    // Marrowvale, below Velmont, clear of the map's corner
+    {9, 640, 1380},    // Skarrowmoor, above Blackmire Clans
+    {12, 1290, 660},   // Dunmarrow, off Durnhald
+    {15, 660, 1070},   // The Wyrmfang, off Morrowgate
+    {19, 230, 1150},   // Morrowgate, off The Wyrmfang
+    {24, 650, 870},    // Gallowreach, off Ceswick and Cinderhorn
+    {25, 1690, 1180},  // Ondria, above Kestrelmark
+    {26, 790, 1780},   // Serpent Fen, over its own land
+    {27, 1640, 1880},  // Eldmarch, over its own land
+    {31, 1240, 1790},  // Quillon, between Serpent Fen and Eldmarch
+    {32, 372, 1490},   // Blackmire Clans, inside the map's edge
+    {33, 570, 1880},   // Elvaren, below Serpent Fen
+};
+
 // ---- realm character ----
 enum Race { HUMAN = 0, ELF = 1, DWARF = 2, GOBLIN = 3, MONSTER = 4 };
 
@@ -310,6 +335,11 @@ struct Builder {
     const int scale = std::clamp(50 + width / 8, 50, 100);
     rec.set_banner_scale(static_cast<uint32_t>(scale));
     rec.set_banner_ref_width(static_cast<uint32_t>(std::clamp(width / 2, 1, 255)));
+    for (const BannerPoint& b : kBannerPoints)
+      if (b.realm == r) {
+        rec.banner_x = static_cast<int16_t>(b.x);
+        rec.banner_y = static_cast<int16_t>(b.y);
+      }
   }
 
   // ---- regents ----

@@ -222,6 +222,31 @@ TEST(DemoArt, TextsStandOutFromTheirGrounds) {
   }
 }
 
+// The realm map side panel's name plate, as bare as the realm choice, the
+// site screens and a refused saved game leave it: its upper band (under the
+// banner once a realm is shown) carries the titles in gold (60) and the
+// refusal line "Couldn't load ..." in the darkest grey (31) at (10, 10); its
+// lower band the regent's name (60) and the regency and treasury lines
+// (128). At 3 : 1, the text check's measure, on every pixel.
+TEST(DemoArt, TheSidePanelsNamePlateReadsItsTitlesAndTheRefusalLine) {
+  const Palette pal = read_col("nova_l");
+  ASSERT_EQ(pal.size(), 256u);
+  const Picture pic = read_pcx(testkit::demo_dir() + "/UI/DTURN_BK.PCX");
+  ASSERT_EQ(pic.w, 352);
+  const struct {
+    const char* what;
+    int x0, y0, x1, y1;
+    std::vector<int> colours;
+  } bands[] = {{"the upper band", 5, 5, 347, 27, {60, 31}}, {"the lower band", 5, 29, 347, 39, {60, 128}}};
+  for (const auto& b : bands)
+    for (int colour : b.colours) {
+      int wx = 0, wy = 0;
+      const double worst = worst_contrast(pic, pal, colour, b.x0, b.y0, b.x1, b.y1, &wx, &wy);
+      EXPECT_GE(worst, 3.0) << "colour " << colour << " on " << b.what << " at (" << wx << ", " << wy << ") colour "
+                            << int(pic.px[size_t(wy) * pic.w + wx]);
+    }
+}
+
 // The inventory screen in a scene and over the realm map: its list's rows
 // and its description box (the item's words, Give's "Select character to
 // receive item.") in colour 175, cream under the scenes' palette and dark

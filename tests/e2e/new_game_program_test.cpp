@@ -135,13 +135,16 @@ TEST(NewGameProgram, ARegentCardsPortraitOpensTheRealmsDescription) {
 
 namespace {
 
-// The text of the card's row whose label is `label`: the text right of it
-// on the same line.
+// The text of the card's row whose label is `label`: the nearest text right
+// of it on the same line (a realm's name on the map behind the card may
+// share the line).
 std::string card_value(const std::vector<testkit::FrameText>& texts, const std::string& label) {
   for (const testkit::FrameText& l : texts) {
     if (l.text != label) continue;
+    const testkit::FrameText* value = nullptr;
     for (const testkit::FrameText& v : texts)
-      if (v.x0 > l.x1 && std::abs(v.y0 - l.y0) <= 3) return v.text;
+      if (v.x0 > l.x1 && std::abs(v.y0 - l.y0) <= 3 && (!value || v.x0 < value->x0)) value = &v;
+    if (value) return value->text;
   }
   return "";
 }

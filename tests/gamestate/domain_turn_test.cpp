@@ -49,6 +49,7 @@
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
+#include "ui/text.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -770,6 +771,69 @@ TEST_F(DomainScreen, AProvinceUnderAMagicalEventCarriesItsLetterInItsColour) {
     EXPECT_GT(count(EventColour[c.kind]), before) << c.what;
   }
   province[p] = saved;
+}
+
+// The realm names stand at their banner points as they are, so the world's
+// banner points must keep every two names apart, in the font and letter
+// spacing the map gives them at each zoom: a name under or over another
+// leaves two rows between their inks (shade included), and a name beside
+// another leaves twice the widest gap inside either name, so that two names
+// never read as one. Each name stays within the map, whole on the whole map.
+TEST_F(DomainScreen, EveryTwoRealmNamesStandApartAtTheirBannerPoints) {
+  struct Box {
+    int realm, x0, y0, x1, y1, inner_gap;
+  };
+  constexpr uint8_t kGround = 100;
+  std::vector<RealmRecord> saved(realm, realm + REALM_COUNT);
+  iDomainPhase = DOMAIN_PHASE_MAP;
+  iPanelWidth = 0;
+  SetFont(2);  // the game has a font from its start on
+  for (const int zoom : {ZOOM_MIN, ZOOM_ONE, 512, ZOOM_MAX_MAP, 1045, ZOOM_MAX_ADMIN}) {
+    iMapZoom = iMapZoomMax = zoom;
+    std::vector<Box> boxes;
+    for (int r = 0; r < REALM_COUNT; ++r) {
+      if (!saved[r].in_play() || saved[r].banner_x == 0 || r == WILD_REALM) continue;
+      // The one name alone, its banner point in the middle of the screen.
+      for (int q = 0; q < REALM_COUNT; ++q) realm[q].set_in_play(q == r ? 1 : 0);
+      iMapOriginX = saved[r].banner_x - 320 * zoom / ZOOM_ONE;
+      iMapOriginY = saved[r].banner_y - 240 * zoom / ZOOM_ONE;
+      std::memset(BackBuffer, kGround, sizeof BackBuffer);
+      DrawRealmNames(iMapOriginX, iMapOriginY);
+      Box b{r, SCREEN_W, 480, 0, 0, 0};
+      std::vector<bool> column(SCREEN_W, false);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < SCREEN_W; ++x)
+          if (BackBuffer[y * SCREEN_W + x] != kGround) {
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x + 1);
+            b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y + 1);
+            column[x] = true;
+          }
+      ASSERT_LT(b.x0, b.x1) << "realm " << r << " zoom " << zoom;
+      ASSERT_TRUE(b.x0 > 0 && b.x1 < SCREEN_W && b.y0 > 0 && b.y1 < 480) << "realm " << r << " zoom " << zoom;
+      for (int x = b.x0, run = 0; x < b.x1; ++x) {
+        run = column[x] ? 0 : run + 1;
+        b.inner_gap = std::max(b.inner_gap, run);
+      }
+      // Into one frame of reference: the screen of a view from the map's
+      // corner at this zoom.
+      const int dx = saved[r].banner_x * ZOOM_ONE / zoom - MapToScreenX(saved[r].banner_x);
+      const int dy = saved[r].banner_y * ZOOM_ONE / zoom - MapToScreenY(saved[r].banner_y);
+      b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
+      // Within the map, so that the whole map shows the whole name.
+      EXPECT_TRUE(b.x0 >= 0 && b.x1 <= MAP_W * ZOOM_ONE / zoom && b.y0 >= 0 && b.y1 <= MAP_H * ZOOM_ONE / zoom)
+          << RealmNameText(r) << " at zoom " << zoom << " leaves the map";
+      boxes.push_back(b);
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const Box &a = boxes[i], &b = boxes[j];
+        const int gap_x = std::max(b.x0 - a.x1, a.x0 - b.x1), gap_y = std::max(b.y0 - a.y1, a.y0 - b.y1);
+        const bool apart = gap_y >= 2 || gap_x >= 2 * std::max(a.inner_gap, b.inner_gap);
+        EXPECT_TRUE(apart) << RealmNameText(a.realm) << " and " << RealmNameText(b.realm) << " at zoom " << zoom << ": "
+                           << gap_x << " apart across, " << gap_y << " down";
+      }
+  }
+  std::copy(saved.begin(), saved.end(), realm);
 }
 
 // Every province without loyalty carries the 'F' glyph in colour 125,

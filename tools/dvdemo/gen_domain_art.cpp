@@ -30,7 +30,7 @@ constexpr uint8_t DARK = demo::grey(30), GREY = demo::grey(18), GOLD = demo::ram
                   BROWN = demo::ramp(demo::RAMP_PARCHMENT, 17), ORANGE = demo::ramp(demo::RAMP_GOLD, 12),
                   GREEN = demo::ramp(demo::RAMP_GREEN, 8), STEEL = demo::ramp(demo::RAMP_STONE, 10),
                   MID = demo::ramp(demo::RAMP_GOLD, 10), SEA = demo::ramp(demo::RAMP_BLUE, 8),
-                  PANEL_DOT = demo::ramp(demo::RAMP_PARCHMENT, 19);
+                  PANEL_DOT = demo::ramp(demo::RAMP_PARCHMENT, 19), PLATE = demo::ramp(demo::RAMP_PARCHMENT, 13);
 
 void write(demo::Writer& w, const std::string& name, const demo::Canvas& c) { demo::write_canvas(w, name, c); }
 
@@ -340,7 +340,13 @@ DV_DEMO_STEP(25, "domain-art") {
   for (int y = 0; y < 480; y += 6)
     for (int x = (y / 6) % 2 * 3; x < 352; x += 6) panel.set(x, y, PANEL_DOT);
   panel.bevel(0, 0, 352, 480, GOLD, DARK, 3);
-  panel.rect(4, 4, 348, 40, DARK);
+  // The name plate: its upper band, which the realm's banner covers once a
+  // realm is shown, in a middle brown that the titles in gold and a line
+  // in the darkest grey over the bare plate ("Couldn't load ..." after a
+  // refused saved game) both read on; below it the dark band the regent's
+  // name and the regency and treasury lines stand on.
+  panel.rect(4, 4, 348, 28, PLATE);
+  panel.rect(4, 28, 348, 40, DARK);
   panel.bevel(4, 4, 348, 40, GOLD, GREY, 1);
   write(w, "UI/DTURN_BK.PCX", panel);
   // The panel's buttons and the status bar strip.
