@@ -51,8 +51,7 @@ constexpr int ROW_A = 504, ROW_B = 519;
 constexpr int ADD_A = 500, REMOVE_A = 501, ADD_B = 502, REMOVE_B = 503;
 constexpr int TOGGLE = 575, TERRAIN = 576, RESTART = 580, RELOAD = 581, START_FREE = 582, START_SCORED = 583;
 constexpr int KIND_DATA = 534;
-// The war card is light parchment: its texts are dark.
-constexpr int COLOUR_CARD = 31;
+constexpr int COLOUR_CARD = 1;
 constexpr int COLOUR_ROW = 151, COLOUR_ON = 221, COLOUR_OFF = 16, COLOUR_HEADING = 170, COLOUR_KIND = 173;
 constexpr int TITLE_X[2] = {170, 340};
 

@@ -688,11 +688,10 @@ namespace {
 // next line's capitals).
 int report_line_step() { return std::max(13, font_height() + 1); }
 
-// One unit's line of a report at y, wrapped inside the panel's 340 pixels
-// (a long type name takes a second line); returns the y of the next line.
+// One unit's line of a report at y; returns the y of the next line.
 int print_report_line(int x, int y, const std::string& line, const std::string& name) {
-  const int h = PrintTextArgs(x, y, 1, ("^W310" + line).c_str(), {name.c_str()});
-  return y + report_line_step() + std::max(0, h - font_height());
+  PrintTextArgs(x, y, 1, line.c_str(), {name.c_str()});
+  return y + report_line_step();
 }
 }  // namespace
 
@@ -705,8 +704,7 @@ intptr_t VictoryReport(intptr_t, intptr_t) {
     if (r != -1) ++used;
   SetFont(7);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
-  // Wrapped inside the panel's 340 pixels: a long realm name takes a second line.
-  PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2209)).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
+  PrintTextArgs(fx + 15, fy + 80, 1, text(2209).c_str(), {realm_name.c_str(), EnemyUnitsAtStart - used});
   SetFont(3);
   int y = fy + 144;
   for (int u : stack_units(BattleArmies.home)) {
@@ -726,7 +724,7 @@ intptr_t DefeatReport(intptr_t, intptr_t) {
   PrintTextArgs(fx + 60, fy + 20, 31, text(308, "Defeat").c_str());
   SetFont(3);
   const std::string realm_name = RealmNameText(BattleEnemyRealm) ? RealmNameText(BattleEnemyRealm) : "";
-  PrintTextArgs(fx + 15, fy + 80, 1, ("^W310" + text(2203)).c_str(), {realm_name.c_str()});
+  PrintTextArgs(fx + 15, fy + 80, 1, text(2203).c_str(), {realm_name.c_str()});
   int y = fy + 130;
   for (int u : stack_units(BattleArmies.home)) {
     const AvatarRecord* a = StackUnitAvatar(u);

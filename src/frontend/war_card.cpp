@@ -25,6 +25,9 @@
 namespace {
 
 constexpr int CARD_X = 160, CARD_Y = 128, CARD_W = 320, CARD_H = 192;
+// The card's texts are light, as the battle-scenario screen writes them on
+// the same picture.
+constexpr int COLOUR_CARD = 1;
 
 int g_type = 0;
 int g_war_realm = 0;
@@ -80,7 +83,7 @@ intptr_t PaintWarCard(intptr_t, intptr_t) {
   int x = CARD_X, y = CARD_Y;
   GetItemPos(MENU_WAR_CARD, 0, &x, &y);
   const int t = g_type;
-  PrintTextF(x + 10, y + 10, 31, "^F04%s", card_text(t > 0 ? 3866 + t : 21));
+  PrintTextF(x + 10, y + 10, COLOUR_CARD, "^F04%s", card_text(t > 0 ? 3866 + t : 21));
   // The six values: defence, melee and morale on the left, charge,
   // missile and magic on the right.
   struct Value {
@@ -90,9 +93,9 @@ intptr_t PaintWarCard(intptr_t, intptr_t) {
                                   {2184, 3, 118, 0}, {2186, 4, 118, 1}, {2187, 5, 118, 2}};
   for (const Value& v : values) {
     const std::string line = dv::SafeFormat(card_text(v.text), {battles().UnitTypeColumn(t, v.column)});
-    PrintTextF(x + v.dx, y + 35 + 16 * v.row, 31, "^F03%s", line.c_str());
+    PrintTextF(x + v.dx, y + 35 + 16 * v.row, COLOUR_CARD, "^F03%s", line.c_str());
   }
-  PrintTextF(x + 12, y + 100, 31, "^W200%s", card_text(battles().UnitTypeColumn(t, 8)));
+  PrintTextF(x + 12, y + 100, COLOUR_CARD, "^W200%s", card_text(battles().UnitTypeColumn(t, 8)));
   if (g_portrait) {
     SetColourRemap(g_war_realm % 35);
     BlitSprite(x + 144, y + 4, g_portrait, 0, 0, std::min(172, g_portrait.width()),

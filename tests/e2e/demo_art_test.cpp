@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_scene.h"
+#include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "gamestate/records.h"
 #include "testkit/testkit.h"
@@ -204,6 +206,9 @@ TEST(DemoArt, TextsStandOutFromTheirGrounds) {
       {"UI/HLPPANL3.PCX", 8, 8, -8, -8, {1}},
       {"UI/MARBLE03.PCX", 7, 7, -7, -7, {1, 128}},  // text boxes write in 128
       {"UI/MARBLE06.PCX", 7, 7, -7, -7, {1, 128}},
+      // The war card, on the battle-scenario screen and over the realm map
+      // or a battle: its name, values and description in colour 1.
+      {"UI/WARCARD.PCX", 4, 4, -4, -4, {1}},
   };
   for (const char* palette : {"default", "nova_l"}) {
     const Palette pal = read_col(palette);
@@ -484,6 +489,36 @@ TEST(DemoArt, TheLoyaltyColoursReadOnTheSidePanelAndTheActionPanels) {
       const Rgb &p = pal[size_t(loyalty[a])], &q = pal[size_t(loyalty[b])];
       EXPECT_GT(std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b), 90)
           << "loyalty colours " << loyalty[a] << " and " << loyalty[b] << " look alike";
+    }
+}
+
+// The battle's victory and defeat panels (340 wide, a dark field inside a
+// 4-pixel bevel) print their lines at x 15 unwrapped: the victory headline
+// in font 7 with any realm's name and a count of two digits, the defeat
+// headline and every unit's line in font 3 with any unit type's name. Each
+// line ends 4 pixels short of the bevel; a headline may break its own
+// lines.
+TEST(DemoArt, TheBattleReportsLinesFitTheirPanels) {
+  testkit::use_demo_texts();
+  constexpr int room = 340 - 4 - 4 - 15;
+  auto text = [](int id) {
+    const char* t = GetString(id);
+    return std::string(t ? t : "");
+  };
+  auto width = [](int font, const std::string& line) {
+    return TextWidth((std::string("^F0") + std::to_string(font) + line).c_str());
+  };
+  for (int r = 1; r < REALM_COUNT; ++r) {
+    const std::string victory = dv::SafeFormat(text(2209), {RealmNameText(r), 15});
+    EXPECT_LE(width(7, victory), room) << "\"" << victory << "\"";
+    const std::string defeat = dv::SafeFormat(text(2203), {RealmNameText(r)});
+    EXPECT_LE(width(3, defeat), room) << "\"" << defeat << "\"";
+  }
+  const int pairs[][2] = {{2210, 2211}, {2210, 2212}, {2205, 2208}, {2205, 2206}, {2205, 2207}, {2210, 2206}};
+  for (int type = 1; type <= 92; ++type)
+    for (const auto& [first, second] : pairs) {
+      const std::string line = dv::SafeFormat(text(first) + text(second), {text(UnitTypeName(type)).c_str()});
+      EXPECT_LE(width(3, line), room) << "\"" << line << "\"";
     }
 }
 

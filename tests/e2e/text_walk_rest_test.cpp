@@ -72,7 +72,10 @@ TEST(TextWalkRest, TheNetworkScreensAreReadable) {
 // scenario screen), its panel shows the reserves' cards, the leaders page,
 // an archer brought onto the field whose name turns amber once it may
 // shoot, the surrender question and the defeat panel with a result line
-// for every unit; the second and third scenarios' armies on the panel.
+// for every unit; the second and third scenarios' armies on the panel; the
+// first scenario won (its victory panel), a unit's war card opened with the
+// right button in its battle, and the war cards of a troop and of a hero in
+// the screen's list of unit kinds.
 TEST(TextWalkRest, TheBattleScenariosBattlesAreReadable) {
   // N, B: the battle scenarios, their hints read (More, More, Done, Done).
   const std::string open = key(40, "0x4E") + key(80, "0x42") + key(110, "0x4D") + key(130, "0x4D") +
@@ -101,6 +104,22 @@ TEST(TextWalkRest, TheBattleScenariosBattlesAreReadable) {
                    {{300, "the second scenario's panel"}}});
   walks.push_back({"scenario3", "", open + click(220, 375, 234) + click(240, 556, 458) + click(310, 230, 166),
                    {{300, "the battlefield choice in the woods"}, {360, "the third scenario's panel"}}});
+  // Five of the six units placed in the home row: the enemy is beaten.
+  std::string placed;
+  for (int i = 0, t = 500; i < 5; ++i, t += 40) placed += click(t, 36 + 64 * i, 365) + click(t + 20, 365 + 60 * i, 429);
+  walks.push_back({"victory",
+                   "",
+                   open + click(220, 176, 222) + click(240, 556, 458) + placed + "800 await Victory!\n",
+                   {{810, "victory panel"}}});
+  walks.push_back({"unitcard",
+                   "",
+                   open + click(220, 176, 222) + click(240, 556, 458) + click(500, 36, 365) + click(520, 365, 429) +
+                       "560 rclick 365 440\n",
+                   {{600, "a unit's war card in the battle"}}});
+  walks.push_back({"kindcards",
+                   "",
+                   open + click(200, 320, 430) + click(240, 175, 223) + click(280, 380, 253),
+                   {{270, "a troop's war card"}, {310, "a hero's war card"}}});
   // Every unit kind of the scenarios' army table in the player's reserves:
   // three scenarios written for it, fifteen, eleven and the fifteen kinds
   // that characters lead.

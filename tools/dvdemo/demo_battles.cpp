@@ -454,16 +454,19 @@ DV_DEMO_STEP(75, "battlefields") {
   } kTexts[] = {
       {307, "Victory!"},
       {2202, "Will you yield the field to the enemy?"},
-      {2203, "The army of %s has driven you from the field."},
+      // The report's lines are printed as they are, in the panel's 340
+      // pixels: a headline puts the realm's name on a line of its own, and
+      // every unit's line stays short enough for the longest type name.
+      {2203, "%s\nhas driven you from the field."},
       {2205, "%s: "},
-      {2206, "withdrew in good order."},
-      {2207, "cut down where they stood."},
+      {2206, "fell back in order."},
+      {2207, "lost with the field."},
       {2208, "back in the ranks."},
       // The number is the enemy's units that are not back in its reserves
       // when the battle is won: the fallen and those still standing on the
       // field, which are lost with it. A unit that fled to the reserves is
       // not among them.
-      {2209, "The host of %s was beaten. Companies lost: %d."},
+      {2209, "%s\nis routed. Companies lost: %d"},
       {2210, "%s: "},
       {2211, "held the field."},
       {2212, "fell in the fighting."},

@@ -442,8 +442,8 @@ DV_DEMO_STEP(25, "domain-art") {
   demo::Canvas choose(380, 70, DARK);
   choose.bevel(0, 0, 380, 70, GOLD, BROWN, 3);
   write(w, "UI/RELMSLCT.PCX", choose);
-  // The war card of a unit type: a parchment face for dark text.
-  demo::Canvas card(320, 192, demo::ramp(demo::RAMP_PARCHMENT, 1));
+  // The war card of a unit type: a dark umber face for its light text.
+  demo::Canvas card(320, 192, demo::ramp(demo::RAMP_MARBLE, 22));
   card.bevel(0, 0, 320, 192, GOLD, BROWN, 4);
   write(w, "UI/WARCARD.PCX", card);
   // Action bars: one sheet a level, each action's own picture, in the
