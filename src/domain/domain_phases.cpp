@@ -18,7 +18,6 @@
 #include "gamestate/province_rules.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
-#include "gamestate/tutorial_pages.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "ui/draw.h"
@@ -196,10 +195,9 @@ int DomainScreenPaint() {
   } else if (rules_level() == 0 && TaxRevealCount == 0) {
     draw_panel_background();
     present_rect(0, 0, 0, iPanelWidth, 480, 0);
-    // A tutorial's pages for the administration are read before the
-    // painter ends it (the last one may end the tutorial itself).
-    const bool lesson = fTutorialGame && HasTutorialPage(iTutorialStage + iTurn * 5, iTutorialPage);
-    if (!lesson) EndTurnButton();
+    // The stewards keep the accounts at this level, in a tutorial game too:
+    // its lessons of the administration belong to the higher levels.
+    EndTurnButton();
   } else {
     const int revealed = TaxRevealCount;
     PrepareAdministration();

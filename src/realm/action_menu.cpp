@@ -42,7 +42,6 @@ constexpr int PASS_BUTTON = 2;
 ActionPanelFn g_panels[DOMAIN_ACTION_ROWS] = {};
 
 int32_t TutorialActionsTaken = 0;
-int32_t TutorialActionTurnsTaken = 0;
 
 void layout_item(int menu, int id, int x, int y, int w, int h, int key, RegionHandler handler) {
   SetItemPos(menu, id, x, y);
@@ -228,7 +227,9 @@ void AdvanceActionTurn() {
       Type26Mustered = 0;
       TutorialActionsTaken = 0;
       ++ActionTurn;
-      ++TutorialActionTurnsTaken;
+      // The tutorial's texts go on to the lesson of the next action turn.
+      ++iTutorialStage;
+      iTutorialPage = 0;
     }
   }
   if (ActionTurn > 3) ActionTurn = 4;

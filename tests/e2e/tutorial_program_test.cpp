@@ -82,15 +82,20 @@ TEST(TutorialProgram, TheFirstTutorialPagesShowOnTheRealmMapAndTurnOnTheButton) 
 // answers (O, Enter, N), the pass icon of the game's rules level and the
 // administration's Collect and End. Every lesson lights at least the pass
 // icon and the administration's End, so each game goes on turn after turn
-// until its last page, which ends the tutorial. The verbose log names every
-// page shown.
+// until its last page, which ends the tutorial: the beginner's game with its
+// own lessons (at its rules level the administration ends itself, so the
+// administration's lessons of the other two never show in it), the other two
+// with the last lesson. The verbose log names every page shown.
 TEST(TutorialProgram, EachTutorialGameIsPlayedToItsLastPage) {
   struct Game {
-    char key;           // the choice panel's entry
+    char key;            // the choice panel's entry
     int pass_x, pass_y;  // the pass icon at the game's rules level
     int first_page, first_turn;
+    const char* last;  // the page that ends the tutorial
   };
-  const Game games[] = {{'B', 33, 311, 4000, 0}, {'A', 33, 289, 4041, 3}, {'E', 33, 317, 4080, 5}};
+  const Game games[] = {{'B', 33, 311, 4000, 0, "Tutorial page 4040 (turn 2, step 4)"},
+                        {'A', 33, 289, 4041, 3, "Tutorial page 4122 (turn 7, step 1)"},
+                        {'E', 33, 317, 4080, 5, "Tutorial page 4122 (turn 7, step 1)"}};
   const std::string dir = testkit::fresh_demo("dvtutplay");
   testkit::run("printf '[LOGCOMMENT]\\n' >> " + dir + "/dvsetup.cfg");
   for (const Game& g : games) {
@@ -130,7 +135,7 @@ TEST(TutorialProgram, EachTutorialGameIsPlayedToItsLastPage) {
     ASSERT_NE(start, std::string::npos) << log;
     EXPECT_EQ(log.compare(start, std::strlen(first), first), 0) << log.substr(start, 80);
     // The last page, then the end of the tutorial: no page shows after it.
-    const size_t last = log.find("Tutorial page 4122 (turn 7, step 1)");
+    const size_t last = log.find(g.last);
     ASSERT_NE(last, std::string::npos) << log;
     const size_t over = log.find("The tutorial game is over.", last);
     ASSERT_NE(over, std::string::npos);

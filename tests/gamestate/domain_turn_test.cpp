@@ -27,6 +27,7 @@
 #include "gamestate/records.h"
 #include "domain/save_screens.h"
 #include "gamestate/savegame.h"
+#include "gamestate/tutorial_pages.h"
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "platform/services/scenes.h"
@@ -159,6 +160,25 @@ TEST_F(DomainTurn, AWholeTurnGoesRoundOnceWithTheTurnRaisedOnce) {
   // The start of turn left its autosave, which reads back.
   std::string why;
   EXPECT_EQ(LoadGameFromFile(AUTOSAVE_NAME, &why), SaveStatus::Ok) << why;
+}
+
+// At rules level 0 the administration ends itself on its first paint, in a
+// tutorial game too, whose pages for the administration are the higher
+// levels' lessons: the turn does not wait in the administration for them.
+TEST_F(DomainTurn, AtRulesLevelZeroTheAdministrationEndsItselfInATutorialToo) {
+  for (int turn : {3, 7}) {  // turns whose administration has pages
+    SCOPED_TRACE(turn);
+    fTutorialGame = 1;
+    iTurn = turn;
+    fStartActions = 0;
+    iDomainPhase = DOMAIN_PHASE_START_TURN;
+    Paint();
+    ASSERT_EQ(iDomainPhase, DOMAIN_PHASE_ADMIN);
+    ASSERT_TRUE(HasTutorialPage(iTutorialStage + iTurn * 5, 0));
+    Paint();
+    EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
+    EXPECT_EQ(fStartActions, 1);
+  }
 }
 
 TEST_F(DomainTurn, ClosingTheMidTurnAdvisorsResetsTheTurnWithoutRerunningEvents) {

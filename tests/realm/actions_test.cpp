@@ -384,15 +384,24 @@ TEST_F(Actions, PassNeverGrantsAFurtherActionAndTheTurnStopsAtFour) {
   StoredCharacter(ActingRegent)->record[47] = 1;  // one further action of any kind
   ActionTurn = 1;
   ActionCode = 6;
+  // The tutorial's texts follow the action turns: a further action keeps
+  // the lesson and its page, a completed turn goes on to the next lesson.
+  iTutorialStage = 2;
+  iTutorialPage = 3;
   AdvanceActionTurn();  // granted
   EXPECT_EQ(ActionTurn, 1);
   EXPECT_EQ(ActionAllowances[0], 1);
+  EXPECT_EQ(iTutorialStage, 2);
+  EXPECT_EQ(iTutorialPage, 3);
   AdvanceActionTurn();  // used up
   EXPECT_EQ(ActionTurn, 2);
+  EXPECT_EQ(iTutorialStage, 3);
+  EXPECT_EQ(iTutorialPage, 0);
   for (int16_t& a : ActionAllowances) a = 0;
   ActionCode = 11;
   AdvanceActionTurn();
   EXPECT_EQ(ActionTurn, 3);
+  EXPECT_EQ(iTutorialStage, 4);
   ActionTurn = 3;
   ForceEndActionTurn();
   ForceEndActionTurn();

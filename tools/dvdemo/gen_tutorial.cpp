@@ -40,6 +40,7 @@ struct Page {
   const char* marks;  // mark numbers, comma-separated
   const char* body;
 };
+// clang-format off
 const Page kPages[] = {
     {2, 'A', "15,11",
      "Welcome to the realm of Elinor's heirs. You rule one domain among many; the map shows your provinces in your banner's colours."},
@@ -121,8 +122,12 @@ const Page kPages[] = {
      "Choose now, or pass."},
     {14, 'A', "6,7,13,15,11",
      "For your third action every action of this level is open to you: muster, lieutenants, diplomacy and war."},
-    {14, 'A', "6,7,13,15,11",
-     "You have learned the ways of a young ruler. Play on, and the next lessons will show you the administration and the finer actions."},
+    // The beginner's game ends with its own lessons: at its rules level the
+    // stewards keep the accounts and the action bar has no other icons, so
+    // the later lessons are the other two games'.
+    {14, 'E', "",
+     "You have learned the ways of a young ruler, and the beginner's lessons are over. The advanced tutorial teaches "
+     "the administration and the finer actions."},
     {16, 'B', "0,5",
      "This turn you govern the realm yourself. The panel on the left is the administration; its buttons open the lists of your provinces and armies."},
     {16, 'B', "0,5",
@@ -288,6 +293,7 @@ const Page kPages[] = {
     {36, 'E', "0,1,2,3,4,5",
      "The lessons are over. The realm is yours to rule as you see fit, and may your line endure."},
 };
+// clang-format on
 
 // The mark-up that clears a set and lights the page's marks in it.
 std::string mark_codes(char sets, const char* marks) {
