@@ -310,8 +310,7 @@ void PaintInvestigationPanel(int x, int y, int height) {
       if (mode == 1) PrintFittedText(x, roll_y - 12, 128, 0, text(3652, "The assassin strikes first:"), 155);
       roll_row(x, roll_y, target, OppositionRegency - level - guild + 19);
       SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
-      // The outcome stands where the chance's figure leaves room, not over it.
-      const int r = RollAction(target, panels::outcome_beside_chance(x), roll_y, 1);
+      const int r = RollAction(target, x + 75, roll_y, 1);
       if (r == 0 && fRollResult[0] == 0) {
         AssassinDie = AssassinStart = AssassinSoundStep = 0;
       } else if (mode == 1 && r == 1) {

@@ -317,7 +317,7 @@ void PaintCreateHoldingPanel(int x, int y, int height) {
     chance_and_bid(x + 160, y + 120, target, v + OppositionRegency + 9);
     const int owner = owner_of(p);
     const RollParty party = {p, 0};
-    if (ThrowPanelRoll(5, target, &party, 1, outcome_beside_chance(x + 160), y + 120, 1) == 1) {
+    if (ThrowPanelRoll(5, target, &party, 1, x + 230, y + 120, 1) == 1) {
       CreateHolding(k, 0, 0, p, HomeRealm, 1);
       MarkHostileAct(owner, HomeRealm, 1);
     }
@@ -587,7 +587,7 @@ void PaintClaimPanel(int x, int y, int height) {
     const int target = ClaimTarget();
     chance_and_bid(x + 160, y + 40, target, OppositionRegency + 9);
     const RollParty party = {p, 0};
-    if (ThrowPanelRoll(12, target, &party, 1, outcome_beside_chance(x + 160), y + 40, 1) == 1) ClaimSucceeded(p);
+    if (ThrowPanelRoll(12, target, &party, 1, x + 223, y + 40, 1) == 1) ClaimSucceeded(p);
   } else if (!rolls_started()) {
     SelectionCount = 0;
   }

@@ -65,9 +65,7 @@ void chance_and_bid(int x, int y, int target, int max_bid) {
   if (ActingCharacterState == 1) return;
   PrintText(x + 110, y - 16, text(3673, "Add"), 128);
   PrintText(x + 110, y - 8, text(3674, "regency"), 128);
-  // Once the die is thrown the bid stands, and the roll's outcome is
-  // written where its counter stood.
-  if (!rolls_started()) DrawCounter(x + 105, y, &ExtraAmount, 0, max_bid, 1);
+  DrawCounter(x + 105, y, &ExtraAmount, 0, max_bid, 1);
 }
 
 // Whether the home realm holds a holding of any kind in the province.

@@ -27,9 +27,6 @@ int home_holding_of(int p, int kind);
 // The roll's label and chance at (x, y) and, unless a chosen regent acts,
 // the regency bid's counter up to max_bid beside them.
 void chance_and_bid(int x, int y, int target, int max_bid);
-// Where the roll's outcome is written beside chance_and_bid's label at x:
-// where the bid's counter stood, clear of the chance's figure.
-constexpr int outcome_beside_chance(int x) { return x + 105; }
 // A list row: a bevel button, the realm's shield (0: none) and the name,
 // with a region for the picker (null: none).
 void list_row(int x, int y, int w, int h, bool pressed, int realm_shield, int name_x, const char* name, int colour,

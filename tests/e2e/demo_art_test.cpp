@@ -2,6 +2,7 @@
 // exists, every picture is stored with the palette it is shown under, and
 // every text colour the screens use reads on the ground it is written on.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -530,6 +531,25 @@ TEST(DemoArt, TheLoyaltyWordsEndBeforeTheStirPanelsButtons) {
     const char* word = GetString(id);
     ASSERT_NE(word, nullptr) << id;
     EXPECT_LE(TextWidth((std::string("^F01^B") + word).c_str()), 153 - 104 - 4) << id << " \"" << word << "\"";
+  }
+}
+
+// The administration's finances write the court's line at x 190 in the
+// panel's font, its "+" and "-" buttons from x 265: at every court level the
+// line says it is the court's, with the level's name and its cost, and ends
+// short of the buttons.
+TEST(DemoArt, TheCourtsLineSaysWhatItIsAndEndsBeforeItsButtons) {
+  testkit::use_demo_texts();
+  for (int level = 0; level <= 4; ++level) {
+    const char* name = GetString(3826 + level);
+    ASSERT_NE(name, nullptr) << level;
+    const std::string line = dv::SafeFormat(GetString(1864), {name, 9});
+    std::string lower = line;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("court"), std::string::npos) << "\"" << line << "\"";
+    EXPECT_NE(line.find(name), std::string::npos) << "\"" << line << "\"";
+    EXPECT_NE(line.find('9'), std::string::npos) << "\"" << line << "\"";
+    EXPECT_LE(TextWidth(("^F02" + line).c_str()), 265 - 190 - 2) << "\"" << line << "\"";
   }
 }
 

@@ -88,7 +88,7 @@ TEST(DiplomacyProgram, TheActionBarOpensTheTalksAndAGiftIsProposed) {
   for (const char* words : {"End the hostilities", "Stand together", "Swear fealty", "None", "Choose a holding"})
     EXPECT_TRUE(shown(275, words)) << words;
   const int court = static_cast<int>(realm[home].court());
-  static const char* const kCourtNames[] = {"none", "small", "modest", "grand", "royal"};
+  static const char* const kCourtNames[] = {"none", "small", "plain", "grand", "royal"};
   EXPECT_TRUE(shown(275, std::string("Court: ") + kCourtNames[std::min(court, 4)] + "; the roll is ")) << court;
   EXPECT_TRUE(shown(310, "bars:"));
   // No text of the rows lies over another or past the panel (contrast is

@@ -18,6 +18,7 @@
 #include "realm/moves.h"
 #include "realm/option_panels.h"
 #include "realm/realm_fixture.h"
+#include "ui/draw.h"
 #include "ui/regions.h"
 
 namespace {
@@ -60,13 +61,24 @@ class Panels : public SmallWorld {
     RollIndex = -1;
     panel(39, 128, 306);
   }
-  // Act, then the paint that throws the first die (succeeding or failing).
+  // Act, then the paint that throws the first die (succeeding or failing),
+  // on a cleared screen.
   static void ActAndRoll(ActionPanelFn panel, bool succeed) {
     ActOnAction(0, 0);
     fTutorialGame = succeed ? 1 : 0;
     if (!succeed) ExtraAmount = 0;
+    fill_rect(0, 0, 640, 480, 0);
     Paint(panel);
     fTutorialGame = 0;
+  }
+  // After the die's paint: its outcome was written at (x, y) of the panel
+  // painted at (39, 128), and the bid's counter (its number at cx) still
+  // shows the bid, with no bid left to take back (the "-" patch 11 pixels
+  // right of cx).
+  static void ExpectOutcomeAndCounter(int x, int y, int cx) {
+    EXPECT_EQ(RollTextX, 39 + x);
+    EXPECT_EQ(RollTextY, 128 + y);
+    EXPECT_EQ(GetPixel(39 + cx + 11 + 5, 128 + y + 7), 219) << "the bid's counter is still drawn";
   }
   static bool Posted(int kind) {
     for (int i = 0; i < DomainEventQueue.count; ++i)
@@ -422,6 +434,7 @@ TEST_F(Panels, ANewHoldingIsEightEasierInOnesOwnProvinceOfLevelFour) {
   EXPECT_EQ(ActionGoldCost, 1);
   EXPECT_EQ(SelectionCount, 1);
   ActAndRoll(PaintCreateHoldingPanel, true);
+  ExpectOutcomeAndCounter(230, 120, 265);
   int guild = 0;
   ForEachProvinceHolding(2, [&](int h) {
     if (static_cast<int>(places[h].kind()) == SYM_GUILD && places[h].owner() == 1u) guild = h;
@@ -535,6 +548,7 @@ TEST_F(Panels, ClaimsTakeTheProvinceAndTheirTargetStopsAtTwenty) {
   EXPECT_EQ(ActionRegencyCost, 3);
   EXPECT_EQ(SelectionCount, 1);
   ActAndRoll(PaintClaimPanel, true);
+  ExpectOutcomeAndCounter(223, 40, 265);
   EXPECT_EQ(province[2].owner(), 1u);
   EXPECT_EQ(province[2].realm2(), 0u);
 }

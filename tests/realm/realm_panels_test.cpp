@@ -539,6 +539,9 @@ TEST_F(RealmPanels, AnInvestigationShowsTheArmiesAndUnhidesThemHere) {
   ActOnAction(0, 0);
   ActionMenuPanel(0, 8);
   EXPECT_EQ(fRollResult[0], 1);
+  int item_x = 0, item_y = 0;
+  ASSERT_EQ(GetItemPos(MENU_ACTION, 1, &item_x, &item_y), 0);
+  EXPECT_EQ(RollTextX, item_x + 75) << "the outcome stands on the bid's column";
   EXPECT_EQ(units[hidden].hidden(), 0u);
   CloseActionMenu();
 }

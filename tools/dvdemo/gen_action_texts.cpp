@@ -61,11 +61,12 @@ DV_DEMO_STEP(29, "action-texts") {
       {3572, "More"},
       // A decided roll's word stands centred on the row's target, where the
       // panels put it, short enough to keep clear of the row's chosen box and
-      // inside its column.
-      {3573, "^F00^cWon"},
-      {3574, "^F00^cWon"},
-      {3575, "^F00^cLost"},
-      {3576, "^F00^cLost"},
+      // inside its column; it gives the panels their own font back for the
+      // lines they write after it.
+      {3573, "^F00^cWon^F02"},
+      {3574, "^F00^cWon^F02"},
+      {3575, "^F00^cLost^F02"},
+      {3576, "^F00^cLost^F02"},
       {3707, "Build"},
       {3708, "Muster"},
   };

@@ -163,8 +163,9 @@ DV_DEMO_STEP(28, "admin-texts") {
       {1861, "Castles kept: %d"},
       {1862, "Occupations: %d"},
       {1863, "Holdings: %d"},
-      // The court's size and cost, ended before its buttons (x 265).
-      {1864, "%s: %d"},
+      // The court's size and cost, in the small font so that the line says
+      // whose they are and still ends before the court's buttons (x 265).
+      {1864, "^F00Court: %s %d^F02"},
       {1865, "Costs: %d"},
       {1866, "Regency: %d"},
       {1867, "Provinces: %d"},
@@ -190,7 +191,7 @@ DV_DEMO_STEP(28, "admin-texts") {
       {3804, "Armies"},
       {3826, "none"},
       {3827, "small"},
-      {3828, "modest"},
+      {3828, "plain"},
       {3829, "grand"},
       {3830, "royal"},
       // The regency's label once more, a pixel up and left in near-black:
