@@ -44,7 +44,8 @@ MpConfig ReadMpConfig(const std::string& path, const char* default_player, const
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < 4096) bytes.insert(bytes.end(), buf, buf + n);
   std::fclose(f);
   const size_t name_end = std::min<size_t>(bytes.size(), MP_PLAYER_NAME_BYTES);
-  std::memcpy(c.player_name, bytes.data(), name_end);
+  // An empty file has no bytes to copy (and no buffer to copy them from).
+  if (name_end > 0) std::memcpy(c.player_name, bytes.data(), name_end);
   const size_t session_end = std::min<size_t>(bytes.size(), MP_PLAYER_NAME_BYTES + MP_SESSION_NAME_BYTES);
   if (session_end > name_end) std::memcpy(c.session_name, bytes.data() + name_end, session_end - name_end);
   c.player_name[MP_PLAYER_NAME_BYTES] = 0;
