@@ -137,8 +137,8 @@ cat >"$dir/fight.txt" <<'SCRIPT'
 601 keyup 0x58
 SCRIPT
 
-# The start scene's note closed.
-echo "20 click 259 293" >"$dir/scene.txt"
+# The start scene's note closed (D: its Done).
+printf '20 key 0x44\n21 keyup 0x44\n' >"$dir/scene.txt"
 
 # A short options file: the options up to the volumes (the rest as new):
 # version, difficulties, speed, frequency, combat mode and speed, the sound

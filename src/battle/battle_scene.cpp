@@ -381,8 +381,7 @@ intptr_t PaintBattlePanel(intptr_t, intptr_t) {
     PrintTextCentred(fx + 168, fy + 25, text(2147).c_str(), 31);
     static const int kSlotX[5] = {6, 70, 134, 198, 262};
     static const int kSlotY[3] = {37, 62, 87};
-    for (int i = 0; i < 15; ++i)
-      DrawUnitCard(BattleReserves[SIDE_HOME][i], fx + kSlotX[i % 5], fy + kSlotY[i / 5]);
+    for (int i = 0; i < 15; ++i) DrawUnitCard(BattleReserves[SIDE_HOME][i], fx + kSlotX[i % 5], fy + kSlotY[i / 5]);
   }
   return 0;
 }
@@ -683,15 +682,13 @@ int RemoveFallenUnits(int first_unit) {
 }
 
 namespace {
-// The units' lines of the victory and defeat panels: 13 pixels apart, or
-// the font's own line where it is taller (a descender would touch the
-// next line's capitals).
-int report_line_step() { return std::max(13, font_height() + 1); }
+// The units' lines of the victory and defeat panels: 13 pixels apart.
+constexpr int kReportLineStep = 13;
 
 // One unit's line of a report at y; returns the y of the next line.
 int print_report_line(int x, int y, const std::string& line, const std::string& name) {
   PrintTextArgs(x, y, 1, line.c_str(), {name.c_str()});
-  return y + report_line_step();
+  return y + kReportLineStep;
 }
 }  // namespace
 

@@ -6,8 +6,10 @@
 // the screen is back with the win marked and kept in "btlsts.dat", and a
 // second start plays its battle again; and dvplay fights scenario 1 to
 // victory through the same screen, then plays scenario 2's battle.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -70,8 +72,12 @@ TEST(BattleScenarioProgram, ScenarioOneIsWonByThePlayersClicksAndTheScreenComesB
                              "2000 key 0x44\n2001 keyup 0x44\n"  // D: Done
                              "2300 click 556 458\n"              // Fight Scenario again
                              "2600 close\n";
-  ASSERT_EQ(testkit::play_script(
-                dir, script, "200:screen.pcx,700:placed.pcx,1900:victory.pcx,2200:back.pcx,2500:again.pcx", &out, 2),
+  testkit::write_file(dir + "/script.txt", script);
+  ASSERT_EQ(testkit::run("cd " + dir +
+                             " && DV_SCRIPT=script.txt DV_SEED=2 DV_TEXTLOG=texts.log "
+                             "DV_DUMP=200:screen.pcx,700:placed.pcx,1900:victory.pcx,2200:back.pcx,2500:again.pcx " +
+                             testkit::kTimeout + testkit::bin("draventhal") + " --headless X",
+                         &out),
             0)
       << out;
   const auto screen = testkit::frame_pixels(dir + "/screen.pcx"), placed = testkit::frame_pixels(dir + "/placed.pcx"),
@@ -80,6 +86,16 @@ TEST(BattleScenarioProgram, ScenarioOneIsWonByThePlayersClicksAndTheScreenComesB
   for (const auto* f : {&screen, &placed, &victory, &back, &again}) ASSERT_EQ(f->size(), 640u * 480u);
   // The won battle's panel over the field.
   EXPECT_GT(testkit::differing(placed, victory, 160, 40, 480, 400), 40000) << "the victory panel is up";
+  // Its units' lines stand 13 pixels apart, and each reads: no descender
+  // runs into the next line's capitals.
+  std::vector<int> lines;
+  for (const testkit::FrameText& t : testkit::frame_texts(testkit::read_text(dir + "/texts.log"), 1900))
+    if (t.text.find("held the field") != std::string::npos) lines.push_back(t.y0);
+  std::sort(lines.begin(), lines.end());
+  ASSERT_EQ(lines.size(), 6u) << "six companies held the field";
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i] - lines[i - 1], 13) << "line " << i;
+  for (const std::string& f : testkit::text_faults(dir + "/texts.log", dir))
+    if (f.find("victory") != std::string::npos) ADD_FAILURE() << f;
   // The screen is back as it was but for the win marked beside the first
   // scenario's title.
   EXPECT_LT(testkit::differing(screen, back, 0, 0, 640, 480), 20000) << "the scenario screen is back";

@@ -90,7 +90,8 @@ TEST(SoundLevelsProgram, EveryScreenIsHeardAtALevelAPlayerHearsAndNothingClips) 
 // they see the party, then the blows of a dozen fighters at close quarters.
 TEST(SoundLevelsProgram, TheLoudestFightHoldsEightSoundsAndClipsNothing) {
   const std::string dir = testkit::fresh_demo("dvlvscene");
-  const e2e::Heard h = e2e::hear(dir, "20 click 259 293\n", "DV_SEED=13 DV_TICKS=700", "S demo1");
+  const e2e::Heard h = e2e::hear(dir, "20 key 0x44\n21 keyup 0x44\n",  // D: the note's Done
+                                 "DV_SEED=13 DV_TICKS=700", "S demo1");
   EXPECT_GE(h.most, 8);
   const e2e::Levels l = e2e::levels_of(h.mix);
   EXPECT_EQ(l.clipped, 0) << l.line;

@@ -151,7 +151,8 @@ TEST(SoundNumbersProgram, EveryNumberTheGameAsksForHasASound) {
   EXPECT_GT(after_cave, after_battle) << "the adventure's fight asked for sounds of its own";
   // The start scene's fight, its note closed.
   const std::string scene = testkit::fresh_demo("dvsndscene");
-  add(e2e::hear(scene, "20 click 259 293\n", "DV_SEED=13 DV_TICKS=700", "S demo1"));
+  add(e2e::hear(scene, "20 key 0x44\n21 keyup 0x44\n",  // D: the note's Done
+                "DV_SEED=13 DV_TICKS=700", "S demo1"));
   EXPECT_GT(asked.size(), after_cave + 20) << "the scene's fight asked for sounds of its own";
   std::set<int> in_archive;
   {

@@ -324,8 +324,8 @@ TEST(SoundProgram, AScenesMusicAndAmbienceAreHeardOnceItStarts) {
         << out;
     return samples(testkit::read_file(dir + "/" + audio));
   };
-  // The opening dialog's Done.
-  testkit::write_file(dir + "/script.txt", "20 click 260 292\n");
+  // The opening dialog's Done (D).
+  testkit::write_file(dir + "/script.txt", "20 key 0x44\n21 keyup 0x44\n");
   const auto music = heard("music.wav", 400);
   EXPECT_EQ(energy(music, at_tick(30), at_tick(50)), 0);
   EXPECT_GT(energy(music, at_tick(60), at_tick(120)), 0);

@@ -31,8 +31,8 @@ class StartScene : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = testkit::fresh_demo("dvstartscene");
-    // The opening dialog's Done button, then a look round to the right.
-    testkit::write_file(dir_ + "/script.txt", std::string("20 click 260 292\n"));
+    // The opening dialog's Done (D), then a look round to the right.
+    testkit::write_file(dir_ + "/script.txt", std::string("20 key 0x44\n21 keyup 0x44\n"));
   }
   static void TearDownTestSuite() { testkit::run("rm -rf " + dir_); }
   static int run(const std::string& args, const std::string& dumps, std::string* out) {
@@ -191,7 +191,7 @@ TEST_F(StartScene, APlaceClickedWhileExploringIsNoWayOut) {
   // clicks on things as picks of what lies there, so the walker stays in
   // the hall, among the scene's own avatars.
   testkit::write_file(dir_ + "/place.txt",
-                      "20 click 260 292\n50 key 0x27\n60 keyup 0x27\n75 click 395 345\n");
+                      "20 key 0x44\n21 keyup 0x44\n50 key 0x27\n60 keyup 0x27\n75 click 395 345\n");
   testkit::run("rm -f " + dir_ + "/place.av " + dir_ + "/place.vw");
   std::string out;
   ASSERT_EQ(testkit::run("cd " + dir_ + " && DV_SEED=1 DV_TICKS=110 DV_SCRIPT=place.txt DV_AVATARS=place.av " +

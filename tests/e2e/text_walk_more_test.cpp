@@ -75,8 +75,9 @@ TEST(TextWalkMore, TheBattleTheOffersTheCreditsAndTheStartSceneAreReadable) {
                    {{70, "credits 1"}, {100, "credits 2"}, {130, "credits 3"}}});
   // Option S: the start scene under the 3D view's palette, its note, the
   // scene once the note is closed, and the End question there.
-  walks.push_back({"startscene", "",
-                   "20 click 259 293\n"
+  walks.push_back({"startscene",
+                   "",
+                   "20 key 0x44\n21 keyup 0x44\n"  // D: the note's Done
                    "70 key 0x45\n71 keyup 0x45\n",
                    {{15, "start scene's note"}, {60, "start scene"}, {90, "End question in the start scene"}},
                    "'X S demo1'"});

@@ -89,7 +89,9 @@ void expect_quest_closed_frames(const std::string& dir, const std::string& insid
   EXPECT_GT(differing(level, quest, 150, 30, 490, 418), 50000) << "the quest panel over the vault";
   EXPECT_GT(differing(quest, report, 160, 120, 480, 300), 2000) << "the report after the quest panel";
   EXPECT_LT(differing(map, back, 150, 0, 640, 400), 40000) << "the realm map is back";
-  EXPECT_GT(differing(map, back, 0, 54, 140, 70), 20) << "the treasury line changed";
+  // A figure of the treasury changed: at least a few pixels of a digit
+  // (684 to 694 turns an 8 into a 9).
+  EXPECT_GT(differing(map, back, 0, 54, 140, 70), 6) << "the treasury line changed";
 }
 
 int sites_out_of_play(const std::vector<int>& offered) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -579,6 +580,63 @@ TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
   EXPECT_LE(TextWidth("Help"), 236 - 73 - 8);
   EXPECT_LE(TextWidth("Save the Game"), 356 - 16);
   EXPECT_LE(TextWidth("Load a Game"), 356 - 16);
+  dv::reset_text_state();
+  MemShutdown();
+  dv::set_install_dir(".");
+}
+
+// The rows and columns of the back buffer a drawing left other than the
+// ground colour 8: {top, bottom, left, right}, or top -1 for none.
+std::array<int, 4> drawn_box() {
+  std::array<int, 4> b = {-1, -1, SCREEN_W, -1};
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x)
+      if (BackBuffer[y * SCREEN_W + x] != 8) {
+        if (b[0] < 0) b[0] = y;
+        b[1] = y;
+        b[2] = std::min(b[2], x);
+        b[3] = std::max(b[3], x);
+      }
+  return b;
+}
+
+// The panels' figures in font 2 stand inside a toggle 10 rows high when
+// centred on its row 6, and a three-digit score drawn from x 127 ends
+// before its bar at x 150; lines of font 3 13 pixels apart (the battle
+// reports' units) keep their descenders off the next line's capitals.
+TEST(DemoFonts, FiguresSitInTheirTogglesAndReportLinesFitThirteenRows) {
+  host::select_backend(true);
+  dv::set_install_dir(testkit::demo_dir());
+  MemInit(4098, 3072, 14000, 0);
+  install_picture_type();
+  dv::reset_text_state();
+  use_formula_colour_tables();
+  reset_clip_box();
+  SetFont(2);
+  for (const char* figure : {"0", "3", "5", "8", "10"}) {
+    fill_back_buffer(8);
+    PrintText(100, 100 + 6, (std::string("^c") + figure).c_str(), 31);
+    const std::array<int, 4> b = drawn_box();
+    EXPECT_GE(b[0], 100) << figure;
+    EXPECT_LE(b[1], 100 + 9) << figure;
+  }
+  fill_back_buffer(8);
+  PrintText(127, 100, "157", 31);
+  EXPECT_LT(drawn_box()[3], 150 - 1) << "a gap before the bar";
+  // Font 3: the ink of a line in its first 13 rows, and its shade above
+  // where the next line's capitals begin.
+  SetFont(3);
+  fill_back_buffer(8);
+  PrintText(100, 100, "H", 31);
+  const int capital_top = drawn_box()[0] - 100;
+  fill_back_buffer(8);
+  PrintText(100, 100, "Infantry: held the field. Quiet jugglers (gypsy)", 31);
+  int ink_bottom = -1;
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x)
+      if (BackBuffer[y * SCREEN_W + x] == 31) ink_bottom = y - 100;
+  EXPECT_LE(ink_bottom, 12);
+  EXPECT_LT(drawn_box()[1] - 100, 13 + capital_top);
   dv::reset_text_state();
   MemShutdown();
   dv::set_install_dir(".");

@@ -31,16 +31,24 @@ struct FontSpec {
   int size;          // nominal pixel height
   const char* face;  // DejaVu file
   Style style;
-  int ppem = 0;  // the pixel size, when not the one the nominal size gives
-  bool war_sign = false;  // 'G' is the realm map's war marker: crossed swords
+  int ppem = 0;               // the pixel size, when not the one the nominal size gives
+  bool war_sign = false;      // 'G' is the realm map's war marker: crossed swords
+  int max_descent = 0;        // rows below the baseline a glyph may reach (0: any)
+  bool drawn_digits = false;  // the digits 0..9 drawn by hand (kDrawnDigits)
 };
 
 // The font table's files and sizes, each with the face that stands for it.
 const FontSpec kFonts[22] = {
     {"sans5.pcx", 5, "DejaVuSansCondensed.ttf", Style::Shadow},
     {"sans6.pcx", 6, "DejaVuSansCondensed.ttf", Style::Shadow},
-    {"sans8.pcx", 8, "DejaVuSans.ttf", Style::Shadow},
-    {"sans10.pcx", 10, "DejaVuSans.ttf", Style::Shadow},
+    // The panels' figures: its digits sit inside a toggle 9 high (7 rows
+    // between its edges) when centred on the toggle's middle row, so the
+    // strip is 13 rows and the digits are drawn 7 high, 5 wide, with a 3 and
+    // a 5 that read apart.
+    {"sans8.pcx", 8, "DejaVuSans.ttf", Style::Shadow, 0, false, 2, true},
+    // A size smaller than the nominal one gives: lines of it 13 apart (the
+    // battle reports' units) keep a descender off the next line's capitals.
+    {"sans10.pcx", 10, "DejaVuSans.ttf", Style::Shadow, 13},
     {"sans16.pcx", 16, "DejaVuSans.ttf", Style::Shadow},
     {"ign8.pcx", 8, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
     {"ign10.pcx", 10, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
@@ -66,6 +74,21 @@ const FontSpec kFonts[22] = {
 
 constexpr uint8_t kInk = 31, kHalf = 16, kShade = 8;
 const char kSmallDigitPlaces[10] = {0, '[', '\\', ']', '^', '`', '{', '|', '}', '~'};
+
+// Digits 0..9, 5 x 7, for a small font whose rendered digits blur into
+// each other ('#' ink).
+const char* const kDrawnDigits[10][7] = {
+    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},
+    {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
+    {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"},
+    {".###.", "#...#", "....#", "..##.", "....#", "#...#", ".###."},
+    {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."},
+    {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."},
+    {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."},
+    {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."},
+    {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."},
+    {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."},
+};
 
 // One rendered glyph: coverage already turned into strip values.
 struct Glyph {
@@ -117,6 +140,17 @@ class Face {
   FT_Face face_ = nullptr;
 };
 
+Glyph drawn_digit(int d) {
+  Glyph g;
+  g.w = 5;
+  g.h = 7;
+  g.top = 7;
+  g.advance = 6;
+  for (const char* row : kDrawnDigits[d])
+    for (int x = 0; x < 5; ++x) g.px.push_back(row[x] == '#' ? kInk : 0);
+  return g;
+}
+
 // Small fonts: the pixel size whose capital height is about the nominal size
 // (DejaVu's capitals are 0.73 of the em), never below 7, where outlines stop
 // reading; large fonts: the nominal size a little enlarged.
@@ -141,8 +175,14 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
       glyphs.push_back(symbols.render(0x2694, ppem * 3 / 4));
     } else if (p != kSmallDigitPlaces + 10)
       glyphs.push_back(face.render(static_cast<unsigned>('0' + (p - kSmallDigitPlaces)), small_ppem));
+    else if (spec.drawn_digits && c >= '0' && c <= '9')
+      glyphs.push_back(drawn_digit(c - '0'));
     else
       glyphs.push_back(face.render(static_cast<unsigned>(c), ppem));
+    // A glyph that reaches deeper than the font allows (the underscore) is
+    // lifted.
+    Glyph& g = glyphs.back();
+    if (spec.max_descent > 0 && g.h - g.top > spec.max_descent) g.top = g.h - spec.max_descent;
   }
   // Rows: the tallest glyph above the baseline and the deepest below it,
   // with room for the shadow or the ring.
