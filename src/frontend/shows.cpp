@@ -22,6 +22,7 @@
 #include "ui/flc_player.h"
 #include "ui/menu.h"
 #include "ui/picture.h"
+#include "ui/regions.h"
 #include "ui/text.h"
 #include "gamestate/records.h"
 
@@ -138,6 +139,10 @@ int WaitForShowInput(int ticks) {
 
 void PlayIntro() {
   if (g_shows_off) return;
+  // Each show takes the whole screen with a loop of its own, which runs no
+  // tooltip pass: a help box still up (the button that brought the show)
+  // goes first.
+  cover_tooltip();
   log_show("opening", 0);
   fade_out(100);
   clear_and_present();
@@ -168,6 +173,7 @@ void PlayIntro() {
 
 void PlayBattleIntro() {
   if (g_shows_off) return;
+  cover_tooltip();
   log_show("battle intro", 0);
   fade_out(100);
   sound().stop_all();
@@ -203,6 +209,7 @@ void PlayBattleIntro() {
 
 void PlayAdventureIntro() {
   if (g_shows_off) return;
+  cover_tooltip();
   log_show("adventure intro", 0);
   fade_out(100);
   sound().stop_all();
@@ -230,6 +237,7 @@ void PlayAdventureIntro() {
 
 void PlayCutScene(int n) {
   if (g_shows_off) return;
+  cover_tooltip();
   log_show("cut scene", n);
   // Each scene keeps its own story, with or without the movie.
   static const char* const kStory[4] = {nullptr, "velkor1.txt", "velkor2.txt", "velkor3.txt"};
@@ -282,6 +290,7 @@ void PlayCutScene(int n) {
 
 void ShowTextPanel(const char* file) {
   if (g_shows_off) return;
+  cover_tooltip();
   const dv::Bitmap panel = dv::load_picture("ui\\hntpanl1.pcx", true, false);
   if (!panel) {
     fade_in(100);
@@ -323,6 +332,7 @@ void ShowTextPanel(const char* file) {
 
 void ShowCredits() {
   if (g_shows_off) return;
+  cover_tooltip();
   sound().stop_all();
   sound().play_music(103);
   for (int page = 1; page <= 7 && !fQuitting; ++page) {
@@ -353,6 +363,7 @@ void ShowCredits() {
 
 void ShowKeepPlaying(int received) {
   if (g_shows_off) return;
+  cover_tooltip();
   log_show("keep playing", received);
   const int track = MusicTrack;
   sound().stop_all();
@@ -373,6 +384,7 @@ void ShowKeepPlaying(int received) {
 
 intptr_t ShowCreditsPanel(intptr_t, intptr_t) {
   if (g_shows_off) return 0;
+  cover_tooltip();
   sound().stop_all();
   sound().play_music(124);
   hide_cursor();

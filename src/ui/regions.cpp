@@ -64,12 +64,14 @@ bool inside(const Region& r, int px, int py) {
 
 // The box on screen: drawn over each presented frame while it is up (so that
 // the screens repainting under it do not wipe it), never kept in the back
-// buffer, and shown only while the layer it came up in is the live one: a
-// question or menu opened over it hides it at once.
+// buffer, and shown only while its region is there in the live layer: a
+// question or menu opened over it takes it down at once, and a region taken
+// away (its screen replaced) hides it until the next pass takes it down.
 struct TooltipBox {
   bool up = false;
   bool drawn = false;
   int layer = 0;
+  int tooltip = -1;  // the tooltip slot it shows
   int x = 0, y = 0, w = 0, h = 0;
   char text[600] = {};
   // What the box covers while it is drawn: (w + 1) x (h + 1) pixels.
@@ -91,8 +93,16 @@ void box_area(int& x0, int& y0, int& x1, int& y1) {
   y1 = std::min(SCREEN_H, g_box.y + g_box.h + 1);
 }
 
+// Whether the region the box came up for is still there with its tooltip.
+bool box_region_there() {
+  if (g_box.tooltip < 0 || g_box.tooltip >= MAX_TOOLTIPS) return false;
+  const int region = Tooltips[g_box.tooltip].region;
+  return region >= 0 && region < MAX_REGIONS && Regions[region].state == REGION_ACTIVE &&
+         Regions[region].tooltip == g_box.tooltip;
+}
+
 void put_tooltip_box() {
-  if (!g_box.up || g_box.layer != iRegionLayer) return;
+  if (!g_box.up || g_box.layer != iRegionLayer || !box_region_there()) return;
   int x0, y0, x1, y1;
   box_area(x0, y0, x1, y1);
   if (x1 <= x0 || y1 <= y0) return;
@@ -164,6 +174,7 @@ void draw_tooltip(const Region& r, int text_id) {
   g_box.w = w;
   g_box.h = h;
   g_box.layer = iRegionLayer;
+  g_box.tooltip = r.tooltip;
   g_box.up = true;
   set_present_overlay({put_tooltip_box, lift_tooltip_box});
   present_box_area();
@@ -278,6 +289,9 @@ void del_all_regions() {
 }
 
 void push_region_layer() {
+  // The new layer is a screen over the box's: the box goes at once, even
+  // where the layer's own loop runs no tooltip pass before it is popped.
+  take_tooltip_down();
   if (iRegionLayer >= MAX_REGION_LAYERS - 1) return;
   // The new layer starts right above the highest slot in use; with no slot
   // in use at all it starts at slot 0, so that the later pop stays balanced.
@@ -426,6 +440,8 @@ int dispatch_regions() {
   }
   return 0;
 }
+
+void cover_tooltip() { take_tooltip_down(); }
 
 void update_tooltip() {
   // A layer pushed over the box's (a question, a menu) or its own popped:

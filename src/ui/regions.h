@@ -79,5 +79,9 @@ int16_t get_region_x();
 int16_t get_region_y();
 int dispatch_regions();
 void update_tooltip();
+// A screen drawn over the whole of the one the tooltip box came up on (a
+// show, a movie) covers the box: it goes at once and, as after its time,
+// comes back only once the pointer has left its region.
+void cover_tooltip();
 // Copies the pointer position into the region state (start of a frame).
 void note_region_pointer();

@@ -407,6 +407,10 @@ class DomainScreen : public DomainTurn {
     iDomainPhase = DOMAIN_PHASE_OUTSIDE;
     InitDomainTurn();
     iStartCountdown = 0;
+    // The game reaches the realm map with a font chosen (the menus before it
+    // print); a text draws nothing while none is, even one that names its
+    // own font.
+    SetFont(2);
   }
   void TearDown() override {
     if (fDomainScreen) InitDomainTurn();
@@ -1509,8 +1513,7 @@ TEST(MarchFacing, FollowsTheBearingFromTheFirstProvinceToTheSecond) {
   struct Case {
     int dx, dy, facing;
   };
-  const Case cases[] = {{0, 10, 0}, {10, 10, 1}, {10, 0, 2}, {10, -10, 3}, {0, -10, 4},
-                        {-10, -10, 5}, {-10, 0, 6}, {-10, 10, 7}, {100, 3, 2}, {3, 100, 0}};
-  for (const Case& c : cases)
-    EXPECT_EQ(MarchFacing(500, 700, 500 + c.dx, 700 + c.dy), c.facing) << c.dx << "," << c.dy;
+  const Case cases[] = {{0, 10, 0},    {10, 10, 1}, {10, 0, 2},   {10, -10, 3}, {0, -10, 4},
+                        {-10, -10, 5}, {-10, 0, 6}, {-10, 10, 7}, {100, 3, 2},  {3, 100, 0}};
+  for (const Case& c : cases) EXPECT_EQ(MarchFacing(500, 700, 500 + c.dx, 700 + c.dy), c.facing) << c.dx << "," << c.dy;
 }

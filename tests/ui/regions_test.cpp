@@ -328,6 +328,60 @@ TEST_F(RegionTable, AClickLeavesTheBoxUpUnderThePressedButton) {
   EXPECT_EQ(frame[beside], 223);
 }
 
+// The box goes with the screen its region belongs to, even where no tooltip
+// pass runs in between (a show's or a question's own loop): its region taken
+// away, a layer pushed and popped again, a show covering the whole screen.
+// Covered, it comes back only once the pointer has left its region.
+TEST_F(RegionTable, TheBoxGoesWithTheScreenItsRegionBelongsTo) {
+  put_texts({{7, "Take no action this round"}});
+  struct Case {
+    const char* what;
+    void (*replace)();
+  };
+  const Case cases[] = {
+      {"region removed", [] { del_regions(record, 0); }},
+      {"layer pushed and popped",
+       [] {
+         push_region_layer();
+         add_region(200, 200, 80, 20, 'O', record2, 0, 0, 0, -1);
+         present_frame();
+         pop_region_layer();
+       }},
+      {"covered by a show",
+       [] {
+         cover_tooltip();
+         fill_back_buffer(9);
+       }},
+  };
+  const int at = 109 * SCREEN_W + 109;
+  const auto& frame = host::headless()->last_frame();
+  for (const Case& c : cases) {
+    del_all_regions();
+    add_region(100, 100, 50, 20, 0, record, 0, 0, 0, 7);
+    iMouseX = 10, iMouseY = 10;
+    update_tooltip();
+    iMouseX = 120, iMouseY = 110;
+    update_tooltip();
+    present_frame();
+    ASSERT_EQ(frame[at], 223) << c.what;
+    c.replace();
+    present_frame();
+    EXPECT_NE(frame[at], 223) << c.what;
+    update_tooltip();
+    to_tick(get_ticks() + 5);
+    update_tooltip();
+    present_frame();
+    EXPECT_NE(frame[at], 223) << c.what << ", the pointer still there";
+  }
+  // Once the pointer has left the covered button, the box comes back.
+  iMouseX = 10;
+  update_tooltip();
+  iMouseX = 120;
+  update_tooltip();
+  present_frame();
+  EXPECT_EQ(frame[at], 223);
+}
+
 TEST_F(RegionTable, MovingBetweenTooltipRegionsWaitsForTheClock) {
   add_region(100, 100, 50, 20, 0, record, 0, 0, 0, 7);
   add_region(200, 100, 50, 20, 0, record, 0, 0, 0, 8);
