@@ -285,9 +285,13 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
     // parchment or the set-up's dimmed map lies under it: the demo's art
     // is to give it a darker ground there.
     const char* mark = "\"M 2\" at (609,37)";
+    // The new holding's outcome stands where the panel puts its roll, on
+    // the chance figure's row: the word lies on the figure.
+    const char* outcome = "\"Lost\" at (258,249)";
     const std::vector<textwalk::Known> known =
         who[0] == 'h' ? std::vector<textwalk::Known>{{"set-up", mark}, {"roster", mark}}
-                      : std::vector<textwalk::Known>{{"join wait", mark}, {"found a holding", mark}, {"rolled", mark}};
+                      : std::vector<textwalk::Known>{
+                            {"join wait", mark}, {"found a holding", mark}, {"rolled", mark}, {"rolled", outcome}};
     EXPECT_EQ(textwalk::judged(d + "/texts.log", d, names, known), "") << who;
   }
 
