@@ -1,5 +1,6 @@
 // The game's menu table, the shared dialogs and the message panels, driven
 // through the frame tick with scripted mouse and key input.
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +103,11 @@ TEST_F(GameMenus, TableHoldsSixtyFiveMenusWithTheirCountsAndFrames) {
   EXPECT_EQ(flags(4), MF_ZOOM | MF_PAUSE);
   EXPECT_STREQ(MenuTable[15].items[0].picture, "UI\\INV_PANL.PCX");
   EXPECT_EQ(int{MenuTable[12].items[0].kind}, int{ITEM_SHADED_BOX});
+  // The victory and defeat reports' frames.
+  for (int n : {34, 35}) {
+    const MenuItem& f = MenuTable[n].items[0];
+    EXPECT_EQ((std::array<int, 4>{f.x, f.y, f.width, f.height}), (std::array<int, 4>{150, 30, 340, 388})) << n;
+  }
   // A menu beyond 64 opens empty and draws nothing.
   EXPECT_GE(OpenMenu(70), 0);
   DrawMenus();

@@ -131,8 +131,13 @@ std::vector<std::string> text_faults(const std::string& log, const std::string& 
 // The texts of the dumped frames that a drawing over them cuts across (a
 // panel's edge through a line, half of it shown), one line each. The text
 // log lists a text a panel covers in part (flag 'o'); text_faults leaves it
-// alone, as a text behind a window.
-std::vector<std::string> text_cuts(const std::string& log);
+// alone, as a text behind a window. A panel that stands over a line where
+// it belongs (its rectangle, half-open, in `over`) covers that line: the ink
+// it hides is behind it, not cut; a drawing past the panel still cuts.
+struct PanelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::vector<std::string> text_cuts(const std::string& log, const std::vector<PanelBox>& over = {});
 // A text of a frame as the text log lists it: its colour, its glyphs'
 // rectangle (half-open) and the characters drawn.
 struct FrameText {

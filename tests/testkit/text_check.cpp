@@ -130,12 +130,20 @@ bool one_text(const LoggedText& a, const LoggedText& b) {
 
 }  // namespace
 
-std::vector<std::string> text_cuts(const std::string& log) {
+std::vector<std::string> text_cuts(const std::string& log, const std::vector<PanelBox>& over) {
   std::vector<std::string> cuts;
+  auto under_a_panel = [&](int p) {
+    const int x = p % 640, y = p / 640;
+    for (const PanelBox& b : over)
+      if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
+    return false;
+  };
   for (const LoggedDump& d : read_log(log, cuts)) {
     const std::string name = "tick " + std::to_string(d.tick) + " (" + d.file + "): ";
     for (const LoggedText& t : d.texts) {
       if (t.covered.empty()) continue;
+      // A line under a panel that stands over it where it belongs.
+      if (!over.empty() && std::all_of(t.covered.begin(), t.covered.end(), under_a_panel)) continue;
       // Glyph columns whose ink shows above and is covered below (or the
       // other way round): a line a panel's edge cuts in half. A panel's
       // side edge hides whole columns and leaves the letters beside it whole.

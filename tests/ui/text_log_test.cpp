@@ -170,6 +170,11 @@ TEST_F(TextLog, ATextAPanelCoversInPartIsListedAndACutAcrossIsNamed) {
   const std::vector<std::string> cuts = testkit::text_cuts(path("texts.log"));
   ASSERT_EQ(cuts.size(), 1u) << testkit::joined(cuts);
   EXPECT_NE(cuts[0].find("Lorric AC 5 HP 18"), std::string::npos) << cuts[0];
+  // The report's frame named as a panel standing over the line where it
+  // belongs: the line is behind it, not cut; a panel elsewhere excuses nothing.
+  const std::vector<std::string> behind = testkit::text_cuts(path("texts.log"), {{110, 125, 310, 145}});
+  EXPECT_TRUE(behind.empty()) << testkit::joined(behind);
+  EXPECT_EQ(testkit::text_cuts(path("texts.log"), {{0, 0, 100, 100}}).size(), 1u);
 }
 
 // A line painted again over itself with new words, from the same corner
