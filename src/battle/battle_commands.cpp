@@ -368,7 +368,12 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
       }
       if (!item_has(cell, MARK_TARGET)) return 0;
       AvatarRecord* t = battle_unit(half_unit(cell, false));
-      if (!t) return 0;
+      // The enemy has left the marked cell: the order ends, the slot kept.
+      if (!t) {
+        end_selection();
+        back_to_prev_page();
+        return 0;
+      }
       items().UseQuickSlot(sel->character, MagicOption);
       sel->target = t->handle;
       int action = -1;
@@ -444,7 +449,10 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
     end_selection();
     back_to_prev_page();
     if (engaged(sel)) {
-      // The losses already dealt are taken by the fall back itself.
+      // The unit leaves the losses it was still to take behind; against
+      // another machine they have been announced and the other machine
+      // takes them, so here too the fall back takes them.
+      if (!OpponentPresent()) b.pendingLosses = 0;
       SendFallBack(sel, b.stepRow, b.stepCol);
       FallBack(sel->handle);
       unit_sound(sel, 14);

@@ -270,11 +270,10 @@ void show_finale() {
     BlitOpaque(0, 0, pic, 0, 0, std::min(640, pic.width()), std::min(480, pic.height()));
   if (const dv::Bitmap face = dv::load_picture("finale\\portrait.pcx", true, false))
     BlitOpaque(280, 152, face, 0, 0, std::min(72, face.width()), std::min(176, face.height()));
-  // Dark text over the light morning sky of the picture.
   SetFont(7);
-  PrintText(175, 30, text_or(570), COLOUR_CARD);
+  PrintText(175, 30, text_or(570), 1);
   SetFont(6);
-  PrintText(175, 70, text_or(571), COLOUR_CARD);
+  PrintText(175, 70, text_or(571), 1);
   present_frame();
   clear_keys();
   iLastChar = 0;
@@ -456,13 +455,6 @@ intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
     if (ChosenKind.character >= 0) {
       if (const dv::Bitmap card = dv::load_picture("UI\\warcard.pcx", true, false))
         BlitOpaque(160, 0, card, 0, 0, std::min(320, card.width()), std::min(192, card.height()));
-      // The portrait first, so that the values stay readable over it.
-      if (ChosenKind.figure > 0 && ChosenKind.figure < TTYPE_ROWS) {
-        char name[48];
-        std::snprintf(name, sizeof name, "UI\\PORTS_W\\wd%.6s.PCX", TTypes[ChosenKind.figure].name);
-        if (const dv::Bitmap face = dv::load_picture(name, true, false))
-          BlitSprite(304, 4, face, 0, 0, std::min(172, face.width()), std::min(176, face.height()));
-      }
       const int t = ChosenKind.type;
       PrintTextF(170, 10, COLOUR_CARD, "^F04%s", text_or(UnitTypeName(t)));
       struct Value {
@@ -476,6 +468,13 @@ intptr_t PaintBattleScenarioScreen(intptr_t, intptr_t) {
         PrintTextF(v.x, v.y, COLOUR_CARD, "^F03%s", line.c_str());
       }
       PrintTextF(172, 100, COLOUR_CARD, "^W200%s", text_or(GetUnitTypeTextId(t)));
+      // The portrait over the card's texts.
+      if (ChosenKind.figure > 0 && ChosenKind.figure < TTYPE_ROWS) {
+        char name[48];
+        std::snprintf(name, sizeof name, "UI\\PORTS_W\\wd%.6s.PCX", TTypes[ChosenKind.figure].name);
+        if (const dv::Bitmap face = dv::load_picture(name, true, false))
+          BlitSprite(304, 4, face, 0, 0, std::min(172, face.width()), std::min(176, face.height()));
+      }
     }
     for (const KindHeading& h : kHeadings) PrintTextF(h.x, h.y, COLOUR_HEADING, "^F02%s", text_or(h.text));
     for (const KindPlace& p : kind_places()) PrintTextF(p.x, p.y, COLOUR_KIND, "^F01%s", text_or(p.text));

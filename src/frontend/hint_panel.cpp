@@ -81,11 +81,9 @@ intptr_t PaintHintPanel(intptr_t, intptr_t) {
   const bool more = iLastPictureCode == BOX_MORE;
   if (const dv::Bitmap button = dv::load_picture("UI\\MARBBTNA.PCX", false, false))
     BlitBitmap(294, 360, button, 0, 0, std::min(99, button.width()), std::min(99, button.height()));
-  // The label starts at (320, 368); a label that wants centring on the
-  // button says so with its own mark-up, as the hint places itself.
   SetFont(2);
   const char* label = GetString(more ? 3960 : 3961);
-  PrintTextArgs(320, 368, 120, label && label[0] != '~' ? label : "");
+  PrintTextCentred(320, 368, label && label[0] != '~' ? label : "", 120);
   SetItemHandlerLive(MENU_HINT_PANEL, 1, NextHint, 0, more ? 'M' : 'D');
   show_cursor();
   return 0;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "gamestate/charstore.h"
+#include "gamestate/admin.h"
 #include "gamestate/records.h"
 #include "gamestate/world.h"
 #include "platform/safe_format.h"
@@ -201,14 +201,9 @@ void ClearEventQueue() { DomainEventQueue = DomainEventQueueRecord{}; }
 
 std::string EventArgText(int kind, int a) {
   switch (kind) {
-    case 1: {
-      if (a < 0 || a >= REGENT_COUNT) a = 0;
-      // The custom name of the regent's character record.
-      const SavedCharacter* c = StoredCharacter(a);
-      if (!c || c->record[CHARACTER_NAME_OFFSET] == 0) return "";
-      const char* name = reinterpret_cast<const char*>(c->record.data() + CHARACTER_NAME_OFFSET);
-      return std::string(name, strnlen(name, CHARACTER_RECORD_SIZE - CHARACTER_NAME_OFFSET - 1));
-    }
+    case 1:
+      // The regent's own name, or else the name of its character's kind.
+      return RegentName(a >= 0 && a < REGENT_COUNT ? a : 0);
     case 2: {
       if (a < 0 || a >= HOLDING_COUNT) a = 0;
       if (a > 63) a = 63;

@@ -255,9 +255,19 @@ void PaintChatOptionRows(int menu) {
 void ShowPlayerRoster() {
   const int m = MENU_ROSTER;
   set_frame_paint(m, PaintPlayerRoster);
-  for (int i = 1; i <= 7; ++i)
-    put_item(m, i, text_item(i, 30, 100 + 16 * (i - 1), 440, 15, -1, 77, nullptr, 0, 0));
+  for (int i = 1; i <= 7; ++i) put_item(m, i, text_item(i, 30, 100 + 16 * (i - 1), 440, 15, -1, 77, nullptr, 0, 0));
   open_menu(m);
+}
+
+std::vector<RosterRow> PlayerRosterRows() {
+  MultiPlayer& mp = theMultiPlayer();
+  std::vector<RosterRow> rows;
+  for (int s = 0; s < MAX_SLOTS; ++s) {
+    if (slot_id(s) == NO_PLAYER_ID) continue;
+    int r = -1;
+    rows.push_back({s + 1, player_line(slot_id(s), mp.Transport().SlotName(s), &r)});
+  }
+  return rows;
 }
 
 intptr_t PaintPlayerRoster(intptr_t, intptr_t) {
@@ -273,13 +283,13 @@ intptr_t PaintPlayerRoster(intptr_t, intptr_t) {
   frame_of(m, &x, &y, &w, &h);
   SetFont(13);
   PrintTextF(x + 73, y + 23, 0, "^N%s", text(40));
-  // This machine's player first, then the others.
-  int row = 0;
-  draw_player_line(x + 30 + 15, y + 100, mp.MyPlayerId(), mp.Config().player_name, COLOUR_ROSTER);
-  for (int s = 0; s < MAX_SLOTS; ++s) {
-    if (slot_id(s) == NO_PLAYER_ID) continue;
-    ++row;
-    draw_player_line(x + 30 + 15, y + 100 + 16 * row, slot_id(s), mp.Transport().SlotName(s), COLOUR_ROSTER);
+  // The other players, each in its slot's row; the rows go on down the
+  // panel past the last item.
+  SetFont(2);
+  for (const RosterRow& row : PlayerRosterRows()) {
+    int ix = x + 30, iy = y + 100 + 16 * (row.item - 1);
+    GetItemPos(m, row.item, &ix, &iy);
+    PrintText(ix, iy, row.line.c_str(), COLOUR_ROSTER);
   }
   return 0;
 }

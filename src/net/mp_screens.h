@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int MENU_CHAT_OPTIONS_NET = 13;
 constexpr int MENU_ROSTER = 48;
@@ -70,6 +71,13 @@ void ToggleChatFlag(int column, int i);
 int ChatPanelFlag(int column, int i);
 void ShowPlayerRoster();
 intptr_t PaintPlayerRoster(intptr_t id_word, intptr_t);
+// The roster's rows: one per other player, in the row of its slot (slot s
+// at item s + 1), with the words the chat options panel gives it.
+struct RosterRow {
+  int item;
+  std::string line;
+};
+std::vector<RosterRow> PlayerRosterRows();
 void OpenRequestPanel();
 intptr_t PaintRequestPanel(intptr_t id_word, intptr_t);
 void OpenLeaveGamePanel(bool then_load);

@@ -130,7 +130,9 @@ intptr_t PickFormValue(intptr_t value, intptr_t row) {
     if (c == 0 && value != 0) count_toggle(true);
     c = static_cast<int32_t>(value);
   }
-  if (c != 0 && row != 5 && row != 8) OpenForm = 0;
+  // A value on an ordinary row closes its list, whether it chose or cleared;
+  // a province row keeps it open for the province's holdings.
+  if (value != 0 && row != 5 && row != 8) OpenForm = 0;
   if (row == 5 || row == 8) FormChoices[row - 2] = 0;
   if (value == 3 || value == 6) FirstRow[0] = 1;
   return 0;

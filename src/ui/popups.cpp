@@ -241,7 +241,9 @@ intptr_t PaintDescriptionPopup(intptr_t data1, intptr_t) {
   std::memcpy(body, g_body, sizeof body);
   const int body_h = LayoutText(body);
   PrintTextCentred(x1 + w1 / 2, y1 + h1 / 2 - 5, g_title, 1);
-  PrintText(x2 + 8, y2 + (h2 - body_h) / 2, body, 1);
+  // The body is the format of its own print, as the title is ("%%" shows
+  // "%"), though never read as one with values it was not given.
+  PrintTextArgs(x2 + 8, y2 + (h2 - body_h) / 2, 1, body);
   return 0;
 }
 

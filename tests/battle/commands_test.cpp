@@ -300,25 +300,41 @@ TEST_F(Commands, CancellingAReserveChoiceGivesItsSlotBack) {
   EXPECT_EQ(fBattlePaused, 0);
 }
 
-TEST_F(Commands, AnEngagedUnitFallsBackTakingTheLossesItWasDealt) {
-  AvatarRecord* u = stand(10, 1, HOME_REALM, 1, 2);
-  AvatarRecord* e = stand(30, 1, ENEMY_REALM, 1, 2);
-  ASSERT_NE(u, nullptr);
-  ASSERT_NE(e, nullptr);
-  u->attackerCount = 1;
-  const int before = u->area.battle.strength;
-  u->area.battle.pendingLosses = 2;
-  click(1, 2, true);
-  ASSERT_EQ(BattlePanelMode, 6);
-  // Never forward.
-  EXPECT_FALSE(marked(2, 2, MARK_MOVE));
-  ASSERT_TRUE(marked(0, 2, MARK_MOVE));
-  g_log = Log{};
-  click(0, 2, true);
-  EXPECT_TRUE(g_log.unit_said(14));
-  EXPECT_EQ(u->area.battle.pendingLosses, 0);
-  EXPECT_EQ(u->area.battle.strength, before - 2);
-  EXPECT_NE(GetBattleCell(1, 2, 1), u->handle);
+// The losses an engaged unit was still to take stay behind when it is
+// ordered back; against another machine, which has been told of them, they
+// are taken.
+TEST_F(Commands, AnEngagedUnitFallsBackLeavingItsPendingLossesUnlessAnnounced) {
+  for (bool opponent : {false, true}) {
+    SCOPED_TRACE(opponent ? "against another machine" : "alone");
+    ClearBattleGrid();
+    BattlePanelMode = -1;
+    SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
+    const BattleLink saved = battle_link;
+    if (opponent) {
+      battle_link.has_player = [](int32_t) { return true; };
+      OpponentId = 77;
+    }
+    AvatarRecord* u = stand(10 + opponent, 1, HOME_REALM, 1, 2);
+    AvatarRecord* e = stand(30 + opponent, 1, ENEMY_REALM, 1, 2);
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(e, nullptr);
+    u->attackerCount = 1;
+    const int before = u->area.battle.strength;
+    u->area.battle.pendingLosses = 2;
+    click(1, 2, true);
+    ASSERT_EQ(BattlePanelMode, 6);
+    // Never forward.
+    EXPECT_FALSE(marked(2, 2, MARK_MOVE));
+    ASSERT_TRUE(marked(0, 2, MARK_MOVE));
+    g_log = Log{};
+    click(0, 2, true);
+    battle_link = saved;
+    OpponentId = NO_OPPONENT;
+    EXPECT_TRUE(g_log.unit_said(14));
+    EXPECT_EQ(u->area.battle.pendingLosses, 0);
+    EXPECT_EQ(u->area.battle.strength, opponent ? before - 2 : before);
+    EXPECT_NE(GetBattleCell(1, 2, 1), u->handle);
+  }
 }
 
 // A unit whose page the player has open falls back (a message or the
@@ -400,6 +416,31 @@ TEST_F(Commands, ASpellIsSpentOnlyOnATargetMarkedEnemy) {
   EXPECT_EQ(w->target, e->handle);
   EXPECT_EQ(w->area.battle.pendingAction, 7);
   EXPECT_EQ(SelectedUnit, -1);
+}
+
+// The enemy leaves its marked cell before the click (the other machine
+// moved it): the spell order ends with the page it came from, nothing cast
+// and the slot kept.
+TEST_F(Commands, ASpellAtAMarkedCellTheEnemyLeftEndsTheOrder) {
+  AvatarRecord* w = stand(10, 1, HOME_REALM, 0, 2);
+  AvatarRecord* e = stand(30, 1, ENEMY_REALM, 1, 2);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(e, nullptr);
+  leader(w)[95] = 3;
+  w->area.battle.magicReadyTime = BattleClock - 1;
+  items_.slot_item = 7;
+  click(0, 2, true);
+  ASSERT_EQ(BattlePanelMode, 5);
+  ASSERT_TRUE(marked(1, 2, MARK_TARGET));
+  MagicOption = 0;
+  SetBattleCell(1, 2, 0, -1);
+  g_log = Log{};
+  click(1, 2, false);
+  EXPECT_FALSE(g_log.called("use 0"));
+  EXPECT_EQ(w->area.battle.pendingAction, 0);
+  EXPECT_EQ(SelectedUnit, -1);
+  EXPECT_EQ(PathSearchUnit, -1);
+  EXPECT_EQ(BattlePanelMode, 2);
 }
 
 TEST_F(Commands, AUnitInRowZeroIsWithdrawnToTheReserves) {

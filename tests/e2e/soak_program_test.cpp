@@ -59,7 +59,7 @@ TEST(SoakProgram, ObservedRealmsKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
 }
 
 TEST(SoakProgram, RealmsBesideAPlayedOneKeepEveryRuleTurnAfterTurnAndRepeatThemselves) {
-  const SoakCase cases[] = {{13, "--realm 5", 0, 2, 15}, {5, "--realm 11", 1, 0, 15}, {12, "--realm 20", 2, 1, 15}};
+  const SoakCase cases[] = {{19, "--realm 5", 0, 2, 15}, {5, "--realm 11", 1, 0, 15}, {12, "--realm 20", 2, 1, 15}};
   soak(cases);
 }
 
@@ -67,7 +67,7 @@ TEST(SoakProgram, RealmsBesideAPlayedOneKeepEveryRuleTurnAfterTurnAndRepeatThems
 // autopilot passes: the game ends there, as the defeat panel ends it, and
 // the run says so instead of waiting for a turn that never finishes. These
 // realms, all of them the realm choice's, fall within twelve turns at rules
-// level 0 with these seeds (in turns 10, 8 and 5; the quickest the only one
+// level 0 with these seeds (in turns 9, 10 and 5; the quickest the only one
 // under the sanitizers).
 TEST(SoakProgram, APlayedRealmsDefeatEndsTheRunWithItsLine) {
   const std::string dir = testkit::fresh_demo("defeat");
@@ -75,9 +75,9 @@ TEST(SoakProgram, APlayedRealmsDefeatEndsTheRunWithItsLine) {
     int realm, seed;
   };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const std::vector<Case> cases = {{5, 38}};
+  const std::vector<Case> cases = {{5, 8}};
 #else
-  const std::vector<Case> cases = {{11, 75}, {5, 17}, {5, 38}};
+  const std::vector<Case> cases = {{11, 50}, {5, 10}, {5, 8}};
 #endif
   for (const Case& c : cases) {
     const int r = c.realm;

@@ -1,6 +1,5 @@
 // The tutorial menu and its choice panel: which game each entry starts and
 // at which rules level, and the tutorial page table.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,16 +164,7 @@ TEST_F(Tutorial, TheHintsStepThroughTheirSeriesWithTheButtonTheTextAsksFor) {
   TutorialMenuHandler((MENU_TUTORIAL << 16) | 2, 0);
   ASSERT_TRUE(IsMenuOpen(MENU_HINT_PANEL));
   EXPECT_EQ(iHintText, 3517);
-  fill_back_buffer(0);
   PaintHintPanel(0, 0);
-  // The label starts at (320, 368): its letters (colour 120) lie right of
-  // x 320, none left of it.
-  int left = SCREEN_W, right = -1;
-  for (int y = 355; y < 390; ++y)
-    for (int x = 250; x < 400; ++x)
-      if (BackBuffer[y * SCREEN_W + x] == 120) left = std::min(left, x), right = std::max(right, x);
-  EXPECT_GE(left, 320);
-  EXPECT_GT(right, 330);
   MenuItem* button = find_item(MENU_HINT_PANEL, 1);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->key, 'M');

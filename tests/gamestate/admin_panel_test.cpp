@@ -182,6 +182,8 @@ TEST_F(AdminPanel, ARegentWithoutANameGoesByItsKindsName) {
   ASSERT_FALSE(kind_name.empty());
   EXPECT_EQ(RegentName(g), kind_name);
   EXPECT_EQ(kinds.asked, 321);
+  // The domain events that name a regent too.
+  EXPECT_EQ(EventArgText(1, g), kind_name);
   // The administration's regent line names the acting regent so too.
   ActingRegent = g;
   std::memset(BackBuffer, 251, sizeof BackBuffer);

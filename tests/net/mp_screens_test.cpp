@@ -69,7 +69,10 @@ TEST(MpScreenTexts, SessionNamesShowTheirVersionOnlyWhenItDiffers) {
 
 TEST(MpScreenTexts, NamesFromTheNetworkDrawWithoutMarkUp) {
   EXPECT_EQ(PlainNetText("^g20Gorm", 32), " g20Gorm");
-  EXPECT_EQ(PlainNetText("a\tb\x01" "c", 32), "a b c");
+  EXPECT_EQ(PlainNetText("a\tb\x01"
+                         "c",
+                         32),
+            "a b c");
   EXPECT_EQ(PlainNetText("Edda the Bold", 4), "Edda");
   EXPECT_EQ(PlainNetText(nullptr, 4), "");
 }
@@ -435,12 +438,11 @@ TEST_F(MpScreens, TheChatBoxesFollowTheirRules) {
     int column, entry;
     int all, first, second;  // entries 0, 1 and 2 afterwards
   } steps[] = {
-      {0, 1, 0, 0, 1},  // one player's box cleared: the all-players box too
-      {0, 1, 1, 1, 1},  // the last cleared box set again: all players again
-      {0, 5, 1, 1, 1},  // an empty slot's box: nothing changes
-      {1, 2, 0, 1, 0},  // hear-from keeps its own column
-      {1, 1, 0, 0, 0},
-      {1, 0, 1, 1, 1},  // the all-players box sets its whole column
+      {0, 1, 0, 0, 1},                   // one player's box cleared: the all-players box too
+      {0, 1, 1, 1, 1},                   // the last cleared box set again: all players again
+      {0, 5, 1, 1, 1},                   // an empty slot's box: nothing changes
+      {1, 2, 0, 1, 0},                   // hear-from keeps its own column
+      {1, 1, 0, 0, 0}, {1, 0, 1, 1, 1},  // the all-players box sets its whole column
   };
   for (const Step& s : steps) {
     ToggleChatFlag(s.column, s.entry);
@@ -634,6 +636,33 @@ TEST_F(MpScreens, TheRosterClosesOnceEveryPlayerHoldsARealm) {
   ASSERT_TRUE(mp.AllPlayersHaveRealms());
   PaintPlayerRoster(MENU_ROSTER << 16, 0);
   EXPECT_FALSE(shown(MENU_ROSTER));
+}
+
+TEST_F(MpScreens, TheRosterListsTheOtherPlayersEachInItsSlotsRow) {
+  put_texts({{43, "holds"}, {49, "is choosing"}});
+  host_with(3, 4);
+  MultiPlayer& mp = theMultiPlayer();
+  mp.StartSession();
+  // Slot 0's player left; slot 2's player claimed realm 7 from this master.
+  mp.Transport().MarkDeparted(0x5000);
+  uint8_t wire[MAX_NETBUFF] = {};
+  uint8_t* g = wire + NET_HEADER_SIZE;
+  dv::put_le16(g, MSG_REALM_CLAIM_REQUEST);
+  dv::put_le32(g + 6, 0x5002);
+  dv::put_le32(g + 10, 7);
+  dv::put_le32(g + 14, 0x5002);
+  dv::put_le32(g + 18, 13);
+  const uint16_t length = GameMessageLength(MSG_REALM_CLAIM_REQUEST);
+  BuildWireMessage(wire, MSG_REALM_CLAIM_REQUEST, 0x02000001, 0x5002, true, length);
+  mp.InjectReceived(wire, NET_HEADER_SIZE + length + 1);
+  ASSERT_EQ(mp.RealmOfPlayer(0x5002), 7);
+  // This machine's own player has no row; the empty slot 0 leaves item 1 empty.
+  const std::vector<RosterRow> rows = PlayerRosterRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].item, 2);
+  EXPECT_EQ(rows[0].line, "Other is choosing");
+  EXPECT_EQ(rows[1].item, 3);
+  EXPECT_EQ(rows[1].line.rfind("Other holds ", 0), 0u) << rows[1].line;
 }
 
 }  // namespace

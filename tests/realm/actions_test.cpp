@@ -314,6 +314,24 @@ TEST_F(Actions, PickersKeepTheChoiceCountByDataWord) {
   EXPECT_EQ(CostsConfirmed, 0);
 }
 
+TEST_F(Actions, DiplomacyChoiceClosesItsListWhenChosenOrCleared) {
+  struct Case {
+    int row, value;
+    bool again;  // the same value a second time clears the choice
+    int open_after;
+  };
+  const Case cases[] = {{4, 12, false, 0}, {4, 12, true, 0}, {5, 12, false, 5}, {5, 12, true, 5}, {3, 40, true, 0}};
+  for (const Case& c : cases) {
+    ResetActionTurnState();
+    ActionCode = 7;
+    if (c.again) PickFormValue(c.value, c.row);
+    OpenForm = c.row == 3 ? 5 : c.row;
+    PickFormValue(c.value, c.row);
+    EXPECT_EQ(OpenForm, c.open_after) << "row " << c.row << (c.again ? " cleared" : " chosen");
+    EXPECT_EQ(FormChoices[c.row], c.again ? 0 : c.value);
+  }
+}
+
 TEST_F(Actions, HoldingChainsStayLoopFreeAndDisjointUnderRandomCreateAndRemove) {
   std::mt19937 gen(7);
   const int provs[] = {10, 11, 12};

@@ -478,24 +478,28 @@ TEST_F(Draw, ZoomsPresentEveryStep) {
   EXPECT_EQ(px(100, 100), pat(0, 0));
   EXPECT_EQ(px(131, 115), pat(31, 15));
 
-  // A box grows from its centre over the saved background and closes back to it.
-  fill_back_buffer(3);
-  const MemHandle saved = GrabScreenRect(199, 199, 43, 22);
-  const int mid = hb().presents();
-  zoom_open_box(200, 200, 40, 20, 10, saved);
-  EXPECT_EQ(hb().presents() - mid, 8);
-  EXPECT_EQ(px(210, 210), 10);
-  zoom_close_box(200, 200, 40, 20, 10, saved);
-  EXPECT_EQ(hb().presents() - mid, 17);
-  for (int y = 199; y < 221; ++y)
-    for (int x = 199; x < 242; ++x) ASSERT_EQ(px(x, y), 3) << x << "," << y;
-  // The picture zoom on handles, its background drawn back at the end.
-  const MemHandle bg = GrabScreenRect(0, 0, 64, 64);
-  const MemHandle ph = NewBitmap(8, 8, 0);
-  std::memset(static_cast<uint8_t*>(MemDeref(ph)) + 10, 9, 64);
-  ZoomBitmapOut(20, 20, ph, 0, 0, 8, 8, bg, 0, 0, 0, 0, 64, 64);
-  EXPECT_EQ(hb().presents() - mid, 26);
-  EXPECT_EQ(box_of(9).count, 0);
+  // A box grows from its centre over the saved background and closes back to
+  // it; the picture zoom on handles draws its background back at the end.
+  // Black pixels of a background come back too.
+  for (const int ground : {3, 0}) {
+    fill_back_buffer(ground);
+    const MemHandle saved = GrabScreenRect(199, 199, 43, 22);
+    const int mid = hb().presents();
+    zoom_open_box(200, 200, 40, 20, 10, saved);
+    EXPECT_EQ(hb().presents() - mid, 8);
+    EXPECT_EQ(px(210, 210), 10);
+    zoom_close_box(200, 200, 40, 20, 10, saved);
+    EXPECT_EQ(hb().presents() - mid, 17);
+    for (int y = 199; y < 221; ++y)
+      for (int x = 199; x < 242; ++x) ASSERT_EQ(px(x, y), ground) << x << "," << y;
+    const MemHandle bg = GrabScreenRect(0, 0, 64, 64);
+    const MemHandle ph = NewBitmap(8, 8, 0);
+    std::memset(static_cast<uint8_t*>(MemDeref(ph)) + 10, 9, 64);
+    ZoomBitmapOut(20, 20, ph, 0, 0, 8, 8, bg, 0, 0, 0, 0, 64, 64);
+    EXPECT_EQ(hb().presents() - mid, 26);
+    EXPECT_EQ(box_of(9).count, 0) << ground;
+    for (MemHandle h : {saved, bg, ph}) MemFree(h);
+  }
 }
 
 TEST_F(Draw, PutPcxIsReadByImageMagick) {

@@ -113,6 +113,11 @@ TEST_F(Popups, ViewStepsMoveThreeMarginsAndKeepTheChatBoxClear) {
   RestoreViewSteps();
   EXPECT_EQ(GetViewSteps(), 4);
   EXPECT_EQ(g_margins[0], 80);
+  // A second call on the same window (a scene's start and the fade-in of the
+  // same frame) finds the steps in force and does not apply them twice.
+  RestoreViewSteps();
+  EXPECT_EQ(GetViewSteps(), 4);
+  EXPECT_EQ(g_margins[0], 80);
   // With the chat box up the top is at least 64.
   g_margins[2] = 10;
   fChatShown = 1;
@@ -127,23 +132,26 @@ TEST_F(Popups, ViewStepsMoveThreeMarginsAndKeepTheChatBoxClear) {
 TEST_F(Popups, CardFlipsAndScrollDrawThePictureAndPutTheBackgroundBack) {
   dv::Bitmap pic(40, 20);
   std::memset(pic.pixels(), 77, 40 * 20);
-  fill_back_buffer(5);
-  const MemHandle saved = GrabScreenRect(100, 100, 40, 20);
-  ASSERT_GE(saved, 0);
-  MemSetAttr(saved, MEM_LOCKED, MEM_LOCKED);
-  const BitmapHeader* bg = dv::bitmap_of(saved);
-  ASSERT_NE(bg, nullptr);
-  const int presents = hb().presents();
-  CardFlipIn(100, 100, pic.header(), 0, 0, 40, 20, bg, 0, 0, 100, 100, 40, 20);
-  EXPECT_EQ(hb().presents() - presents, 11);
-  EXPECT_EQ(BackBuffer[100 * SCREEN_W + 100], 77) << "the last step is the whole picture";
-  CardFlipOut(100, 100, pic.header(), 0, 0, 40, 20, bg, 0, 0, 100, 100, 40, 20);
-  for (int y = 100; y < 120; ++y)
-    for (int x = 100; x < 140; ++x) ASSERT_EQ(BackBuffer[y * SCREEN_W + x], 5);
+  // Black pixels of the background come back too.
+  for (const int ground : {0, 5}) {
+    fill_back_buffer(ground);
+    const MemHandle saved = GrabScreenRect(100, 100, 40, 20);
+    ASSERT_GE(saved, 0);
+    MemSetAttr(saved, MEM_LOCKED, MEM_LOCKED);
+    const BitmapHeader* bg = dv::bitmap_of(saved);
+    ASSERT_NE(bg, nullptr);
+    const int presents = hb().presents();
+    CardFlipIn(100, 100, pic.header(), 0, 0, 40, 20, bg, 0, 0, 100, 100, 40, 20);
+    EXPECT_EQ(hb().presents() - presents, 11);
+    EXPECT_EQ(BackBuffer[100 * SCREEN_W + 100], 77) << "the last step is the whole picture";
+    CardFlipOut(100, 100, pic.header(), 0, 0, 40, 20, bg, 0, 0, 100, 100, 40, 20);
+    for (int y = 100; y < 120; ++y)
+      for (int x = 100; x < 140; ++x) ASSERT_EQ(BackBuffer[y * SCREEN_W + x], ground) << ground;
+    MemFree(saved);
+  }
   UnrollScroll(100, 100, pic.header(), 0, 0, 40, 20, nullptr, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(BackBuffer[101 * SCREEN_W + 100], 77);
   EXPECT_EQ(BackBuffer[110 * SCREEN_W + 100], 5) << "only the upper half unrolls";
-  MemFree(saved);
 }
 
 // ---- description pop-up ----
@@ -178,6 +186,12 @@ TEST_F(Popups, DescriptionPopupGoldenAndItsKeys) {
   key('O');
   frames(3);
   EXPECT_EQ(fPopupOpen, 0);
+  // The body is printed as its own format, safely: "%%" gives "%", a
+  // conversion without a value stays as it stands.
+  SetPopupBody("5%d%%");
+  PaintDescriptionPopup(static_cast<intptr_t>(MENU_POPUP) << 16, 0);
+  SetFont(3);
+  EXPECT_EQ(dv::text_end_x(), 105 + 4 + 8 + TextWidth("5%d%"));
 }
 
 // ---- text box ----

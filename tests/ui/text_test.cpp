@@ -380,6 +380,33 @@ TEST_F(Text, AlignmentCodes) {
   EXPECT_EQ(dv::text_end_y(), 60 - 5);
 }
 
+// Measuring the rest of a text walks its font codes; the letters before a
+// later font code are still drawn in the font of their place. And a print's
+// scale, spacing and bold are its own: a later measure starts plain.
+TEST_F(Text, MeasuringTheRestKeepsTheFontAndAPrintLeavesNoStyle) {
+  const int s4 = testfont::scale_of(4);
+  const int w = adv('a') + adv('b') + adv(' ') + adv('c', s4) + adv('d', s4);
+  ASSERT_EQ(MeasureText("ab ^F04cd"), w);
+  SetFont(2);
+  const struct {
+    const char* code;
+    int x, end_x;
+  } cases[] = {{"^W200", 300, 300 + w}, {"^L", 300, 300}, {"^c", 300, 300 - w / 2 + w}, {"^l100", 200, 300}};
+  for (const auto& c : cases) {
+    SetFont(2);
+    PrintText(c.x, 50, (std::string(c.code) + "ab ^F04cd").c_str(), 31);
+    EXPECT_EQ(dv::text_end_x(), c.end_x) << c.code;
+  }
+  SetFont(2);
+  PrintTextCentred(300, 50, "ab ^F04cd", 31);
+  EXPECT_EQ(dv::text_end_x(), 300 - w / 2 + w) << "centred";
+
+  SetFont(2);
+  const int plain = MeasureText("ab");
+  PrintText(10, 10, "^X050^s05^Bab", 31);
+  EXPECT_EQ(MeasureText("ab"), plain);
+}
+
 TEST_F(Text, CentredTextsAreNeverFormats) {
   fill_back_buffer(8);
   // "%d" and a lone "%" are drawn as they stand; "%%" as "%".

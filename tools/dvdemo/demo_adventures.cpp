@@ -222,10 +222,11 @@ Canvas note_panel() {
 }
 
 // The finale: a sunrise over the realm's towers, and the victorious
-// party's banner bearer.
+// party's banner bearer. The sky is dark above and bright at the horizon,
+// so that the finale's white texts at its top read.
 Canvas finale_picture() {
   Canvas c(640, 480);
-  for (int y = 0; y < 480; ++y) c.rect(0, y, 640, y + 1, ramp(demo::RAMP_GOLD, 2 + y / 40));
+  for (int y = 0; y < 480; ++y) c.rect(0, y, 640, y + 1, ramp(demo::RAMP_GOLD, std::max(2, 22 - y * 20 / 340)));
   for (int x = 0; x < 640; ++x) {
     const int h = 340 + (x * 7 / 13 + x / 31) % 29;
     for (int y = h; y < 480; ++y) c.set(x, y, ramp(demo::RAMP_GREEN, 12 + (y - h) / 14));

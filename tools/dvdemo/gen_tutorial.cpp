@@ -322,9 +322,8 @@ void tutorial_pages() {
       add_text(id, boxed(mark_codes(p.sets, p.marks) + p.body, kind));
     }
   }
-  // Centred on the button under (320, 368), where the panel draws them.
-  add_text(3960, "^cMore");
-  add_text(3961, "^cDone");
+  add_text(3960, "More");
+  add_text(3961, "Done");
 }
 
 // The lines a hint's body takes in its box: words wrapped at the box's text
