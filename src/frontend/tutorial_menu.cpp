@@ -40,7 +40,6 @@ int32_t iTutorialStartValue = 0;
 namespace {
 
 constexpr int COLOUR_PAGE_TITLE = 168, COLOUR_HEADING = 31;
-constexpr int TUTOR_SITE_PICTURE = 64;
 constexpr int MENU_SCENARIO_SETUP = 44, MENU_ADVENTURE_PREP = 45, MENU_BATTLE_SETUP = 58;
 
 const char* page_text(int id) {
@@ -86,11 +85,11 @@ void reenter_realm_map() {
   ds.InitDomainTurn(0);
 }
 
-void set_site(int site, uint32_t stem, int realm_id, int picture) {
+void set_site(int site, uint32_t stem, int realm_id, int place) {
   AdventureSite& s = AdventureSiteTable[site];
   s.stem = stem;
   s.realm = realm_id;
-  (void)picture;
+  s.place = static_cast<int16_t>(place);
 }
 
 void start_new_game_at_level(int level) {
@@ -193,7 +192,7 @@ void StartTutorialGame(int level) {
   ActingRealm = NO_ACTING_REALM;
   if (HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS) ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
   for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = 0;
-  set_site(0, NAME_TUTOR_STEM, 11, TUTOR_SITE_PICTURE);
+  set_site(0, NAME_TUTOR_STEM, 11, TUTOR_SITE_PLACE);
   AnnounceAdventureSite(0);
   RefreshLeaderIcons();
 }

@@ -44,4 +44,5 @@ void SetTutorialAdventure() {
   AdventureSite& s = AdventureSiteTable[0];
   s.stem = NAME_STEM_BASE;
   s.realm = 2;
+  s.place = TUTORIAL_SITE_PLACE;
 }

@@ -17,5 +17,10 @@ extern const int16_t TutorialPages[TUTORIAL_PAGE_ROWS][TUTORIAL_PAGE_COLUMNS];
 
 int HasTutorialPage(int row, int page);
 int GetTutorialPageText(int row, int page);
+// The place-name keys of the tutorials' adventure sites: the holding that
+// stands for the site on the map, the name it is listed by and the key its
+// victory marks done.
+constexpr int TUTORIAL_SITE_PLACE = 54;
+constexpr int TUTOR_SITE_PLACE = 64;
 // Makes adventure site 0 the first tutorial adventure.
 void SetTutorialAdventure();

@@ -11,6 +11,7 @@
 
 #include "gamestate/domain_view.h"
 #include "gamestate/multimap.h"
+#include "gamestate/tutorial_pages.h"
 #include "gamestate/world_map.h"
 #include "platform/services/realm.h"
 
@@ -85,21 +86,41 @@ struct SiteSpec {
   const char* stem;
   const char* name;
   int tier;
+  int place;  // the place-name key of the site's holding
 };
-constexpr SiteSpec kSites[SITE_COUNT] = {
-    {"mossgate", "The Mossgate Barrow", 1}, {"duskwell", "Duskwell Abbey", 1},
-    {"glimhold", "Glimmer Hold", 1},        {"rotwood", "The Rotting Wood", 1},
-    {"saltcave", "Salt Caverns", 1},        {"bonefen", "Bonefen Crypt", 1},
-    {"ashpit", "The Ash Pits", 2},          {"howlrock", "Howling Rock", 2},
-    {"mirelair", "Mire Lair", 2},           {"stargrot", "Starfall Grotto", 2},
-    {"ironmaw", "The Iron Maw", 2},         {"gloamspr", "Gloamspire", 2},
-    {"wyrmden", "The Wyrm's Den", 3},       {"sunkkeep", "The Sunken Keep", 2},
-    {"thornmaz", "Thorn Maze", 3},          {"frostvlt", "Frost Vault", 3},
-    {"skulltor", "Skull Tor", 3},           {"spiderhl", "Spiderholm", 3},
-    {"emberhal", "Ember Halls", 3},         {"voidwell", "The Void Well", 4},
-    {"goblinwr", "Goblin Warrens", 1},      {"deadking", "Tomb of the Dead King", 4},
-    {"shadowgt", "Shadowgate", 4},          {"lichspir", "Lich Spire", 4},
-    {"drakecrg", "Drake Crag", 4},          {"ashthron", "The Ash Throne", 4}};
+// Site 0 is the first tutorial adventure and stands on the tutorial's key;
+// the tutor's own barrow holds key 64, so the Wyrm's Den takes the key after
+// the last site's.
+constexpr SiteSpec kSites[SITE_COUNT] = {{"mossgate", "The Mossgate Barrow", 1, TUTORIAL_SITE_PLACE},
+                                         {"duskwell", "Duskwell Abbey", 1, 53},
+                                         {"glimhold", "Glimmer Hold", 1, 52},
+                                         {"rotwood", "The Rotting Wood", 1, 55},
+                                         {"saltcave", "Salt Caverns", 1, 56},
+                                         {"bonefen", "Bonefen Crypt", 1, 57},
+                                         {"ashpit", "The Ash Pits", 2, 58},
+                                         {"howlrock", "Howling Rock", 2, 59},
+                                         {"mirelair", "Mire Lair", 2, 60},
+                                         {"stargrot", "Starfall Grotto", 2, 61},
+                                         {"ironmaw", "The Iron Maw", 2, 62},
+                                         {"gloamspr", "Gloamspire", 2, 63},
+                                         {"wyrmden", "The Wyrm's Den", 3, 78},
+                                         {"sunkkeep", "The Sunken Keep", 2, 65},
+                                         {"thornmaz", "Thorn Maze", 3, 66},
+                                         {"frostvlt", "Frost Vault", 3, 67},
+                                         {"skulltor", "Skull Tor", 3, 68},
+                                         {"spiderhl", "Spiderholm", 3, 69},
+                                         {"emberhal", "Ember Halls", 3, 70},
+                                         {"voidwell", "The Void Well", 4, 71},
+                                         {"goblinwr", "Goblin Warrens", 1, 72},
+                                         {"deadking", "Tomb of the Dead King", 4, 73},
+                                         {"shadowgt", "Shadowgate", 4, 74},
+                                         {"lichspir", "Lich Spire", 4, 75},
+                                         {"drakecrg", "Drake Crag", 4, 76},
+                                         {"ashthron", "The Ash Throne", 4, 77}};
+// The tutorial site's realm and the tutor's barrow's; Glimmer Hold is a hold
+// of Hallowmere.
+constexpr int TUTORIAL_SITE_REALM = 2, TUTOR_SITE_REALM = 11, GLIMMER_HOLD_REALM = 11;
+constexpr const char* TUTOR_SITE_NAME = "The Tutor's Barrow";
 
 const char* const kNamePrefixes[] = {"Aer",  "Ash",  "Bel", "Bram", "Cael", "Cor",   "Dun", "Drav", "Eld", "Fen",
                                      "Gal",  "Gorm", "Hal", "Ir",   "Kel",  "Lor",   "Mor", "Nor",  "Oss", "Pell",
@@ -144,9 +165,10 @@ const NamePool& Names() {
     }
     for (int s = 0; s < SITE_COUNT; ++s) {
       n.names[NAME_STEM_BASE + s] = kSites[s].stem;
-      n.places[PLACE_SITE_FIRST + s] = kSites[s].name;
+      n.places[kSites[s].place] = kSites[s].name;
     }
     n.names[NAME_TUTOR_STEM] = "tutor";
+    n.places[TUTOR_SITE_PLACE] = TUTOR_SITE_NAME;
     return n;
   }();
   return pool;
@@ -459,24 +481,30 @@ struct Builder {
     int province = 0;
   };
   std::array<SitePlace, SITE_COUNT> sites{};
+  int tutor_province = 0;
 
   void place_sites() {
     std::set<int> taken;
+    auto pick = [&](uint32_t draw, auto fits) {
+      std::vector<int> cand;
+      for (int p = 1; p <= LAST_PROVINCE; ++p)
+        if (!taken.count(p) && geo.seat[geo.owner[p]] != p && fits(geo.owner[p])) cand.push_back(p);
+      if (cand.empty()) throw std::logic_error("no province for an adventure site");
+      const int p = cand[hash2(draw, 5) % cand.size()];
+      taken.insert(p);
+      return p;
+    };
     for (int s = 0; s < SITE_COUNT; ++s) {
       const int tier = kSites[s].tier;
-      std::vector<int> cand;
-      for (int p = 1; p <= LAST_PROVINCE; ++p) {
-        const int r = geo.owner[p];
-        if (taken.count(p) || geo.seat[r] == p) continue;
+      sites[s].province = pick(static_cast<uint32_t>(s), [&](int r) {
+        if (s == 0) return r == TUTORIAL_SITE_REALM;  // the first tutorial adventure
+        if (s == 2) return r == GLIMMER_HOLD_REALM;
         const bool wild = is_villain(r) || r == 15;
         const bool rough = r == 3 || r == 9 || r == 32 || r == 5 || r == 28 || r == 33;
-        if (tier <= 2 ? (!wild && !rough) : tier == 3 ? rough : wild) cand.push_back(p);
-      }
-      if (cand.empty()) throw std::logic_error("no province for an adventure site");
-      const int p = cand[hash2(static_cast<uint32_t>(s), 5) % cand.size()];
-      taken.insert(p);
-      sites[s].province = p;
+        return tier <= 2 ? (!wild && !rough) : tier == 3 ? rough : wild;
+      });
     }
+    tutor_province = pick(SITE_COUNT, [](int r) { return r == TUTOR_SITE_REALM; });
   }
 
   int add_holding(int p, int owner, int kind, int level, int order) {
@@ -546,13 +574,19 @@ struct Builder {
         if (tier == 4) kind = s % 2 ? SYM_SPECIAL2 : SYM_SPECIAL3, owner = WILD_REALM, lvl = s % 2 ? 3 : 4;
         const int h = add_holding(p, owner, kind, lvl, order++);
         img.places[h].name = static_cast<uint32_t>(NAME_STEM_BASE + s);
-        img.places[h].set_key(static_cast<uint32_t>(PLACE_SITE_FIRST + s));
+        img.places[h].set_key(static_cast<uint32_t>(kSites[s].place));
         AdventureSite& site = img.AdventureSiteTable[s];
         site.stem = static_cast<uint32_t>(NAME_STEM_BASE + s);
         site.tier = static_cast<int16_t>(tier);
         site.state = 0;
         site.realm = r;
-        site.place = static_cast<int16_t>(PLACE_SITE_FIRST + s);
+        site.place = static_cast<int16_t>(kSites[s].place);
+      }
+      if (p == tutor_province) {
+        // The tutor's barrow: the tutorial games' site, a ruin of its realm.
+        const int h = add_holding(p, r, SYM_RUINS, 0, order++);
+        img.places[h].name = static_cast<uint32_t>(NAME_TUTOR_STEM);
+        img.places[h].set_key(static_cast<uint32_t>(TUTOR_SITE_PLACE));
       }
       // The chain: relative links, laid out one province after another.
       img.province[p].first_holding = static_cast<int16_t>(first);

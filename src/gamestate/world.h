@@ -18,7 +18,8 @@ constexpr int NAME_STEM_BASE = 258;   // stem of site s: NAME_STEM_BASE + s
 constexpr int NAME_TUTOR_STEM = 284;  // "tutor"
 constexpr int NAME_POOL_SIZE = 285;
 
-// Place-name keys: 1..51 the seats of the realms, 52..77 the adventure sites.
+// Place-name keys: 1..51 the seats of the realms, 52..78 the adventure sites
+// and the tutor's barrow (64; site 0, the first tutorial adventure, has 54).
 constexpr int PLACE_SITE_FIRST = 52;
 
 // The initial game (built once, on first use).

@@ -118,6 +118,8 @@ TEST_F(Tutorial, ATutorialGameStartsFromItsFileAtItsTurn) {
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_START_TURN);
   EXPECT_STREQ(GameNameText(AdventureSiteTable[0].stem), "tutor");
   EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].realm), 11);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].place), 64);
+  EXPECT_STREQ(PlaceNameText(AdventureSiteTable[0].place), "The Tutor's Barrow");
   EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].state), 1);
   for (int s = 1; s < SITE_COUNT; ++s) EXPECT_EQ(static_cast<int>(AdventureSiteTable[s].state), 0) << s;
 }
@@ -224,6 +226,8 @@ TEST_F(Tutorial, TheScenarioSetUpsStartFromTheInitialConditionsWithTheirHintsOnc
   EXPECT_EQ(adventures.cleared, 1);
   EXPECT_EQ(adventures.opened, 1);
   EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].realm), 2);
+  EXPECT_EQ(static_cast<int>(AdventureSiteTable[0].place), 54);
+  EXPECT_STREQ(PlaceNameText(AdventureSiteTable[0].place), "The Mossgate Barrow");
   EXPECT_FALSE(IsMenuOpen(MENU_TUTORIAL));
   EXPECT_TRUE(IsMenuOpen(MENU_HINT_PANEL));
   EXPECT_EQ(iHintText, 3528);

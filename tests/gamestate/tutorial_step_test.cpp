@@ -102,6 +102,7 @@ TEST_F(TutorialStep, TheLastPageEndsTheTutorialAndTheGameGoesOnFree) {
   std::memset(ActionEnabled, 0, sizeof ActionEnabled);
   AdventureSiteTable[0].stem = NAME_TUTOR_STEM;
   AdventureSiteTable[0].realm = 11;
+  AdventureSiteTable[0].place = 64;
   iTurn = 7;
   iTutorialStage = 1;  // row 36: the tutorial's last page
   Show(0);
@@ -111,6 +112,7 @@ TEST_F(TutorialStep, TheLastPageEndsTheTutorialAndTheGameGoesOnFree) {
   for (int32_t on : ActionEnabled) EXPECT_EQ(on, 1);
   EXPECT_EQ(uint32_t{AdventureSiteTable[0].stem}, static_cast<uint32_t>(NAME_STEM_BASE));
   EXPECT_EQ(int{AdventureSiteTable[0].realm}, 2);
+  EXPECT_EQ(int{AdventureSiteTable[0].place}, 54);
   // The box was the last the tutorial showed.
   EXPECT_EQ(Show(0), 0);
 }

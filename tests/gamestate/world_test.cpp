@@ -2,6 +2,7 @@
 #include <cstring>
 #include <set>
 
+#include "gamestate/tutorial_pages.h"
 #include "gamestate/world_map.h"
 #include "gs_fixture.h"
 #include "testkit/testkit.h"
@@ -237,7 +238,7 @@ TEST_F(GameState, HoldingsOfTheInitialWorld) {
 }
 
 TEST_F(GameState, AdventureSitesOfTheInitialWorld) {
-  std::set<std::string> stems;
+  std::set<std::string> stems, names;
   for (int s = 0; s < SITE_COUNT; ++s) {
     const AdventureSite& site = AdventureSiteTable[s];
     const char* stem = GameNameText(site.stem);
@@ -248,6 +249,8 @@ TEST_F(GameState, AdventureSitesOfTheInitialWorld) {
     EXPECT_LE(site.tier, 4);
     EXPECT_EQ(+site.state, 0);
     ASSERT_NE(PlaceNameText(site.place), nullptr);
+    names.insert(PlaceNameText(site.place));
+    EXPECT_NE(+site.place, TUTOR_SITE_PLACE) << "the tutor's barrow belongs to no site: " << s;
     // The named holding of the site: its key is the site's place name and its
     // name is the site's stem; the site lies in that province's realm.
     int found = 0;
@@ -261,6 +264,22 @@ TEST_F(GameState, AdventureSitesOfTheInitialWorld) {
     EXPECT_EQ(found, 1) << s;
   }
   EXPECT_EQ(stems.size(), 26u);
+  EXPECT_EQ(names.size(), 26u);
+  // Site 0 is the first tutorial adventure: it stands in realm 2 on the
+  // tutorial's key; the tutor's barrow, the tutorial games' site, is a
+  // holding of realm 11 on its own key.
+  EXPECT_EQ(+AdventureSiteTable[0].place, TUTORIAL_SITE_PLACE);
+  EXPECT_EQ(+AdventureSiteTable[0].realm, 2);
+  EXPECT_STREQ(PlaceNameText(TUTOR_SITE_PLACE), "The Tutor's Barrow");
+  int tutor = 0;
+  for (int p = 1; p <= LAST_PROVINCE; ++p)
+    ForEachProvinceHolding(p, [&](int h) {
+      if (static_cast<int>(places[h].key()) != TUTOR_SITE_PLACE) return;
+      ++tutor;
+      EXPECT_EQ(OwnerOf(p), 11);
+      EXPECT_EQ(places[h].name, static_cast<uint32_t>(NAME_TUTOR_STEM));
+    });
+  EXPECT_EQ(tutor, 1);
   EXPECT_EQ(+AdventureSiteTable[SITE_COUNT].state, -1);
   EXPECT_EQ(AdventureSiteTable[SITE_COUNT].tier, -1);
   // Every tier can be drawn.

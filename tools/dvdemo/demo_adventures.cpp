@@ -22,6 +22,7 @@
 #include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
 #include "gamestate/records.h"
+#include "gamestate/tutorial_pages.h"
 #include "gamestate/world.h"
 #include "items/pick_up.h"
 #include "levelmaker/levelmaker.h"
@@ -260,7 +261,8 @@ DV_DEMO_STEP(73, "adventure sites") {
     const bool tutor = s == SITE_COUNT;
     const char* stem = tutor ? "tutor" : GameNameText(NAME_STEM_BASE + s);
     if (!stem) continue;
-    const std::string name = tutor ? std::string("The Tutor's Barrow") : PlaceNameText(PLACE_SITE_FIRST + s);
+    const std::string name =
+        PlaceNameText(tutor ? TUTOR_SITE_PLACE : int{InitialGameImage().AdventureSiteTable[s].place});
     const bool cave = !tutor && s % 2 == 1;
     w.text(std::string("scenes/") + stem + ".scn", scene_file(name, s, cave, std::string(stem) == "saltcave"));
     // A realm's hold warns that what the party takes there is theft.

@@ -19,6 +19,7 @@
 #include "dvdemo/res_archives.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
+#include "gamestate/tutorial_pages.h"
 #include "gamestate/world.h"
 #include "platform/flc_writer.h"
 
@@ -498,11 +499,14 @@ void report_files(demo::Writer& w) {
     w.text(std::string("TEXT/") + stem + ".txt",
            std::string(name) + " is a realm of the old kingdom, proud of its long line of regents.\n");
   }
-  for (int s = 0; s < SITE_COUNT; ++s) {
-    const char* stem = GameNameText(NAME_STEM_BASE + s);
-    if (!stem) continue;
+  // The sites' news, the tutor's barrow's with them.
+  for (int s = 0; s <= SITE_COUNT; ++s) {
+    const bool tutor = s == SITE_COUNT;
+    const char* stem = GameNameText(tutor ? NAME_TUTOR_STEM : NAME_STEM_BASE + s);
+    const char* place = PlaceNameText(tutor ? TUTOR_SITE_PLACE : int{InitialGameImage().AdventureSiteTable[s].place});
+    if (!stem || !place) continue;
     w.text(std::string("TEXT/") + stem + ".adv",
-           std::string("Travellers speak of ") + PlaceNameText(PLACE_SITE_FIRST + s) +
+           std::string("Travellers speak of ") + place +
                ". A party of your bravest could win treasure there, if they return.\n");
   }
 }

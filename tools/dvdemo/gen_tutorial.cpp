@@ -407,11 +407,13 @@ void screen_texts() {
   add_text(2032, "Battle scenarios are not part of this version of the game.");
 }
 
-// The description of every adventure site, read by the site screen.
+// The description of every adventure site and of the tutor's barrow, read by
+// the site screen.
 void site_texts(demo::Writer& w) {
-  for (int s = 0; s < SITE_COUNT; ++s) {
-    const char* stem = GameNameText(NAME_STEM_BASE + s);
-    const char* place = PlaceNameText(PLACE_SITE_FIRST + s);
+  for (int s = 0; s <= SITE_COUNT; ++s) {
+    const bool tutor = s == SITE_COUNT;
+    const char* stem = GameNameText(tutor ? NAME_TUTOR_STEM : NAME_STEM_BASE + s);
+    const char* place = PlaceNameText(tutor ? TUTOR_SITE_PLACE : int{InitialGameImage().AdventureSiteTable[s].place});
     if (!stem || !place) continue;
     w.text(std::string("TEXT/") + stem + ".txt",
            std::string(place) + " lies half forgotten beyond the last road. Those who went there speak of old stones, " +
