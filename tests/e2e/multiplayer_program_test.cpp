@@ -286,8 +286,9 @@ TEST(MultiplayerProgram, TwoCopiesHostAndJoinThroughTheScreensChooseRealmsAndCha
     // is to give it a darker ground there.
     const char* mark = "\"M 2\" at (609,37)";
     // The new holding's outcome stands where the panel puts its roll, on
-    // the chance figure's row: the word lies on the figure.
-    const char* outcome = "\"Lost\" at (258,249)";
+    // the chance figure's row: the word ("Won" or "Lost", as the die fell)
+    // lies on the figure.
+    const char* outcome = ",249)-(278,255)";
     const std::vector<textwalk::Known> known =
         who[0] == 'h' ? std::vector<textwalk::Known>{{"set-up", mark}, {"roster", mark}}
                       : std::vector<textwalk::Known>{
