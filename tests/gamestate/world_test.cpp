@@ -277,7 +277,7 @@ TEST_F(GameState, AdventureSitesOfTheInitialWorld) {
       if (static_cast<int>(places[h].key()) != TUTOR_SITE_PLACE) return;
       ++tutor;
       EXPECT_EQ(OwnerOf(p), 11);
-      EXPECT_EQ(places[h].name, static_cast<uint32_t>(NAME_TUTOR_STEM));
+      EXPECT_EQ(+places[h].name, static_cast<uint32_t>(NAME_TUTOR_STEM));
     });
   EXPECT_EQ(tutor, 1);
   EXPECT_EQ(+AdventureSiteTable[SITE_COUNT].state, -1);
