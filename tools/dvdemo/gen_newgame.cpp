@@ -49,19 +49,33 @@ Canvas panel(int wd, int ht, int face_ramp, int face_step) {
 
 // ---- the relations grid's frame ----
 
+// The small type's face at ppem pixels, closed when it goes.
+struct SmallFace {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  explicit SmallFace(int ppem) {
+    if (FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType does not start");
+    if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 0, &face)) {
+      FT_Done_FreeType(lib);
+      throw std::runtime_error("cannot open DejaVuSansCondensed.ttf");
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
+  }
+  ~SmallFace() {
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+  SmallFace(const SmallFace&) = delete;
+  SmallFace& operator=(const SmallFace&) = delete;
+};
+
 // A line of small text drawn into the canvas with its top-left at (x, y),
 // left to right, or, upright, reading from the bottom up with its first
 // letter at (x, y) and going up. Ink only where a glyph covers most of a
 // pixel; whatever passes the length given is left out.
 void small_text(Canvas& c, const std::string& s, int x, int y, uint8_t ink, bool upright, int length, int ppem = 10) {
-  FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType does not start");
-  if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 0, &face)) {
-    FT_Done_FreeType(lib);
-    throw std::runtime_error("cannot open DejaVuSansCondensed.ttf");
-  }
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
+  const SmallFace small(ppem);
+  const FT_Face face = small.face;
   const int ascent = ppem - 2;
   int pen = 0;
   for (unsigned char ch : s) {
@@ -79,28 +93,18 @@ void small_text(Canvas& c, const std::string& s, int x, int y, uint8_t ink, bool
       }
     pen += static_cast<int>((g->advance.x + 32) >> 6);
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
 }
 
 // The width small_text gives a line.
 int small_text_width(const std::string& s, int ppem) {
-  FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType does not start");
-  if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 0, &face)) {
-    FT_Done_FreeType(lib);
-    throw std::runtime_error("cannot open DejaVuSansCondensed.ttf");
-  }
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
+  const SmallFace small(ppem);
+  const FT_Face face = small.face;
   int pen = 0, right = 0;
   for (unsigned char ch : s) {
     if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
     right = std::max(right, pen + face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width));
     pen += static_cast<int>((face->glyph->advance.x + 32) >> 6);
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
   return right;
 }
 
