@@ -390,8 +390,8 @@ TEST(Delivery, SyncMessagesMetDuringATransferAreRecordedBySlot) {
     t.RecordSync(wire);
   };
   sync(4, 5, 77);
-  sync(44, 5, 78);       // no such point
-  sync(5, 0x999, 79);    // a sender in no slot
+  sync(44, 5, 78);     // no such point
+  sync(5, 0x999, 79);  // a sender in no slot
   EXPECT_EQ(t.GetSyncFlag(4, 0), 1);
   EXPECT_EQ(t.GetSyncMsgNum(4, 0), 77u);
   EXPECT_EQ(t.GetSyncFlag(5, 0), 0);
@@ -401,54 +401,70 @@ TEST(Delivery, SyncMessagesMetDuringATransferAreRecordedBySlot) {
   t.ClearSyncRow(99);  // ignored
 }
 
-// The host's list of players (its keep-alive) mends lost "added" and
-// "deleted" notes on a joiner. A list sent just before a third player
-// joined may arrive after the note that added it: that player stays in;
-// a player left out of two lists in a row is gone.
-TEST(Delivery, AListOlderThanAJoinDoesNotDepartTheNewPlayer) {
-  host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
+// A joiner let into a session by a host played by hand from a socket of
+// the test network: the host welcomes it with itself and the joiner as the
+// players, and sends it the lists of players (keep-alives) the test names.
+struct JoinerOfAHandPlayedHost {
+  static constexpr uint32_t kHost = 0xABCDE001, kMe = 0xABCDE002;
+  host::TestNetwork net{1, host::NetFaults{.delay_ms = 0}};
   Player joiner;
-  joiner.Transport().SetFast(true);
-  joiner.Transport().SetPort(47625);
-  joiner.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
-  joiner.LoadTransport(0);
-  joiner.Transport().EnumProviders(nullptr, nullptr);
-  joiner.Transport().SelectProvider(1);
-  auto fake_host = net.open(host::kLoopbackIp, 41002);
-  constexpr uint32_t kHost = 0xABCDE001, kMe = 0xABCDE002, kNew = 0xABCDE003;
-  uint8_t out[MAX_NETBUFF];
+  std::unique_ptr<host::Datagrams> fake_host;
+  uint8_t out[MAX_NETBUFF] = {};
   host::NetAddress at;
-  auto send = [&](uint8_t type, const uint8_t* p, uint16_t n) {
+
+  explicit JoinerOfAHandPlayedHost(uint16_t max_players) {
+    joiner.Transport().SetFast(true);
+    joiner.Transport().SetPort(47625);
+    joiner.Transport().SetOpener([this](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
+    joiner.LoadTransport(0);
+    joiner.Transport().EnumProviders(nullptr, nullptr);
+    joiner.Transport().SelectProvider(1);
+    fake_host = net.open(host::kLoopbackIp, 41002);
+    net.run({[&] { joined = joiner.Transport().JoinAddress(fake_host->local(), "Joiner") == NET_OK; },
+             [&] {
+               uint8_t in[MAX_NETBUFF];
+               if (fake_host->receive(in, sizeof in, &at, net.now_ms() + 1000) < 0) return;
+               uint8_t w[248] = {};
+               dv::put_le32(w, kMe);
+               dv::put_le16(w + 4, max_players);
+               dv::put_le16(w + 54, 2);
+               dv::put_le32(w + 56, kHost);
+               dv::put_le32(w + 80, kMe);
+               send(WIRE_WELCOME, w, sizeof w);
+             }});
+  }
+  void send(uint8_t type, const uint8_t* p, uint16_t n) {
     std::memcpy(out + NET_HEADER_SIZE, p, n);
     fake_host->send(at, out, BuildWireMessage(out, type, 0, kHost, false, n));
-  };
-  bool joined = false;
-  net.run({[&] { joined = joiner.Transport().JoinAddress(fake_host->local(), "Joiner") == NET_OK; },
-           [&] {
-             uint8_t in[MAX_NETBUFF];
-             if (fake_host->receive(in, sizeof in, &at, net.now_ms() + 1000) < 0) return;
-             uint8_t w[248] = {};
-             dv::put_le32(w, kMe);
-             dv::put_le16(w + 4, 4);
-             dv::put_le16(w + 54, 2);
-             dv::put_le32(w + 56, kHost);
-             dv::put_le32(w + 80, kMe);
-             send(WIRE_WELCOME, w, sizeof w);
-           }});
-  ASSERT_TRUE(joined);
-  auto list = [&](std::initializer_list<uint32_t> ids) {
+  }
+  // The host's list of players, taken in by the joiner.
+  void list(std::initializer_list<uint32_t> ids) {
     uint8_t p[1 + 8 * 4] = {};
     int n = 0;
     for (uint32_t id : ids) dv::put_le32(p + 1 + 4 * n++, id);
     p[0] = static_cast<uint8_t>(n);
     send(WIRE_KEEP_ALIVE, p, sizeof p);
     joiner.Transport().ReceiveMessages(0, 0, 0);
-  };
-  auto in_game = [&](uint32_t id) { return joiner.Transport().SlotOf(id) >= 0; };
+  }
+  bool in_game(uint32_t id) { return joiner.Transport().SlotOf(id) >= 0; }
+  bool joined = false;
+};
+
+// The host's list of players (its keep-alive) mends lost "added" and
+// "deleted" notes on a joiner. A list sent just before a third player
+// joined may arrive after the note that added it: that player stays in;
+// a player left out of two lists in a row is gone.
+TEST(Delivery, AListOlderThanAJoinDoesNotDepartTheNewPlayer) {
+  JoinerOfAHandPlayedHost h(4);
+  ASSERT_TRUE(h.joined);
+  constexpr uint32_t kHost = JoinerOfAHandPlayedHost::kHost, kMe = JoinerOfAHandPlayedHost::kMe, kNew = 0xABCDE003;
+  Player& joiner = h.joiner;
+  auto list = [&](std::initializer_list<uint32_t> ids) { h.list(ids); };
+  auto in_game = [&](uint32_t id) { return h.in_game(id); };
   uint8_t added[24] = {};
   dv::put_le32(added, kNew);
   std::memcpy(added + 4, "Cara", 4);
-  send(WIRE_PLAYER_ADDED, added, sizeof added);
+  h.send(WIRE_PLAYER_ADDED, added, sizeof added);
   joiner.Transport().ReceiveMessages(0, 0, 0);
   ASSERT_TRUE(in_game(kNew));
   // The list from before the join, overtaken by the note.
@@ -561,51 +577,18 @@ TEST(Delivery, AForgedNumberInAPeersNameKeepsNoneOfThePeersOwnMessagesOut) {
 TEST(Delivery, AListOfPlayersBringsInAPlayerOnlyWhenTwoInARowNameItAndThereIsRoom) {
   for (const uint16_t max_players : {2, 4}) {
     SCOPED_TRACE(max_players);
-    host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
-    Player joiner;
-    joiner.Transport().SetFast(true);
-    joiner.Transport().SetPort(47625);
-    joiner.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
-    joiner.LoadTransport(0);
-    joiner.Transport().EnumProviders(nullptr, nullptr);
-    joiner.Transport().SelectProvider(1);
-    auto fake_host = net.open(host::kLoopbackIp, 41002);
-    constexpr uint32_t kHost = 0xABCDE001, kMe = 0xABCDE002, kPhantom = 0xABCDE007;
-    uint8_t out[MAX_NETBUFF];
-    host::NetAddress at;
-    auto send = [&](uint8_t type, const uint8_t* p, uint16_t n) {
-      std::memcpy(out + NET_HEADER_SIZE, p, n);
-      fake_host->send(at, out, BuildWireMessage(out, type, 0, kHost, false, n));
-    };
-    bool joined = false;
-    net.run({[&] { joined = joiner.Transport().JoinAddress(fake_host->local(), "Joiner") == NET_OK; },
-             [&] {
-               uint8_t in[MAX_NETBUFF];
-               if (fake_host->receive(in, sizeof in, &at, net.now_ms() + 1000) < 0) return;
-               uint8_t w[248] = {};
-               dv::put_le32(w, kMe);
-               dv::put_le16(w + 4, max_players);
-               dv::put_le16(w + 54, 2);
-               dv::put_le32(w + 56, kHost);
-               dv::put_le32(w + 80, kMe);
-               send(WIRE_WELCOME, w, sizeof w);
-             }});
-    ASSERT_TRUE(joined);
-    auto list = [&](std::initializer_list<uint32_t> ids) {
-      uint8_t p[1 + 8 * 4] = {};
-      int n = 0;
-      for (uint32_t id : ids) dv::put_le32(p + 1 + 4 * n++, id);
-      p[0] = static_cast<uint8_t>(n);
-      send(WIRE_KEEP_ALIVE, p, sizeof p);
-      joiner.Transport().ReceiveMessages(0, 0, 0);
-    };
-    auto in_game = [&] { return joiner.Transport().SlotOf(kPhantom) >= 0; };
+    JoinerOfAHandPlayedHost h(max_players);
+    ASSERT_TRUE(h.joined);
+    constexpr uint32_t kHost = JoinerOfAHandPlayedHost::kHost, kMe = JoinerOfAHandPlayedHost::kMe,
+                       kPhantom = 0xABCDE007;
+    auto list = [&](std::initializer_list<uint32_t> ids) { h.list(ids); };
+    auto in_game = [&] { return h.in_game(kPhantom); };
     list({kHost, kMe, kPhantom});
     EXPECT_FALSE(in_game());
     list({kHost, kMe});
     list({kHost, kMe});
     list({kHost, kMe});
-    for (int s = 0; s < MAX_SLOTS; ++s) EXPECT_FALSE(joiner.Transport().IsSlotDeparted(s)) << s;
+    for (int s = 0; s < MAX_SLOTS; ++s) EXPECT_FALSE(h.joiner.Transport().IsSlotDeparted(s)) << s;
     // Named twice in a row: a player whose "added" note was lost, taken
     // where the session has room for it.
     list({kHost, kMe, kPhantom});
