@@ -1,7 +1,7 @@
 // The initial world's province table, written by `dvdemo --province-plan FILE`
 // from the geography the demo's map pictures are painted from. Do not edit:
 // the world tests check it against that geography.
-#include "gamestate/world_map.h"
+#include "gamestate/province_plan.h"
 
 // clang-format off
 const ProvincePlan& InitialProvincePlan() {

@@ -12,7 +12,7 @@
 #include "gamestate/domain_view.h"
 #include "gamestate/multimap.h"
 #include "gamestate/tutorial_pages.h"
-#include "gamestate/world_map.h"
+#include "gamestate/province_plan.h"
 #include "platform/services/realm.h"
 
 namespace {

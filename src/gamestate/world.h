@@ -1,7 +1,7 @@
 // The initial game: the program's own world of 52 realms, 116 regents, 206
 // provinces, their holdings, the units and the 26 adventure sites, with
 // which every new game begins. It is made by code, the same way on every
-// run, from the geography of world_map.h.
+// run, from the province table of province_plan.h.
 #pragma once
 #include "gamestate/records.h"
 

@@ -14,7 +14,6 @@
 #include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
-#include "gamestate/world_map.h"
 #include "platform/picture.h"
 #include "platform/strtable.h"
 #include "testkit/testkit.h"

@@ -15,7 +15,6 @@
 #include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
-#include "gamestate/world_map.h"
 #include "realm/ai_tables.h"
 #include "testkit/testkit.h"
 

@@ -8,7 +8,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/save_menus.h"
-#include "gamestate/save_fixture.h"
+#include "testkit/save_fixture.h"
 #include "shell/app.h"
 #include "platform/paths.h"
 #include "ui/menu.h"

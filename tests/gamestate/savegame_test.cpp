@@ -7,7 +7,7 @@
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "domain/realm_map.h"
-#include "gamestate/save_fixture.h"
+#include "testkit/save_fixture.h"
 #include "domain/save_screens.h"
 #include "gamestate/validate.h"
 #include "platform/bytes.h"

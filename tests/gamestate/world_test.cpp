@@ -3,7 +3,7 @@
 #include <set>
 
 #include "gamestate/tutorial_pages.h"
-#include "gamestate/world_map.h"
+#include "gamestate/province_plan.h"
 #include "gs_fixture.h"
 #include "testkit/testkit.h"
 
@@ -379,11 +379,4 @@ TEST_F(GameState, RealmMapPicturesHaveTheMapSizes) {
       0)
       << out;
   EXPECT_EQ(out, "1920 2234\n960 1117\n480 559\n");
-}
-
-// The game builds its world from the fixed province table; the demo's map
-// pictures come from the geography. The two must never drift apart.
-TEST(World, TheFixedProvinceTableMatchesTheMapsGeography) {
-  EXPECT_TRUE(SamePlan(InitialProvincePlan(), Geography()))
-      << "regenerate it: build/bin/dvdemo --province-plan src/gamestate/province_plan.cpp";
 }

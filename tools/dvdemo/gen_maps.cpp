@@ -7,7 +7,7 @@
 #include "dvdemo/demo.h"
 #include "dvdemo/palette.h"
 #include "dvdemo/palette.h"
-#include "gamestate/world_map.h"
+#include "dvdemo/world_map.h"
 #include "host/host.h"
 #include "ui/text.h"
 

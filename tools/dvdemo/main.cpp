@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "dvdemo/demo.h"
-#include "gamestate/world_map.h"
+#include "dvdemo/world_map.h"
 
 namespace demo {
 

@@ -5,7 +5,7 @@
 
 #include "gamestate/domain_dice.h"
 #include "gamestate/domain_view.h"
-#include "gamestate/save_fixture.h"
+#include "testkit/save_fixture.h"
 #include "domain/save_screens.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"

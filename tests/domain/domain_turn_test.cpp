@@ -35,7 +35,7 @@
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
-#include "gamestate/world_map.h"
+#include "gamestate/province_plan.h"
 #include "platform/app.h"
 #include "platform/display.h"
 #include "platform/input.h"

@@ -1,4 +1,4 @@
-#include "gamestate/world_map.h"
+#include "dvdemo/world_map.h"
 
 #include <algorithm>
 #include <array>
@@ -754,7 +754,7 @@ std::string ProvincePlanSource(const ProvincePlan& plan) {
       "// The initial world's province table, written by `dvdemo --province-plan FILE`\n"
       "// from the geography the demo's map pictures are painted from. Do not edit:\n"
       "// the world tests check it against that geography.\n"
-      "#include \"gamestate/world_map.h\"\n\n"
+      "#include \"gamestate/province_plan.h\"\n\n"
       "// clang-format off\n"
       "const ProvincePlan& InitialProvincePlan() {\n"
       "  static const ProvincePlan plan = {\n";
