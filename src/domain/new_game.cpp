@@ -50,8 +50,9 @@ bool g_roster_wait = false;
 constexpr int CHOICE_PANEL_WIDTH = 216;
 constexpr int FIRST_PICK = 11;
 constexpr int COLOUR_GREYED = 16;
-// The labels beside the realm's statistics.
-constexpr int STATS_LABEL_TEXT = 205;
+// The labels beside the realm's statistics: each realm words them in a text
+// of its own, the first text's id plus the realm's number (realms 1..34).
+constexpr int STATS_LABEL_FIRST = 320;
 // The race names on the regent cards: human, elven, dwarven and one more.
 constexpr int RACE_TEXT = 2036, RACE_TEXTS = 4;
 // The game icon, hidden while a new game's realm is being chosen.
@@ -398,7 +399,7 @@ void PaintRealmChoice() {
   SetFont(2);
   PrintText(10, 40, text(204), COLOUR_TEXT);
   const RealmStats s = realm_stats(r);
-  PrintText(10, 40, text(STATS_LABEL_TEXT), COLOUR_TEXT);
+  if (r >= 1 && r < MATRIX_COLUMNS) PrintText(10, 40, text(STATS_LABEL_FIRST + r), COLOUR_TEXT);
   PrintTextF(100, 40, COLOUR_TEXT, "%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d \n%d", s.provinces, s.income, s.law, s.guilds,
              s.temples, s.sources, s.castles, s.units, s.friends);
   separator(10, 195);

@@ -536,17 +536,6 @@ std::vector<MenuItem> pristine_menu(int n) {
                            .data = 1,
                            .tooltip = -1});
       break;
-    case 1:  // the action menu: its panel area, then cancel, act and done on
-             // the help buttons' faces (placed and captioned by its painter)
-      m.push_back(blank(1));
-      for (int id = 2; id <= 4; ++id)
-        m.push_back(MenuItem{.id = id,
-                             .kind = ITEM_PICTURE,
-                             .text = -1,
-                             .picture = "UI\\HLPBTNAA.PCX",
-                             .alt_picture = "UI\\HLPBTNAB.PCX",
-                             .tooltip = -1});
-      break;
     case MENU_DESCRIPTION:
       m.push_back(MenuItem{.id = 1,
                            .kind = ITEM_TEXT,

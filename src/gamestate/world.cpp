@@ -177,26 +177,39 @@ const NamePool& Names() {
 // ---- banners ----
 // The realm map prints each realm's name centred on its banner point. Where
 // the middle of a realm's land would set its name over or against a
-// neighbour's, its banner stands elsewhere over its own land.
+// neighbour's, its banner stands elsewhere over its own land. The close
+// zooms mark a war between two bordering realms halfway between their
+// banner points, under the province names: the points also keep every such
+// mark clear of every province's name, and a point moved for that
+// ("nudged") sets the realm's name over no more province labels than
+// before.
 struct BannerPoint {
   int realm, x, y;
 };
 constexpr BannerPoint kBannerPoints[] = {
-    {2, 1120, 330},    // Orsavel, above Velmont
+    {2, 1120, 339},    // Orsavel, above Velmont
     {3, 760, 270},     // The Thornwild, above Orsavel
+    {5, 882, 700},     // Durnhald, nudged
+    {6, 1530, 215},    // Essaray, nudged
     {8, 1560, 740},    // Aubercy, below Dunmarrow
-    {7, 1550, 470},    // Marrowvale, below Velmont, clear of the map's corner
-    {9, 640, 1380},    // Skarrowmoor, above Blackmire Clans
-    {12, 1290, 660},   // Dunmarrow, off Durnhald
-    {15, 660, 1070},   // The Wyrmfang, off Morrowgate
+    {7, 1550, 461},    // Marrowvale, below Velmont, clear of the map's corner
+    {9, 637, 1380},    // Skarrowmoor, above Blackmire Clans
+    {10, 1531, 1012},  // Lothwen, nudged
+    {12, 1311, 687},   // Dunmarrow, off Durnhald
+    {13, 1027, 881},   // Ceswick, nudged
+    {14, 1115, 1168},  // Rhosel, nudged
+    {15, 651, 1073},   // The Wyrmfang, off Morrowgate
+    {17, 458, 769},    // Ashgrave, nudged
     {19, 230, 1150},   // Morrowgate, off The Wyrmfang
+    {20, 1394, 1464},  // Silverlea, nudged
     {24, 650, 870},    // Gallowreach, off Ceswick and Cinderhorn
     {25, 1690, 1180},  // Ondria, above Kestrelmark
     {26, 790, 1780},   // Serpent Fen, over its own land
     {27, 1640, 1880},  // Eldmarch, over its own land
-    {31, 1240, 1790},  // Quillon, between Serpent Fen and Eldmarch
+    {31, 1240, 1781},  // Quillon, between Serpent Fen and Eldmarch
     {32, 372, 1490},   // Blackmire Clans, inside the map's edge
-    {33, 570, 1880},   // Elvaren, below Serpent Fen
+    {33, 561, 1853},   // Elvaren, below Serpent Fen
+    {34, 1006, 1966},  // Westreach, nudged
 };
 
 // ---- realm character ----

@@ -860,6 +860,82 @@ TEST_F(DomainScreen, EveryTwoRealmNamesStandApartAtTheirBannerPoints) {
   std::copy(saved.begin(), saved.end(), realm);
 }
 
+// At the close zooms the map marks two realms at war with crossed swords
+// (the 'G' of font 20) halfway between their banner points, and then prints
+// the province names over them; the world's banner points and province
+// points must keep every sign off every name. The sign marks a war
+// between bordering realms (a declaration on a neighbour sets the border
+// bit with the war), so every two map realms that border each other are
+// checked. The sign and each name are measured alone
+// by their inks (shade included) at a fixed point; their places follow the
+// zoom, their sizes do not at these zooms, so every zoom at which the sign
+// shows is checked, from the nearest to one.
+TEST_F(DomainScreen, NoWarSignBetweenTwoRealmsTouchesAProvinceName) {
+  struct Ink {
+    int x0, y0, x1, y1;  // half-open, from the point drawn at
+  };
+  constexpr uint8_t kGround = 100;
+  constexpr int kAtX = 320, kAtY = 240;
+  const ClipBoxRect outer = ClipBox;
+  set_clip_box(0, 0, SCREEN_W - 1, 479);
+  auto measure = [&](const std::function<void()>& draw) {
+    std::memset(BackBuffer, kGround, sizeof BackBuffer);
+    draw();
+    Ink k{SCREEN_W, 480, -SCREEN_W, -480};
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < SCREEN_W; ++x)
+        if (BackBuffer[y * SCREEN_W + x] != kGround) {
+          k.x0 = std::min(k.x0, x - kAtX), k.x1 = std::max(k.x1, x + 1 - kAtX);
+          k.y0 = std::min(k.y0, y - kAtY), k.y1 = std::max(k.y1, y + 1 - kAtY);
+        }
+    return k;
+  };
+  // As the map prints them at the zooms that show the sign: the sign, and a
+  // province's name in its terrain's size.
+  const Ink sign = measure([] { PrintTextF(kAtX, kAtY, 125, "^F20^c%c", 'G'); });
+  ASSERT_LT(sign.x0, sign.x1);
+  std::vector<std::pair<int, Ink>> names;
+  for (int p = 1; p < PROVINCE_COUNT; ++p) {
+    const ProvinceRecord& pr = province[p];
+    const char* name = GameNameText(pr.name);
+    if (pr.x == 0 || !name || !*name) continue;
+    const int t = static_cast<int>(pr.terrain());
+    const int size = (t == 2 || t == 6) ? 1 : 0;
+    const std::string label = name;
+    const Ink k = measure([&] { PrintTextF(kAtX, kAtY, 128, "^s00^F%02d^T%d^c%s", 17, size, label.c_str()); });
+    ASSERT_LT(k.x0, k.x1) << label;
+    names.push_back({p, k});
+  }
+  ClipBox = outer;
+  std::vector<std::pair<int, int>> pairs;
+  for (int a = 1; a < MATRIX_COLUMNS; ++a)
+    for (int b = a + 1; b < MATRIX_COLUMNS; ++b)
+      if (RealmsBorder(a, b) || RealmsBorder(b, a)) pairs.push_back({a, b});
+  ASSERT_GT(pairs.size(), 20u);
+  std::vector<std::string> touching;
+  for (const auto& [a, b] : pairs) {
+    const int mx = (realm[a].banner_x + realm[b].banner_x) / 2, my = (realm[a].banner_y + realm[b].banner_y) / 2;
+    for (const auto& [p, k] : names) {
+      int first = 0, last = 0;
+      for (int zoom = ZOOM_MIN; zoom <= ZOOM_ONE; ++zoom) {
+        const int sx = mx * ZOOM_ONE / zoom, sy = my * ZOOM_ONE / zoom;
+        const int nx = province[p].x * ZOOM_ONE / zoom, ny = (province[p].y - 10) * ZOOM_ONE / zoom;
+        const bool across = sx + sign.x0 < nx + k.x1 && nx + k.x0 < sx + sign.x1;
+        const bool down = sy + sign.y0 < ny + k.y1 && ny + k.y0 < sy + sign.y1;
+        if (across && down) {
+          if (!first) first = zoom;
+          last = zoom;
+        }
+      }
+      if (first)
+        touching.push_back(std::string(RealmNameText(a)) + " and " + RealmNameText(b) + ": the sign on " +
+                           GameNameText(province[p].name) + " at zooms " + std::to_string(first) + ".." +
+                           std::to_string(last));
+    }
+  }
+  EXPECT_TRUE(touching.empty()) << touching.size() << " signs on names:\n" << testkit::joined(touching);
+}
+
 // Every province without loyalty carries the 'F' glyph in colour 125,
 // whether a realm holds it or nobody does.
 TEST_F(DomainScreen, EveryProvinceWithoutLoyaltyCarriesTheFGlyph) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,11 @@
 #include "platform/mem.h"
 #include "platform/picture.h"
 #include "platform/services/services.h"
+#include "platform/strtable.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 #include "ui/regions.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -60,6 +64,46 @@ TEST_F(RealmChoice, EveryRealmsPanelStaysInsideItsWidth) {
     ++painted;
   }
   EXPECT_GT(painted, 5);
+}
+
+// Each realm's statistics stand beside labels of its own: a text for each
+// realm (320 + its number) of nine lines, one for each figure, every line
+// ending before the figures' column at x 100, drawn at 10, 40 in the
+// panel's text colour (its ink; the shade follows the ground).
+TEST_F(RealmChoice, EachRealmsStatisticsStandBesideItsOwnLabels) {
+  constexpr int kLabelsFirst = 320, kTextColour = 128;
+  std::set<std::string> wordings;
+  int painted = 0;
+  PaintRealmChoice();
+  for (int r = 1; r < MATRIX_COLUMNS; ++r) {
+    if (!realm[r].selectable()) continue;
+    SCOPED_TRACE(RealmNameText(r));
+    const char* labels = GetString(kLabelsFirst + r);
+    ASSERT_NE(labels, nullptr);
+    const std::string own = labels;
+    wordings.insert(own);
+    SetFont(2);
+    std::istringstream in(own);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines)
+      EXPECT_LE(10 + TextWidth(line.c_str()), 96) << "'" << line << "' runs into the figures";
+    EXPECT_EQ(lines, 9);
+    SelectRealmOnMap(r);
+    std::memset(BackBuffer, 251, sizeof BackBuffer);
+    PaintRealmChoice();
+    const std::vector<uint8_t> panel(BackBuffer, BackBuffer + sizeof BackBuffer);
+    std::memset(BackBuffer, 0, sizeof BackBuffer);
+    SetFont(2);
+    PrintText(10, 40, own.c_str(), kTextColour);
+    int ink = 0, missing = 0;
+    for (size_t i = 0; i < panel.size(); ++i)
+      if (BackBuffer[i] == kTextColour) ++ink, missing += panel[i] != kTextColour;
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(missing, 0) << "the realm's own labels are not on its panel";
+    ++painted;
+  }
+  EXPECT_GT(painted, 5);
+  EXPECT_GT(wordings.size() * 2, static_cast<size_t>(painted)) << "most realms word their labels alike";
 }
 
 TEST_F(RealmChoice, TheDescriptionBorrowsMenu32AndGivesItBack) {

@@ -202,7 +202,10 @@ TEST(DemoArt, TextsStandOutFromTheirGrounds) {
       // message titles in 70).
       {"UI/HELP_SM.PCX", 4, 4, -4, -4, {1, 70}},
       {"UI/HELP_MD.PCX", 4, 4, -4, -4, {1, 70}},
-      {"UI/HELP_LG.PCX", 4, 4, -4, -4, {1, 70}},
+      {"UI/HELP_LG.PCX", 4, 4, -4, 341, {1, 70}},
+      // Its foot, where the action menu's Cancel, Act and Done are their
+      // captions alone (31, 16 when they cannot be pressed).
+      {"UI/HELP_LG.PCX", 28, 342, 328, 368, {31, 16}},
       {"UI/INFOBOX.PCX", 4, 4, -4, -4, {1}},
       {"UI/HLPPANL3.PCX", 8, 8, -8, -8, {1}},
       {"UI/MARBLE03.PCX", 7, 7, -7, -7, {1, 128}},  // text boxes write in 128

@@ -537,9 +537,7 @@ TEST_F(Actions, CastlesMusterAndRoadsTakeEffect) {
   struct Case {
     int type, asked, free_records, made, made_gold;
   };
-  const Case cases[] = {{3, 4, 1, 1, UnitTypeGoldCost[3]},
-                        {3, 4, 3, 3, 3 * UnitTypeGoldCost[3]},
-                        {26, 3, 2, 2, 1}};
+  const Case cases[] = {{3, 4, 1, 1, UnitTypeGoldCost[3]}, {3, 4, 3, 3, 3 * UnitTypeGoldCost[3]}, {26, 3, 2, 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " asked " << c.asked << " free " << c.free_records);
     for (int u = 1; u < MAX_UNITS; ++u)
@@ -727,6 +725,7 @@ TEST_F(Actions, ARecruitWaitsForTheLockAnotherMachineFrees) {
 TEST_F(Actions, TheMenuButtonsShowTheirPressOnTheScreen) {
   MemInit(4098, 3072, 14000, 0);
   install_picture_type();
+  ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + dir_ + "/'"), 0);
   struct Case {
     const char* what;
     intptr_t (*handler)(intptr_t, intptr_t);
@@ -746,15 +745,45 @@ TEST_F(Actions, TheMenuButtonsShowTheirPressOnTheScreen) {
       fMouseClick = 0;
       if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
     }
-  // A pressed button shows its sunk face: each of the three carries a
-  // pressed picture of its own, which the menu draws while it is down.
+  // The three buttons are their captions alone, 31 when lit and 16 when
+  // dark: a press moves the caption by (2, 3) and draws nothing else.
   OpenActionMenu(2);
   for (const int id : {2, 3, 4}) {
+    SCOPED_TRACE(id);
     const MenuItem* item = find_item(MENU_ACTION, id);
-    ASSERT_NE(item, nullptr) << id;
-    ASSERT_NE(item->picture, nullptr) << id;
-    ASSERT_NE(item->alt_picture, nullptr) << id;
-    EXPECT_STRNE(item->picture, item->alt_picture) << id;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->picture, nullptr);
+    EXPECT_EQ(item->alt_picture, nullptr);
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_EQ(GetItemPos(MENU_ACTION, id, &bx, &by), 0);
+    ASSERT_EQ(GetItemSize(MENU_ACTION, id, &bw, &bh), 0);
+    for (const int lit : {1, 0}) {
+      SCOPED_TRACE(lit ? "lit" : "dark");
+      CancelEnabled = SelectionCount = DoneEnabled = lit;
+      std::vector<uint8_t> shot[2];
+      for (const int down : {0, 1}) {
+        SetItemPressed(MENU_ACTION, id, down);
+        // As the menu draws it: the item's body, then the menu's paint.
+        std::memset(BackBuffer, 0, sizeof BackBuffer);
+        dv::draw_item_body(*item, bx, by, false);
+        ActionMenuPanel(0, 2);
+        // The button and the three rows and two columns a press moves into.
+        for (int y = by; y < by + bh + 3; ++y)
+          shot[down].insert(shot[down].end(), BackBuffer + y * SCREEN_W + bx, BackBuffer + y * SCREEN_W + bx + bw + 2);
+      }
+      SetItemPressed(MENU_ACTION, id, 0);
+      const int sw = bw + 2;
+      int ink = 0, moved = 0;
+      for (int y = 0; y < bh + 3; ++y)
+        for (int x = 0; x < sw; ++x) {
+          const uint8_t up = shot[0][size_t(y) * sw + x];
+          ink += up == (lit ? 31 : 16);
+          const uint8_t want = y >= 3 && x >= 2 ? shot[0][size_t(y - 3) * sw + x - 2] : 0;
+          moved += shot[1][size_t(y) * sw + x] != want;
+        }
+      EXPECT_GT(ink, 10) << "no caption in its colour";
+      EXPECT_EQ(moved, 0) << "the pressed button is not its caption moved by (2, 3)";
+    }
   }
   CloseActionMenu();
   MemShutdown();

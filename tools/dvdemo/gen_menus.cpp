@@ -32,8 +32,9 @@ Canvas frame(int w, int h, bool dark) {
   Canvas c(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      c.set(x, y, dark ? (vein(x, y) > 1 ? demo::grey(30) : ramp(demo::RAMP_MARBLE, 23))
-                       : ramp(demo::RAMP_MARBLE, vein(x, y) + 1));
+      c.set(x, y,
+            dark ? (vein(x, y) > 1 ? demo::grey(30) : ramp(demo::RAMP_MARBLE, 23))
+                 : ramp(demo::RAMP_MARBLE, vein(x, y) + 1));
   // Rim: light on the top and left, dark on the bottom and right.
   const int hi = dark ? ramp(demo::RAMP_GOLD, 4) : ramp(demo::RAMP_STONE, 0);
   const int mid = dark ? ramp(demo::RAMP_GOLD, 12) : ramp(demo::RAMP_STONE, 8);
@@ -53,6 +54,26 @@ Canvas frame(int w, int h, bool dark) {
       c.set(j, h - 1 - k, 0);
       c.set(w - 1 - j, h - 1 - k, 0);
     }
+  return c;
+}
+
+// The large frame's foot, where the buttons of the panels drawn on it stand
+// (the action menu's Cancel, Act and Done at rows 340..367, the large
+// message's at 339, the battle choice's from 322): a ledge of cream marble
+// inside the rim, under the action menu's captions, which are bare texts in
+// the darkest grey (16 when a button cannot be pressed). A dark gold line
+// parts it from the dark marble above; it starts below the last light line
+// of the action panels (the court's legend, the rule panel's, to row 340).
+constexpr int kLedgeTop = 341;
+void button_ledge(Canvas& c) {
+  c.rect(4, kLedgeTop, c.w - 4, kLedgeTop + 1, ramp(demo::RAMP_GOLD, 16));
+  for (int y = kLedgeTop + 1; y < c.h - 4; ++y)
+    for (int x = 4; x < c.w - 4; ++x) c.set(x, y, ramp(demo::RAMP_MARBLE, 1 + (vein(x, y) > 1)));
+}
+
+Canvas large_frame() {
+  Canvas c = frame(356, 372, true);
+  button_ledge(c);
   return c;
 }
 
@@ -81,7 +102,7 @@ void write(demo::Writer& w, const std::string& name, const Canvas& c) { demo::wr
 DV_DEMO_STEP(120, "menu-pictures") {
   write(w, "UI/HELP_SM.PCX", frame(356, 112, true));
   write(w, "UI/HELP_MD.PCX", frame(356, 188, true));
-  write(w, "UI/HELP_LG.PCX", frame(356, 372, true));
+  write(w, "UI/HELP_LG.PCX", large_frame());
   write(w, "UI/INFODLOG.PCX", frame(356, 372, true));
   write(w, "UI/DIALPNL1.PCX", frame(236, 208, false));
   write(w, "UI/INFOBOX.PCX", frame(319, 41, true));

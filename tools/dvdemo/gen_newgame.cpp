@@ -307,7 +307,46 @@ void add_texts() {
   add_text(203, "Choose");
   // The statistics' labels stand where this text stands: it is left empty.
   add_text(204, "");
-  add_text(205, "Provinces\nIncome\nLaw\nGuilds\nTemples\nSources\nCastles\nUnits\nFriends");
+  // Each realm's own labels beside its statistics (text 320 + the realm):
+  // provinces, income, law holdings, guilds, temples, sources, castles,
+  // units and friendly realms, in the realm's own words.
+  static const char* const stats_labels[34] = {
+      "Provinces\nRevenue\nLaw courts\nGuilds\nTemples\nSources\nCastles\nTroops\nFriends",    // Caldmere
+      "Provinces\nIncome\nLaw\nGuildhalls\nTemples\nSources\nKeeps\nCompanies\nFriends",       // Orsavel
+      "Glades\nForage\nWardens\nTraders\nGroves\nSources\nBriar forts\nWarbands\nFriends",     // The Thornwild
+      "Lands held\nTaxes\nCourts\nGuilds\nChapels\nSources\nTowers\nSoldiers\nFriends",        // Velmont
+      "Holds\nGold\nLawgivers\nCraft halls\nShrines\nDeep wells\nFortresses\nWarbands\nKin",   // Durnhald
+      "Coasts\nSea dues\nLaw\nMerchants\nTemples\nSources\nSea forts\nCrews\nFriends",         // Essaray
+      "Provinces\nRevenue\nMagistrates\nGuilds\nShrines\nSources\nKeeps\nLevies\nFriends",     // Marrowvale
+      "Counties\nIncome\nCourts\nMarkets\nTemples\nSources\nCastles\nTroops\nFriends",         // Aubercy
+      "Lands grabbed\nLoot\nBosses\nFences\nIdols\nSources\nForts\nWarbands\nPals",            // Skarrowmoor
+      "Provinces\nIncome\nLaw\nGuilds\nTemples\nSprings\nHalls\nHost\nFriends",                // Lothwen
+      "Provinces\nIncome\nLaw\nGuilds\nTemples\nSources\nCastles\nUnits\nFriends",             // Hallowmere
+      "Marches\nRevenue\nLaw\nGuilds\nChapels\nSources\nForts\nGarrisons\nFriends",            // Dunmarrow
+      "Provinces\nTaxes\nLaw\nGuilds\nTemples\nSources\nRock forts\nSpearmen\nFriends",        // Ceswick
+      "Provinces\nIncome\nCourts\nGuilds\nChapels\nSources\nCastles\nCompanies\nFriends",      // Rhosel
+      "Lands\nLoot\nBosses\nFences\nIdols\nSources\nDens\nPacks\nPals",                        // The Wyrmfang
+      "Coasts\nTolls\nLaw\nGuilds\nTemples\nSources\nKeeps\nCrews\nFriends",                   // Tavistrand
+      "Dominions\nTribute\nEnforcers\nCabals\nDark altars\nSources\nCitadels\nHordes\nPacts",  // Ashgrave
+      "Provinces\nRevenue\nJustices\nGuilds\nTemples\nSources\nCastles\nRetinues\nFriends",    // Brevanne
+      "Dominions\nTribute\nWardens\nCabals\nAltars\nSources\nHolds\nHosts\nPacts",             // Morrowgate
+      "Provinces\nSilver\nLaw\nGuilds\nTemples\nSources\nCastles\nTroops\nFriends",            // Silverlea
+      "Provinces\nIncome\nLaw\nGuilds\nTemples\nSources\nSpires\nRiders\nFriends",             // Kestrelmark
+      "Remnants\nIncome\nLaw\nGuilds\nTemples\nSources\nRuins\nUnits\nFriends",                // Old Edrenne
+      "Haunts\nPlunder\nFixers\nFences\nShrines\nSources\nHideouts\nGangs\nFriends",           // The Lawless
+      "Dominions\nTribute\nGallows\nCabals\nAltars\nSources\nKeeps\nHordes\nPacts",            // Gallowreach
+      "Coasts\nPort dues\nLaw\nMerchants\nTemples\nSources\nForts\nCrews\nFriends",            // Ondria
+      "Mires\nTribute\nWatchers\nCabals\nIdols\nSources\nLairs\nBroods\nPacts",                // Serpent Fen
+      "Provinces\nIncome\nLaw\nGuilds\nTemples\nSources\nCastles\nKnights\nFriends",           // Eldmarch
+      "Glades\nTribute\nWardens\nCrafthalls\nGroves\nSources\nBastions\nHosts\nFriends",       // Aelwyn Wood
+      "Dominions\nTribute\nEnforcers\nCabals\nFire altars\nSources\nCitadels\nHordes\nPacts",  // Cinderhorn
+      "Provinces\nRevenue\nLaw\nGuilds\nTemples\nSources\nKeeps\nLevies\nFriends",             // Norhaven
+      "Provinces\nIncome\nEdicts\nGuilds\nTemples\nSources\nTowers\nTroops\nFriends",          // Quillon
+      "Bogs\nLoot\nChiefs\nFences\nIdols\nSources\nForts\nClans\nPals",                        // Blackmire Clans
+      "Glades\nTribute\nWardens\nCrafthalls\nGroves\nMoonwells\nBastions\nHosts\nFriends",     // Elvaren
+      "Provinces\nIncome\nLaw\nGuilds\nTemples\nSources\nWatchforts\nRangers\nFriends",        // Westreach
+  };
+  for (int r = 1; r <= 34; ++r) add_text(320 + r, stats_labels[r - 1]);
   add_text(2014, "Bearing:");
   add_text(2015, "level");
   add_text(2016, "levels");
@@ -392,8 +431,8 @@ void add_texts() {
 // provinces, treasury, armies, holdings and neighbours) and adds counsel of
 // their own, so that no two realms hear the same report.
 struct RealmFacts {
-  int provinces = 0, level = 0, rebellious = 0, units = 0, law = 0, guilds = 0, temples = 0, sources = 0,
-      castles = 0, neighbours = 0;
+  int provinces = 0, level = 0, rebellious = 0, units = 0, law = 0, guilds = 0, temples = 0, sources = 0, castles = 0,
+      neighbours = 0;
   std::string biggest, weakest, rival;
 };
 
@@ -419,11 +458,16 @@ RealmFacts realm_facts(int r) {
       const HoldingRecord& hr = places[h];
       if (static_cast<int>(hr.owner()) != r) return 0;
       const int k = static_cast<int>(hr.kind());
-      if (k == 99) ++f.law;
-      else if (k == 107) ++f.guilds;
-      else if (k == 103) ++f.temples;
-      else if (k == 111) ++f.sources;
-      else if (k >= 115 && k <= 118) ++f.castles;
+      if (k == 99)
+        ++f.law;
+      else if (k == 107)
+        ++f.guilds;
+      else if (k == 103)
+        ++f.temples;
+      else if (k == 111)
+        ++f.sources;
+      else if (k >= 115 && k <= 118)
+        ++f.castles;
       return 0;
     });
   }
@@ -460,8 +504,7 @@ void report_files(demo::Writer& w) {
        "Strike first only when the road behind you is safe."},
       {"A source bound to another grows stronger; bind ours before a rival does.",
        "The temples' priests can bless a province and double its harvest.",
-       "Wards keep hostile magic from our lands, for a price.",
-       "A wizard's tower watches further than any scout."},
+       "Wards keep hostile magic from our lands, for a price.", "A wizard's tower watches further than any scout."},
       {"Every court measures its friends; some measure their enemies more closely.",
        "Gold buys friendship, but only regard keeps it.",
        "An alliance with a strong neighbour is the cheapest army of all.",
