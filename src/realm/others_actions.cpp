@@ -36,11 +36,6 @@ int32_t OppositionRollAllowed = 0, OppositionCloseAllowed = 0;
 
 namespace {
 
-
-
-
-
-
 void treasury_add(int r, int64_t by) {
   if (r < 1 || r >= REALM_COUNT) return;
   SetRealmTreasury(r, int64_t{realm[r].treasury} + by);
@@ -73,15 +68,13 @@ void layout_offer_panel() {
   SetItemPos(MENU_OFFER, 1, 24, 24);
   SetItemSize(MENU_OFFER, 1, 305, 320);
   SetItemHandler(MENU_OFFER, 1, nullptr, 0, 0);
-  // The three buttons are the panel family's button picture; their texts
-  // are painted over them by PaintOffer.
+  // The three buttons are their captions alone, which PaintOffer prints on
+  // the frame's ledge.
   auto button = [](int id, int x, int key, RegionHandler h) {
     SetItemPos(MENU_OFFER, id, x, 340);
     SetItemSize(MENU_OFFER, id, 100, 28);
     SetItemHandler(MENU_OFFER, id, h, 0, key);
-    SetItemKind(MENU_OFFER, id, ITEM_PICTURE);
-    SetItemPicture(MENU_OFFER, id, "UI\\HLPBTNAA.PCX");
-    SetItemAltPicture(MENU_OFFER, id, "UI\\HLPBTNAB.PCX");
+    SetItemKind(MENU_OFFER, id, ITEM_TEXT);
     SetItemText(MENU_OFFER, id, -1, 31);
   };
   button(2, 28, 'G', CloseOfferScreen);
@@ -134,7 +127,8 @@ bool push_valid(int acting, int code, int prov, int holding, int value) {
     fault = "action code";
   } else if (prov < 0 || prov > LAST_PROVINCE) {
     fault = "province";
-  } else if (holding < 0 || holding >= HOLDING_COUNT || (prov == 0 && (holding == 0 || !FindHoldingProvince(holding)))) {
+  } else if (holding < 0 || holding >= HOLDING_COUNT ||
+             (prov == 0 && (holding == 0 || !FindHoldingProvince(holding)))) {
     fault = "holding";
   } else if (value < 1 || value > 21) {
     fault = "target";
@@ -241,14 +235,14 @@ intptr_t PaintOpposition(intptr_t, intptr_t) {
   const int x = fx + 20, y = fy + 20;
   const int h = e->holding;
   const int kind = h >= 1 && h < HOLDING_COUNT ? static_cast<int>(places[h].kind()) : 0;
-  const bool removing = (kind == 99 || kind == 107 || kind == 103 || kind == 111) &&
-                        (places[h].level() == 0 || places[h].contested());
+  const bool removing =
+      (kind == 99 || kind == 107 || kind == 103 || kind == 111) && (places[h].level() == 0 || places[h].contested());
   if (removing)
     PrintTextArgs(x, y, 128, text(3546, "%s %s %s"),
                   {RealmNameText(e->acting_realm), text(HoldingKindText(kind), ""), ProvinceNameText(e->province)});
   else {
-    static const int by_code[19] = {21, 21, 3709, 3710, 3711, 3712, 21, 21, 21, 3713,
-                                    3714, 21, 4556, 21, 21, 21, 21, 3715, 3716};
+    static const int by_code[19] = {21,   21, 3709, 3710, 3711, 3712, 21, 21,   21,  3713,
+                                    3714, 21, 4556, 21,   21,   21,   21, 3715, 3716};
     const int t = e->code >= 0 && e->code <= 18 ? by_code[e->code] : 21;
     PrintTextArgs(x, y, 128, text(3717, "%s %s %s"),
                   {RealmNameText(e->acting_realm), text(t, ""), ProvinceNameText(e->province)});
@@ -551,8 +545,7 @@ int NPCResult(int accept) {
   if (p.holding_offered >= 1 && p.holding_offered < HOLDING_COUNT &&
       static_cast<int>(places[p.holding_offered].owner()) == P)
     HandOverHolding(p.holding_offered, H, 1);
-  if (p.holding_asked >= 1 && p.holding_asked < HOLDING_COUNT &&
-      static_cast<int>(places[p.holding_asked].owner()) == H)
+  if (p.holding_asked >= 1 && p.holding_asked < HOLDING_COUNT && static_cast<int>(places[p.holding_asked].owner()) == H)
     HandOverHolding(p.holding_asked, P, 1);
   raise_pair(P, H, p.tribute_offered);
   raise_pair(H, P, p.tribute_asked);

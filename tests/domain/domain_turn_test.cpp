@@ -21,6 +21,7 @@
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/province_rules.h"
 #include "gamestate/march.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/events.h"

@@ -1,7 +1,7 @@
 // The computer realms' offers as a player meets them: the won demo game
 // loaded, the first round passed, and the offers of round 1 come one after
-// another on the offer screen. Its three buttons stand on the panel with
-// their texts, and a click on each answers: Go Away refuses (the next
+// another on the offer screen. Its three buttons are their texts on the
+// panel's ledge, and a click on each answers: Go Away refuses (the next
 // realm's offer follows), Accept takes the terms (the gold offered reaches
 // the treasury) and Improve asks the same realm for better terms.
 #include <cstdio>
@@ -27,11 +27,11 @@ std::string click(int tick, int x, int y) {
 TEST(OfferProgram, TheOfferButtonsShowTheirTextsAndEachAnswersByAClick) {
   const std::string dir = testkit::fresh_demo("dvoffer");
   const std::string script =
-      "40 key 0x4C\n41 keyup 0x4C\n"   // L: the load screen
-      "60 click 220 210\n"             // ENDWON
-      "70 key 0x0D\n71 keyup 0x0D\n"   // Enter: load
-      "120 click 33 305\n"             // the pass icon
-      "130 key 0x4F\n131 keyup 0x4F\n" // O: the pass confirmed
+      "40 key 0x4C\n41 keyup 0x4C\n"    // L: the load screen
+      "60 click 220 210\n"              // ENDWON
+      "70 key 0x0D\n71 keyup 0x0D\n"    // Enter: load
+      "120 click 33 305\n"              // the pass icon
+      "130 key 0x4F\n131 keyup 0x4F\n"  // O: the pass confirmed
       "140 key 0x0D\n141 keyup 0x0D\n" +
       click(210, kButtonX[0] + 50, kButtonY + 14) +  // Go Away
       click(300, kButtonX[1] + 50, kButtonY + 14) +  // Accept
@@ -56,13 +56,13 @@ TEST(OfferProgram, TheOfferButtonsShowTheirTextsAndEachAnswersByAClick) {
              improved = testkit::frame_pixels(dir + "/improved.pcx");
   for (const auto* f : {&first, &refused, &accepted, &improved}) ASSERT_EQ(f->size(), 640u * 480u);
 
-  // Each button is the button picture with a text over its middle: the
-  // picture's edges are untouched, its middle carries the text, and the
-  // three texts differ.
+  // Each button is its caption alone on the frame's ledge (no picture of
+  // its own): the frame's pixels stand at the button's edges, its middle
+  // carries the caption, and the three captions differ.
   int w = 0, h = 0;
-  const auto picture = testkit::picture_pixels(dir + "/UI/HLPBTNAA.PCX", &w, &h);
-  ASSERT_EQ(w, kButtonW);
-  ASSERT_EQ(h, kButtonH);
+  const auto frame = testkit::picture_pixels(dir + "/UI/HELP_LG.PCX", &w, &h);
+  ASSERT_GE(w, kButtonX[2] - 160 + kButtonW);
+  ASSERT_GE(h, kButtonY - 50 + kButtonH);
   std::vector<std::vector<uint8_t>> texts;
   for (int b = 0; b < 3; ++b) {
     SCOPED_TRACE(testing::Message() << "button " << b);
@@ -70,7 +70,8 @@ TEST(OfferProgram, TheOfferButtonsShowTheirTextsAndEachAnswersByAClick) {
     std::vector<uint8_t> mask;
     for (int y = 0; y < kButtonH; ++y)
       for (int x = 0; x < kButtonW; ++x) {
-        const bool differs = first[(kButtonY + y) * 640 + kButtonX[b] + x] != picture[y * kButtonW + x];
+        const uint8_t ground = frame[(kButtonY - 50 + y) * w + kButtonX[b] - 160 + x];
+        const bool differs = first[(kButtonY + y) * 640 + kButtonX[b] + x] != ground;
         const bool at_edge = x < 3 || x >= kButtonW - 3 || y < 3 || y >= kButtonH - 3;
         (at_edge ? edge : middle) += differs;
         mask.push_back(differs);
