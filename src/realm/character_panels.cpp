@@ -204,10 +204,58 @@ void AssassinationStage(uint32_t now) {
   }
 }
 
-void PaintInvestigationPanel(int x, int y, int height) {
-  del_regions(PageStep, 0);
+void ResolveInvestigationPanel(int x, int y, int height) {
   ActionGoldCost = ActionRegencyCost = 0;
   SelectionCount = 0;
+  const int p = ActionProvince;
+  if (ActionTarget == 0 || !real_province(p)) return;
+  const int mode = ActionSelection;
+  if (mode == 1 && !LiveUnit(ActionUnit) && fRollResult[0] == 0) {
+    ActionUnit = 0;
+  } else if (mode == 1 && AssassinDie == 0 && fRollResult[0] == 0) {
+    // The victim as the strike finds him, kept for the words after it.
+    AssassinDefence = AssassinationDefence(ActionUnit);
+    AssassinUnitRealm = static_cast<int>(units[ActionUnit].Realm());
+    std::snprintf(AssassinUnitName, sizeof AssassinUnitName, "%s", UnitDisplayName(ActionUnit));
+  }
+  if (mode != 0 && !(mode == 1 && ActionUnit != 0)) return;
+  ActionGoldCost = 1;
+  ActionRegencyCost = ExtraAmount;
+  const int affordable = ProcessGoldAndRegency(CostsConfirmed ? 3 : 1);
+  const int target = InvestigationTarget(p);
+  SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
+  const int r = RollAction(target, x + 75, y + height - 72);
+  if (r == 0 && fRollResult[0] == 0) {
+    AssassinDie = AssassinStart = AssassinSoundStep = 0;
+  } else if (mode == 1 && r == 1) {
+    play(32357);
+    AssassinStart = static_cast<int32_t>(get_ticks());
+    if (AssassinStart == 0) AssassinStart = 1;
+    AssassinSoundStep = 0;
+    AssassinFirstDie = fRollResult[ROLL_ROWS];
+    g_kill_target = AssassinKillTarget(AssassinFirstDie, std::clamp(target, 1, 21), AssassinDefence);
+    g_victim_province = unit_province(ActionUnit);
+  }
+  if (fRollResult[0] == 1 && mode == 0) {
+    // The province's armies, their hidden ones shown on this machine.
+    int list[64] = {};
+    const int n = InvestigatedUnits(p, false, true, list, 64);
+    for (int i = 0; i < n; ++i) units[list[i]].set_hidden(0);
+  }
+  if (fRollResult[0] == 1 && mode == 1 && AssassinStart != 0) {
+    AssassinationStage(get_ticks());
+    if (AssassinDie == 0) {
+      DoneEnabled = 0;
+      // Keeps the dice pacing from lighting Done before the second die.
+      RollTimer = std::max<int32_t>(RollTimer, static_cast<int32_t>(get_ticks()) + 2);
+    } else {
+      DoneEnabled = 1;
+    }
+  }
+}
+
+void PaintInvestigationPanel(int x, int y, int height) {
+  del_regions(PageStep, 0);
   const SavedCharacter* actor = character(ActingRegent);
   const bool see_hidden = char_byte(actor, 56) > 0;
   if (ActionTarget == 0) {
@@ -271,7 +319,6 @@ void PaintInvestigationPanel(int x, int y, int height) {
     ry += 48;
     const int mode = ActionSelection;
     if (mode == 1 && !LiveUnit(ActionUnit) && fRollResult[0] == 0) {
-      ActionUnit = 0;
       PrintTextF(x + 160, y, 128, "^F00%s", text(3650, "Units"));
       int list[64] = {};
       const int n = InvestigatedUnits(p, true, see_hidden, list, 64);
@@ -287,11 +334,6 @@ void PaintInvestigationPanel(int x, int y, int height) {
         if (DrawPageButtons(&first, n, 10, i, x + 160, uy + 11)) break;
       }
     } else if (mode == 1) {
-      if (AssassinDie == 0 && fRollResult[0] == 0) {
-        AssassinDefence = AssassinationDefence(ActionUnit);
-        AssassinUnitRealm = static_cast<int>(units[ActionUnit].Realm());
-        std::snprintf(AssassinUnitName, sizeof AssassinUnitName, "%s", UnitDisplayName(ActionUnit));
-      }
       PrintTextF(x, ry, 128, "^F00%s", text(3651, "Victim"));
       DrawBevelFrame(x, ry + 12, 145, 12, 1);
       DrawRealmShield(x + 2, ry + 12, AssassinUnitRealm);
@@ -300,34 +342,18 @@ void PaintInvestigationPanel(int x, int y, int height) {
     }
     if (mode == 0 || (mode == 1 && ActionUnit != 0)) {
       // The roll.
-      ActionGoldCost = 1;
-      ActionRegencyCost = ExtraAmount;
-      const int affordable = ProcessGoldAndRegency(CostsConfirmed ? 3 : 1);
       const int level = static_cast<int>(province[p].level()), guild = home_guild_level(p);
       const int target = InvestigationTarget(p);
       const int roll_y = y + height - 72;
       // Narrowed to the left column, clear of the costs beside it.
       if (mode == 1) PrintFittedText(x, roll_y - 12, 128, 0, text(3652, "The assassin strikes first:"), 155);
       roll_row(x, roll_y, target, OppositionRegency - level - guild + 19);
-      SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
-      const int r = RollAction(target, x + 75, roll_y, 1);
-      if (r == 0 && fRollResult[0] == 0) {
-        AssassinDie = AssassinStart = AssassinSoundStep = 0;
-      } else if (mode == 1 && r == 1) {
-        play(32357);
-        AssassinStart = static_cast<int32_t>(get_ticks());
-        if (AssassinStart == 0) AssassinStart = 1;
-        AssassinSoundStep = 0;
-        AssassinFirstDie = fRollResult[ROLL_ROWS];
-        g_kill_target = AssassinKillTarget(AssassinFirstDie, std::clamp(target, 1, 21), AssassinDefence);
-        g_victim_province = unit_province(ActionUnit);
-      }
+      ShowRollOutcome(x + 75, roll_y, 1);
       if (fRollResult[0] == 1 && mode == 0) {
-        // The province's armies, their hidden ones shown on this machine.
+        // The province's armies, their hidden ones among them.
         PrintTextF(x + 160, y, 128, "^F00%s", text(3650, "Units"));
         int list[64] = {};
         const int n = InvestigatedUnits(p, false, true, list, 64);
-        for (int i = 0; i < n; ++i) units[list[i]].set_hidden(0);
         int32_t& first = FirstRow[1];
         if (first < 1 || first > n) first = 1;
         for (int i = first; i <= n; ++i) {
@@ -354,13 +380,7 @@ void PaintInvestigationPanel(int x, int y, int height) {
         char kill[16];
         RollTargetText(g_kill_target, kill, sizeof kill);
         PrintTextF(x + 295, y + 76, 128, "^c%s", kill);
-        AssassinationStage(get_ticks());
-        if (AssassinDie == 0) {
-          DoneEnabled = 0;
-          // Keeps the dice pacing from lighting Done before the second die.
-          RollTimer = std::max<int32_t>(RollTimer, static_cast<int32_t>(get_ticks()) + 2);
-        } else {
-          DoneEnabled = 1;
+        if (AssassinDie != 0) {
           const bool killed = AssassinDie >= g_kill_target;
           PrintText(x + 296, y + 89, text(killed ? 3573 : 3575, killed ? "Success" : "Failure"), 128);
           PrintText(x + 295, y + 88, text(killed ? 3574 : 3576, killed ? "Success" : "Failure"), killed ? 188 : 125);
@@ -608,6 +628,8 @@ void InstallRealmPanels() {
   SetActionPanel(13, PaintRecruitPanel);
   SetActionPanel(14, PaintActingCharacterPanel);
   SetActionPanel(16, PaintRealmSpellPanel);
+  SetActionResolve(8, ResolveInvestigationPanel);
+  SetActionResolve(16, ResolveRealmSpellPanel);
 }
 
 namespace dv {

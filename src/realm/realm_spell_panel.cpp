@@ -458,16 +458,10 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       break;
     }
     case 199: {
-      // The die is drawn 75 pixels left of the point it is given: given the
-      // panel's left edge it would fall off the screen.
-      const int r = RollAction(1, x + 75, sy + 20, 1);
-      if (r == 1 || r == 2) {
-        PickCounter = RevealHiddenUnits(p);
-        DoneEnabled = 1;
-      }
-      if (r == 0 && fRollResult[0] == 0) {
+      // The die (thrown by the resolve step) tells no word of its own.
+      ShowRollOutcome(x + 75, sy + 20, 0);
+      if (fRollResult[0] == 0) {
         PrintText(x, sy, text(4325, "The scrying waits for the act."), 128);
-        DoneEnabled = 0;
         break;
       }
       int cx = x, ry = sy;
@@ -606,6 +600,21 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
 
 }  // namespace
 
+void ResolveRealmSpellPanel(int x, int y, int height) {
+  (void)height;
+  // Only the scrying throws a die: the units it reveals are found as it falls.
+  if (ActionSelection != 199 || ActionTarget == 0 || !real_province(ActionProvince)) return;
+  if (!FindRealmSpellCaster().regent || RealmSpellNumber(199) < 0) return;
+  // The die is drawn 75 pixels left of the point it is given: given the
+  // panel's left edge it would fall off the screen.
+  const int r = RollAction(1, x + 75, y + 66 + 32 + 20);
+  if (r == 1 || r == 2) {
+    PickCounter = RevealHiddenUnits(ActionProvince);
+    DoneEnabled = 1;
+  }
+  if (r == 0 && fRollResult[0] == 0) DoneEnabled = 0;
+}
+
 void PaintRealmSpellPanel(int x, int y, int height) {
   del_regions(PageStep, 0);
   ActionGoldCost = ActionRegencyCost = 0;
@@ -697,7 +706,8 @@ void PaintRealmSpellPanel(int x, int y, int height) {
   if (row == 199) {
     SelectionCount = affordable && RollToPerform == 99 && fRollResult[0] == 0 ? 1 : 0;
     if (fRollResult[0] == 0) DoneEnabled = 0;
-    if (DoneEnabled) RemovePickerRegions();
+    // Once the die fell nothing can change.
+    if (DoneEnabled || fRollResult[0] != 0) RemovePickerRegions();
   } else {
     SelectionCount = 0;
     DoneEnabled = 1;
