@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/random.h"
 #include "testkit/testkit.h"
 #include "realm/actions.h"
 #include "realm/moves.h"
@@ -596,6 +597,145 @@ TEST_F(Panels, AComputerRealmsOppositionStopsTheRollsAndRaisesTheTarget) {
   EXPECT_EQ(SelectionCount, 1) << "the act button is lit again";
   EXPECT_EQ(ClaimTarget(), 15);
   EXPECT_EQ(province[2].owner(), 2u);
+}
+
+// Everything a panel's frame may settle: the records, the random sequence,
+// the events, the rolls and the action turn's choices and costs.
+std::vector<uint8_t> GameBytes() {
+  std::vector<uint8_t> b;
+  auto add = [&](const void* p, size_t n) {
+    const uint8_t* c = static_cast<const uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  };
+  add(province, sizeof province);
+  add(places, sizeof places);
+  add(realm, sizeof realm);
+  add(units, sizeof units);
+  add(RealmStatus, sizeof RealmStatus);
+  add(RealmReaction, sizeof RealmReaction);
+  add(ProvincePicks, sizeof ProvincePicks);
+  add(fRollResult, sizeof fRollResult);
+  const int32_t words[] = {static_cast<int32_t>(game_rand_state()),
+                           DomainEventQueue.count,
+                           ActionGoldCost,
+                           ActionRegencyCost,
+                           SelectionCount,
+                           CancelEnabled,
+                           DoneEnabled,
+                           RollIndex,
+                           RollToPerform,
+                           OppositionRoll,
+                           RollTimer,
+                           RollTextX,
+                           RollTextY,
+                           ActionSelection,
+                           ActionUnit,
+                           ActionProvince,
+                           ExtraAmount,
+                           RuleRowCount};
+  add(words, sizeof words);
+  return b;
+}
+
+int RollsThrown() {
+  int n = 0;
+  for (int i = 0; i < ROLL_ROWS; ++i) n += fRollResult[i] != 0;
+  return n;
+}
+
+// Every panel that rolls, chosen and acted on: its paint, however often it
+// runs, changes nothing of the game; its resolve step throws the die once
+// and applies the outcome.
+TEST_F(Panels, PaintsChangeNothingTheResolveStepRollsOnce) {
+  struct Case {
+    const char* what;
+    int code;
+    ActionPanelFn paint;
+    void (*choose)();
+  };
+  const Case cases[] = {
+      {"source link", 9, PaintSourceLinkPanel,
+       [] {
+         Row(1);
+         Holding(1, 1, SYM_SOURCE, 2);
+         Holding(3, 1, SYM_SOURCE, 1);
+         Open(9);
+         PickTarget(1, 0);
+         PickProvince(3, 0);
+       }},
+      {"loyalty", 2, PaintLoyaltyPanel,
+       [] {
+         Row(1);
+         province[1].set_loyalty(1);
+         Open(2);
+         ProvincePicks[1][0] = 2;
+       }},
+      {"rule", 17, PaintRulePanel,
+       [] {
+         Row(1);
+         Open(17);
+         PickProvince(5, 0);
+       }},
+      {"new holding", 5, PaintCreateHoldingPanel,
+       [] {
+         Province(1, 100, 100, 1, 4);
+         Province(2, 200, 100, 2, 4);
+         Open(5);
+         PickTarget(2, 0);
+         PickProvince(2, 0);
+         PickSelection(1, 0);
+       }},
+      {"contest", 4, PaintContestHoldingPanel,
+       [] {
+         Row(1);
+         Province(3, 300, 100, 2, 3);
+         const int g = Holding(3, 2, SYM_GUILD, 3);
+         Open(4);
+         PickProvince(3, 0);
+         PickUnit(g, 0);
+       }},
+      {"claim", 12, PaintClaimPanel,
+       [] {
+         Row(1);
+         Province(2, 200, 100, 2, 3);
+         province[2].set_realm2(1);
+         Open(12);
+         PickProvince(2, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.choose();
+    Frame(c.paint);
+    ASSERT_EQ(SelectionCount, 1) << "the choice is complete and affordable";
+    ActOnAction(0, 0);
+    fTutorialGame = 1;  // the die succeeds
+    const std::vector<uint8_t> acted = GameBytes();
+    for (int i = 0; i < 3; ++i) {
+      ShownRollIndex = -1;
+      c.paint(39, 128, 306);
+    }
+    EXPECT_TRUE(GameBytes() == acted) << "painting the panel changed the game";
+    EXPECT_EQ(RollsThrown(), 0);
+    Frame(c.paint);
+    EXPECT_EQ(RollsThrown(), 1) << "the resolve step throws the die";
+    EXPECT_EQ(fRollResult[0], 1);
+    EXPECT_FALSE(GameBytes() == acted) << "the outcome applied";
+    const std::vector<uint8_t> rolled = GameBytes();
+    for (int i = 0; i < 3; ++i) {
+      ShownRollIndex = -1;
+      c.paint(39, 128, 306);
+    }
+    EXPECT_TRUE(GameBytes() == rolled) << "painting the outcome changed the game";
+    const uint32_t drawn = game_rand_state();
+    Frame(c.paint);
+    Frame(c.paint);
+    EXPECT_EQ(RollsThrown(), 1) << "a decided die is not thrown again";
+    EXPECT_EQ(game_rand_state(), drawn);
+    fTutorialGame = 0;
+  }
 }
 
 }  // namespace
