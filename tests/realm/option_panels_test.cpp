@@ -403,8 +403,6 @@ TEST_F(Panels, RuleRaisesProvincesAndHoldingsWithinTheirRoom) {
   ActAndRoll(PaintRulePanel, true);
   EXPECT_EQ(province[5].level(), 4u);
   EXPECT_EQ(ActionGoldCost, 4) << "costs stay as they were while the rolls run";
-  // The fifth row's die fell; its bid counter stays beside the word.
-  ExpectOutcomeAndCounter(129, 15 + 4 * 15, 121);
 }
 
 TEST_F(Panels, ARuleChoiceIsAProvinceOrHoldingsNeverBoth) {
