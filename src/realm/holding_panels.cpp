@@ -35,6 +35,8 @@ void RegisterOptionPanels() {
   SetActionPanel(17, PaintRulePanel);
   SetActionPanel(18, PaintTradeRoutePanel);
   SetActionResolve(2, ResolveLoyaltyPanel);
+  SetActionResolve(3, ResolveRoadPanel);
+  SetActionResolve(15, ResolveMusterPanel);
   SetActionResolve(4, ResolveContestHoldingPanel);
   SetActionResolve(5, ResolveCreateHoldingPanel);
   SetActionResolve(9, ResolveSourceLinkPanel);

@@ -310,11 +310,24 @@ int RoadCost(int a, int b) {
   return cost;
 }
 
+void ResolveRoadPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  if (!rolls_started()) SelectionCount = 0;
+  const int first = real_province(ActionTarget) ? ActionTarget : 0;
+  if (!first || !real_province(ActionProvince) || !RoadOffered(first, ActionProvince)) return;
+  const int cost = RoadCost(first, ActionProvince);
+  ExtraGold = static_cast<uint8_t>(cost);
+  if (!rolls_started()) {
+    ActionGoldCost += cost;
+    SelectionCount = check_costs();
+    ActionGoldCost -= cost;
+  }
+}
+
 void PaintRoadPanel(int x, int y, int height) {
   begin_paint(false);
   PrintTextF(x, y, 128, "^F00%s", text(3577, "From"));
   PrintTextF(x + 145, y, 128, "^F00%s", text(3578, "To"));
-  if (!rolls_started()) SelectionCount = 0;
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
   int row = 0, ry = y + 16;
@@ -343,7 +356,6 @@ void PaintRoadPanel(int x, int y, int height) {
   }
   if (first && real_province(ActionProvince) && RoadOffered(first, ActionProvince)) {
     const int cost = RoadCost(first, ActionProvince);
-    ExtraGold = static_cast<uint8_t>(cost);
     auto terrain_name = [](int p) {
       static const int names[16] = {21,   3812, 3813, 3814, 3815, 3816, 3817, 3818,
                                     3819, 3820, 3826, 3827, 3828, 3829, 3830, 21};
@@ -352,11 +364,6 @@ void PaintRoadPanel(int x, int y, int height) {
     auto entry = [](int p) { return province[p].terrain() == 4 ? 255 : terrain_cost(p); };
     PrintTextArgs(x, y + height - 91, 128, text(3584, "%s (%d) to %s (%d): %d gold"),
                   {terrain_name(first), entry(first), terrain_name(ActionProvince), entry(ActionProvince), cost});
-    if (!rolls_started()) {
-      ActionGoldCost += cost;
-      SelectionCount = check_costs();
-      ActionGoldCost -= cost;
-    }
   }
   PrintTextArgs(x, y + height - 67, 128, text(3585, "Gold: %d"), {static_cast<int>(ActionGoldCost + ExtraGold)});
   PrintText(x, y + height - 54, text(3586, "A road speeds armies and carries trade."), 128);
@@ -549,13 +556,41 @@ int MusterGold() {
   return gold;
 }
 
+void ResolveMusterPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  const bool has_character =
+      ActingRegent >= 1 && ActingRegent <= SAVED_CHARACTERS && StoredCharacter(ActingRegent) != nullptr;
+  if (!rolls_started()) SelectionCount = 0;
+  ExtraGold = 0;
+  const int p = ActionProvince;
+  if (!has_character || !real_province(p) || !home_province(p)) return;
+  const int total = asked_total();
+  const bool item = acting_has_item(111);
+  int offered = 0;
+  for (int t = 1; t <= 26; ++t) offered += MusterTypeOffered(p, t, total - ProvincePicks[t][1], item);
+  // Asked for counts up to the end of the page of types shown.
+  int row = 0;
+  bool any = false;
+  for (int t = 1; t <= 26; ++t) {
+    const int count = ProvincePicks[t][1];
+    if (!MusterTypeOffered(p, t, total - count, item)) continue;
+    any = any || count != 0;
+    if (++row < FirstRow[1]) continue;
+    if (PageButtonsDue(FirstRow[1], offered, 13, row)) break;
+  }
+  ExtraGold = static_cast<uint8_t>(std::min(MusterGold(), 255));
+  if (any && !rolls_started()) {
+    ActionGoldCost += ExtraGold;
+    SelectionCount = check_costs();
+    ActionGoldCost -= ExtraGold;
+  }
+}
+
 void PaintMusterPanel(int x, int y, int height) {
   begin_paint(false);
   PrintTextF(x, y, 128, "^F00%s", text(3559, "Province"));
   const bool has_character =
       ActingRegent >= 1 && ActingRegent <= SAVED_CHARACTERS && StoredCharacter(ActingRegent) != nullptr;
-  if (!rolls_started()) SelectionCount = 0;
-  ExtraGold = 0;
   if (!has_character) return;
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
@@ -576,12 +611,10 @@ void PaintMusterPanel(int x, int y, int height) {
     for (int t = 1; t <= 26; ++t) offered += MusterTypeOffered(p, t, total - ProvincePicks[t][1], item);
     row = 0;
     ry = y + 16;
-    bool any = false;
     for (int t = 1; t <= 26; ++t) {
       const int count = ProvincePicks[t][1];
       // A type stays offered while units of it are asked for.
       if (!MusterTypeOffered(p, t, total - count, item)) continue;
-      any = any || count != 0;
       if (++row < FirstRow[1]) continue;
       // The name fits between the list and its counter.
       PrintFittedText(x + 150, ry + 1, 128, 2, text(3866 + t, "unit"), 112);
@@ -590,13 +623,6 @@ void PaintMusterPanel(int x, int y, int height) {
       DrawCounter(x + 270, ry + 2, &ProvincePicks[t][1], 0, MusterLimit(p, t, count, total), 1);
       ry += 16;
       if (DrawPageButtons(&FirstRow[1], offered, 13, row, x + 145, ry)) break;
-    }
-    const int gold = MusterGold();
-    ExtraGold = static_cast<uint8_t>(std::min(gold, 255));
-    if (any && !rolls_started()) {
-      ActionGoldCost += ExtraGold;
-      SelectionCount = check_costs();
-      ActionGoldCost -= ExtraGold;
     }
     PrintTextArgs(x, y + height - 81, 128, text(3588, "Muster in %s: %d gold"),
                   {real_province_name(p), static_cast<int>(ExtraGold)});

@@ -26,6 +26,8 @@ void PaintClaimPanel(int x, int y, int height);          // 12
 
 // ---- their resolve steps (the same arguments as the paints) ----
 void ResolveSourceLinkPanel(int x, int y, int height);
+void ResolveRoadPanel(int x, int y, int height);
+void ResolveMusterPanel(int x, int y, int height);
 void ResolveTradeRoutePanel(int x, int y, int height);
 void ResolveLoyaltyPanel(int x, int y, int height);
 void ResolveRulePanel(int x, int y, int height);

@@ -70,7 +70,9 @@ class Panels : public SmallWorld {
         {PaintCreateHoldingPanel, ResolveCreateHoldingPanel},
         {PaintCastlePanel, ResolveCastlePanel},
         {PaintContestHoldingPanel, ResolveContestHoldingPanel},
-        {PaintClaimPanel, ResolveClaimPanel}};
+        {PaintClaimPanel, ResolveClaimPanel},
+        {PaintRoadPanel, ResolveRoadPanel},
+        {PaintMusterPanel, ResolveMusterPanel}};
     for (const auto& [paint, resolve] : steps)
       if (paint == panel) return resolve;
     return nullptr;
