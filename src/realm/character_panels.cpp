@@ -404,9 +404,16 @@ bool WarTargetOffered(int r) {
   return realm[r].in_play() && RelationLevel(HomeRealm, r) < 5;
 }
 
+void ResolveDeclareWarPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
+  CancelEnabled = 1;
+  SelectionCount = 0;
+  DoneEnabled = ActionTarget != 0 && WarTargetOffered(ActionTarget) ? 1 : 0;
+}
+
 void PaintDeclareWarPanel(int x, int y, int height) {
   del_regions(PageStep, 0);
-  ActionGoldCost = ActionRegencyCost = 0;
   PrintText(x, y + height - 48, text(3663, "War costs the realm the regard of its friends."), 128);
   // Two columns inside the panel's 305 pixels, the rows closer together
   // when there are many, all above the closing text. The names are in
@@ -423,9 +430,6 @@ void PaintDeclareWarPanel(int x, int y, int height) {
     add_region(cx, ry, 145, 12, 0, PickTarget, r, 0, 0, -1);
     ++i;
   }
-  CancelEnabled = 1;
-  SelectionCount = 0;
-  DoneEnabled = ActionTarget != 0 && WarTargetOffered(ActionTarget) ? 1 : 0;
 }
 
 // ---- recruiting ----
@@ -517,8 +521,14 @@ void RefreshRecruitCandidates() {
   }
 }
 
-void PaintRecruitPanel(int x, int y, int height) {
-  del_regions(PageStep, 0);
+namespace {
+// Whether the resolve step built the first offer this frame: its names are
+// shown without their choice.
+bool g_offer_built = false;
+}  // namespace
+
+void ResolveRecruitPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
   ActionGoldCost = ActionRegencyCost = 0;
   const int ruler = ruling_regent();
   const int ruler_unit = ruler >= 1 && ruler < REGENT_ROWS ? regents[ruler].led_unit : 0;
@@ -526,42 +536,57 @@ void PaintRecruitPanel(int x, int y, int height) {
   CancelEnabled = 1;
   SelectionCount = 0;
   DoneEnabled = 0;
+  g_offer_built = false;
+  if (RecruitLimit() < CharacterLedUnits()) {
+    MusterRefresh = 1;
+    return;
+  }
+  // The candidate chosen this frame (ActionSelection's 99 "none" is also a
+  // regent index that may be on offer).
+  int chosen_regent = 0;
+  if (BuildRecruitCandidates()) {
+    g_offer_built = true;
+  } else {
+    if (MusterRefresh == 0) RefreshRecruitCandidates();
+    ActionSelection = 99;
+    for (uint8_t g : RecruitCandidates) {
+      if (!g || g > LAST_REGENT) continue;
+      if (ActionTarget != 0 && ActionTarget == regents[g].character_id) ActionSelection = chosen_regent = g;
+    }
+  }
+  CandidatesShown = 0;
+  for (uint8_t g : RecruitCandidates) CandidatesShown |= g != 0;
+  if (chosen_regent) ActionGoldCost = higher_level(chosen_regent);
+  MusterRefresh = 1;
+  DoneEnabled = chosen_regent && ProcessGoldAndRegency(CostsConfirmed ? 3 : 1) ? 1 : 0;
+}
+
+void PaintRecruitPanel(int x, int y, int height) {
+  del_regions(PageStep, 0);
   if (RecruitLimit() < CharacterLedUnits()) {
     PrintText(x, y, text(3688, "The realm cannot keep another leader."), 125);
-    MusterRefresh = 1;
     return;
   }
   PrintText(x, y, text(3689, "Candidate"), 128);
   PrintText(x + 155, y, text(3690, "Classes"), 128);
-  // The candidate chosen this paint (ActionSelection's 99 "none" is also a
-  // regent index that may be on offer).
-  int chosen_regent = 0;
-  if (BuildRecruitCandidates()) {
+  if (g_offer_built) {
     int i = 0;
     for (uint8_t g : RecruitCandidates)
       if (g) PrintText(x + 16, y + 20 + 20 * i++, regent_name(g).c_str(), 128);
   } else {
-    if (MusterRefresh == 0) RefreshRecruitCandidates();
     int i = 0;
-    ActionSelection = 99;
     for (uint8_t g : RecruitCandidates) {
       if (!g || g > LAST_REGENT) continue;
       const int ry = y + 20 + 20 * i++;
       const bool chosen = ActionTarget != 0 && ActionTarget == regents[g].character_id;
-      if (chosen) ActionSelection = chosen_regent = g;
       DrawBevelFrame(x, ry, 145, 12, chosen ? 1 : 0);
       add_region(x, ry, 145, 12, 0, PickTarget, regents[g].character_id, 0, 0, -1);
       PrintText(x + 12, ry + 2, regent_name(g).c_str(), 128);
       print_classes(x + 165, ry + 2, g);
     }
   }
-  CandidatesShown = 0;
-  for (uint8_t g : RecruitCandidates) CandidatesShown |= g != 0;
-  if (chosen_regent) ActionGoldCost = higher_level(chosen_regent);
   PrintTextArgs(x, y + height - 60, 128, text(3585, "Gold: %d"), {ActionGoldCost});
   PrintText(x, y + height - 45, text(3691, ""), 128);
-  MusterRefresh = 1;
-  DoneEnabled = chosen_regent && ProcessGoldAndRegency(CostsConfirmed ? 3 : 1) ? 1 : 0;
   if (IsMenuOpen(14) || IsMenuOpen(15)) RemovePickerRegions();
 }
 
@@ -572,9 +597,16 @@ bool ActingCharacterOffered(int g) {
   return RegentRealm(g) == HomeRealm && regents[g].led_unit > 0;
 }
 
+void ResolveActingCharacterPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
+  CancelEnabled = 1;
+  SelectionCount = 0;
+  DoneEnabled = ActionTarget != 0 && ActingCharacterOffered(ActionTarget) ? 1 : 0;
+}
+
 void PaintActingCharacterPanel(int x, int y, int height) {
   del_regions(PageStep, 0);
-  ActionGoldCost = ActionRegencyCost = 0;
   PrintText(x, y, text(3705, "Regent"), 128);
   PrintText(x + 150, y, text(3690, "Classes"), 128);
   std::vector<int> rows;
@@ -592,9 +624,6 @@ void PaintActingCharacterPanel(int x, int y, int height) {
     if (DrawPageButtons(&first, static_cast<int>(rows.size()), 10, i, x, ry + 13)) break;
   }
   PrintText(x, y + height - 45, text(3706, "The chosen regent takes the next action."), 128);
-  CancelEnabled = 1;
-  SelectionCount = 0;
-  DoneEnabled = ActionTarget != 0 && ActingCharacterOffered(ActionTarget) ? 1 : 0;
 }
 
 // ---- taking no action ----
@@ -628,7 +657,10 @@ void InstallRealmPanels() {
   SetActionPanel(13, PaintRecruitPanel);
   SetActionPanel(14, PaintActingCharacterPanel);
   SetActionPanel(16, PaintRealmSpellPanel);
+  SetActionResolve(6, ResolveDeclareWarPanel);
   SetActionResolve(8, ResolveInvestigationPanel);
+  SetActionResolve(13, ResolveRecruitPanel);
+  SetActionResolve(14, ResolveActingCharacterPanel);
   SetActionResolve(16, ResolveRealmSpellPanel);
 }
 

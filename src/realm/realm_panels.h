@@ -92,6 +92,7 @@ void PaintInvestigationPanel(int x, int y, int height);
 
 // ---- declaring war (action 6) ----
 bool WarTargetOffered(int r);
+void ResolveDeclareWarPanel(int x, int y, int height);
 void PaintDeclareWarPanel(int x, int y, int height);
 
 // ---- recruiting (action 13) ----
@@ -106,10 +107,12 @@ int CharacterLedUnits();
 bool BuildRecruitCandidates();
 // The refresh between action turns: drops and refills offers.
 void RefreshRecruitCandidates();
+void ResolveRecruitPanel(int x, int y, int height);
 void PaintRecruitPanel(int x, int y, int height);
 
 // ---- the acting character (action 14) ----
 bool ActingCharacterOffered(int regent);
+void ResolveActingCharacterPanel(int x, int y, int height);
 void PaintActingCharacterPanel(int x, int y, int height);
 
 // ---- taking no action (menu 55) ----
