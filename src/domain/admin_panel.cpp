@@ -292,8 +292,9 @@ void occupation_list(int top) {
   column_head(260, top - 22, 3954);
   column_head(260, top - 11, 3955);
   PrintTextF(300, top - 11, 128, "^F02^L%s", text(3956));
-  // The rows of the page as the administration gathered them.
+  // The rows of the page, of those the administration gathered.
   for (const AdminOccupationRow& row : gathered.occupations) {
+    if (!row_shown(2, row.row, PROVINCE_PAGE)) continue;
     const int p = row.province;
     const ProvinceRecord& pr = province[p];
     const bool owns = static_cast<int>(pr.owner()) == HomeRealm;

@@ -533,7 +533,7 @@ void set_item(int menu, int id, int x, int y, int w, int h, int text, int colour
 
 void layout_chat_options() {
   const int m = MENU_CHAT_OPTIONS;
-  SetItemHandler(m, 0, PaintChatOptions, 0, 0);
+  SetItemHandler(m, 0, ChatOptionsFrame, 0, 0);
   set_item(m, 1, 25, 100, 385, 15, -1, 31, 0, nullptr);
   // The rows of the players come with the network game's panel.
   for (int id = 2; id <= 9; ++id) set_item(m, id, 70, 132 + 16 * (id - 2), 380, 15, -1, 200, 0, nullptr);
@@ -567,13 +567,8 @@ intptr_t ChatOptionsKey(intptr_t, intptr_t) {
   return 0;
 }
 
-intptr_t PaintChatOptions(intptr_t, intptr_t) {
-  const int m = MENU_CHAT_OPTIONS;
-  int x = 0, y = 0;
-  GetItemPos(m, 0, &x, &y);
-  SetFont(13);
-  PrintTextF(x + 73, y + 23, 0, "^N%s", GetString(40));
-  const int r = TextEntryLine(m, g_chat_options, CHAT_OPTIONS_LINE, -1, true, ENTRY_CHAT, 32, 122);
+void TakeChatOptionsKey() {
+  const int r = TextEntryLine(MENU_CHAT_OPTIONS, g_chat_options, CHAT_OPTIONS_LINE, -1, true, ENTRY_CHAT, 32, 122);
   if (r == ENTRY_DONE) {
     net_session().SendChatLine(g_chat_options, 0);
     clear_options_line();
@@ -590,6 +585,14 @@ intptr_t PaintChatOptions(intptr_t, intptr_t) {
         send_options_line();
     }
   }
+}
+
+intptr_t PaintChatOptions(intptr_t, intptr_t) {
+  const int m = MENU_CHAT_OPTIONS;
+  int x = 0, y = 0;
+  GetItemPos(m, 0, &x, &y);
+  SetFont(13);
+  PrintTextF(x + 73, y + 23, 0, "^N%s", GetString(40));
   if (IsMenuOpen(m)) {
     int lx = 0, ly = 0;
     GetItemPos(m, 1, &lx, &ly);
@@ -598,6 +601,11 @@ intptr_t PaintChatOptions(intptr_t, intptr_t) {
     if (chat_options_network().paint_rows) chat_options_network().paint_rows(m);
   }
   return 0;
+}
+
+intptr_t ChatOptionsFrame(intptr_t id_word, intptr_t data) {
+  TakeChatOptionsKey();
+  return PaintChatOptions(id_word, data);
 }
 
 const char* ChatOptionsLine() { return g_chat_options; }

@@ -65,6 +65,13 @@ intptr_t ToggleChatBoxSize(intptr_t = 0, intptr_t = 0);
 // F3: the chat options panel (closes it when it is open).
 intptr_t ChatOptionsKey(intptr_t = 0, intptr_t = 0);
 intptr_t OpenChatOptionsPanel(intptr_t = 0, intptr_t = 0);
+// The panel's frame, as the menu calls it each time it is drawn: the typed
+// key taken, then the paint.
+intptr_t ChatOptionsFrame(intptr_t id_word, intptr_t);
+// The pending key into the panel's line: Enter sends it, a line that fills
+// the panel goes at once, and a debug command that ran is counted.
+void TakeChatOptionsKey();
+// The panel's title, line and the network game's rows; it sends nothing.
 intptr_t PaintChatOptions(intptr_t id_word, intptr_t);
 const char* ChatOptionsLine();
 // Menu 12: the chat entry line (no screen opens it today).

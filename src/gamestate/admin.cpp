@@ -134,11 +134,6 @@ void spend_large_treasury() {
 
 AdminGathering g_gathered;
 
-bool list_row_shown(int list, int row, int page) {
-  const int first = ListTopRow[list];
-  return row >= first && row < first + page;
-}
-
 // The province list: the realm's provinces, then those it occupies, then
 // those where it only keeps a holding.
 void gather_provinces(int mode, bool wide) {
@@ -174,15 +169,15 @@ void gather_provinces(int mode, bool wide) {
             LogLineF("gamemap Contest or Pillage Auto Set - prov:%ld  TaxLevel set to 0", static_cast<long>(p));
           PublishMapField(MAP_PROVINCE, PF_TAX_LEVEL, p, 0, 1);
         }
-        if (list_row_shown(0, rows, ADMIN_PROVINCE_PAGE)) {
-          if (owns || occ) {
-            row.loyalty_step = LoyaltyStep(p, false, false);
-            ProvinceIncome(p, SYM_CASTLE);  // the step reckons the province again; restore the row's results
-          }
-          // The claims go into the row's tax as it is shown.
-          if (pr.law_claim()) prov_tax += law_claims_in;
-          prov_tax = std::max(0, prov_tax - law_claims_out);
+        // Every row, on the page or not: what is settled does not hang on
+        // the page shown.
+        if (owns || occ) {
+          row.loyalty_step = LoyaltyStep(p, false, false);
+          ProvinceIncome(p, SYM_CASTLE);  // the step reckons the province again; restore the row's results
         }
+        // The claims go into the row's tax.
+        if (pr.law_claim()) prov_tax += law_claims_in;
+        prov_tax = std::max(0, prov_tax - law_claims_out);
       }
       row.castle = prov_castle;
       row.law = prov_law;
@@ -208,9 +203,9 @@ void gather_provinces(int mode, bool wide) {
   TaxRowIndex = static_cast<int16_t>(rows);
 }
 
-// The occupation list: the pillage the page's rows bring, reckoned at the
-// highest tax level; a province the realm does not occupy keeps no contest
-// or pillage mark.
+// The occupation list: the pillage its rows bring, reckoned at the highest
+// tax level; a province the realm does not occupy keeps no contest or
+// pillage mark. Every row counts, on the page shown or not.
 void gather_occupations() {
   PillageTotal = 0;
   int rows = 0;
@@ -224,7 +219,6 @@ void gather_occupations() {
     pr.set_TaxLevel(2);
     ProvinceIncome(p, SYM_CASTLE);
     pr.set_TaxLevel(tax);
-    if (!list_row_shown(2, rows, ADMIN_PROVINCE_PAGE)) continue;
     if (!occ) {
       pr.set_contest(0);
       pr.set_pillage(0);

@@ -52,7 +52,6 @@ AdminTally TallyAdministration();
 
 // ---- the gathering ----
 // The rows a page of the province and occupation lists holds.
-constexpr int ADMIN_PROVINCE_PAGE = 21;
 
 // A row of the province list (modes 0, 2 and 3): the province and its yield
 // as the row reckoned it.
@@ -63,16 +62,16 @@ struct AdminProvinceRow {
   int32_t castle = -1, law = -1, temple = -1, guild = -1, source = -1;
   // The regency and trade it gives, and the realm's units in it.
   int32_t regency = 0, trade = 0, units = 0;
-  // The tax as the row shows it: on the provinces panel's page the law
-  // claims are in it.
+  // The tax as the row shows it: on the provinces panel the law claims are
+  // in it.
   int32_t tax = 0;
   int32_t claims_in = 0, claims_out = 0, home_law = -1, rival_law = -1;
-  // The loyalty forecast of the provinces panel (its page's rows the realm
-  // holds).
+  // The loyalty forecast of the provinces panel (the rows the realm owns or
+  // occupies).
   int32_t loyalty_step = 0;
 };
-// A row of the occupation list (mode 4) on its page: the province and its
-// tax at the highest level.
+// A row of the occupation list (mode 4): the province and its tax at the
+// highest level.
 struct AdminOccupationRow {
   int16_t province = 0;
   int16_t row = 0;  // the row's number in the whole list, from 1
@@ -97,9 +96,9 @@ struct AdminGathering {
 // tally. What the lists settle changes the game: the provinces panel takes
 // the tax level off contested and pillaged provinces, the occupation list
 // clears the contest and pillage marks where the realm cannot act, and the
-// army list counts a unit without upkeep as paid. The tax reveal's rows are
-// rolled as the reveal uncovers them. Without a valid home realm nothing is
-// gathered.
+// army list counts a unit without upkeep as paid: on every row, whichever
+// page of the list is shown. The tax reveal's rows are rolled as the reveal
+// uncovers them. Without a valid home realm nothing is gathered.
 const AdminGathering& GatherAdministration(int mode, int panel_width);
 // What the last gathering gave.
 const AdminGathering& AdministrationGathered();

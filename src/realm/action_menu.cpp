@@ -40,6 +40,7 @@ namespace {
 // The confirmation's button: the last of the menu's three items.
 constexpr int PASS_BUTTON = 2;
 ActionPanelFn g_panels[DOMAIN_ACTION_ROWS] = {};
+ActionPanelFn g_resolves[DOMAIN_ACTION_ROWS] = {};
 
 int32_t TutorialActionsTaken = 0;
 
@@ -53,6 +54,10 @@ void layout_item(int menu, int id, int x, int y, int w, int h, int key, RegionHa
 
 void SetActionPanel(int code, ActionPanelFn panel) {
   if (code >= 0 && code < DOMAIN_ACTION_ROWS) g_panels[code] = panel;
+}
+
+void SetActionResolve(int code, ActionPanelFn resolve) {
+  if (code >= 0 && code < DOMAIN_ACTION_ROWS) g_resolves[code] = resolve;
 }
 
 void OpenActionMenu(int code) {
@@ -130,8 +135,18 @@ void ResetActionTurnState() {
   std::memset(FormChoices, 0, sizeof FormChoices);
 }
 
-intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
-  RemovePickerRegions();
+namespace {
+
+// The panel's place inside the menu: below its title.
+bool panel_place(int* x, int* y, int* h) {
+  int w = 0;
+  if (GetItemPos(MENU_ACTION, 1, x, y) != 0 || GetItemSize(MENU_ACTION, 1, &w, h) != 0 || w <= 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void ResolveActionMenu(int code) {
   RollIndex = -1;
   ActionCode = static_cast<int16_t>(code);
   if (ActionGoldCost == -2) {
@@ -139,8 +154,25 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
     if (code > 1 && LastActionTurn != ActionTurn) Type26Mustered = 0;
     ResetActionTurnState();
   }
-  int x = 0, y = 0, w = 0, h = 0;
-  if (GetItemPos(MENU_ACTION, 1, &x, &y) != 0 || GetItemSize(MENU_ACTION, 1, &w, &h) != 0 || w <= 0) return 0;
+  int x = 0, y = 0, h = 0;
+  if (!panel_place(&x, &y, &h)) return;
+  if (code >= 2 && code <= 18 && g_resolves[code]) g_resolves[code](x, y + 14, h);
+  if (!IsMenuOpen(MENU_ACTION)) return;
+  // The dice are paced once a button, as the menu has its three.
+  for (int id : {2, 3, 4}) {
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    if (GetItemPos(MENU_ACTION, id, &bx, &by) != 0 || GetItemSize(MENU_ACTION, id, &bw, &bh) != 0) continue;
+    StepRollPacing();
+  }
+}
+
+void PaintActionMenu(int code) {
+  RemovePickerRegions();
+  ShownRollIndex = -1;
+  int x = 0, y = 0, h = 0;
+  if (!panel_place(&x, &y, &h)) return;
+  int w = 0, ih = 0;
+  GetItemSize(MENU_ACTION, 1, &w, &ih);
   if (code >= 0 && code < DOMAIN_ACTION_ROWS)
     PrintTextF(x + w / 2, y + 6, 60, "^F11^c%s", text(DomainActionTable[code].NameText, "Action"));
   y += 14;
@@ -148,7 +180,8 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
   if (code >= 2 && code <= 18) {
     if (g_panels[code]) g_panels[code](x, y, h);
   }
-  if (!IsMenuOpen(MENU_ACTION)) return 0;
+  if (!IsMenuOpen(MENU_ACTION)) return;
+  DrawRollDice();
   SetFont(3);
   static const int ids[3] = {2, 3, 4};
   for (int id : ids) {
@@ -163,8 +196,12 @@ intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
     const bool pressed = IsItemPressed(MENU_ACTION, id) != 0;
     const int dx = pressed ? 2 : 0, dy = pressed ? 3 : 0;
     PrintTextF(bx + bw / 2 + dx, by + bh / 2 + 1 + dy, lit ? 31 : 16, "^c%s", text(t, fallback));
-    AnimateRoll();
   }
+}
+
+intptr_t ActionMenuPanel(intptr_t, intptr_t code) {
+  ResolveActionMenu(static_cast<int>(code));
+  PaintActionMenu(static_cast<int>(code));
   return 0;
 }
 

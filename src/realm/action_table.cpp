@@ -33,6 +33,7 @@ int32_t SelectionCount = 0;
 int32_t CostsConfirmed = 0;
 int32_t CancelEnabled = 0, DoneEnabled = 0;
 int32_t RollIndex = -1;
+int32_t ShownRollIndex = -1;
 int32_t RollToPerform = 99;
 int32_t OppositionRoll = 99;
 int32_t RollTimer = 0, RollStarted = 0;
@@ -128,8 +129,8 @@ int FigureCentreBesideLabel(int cx, const char* figure) {
   return std::max(cx, label_end + 4 + half);
 }
 
-int RollAction(int target, int x, int y, int show) {
-  // The results hold 128 rolls a paint; a panel asking for more ends the
+int RollAction(int target, int x, int y) {
+  // The results hold 128 rolls a frame; a panel asking for more ends the
   // game with its reason.
   if (RollIndex + 1 >= ROLL_ROWS) fatal_error("ERROR - index of fRollResult exceeded 127 in ACTNMENU\n");
   ++RollIndex;
@@ -152,10 +153,6 @@ int RollAction(int target, int x, int y, int show) {
   const int r = fRollResult[RollIndex];
   if (r == 1 || r == 2) {
     if (ActionCode == 16 && ActionSelection == 199) return 3;
-    if (show) {
-      PrintText(x + 1, y + 6, text(r == 1 ? 3573 : 3575, r == 1 ? "Success" : "Failure"), 128);
-      PrintText(x, y + 5, text(r == 1 ? 3574 : 3576, r == 1 ? "Success" : "Failure"), r == 1 ? 188 : 125);
-    }
     SelectionCount = 0;
     CancelEnabled = 0;
     return r == 1 && ActionCode == 8 ? 3 : 0;
@@ -163,7 +160,7 @@ int RollAction(int target, int x, int y, int show) {
   if (RollIndex != RollToPerform) return 0;
   RollTextX = x;
   RollTextY = y;
-  AnimateRoll();
+  StepRollPacing();
   const int die = ((game_rand() * 5) >> 13) + 1;
   fRollResult[ROLL_ROWS] = static_cast<uint8_t>(die);
   if (die >= target || fTutorialGame) {
@@ -177,13 +174,11 @@ int RollAction(int target, int x, int y, int show) {
   return fRollResult[RollIndex];
 }
 
-void AnimateRoll() {
+void StepRollPacing() {
   if (RollToPerform > RollIndex || (RollTextX == 0 && RollTextY == 0)) {
     OppositionRoll = 99;
     return;
   }
-  const dv::Bitmap& dice = dice_picture();
-  if (dice) BlitSprite(RollTextX - 75, RollTextY - 19, dice, 0, 0, dice.width(), dice.height());
   const int32_t now = static_cast<int32_t>(get_ticks());
   if (RollToPerform == 0 && !RollStarted) {
     RollTimer = now + 27;
@@ -199,6 +194,25 @@ void AnimateRoll() {
   DoneEnabled = 1;
   ++RollToPerform;
   OppositionRoll = RollToPerform;
+}
+
+int ShowRollOutcome(int x, int y, int show) {
+  ++ShownRollIndex;
+  if (ShownRollIndex < 0 || ShownRollIndex >= ROLL_ROWS) return 0;
+  const int r = fRollResult[ShownRollIndex];
+  if (r != 1 && r != 2) return 0;
+  if (show && !(ActionCode == 16 && ActionSelection == 199)) {
+    PrintText(x + 1, y + 6, text(r == 1 ? 3573 : 3575, r == 1 ? "Success" : "Failure"), 128);
+    PrintText(x, y + 5, text(r == 1 ? 3574 : 3576, r == 1 ? "Success" : "Failure"), r == 1 ? 188 : 125);
+  }
+  return r;
+}
+
+void DrawRollDice() {
+  // The dice stand where the last die fell while rolls are still due.
+  if (RollToPerform > RollIndex || (RollTextX == 0 && RollTextY == 0)) return;
+  const dv::Bitmap& dice = dice_picture();
+  if (dice) BlitSprite(RollTextX - 75, RollTextY - 19, dice, 0, 0, dice.width(), dice.height());
 }
 
 void EndOppositionWait() {
@@ -229,11 +243,17 @@ void add_once(int x, int y, int w, int h, RegionHandler handler, intptr_t data1,
 }
 }  // namespace
 
+bool PageButtonsDue(int32_t first, int total, int per_page, int row) {
+  if (per_page <= 0 || total <= per_page) return false;
+  if (row % per_page != 0 && row != total) return false;
+  first = std::max<int32_t>(first, 1);
+  return first >= 2 || total - per_page >= first;
+}
+
 int DrawPageButtons(int32_t* first, int total, int per_page, int row, int x, int y) {
   if (!first || per_page <= 0) return 0;
   if (*first < 1) *first = 1;
-  if (total <= per_page) return 0;
-  if (row % per_page != 0 && row != total) return 0;
+  if (!PageButtonsDue(*first, total, per_page, row)) return 0;
   int drew = 0;
   if (*first >= 2) {
     DrawBevelFrame(x + 10, y + 1, 50, 8, 0);

@@ -35,7 +35,8 @@ extern int32_t ActionTarget;     // realm or regent, 0 none
 extern int32_t SelectionCount;
 extern int32_t CostsConfirmed;
 extern int32_t CancelEnabled, DoneEnabled;
-extern int32_t RollIndex;
+extern int32_t RollIndex;       // the last roll the frame's resolve step reached
+extern int32_t ShownRollIndex;  // the last roll the panel's paint showed
 extern int32_t RollToPerform;   // 99: rolls not started
 extern int32_t OppositionRoll;  // 99: none
 extern int32_t RollTimer, RollStarted;
@@ -77,10 +78,22 @@ void SetCurrentAction(int code);
 // 1 affordable (and in mode 2 paid), 0 not. Modes: 1 check and sound the
 // failure, 2 also pay, 3 check silently.
 int ProcessGoldAndRegency(int mode);
-// 0 nothing new, 1 thrown now and succeeded, 2 thrown now and failed, 3
-// decided earlier in a case the caller skips. A target is clamped to 1..21.
-int RollAction(int target, int x, int y, int show);
-void AnimateRoll();
+// The next roll of the panel's resolve step (RollIndex counts them from -1
+// each frame): 0 nothing new, 1 thrown now and succeeded, 2 thrown now and
+// failed, 3 decided earlier in a case the caller skips. A target is clamped
+// to 1..21. (x, y) is where the panel shows the roll: the dice stand there
+// while the next are due.
+int RollAction(int target, int x, int y);
+// The pace of the dice: the first falls at once with the rattle, each next
+// one 27 ticks (then 18) later; Done lights once the last has fallen. The
+// action menu steps it once a button as its frame is resolved.
+void StepRollPacing();
+// The paint's side of a roll row (ShownRollIndex counts them from -1 each
+// paint): the word of a decided roll at (x, y) when show is set. Returns
+// the roll's result, 0 while it is not thrown. Changes nothing of the game.
+int ShowRollOutcome(int x, int y, int show);
+// The dice picture where the last die fell while further rolls are due.
+void DrawRollDice();
 // Frees the dice picture (loaded again on the next roll).
 void ReleaseRollPicture();
 void EndOppositionWait();
@@ -95,6 +108,9 @@ extern int (*ActionShowPercent)();
 
 // ---- drawing shared by the action panels ----
 int DrawPageButtons(int32_t* first, int total, int per_page, int row, int x, int y);
+// Whether DrawPageButtons draws a button at this row (the page is full):
+// what a resolve step needs to follow the rows a page shows.
+bool PageButtonsDue(int32_t first, int total, int per_page, int row);
 intptr_t PageStep(intptr_t step, intptr_t first);
 void DrawCounter(int x, int y, uint8_t* value, int low, int high, int mode);
 
@@ -129,7 +145,16 @@ constexpr int MENU_ACTION = 1;
 constexpr int MENU_PASS = 55;
 // Lays out menu 1 (or for code 11 menu 55) and opens it.
 void OpenActionMenu(int code);
+// The menu's frame, as the menu calls it each time it is drawn: the
+// resolve step, then the paint.
 intptr_t ActionMenuPanel(intptr_t menu_word, intptr_t code);
+// The resolve step of the menu's frame: the fresh state of an opening, the
+// panel's rolls with their outcomes (its resolve routine) and the pace of
+// the dice. Everything of the frame that changes the game happens here.
+void ResolveActionMenu(int code);
+// The menu's paint: title, panel, dice and button captions; it changes
+// nothing of the game.
+void PaintActionMenu(int code);
 void ResetActionTurnState();
 void CloseActionMenu();
 intptr_t ClosePassScreen(intptr_t, intptr_t);
@@ -140,6 +165,11 @@ void AdvanceActionTurn();
 // only the menu's heading and buttons.
 using ActionPanelFn = void (*)(int x, int y, int height);
 void SetActionPanel(int code, ActionPanelFn panel);
+// The resolve routine of an action code's panel (same arguments): what the
+// panel settles each frame before it is painted (costs, the Act button, the
+// rolls and their outcomes) without drawing. A panel that settles nothing
+// has none.
+void SetActionResolve(int code, ActionPanelFn resolve);
 
 // ---- the buttons and the effects ----
 intptr_t CancelAction(intptr_t, intptr_t);

@@ -204,10 +204,58 @@ void AssassinationStage(uint32_t now) {
   }
 }
 
-void PaintInvestigationPanel(int x, int y, int height) {
-  del_regions(PageStep, 0);
+void ResolveInvestigationPanel(int x, int y, int height) {
   ActionGoldCost = ActionRegencyCost = 0;
   SelectionCount = 0;
+  const int p = ActionProvince;
+  if (ActionTarget == 0 || !real_province(p)) return;
+  const int mode = ActionSelection;
+  if (mode == 1 && !LiveUnit(ActionUnit) && fRollResult[0] == 0) {
+    ActionUnit = 0;
+  } else if (mode == 1 && AssassinDie == 0 && fRollResult[0] == 0) {
+    // The victim as the strike finds him, kept for the words after it.
+    AssassinDefence = AssassinationDefence(ActionUnit);
+    AssassinUnitRealm = static_cast<int>(units[ActionUnit].Realm());
+    std::snprintf(AssassinUnitName, sizeof AssassinUnitName, "%s", UnitDisplayName(ActionUnit));
+  }
+  if (mode != 0 && !(mode == 1 && ActionUnit != 0)) return;
+  ActionGoldCost = 1;
+  ActionRegencyCost = ExtraAmount;
+  const int affordable = ProcessGoldAndRegency(CostsConfirmed ? 3 : 1);
+  const int target = InvestigationTarget(p);
+  SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
+  const int r = RollAction(target, x + 75, y + height - 72);
+  if (r == 0 && fRollResult[0] == 0) {
+    AssassinDie = AssassinStart = AssassinSoundStep = 0;
+  } else if (mode == 1 && r == 1) {
+    play(32357);
+    AssassinStart = static_cast<int32_t>(get_ticks());
+    if (AssassinStart == 0) AssassinStart = 1;
+    AssassinSoundStep = 0;
+    AssassinFirstDie = fRollResult[ROLL_ROWS];
+    g_kill_target = AssassinKillTarget(AssassinFirstDie, std::clamp(target, 1, 21), AssassinDefence);
+    g_victim_province = unit_province(ActionUnit);
+  }
+  if (fRollResult[0] == 1 && mode == 0) {
+    // The province's armies, their hidden ones shown on this machine.
+    int list[64] = {};
+    const int n = InvestigatedUnits(p, false, true, list, 64);
+    for (int i = 0; i < n; ++i) units[list[i]].set_hidden(0);
+  }
+  if (fRollResult[0] == 1 && mode == 1 && AssassinStart != 0) {
+    AssassinationStage(get_ticks());
+    if (AssassinDie == 0) {
+      DoneEnabled = 0;
+      // Keeps the dice pacing from lighting Done before the second die.
+      RollTimer = std::max<int32_t>(RollTimer, static_cast<int32_t>(get_ticks()) + 2);
+    } else {
+      DoneEnabled = 1;
+    }
+  }
+}
+
+void PaintInvestigationPanel(int x, int y, int height) {
+  del_regions(PageStep, 0);
   const SavedCharacter* actor = character(ActingRegent);
   const bool see_hidden = char_byte(actor, 56) > 0;
   if (ActionTarget == 0) {
@@ -271,7 +319,6 @@ void PaintInvestigationPanel(int x, int y, int height) {
     ry += 48;
     const int mode = ActionSelection;
     if (mode == 1 && !LiveUnit(ActionUnit) && fRollResult[0] == 0) {
-      ActionUnit = 0;
       PrintTextF(x + 160, y, 128, "^F00%s", text(3650, "Units"));
       int list[64] = {};
       const int n = InvestigatedUnits(p, true, see_hidden, list, 64);
@@ -287,11 +334,6 @@ void PaintInvestigationPanel(int x, int y, int height) {
         if (DrawPageButtons(&first, n, 10, i, x + 160, uy + 11)) break;
       }
     } else if (mode == 1) {
-      if (AssassinDie == 0 && fRollResult[0] == 0) {
-        AssassinDefence = AssassinationDefence(ActionUnit);
-        AssassinUnitRealm = static_cast<int>(units[ActionUnit].Realm());
-        std::snprintf(AssassinUnitName, sizeof AssassinUnitName, "%s", UnitDisplayName(ActionUnit));
-      }
       PrintTextF(x, ry, 128, "^F00%s", text(3651, "Victim"));
       DrawBevelFrame(x, ry + 12, 145, 12, 1);
       DrawRealmShield(x + 2, ry + 12, AssassinUnitRealm);
@@ -300,34 +342,18 @@ void PaintInvestigationPanel(int x, int y, int height) {
     }
     if (mode == 0 || (mode == 1 && ActionUnit != 0)) {
       // The roll.
-      ActionGoldCost = 1;
-      ActionRegencyCost = ExtraAmount;
-      const int affordable = ProcessGoldAndRegency(CostsConfirmed ? 3 : 1);
       const int level = static_cast<int>(province[p].level()), guild = home_guild_level(p);
       const int target = InvestigationTarget(p);
       const int roll_y = y + height - 72;
       // Narrowed to the left column, clear of the costs beside it.
       if (mode == 1) PrintFittedText(x, roll_y - 12, 128, 0, text(3652, "The assassin strikes first:"), 155);
       roll_row(x, roll_y, target, OppositionRegency - level - guild + 19);
-      SelectionCount = affordable && RollToPerform == 99 ? 1 : 0;
-      const int r = RollAction(target, x + 75, roll_y, 1);
-      if (r == 0 && fRollResult[0] == 0) {
-        AssassinDie = AssassinStart = AssassinSoundStep = 0;
-      } else if (mode == 1 && r == 1) {
-        play(32357);
-        AssassinStart = static_cast<int32_t>(get_ticks());
-        if (AssassinStart == 0) AssassinStart = 1;
-        AssassinSoundStep = 0;
-        AssassinFirstDie = fRollResult[ROLL_ROWS];
-        g_kill_target = AssassinKillTarget(AssassinFirstDie, std::clamp(target, 1, 21), AssassinDefence);
-        g_victim_province = unit_province(ActionUnit);
-      }
+      ShowRollOutcome(x + 75, roll_y, 1);
       if (fRollResult[0] == 1 && mode == 0) {
-        // The province's armies, their hidden ones shown on this machine.
+        // The province's armies, their hidden ones among them.
         PrintTextF(x + 160, y, 128, "^F00%s", text(3650, "Units"));
         int list[64] = {};
         const int n = InvestigatedUnits(p, false, true, list, 64);
-        for (int i = 0; i < n; ++i) units[list[i]].set_hidden(0);
         int32_t& first = FirstRow[1];
         if (first < 1 || first > n) first = 1;
         for (int i = first; i <= n; ++i) {
@@ -354,13 +380,7 @@ void PaintInvestigationPanel(int x, int y, int height) {
         char kill[16];
         RollTargetText(g_kill_target, kill, sizeof kill);
         PrintTextF(x + 295, y + 76, 128, "^c%s", kill);
-        AssassinationStage(get_ticks());
-        if (AssassinDie == 0) {
-          DoneEnabled = 0;
-          // Keeps the dice pacing from lighting Done before the second die.
-          RollTimer = std::max<int32_t>(RollTimer, static_cast<int32_t>(get_ticks()) + 2);
-        } else {
-          DoneEnabled = 1;
+        if (AssassinDie != 0) {
           const bool killed = AssassinDie >= g_kill_target;
           PrintText(x + 296, y + 89, text(killed ? 3573 : 3575, killed ? "Success" : "Failure"), 128);
           PrintText(x + 295, y + 88, text(killed ? 3574 : 3576, killed ? "Success" : "Failure"), killed ? 188 : 125);
@@ -384,9 +404,16 @@ bool WarTargetOffered(int r) {
   return realm[r].in_play() && RelationLevel(HomeRealm, r) < 5;
 }
 
+void ResolveDeclareWarPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
+  CancelEnabled = 1;
+  SelectionCount = 0;
+  DoneEnabled = ActionTarget != 0 && WarTargetOffered(ActionTarget) ? 1 : 0;
+}
+
 void PaintDeclareWarPanel(int x, int y, int height) {
   del_regions(PageStep, 0);
-  ActionGoldCost = ActionRegencyCost = 0;
   PrintText(x, y + height - 48, text(3663, "War costs the realm the regard of its friends."), 128);
   // Two columns inside the panel's 305 pixels, the rows closer together
   // when there are many, all above the closing text. The names are in
@@ -403,9 +430,6 @@ void PaintDeclareWarPanel(int x, int y, int height) {
     add_region(cx, ry, 145, 12, 0, PickTarget, r, 0, 0, -1);
     ++i;
   }
-  CancelEnabled = 1;
-  SelectionCount = 0;
-  DoneEnabled = ActionTarget != 0 && WarTargetOffered(ActionTarget) ? 1 : 0;
 }
 
 // ---- recruiting ----
@@ -497,8 +521,14 @@ void RefreshRecruitCandidates() {
   }
 }
 
-void PaintRecruitPanel(int x, int y, int height) {
-  del_regions(PageStep, 0);
+namespace {
+// Whether the resolve step built the first offer this frame: its names are
+// shown without their choice.
+bool g_offer_built = false;
+}  // namespace
+
+void ResolveRecruitPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
   ActionGoldCost = ActionRegencyCost = 0;
   const int ruler = ruling_regent();
   const int ruler_unit = ruler >= 1 && ruler < REGENT_ROWS ? regents[ruler].led_unit : 0;
@@ -506,42 +536,57 @@ void PaintRecruitPanel(int x, int y, int height) {
   CancelEnabled = 1;
   SelectionCount = 0;
   DoneEnabled = 0;
+  g_offer_built = false;
+  if (RecruitLimit() < CharacterLedUnits()) {
+    MusterRefresh = 1;
+    return;
+  }
+  // The candidate chosen this frame (ActionSelection's 99 "none" is also a
+  // regent index that may be on offer).
+  int chosen_regent = 0;
+  if (BuildRecruitCandidates()) {
+    g_offer_built = true;
+  } else {
+    if (MusterRefresh == 0) RefreshRecruitCandidates();
+    ActionSelection = 99;
+    for (uint8_t g : RecruitCandidates) {
+      if (!g || g > LAST_REGENT) continue;
+      if (ActionTarget != 0 && ActionTarget == regents[g].character_id) ActionSelection = chosen_regent = g;
+    }
+  }
+  CandidatesShown = 0;
+  for (uint8_t g : RecruitCandidates) CandidatesShown |= g != 0;
+  if (chosen_regent) ActionGoldCost = higher_level(chosen_regent);
+  MusterRefresh = 1;
+  DoneEnabled = chosen_regent && ProcessGoldAndRegency(CostsConfirmed ? 3 : 1) ? 1 : 0;
+}
+
+void PaintRecruitPanel(int x, int y, int height) {
+  del_regions(PageStep, 0);
   if (RecruitLimit() < CharacterLedUnits()) {
     PrintText(x, y, text(3688, "The realm cannot keep another leader."), 125);
-    MusterRefresh = 1;
     return;
   }
   PrintText(x, y, text(3689, "Candidate"), 128);
   PrintText(x + 155, y, text(3690, "Classes"), 128);
-  // The candidate chosen this paint (ActionSelection's 99 "none" is also a
-  // regent index that may be on offer).
-  int chosen_regent = 0;
-  if (BuildRecruitCandidates()) {
+  if (g_offer_built) {
     int i = 0;
     for (uint8_t g : RecruitCandidates)
       if (g) PrintText(x + 16, y + 20 + 20 * i++, regent_name(g).c_str(), 128);
   } else {
-    if (MusterRefresh == 0) RefreshRecruitCandidates();
     int i = 0;
-    ActionSelection = 99;
     for (uint8_t g : RecruitCandidates) {
       if (!g || g > LAST_REGENT) continue;
       const int ry = y + 20 + 20 * i++;
       const bool chosen = ActionTarget != 0 && ActionTarget == regents[g].character_id;
-      if (chosen) ActionSelection = chosen_regent = g;
       DrawBevelFrame(x, ry, 145, 12, chosen ? 1 : 0);
       add_region(x, ry, 145, 12, 0, PickTarget, regents[g].character_id, 0, 0, -1);
       PrintText(x + 12, ry + 2, regent_name(g).c_str(), 128);
       print_classes(x + 165, ry + 2, g);
     }
   }
-  CandidatesShown = 0;
-  for (uint8_t g : RecruitCandidates) CandidatesShown |= g != 0;
-  if (chosen_regent) ActionGoldCost = higher_level(chosen_regent);
   PrintTextArgs(x, y + height - 60, 128, text(3585, "Gold: %d"), {ActionGoldCost});
   PrintText(x, y + height - 45, text(3691, ""), 128);
-  MusterRefresh = 1;
-  DoneEnabled = chosen_regent && ProcessGoldAndRegency(CostsConfirmed ? 3 : 1) ? 1 : 0;
   if (IsMenuOpen(14) || IsMenuOpen(15)) RemovePickerRegions();
 }
 
@@ -552,9 +597,16 @@ bool ActingCharacterOffered(int g) {
   return RegentRealm(g) == HomeRealm && regents[g].led_unit > 0;
 }
 
+void ResolveActingCharacterPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
+  CancelEnabled = 1;
+  SelectionCount = 0;
+  DoneEnabled = ActionTarget != 0 && ActingCharacterOffered(ActionTarget) ? 1 : 0;
+}
+
 void PaintActingCharacterPanel(int x, int y, int height) {
   del_regions(PageStep, 0);
-  ActionGoldCost = ActionRegencyCost = 0;
   PrintText(x, y, text(3705, "Regent"), 128);
   PrintText(x + 150, y, text(3690, "Classes"), 128);
   std::vector<int> rows;
@@ -572,9 +624,6 @@ void PaintActingCharacterPanel(int x, int y, int height) {
     if (DrawPageButtons(&first, static_cast<int>(rows.size()), 10, i, x, ry + 13)) break;
   }
   PrintText(x, y + height - 45, text(3706, "The chosen regent takes the next action."), 128);
-  CancelEnabled = 1;
-  SelectionCount = 0;
-  DoneEnabled = ActionTarget != 0 && ActingCharacterOffered(ActionTarget) ? 1 : 0;
 }
 
 // ---- taking no action ----
@@ -608,6 +657,11 @@ void InstallRealmPanels() {
   SetActionPanel(13, PaintRecruitPanel);
   SetActionPanel(14, PaintActingCharacterPanel);
   SetActionPanel(16, PaintRealmSpellPanel);
+  SetActionResolve(6, ResolveDeclareWarPanel);
+  SetActionResolve(8, ResolveInvestigationPanel);
+  SetActionResolve(13, ResolveRecruitPanel);
+  SetActionResolve(14, ResolveActingCharacterPanel);
+  SetActionResolve(16, ResolveRealmSpellPanel);
 }
 
 namespace dv {

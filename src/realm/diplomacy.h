@@ -106,6 +106,11 @@ void DrawRegencyButton(int x, int y, bool lit, int label, RegionHandler handler)
 void DrawRegencyTarget(int x, int y, int target);
 
 // ---- the panel and its effects ----
+// The panel's resolve step (the action menu's frame runs it before the
+// paint): the target kept or dropped, the terms' costs and worth, the bid
+// held to its limit, the target's answer (a player's over the network) and
+// the roll with its outcome.
+void ResolveDiplomacy(int x, int y, int height);
 void PaintDiplomacy(int x, int y, int height);
 // Whether the panel's list offers the realm as a target of the home realm.
 bool DiplomacyTargetListed(int realm);

@@ -50,11 +50,6 @@ bool DiplomacyTargetListed(int r) {
 namespace {
 
 void paint_realm_list(int x, int y, int height) {
-  ActionGoldCost = ActionRegencyCost = 0;
-  SelectionCount = 0;
-  CancelEnabled = 1;
-  FirstRow[0] = 1;
-  for (int j = 0; j < DIPLOMACY_ROWS; ++j) ProvincePicks[j][0] = 0;
   // The legend's four lines, 7 pixels apart, in the small font.
   SetFont(0);
   for (int i = 0; i < 4; ++i)
@@ -104,9 +99,6 @@ void paint_realm_list(int x, int y, int height) {
 // The open choice list of row `row` (provinces, or a province's holdings).
 void paint_choice_list(int x, int y, int height, int row) {
   const int H = HomeRealm, t = ActionTarget;
-  SelectionCount = 0;
-  DoneEnabled = 0;
-  CancelEnabled = 1;
   PrintText(x + 30, y, text(DiplomacyRows[row].name, ""), 128);
   DrawBevelFrame(x + 12, y, 10, 8, 1);
   add_region(x + 10, y - 1, 14, 10, 0, ToggleProvinceMark, row, 3, 0, -1);
@@ -303,15 +295,34 @@ bool DiplomacyRowDisabled(int j) {
   return false;
 }
 
-void PaintDiplomacy(int x, int y, int height) {
+namespace {
+
+// What the resolve step settled for the paint: whether the die's row stands
+// (terms worth the roll and affordable, or the roll under way).
+bool g_die_row = false;
+
+// The die's row below the terms.
+int die_row_y(int y) { return y + 18 + 12 + 13 * 11 + 24 + 18; }
+
+bool choice_open() { return OpenForm >= 4 && OpenForm <= 8 && OpenForm != 6; }
+
+}  // namespace
+
+void ResolveDiplomacy(int x, int y, int height) {
+  (void)height;
+  g_die_row = false;
   if (!home_valid()) return;
-  const int bottom = y + height;
   const int H = HomeRealm;
   if (bound_elsewhere(ActionTarget)) reset_to_list();
   const int t = ActionTarget;
   if (t < 1 || t >= REALM_COUNT) {
+    // The list of realms: nothing chosen yet.
     ActionTarget = 0;
-    paint_realm_list(x, y, height);
+    ActionGoldCost = ActionRegencyCost = 0;
+    SelectionCount = 0;
+    CancelEnabled = 1;
+    FirstRow[0] = 1;
+    for (int j = 0; j < DIPLOMACY_ROWS; ++j) ProvincePicks[j][0] = 0;
     return;
   }
   CancelEnabled = 1;
@@ -320,6 +331,93 @@ void PaintDiplomacy(int x, int y, int height) {
     if (RelationLevel(H, t) == 1 || RelationLevel(t, H) == 1) base = std::max(0, base - 25);
     BaseRegard = base;
   }
+  settle_relation_rows();
+  if (choice_open()) {
+    // A row's choice list is open: no roll until it is answered.
+    SelectionCount = 0;
+    DoneEnabled = 0;
+    CancelEnabled = 1;
+    return;
+  }
+  OpenForm = 0;
+  SelectionCount = 0;
+  ActionGoldCost = 1;
+  ActionRegencyCost = 1;
+  ActionGoldCredit = 0;
+  for (int j : {3, 6, 9, 10})
+    if (!chosen(j)) ProvincePicks[j][0] = 0;
+  for (int j = 0; j < DIPLOMACY_ROWS; ++j) {
+    if (DiplomacyRowDisabled(j) || !chosen(j)) continue;
+    if (j == 3 || j == 6 || j == 9 || j == 10) {
+      int limit = 20;
+      if (j == 3 || j == 6) {
+        const int other = j == 3 ? ProvincePicks[6][0] : ProvincePicks[3][0];
+        limit = std::clamp(realm[t].treasury / 10 - other, 0, 20);
+        ActionGoldCredit += ProvincePicks[j][0];
+      } else {
+        ActionGoldCost += ProvincePicks[j][0];
+      }
+      if (ProvincePicks[j][0] > limit) ProvincePicks[j][0] = static_cast<uint8_t>(limit);
+    } else if (j == 4 || j == 5 || j == 7 || j == 8) {
+      // A term without its province or holding opens the row's choice list.
+      const int p = FormChoices[j];
+      const int h = j == 5 ? FormChoices[3] : j == 8 ? FormChoices[6] : 0;
+      if (p < 1 || p > LAST_PROVINCE || ((j == 5 || j == 8) && (h < 1 || h >= HOLDING_COUNT))) OpenForm = j;
+    }
+  }
+  const DiplomacyWorth w = WorkOutDiplomacy();
+  DiplomacySum = w.sum;
+  if (w.any_row) SelectionCount = 1;
+  ActionRegencyCost = 1 + ExtraAmount;
+  const int court = court_level();
+  if (SelectionCount && !ProcessGoldAndRegency(CostsConfirmed ? 3 : 1)) SelectionCount = 0;
+  const bool player_target = net_game() && t < REALM_COUNT && realm[t].player_held();
+  if (!(w.sum >= w.needed || DoneEnabled || w.affinity + BaseRegard < 10 || player_target)) {
+    SelectionCount = 0;
+    return;
+  }
+  if (!SelectionCount && !DoneEnabled) return;
+  g_die_row = true;
+  int die = DiplomacyDieTarget(court, OppositionRegency, w.sum, ExtraAmount);
+  if (ActingCharacterState != 1) {
+    const int limit = DiplomacyBidLimit(court, OppositionRegency, w.sum);
+    if (ExtraAmount > limit) ExtraAmount = static_cast<uint8_t>(limit);
+  }
+  if (OppositionRoll == RollIndex + 1) {
+    if (net_game() && DiplomacyState == 3 && t >= FIRST_POWER && !hold_power(t)) {
+      reset_to_list();
+      g_die_row = false;
+      return;
+    }
+    build_proposal();
+    HandshakeSlots[HS_DIPLOMACY_TARGET] = t;
+    const int answer = OpposeAction(7, static_cast<int>(DiplomaticProposal[0]), static_cast<int>(DiplomaticProposal[1]),
+                                    static_cast<int>(DiplomaticProposal[2]));
+    if (t < REALM_COUNT && realm[t].player_held() && net_game()) {
+      if (answer == 1) die = 1;
+      if (answer == 2) die = 21;
+      if (answer == 3) {
+        OpenCounterOfferNotice(t);
+        CancelEnabled = 1;
+        SelectionCount = 1;
+        RollToPerform = OppositionRoll = 99;
+        DoneEnabled = 0;
+      }
+    }
+  }
+  const int r = RollAction(die, x + 230, die_row_y(y));
+  if (r == 1) DiplomacySucceeded();
+  if (r == 2) DiplomacyFailed();
+}
+
+void PaintDiplomacy(int x, int y, int height) {
+  if (!home_valid()) return;
+  const int bottom = y + height;
+  const int t = ActionTarget;
+  if (t < 1 || t >= REALM_COUNT) {
+    paint_realm_list(x, y, height);
+    return;
+  }
   // Header: the target (clicking it drops it).
   DrawBevelFrame(x + 8, y, 290, 14, 0);
   DrawRealmShield(x + 10, y + 1, t);
@@ -327,22 +425,14 @@ void PaintDiplomacy(int x, int y, int height) {
   add_region(x + 8, y, 290, 14, 0, PickTarget, t, 0, 0, -1);
   const std::string regent = RegentNameOf(t);
   if (!regent.empty()) PrintTextArgs(x + 150, y + 3, 128, text(3625, "%s"), {regent});
+  const int roll_y = die_row_y(y);
   y += 18;
-  settle_relation_rows();
-
-  if (OpenForm >= 4 && OpenForm <= 8 && OpenForm != 6) {
+  if (choice_open()) {
     paint_choice_list(x, y, height - 18, OpenForm);
     return;
   }
-  OpenForm = 0;
   PrintText(x + 10, y, text(3626, ""), 128);
   y += 12;
-  SelectionCount = 0;
-  ActionGoldCost = 1;
-  ActionRegencyCost = 1;
-  ActionGoldCredit = 0;
-  for (int j : {3, 6, 9, 10})
-    if (!chosen(j)) ProvincePicks[j][0] = 0;
   const bool first_style = (RulesLevelWord() & 0xFF) == 0;
   for (int j = 0; j < DIPLOMACY_ROWS; ++j) {
     const int ry = y + 13 * j + (j > 3 ? 10 : 0) + (j > 6 ? 10 : 0);
@@ -374,19 +464,12 @@ void PaintDiplomacy(int x, int y, int height) {
       if (j == 3 || j == 6) {
         const int other = j == 3 ? ProvincePicks[6][0] : ProvincePicks[3][0];
         limit = std::clamp(realm[t].treasury / 10 - other, 0, 20);
-        ActionGoldCredit += ProvincePicks[j][0];
-      } else {
-        ActionGoldCost += ProvincePicks[j][0];
       }
-      if (ProvincePicks[j][0] > limit) ProvincePicks[j][0] = static_cast<uint8_t>(limit);
       DrawCounter(x + 258, ry, &ProvincePicks[j][0], 0, limit, 1);
     } else if (j == 4 || j == 5 || j == 7 || j == 8) {
       const int p = FormChoices[j];
       const int h = j == 5 ? FormChoices[3] : j == 8 ? FormChoices[6] : 0;
-      if (p < 1 || p > LAST_PROVINCE || ((j == 5 || j == 8) && (h < 1 || h >= HOLDING_COUNT))) {
-        OpenForm = j;
-        continue;
-      }
+      if (p < 1 || p > LAST_PROVINCE || ((j == 5 || j == 8) && (h < 1 || h >= HOLDING_COUNT))) continue;
       if (j == 5 || j == 8)
         PrintTextF(x + 30, ry + 7, 60, "^F02^l300%s - %s %d", ProvinceNameText(p),
                    text(HoldingKindText(static_cast<int>(places[h].kind())), ""), static_cast<int>(places[h].level()));
@@ -399,9 +482,6 @@ void PaintDiplomacy(int x, int y, int height) {
   fill_rect(x + 8, y + 13 * 7 + 11, 290, 8, 219);
   PrintText(x + 12, y + 13 * 7 + 11, text(3632, ""), 128);
   const DiplomacyWorth w = WorkOutDiplomacy();
-  DiplomacySum = w.sum;
-  if (w.any_row) SelectionCount = 1;
-  ActionRegencyCost = 1 + ExtraAmount;
   int fy = y + 13 * 11 + 24;
   const int court = court_level();
   if (w.affinity + BaseRegard > 9) {
@@ -424,50 +504,19 @@ void PaintDiplomacy(int x, int y, int height) {
     add_region(x + 8, y - 30, 290, 14, 0, PickTarget, t, 0, 0, -1);
   }
   fy += 18;
-  if (SelectionCount && !ProcessGoldAndRegency(CostsConfirmed ? 3 : 1)) SelectionCount = 0;
-  const bool player_target = net_game() && t < REALM_COUNT && realm[t].player_held();
-  if (w.sum >= w.needed || DoneEnabled || w.affinity + BaseRegard < 10 || player_target) {
-    if (SelectionCount || DoneEnabled) {
-      int die = DiplomacyDieTarget(court, OppositionRegency, w.sum, ExtraAmount);
-      char shown[16];
-      RollTargetText(die, shown, sizeof shown);
-      PrintTextArgs(x + 10, fy, 128, text(3581, "%s"), {shown});
-      PrintText(x + 150, fy, text(3548, ""), 128);
-      PrintText(x + 150, fy + 8, text(3549, ""), 128);
-      if (ActingCharacterState != 1) {
-        const int limit = DiplomacyBidLimit(court, OppositionRegency, w.sum);
-        if (ExtraAmount > limit) ExtraAmount = static_cast<uint8_t>(limit);
-        DrawCounter(x + 200, fy, &ExtraAmount, 0, limit, 1);
-      }
-      if (OppositionRoll == RollIndex + 1) {
-        if (net_game() && DiplomacyState == 3 && t >= FIRST_POWER && !hold_power(t)) {
-          reset_to_list();
-          return;
-        }
-        build_proposal();
-        HandshakeSlots[HS_DIPLOMACY_TARGET] = t;
-        const int answer = OpposeAction(7, static_cast<int>(DiplomaticProposal[0]),
-                                        static_cast<int>(DiplomaticProposal[1]),
-                                        static_cast<int>(DiplomaticProposal[2]));
-        if (t < REALM_COUNT && realm[t].player_held() && net_game()) {
-          if (answer == 1) die = 1;
-          if (answer == 2) die = 21;
-          if (answer == 3) {
-            OpenCounterOfferNotice(t);
-            CancelEnabled = 1;
-            SelectionCount = 1;
-            RollToPerform = OppositionRoll = 99;
-            DoneEnabled = 0;
-          }
-        }
-      }
-      const int r = RollAction(die, x + 230, fy, 1);
-      if (r == 1) DiplomacySucceeded();
-      if (r == 2) DiplomacyFailed();
-    }
-  } else {
+  if (g_die_row) {
+    const int die = DiplomacyDieTarget(court, OppositionRegency, w.sum, ExtraAmount);
+    char shown[16];
+    RollTargetText(die, shown, sizeof shown);
+    PrintTextArgs(x + 10, fy, 128, text(3581, "%s"), {shown});
+    PrintText(x + 150, fy, text(3548, ""), 128);
+    PrintText(x + 150, fy + 8, text(3549, ""), 128);
+    if (ActingCharacterState != 1)
+      DrawCounter(x + 200, fy, &ExtraAmount, 0, DiplomacyBidLimit(court, OppositionRegency, w.sum), 1);
+    ShowRollOutcome(x + 230, roll_y, 1);
+  } else if (!(w.sum >= w.needed || DoneEnabled || w.affinity + BaseRegard < 10 ||
+               (net_game() && t < REALM_COUNT && realm[t].player_held()))) {
     PrintTextArgs(x + 10, fy, 112, text(3635, "%s %d"), {text(w.needed == 50 ? 3636 : 3637, ""), w.needed});
-    SelectionCount = 0;
   }
   PrintTextArgs(x + 10, bottom - 45, 128, text(3582, "%d"), {ActionGoldCost - ActionGoldCredit});
   PrintText(x + 10, bottom - 33, text(3639, ""), 128);
@@ -475,4 +524,7 @@ void PaintDiplomacy(int x, int y, int height) {
   if (DoneEnabled || IsMenuOpen(37)) RemovePickerRegions();
 }
 
-void InstallDiplomacyPanel() { SetActionPanel(7, PaintDiplomacy); }
+void InstallDiplomacyPanel() {
+  SetActionPanel(7, PaintDiplomacy);
+  SetActionResolve(7, ResolveDiplomacy);
+}

@@ -34,6 +34,16 @@ void RegisterOptionPanels() {
   SetActionPanel(15, PaintMusterPanel);
   SetActionPanel(17, PaintRulePanel);
   SetActionPanel(18, PaintTradeRoutePanel);
+  SetActionResolve(2, ResolveLoyaltyPanel);
+  SetActionResolve(3, ResolveRoadPanel);
+  SetActionResolve(15, ResolveMusterPanel);
+  SetActionResolve(4, ResolveContestHoldingPanel);
+  SetActionResolve(5, ResolveCreateHoldingPanel);
+  SetActionResolve(9, ResolveSourceLinkPanel);
+  SetActionResolve(10, ResolveCastlePanel);
+  SetActionResolve(12, ResolveClaimPanel);
+  SetActionResolve(17, ResolveRulePanel);
+  SetActionResolve(18, ResolveTradeRoutePanel);
 }
 
 namespace {
@@ -52,9 +62,13 @@ int kind_index(int key) {
   return 3;
 }
 
-// Whether the die of the next roll row is already decided: its word then
-// stands where the row's target was.
-bool next_roll_decided() { return RollIndex + 1 >= 0 && RollIndex + 1 < ROLL_ROWS && fRollResult[RollIndex + 1] != 0; }
+// Whether the die of the next roll row the paint shows has fallen: its word
+// then stands where the row's bid and target were (the two would run
+// together in the row's narrow column).
+bool next_roll_decided() {
+  const int i = ShownRollIndex + 1;
+  return i >= 0 && i < ROLL_ROWS && fRollResult[i] != 0;
+}
 
 // The chance of a roll as a chosen regent sees it (no bid possible).
 void chance(int x, int y, int target) {
@@ -118,10 +132,75 @@ void RuleHoldingSucceeded(int h, bool room) {
   PublishMapField(MAP_HOLDING, HF_CONTESTED, h, 0, 1);
 }
 
-void PaintRulePanel(int x, int y, int height) {
-  del_regions(PageStep, 0);
+namespace {
+
+// The rows of the rule panel: the home realm's provinces, then the others'
+// where it keeps a holding of the four kinds; A the home holdings' levels
+// (-1 none) and D the holdings.
+bool rule_row(int group, int p, int A[4], int D[4]) {
+  const bool home = home_province(p);
+  if (group == 0 && !home) return false;
+  if (group == 1 && (home || !real_province(p) || province[p].upkeep_mark() == 0)) return false;
+  HomeHoldingLevels(p, A, D);
+  return !(group == 1 && A[0] < 0 && A[1] < 0 && A[2] < 0 && A[3] < 0);
+}
+
+}  // namespace
+
+void ResolveRulePanel(int x, int y, int height) {
+  (void)height;
   const bool summing = CancelEnabled || SelectionCount;
   CancelEnabled = !DoneEnabled;
+  int gold = 0, regency = 0, row = 0, ry = y + 15;
+  bool page_done = false, chosen_any = false;
+  for (int group = 0; group < 2; ++group)
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      int A[4], D[4];
+      if (!rule_row(group, p, A, D)) continue;
+      ++row;
+      const bool shown = row >= FirstRow[0] && !page_done;
+      // The province column.
+      if (home_province(p) && ActionProvince == p) {
+        const int t = static_cast<int>(province[p].level());
+        chosen_any = true;
+        gold += t + 1;
+        regency += (t > 0 ? t + 1 : 0) + ExtraAmount;
+        const int target = t + OppositionRegency + 10 - ExtraAmount;
+        ActionSelection = 4;
+        const RollParty party = {p, 0};
+        if (ThrowPanelRoll(17, target, &party, 1, x + 129, ry) == 1) RuleProvinceSucceeded(p);
+      }
+      // The holding columns.
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t pick = ProvincePicks[p][k];
+        if (A[k] < 0 || pick == 0) continue;
+        const int h = D[k];
+        const bool room = RuleRoom(p, k);
+        chosen_any = true;
+        // A choice of holdings drops the province chosen on any row.
+        ActionProvince = 0;
+        gold += 1;
+        regency += (A[k] > 0 ? A[k] + 1 : 0) + pick - 1;
+        const int target = A[k] - pick + 11;
+        ActionSelection = k;
+        const RollParty party = {0, h};
+        if (ThrowPanelRoll(17, target, &party, 1, x + 147 + 43 * k + 25, ry) == 1) RuleHoldingSucceeded(h, room);
+      }
+      if (shown) {
+        ry += 15;
+        if (PageButtonsDue(FirstRow[0], RuleRowCount, 15, row)) page_done = true;
+      }
+    }
+  RuleRowCount = row;
+  if (summing) {
+    ActionGoldCost = gold;
+    ActionRegencyCost = regency;
+    if (!rolls_started()) SelectionCount = chosen_any ? check_costs() : 0;
+  }
+}
+
+void PaintRulePanel(int x, int y, int height) {
+  del_regions(PageStep, 0);
   PrintText(x, y, text(3559, "Province"), 128);
   // Two heading lines in 15 pixels and columns 43 pixels apart: the small
   // font keeps each heading inside its column.
@@ -132,16 +211,13 @@ void PaintRulePanel(int x, int y, int height) {
   DrawLine(x + 147, y + 3, x + 311, y + 3, 128);
   for (int k = 0; k < 4; ++k) PrintTextF(x + 166 + 43 * k, y + 8, 128, "^c%s", kind_name(k));
   SetFont(2);
-  int gold = 0, regency = 0, row = 0, ry = y + 15;
-  bool page_done = false, chosen_any = false;
+  int row = 0, ry = y + 15;
+  bool page_done = false;
   for (int group = 0; group < 2; ++group)
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
-      const bool home = home_province(p);
       int A[4], D[4];
-      if (group == 0 && !home) continue;
-      if (group == 1 && (home || !real_province(p) || province[p].upkeep_mark() == 0)) continue;
-      HomeHoldingLevels(p, A, D);
-      if (group == 1 && A[0] < 0 && A[1] < 0 && A[2] < 0 && A[3] < 0) continue;
+      if (!rule_row(group, p, A, D)) continue;
+      const bool home = home_province(p);
       ++row;
       const bool shown = row >= FirstRow[0] && !page_done;
       if (shown) PrintText(x, ry + 1, real_province_name(p), home ? loyalty_colour(p) : 128);
@@ -155,20 +231,14 @@ void PaintRulePanel(int x, int y, int height) {
         }
         if (shown) PrintTextF(chosen ? x + 109 : x + 123, ry + 6, 128, "^c%d", t);
         if (chosen) {
-          chosen_any = true;
-          gold += t + 1;
-          regency += (t > 0 ? t + 1 : 0) + ExtraAmount;
           const int base = t + OppositionRegency + 10;
-          const int target = base - ExtraAmount;
           if (shown && !next_roll_decided()) {
             if (ActingCharacterState == 1)
-              chance(x + 121, ry, target);
+              chance(x + 121, ry, base - ExtraAmount);
             else
               DrawCounter(x + 121, ry, &ExtraAmount, 0, std::max(1, base), -1);
           }
-          ActionSelection = 4;
-          const RollParty party = {p, 0};
-          if (ThrowPanelRoll(17, target, &party, 1, x + 129, ry, shown ? 1 : 0) == 1) RuleProvinceSucceeded(p);
+          ShowRollOutcome(x + 129, ry, shown ? 1 : 0);
         }
       } else if (shown) {
         PrintText(x + 123, ry + 6, "^c-", 128);
@@ -190,21 +260,13 @@ void PaintRulePanel(int x, int y, int height) {
           add_region(xk, ry, chosen ? 8 : 37, 9, 0, ToggleProvinceMark, p, k, 0, -1);
         }
         if (chosen) {
-          chosen_any = true;
-          // A choice of holdings drops the province chosen on any row.
-          ActionProvince = 0;
-          gold += 1;
-          regency += (A[k] > 0 ? A[k] + 1 : 0) + pick - 1;
-          const int target = A[k] - pick + 11;
           if (shown && !next_roll_decided()) {
             if (ActingCharacterState == 1)
-              chance(xk + 17, ry, target);
+              chance(xk + 17, ry, A[k] - pick + 11);
             else
               DrawCounter(xk + 17, ry, &pick, 0, A[k] + 11, -1);
           }
-          ActionSelection = k;
-          const RollParty party = {0, h};
-          if (ThrowPanelRoll(17, target, &party, 1, xk + 25, ry, shown ? 1 : 0) == 1) RuleHoldingSucceeded(h, room);
+          ShowRollOutcome(xk + 25, ry, shown ? 1 : 0);
         }
         if (shown) {
           const int level = static_cast<int>(places[h].level());
@@ -222,12 +284,6 @@ void PaintRulePanel(int x, int y, int height) {
         if (DrawPageButtons(&FirstRow[0], RuleRowCount, 15, row, x, ry)) page_done = true;
       }
     }
-  RuleRowCount = row;
-  if (summing) {
-    ActionGoldCost = gold;
-    ActionRegencyCost = regency;
-    if (!rolls_started()) SelectionCount = chosen_any ? check_costs() : 0;
-  }
   cost_line(x, y + height - 67);
   PrintText(x, y + height - 52, text(3668, "Each choice rolls on its own."), 128);
   DrawLine(x + 250, y + height - 64, x + 311, y + height - 64, 60);
@@ -259,9 +315,30 @@ int CreateHoldingTarget(int p) {
   return std::max(1, v + OppositionRegency - ExtraAmount + 10);
 }
 
-void PaintCreateHoldingPanel(int x, int y, int height) {
-  begin_paint(true);
+void ResolveCreateHoldingPanel(int x, int y, int height) {
+  (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
   CancelEnabled = !DoneEnabled;
+  const int r = ActionTarget;
+  const int p = ActionProvince;
+  const int k = ActionSelection;
+  if (r >= 1 && r < MATRIX_COLUMNS && real_province(p) && owner_of(p) == r && k >= 0 && k <= 3) {
+    ActionGoldCost = 1;
+    ActionRegencyCost = ExtraAmount;
+    if (!rolls_started()) SelectionCount = check_costs();
+    const int owner = owner_of(p);
+    const RollParty party = {p, 0};
+    if (ThrowPanelRoll(5, CreateHoldingTarget(p), &party, 1, x + 230, y + 120) == 1) {
+      CreateHolding(k, 0, 0, p, HomeRealm, 1);
+      MarkHostileAct(owner, HomeRealm, 1);
+    }
+  } else if (!rolls_started()) {
+    SelectionCount = 0;
+  }
+}
+
+void PaintCreateHoldingPanel(int x, int y, int height) {
+  begin_paint(false);
   const int r = ActionTarget;
   if (r < 1 || r >= MATRIX_COLUMNS) {
     PrintText(x, y, text(3641, "Choose a realm"), 128);
@@ -272,7 +349,6 @@ void PaintCreateHoldingPanel(int x, int y, int height) {
       list_row(cx, cy, 145, 10, false, q, cx + 16, DomainRealmName(q), 128, PickTarget, q);
       ++n;
     }
-    if (!rolls_started()) SelectionCount = 0;
     PrintText(x, y + height - 45, text(3677, "A new holding starts at level 0."), 128);
     end_paint();
     return;
@@ -308,21 +384,10 @@ void PaintCreateHoldingPanel(int x, int y, int height) {
   }
   const int k = ActionSelection;
   if (have_p && k >= 0 && k <= 3) {
-    ActionGoldCost = 1;
-    ActionRegencyCost = ExtraAmount;
-    if (!rolls_started()) SelectionCount = check_costs();
-    const int target = CreateHoldingTarget(p);
     int v = static_cast<int>(province[p].level());
     if (home_province(p)) v = -v;
-    chance_and_bid(x + 160, y + 120, target, v + OppositionRegency + 9);
-    const int owner = owner_of(p);
-    const RollParty party = {p, 0};
-    if (ThrowPanelRoll(5, target, &party, 1, x + 230, y + 120, 1) == 1) {
-      CreateHolding(k, 0, 0, p, HomeRealm, 1);
-      MarkHostileAct(owner, HomeRealm, 1);
-    }
-  } else if (!rolls_started()) {
-    SelectionCount = 0;
+    chance_and_bid(x + 160, y + 120, CreateHoldingTarget(p), v + OppositionRegency + 9);
+    ShowRollOutcome(x + 230, y + 120, 1);
   }
   PrintTextArgs(x + 160, y + height - 80, 128, text(3585, "Gold: %d"), {static_cast<int>(ActionGoldCost)});
   PrintTextArgs(x + 223, y + height - 67, 128, text(3660, "Regency: %d"), {static_cast<int>(ActionRegencyCost)});
@@ -343,19 +408,12 @@ int CastleOf(int p) {
   return found;
 }
 
-void PaintCastlePanel(int x, int y, int height) {
-  begin_paint(true);
-  PrintTextF(x, y + 3, 128, "^F00%s", text(3559, "Province"));
-  static const char* const heads[6] = {"Castle", "level", "Raise", "to", "Build", "roll"};
-  for (int i = 0; i < 3; ++i) {
-    PrintText(x + 120 + 70 * i, y - 3, text(3678 + 2 * i, heads[2 * i]), 128);
-    PrintText(x + 120 + 70 * i, y + 3, text(3679 + 2 * i, heads[2 * i + 1]), 128);
-  }
-  // The small headings above; the rows in the panel's font.
-  SetFont(2);
+void ResolveCastlePanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
-  int row = 0, ry = y + 15, regency = 0, gold = 0;
+  int row = 0, regency = 0, gold = 0;
   bool any = false, page_done = false;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (!home_province(p)) continue;
@@ -367,7 +425,36 @@ void PaintCastlePanel(int x, int y, int height) {
       gold += e[1];
     }
     if (row < FirstRow[0] || page_done) continue;
+    // A row's build roll is drawn when the row first comes into view.
     if (e[1] == 0) e[1] = static_cast<uint8_t>(((game_rand() * 3) >> 14) + 1);
+    if (PageButtonsDue(FirstRow[0], listed, 15, row)) page_done = true;
+  }
+  ActionGoldCost = gold;
+  ActionRegencyCost = regency;
+  SelectionCount = 0;
+  CancelEnabled = 1;
+  DoneEnabled = any ? 1 : 0;
+}
+
+void PaintCastlePanel(int x, int y, int height) {
+  begin_paint(false);
+  PrintTextF(x, y + 3, 128, "^F00%s", text(3559, "Province"));
+  static const char* const heads[6] = {"Castle", "level", "Raise", "to", "Build", "roll"};
+  for (int i = 0; i < 3; ++i) {
+    PrintText(x + 120 + 70 * i, y - 3, text(3678 + 2 * i, heads[2 * i]), 128);
+    PrintText(x + 120 + 70 * i, y + 3, text(3679 + 2 * i, heads[2 * i + 1]), 128);
+  }
+  // The small headings above; the rows in the panel's font.
+  SetFont(2);
+  int listed = 0;
+  for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
+  int row = 0, ry = y + 15;
+  bool page_done = false;
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    if (!home_province(p)) continue;
+    ++row;
+    uint8_t* e = ProvincePicks[p];
+    if (row < FirstRow[0] || page_done) continue;
     PrintText(x, ry + 1, real_province_name(p), loyalty_colour(p));
     const int h = CastleOf(p);
     const int level = h ? static_cast<int>(places[h].level()) : 0;
@@ -389,11 +476,6 @@ void PaintCastlePanel(int x, int y, int height) {
     ry += 15;
     if (DrawPageButtons(&FirstRow[0], listed, 15, row, x, ry)) page_done = true;
   }
-  ActionGoldCost = gold;
-  ActionRegencyCost = regency;
-  SelectionCount = 0;
-  CancelEnabled = 1;
-  DoneEnabled = any ? 1 : 0;
   cost_line(x, y + height - 65);
   PrintText(x, y + height - 50, text(3684, "Castles rise over the coming turns."), 128);
 }
@@ -442,11 +524,53 @@ bool contestable(int h) {
   return (k == SYM_LAW || k == SYM_GUILD || k == SYM_TEMPLE || k == SYM_SOURCE) && o != HomeRealm && o != 0;
 }
 
+// The holdings the province offers to contest, by kind; the one chosen
+// stays listed once the contest removed it.
+int contest_holdings(int p, int holdings[64]) {
+  int n = 0;
+  for (int k : {SYM_LAW, SYM_GUILD, SYM_TEMPLE, SYM_SOURCE}) {
+    MarkProvinceHoldings(p);
+    ForEachProvinceHolding(p, [&](int h) {
+      if (n < 64 && static_cast<int>(places[h].kind()) == k && contestable(h)) holdings[n++] = h;
+    });
+  }
+  if (ActionUnit >= 1 && ActionUnit < HOLDING_COUNT && std::find(holdings, holdings + n, ActionUnit) == holdings + n &&
+      fRollResult[0] != 0 && n < 64)
+    holdings[n++] = ActionUnit;
+  return n;
+}
+
 }  // namespace
 
-void PaintContestHoldingPanel(int x, int y, int height) {
-  begin_paint(true);
+void ResolveContestHoldingPanel(int x, int y, int height) {
+  (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
   CancelEnabled = !DoneEnabled;
+  const int p = ActionProvince;
+  const int h = ActionUnit;
+  if (!real_province(p) || h < 1 || h >= HOLDING_COUNT) {
+    if (!rolls_started()) SelectionCount = 0;
+    return;
+  }
+  // The roll stands below the page of holdings shown.
+  int holdings[64];
+  const int n = contest_holdings(p, holdings);
+  int row = 0, list_end = y + 15;
+  for (int i = 0; i < n; ++i) {
+    if (++row < FirstRow[1]) continue;
+    list_end += 16;
+    if (PageButtonsDue(FirstRow[1], n, 8, row)) break;
+  }
+  ActionRegencyCost = ExtraAmount + 1;
+  if (!rolls_started()) SelectionCount = DoneEnabled ? 0 : 1;
+  // A chosen regent is judged by the class that suits the holding's kind.
+  ActionSelection = kind_index(static_cast<int>(places[h].kind()));
+  const RollParty party = {0, h};
+  if (ThrowPanelRoll(4, ContestTarget(p, h), &party, 1, x + 220, list_end + 20) == 1) ContestSucceeded(p, h);
+}
+
+void PaintContestHoldingPanel(int x, int y, int height) {
+  begin_paint(false);
   PrintTextF(x, y + 3, 128, "^F00%s", text(3559, "Province"));
   int listed = 0;
   for (int g = 0; g < 2; ++g)
@@ -470,18 +594,8 @@ void PaintContestHoldingPanel(int x, int y, int height) {
   int list_end = y + 15;
   if (real_province(p)) {
     PrintText(x + 145, y + 3, text(3685, "Holdings"), 128);
-    int holdings[HOLDING_COUNT > 64 ? 64 : HOLDING_COUNT];
-    int n = 0;
-    for (int k : {SYM_LAW, SYM_GUILD, SYM_TEMPLE, SYM_SOURCE}) {
-      MarkProvinceHoldings(p);
-      ForEachProvinceHolding(p, [&](int h) {
-        if (n < 64 && static_cast<int>(places[h].kind()) == k && contestable(h)) holdings[n++] = h;
-      });
-    }
-    // The holding chosen stays listed once the contest removed it.
-    if (ActionUnit >= 1 && ActionUnit < HOLDING_COUNT && std::find(holdings, holdings + n, ActionUnit) == holdings + n &&
-        fRollResult[0] != 0 && n < 64)
-      holdings[n++] = ActionUnit;
+    int holdings[64];
+    const int n = contest_holdings(p, holdings);
     row = 0;
     int hy = y + 15;
     for (int i = 0; i < n; ++i) {
@@ -506,19 +620,12 @@ void PaintContestHoldingPanel(int x, int y, int height) {
   if (real_province(p) && h >= 1 && h < HOLDING_COUNT) {
     const int base = OppositionRegency + static_cast<int>(places[h].level()) - HomeStrengthIn(p) + 10;
     const int target = ContestTarget(p, h);
-    ActionRegencyCost = ExtraAmount + 1;
-    if (!rolls_started()) SelectionCount = DoneEnabled ? 0 : 1;
     PrintText(x + 145, list_end + 20, text(3580, "Chance"), 128);
     if (ActingCharacterState == 1)
       chance(x + 211, list_end + 20, target);
     else
       DrawCounter(x + 211, list_end + 20, &ExtraAmount, 0, std::max(1, base), -1);
-    // A chosen regent is judged by the class that suits the holding's kind.
-    ActionSelection = kind_index(static_cast<int>(places[h].kind()));
-    const RollParty party = {0, h};
-    if (ThrowPanelRoll(4, target, &party, 1, x + 220, list_end + 20, 1) == 1) ContestSucceeded(p, h);
-  } else if (!rolls_started()) {
-    SelectionCount = 0;
+    ShowRollOutcome(x + 220, list_end + 20, 1);
   }
   PrintTextArgs(x + 140, y + height - 80, 128, text(3686, "Regency: %d"), {static_cast<int>(ActionRegencyCost)});
   PrintText(x + 140, y + height - 65, text(3687, "Two successes remove a holding."), 128);
@@ -557,15 +664,30 @@ void ClaimSucceeded(int p) {
   PublishMapField(MAP_PROVINCE, PF_MAP_CHANGED, HomeRealm, old, 1);
 }
 
-void PaintClaimPanel(int x, int y, int height) {
-  begin_paint(true);
+void ResolveClaimPanel(int x, int y, int height) {
+  (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
   CancelEnabled = !DoneEnabled;
+  const bool chosen = real_province(ActionProvince) && (ClaimOffered(ActionProvince) || fRollResult[0] != 0);
+  if (!chosen) {
+    if (!rolls_started()) SelectionCount = 0;
+    return;
+  }
+  const int p = ActionProvince;
+  ActionGoldCost = ClaimGoldCost();
+  ActionRegencyCost = ExtraAmount + static_cast<int>(province[p].level());
+  if (!rolls_started()) SelectionCount = check_costs();
+  const RollParty party = {p, 0};
+  if (ThrowPanelRoll(12, ClaimTarget(), &party, 1, x + 223, y + 40) == 1) ClaimSucceeded(p);
+}
+
+void PaintClaimPanel(int x, int y, int height) {
+  begin_paint(false);
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += ClaimOffered(p);
   const bool chosen = real_province(ActionProvince) && (ClaimOffered(ActionProvince) || fRollResult[0] != 0);
   if (listed == 0 && !chosen && !rolls_started()) {
     PrintText(x, y + 19, text(3693, "No province can be claimed."), 128);
-    SelectionCount = 0;
     return;
   }
   PrintTextF(x, y + 3, 128, "^F00%s", text(3644, "Province"));
@@ -580,16 +702,8 @@ void PaintClaimPanel(int x, int y, int height) {
     if (DrawPageButtons(&FirstRow[0], listed, 15, row, x, ry)) break;
   }
   if (chosen) {
-    const int p = ActionProvince;
-    ActionGoldCost = ClaimGoldCost();
-    ActionRegencyCost = ExtraAmount + static_cast<int>(province[p].level());
-    if (!rolls_started()) SelectionCount = check_costs();
-    const int target = ClaimTarget();
-    chance_and_bid(x + 160, y + 40, target, OppositionRegency + 9);
-    const RollParty party = {p, 0};
-    if (ThrowPanelRoll(12, target, &party, 1, x + 223, y + 40, 1) == 1) ClaimSucceeded(p);
-  } else if (!rolls_started()) {
-    SelectionCount = 0;
+    chance_and_bid(x + 160, y + 40, ClaimTarget(), OppositionRegency + 9);
+    ShowRollOutcome(x + 223, y + 40, 1);
   }
   cost_line(x, y + height - 45);
   end_paint();

@@ -124,13 +124,13 @@ int ActingCharacterByte(int offset) {
   return c ? static_cast<int>(static_cast<int8_t>(c->record[static_cast<size_t>(offset)])) : 0;
 }
 
-int ThrowPanelRoll(int code, int target, const RollParty* parties, int count, int x, int y, int show) {
+int ThrowPanelRoll(int code, int target, const RollParty* parties, int count, int x, int y) {
   if (OppositionRoll != 99 && OppositionRoll == RollIndex + 1)
     for (int i = 0; i < count; ++i) target = OpposeAction(code, parties[i].province, parties[i].holding, target);
   int owners[4] = {};
   for (int i = 0; i < count && i < 4; ++i)
     owners[i] = parties[i].holding ? holding_owner(parties[i].holding) : owner_of(parties[i].province);
-  const int r = RollAction(target, x, y, show);
+  const int r = RollAction(target, x, y);
   if (r == 1 || r == 2)
     for (int i = 0; i < count && i < 4; ++i) {
       RequestOpposition(code, parties[i].province, parties[i].holding, r);
@@ -196,16 +196,45 @@ bool LinkSource(int a, int b) {
   return fill_free_route(a, b);
 }
 
-void PaintSourceLinkPanel(int x, int y, int height) {
-  begin_paint(true);
+void ResolveSourceLinkPanel(int x, int y, int height) {
+  ActionGoldCost = ActionRegencyCost = 0;
   CancelEnabled = !DoneEnabled;
+  int sources[PROVINCE_COUNT] = {};
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    sources[p] = HomeSourceIn(p);
+    keep_holding_pick(p, sources[p]);
+  }
+  const int a = real_province(ActionTarget) ? sources[ActionTarget] : 0;
+  const int b = real_province(ActionProvince) ? sources[ActionProvince] : 0;
+  // A choice made before a link was written may no longer be offered.
+  const bool complete = a && b && (SourceLinkOffered(a, b) || fRollResult[0] != 0);
+  if (!complete) {
+    if (!rolls_started()) SelectionCount = 0;
+    return;
+  }
+  const int target = SourceLinkTarget(static_cast<int>(places[a].level()));
+  const int d = ProvinceDistance(ActionTarget, ActionProvince, 0, true);
+  ActionGoldCost = d + 1;
+  ActionRegencyCost = d + ExtraAmount + 1;
+  if (!rolls_started()) SelectionCount = check_costs();
+  const RollParty parties[2] = {{ActionTarget, 0}, {ActionProvince, 0}};
+  const int r = ThrowPanelRoll(9, target, parties, 2, x + 70, y + height - 72);
+  if (r == 1) {
+    LinkSource(a, b);
+    PostDomainEvent(25, ActionTarget, ActionProvince, 0);
+  } else if (r == 2) {
+    PostDomainEvent(26, ActionTarget, ActionProvince, 0);
+  }
+}
+
+void PaintSourceLinkPanel(int x, int y, int height) {
+  begin_paint(false);
   PrintTextF(x, y, 128, "^F00%s", text(3577, "From"));
   PrintTextF(x + 145, y, 128, "^F00%s", text(3578, "To"));
   int sources[PROVINCE_COUNT] = {};
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     sources[p] = HomeSourceIn(p);
-    keep_holding_pick(p, sources[p]);
     listed += sources[p] != 0;
   }
   if (listed == 0) PrintText(x, y + 16, text(3579, "No sources"), 128);
@@ -233,28 +262,12 @@ void PaintSourceLinkPanel(int x, int y, int height) {
     }
   }
   const int b = real_province(ActionProvince) ? sources[ActionProvince] : 0;
-  // A choice made before a link was written may no longer be offered.
   const bool complete = a && b && (SourceLinkOffered(a, b) || fRollResult[0] != 0);
   if (complete) {
     const int level_a = static_cast<int>(places[a].level());
-    const int base = 5 + OppositionRegency - level_a;
-    const int target = SourceLinkTarget(level_a);
-    const int d = ProvinceDistance(ActionTarget, ActionProvince, 0, true);
-    ActionGoldCost = d + 1;
-    ActionRegencyCost = d + ExtraAmount + 1;
-    if (!rolls_started()) SelectionCount = check_costs();
-    target_row(x, y, height, target);
-    bid_counter(x + 165, y + height - 66, base);
-    const RollParty parties[2] = {{ActionTarget, 0}, {ActionProvince, 0}};
-    const int r = ThrowPanelRoll(9, target, parties, 2, x + 70, y + height - 72, 1);
-    if (r == 1) {
-      LinkSource(a, b);
-      PostDomainEvent(25, ActionTarget, ActionProvince, 0);
-    } else if (r == 2) {
-      PostDomainEvent(26, ActionTarget, ActionProvince, 0);
-    }
-  } else if (!rolls_started()) {
-    SelectionCount = 0;
+    target_row(x, y, height, SourceLinkTarget(level_a));
+    bid_counter(x + 165, y + height - 66, 5 + OppositionRegency - level_a);
+    ShowRollOutcome(x + 70, y + height - 72, 1);
   }
   cost_line(x, y + height - 57);
   PrintText(x, y + height - 42, text(3583, "The link lets the sources' power flow between them."), 128);
@@ -297,11 +310,24 @@ int RoadCost(int a, int b) {
   return cost;
 }
 
+void ResolveRoadPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  if (!rolls_started()) SelectionCount = 0;
+  const int first = real_province(ActionTarget) ? ActionTarget : 0;
+  if (!first || !real_province(ActionProvince) || !RoadOffered(first, ActionProvince)) return;
+  const int cost = RoadCost(first, ActionProvince);
+  ExtraGold = static_cast<uint8_t>(cost);
+  if (!rolls_started()) {
+    ActionGoldCost += cost;
+    SelectionCount = check_costs();
+    ActionGoldCost -= cost;
+  }
+}
+
 void PaintRoadPanel(int x, int y, int height) {
   begin_paint(false);
   PrintTextF(x, y, 128, "^F00%s", text(3577, "From"));
   PrintTextF(x + 145, y, 128, "^F00%s", text(3578, "To"));
-  if (!rolls_started()) SelectionCount = 0;
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
   int row = 0, ry = y + 16;
@@ -330,7 +356,6 @@ void PaintRoadPanel(int x, int y, int height) {
   }
   if (first && real_province(ActionProvince) && RoadOffered(first, ActionProvince)) {
     const int cost = RoadCost(first, ActionProvince);
-    ExtraGold = static_cast<uint8_t>(cost);
     auto terrain_name = [](int p) {
       static const int names[16] = {21,   3812, 3813, 3814, 3815, 3816, 3817, 3818,
                                     3819, 3820, 3826, 3827, 3828, 3829, 3830, 21};
@@ -339,11 +364,6 @@ void PaintRoadPanel(int x, int y, int height) {
     auto entry = [](int p) { return province[p].terrain() == 4 ? 255 : terrain_cost(p); };
     PrintTextArgs(x, y + height - 91, 128, text(3584, "%s (%d) to %s (%d): %d gold"),
                   {terrain_name(first), entry(first), terrain_name(ActionProvince), entry(ActionProvince), cost});
-    if (!rolls_started()) {
-      ActionGoldCost += cost;
-      SelectionCount = check_costs();
-      ActionGoldCost -= cost;
-    }
   }
   PrintTextArgs(x, y + height - 67, 128, text(3585, "Gold: %d"), {static_cast<int>(ActionGoldCost + ExtraGold)});
   PrintText(x, y + height - 54, text(3586, "A road speeds armies and carries trade."), 128);
@@ -397,12 +417,38 @@ bool TradeRouteEnd(int guild, int first, int j) {
 
 int TradeRouteTarget(int guild_level) { return OppositionRegency + 10 - guild_level - ExtraAmount; }
 
-void PaintTradeRoutePanel(int x, int y, int height) {
-  begin_paint(true);
+void ResolveTradeRoutePanel(int x, int y, int height) {
+  ActionGoldCost = ActionRegencyCost = 0;
   CancelEnabled = !DoneEnabled;
+  if (!rolls_started()) SelectionCount = 0;
+  uint8_t counts[PROVINCE_COUNT];
+  CountTradeRoutes(counts);
+  int guilds[PROVINCE_COUNT] = {};
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    guilds[p] = TradeGuildIn(p);
+    keep_holding_pick(p, guilds[p]);
+    ProvincePicks[p][2] = counts[p];
+  }
+  const int first = real_province(ActionTarget) ? ActionTarget : 0;
+  const int guild = first ? guilds[first] : 0;
+  if (guild) RoadNetworkReach(first, HomeRealm);
+  const bool chosen =
+      guild && real_province(ActionProvince) &&
+      (fRollResult[0] != 0 || names(guild, ActionProvince) || TradeRouteEnd(guild, first, ActionProvince));
+  if (!chosen) return;
+  const int target = TradeRouteTarget(static_cast<int>(places[guild].level()));
+  ActionGoldCost = 1;
+  ActionRegencyCost = ExtraAmount + 1;
+  if (!rolls_started()) SelectionCount = check_costs();
+  const RollParty parties[2] = {{first, 0}, {ActionProvince, 0}};
+  const int r = ThrowPanelRoll(18, target, parties, 2, x + 70, y + height - 72);
+  if (r == 1) fill_free_route(guild, ActionProvince);
+}
+
+void PaintTradeRoutePanel(int x, int y, int height) {
+  begin_paint(false);
   PrintTextF(x, y, 128, "^F00%s", text(3577, "From"));
   PrintTextF(x + 145, y, 128, "^F00%s", text(3578, "To"));
-  if (!rolls_started()) SelectionCount = 0;
   uint8_t counts[PROVINCE_COUNT];
   CountTradeRoutes(counts);
   int guilds[PROVINCE_COUNT] = {};
@@ -410,8 +456,6 @@ void PaintTradeRoutePanel(int x, int y, int height) {
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     guilds[p] = TradeGuildIn(p);
-    keep_holding_pick(p, guilds[p]);
-    ProvincePicks[p][2] = counts[p];
     starts[p] = guilds[p] && route_room(p, counts);
     listed += starts[p];
   }
@@ -426,7 +470,7 @@ void PaintTradeRoutePanel(int x, int y, int height) {
   const int first = real_province(ActionTarget) ? ActionTarget : 0;
   // The guild chosen stays the one the route is written to, even once a
   // written route leaves its province off the list.
-  const int guild = first ? (guilds[first] ? guilds[first] : 0) : 0;
+  const int guild = first ? guilds[first] : 0;
   int offered = 0;
   if (guild) {
     RoadNetworkReach(first, HomeRealm);
@@ -446,15 +490,9 @@ void PaintTradeRoutePanel(int x, int y, int height) {
                       (fRollResult[0] != 0 || names(guild, ActionProvince) || TradeRouteEnd(guild, first, ActionProvince));
   if (chosen) {
     const int level = static_cast<int>(places[guild].level());
-    const int target = TradeRouteTarget(level);
-    ActionGoldCost = 1;
-    ActionRegencyCost = ExtraAmount + 1;
-    if (!rolls_started()) SelectionCount = check_costs();
-    target_row(x, y, height, target);
+    target_row(x, y, height, TradeRouteTarget(level));
     bid_counter(x + 170, y + height - 66, OppositionRegency + 10 - level);
-    const RollParty parties[2] = {{first, 0}, {ActionProvince, 0}};
-    const int r = ThrowPanelRoll(18, target, parties, 2, x + 70, y + height - 72, 1);
-    if (r == 1) fill_free_route(guild, ActionProvince);
+    ShowRollOutcome(x + 70, y + height - 72, 1);
   } else if (listed == 0 && !first && ActionGoldCost == 0 && !rolls_started()) {
     PrintText(x, y + 16, text(3587, "No guild can open a route."), 128);
   }
@@ -518,13 +556,41 @@ int MusterGold() {
   return gold;
 }
 
+void ResolveMusterPanel(int x, int y, int height) {
+  (void)x, (void)y, (void)height;
+  const bool has_character =
+      ActingRegent >= 1 && ActingRegent <= SAVED_CHARACTERS && StoredCharacter(ActingRegent) != nullptr;
+  if (!rolls_started()) SelectionCount = 0;
+  ExtraGold = 0;
+  const int p = ActionProvince;
+  if (!has_character || !real_province(p) || !home_province(p)) return;
+  const int total = asked_total();
+  const bool item = acting_has_item(111);
+  int offered = 0;
+  for (int t = 1; t <= 26; ++t) offered += MusterTypeOffered(p, t, total - ProvincePicks[t][1], item);
+  // Asked for counts up to the end of the page of types shown.
+  int row = 0;
+  bool any = false;
+  for (int t = 1; t <= 26; ++t) {
+    const int count = ProvincePicks[t][1];
+    if (!MusterTypeOffered(p, t, total - count, item)) continue;
+    any = any || count != 0;
+    if (++row < FirstRow[1]) continue;
+    if (PageButtonsDue(FirstRow[1], offered, 13, row)) break;
+  }
+  ExtraGold = static_cast<uint8_t>(std::min(MusterGold(), 255));
+  if (any && !rolls_started()) {
+    ActionGoldCost += ExtraGold;
+    SelectionCount = check_costs();
+    ActionGoldCost -= ExtraGold;
+  }
+}
+
 void PaintMusterPanel(int x, int y, int height) {
   begin_paint(false);
   PrintTextF(x, y, 128, "^F00%s", text(3559, "Province"));
   const bool has_character =
       ActingRegent >= 1 && ActingRegent <= SAVED_CHARACTERS && StoredCharacter(ActingRegent) != nullptr;
-  if (!rolls_started()) SelectionCount = 0;
-  ExtraGold = 0;
   if (!has_character) return;
   int listed = 0;
   for (int p = 1; p <= LAST_PROVINCE; ++p) listed += home_province(p);
@@ -545,12 +611,10 @@ void PaintMusterPanel(int x, int y, int height) {
     for (int t = 1; t <= 26; ++t) offered += MusterTypeOffered(p, t, total - ProvincePicks[t][1], item);
     row = 0;
     ry = y + 16;
-    bool any = false;
     for (int t = 1; t <= 26; ++t) {
       const int count = ProvincePicks[t][1];
       // A type stays offered while units of it are asked for.
       if (!MusterTypeOffered(p, t, total - count, item)) continue;
-      any = any || count != 0;
       if (++row < FirstRow[1]) continue;
       // The name fits between the list and its counter.
       PrintFittedText(x + 150, ry + 1, 128, 2, text(3866 + t, "unit"), 112);
@@ -559,13 +623,6 @@ void PaintMusterPanel(int x, int y, int height) {
       DrawCounter(x + 270, ry + 2, &ProvincePicks[t][1], 0, MusterLimit(p, t, count, total), 1);
       ry += 16;
       if (DrawPageButtons(&FirstRow[1], offered, 13, row, x + 145, ry)) break;
-    }
-    const int gold = MusterGold();
-    ExtraGold = static_cast<uint8_t>(std::min(gold, 255));
-    if (any && !rolls_started()) {
-      ActionGoldCost += ExtraGold;
-      SelectionCount = check_costs();
-      ActionGoldCost -= ExtraGold;
     }
     PrintTextArgs(x, y + height - 81, 128, text(3588, "Muster in %s: %d gold"),
                   {real_province_name(p), static_cast<int>(ExtraGold)});
@@ -605,9 +662,66 @@ bool loyalty_row(int p, int group) {
 
 }  // namespace
 
-void PaintLoyaltyPanel(int x, int y, int height) {
-  begin_paint(true);
+namespace {
+
+// Counts the panel's rows.
+int loyalty_rows() {
+  int listed = 0;
+  for (int g = 0; g < 2; ++g)
+    for (int p = 1; p <= LAST_PROVINCE; ++p) listed += loyalty_row(p, g);
+  return listed;
+}
+
+}  // namespace
+
+void ResolveLoyaltyRoll(int p, int choice, int target, int x, int y) {
+  const RollParty party = {p, 0};
+  const int r = ThrowPanelRoll(2, target, &party, 1, x, y);
+  if (r == 1 && (choice == 2 || choice == 3)) {
+    const int owner = owner_of(p);
+    if (choice == 2)
+      ImproveRegard(owner, HomeRealm, 1);
+    else
+      MarkHostileAct(owner, HomeRealm, 1);
+    const int loyalty = std::clamp(static_cast<int>(province[p].loyalty()) + (choice == 2 ? 1 : -1), 0, 3);
+    PublishMapField(MAP_PROVINCE, PF_LOYALTY, p, loyalty, 1);
+  }
+  if ((r == 1 || r == 2) && (choice == 2 || choice == 3)) ProvincePicks[p][0] = static_cast<uint8_t>(choice + 2);
+}
+
+void ResolveLoyaltyPanel(int x, int y, int height) {
+  (void)height;
+  ActionGoldCost = ActionRegencyCost = 0;
   CancelEnabled = !DoneEnabled;
+  const int listed = loyalty_rows();
+  int gold = 0, regency = 0, row = 0, ry = y + 15;
+  bool page_done = false;
+  for (int g = 0; g < 2; ++g)
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      if (!loyalty_row(p, g)) continue;
+      ++row;
+      const uint8_t* e = ProvincePicks[p];
+      const bool shown = row >= FirstRow[0] && !page_done;
+      const int choice = e[0];
+      const int target = LoyaltyTarget(p, e[1], ActingCharacterState == 1 ? 0 : e[2]);
+      if (choice) {
+        gold += e[1] + 1;
+        if (ActingCharacterState != 1) regency += e[2] + 1;
+        // A row off the page rolls where the page's rows end.
+        ResolveLoyaltyRoll(p, choice, target, x + 227, ry);
+      }
+      if (shown) {
+        ry += 15;
+        if (PageButtonsDue(FirstRow[0], listed, 15, row)) page_done = true;
+      }
+    }
+  ActionGoldCost = gold;
+  ActionRegencyCost = regency;
+  if (!rolls_started()) SelectionCount = (gold > 0 || regency > 0) ? check_costs() : 0;
+}
+
+void PaintLoyaltyPanel(int x, int y, int height) {
+  begin_paint(false);
   PrintText(x, y + 3, text(3559, "Province"), 128);
   PrintText(x + 104, y + 3, text(3590, "Loyalty"), 128);
   // The column headings share 45 pixels a column: the small font keeps
@@ -621,10 +735,8 @@ void PaintLoyaltyPanel(int x, int y, int height) {
   PrintText(x + 258, y + 6, text(3597, "gold"), 128);
   PrintText(x + 293, y + 6, text(3598, "regency"), 128);
   SetFont(2);
-  int listed = 0;
-  for (int g = 0; g < 2; ++g)
-    for (int p = 1; p <= LAST_PROVINCE; ++p) listed += loyalty_row(p, g);
-  int gold = 0, regency = 0, row = 0, ry = y + 15;
+  const int listed = loyalty_rows();
+  int row = 0, ry = y + 15;
   bool page_done = false;
   for (int g = 0; g < 2; ++g)
     for (int p = 1; p <= LAST_PROVINCE; ++p) {
@@ -666,30 +778,12 @@ void PaintLoyaltyPanel(int x, int y, int height) {
           PrintText(x + 299, ry + 1, "^F02^c-", 128);
         }
       }
-      if (choice) {
-        gold += e[1] + 1;
-        if (ActingCharacterState != 1) regency += e[2] + 1;
-        const RollParty party = {p, 0};
-        const int r = ThrowPanelRoll(2, target, &party, 1, x + 227, ry, shown ? 1 : 0);
-        if (r == 1 && (choice == 2 || choice == 3)) {
-          const int owner = owner_of(p);
-          if (choice == 2)
-            ImproveRegard(owner, HomeRealm, 1);
-          else
-            MarkHostileAct(owner, HomeRealm, 1);
-          const int loyalty = std::clamp(static_cast<int>(province[p].loyalty()) + (choice == 2 ? 1 : -1), 0, 3);
-          PublishMapField(MAP_PROVINCE, PF_LOYALTY, p, loyalty, 1);
-        }
-        if ((r == 1 || r == 2) && (choice == 2 || choice == 3)) e[0] = static_cast<uint8_t>(choice + 2);
-      }
+      if (choice) ShowRollOutcome(x + 227, ry, shown ? 1 : 0);
       if (shown) {
         ry += 15;
         if (DrawPageButtons(&FirstRow[0], listed, 15, row, x, ry)) page_done = true;
       }
     }
-  ActionGoldCost = gold;
-  ActionRegencyCost = regency;
-  if (!rolls_started()) SelectionCount = (gold > 0 || regency > 0) ? check_costs() : 0;
   cost_line(x, y + height - 60);
   PrintText(x, y + height - 45, text(3601, "Each province rolls on its own."), 128);
   end_paint();

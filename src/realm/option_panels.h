@@ -1,9 +1,11 @@
 // The option panels of the province and holding actions (source links,
 // roads, trade routes, muster, loyalty; rule, new holdings, castles,
-// contests, claims) and the rules behind them. A panel is a paint routine
-// of the action menu: it lists the choices, works out costs and targets,
-// and throws its rolls (applying each result in the paint that throws the
-// die). The rules are plain functions that work without drawing.
+// contests, claims) and the rules behind them. A panel that settles
+// something has a resolve routine, run by the action menu's frame before the
+// paint: it works out costs and targets and throws the rolls, applying each
+// result as its die falls. The paint routine lists the choices and shows the
+// targets and the words of the rolls, and changes nothing of the game. The
+// rules are plain functions that work without drawing.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +24,22 @@ void PaintCastlePanel(int x, int y, int height);         // 10
 void PaintContestHoldingPanel(int x, int y, int height); // 4
 void PaintClaimPanel(int x, int y, int height);          // 12
 
+// ---- their resolve steps (the same arguments as the paints) ----
+void ResolveSourceLinkPanel(int x, int y, int height);
+void ResolveRoadPanel(int x, int y, int height);
+void ResolveMusterPanel(int x, int y, int height);
+void ResolveTradeRoutePanel(int x, int y, int height);
+void ResolveLoyaltyPanel(int x, int y, int height);
+void ResolveRulePanel(int x, int y, int height);
+void ResolveCreateHoldingPanel(int x, int y, int height);
+void ResolveCastlePanel(int x, int y, int height);
+void ResolveContestHoldingPanel(int x, int y, int height);
+void ResolveClaimPanel(int x, int y, int height);
+// One row of the loyalty panel: its roll (dice at (x, y)) and, on a
+// success, the owner's regard or grudge and the published loyalty; a
+// thrown raise or lower is marked done in the row's choice.
+void ResolveLoyaltyRoll(int province, int choice, int target, int x, int y);
+
 // ---- shared by the panels ----
 // Rows the rule panel listed in its last paint.
 extern int32_t RuleRowCount;
@@ -30,15 +48,16 @@ extern const uint8_t UnitTypeMinLevel[27];
 extern const uint8_t UnitTypeGoldCost[27];
 // Signed byte of the acting regent's character record (0 without one).
 int ActingCharacterByte(int offset);
-// One roll row of a panel: asks the realms concerned (by province or
-// holding) to oppose before the die is due, throws it through RollAction
-// and, when it was thrown now, reports the outcome to those realms and
-// charges what they spent. Returns RollAction's result (1 success now).
+// One roll row of a panel's resolve step: asks the realms concerned (by
+// province or holding) to oppose before the die is due, throws it through
+// RollAction and, when it was thrown now, reports the outcome to those
+// realms and charges what they spent. Returns RollAction's result (1
+// success now).
 struct RollParty {
   int province;
   int holding;
 };
-int ThrowPanelRoll(int code, int target, const RollParty* parties, int count, int x, int y, int show);
+int ThrowPanelRoll(int code, int target, const RollParty* parties, int count, int x, int y);
 // Sets a holding's level with its map symbol (published).
 void SetHoldingLevel(int holding, int level);
 

@@ -60,6 +60,8 @@ SpellCost RealmSpellCost(const RealmSpellCaster& c);
 // in-play realm within a distance drawn anew for each unit loses its hidden
 // bit on this machine; the first 17 go into UnitList. Returns how many.
 int RevealHiddenUnits(int p);
+// The frame's resolve step: the scrying's die and the units it reveals.
+void ResolveRealmSpellPanel(int x, int y, int height);
 void PaintRealmSpellPanel(int x, int y, int height);
 
 // ---- investigation and assassination (action 8) ----
@@ -82,10 +84,15 @@ int InvestigatedUnits(int p, bool assassin, bool see_hidden, int* out, int max);
 // The timed second stage of an assassination at clock tick now: its
 // sounds, the second die at 150 ticks and its outcome.
 void AssassinationStage(uint32_t now);
+// The frame's resolve step: costs, the first roll, the victim kept for the
+// words after it, the units an investigation uncovers and the assassin's
+// timed second stage.
+void ResolveInvestigationPanel(int x, int y, int height);
 void PaintInvestigationPanel(int x, int y, int height);
 
 // ---- declaring war (action 6) ----
 bool WarTargetOffered(int r);
+void ResolveDeclareWarPanel(int x, int y, int height);
 void PaintDeclareWarPanel(int x, int y, int height);
 
 // ---- recruiting (action 13) ----
@@ -100,10 +107,12 @@ int CharacterLedUnits();
 bool BuildRecruitCandidates();
 // The refresh between action turns: drops and refills offers.
 void RefreshRecruitCandidates();
+void ResolveRecruitPanel(int x, int y, int height);
 void PaintRecruitPanel(int x, int y, int height);
 
 // ---- the acting character (action 14) ----
 bool ActingCharacterOffered(int regent);
+void ResolveActingCharacterPanel(int x, int y, int height);
 void PaintActingCharacterPanel(int x, int y, int height);
 
 // ---- taking no action (menu 55) ----

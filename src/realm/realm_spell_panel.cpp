@@ -301,13 +301,19 @@ void spell_list_row(int x, int y, int w, int h, bool pressed, int shield_realm, 
   PrintText(name_x, y + 2, name, colour);
 }
 
-void realm_rows(const RealmSpellCaster& c, int x, int y) {
-  PickCounter = 0;
-  bool marked[MATRIX_COLUMNS] = {};
+// The caster's holding in each province, kept in bytes 1..2 of its choices.
+void keep_caster_holdings(const RealmSpellCaster& c) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     const int h = CasterHolding(c, p);
     ProvincePicks[p][1] = static_cast<uint8_t>(h & 0xFF);
     ProvincePicks[p][2] = static_cast<uint8_t>(h >> 8);
+  }
+}
+
+void realm_rows(const RealmSpellCaster& c, int x, int y) {
+  bool marked[MATRIX_COLUMNS] = {};
+  for (int p = 1; p <= LAST_PROVINCE; ++p) {
+    const int h = CasterHolding(c, p);
     const int o = owner_of(p);
     if (h && o >= 1 && o < MATRIX_COLUMNS) marked[o] = true;
   }
@@ -388,9 +394,7 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
   switch (row) {
     case 192:
       PrintText(x + 160, y + 33, text(4311, "Gold bars"), 128);
-      if (ExtraGold > 100) ExtraGold = 100;
       DrawCounter(x + 260, y + 33, &ExtraGold, 0, 100, 1);
-      ActionGoldCredit = ExtraGold;
       PrintTextArgs(x + 160, y + 48, 128, text(4312, "Regency %d"), {4 * ExtraGold});
       PrintText(x + 160, y + 63, text(4313, ""), 128);
       break;
@@ -407,10 +411,8 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
     }
     case 195:
     case 207:
-      PickCounter = std::min(L / 3, 7);
       PrintTextArgs(x, sy + 20, 128, text(3701, "Strength %d"), {PickCounter});
       PrintText(x, sy + 40, text(3702, "Regency"), 128);
-      if (ExtraAmount > 100) ExtraAmount = 100;
       DrawCounter(x + 65, sy + 40, &ExtraAmount, 0, 100, 1);
       break;
     case 196: PrintText(x, sy, text(4319, "A creature answers the call."), 128); break;
@@ -458,16 +460,10 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       break;
     }
     case 199: {
-      // The die is drawn 75 pixels left of the point it is given: given the
-      // panel's left edge it would fall off the screen.
-      const int r = RollAction(1, x + 75, sy + 20, 1);
-      if (r == 1 || r == 2) {
-        PickCounter = RevealHiddenUnits(p);
-        DoneEnabled = 1;
-      }
-      if (r == 0 && fRollResult[0] == 0) {
+      // The die (thrown by the resolve step) tells no word of its own.
+      ShowRollOutcome(x + 75, sy + 20, 0);
+      if (fRollResult[0] == 0) {
         PrintText(x, sy, text(4325, "The scrying waits for the act."), 128);
-        DoneEnabled = 0;
         break;
       }
       int cx = x, ry = sy;
@@ -524,13 +520,10 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       break;
     }
     case 202: {
-      PickCounter = L;
-      if (regent_char_byte(c.regent, 45) >= 1 && PickCounter < 15) PickCounter = 15;
       PrintTextF(x, sy, 128, "^F00%s", text(4320, "Units"));
       int list[19] = {};
       const int n = stack_units(p, 19, list, [](int m) { return in_play(static_cast<int>(units[m].Realm())); });
-      int amount = 0;
-      // Eight units a page; every chosen unit counts in the cost.
+      // Eight units a page.
       int32_t& first = FirstRow[1];
       if (first < 1 || first > n) first = 1;
       bool page_full = false;
@@ -538,8 +531,6 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
         const int u = list[i];
         bool chosen = false;
         for (int s = 1; s < 20; ++s) chosen = chosen || UnitList[s] == u;
-        if (chosen)
-          amount += regent_char_byte(c.regent, 45) >= 1 ? 1 : static_cast<int>(units[u].Realm()) == HomeRealm ? 4 : 8;
         if (i + 1 < first || page_full) continue;
         const int ry = sy + 14 + 18 * (i + 1 - first);
         DrawBevelFrame(x, ry, 145, 12, chosen ? 1 : 0);
@@ -548,7 +539,6 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
         add_region(x, ry, 145, 12, 0, PickListUnit, u, i + 1, 0, -1);
         page_full = DrawPageButtons(&first, n, 8, i + 1, x, ry + 14) != 0;
       }
-      ExtraAmount = static_cast<uint8_t>(std::min(amount, 255));
       bool any = false;
       for (int s = 1; s < 20; ++s) any = any || UnitList[s] != 0;
       if (!any) break;
@@ -589,14 +579,12 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
       int list[12] = {};
       const int n = stack_units(p, 12, list, [](int m) { return static_cast<int>(units[m].Realm()) == HomeRealm; });
       for (int i = 0; i < n; ++i) {
-        UnitList[i] = TargetFlags[i] ? list[i] : 0;
         const int ry = y + 15 + 15 * i;
         DrawBevelFrame(x + 160, ry, 145, 12, TargetFlags[i] ? 1 : 0);
         add_region(x + 160, ry, 145, 12, 0, PickTargetFlag, i, L, 0, -1);
         DrawRealmShield(x + 162, ry, HomeRealm);
         PrintText(x + 176, ry + 2, UnitDisplayName(list[i]), 128);
       }
-      for (int i = n; i < 12; ++i) UnitList[i] = 0;
       allowance_texts(x, y, height, 3698, 3700, L - flagged_count());
       break;
     }
@@ -606,17 +594,98 @@ void spell_part(const RealmSpellCaster& c, int x, int y, int height, int sy) {
 
 }  // namespace
 
-void PaintRealmSpellPanel(int x, int y, int height) {
-  del_regions(PageStep, 0);
+namespace {
+
+// What the chosen spell's choices settle: the gold bars turned to regency,
+// the strength and bid, the units borne and their price, the units sent.
+void settle_spell_choices(const RealmSpellCaster& c) {
+  const int p = ActionProvince, L = c.level;
+  switch (ActionSelection) {
+    case 192:
+      if (ExtraGold > 100) ExtraGold = 100;
+      ActionGoldCredit = ExtraGold;
+      break;
+    case 195:
+    case 207:
+      PickCounter = std::min(L / 3, 7);
+      if (ExtraAmount > 100) ExtraAmount = 100;
+      break;
+    case 202: {
+      PickCounter = L;
+      if (regent_char_byte(c.regent, 45) >= 1 && PickCounter < 15) PickCounter = 15;
+      int list[19] = {};
+      const int n = stack_units(p, 19, list, [](int m) { return in_play(static_cast<int>(units[m].Realm())); });
+      // Every chosen unit counts in the cost, on the page shown or not.
+      int amount = 0;
+      for (int i = 0; i < n; ++i) {
+        const int u = list[i];
+        bool chosen = false;
+        for (int s = 1; s < 20; ++s) chosen = chosen || UnitList[s] == u;
+        if (chosen)
+          amount += regent_char_byte(c.regent, 45) >= 1 ? 1 : static_cast<int>(units[u].Realm()) == HomeRealm ? 4 : 8;
+      }
+      ExtraAmount = static_cast<uint8_t>(std::min(amount, 255));
+      break;
+    }
+    case 205: {
+      int list[12] = {};
+      const int n = stack_units(p, 12, list, [](int m) { return static_cast<int>(units[m].Realm()) == HomeRealm; });
+      for (int i = 0; i < n; ++i) UnitList[i] = TargetFlags[i] ? list[i] : 0;
+      for (int i = n; i < 12; ++i) UnitList[i] = 0;
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ResolveRealmSpellPanel(int x, int y, int height) {
+  (void)height;
   ActionGoldCost = ActionRegencyCost = 0;
   CancelEnabled = 1;
   const RealmSpellCaster c = FindRealmSpellCaster();
-  if (!c.regent) {
+  if (c.regent && ActionTarget == 0) {
+    PickCounter = 0;
+    keep_caster_holdings(c);
+  }
+  if (!c.regent || ActionTarget == 0 || !real_province(ActionProvince) || ActionSelection == 99) {
     SelectionCount = DoneEnabled = 0;
     return;
   }
+  const int row = ActionSelection;
+  if (RealmSpellNumber(row) < 0) return;
+  settle_spell_choices(c);
+  if (row == 199) {
+    // Only the scrying throws a die: the units it reveals are found as it
+    // falls. The die is drawn 75 pixels left of the point it is given: given
+    // the panel's left edge it would fall off the screen.
+    const int r = RollAction(1, x + 75, y + 66 + 32 + 20);
+    if (r == 1 || r == 2) {
+      PickCounter = RevealHiddenUnits(ActionProvince);
+      DoneEnabled = 1;
+    }
+    if (r == 0 && fRollResult[0] == 0) DoneEnabled = 0;
+  }
+  const SpellCost k = RealmSpellCost(c);
+  ActionGoldCost = k.gold;
+  ActionRegencyCost = k.regency;
+  if (row != 192) ActionGoldCredit = 0;
+  const int affordable = ProcessGoldAndRegency(CostsConfirmed ? 3 : 1);
+  if (row == 199) {
+    SelectionCount = affordable && RollToPerform == 99 && fRollResult[0] == 0 ? 1 : 0;
+    if (fRollResult[0] == 0) DoneEnabled = 0;
+  } else {
+    SelectionCount = 0;
+    DoneEnabled = 1;
+  }
+}
+
+void PaintRealmSpellPanel(int x, int y, int height) {
+  del_regions(PageStep, 0);
+  const RealmSpellCaster c = FindRealmSpellCaster();
+  if (!c.regent) return;
   if (ActionTarget == 0) {
-    SelectionCount = DoneEnabled = 0;
     realm_rows(c, x, y);
     return;
   }
@@ -627,7 +696,6 @@ void PaintRealmSpellPanel(int x, int y, int height) {
   PrintTextF(x, y + 33, 128, "^F00%s", text(3643, "Province"));
   const int p = ActionProvince;
   if (!real_province(p)) {
-    SelectionCount = DoneEnabled = 0;
     std::vector<int> rows;
     for (int q = 1; q <= LAST_PROVINCE; ++q)
       if (owner_of(q) == ActionTarget && CasterHolding(c, q)) rows.push_back(q);
@@ -647,7 +715,6 @@ void PaintRealmSpellPanel(int x, int y, int height) {
   add_region(x, y + 48, 145, 12, 0, PickProvince, p, 0, 0, -1);
   const int y0 = y + 66;
   if (ActionSelection == 99) {
-    SelectionCount = DoneEnabled = 0;
     power_lines(c, p, x, y + 50);
     if (province[p].spell2() != 0)
       PrintTextArgs(x + 160, y + height - 71, 128, text(4305, "%s is shielded (%d)."),
@@ -688,18 +755,8 @@ void PaintRealmSpellPanel(int x, int y, int height) {
   PrintTextF(x + 125, y0 + 16, 128, "%d", RealmSpellInfo[number].MinPower);
   spell_part(c, x, y, height, y0 + 32);
   const SpellCost k = RealmSpellCost(c);
-  ActionGoldCost = k.gold;
-  ActionRegencyCost = k.regency;
-  if (row != 192) ActionGoldCredit = 0;
-  const int affordable = ProcessGoldAndRegency(CostsConfirmed ? 3 : 1);
   PrintTextArgs(x + 160, y + height - 45, 128, text(row == 192 ? 3703 : 3585, "Gold: %d"), {k.gold});
   PrintTextArgs(x + 160, y + height - 32, 128, text(3704, "Regency: %d"), {k.regency});
-  if (row == 199) {
-    SelectionCount = affordable && RollToPerform == 99 && fRollResult[0] == 0 ? 1 : 0;
-    if (fRollResult[0] == 0) DoneEnabled = 0;
-    if (DoneEnabled) RemovePickerRegions();
-  } else {
-    SelectionCount = 0;
-    DoneEnabled = 1;
-  }
+  // Once the scrying's die fell nothing can change.
+  if (row == 199 && (DoneEnabled || fRollResult[0] != 0)) RemovePickerRegions();
 }

@@ -228,6 +228,40 @@ TEST_F(AdminPanel, OccupationListClearsMarksWhereTheRealmCannotAct) {
   EXPECT_EQ(PillageTotal, 0);
 }
 
+TEST_F(AdminPanel, WhatTheListsSettleDoesNotHangOnThePageShown) {
+  const std::vector<int> own = HomeProvinces();
+  ASSERT_GE(own.size(), 2u);
+  const int held = own.front(), pillaged = own.back();
+  struct Settled {
+    int tax, pillage;
+    uint32_t contest, pillage_mark;
+  };
+  auto settle = [&](int top) {
+    province[held].set_realm2(5);  // held by another realm's army
+    province[held].set_contest(1);
+    province[held].set_pillage(1);
+    province[pillaged].set_realm2(static_cast<uint32_t>(HomeRealm));
+    province[pillaged].set_pillage(1);
+    for (int32_t& t : ListTopRow) t = top;
+    Paint(3);
+    const int tax = TaxTotal;
+    Paint(4);
+    return Settled{tax, PillageTotal, province[held].contest(), province[held].pillage()};
+  };
+  const Settled first_page = settle(1);
+  EXPECT_GT(first_page.pillage, 0);
+  EXPECT_EQ(first_page.contest, 0u);
+  EXPECT_EQ(first_page.pillage_mark, 0u);
+  for (int top : {2, 100}) {
+    SCOPED_TRACE(testing::Message() << "list from row " << top);
+    const Settled s = settle(top);
+    EXPECT_EQ(s.tax, first_page.tax);
+    EXPECT_EQ(s.pillage, first_page.pillage);
+    EXPECT_EQ(s.contest, 0u);
+    EXPECT_EQ(s.pillage_mark, 0u);
+  }
+}
+
 TEST_F(AdminPanel, ArmyListMarksUnitsWithoutUpkeepAsPaid) {
   const int unit = HomeUnitWithoutUpkeep();
   ASSERT_NE(unit, 0);

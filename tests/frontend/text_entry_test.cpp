@@ -373,12 +373,33 @@ TEST_F(TextEntry, TheChatBoxKeepsItsLastLines) {
   EXPECT_STREQ(ChatBoxShownLine(7), "line 9");
 }
 
+TEST_F(TextEntry, PaintingTheChatOptionsTakesNoKeyAndSendsNothing) {
+  ChatOptionsKey();
+  ASSERT_TRUE(IsMenuOpen(MENU_CHAT_OPTIONS));
+  for (int c : chars("hi")) {
+    iLastChar = c;
+    ChatOptionsFrame(MENU_CHAT_OPTIONS << 16, 0);
+  }
+  const std::string typed = ChatOptionsLine();
+  // Enter pending: the paint, however often it runs, leaves it and the line.
+  iLastChar = 13;
+  for (int i = 0; i < 3; ++i) PaintChatOptions(MENU_CHAT_OPTIONS << 16, 0);
+  EXPECT_EQ(iLastChar, 13);
+  EXPECT_EQ(ChatOptionsLine(), typed);
+  EXPECT_TRUE(g_calls.empty());
+  // The frame takes the key and sends the line once.
+  ChatOptionsFrame(MENU_CHAT_OPTIONS << 16, 0);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0], "chat:hi");
+  ChatOptionsKey();
+}
+
 TEST_F(TextEntry, TheChatOptionsPanelSendsLongLinesAtOnce) {
   ChatOptionsKey();
   ASSERT_TRUE(IsMenuOpen(MENU_CHAT_OPTIONS));
   for (int i = 0; i < 60; ++i) {
     iLastChar = 'w';
-    PaintChatOptions(MENU_CHAT_OPTIONS << 16, 0);
+    ChatOptionsFrame(MENU_CHAT_OPTIONS << 16, 0);
   }
   // The 60th character sent the line of 60 at once.
   ASSERT_EQ(g_calls.size(), 1u);
@@ -390,10 +411,10 @@ TEST_F(TextEntry, TheChatOptionsPanelSendsLongLinesAtOnce) {
   ChatOptionsKey();
   for (int c : chars("DVXSND 1")) {
     iLastChar = c;
-    PaintChatOptions(MENU_CHAT_OPTIONS << 16, 0);
+    ChatOptionsFrame(MENU_CHAT_OPTIONS << 16, 0);
   }
   iLastChar = 13;
-  PaintChatOptions(MENU_CHAT_OPTIONS << 16, 0);
+  ChatOptionsFrame(MENU_CHAT_OPTIONS << 16, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_CHAT_OPTIONS));
   EXPECT_EQ(DebugCommandCount, 1);
   EXPECT_STREQ(ChatOptionsLine(), "");

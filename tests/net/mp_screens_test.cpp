@@ -456,7 +456,7 @@ TEST_F(MpScreens, TheChatBoxesFollowTheirRules) {
   // A 60th character sends the line at once.
   for (int k = 0; k < 60; ++k) {
     iLastChar = 'a' + k % 26;
-    PaintChatOptions(MENU_CHAT_OPTIONS << 16, 0);
+    ChatOptionsFrame(MENU_CHAT_OPTIONS << 16, 0);
   }
   EXPECT_LE(std::strlen(ChatOptionsLine()), 2u);
 }

@@ -96,17 +96,17 @@ TEST_F(Actions, RollsSucceedAtTheTargetPlayTheirSoundsAndKeepTheirResults) {
   StartRolls(2);
   // Roll 0 at a target the die reaches exactly, roll 1 at a target above it.
   const int die = NextDie();
-  EXPECT_EQ(RollAction(die, 100, 100, 1), 1);
+  EXPECT_EQ(RollAction(die, 100, 100), 1);
   EXPECT_EQ(fRollResult[128], die);
   RollIndex = -1;
-  EXPECT_EQ(RollAction(die, 100, 100, 1), 0);  // decided: shown, not thrown again
+  EXPECT_EQ(RollAction(die, 100, 100), 0);  // decided: shown, not thrown again
   RollToPerform = 1;
-  EXPECT_EQ(RollAction(21, 100, 112, 1), 2);
+  EXPECT_EQ(RollAction(21, 100, 112), 2);
   EXPECT_EQ(rec.played, (std::vector<int>{8070, 32367, 32356}));
   EXPECT_EQ(fRollResult[0], 1);
   EXPECT_EQ(fRollResult[1], 2);
   // A row not yet due waits.
-  EXPECT_EQ(RollAction(1, 100, 124, 1), 0);
+  EXPECT_EQ(RollAction(1, 100, 124), 0);
   EXPECT_EQ(fRollResult[2], 0);
   EXPECT_EQ(SelectionCount, 0);
   EXPECT_EQ(CancelEnabled, 0);
@@ -122,7 +122,7 @@ TEST_F(Actions, RollTargetsAreClampedAndTheTutorialAlwaysSucceeds) {
     StartRolls(2);
     RollIndex = -1;
     fTutorialGame = c.tutorial;
-    EXPECT_EQ(RollAction(c.target, 50, 50, 0), c.result);
+    EXPECT_EQ(RollAction(c.target, 50, 50), c.result);
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(Actions, TheActingRegentsClassesDecideTheAffinity) {
     regents[other].set_class1(static_cast<uint32_t>(c.target_class));
     regents[other].set_class2(0);
     const int die = NextDie();
-    EXPECT_EQ(RollAction(die, 50, 50, 0), c.result);
+    EXPECT_EQ(RollAction(die, 50, 50), c.result);
   }
   ActingCharacterState = 0;
 }
@@ -176,17 +176,17 @@ TEST_F(Actions, SpecialCasesOfTheRollResult) {
   StartRolls(8);
   ActionSelection = 1;
   RollIndex = -1;
-  EXPECT_EQ(RollAction(1, 50, 50, 0), 1);
+  EXPECT_EQ(RollAction(1, 50, 50), 1);
   EXPECT_EQ(rec.played, std::vector<int>{8070});
   RollIndex = -1;
-  EXPECT_EQ(RollAction(1, 50, 50, 0), 3);
+  EXPECT_EQ(RollAction(1, 50, 50), 3);
   // The spell 199 skips every decided row.
   StartRolls(16);
   ActionSelection = 199;
   RollIndex = -1;
-  RollAction(21, 50, 50, 0);
+  RollAction(21, 50, 50);
   RollIndex = -1;
-  EXPECT_EQ(RollAction(21, 50, 50, 0), 3);
+  EXPECT_EQ(RollAction(21, 50, 50), 3);
   // A panel with more rows than results ends with the reason, at row 129
   // and never past the results.
   StartRolls(2);
@@ -196,7 +196,7 @@ TEST_F(Actions, SpecialCasesOfTheRollResult) {
   dv::set_fatal_throws(true);
   int rows = 0;
   try {
-    for (; rows < 140; ++rows) RollAction(10, 50, 50, 0);
+    for (; rows < 140; ++rows) RollAction(10, 50, 50);
     ADD_FAILURE() << "no fatal error";
   } catch (const dv::FatalError& e) {
     EXPECT_NE(std::string(e.what()).find("index of fRollResult exceeded 127 in ACTNMENU"), std::string::npos)
@@ -228,7 +228,7 @@ TEST_F(Actions, AChosenRegentRollsHarderOutsideHisClasses) {
       const int die = NextDie();
       if (die + extra - c.raise < 1 || die + extra > 20) continue;
       // Succeeds exactly when the raised target is still within the die.
-      const int result = RollAction(die - c.raise + extra, 50, 50, 0);
+      const int result = RollAction(die - c.raise + extra, 50, 50);
       EXPECT_EQ(result, extra == 0 ? 1 : 2) << "die " << die;
     }
   }
@@ -240,8 +240,8 @@ TEST_F(Actions, RollsArePacedOnTheClock) {
   auto paint = [&]() {
     RollIndex = -1;
     std::vector<int> r;
-    for (int i = 0; i < 3; ++i) r.push_back(RollAction(1, 100, 100 + 12 * i, 1));
-    for (int i = 0; i < 3; ++i) AnimateRoll();
+    for (int i = 0; i < 3; ++i) r.push_back(RollAction(1, 100, 100 + 12 * i));
+    for (int i = 0; i < 3; ++i) StepRollPacing();
     return r;
   };
   auto ticks = [](int n) { host::headless()->advance_ms(55 * n); };
@@ -853,13 +853,14 @@ TEST_F(Actions, AHomeRealmInTheLastSlotActsAfterTheOthersInEveryWalk) {
 
 namespace {
 
-// A roll panel as the action panels draw one: a row with its target, the
-// roll thrown or shown at the row.
+// A roll panel as the action panels make one: its resolve step throws the
+// row's die, its paint shows the row's target and the roll's word.
+void OneRollResolve(int x, int y, int) { RollAction(4, x + 200, y + 40); }
 void OneRollPanel(int x, int y, int) {
   char target[16];
   RollTargetText(4, target, sizeof target);
   PrintText(x + 10, y + 40, target, 128);
-  RollAction(4, x + 200, y + 40, 1);
+  ShowRollOutcome(x + 200, y + 40, 1);
 }
 
 int Inked(int x0, int y0, int w, int h) {
@@ -874,6 +875,7 @@ TEST_F(Actions, TheRollIsDrawnInTheMenuWhereThePanelPutsItsRow) {
   install_picture_type();
   ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + dir_ + "/'"), 0);
   SetActionPanel(2, OneRollPanel);
+  SetActionResolve(2, OneRollResolve);
   OpenActionMenu(2);
   ActionMenuPanel(0, 2);
   PickProvince(5, 0);
@@ -895,6 +897,7 @@ TEST_F(Actions, TheRollIsDrawnInTheMenuWhereThePanelPutsItsRow) {
   EXPECT_GT(Inked(x + 10, y + 40, 20, 14), 5);  // the target beside it
   EXPECT_EQ(DoneEnabled, 1);
   SetActionPanel(2, nullptr);
+  SetActionResolve(2, nullptr);
   EXPECT_EQ(rec.played, (std::vector<int>{8070, 32367}));
   CloseActionMenu();
   MemShutdown();

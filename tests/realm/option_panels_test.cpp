@@ -3,6 +3,7 @@
 // the effects its rolls (or the act and done buttons) apply.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "gamestate/charstore.h"
@@ -13,6 +14,7 @@
 #include "host/host.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/random.h"
 #include "testkit/testkit.h"
 #include "realm/actions.h"
 #include "realm/moves.h"
@@ -57,28 +59,49 @@ class Panels : public SmallWorld {
     ActionCode = static_cast<int16_t>(code);
     ResetActionTurnState();
   }
-  static void Paint(ActionPanelFn panel) {
+  // The resolve step of a panel's paint (null for a panel that settles
+  // nothing).
+  static ActionPanelFn ResolveOf(ActionPanelFn panel) {
+    static const std::pair<ActionPanelFn, ActionPanelFn> steps[] = {
+        {PaintSourceLinkPanel, ResolveSourceLinkPanel},
+        {PaintTradeRoutePanel, ResolveTradeRoutePanel},
+        {PaintLoyaltyPanel, ResolveLoyaltyPanel},
+        {PaintRulePanel, ResolveRulePanel},
+        {PaintCreateHoldingPanel, ResolveCreateHoldingPanel},
+        {PaintCastlePanel, ResolveCastlePanel},
+        {PaintContestHoldingPanel, ResolveContestHoldingPanel},
+        {PaintClaimPanel, ResolveClaimPanel},
+        {PaintRoadPanel, ResolveRoadPanel},
+        {PaintMusterPanel, ResolveMusterPanel}};
+    for (const auto& [paint, resolve] : steps)
+      if (paint == panel) return resolve;
+    return nullptr;
+  }
+  // One frame of the panel as the action menu makes it: its resolve step,
+  // then its paint.
+  static void Frame(ActionPanelFn panel) {
     RollIndex = -1;
+    if (ActionPanelFn resolve = ResolveOf(panel)) resolve(39, 128, 306);
+    ShownRollIndex = -1;
     panel(39, 128, 306);
   }
-  // Act, then the paint that throws the first die (succeeding or failing),
+  // Act, then the frame that throws the first die (succeeding or failing),
   // on a cleared screen.
   static void ActAndRoll(ActionPanelFn panel, bool succeed) {
     ActOnAction(0, 0);
     fTutorialGame = succeed ? 1 : 0;
     if (!succeed) ExtraAmount = 0;
     fill_rect(0, 0, 640, 480, 0);
-    Paint(panel);
+    Frame(panel);
     fTutorialGame = 0;
   }
-  // After the die's paint: its outcome was written at (x, y) of the panel
-  // painted at (39, 128), and the bid's counter (its number at cx) still
-  // shows the bid, with no bid left to take back (the "-" patch 11 pixels
-  // right of cx).
+  // After the die's frame: its dice stand at (x, y) of the panel painted at
+  // (39, 128), and the bid's counter (its number at cx) still shows: its
+  // raise arrow 11 pixels right of cx, above the word of the roll.
   static void ExpectOutcomeAndCounter(int x, int y, int cx) {
     EXPECT_EQ(RollTextX, 39 + x);
     EXPECT_EQ(RollTextY, 128 + y);
-    EXPECT_EQ(GetPixel(39 + cx + 11 + 5, 128 + y + 7), 219) << "the bid's counter is still drawn";
+    EXPECT_NE(GetPixel(39 + cx + 11 + 5, 128 + y), 0) << "the bid's counter is still drawn";
   }
   static bool Posted(int kind) {
     for (int i = 0; i < DomainEventQueue.count; ++i)
@@ -108,11 +131,11 @@ TEST_F(Panels, SourceLinksOfferOnlyUnlinkedSourcesWithAFreeRouteAndLinkOnSuccess
   EXPECT_TRUE(SourceLinkOffered(a, b)) << "b being full does not stop a from naming it";
 
   Open(9);
-  Paint(PaintSourceLinkPanel);
+  Frame(PaintSourceLinkPanel);
   EXPECT_EQ(SelectionCount, 0);
   PickTarget(1, 0);
   PickProvince(3, 0);
-  Paint(PaintSourceLinkPanel);
+  Frame(PaintSourceLinkPanel);
   // The walk from 1 to 3 crosses one province: gold 2, regency 2; target
   // 5 - level 2.
   EXPECT_EQ(ActionGoldCost, 2);
@@ -124,7 +147,7 @@ TEST_F(Panels, SourceLinksOfferOnlyUnlinkedSourcesWithAFreeRouteAndLinkOnSuccess
   EXPECT_EQ(static_cast<int>(places[a].iRoute1()), b);
   EXPECT_TRUE(Posted(25));
   // Later paints show the result without linking again.
-  Paint(PaintSourceLinkPanel);
+  Frame(PaintSourceLinkPanel);
   EXPECT_EQ(static_cast<int>(places[a].iRoute2()), 0);
 }
 
@@ -170,7 +193,7 @@ TEST_F(Panels, RoadsCostByTerrainAndTheRegentsPercent) {
   Open(3);
   PickTarget(1, 0);
   PickProvince(2, 0);
-  Paint(PaintRoadPanel);
+  Frame(PaintRoadPanel);
   EXPECT_EQ(ExtraGold, 3);
   EXPECT_EQ(SelectionCount, 1);
   ActOnAction(0, 0);
@@ -213,7 +236,7 @@ TEST_F(Panels, TradeRoutesStartFromGuildsWithRoomAndEndOnAnotherTerrain) {
   Open(18);
   PickTarget(1, 0);
   PickProvince(3, 0);
-  Paint(PaintTradeRoutePanel);
+  Frame(PaintTradeRoutePanel);
   EXPECT_EQ(SelectionCount, 1);
   EXPECT_EQ(ActionRegencyCost, 1);
   ActAndRoll(PaintTradeRoutePanel, true);
@@ -250,11 +273,11 @@ TEST_F(Panels, MusterOffersTypesByFlagsAndLevelWithinTheProvincesLimit) {
   Open(15);
   PickProvince(1, 0);
   ProvincePicks[1][1] = 1;  // one unit of type 1 (2 gold)
-  Paint(PaintMusterPanel);
+  Frame(PaintMusterPanel);
   EXPECT_EQ(SelectionCount, 0) << "no character: nothing offered";
   ActingRegent = 2;
   Character(2);
-  Paint(PaintMusterPanel);
+  Frame(PaintMusterPanel);
   EXPECT_EQ(ExtraGold, 2);
   EXPECT_EQ(SelectionCount, 1);
   ActOnAction(0, 0);
@@ -301,30 +324,30 @@ TEST_F(Panels, LoyaltyButtonsTargetsAndRolls) {
   province[1].set_loyalty(1);
   province[7].set_loyalty(2);
   Open(2);
-  Paint(PaintLoyaltyPanel);
+  Frame(PaintLoyaltyPanel);
   ToggleByte(reinterpret_cast<intptr_t>(&ProvincePicks[1][0]), 2);
   ToggleByte(reinterpret_cast<intptr_t>(&ProvincePicks[7][0]), 3);
-  Paint(PaintLoyaltyPanel);
+  Frame(PaintLoyaltyPanel);
   EXPECT_EQ(ActionGoldCost, 2);
   EXPECT_EQ(ActionRegencyCost, 2);
   EXPECT_EQ(SelectionCount, 1);
   ActAndRoll(PaintLoyaltyPanel, true);
   RollToPerform = OppositionRoll = 1;
   fTutorialGame = 1;
-  Paint(PaintLoyaltyPanel);
+  Frame(PaintLoyaltyPanel);
   EXPECT_EQ(static_cast<int>(province[1].loyalty()), 2);
   EXPECT_EQ(static_cast<int>(province[7].loyalty()), 1);
   EXPECT_EQ(ProvincePicks[1][0], 4);
   EXPECT_EQ(ProvincePicks[7][0], 5);
   // Further paints change nothing.
-  Paint(PaintLoyaltyPanel);
+  Frame(PaintLoyaltyPanel);
   EXPECT_EQ(static_cast<int>(province[1].loyalty()), 2);
 
   // A chosen regent acting: no regency is charged.
   Open(2);
   ActingCharacterState = 1;
   ProvincePicks[1][0] = 3;
-  Paint(PaintLoyaltyPanel);
+  Frame(PaintLoyaltyPanel);
   EXPECT_EQ(ActionGoldCost, 1);
   EXPECT_EQ(ActionRegencyCost, 0);
 }
@@ -373,9 +396,9 @@ TEST_F(Panels, RuleRaisesProvincesAndHoldingsWithinTheirRoom) {
   // Through the panel: the province column of province 5 (level 3) costs
   // 4 gold and 4 regency and rolls at 13.
   Open(17);
-  Paint(PaintRulePanel);
+  Frame(PaintRulePanel);
   PickProvince(5, 0);
-  Paint(PaintRulePanel);
+  Frame(PaintRulePanel);
   EXPECT_EQ(ActionGoldCost, 4);
   EXPECT_EQ(ActionRegencyCost, 4);
   EXPECT_EQ(SelectionCount, 1);
@@ -397,19 +420,19 @@ TEST_F(Panels, ARuleChoiceIsAProvinceOrHoldingsNeverBoth) {
     places[law].set_level(1);
     for (int p = 1; p <= 6; ++p) province[p].set_level(3);
     Open(17);
-    Paint(PaintRulePanel);
+    Frame(PaintRulePanel);
     PickProvince(c.province, 0);
-    Paint(PaintRulePanel);
+    Frame(PaintRulePanel);
     ASSERT_EQ(ActionGoldCost, 4);
     ToggleProvinceMark(2, 0);
-    Paint(PaintRulePanel);
+    Frame(PaintRulePanel);
     EXPECT_EQ(ActionProvince, 0);
-    Paint(PaintRulePanel);
+    Frame(PaintRulePanel);
     // The law alone: gold 1, regency its level + 1.
     EXPECT_EQ(ActionGoldCost, 1);
     EXPECT_EQ(ActionRegencyCost, 2);
     ActAndRoll(PaintRulePanel, true);
-    Paint(PaintRulePanel);
+    Frame(PaintRulePanel);
     EXPECT_EQ(places[law].level(), 2u);
     EXPECT_EQ(province[c.province].level(), 3u) << "the province was not raised as well";
     EXPECT_EQ(fRollResult[1], 0) << "one roll only";
@@ -430,7 +453,7 @@ TEST_F(Panels, ANewHoldingIsEightEasierInOnesOwnProvinceOfLevelFour) {
   PickTarget(2, 0);
   PickProvince(2, 0);
   PickSelection(1, 0);  // a guild
-  Paint(PaintCreateHoldingPanel);
+  Frame(PaintCreateHoldingPanel);
   EXPECT_EQ(ActionGoldCost, 1);
   EXPECT_EQ(SelectionCount, 1);
   ActAndRoll(PaintCreateHoldingPanel, true);
@@ -472,7 +495,7 @@ TEST_F(Panels, ContestsMarkThenRemoveAndLevelZeroGoesAtOnce) {
   Open(4);
   PickProvince(3, 0);
   PickUnit(g, 0);
-  Paint(PaintContestHoldingPanel);
+  Frame(PaintContestHoldingPanel);
   EXPECT_EQ(ActionRegencyCost, 1);
   EXPECT_EQ(SelectionCount, 1);
   ActAndRoll(PaintContestHoldingPanel, true);
@@ -485,7 +508,7 @@ TEST_F(Panels, CastlesStoreTheirTargetAndBuildValue) {
   const int castle = Holding(1, 1, SYM_CASTLE, 2);
   Open(10);
   ActionTurn = 1;
-  Paint(PaintCastlePanel);
+  Frame(PaintCastlePanel);
   EXPECT_GE(ProvincePicks[1][1], 1);
   EXPECT_LE(ProvincePicks[1][1], 6);
   EXPECT_EQ(DoneEnabled, 0);
@@ -493,7 +516,7 @@ TEST_F(Panels, CastlesStoreTheirTargetAndBuildValue) {
   ProvincePicks[1][1] = 5;
   ProvincePicks[2][0] = 2;
   ProvincePicks[2][1] = 4;
-  Paint(PaintCastlePanel);
+  Frame(PaintCastlePanel);
   EXPECT_EQ(ActionGoldCost, 9);
   EXPECT_EQ(ActionRegencyCost, 2);
   EXPECT_EQ(DoneEnabled, 1);
@@ -543,7 +566,7 @@ TEST_F(Panels, ClaimsTakeTheProvinceAndTheirTargetStopsAtTwenty) {
   // The defender owns two provinces and has no regency: the claim succeeds.
   Open(12);
   PickProvince(2, 0);
-  Paint(PaintClaimPanel);
+  Frame(PaintClaimPanel);
   EXPECT_EQ(ActionGoldCost, 4);
   EXPECT_EQ(ActionRegencyCost, 3);
   EXPECT_EQ(SelectionCount, 1);
@@ -563,10 +586,10 @@ TEST_F(Panels, AComputerRealmsOppositionStopsTheRollsAndRaisesTheTarget) {
   InstallRealmActions();
   Open(12);
   PickProvince(2, 0);
-  Paint(PaintClaimPanel);
+  Frame(PaintClaimPanel);
   ASSERT_EQ(ClaimTarget(), 10);
   ActOnAction(0, 0);
-  Paint(PaintClaimPanel);
+  Frame(PaintClaimPanel);
   EXPECT_EQ(OppositionRegency, 5);
   EXPECT_EQ(realm[2].regency, 0);
   EXPECT_EQ(fRollResult[0], 0) << "no die thrown";
@@ -574,6 +597,145 @@ TEST_F(Panels, AComputerRealmsOppositionStopsTheRollsAndRaisesTheTarget) {
   EXPECT_EQ(SelectionCount, 1) << "the act button is lit again";
   EXPECT_EQ(ClaimTarget(), 15);
   EXPECT_EQ(province[2].owner(), 2u);
+}
+
+// Everything a panel's frame may settle: the records, the random sequence,
+// the events, the rolls and the action turn's choices and costs.
+std::vector<uint8_t> GameBytes() {
+  std::vector<uint8_t> b;
+  auto add = [&](const void* p, size_t n) {
+    const uint8_t* c = static_cast<const uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  };
+  add(province, sizeof province);
+  add(places, sizeof places);
+  add(realm, sizeof realm);
+  add(units, sizeof units);
+  add(RealmStatus, sizeof RealmStatus);
+  add(RealmReaction, sizeof RealmReaction);
+  add(ProvincePicks, sizeof ProvincePicks);
+  add(fRollResult, sizeof fRollResult);
+  const int32_t words[] = {static_cast<int32_t>(game_rand_state()),
+                           DomainEventQueue.count,
+                           ActionGoldCost,
+                           ActionRegencyCost,
+                           SelectionCount,
+                           CancelEnabled,
+                           DoneEnabled,
+                           RollIndex,
+                           RollToPerform,
+                           OppositionRoll,
+                           RollTimer,
+                           RollTextX,
+                           RollTextY,
+                           ActionSelection,
+                           ActionUnit,
+                           ActionProvince,
+                           ExtraAmount,
+                           RuleRowCount};
+  add(words, sizeof words);
+  return b;
+}
+
+int RollsThrown() {
+  int n = 0;
+  for (int i = 0; i < ROLL_ROWS; ++i) n += fRollResult[i] != 0;
+  return n;
+}
+
+// Every panel that rolls, chosen and acted on: its paint, however often it
+// runs, changes nothing of the game; its resolve step throws the die once
+// and applies the outcome.
+TEST_F(Panels, PaintsChangeNothingTheResolveStepRollsOnce) {
+  struct Case {
+    const char* what;
+    int code;
+    ActionPanelFn paint;
+    void (*choose)();
+  };
+  const Case cases[] = {
+      {"source link", 9, PaintSourceLinkPanel,
+       [] {
+         Row(1);
+         Holding(1, 1, SYM_SOURCE, 2);
+         Holding(3, 1, SYM_SOURCE, 1);
+         Open(9);
+         PickTarget(1, 0);
+         PickProvince(3, 0);
+       }},
+      {"loyalty", 2, PaintLoyaltyPanel,
+       [] {
+         Row(1);
+         province[1].set_loyalty(1);
+         Open(2);
+         ProvincePicks[1][0] = 2;
+       }},
+      {"rule", 17, PaintRulePanel,
+       [] {
+         Row(1);
+         Open(17);
+         PickProvince(5, 0);
+       }},
+      {"new holding", 5, PaintCreateHoldingPanel,
+       [] {
+         Province(1, 100, 100, 1, 4);
+         Province(2, 200, 100, 2, 4);
+         Open(5);
+         PickTarget(2, 0);
+         PickProvince(2, 0);
+         PickSelection(1, 0);
+       }},
+      {"contest", 4, PaintContestHoldingPanel,
+       [] {
+         Row(1);
+         Province(3, 300, 100, 2, 3);
+         const int g = Holding(3, 2, SYM_GUILD, 3);
+         Open(4);
+         PickProvince(3, 0);
+         PickUnit(g, 0);
+       }},
+      {"claim", 12, PaintClaimPanel,
+       [] {
+         Row(1);
+         Province(2, 200, 100, 2, 3);
+         province[2].set_realm2(1);
+         Open(12);
+         PickProvince(2, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.choose();
+    Frame(c.paint);
+    ASSERT_EQ(SelectionCount, 1) << "the choice is complete and affordable";
+    ActOnAction(0, 0);
+    fTutorialGame = 1;  // the die succeeds
+    const std::vector<uint8_t> acted = GameBytes();
+    for (int i = 0; i < 3; ++i) {
+      ShownRollIndex = -1;
+      c.paint(39, 128, 306);
+    }
+    EXPECT_TRUE(GameBytes() == acted) << "painting the panel changed the game";
+    EXPECT_EQ(RollsThrown(), 0);
+    Frame(c.paint);
+    EXPECT_EQ(RollsThrown(), 1) << "the resolve step throws the die";
+    EXPECT_EQ(fRollResult[0], 1);
+    EXPECT_FALSE(GameBytes() == acted) << "the outcome applied";
+    const std::vector<uint8_t> rolled = GameBytes();
+    for (int i = 0; i < 3; ++i) {
+      ShownRollIndex = -1;
+      c.paint(39, 128, 306);
+    }
+    EXPECT_TRUE(GameBytes() == rolled) << "painting the outcome changed the game";
+    const uint32_t drawn = game_rand_state();
+    Frame(c.paint);
+    Frame(c.paint);
+    EXPECT_EQ(RollsThrown(), 1) << "a decided die is not thrown again";
+    EXPECT_EQ(game_rand_state(), drawn);
+    fTutorialGame = 0;
+  }
 }
 
 }  // namespace

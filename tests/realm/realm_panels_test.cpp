@@ -724,6 +724,41 @@ TEST_F(RealmPanels, TheRecruitPanelOffersOnlyWhileTheLimitAllows) {
   CloseActionMenu();
 }
 
+// The menu's paint of each panel, however often it runs, changes nothing of
+// the game: not the records, the random sequence, the sounds, the offer of
+// candidates nor the choices and costs the buttons read.
+TEST_F(RealmPanels, PaintingAnActionMenuChangesNothing) {
+  auto game = [&] {
+    std::vector<int64_t> v = {game_rand_state(), ActionGoldCost,
+                              ActionRegencyCost, SelectionCount,
+                              CancelEnabled,     DoneEnabled,
+                              ActionSelection,   ActionProvince,
+                              ActionTarget,      MusterRefresh,
+                              CandidatesShown,   RollToPerform,
+                              OppositionRoll,    static_cast<int64_t>(rec.played.size())};
+    v.insert(v.end(), std::begin(RecruitCandidates), std::end(RecruitCandidates));
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(realm);
+    v.insert(v.end(), r, r + sizeof realm);
+    const uint8_t* u = reinterpret_cast<const uint8_t*>(units);
+    v.insert(v.end(), u, u + sizeof units);
+    return v;
+  };
+  regents[ruler].set_attribute2(0);
+  StoredCharacter(ruler)->record[10] = 20;  // room for recruits
+  for (int code : {2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18}) {
+    SCOPED_TRACE(testing::Message() << "action " << code);
+    OpenActionMenu(code);
+    ActionMenuPanel(0, code);
+    ActionMenuPanel(0, code);
+    // The next action turn's offer is drawn again by the frame, not the paint.
+    MusterRefresh = 0;
+    const std::vector<int64_t> before = game();
+    for (int i = 0; i < 3; ++i) PaintActionMenu(code);
+    EXPECT_TRUE(game() == before);
+    CloseActionMenu();
+  }
+}
+
 // ---- the acting character and the pass ----
 
 TEST_F(RealmPanels, OnlyLeadingRegentsOfTheRealmMayAct) {
