@@ -62,14 +62,6 @@ int kind_index(int key) {
   return 3;
 }
 
-// Whether the die of the next roll row the paint shows has fallen: its word
-// then stands where the row's bid and target were (the two would run
-// together in the row's narrow column).
-bool next_roll_decided() {
-  const int i = ShownRollIndex + 1;
-  return i >= 0 && i < ROLL_ROWS && fRollResult[i] != 0;
-}
-
 // The chance of a roll as a chosen regent sees it (no bid possible).
 void chance(int x, int y, int target) {
   char t[16];
@@ -232,7 +224,8 @@ void PaintRulePanel(int x, int y, int height) {
         if (shown) PrintTextF(chosen ? x + 109 : x + 123, ry + 6, 128, "^c%d", t);
         if (chosen) {
           const int base = t + OppositionRegency + 10;
-          if (shown && !next_roll_decided()) {
+          // The bid stays shown beside the roll's word once the die fell.
+          if (shown) {
             if (ActingCharacterState == 1)
               chance(x + 121, ry, base - ExtraAmount);
             else
@@ -260,7 +253,7 @@ void PaintRulePanel(int x, int y, int height) {
           add_region(xk, ry, chosen ? 8 : 37, 9, 0, ToggleProvinceMark, p, k, 0, -1);
         }
         if (chosen) {
-          if (shown && !next_roll_decided()) {
+          if (shown) {
             if (ActingCharacterState == 1)
               chance(xk + 17, ry, A[k] - pick + 11);
             else

@@ -159,12 +159,11 @@ TEST_F(Panels, RoadsCostByTerrainAndTheRegentsPercent) {
     int percent, cost;
   };
   const Case cases[] = {
-      {1, 2, false, 0, 3},    // 2 + 1
-      {1, 2, true, 50, 5},    // (3 x 150 + 50) / 100
-      {1, 2, true, -100, 1},  // 0 becomes 1
-      {4, 2, true, 50, 10},   // kind 4 on either side
-      {3, 4, false, 0, 10},
-      {8, 8, false, 0, 0},  // no cost of their own and no regent to raise it
+      {1, 2, false, 0, 3},                         // 2 + 1
+      {1, 2, true, 50, 5},                         // (3 x 150 + 50) / 100
+      {1, 2, true, -100, 1},                       // 0 becomes 1
+      {4, 2, true, 50, 10},                        // kind 4 on either side
+      {3, 4, false, 0, 10},  {8, 8, false, 0, 0},  // no cost of their own and no regent to raise it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.terrain_a << "/" << c.terrain_b << " " << c.percent);
@@ -249,7 +248,7 @@ TEST_F(Panels, MusterOffersTypesByFlagsAndLevelWithinTheProvincesLimit) {
   province[1].set_muster1(1);
   // Types 1..9 need muster flag 1, 15..17 flag 2; 10..14 always; 23..25 never.
   EXPECT_TRUE(MusterTypeOffered(1, 1, 0, false));
-  EXPECT_TRUE(MusterTypeOffered(1, 8, 0, false));   // level 4 needed
+  EXPECT_TRUE(MusterTypeOffered(1, 8, 0, false));  // level 4 needed
   EXPECT_TRUE(MusterTypeOffered(1, 12, 0, false));
   EXPECT_FALSE(MusterTypeOffered(1, 15, 0, false));
   EXPECT_FALSE(MusterTypeOffered(1, 23, 0, false));
@@ -405,6 +404,8 @@ TEST_F(Panels, RuleRaisesProvincesAndHoldingsWithinTheirRoom) {
   ActAndRoll(PaintRulePanel, true);
   EXPECT_EQ(province[5].level(), 4u);
   EXPECT_EQ(ActionGoldCost, 4) << "costs stay as they were while the rolls run";
+  // The fifth row's die fell; its bid counter stays beside the word.
+  ExpectOutcomeAndCounter(129, 15 + 4 * 15, 121);
 }
 
 TEST_F(Panels, ARuleChoiceIsAProvinceOrHoldingsNeverBoth) {
@@ -469,7 +470,8 @@ TEST_F(Panels, ANewHoldingIsEightEasierInOnesOwnProvinceOfLevelFour) {
 TEST_F(Panels, ContestsMarkThenRemoveAndLevelZeroGoesAtOnce) {
   Row(1);
   Province(2, 200, 100, 2, 3);
-  const int marked = Holding(2, 2, SYM_LAW, 2), plain = Holding(2, 2, SYM_GUILD, 2), zero = Holding(2, 2, SYM_TEMPLE, 0);
+  const int marked = Holding(2, 2, SYM_LAW, 2), plain = Holding(2, 2, SYM_GUILD, 2),
+            zero = Holding(2, 2, SYM_TEMPLE, 0);
   places[marked].set_contested(1);
   ContestSucceeded(2, plain);
   EXPECT_EQ(places[plain].contested(), 1u);
