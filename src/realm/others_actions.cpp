@@ -62,7 +62,7 @@ void answer_at_once(int realm_slot, int code) {
 // The realm slot of a network player id; -1 when no realm belongs to it.
 int realm_of_player(int party) {
   for (int r = 0; r < MATRIX_COLUMNS; ++r)
-    if (domain_services().RealmPlayerId(r) == party) return r;
+    if (net_session().RealmPlayerId(r) == party) return r;
   return -1;
 }
 
