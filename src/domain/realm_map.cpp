@@ -121,9 +121,9 @@ void RealmMap::SetUnitAvatar(int unit, int avatar) {
   if (unit >= 0 && unit < MAX_UNITS) g_unit_avatars[unit] = static_cast<int16_t>(avatar);
 }
 int RealmMap::UnitAvatar(int unit) { return unit >= 0 && unit < MAX_UNITS ? g_unit_avatars[unit] : -1; }
-// A battle scene starts with no winner, and a field battle's end names
-// the winner's stack the map withdraws the loser from.
-void RealmMap::SetBattleWinnerStack(int stack) { BattleResult.winner = static_cast<int16_t>(stack); }
+// A battle scene starts with no winner; the battle's end writes the whole
+// result (the winner's stack the map withdraws the loser from) itself.
+void RealmMap::ClearBattleWinner() { BattleResult.winner = 0; }
 // The network battle's wait for its battlefield: the picture centred over
 // the map area with its text, shown at once.
 void RealmMap::ShowPictureText(const char* picture, int text) {

@@ -43,7 +43,7 @@ class RealmMap : public DomainScreen {
   int UnitCharacterId(int unit) override;
   void SetUnitAvatar(int unit, int avatar) override;
   int UnitAvatar(int unit) override;
-  void SetBattleWinnerStack(int stack) override;
+  void ClearBattleWinner() override;
   void ShowPictureText(const char* picture, int text) override;
   int HandshakeSlot(int slot) override;
   void PressFlash() override;

@@ -87,14 +87,11 @@ TEST_F(BattleWait, TheInformationBoxsLinesRunDownFromTheMiddleRowInsideTheBox) {
   EXPECT_EQ(on_frame, 0) << "the last line ends above the box's frame (row " << bottom << ")";
 }
 
-// A battle scene's start clears the winner, a battle's end names it.
-TEST_F(BattleWait, TheWinnersStackReachesTheBattleResult) {
+// A battle scene's start clears the winner of the last battle.
+TEST_F(BattleWait, ABattleScenesStartClearsTheLastWinner) {
   BattleResult.winner = 77;
-  testkit::realm_map().SetBattleWinnerStack(0);
+  testkit::realm_map().ClearBattleWinner();
   EXPECT_EQ(BattleResult.winner, 0);
-  testkit::realm_map().SetBattleWinnerStack(12);
-  EXPECT_EQ(BattleResult.winner, 12);
-  BattleResult.winner = 0;
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ class DomainScreenBase : public DomainScreen {
   void ReleaseMapSymbol(int16_t handle) override { null_.ReleaseMapSymbol(handle); }
   void GameLoaded() override { null_.GameLoaded(); }
   void ResetDomainSwitches() override { null_.ResetDomainSwitches(); }
-  void SetBattleWinnerStack(int stack) override { null_.SetBattleWinnerStack(stack); }
+  void ClearBattleWinner() override { null_.ClearBattleWinner(); }
   int UnitRealm(int unit) override { return null_.UnitRealm(unit); }
   int NextUnitInStack(int unit) override { return null_.NextUnitInStack(unit); }
   int UnitCharacterId(int unit) override { return null_.UnitCharacterId(unit); }

@@ -64,9 +64,12 @@ class DomainScreen {
   virtual void GameLoaded() = 0;
   // A load sets the six panel switches and eighteen action-bar switches.
   virtual void ResetDomainSwitches() = 0;
+  // A battle scene starts with no winner: the realm map withdraws no loser
+  // of an earlier battle (the battle's end hands its result over in
+  // BattleResult).
+  virtual void ClearBattleWinner() = 0;
   // What the 3D scenes ask of the realm map's records. Without a game every
   // unit is alone in its stack, of realm 0, without a character.
-  virtual void SetBattleWinnerStack(int stack) = 0;
   virtual int UnitRealm(int unit) = 0;
   virtual int NextUnitInStack(int unit) = 0;
   virtual int UnitCharacterId(int unit) = 0;
@@ -157,7 +160,7 @@ class NullDomainScreen final : public DomainScreen {
   void GameLoaded() override {}
   void ResetDomainSwitches() override {}
   int MapLeftEdge() override { return 0; }
-  void SetBattleWinnerStack(int stack) override {}
+  void ClearBattleWinner() override {}
   int UnitRealm(int unit) override { return 0; }
   int NextUnitInStack(int unit) override { return -1; }
   int UnitCharacterId(int unit) override { return 0; }
