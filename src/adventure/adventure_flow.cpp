@@ -8,7 +8,6 @@
 #include "adventure/scenarios.h"
 #include "engine3d/scene.h"
 #include "engine3d/viewer.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"

@@ -14,7 +14,6 @@
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
-#include "gamestate/domain_turn.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "platform/display.h"

@@ -18,7 +18,6 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/input.h"

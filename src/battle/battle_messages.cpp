@@ -2,7 +2,6 @@
 
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/app.h"

@@ -10,7 +10,6 @@
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
 #include "gamestate/admin.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "items/catalogue.h"

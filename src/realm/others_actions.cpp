@@ -11,7 +11,6 @@
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"

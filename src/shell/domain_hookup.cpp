@@ -16,7 +16,6 @@
 #include "frontend/war_card.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
-#include "gamestate/domain_turn.h"
 #include "domain/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"

@@ -23,7 +23,6 @@
 #include "domain/save_screens.h"
 #include "domain/domain_screen.h"
 #include "gamestate/province_rules.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"

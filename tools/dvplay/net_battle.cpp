@@ -15,7 +15,6 @@
 #include "battle/battle_state.h"
 #include "engine3d/scene.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "net/multiplayer.h"
