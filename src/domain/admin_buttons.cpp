@@ -7,6 +7,7 @@
 
 #include "domain/admin_panel.h"
 #include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/domain_view.h"
 #include "gamestate/gamestate_helpers.h"
@@ -14,7 +15,6 @@
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/seams.h"
-#include "platform/services/domain_screen.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -161,7 +161,7 @@ void AdvanceTaxReveal() {
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;
-  if (rules_level() >= 1) domain_screen().PressFlash();
+  if (rules_level() >= 1) PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
   SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
