@@ -327,7 +327,7 @@ bool ReloadInitialConditions() {
   RealmPicked = 0;
   fGameInProgress = 0;
   reset_turn_words();
-  domain_screen().RedrawRealmMap();
+  ReloadRealmMap();
   fDomainRedraw = 1;
   return true;
 }
@@ -339,7 +339,7 @@ void EnterRealmChoice(int keep) {
   g_first_paint = true;
   iRegentCard = 1;
   for (int r = 0; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
-  domain_screen().RedrawRealmMap();
+  ReloadRealmMap();
   if (!keep) {
     front_end().HideMainPanel();
     ClearAllSiteMarks();

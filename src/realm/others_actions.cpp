@@ -16,7 +16,6 @@
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/log.h"
-#include "platform/services/domain_screen.h"
 #include "platform/services/net_session.h"
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
@@ -380,7 +379,7 @@ void close_offer_screen() {
 }
 
 void reload_map_after(const Proposal& p) {
-  if (p.province_asked || p.province_offered) domain_screen().RedrawRealmMap();
+  if (p.province_asked || p.province_offered) ReloadRealmMap();
 }
 
 }  // namespace
