@@ -8,7 +8,6 @@
 #include "adventure/scenarios.h"
 #include "engine3d/scene.h"
 #include "engine3d/viewer.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -98,7 +97,7 @@ void AdventureFlow::AdventureKey(int which) {
     case 3: combat::CommandEndAdventure(0, 0); break;  // the command, with its network rule
     case 4: {
       const AvatarRecord* a = g_party.leader >= 0 ? avatar_record(g_party.leader) : nullptr;
-      if (a && a->id >= 1000 && a->id <= 2999) domain_services().ShowStatCard(a->id, a->realm);
+      if (a && a->id >= 1000 && a->id <= 2999) domain_screen().ShowStatCard(a->id, a->realm);
       break;
     }
     case 5: {

@@ -14,7 +14,6 @@
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
-#include "gamestate/domain_turn.h"
 #include "items/catalogue.h"
 #include "items/inventory.h"
 #include "platform/display.h"
@@ -28,6 +27,7 @@
 #include "ui/popups.h"
 #include "ui/regions.h"
 #include "ui/ui_hooks.h"
+#include "platform/services/domain_screen.h"
 
 uint8_t fTargetPending = 0;
 int32_t lTargetThing = -1;
@@ -310,7 +310,7 @@ intptr_t CommandStatCard(intptr_t word, intptr_t data) {
   AvatarRecord* m = CurrentMember();
   if (!m || m->id < 1000 || m->id > 2999) return 0;
   if (!fFullRes) set_full_resolution();
-  domain_services().ShowStatCard(m->id, m->realm);
+  domain_screen().ShowStatCard(m->id, m->realm);
   return 0;
 }
 

@@ -376,7 +376,7 @@ void OpenAdventureScenarios() {
   RefreshMenus();
   present_frame();
   fade_in(100);
-  if (!notice.empty()) domain_services().ShowNotice(notice.c_str());
+  if (!notice.empty()) domain_screen().ShowNotice(notice.c_str());
 }
 
 intptr_t PaintAdventureScenarios(intptr_t, intptr_t) {
@@ -444,12 +444,12 @@ intptr_t ScenarioRowClicked(intptr_t word, intptr_t) {
     const ScenarioPartyMember& m = ScenarioParty[id - ROW_FIRST_MEMBER];
     const int character = character_of(m.row);
     if (iMouseButton == 2) {
-      if (character >= 1000 && character <= 2999) domain_services().ShowStatCard(character, 27);
+      if (character >= 1000 && character <= 2999) domain_screen().ShowStatCard(character, 27);
     } else if (m.handle >= 0) {
       // The member's inventory, prepared for the next adventure: spells
       // memorised with + and -, gifts to the other members.
       items().SetInventoryPrepMode(1);
-      domain_services().SetStatCardRealm(27);
+      domain_screen().SetStatCardRealm(27);
       items().ShowInventory(m.handle);
     }
   }
@@ -482,11 +482,11 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
     const char* stem = GameNameText(AdventureSiteTable[cur.site].stem);
     const std::string notice =
         std::string("The adventure cannot start: the scene file \"scenes\\") + (stem ? stem : "") + ".scn\" is missing.";
-    domain_services().ShowNotice(notice.c_str());
+    domain_screen().ShowNotice(notice.c_str());
     return 0;
   }
   if (chosen_count() == 0) {
-    domain_services().ShowTitledNotice(
+    domain_screen().ShowTitledNotice(
         "No Party Members Selected",
         "You haven't selected any party members for this adventure.  Click the box to the right of their name to "
         "include them. If everyone is greyed out, press the restart button.");
@@ -558,7 +558,7 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
       LogLineF("The initial conditions cannot be read for a new party: %s (%s)", SaveStatusName(st), why.c_str());
     const std::string notice = std::string("The scenarios cannot start again: the initial conditions \"") +
                                INITIAL_CONDITIONS_NAME + "\" could not be read (" + SaveStatusName(st) + ").";
-    domain_services().ShowNotice(notice.c_str());
+    domain_screen().ShowNotice(notice.c_str());
     RefreshMenus();
     return 0;
   }
@@ -591,7 +591,7 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
       ScenarioParty[k].row = old_rows[k];
       load_member(ScenarioParty[k]);
     }
-    domain_services().ShowNotice("A new party could not be gathered: the realm has no room for its units.");
+    domain_screen().ShowNotice("A new party could not be gathered: the realm has no room for its units.");
   }
   write_progress();
   RefreshMenus();

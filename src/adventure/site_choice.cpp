@@ -400,12 +400,12 @@ intptr_t AdventureSiteRowClicked(intptr_t word, intptr_t) {
       // candidates), a right click the statistics card.
       if (iMouseButton == 2) {
         if (g >= 1 && g < REGENT_ROWS && character >= 1000 && character <= 2999)
-          domain_services().ShowStatCard(character, card_realm);
+          domain_screen().ShowStatCard(character, card_realm);
       } else if (iMouseButton != 0 && character >= 1000 && character <= 2999) {
         const int handle = adventures().LoadStats(character, -1);
         if (handle >= 0) {
           items().SetInventoryPrepMode(1);
-          domain_services().SetStatCardRealm(card_realm);
+          domain_screen().SetStatCardRealm(card_realm);
           items().ShowInventory(handle);
         }
       }
@@ -514,7 +514,7 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
     const char* stem = site_stem(entry);
     const std::string notice = std::string("The adventure cannot start: the scene file \"scenes\\") +
                                (stem ? stem : "") + ".scn\" is missing.";
-    domain_services().ShowNotice(notice.c_str());
+    domain_screen().ShowNotice(notice.c_str());
     return 0;
   }
   ++ActionTurn;

@@ -18,7 +18,6 @@
 #include "engine3d/scene.h"
 #include "engine3d/thing_kinds.h"
 #include "engine3d/things.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -345,7 +344,7 @@ intptr_t GridCellClick(intptr_t, intptr_t data) {
       if (home && IsLeaderUnit(u))
         items().ShowInventory(a->character);
       else
-        domain_services().ShowUnitWarCard(u);
+        domain_screen().ShowUnitWarCard(u);
     } else {
       front_end().ShowHelpPanel(2216, 2217, 95);
     }
@@ -916,7 +915,7 @@ int RunBattleChoicePrompt(char terrain) {
   OpenMenu(MENU_BATTLEFIELD_CHOICE);
   if (!IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) return '0';
   const int open = cntModalMenus;
-  for (long n = 0; cntModalMenus == open && !fQuitting && n < 100000000; ++n) domain_services().IdleTick();
+  for (long n = 0; cntModalMenus == open && !fQuitting && n < 100000000; ++n) domain_screen().IdleTick();
   if (fQuitting) {
     if (IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) CloseMenu(MENU_BATTLEFIELD_CHOICE);
     return '0';

@@ -2,7 +2,6 @@
 
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/app.h"
@@ -10,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/net_session.h"
+#include "platform/services/domain_screen.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ bool AwaitOpponentConcession() {
     }
     if (is_key_down(KEY_F10) != 0 || !enemy_realm_player_held() || fQuitting) return false;
     net.LookForMessages();
-    domain_services().IdleTick();
+    domain_screen().IdleTick();
   }
 }
 
@@ -201,6 +201,6 @@ int AwaitBattleResult(int* loser, int* winner) {
       return BATTLE_RESULT_ENDED;
     }
     net.LookForMessages();
-    domain_services().IdleTick();
+    domain_screen().IdleTick();
   }
 }

@@ -7,7 +7,7 @@
 // The mode is game type 3 (GAME_TYPE_BATTLE_SCENARIOS); its files are
 // battle_scenario_files.h, its armies live in the 30 reserved unit rows of
 // gamestate/scenario_units.h. The realm map's entries in the mode reach the
-// screen through DomainServices::OpenScenarioScreen; a start sets
+// screen through BattleService::BattleScenarioScreen; a start sets
 // fScenarioLaunched, so that the next InitDomainTurn takes the screen down and
 // the battle's scene runs.
 #pragma once

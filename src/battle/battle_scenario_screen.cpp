@@ -640,7 +640,6 @@ intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   BattleArmies.flags = BattleArmies.test = 0;
   BattleResult.winner = BattleResult.loser = 0;
   BattleResult.winner_realm = BattleResult.loser_realm = 0;
-  domain_screen().SetBattleWinnerStack(0);
   BattleSceneRealm = SCENARIO_SIDE_B_REALM;
   // The battle scene of the terrain.
   static const char kLetters[4] = {'p', 'm', 'w', 's'};

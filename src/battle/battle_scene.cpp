@@ -164,6 +164,8 @@ void settle_field() {
   ConsolidateArmy(BattleArmies.enemy);
 }
 
+// The battle's result reaches the realm map in one record: the stacks, their
+// realms, and the mark that a result waits to be applied.
 void hand_result_to_map(int winner, int loser) {
   BattleResult.winner = static_cast<int16_t>(winner);
   BattleResult.loser = static_cast<int16_t>(loser);
@@ -171,7 +173,6 @@ void hand_result_to_map(int winner, int loser) {
   BattleResult.loser_realm = static_cast<int16_t>(first_unit_realm(loser));
   BattleResult.winner_losses = BattleResult.loser_losses = 0;
   BattleResultPending = 1;
-  domain_screen().SetBattleWinnerStack(winner);
 }
 
 // A victory over an army led by a unit of type 60 yields item 233 to the

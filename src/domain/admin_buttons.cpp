@@ -7,6 +7,7 @@
 
 #include "domain/admin_panel.h"
 #include "domain/domain_draw.h"
+#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/domain_view.h"
 #include "gamestate/gamestate_helpers.h"
@@ -14,7 +15,6 @@
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/seams.h"
-#include "platform/services/domain_screen.h"
 #include "platform/strtable.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -22,6 +22,7 @@
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
+#include "platform/services/net_session.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void PrepareAdministration() {
   enable_regions(REGION_COLLECT, AdminButtonLit[0] ? 1 : 0);
   enable_regions(REGION_PANEL3, AdminButtonLit[0] ? 1 : 0);
   enable_regions(REGION_END, AdminButtonLit[0] ? 0 : 1);
-  if (!domain_services().IsMultiPlayerGame()) ActingRealm = HomeRealm;
+  if (!net_session().IsMultiPlayerGame()) ActingRealm = HomeRealm;
   // Before the collection the Collect button is offered.
   if (!fTaxReveal && TaxRevealCount == 0) AdminButtonLit[0] = 1;
   if (iPanelWidth >= 192) {
@@ -160,10 +161,10 @@ void AdvanceTaxReveal() {
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;
-  if (rules_level() >= 1) domain_screen().PressFlash();
+  if (rules_level() >= 1) PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
-  domain_services().SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
+  SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
   enable_regions(REGION_COLLECT, 0);
   enable_regions(REGION_PANEL3, 0);
   AdminButtonLit[0] = 0;
@@ -183,9 +184,8 @@ void EndTurnButton() {
     iPendingSound = SOUND_NO_REGENCY;
     return;
   }
-  DomainServices& s = domain_services();
   enable_regions(REGION_END, 0);
-  if (s.IsMultiPlayerGame()) s.Sync(1);
+  if (net_session().IsMultiPlayerGame()) SyncNetworkGame(1);
   EndAdministration();
   // The tax reveal's layer goes first, so that the switches below reach the
   // layer of the fixed regions (the panel buttons over the action bar's
@@ -200,7 +200,7 @@ void EndTurnButton() {
   enable_regions(REGION_END, 0);
   enable_regions(REGION_PANEL3, 0);
   redraw_panels();
-  if (s.IsMultiPlayerGame()) s.Sync(0);
+  if (net_session().IsMultiPlayerGame()) SyncNetworkGame(0);
 }
 
 intptr_t AskRaiseRegencyCap(intptr_t, intptr_t) {

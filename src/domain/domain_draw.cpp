@@ -26,6 +26,8 @@
 #include "ui/menu.h"
 #include "ui/picture.h"
 #include "ui/text.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/net_session.h"
 
 StatusLineMemory StatusLine = {0, 0, 0, 0, 0};
 
@@ -258,8 +260,8 @@ intptr_t LeaveAfterDefeat(intptr_t, intptr_t) {
   CloseMenu(MENU_DEFEAT);
   RefreshMenus();
   fGameInProgress = 0;
-  if (domain_services().IsMultiPlayerGame()) domain_services().FinalizeNetworkGame();
-  domain_services().ShowMainPanel();
+  if (net_session().IsMultiPlayerGame()) net_session().Finalize();
+  domain_screen().ShowMainPanel();
   return 0;
 }
 
@@ -320,7 +322,7 @@ void RemoveFallenRealms(int a, int b, int send) {
   for (int i = 1; i < MATRIX_COLUMNS; ++i) {
     if (i == WILD_REALM || !realm[i].in_play() || count[i] != 0) continue;
     realm[i].set_in_play(0);
-    if (i != 15 && i != 3) domain_services().ShowRealmFallenNotice(i);
+    if (i != 15 && i != 3) domain_screen().ShowRealmFallenNotice(i);
     for (int j = 0; j < REALM_COUNT; ++j) {
       PublishMapField(MAP_PAIR, i, j, 0, 1);
       PublishMapField(MAP_PAIR, j, i, 0, 1);
@@ -345,7 +347,7 @@ void RemoveFallenRealms(int a, int b, int send) {
   }
   // The defeat panel opens once per game, whichever call finds the home
   // realm without provinces (the report, a map field, an investing realm).
-  if (home_defeat) domain_services().ShowDefeatPanel(PaintHomeRealmFallenPanel);
+  if (home_defeat) domain_screen().ShowDefeatPanel(PaintHomeRealmFallenPanel);
 }
 
 // ---- drawing helpers ----

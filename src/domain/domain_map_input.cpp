@@ -41,6 +41,9 @@
 #include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/text.h"
+#include "platform/services/net_session.h"
+#include "platform/services/realm.h"
+#include "platform/services/sound.h"
 
 using namespace domainscreen;
 
@@ -69,7 +72,6 @@ bool unit_visible(int u) {
 void DomainMapClick(int mx, int my, int button) {
   const bool on_map = mx >= iPanelWidth && (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || mx < 400 || my < 432);
   if (!on_map) return;
-  DomainServices& s = svc();
   // Information boxes close.
   if (iInfoUnit || iInfoHolding || iInfoProvince) {
     iInfoUnit = iInfoHolding = iInfoProvince = 0;
@@ -84,7 +86,7 @@ void DomainMapClick(int mx, int my, int button) {
   // Realm choice.
   if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) {
     const int owner = picked >= 1 && picked <= LAST_PROVINCE ? static_cast<int>(province[picked].owner()) : 0;
-    if (owner > 0 && owner < MATRIX_COLUMNS && realm[owner].selectable() && s.RealmPlayerId(owner) == -1) {
+    if (owner > 0 && owner < MATRIX_COLUMNS && realm[owner].selectable() && net_session().RealmPlayerId(owner) == -1) {
       SelectRealmOnMap(owner);
       set_pending_sound(8010);
     } else {
@@ -135,7 +137,7 @@ void DomainMapClick(int mx, int my, int button) {
           iSelectedUnit = static_cast<int16_t>(u);
           const int icon = static_cast<int>(x.Icon());
           if (static_cast<int>(x.Realm()) == HomeRealm || (icon >= 60 && icon <= 62))
-            set_pending_sound(s.ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 0));
+            set_pending_sound(sound().thing_sound_id(icon < 93 ? UnitSoundKind[icon] : 0, 0));
         }
       } else {
         iSelectedUnit = -1;
@@ -146,7 +148,7 @@ void DomainMapClick(int mx, int my, int button) {
     }
   }
   // A move order.
-  const bool may_order = !s.IsMultiPlayerGame() || ActingRealm == HomeRealm;
+  const bool may_order = !net_session().IsMultiPlayerGame() || ActingRealm == HomeRealm;
   if (may_order && button == 1 && LiveUnit(iSelectedUnit) &&
       static_cast<int>(units[iSelectedUnit].Realm()) == HomeRealm) {
     const int sel = iSelectedUnit;
@@ -161,7 +163,8 @@ void DomainMapClick(int mx, int my, int button) {
       fDomainRedraw = 1;
       return;
     }
-    if (!s.CanEnterProvince(HomeRealm, static_cast<int>(province[picked].owner()), picked)) {
+    // No realm subsystem to ask (-1): every province may be entered.
+    if (realm_actions().CanEnterProvince(HomeRealm, static_cast<int>(province[picked].owner()), picked) == 0) {
       set_pending_sound(SOUND_NO_ENTRY);
       return;
     }
@@ -175,7 +178,8 @@ void DomainMapClick(int mx, int my, int button) {
     TargetProvince = picked;
     units[sel].set_mark1(0);
     units[sel].set_mark2(0);
-    if (!s.npc_move(from)) {
+    // Without the realm subsystem's mover no stack can be sent anywhere.
+    if (realm_actions().npc_move(from) <= 0) {
       const int why = CheckUnitMove(sel, from, picked);
       if (why == 2)
         set_pending_sound(SOUND_ENEMY);
@@ -184,7 +188,7 @@ void DomainMapClick(int mx, int my, int button) {
       return;
     }
     const int icon = static_cast<int>(units[sel].Icon());
-    set_pending_sound(s.ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 1));
+    set_pending_sound(sound().thing_sound_id(icon < 93 ? UnitSoundKind[icon] : 0, 1));
     if (sel != head) {
       int before = head;
       for (int n = 0; n < MAX_UNITS && LiveUnit(before) && units[before].NextUnit != sel; ++n)
@@ -300,7 +304,7 @@ bool DomainViewStep() {
     iScrollTargetX = iScrollTargetY = 0;
     iGlideSpeedX = iGlideSpeedY = 0;
     if (g_scroll_sound_on) {
-      svc().StopSound(g_scroll_sound_tag);
+      sound().stop(SOUND_SCROLL, g_scroll_sound_tag);
       g_scroll_sound_on = 0;
     }
     if (iPendingSound == SOUND_SCROLL) iPendingSound = 0;

@@ -40,6 +40,8 @@
 #include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/text.h"
+#include "platform/services/net_session.h"
+#include "platform/services/sound.h"
 
 using namespace domainscreen;
 
@@ -59,7 +61,7 @@ intptr_t SelectStackMember(intptr_t unit, intptr_t) {
     iSelectedUnit = static_cast<int16_t>(u);
     PublishMapField(MAP_UNIT, UF_PROVINCE, u, static_cast<int32_t>(units[StackHead(u)].province()), 1);
     const int icon = static_cast<int>(units[u].Icon());
-    set_pending_sound(svc().ThingSoundId(icon < 93 ? UnitSoundKind[icon] : 0, 0));
+    set_pending_sound(sound().thing_sound_id(icon < 93 ? UnitSoundKind[icon] : 0, 0));
   }
   fDomainRedraw = 1;
   return 0;
@@ -139,7 +141,7 @@ void UpdateDomainStatusLine() {
   if (!fStatusRefresh) return;
   if (iDomainPhase == DOMAIN_PHASE_MAP && ActingRealm != NO_ACTING_REALM) {
     const int acting = ActingRealm;
-    if (svc().IsMultiPlayerGame() && acting > 0 && acting < REALM_COUNT && realm[acting].player_held() &&
+    if (net_session().IsMultiPlayerGame() && acting > 0 && acting < REALM_COUNT && realm[acting].player_held() &&
         RealmOrderCursor > 1) {
       // nothing
     } else if (acting == HomeRealm) {

@@ -24,6 +24,9 @@
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
+#include "gamestate/domain_turn.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/realm.h"
 
 // ---- the phase machine ----
 
@@ -45,7 +48,7 @@ void refresh_domain_screen() {
 
 void action_phase_frame_ai(int& result) {
   if (iPanelWidth != 144 || cntModalMenus != 0 || iStartCountdown != 0 || fGameOver) return;
-  if (domain_services().DoNPCAction() != 0) {
+  if (DoNPCAction() != 0) {
     result = 1;
     return;
   }
@@ -60,14 +63,15 @@ bool AutosaveTurn() {
 }
 
 void StartOfDomainTurn() {
-  DomainServices& s = domain_services();
   if (fRefreshDomainScreen) {
     fRefreshDomainScreen = 0;
     refresh_domain_screen();
   }
-  s.RandomEventTurn();
-  s.DoNPCAdmin();
-  s.DrawCastlePayments();
+  // The administration's lists of the new turn open at their top rows.
+  for (int32_t& top : ListTopRow) top = 1;
+  RandomEventTurn();
+  realm_actions().DoNPCAdmin();
+  DrawCastlePayments();
   if (!AutosaveTurn() && fVerbose) LogLine("StartOfDomainTurn: the autosave could not be written");
   if (fVerbose) {
     LogLine("=============================================");
@@ -97,10 +101,9 @@ void ResetToAdministration() {
 }
 
 void EnterActionPhase() {
-  DomainServices& s = domain_services();
   fStartActions = 0;
   TakeOverOccupiedProvinces();
-  s.UpdatingFortify();
+  UpdatingFortify();
   iTutorialStage = 2;
   iTutorialPage = 0;
   for (int a = 0; a < MATRIX_COLUMNS; ++a)
@@ -126,7 +129,6 @@ void EnterActionPhase() {
 }
 
 int DomainScreenPaint() {
-  DomainServices& s = domain_services();
   // No realm is played: only the panel's background. The realm choice
   // paints without one: it picks the first realm itself.
   if ((HomeRealm <= 0 || ActingRegent == 0) && iDomainPhase != DOMAIN_PHASE_REALM_CHOICE) {
@@ -134,7 +136,7 @@ int DomainScreenPaint() {
     return 0;
   }
   // The side panel's per-frame regions come back with its painting.
-  s.DeletePanelRegions();
+  DeleteAdminRegions();
   fRedrawPanels = 1;
   // Realm choice and site list; a network game's claim waits for the
   // other players' choices.
@@ -149,7 +151,7 @@ int DomainScreenPaint() {
   }
   // The three walks are over: the end of the turn.
   if (iDomainPhase == DOMAIN_PHASE_MAP && ActionsDoneFlag) {
-    s.EndOfDomainTurn();
+    EndOfDomainTurn();
     return 0;
   }
   // The turn advance and its report.
@@ -184,14 +186,14 @@ int DomainScreenPaint() {
       LoadActionIconBar();
       AddActionIconRegions();
     }
-    s.PaintSidePanel(DOMAIN_PHASE_MAP);
+    PaintDomainSidePanel(DOMAIN_PHASE_MAP);
     int result = 0;
     action_phase_frame_ai(result);
     return result;
   }
   // The administration.
   if (fRealmFilter) {
-    s.PaintSidePanel(iDomainPhase);
+    PaintDomainSidePanel(iDomainPhase);
   } else if (rules_level() == 0 && TaxRevealCount == 0) {
     draw_panel_background();
     present_rect(0, 0, 0, iPanelWidth, 480, 0);
@@ -201,7 +203,7 @@ int DomainScreenPaint() {
   } else {
     const int revealed = TaxRevealCount;
     PrepareAdministration();
-    s.PaintAdministration();
+    PaintDomainSidePanel(iDomainPhase);
     AdvanceTaxReveal();
     // At rules level 0 End is not offered: the administration ends the turn
     // itself once the collection's reveal has shown its last row.
@@ -227,7 +229,6 @@ void reset_domain_turn_state() {
   ActingCharacterState = 0;
   PlayersAwaited = 0;
   PlacesInUse = UnitsInUse = 0;
-  set_domain_services(nullptr);
   dv::reset_admin_state();
   dv::reset_admin_pictures();
   dv::reset_province_rules_state();

@@ -36,10 +36,14 @@
 #include "platform/random.h"
 #include "platform/resfile.h"
 #include "platform/safe_format.h"
+#include "platform/services/adventures.h"
+#include "platform/services/battles.h"
 #include "platform/services/items.h"
+#include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
 #include "platform/services/front_end.h"
 #include "platform/services/realm.h"
+#include "platform/services/sound.h"
 #include "platform/strtable.h"
 #include "platform/timers.h"
 #include "ui/draw.h"
@@ -47,6 +51,7 @@
 #include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/text.h"
+#include "platform/services/domain_screen.h"
 
 namespace domainscreen {
 int16_t g_scroll_sound_on = 0;
@@ -57,6 +62,19 @@ int32_t g_last_view[3] = {-1, -1, -1};
 using namespace domainscreen;
 
 namespace {
+
+// The realm map's palette; shading and colour remaps of the realm map's
+// screens follow its own colours.
+void load_domain_palette() {
+  load_palette("nova_l");
+  scenes().InitShadeTable("nova_l");
+}
+
+// The scenario modes' screens belong to the adventures and the battles.
+void open_scenario_screen(int game_type) {
+  if (game_type == GAME_TYPE_ADVENTURE_SCENARIOS) adventures().OpenAdventureScenarios();
+  if (game_type == GAME_TYPE_BATTLE_SCENARIOS) battles().BattleScenarioScreen();
+}
 
 constexpr int SOUND_ZOOM_OUT = 8040;
 
@@ -121,7 +139,7 @@ void load_map_picture(const char* name) {
 // under the small-map switch, else the large one, or the small one when the
 // large is missing. The small-map flag follows.
 void load_realm_map_picture() {
-  fSmallMap = svc().IsMultiPlayerGame() || fSmallMainMap;
+  fSmallMap = net_session().IsMultiPlayerGame() || fSmallMainMap;
   if (!fSmallMap && LocateFile("MAP\\LGMAP.PCX") != 0) fSmallMap = 1;
   load_map_picture(fSmallMap ? "MAP\\SMMAP.PCX" : "MAP\\LGMAP.PCX");
 }
@@ -178,7 +196,7 @@ intptr_t TogglePanelLock(intptr_t, intptr_t value) {
     for (int item : {REGION_ADMIN, REGION_ACTION_BAR, REGION_COLLECT, REGION_END, REGION_PANEL3})
       enable_regions(item, 0);
     s_saved_phase = iDomainPhase;
-    svc().SetDomainPanelMode(DOMAIN_PHASE_LAST_PANEL, 1);
+    SetDomainPanelMode(DOMAIN_PHASE_LAST_PANEL, 1);
   } else {
     const bool actions = s_saved_phase == DOMAIN_PHASE_MAP;
     const bool collect = !actions && AdminButtonLit[0];
@@ -187,7 +205,7 @@ intptr_t TogglePanelLock(intptr_t, intptr_t value) {
     enable_regions(REGION_COLLECT, collect ? 1 : 0);
     enable_regions(REGION_PANEL3, collect ? 1 : 0);
     enable_regions(REGION_END, !actions && !collect ? 1 : 0);
-    svc().SetDomainPanelMode(s_saved_phase, 1);
+    SetDomainPanelMode(s_saved_phase, 1);
     iDomainPhase = s_saved_phase;
   }
   fPanelRepaint = fDomainRedraw = 1;
@@ -211,7 +229,7 @@ intptr_t RestoreMapZoom(intptr_t, intptr_t) {
 }
 
 intptr_t DomainPanelModeButton(intptr_t mode, intptr_t) {
-  svc().SetDomainPanelMode(static_cast<int>(mode), 0);
+  SetDomainPanelMode(static_cast<int>(mode), 0);
   return 0;
 }
 
@@ -220,7 +238,7 @@ void ShowDomainActionHelp(int code) {
   if (!realm_actions().DomainActionHelp(code, &title, &body, &more_help)) return;
   const int open = cntModalMenus;
   front_end().ShowHelpPanel(title, body, more_help);
-  for (long n = 0; cntModalMenus > open && !fQuitting && n < 100000000; ++n) svc().IdleTick();
+  for (long n = 0; cntModalMenus > open && !fQuitting && n < 100000000; ++n) domain_screen().IdleTick();
 }
 
 bool HelpClick(int action) {
@@ -326,7 +344,7 @@ void DeleteDomainRegions() {
        {TogglePanelLock, ToggleHoldingKind, RestoreMapZoom, DomainPanelModeButton, OpenAdvisorsMidTurn, CollectButton,
         EndTurnButtonHandler, SelectStackMember, MoveUnitUpButton, NextTutorialPage, ChooseDomainAction})
     del_regions(h, -1);
-  svc().DeletePanelRegions();
+  DeleteAdminRegions();
 }
 
 void ReleaseDomainPictures() {
@@ -457,7 +475,7 @@ void InitDomainTurn() {
   }
   if (IsScenarioGame(iGameType)) {
     fDomainScreen = 1;
-    svc().OpenScenarioScreen(iGameType);
+    open_scenario_screen(iGameType);
     return;
   }
   // The pictures load with the low-memory switches clear.
@@ -516,7 +534,7 @@ void InitDomainTurn() {
     enable_regions(REGION_COLLECT, 1);
     enable_regions(REGION_END, 0);
     enable_regions(REGION_PANEL3, 1);
-    svc().SetDomainPanelMode(DOMAIN_PHASE_ADMIN, 1);
+    SetDomainPanelMode(DOMAIN_PHASE_ADMIN, 1);
     iDomainPhase = DOMAIN_PHASE_ADMIN;
   } else {
     TaxRevealCount = 0;
@@ -543,14 +561,14 @@ void InitDomainTurn() {
   if (IsMenuOpen(MENU_DOMAIN)) CloseMenu(MENU_DOMAIN);
   OpenMenu(MENU_DOMAIN);
   if (home_valid() && ActingRegent == 0) ActingRegent = static_cast<int32_t>(realm[HomeRealm].regent());
-  svc().WithdrawLosingUnit(1);
+  WithdrawLosingUnit(1);
   // Back from a field battle, this machine meets the others at the
   // number they wait at for its battle (one index for both, so that after
   // battles of different machines they still meet).
   if (fFieldBattleStarted) {
     fFieldBattleStarted = 0;
-    if (svc().IsMultiPlayerGame()) {
-      svc().Sync(9 + ArrivalSyncIndex);
+    if (net_session().IsMultiPlayerGame()) {
+      SyncNetworkGame(9 + ArrivalSyncIndex);
       ArrivalSyncIndex = (ArrivalSyncIndex + 1) % 4;
     }
   }
@@ -561,7 +579,6 @@ void InitDomainTurn() {
 namespace {
 
 void start_up_countdown() {
-  DomainServices& s = svc();
   if (iStartCountdown > 0) {
     clear_keys();
     --iStartCountdown;
@@ -579,18 +596,16 @@ void start_up_countdown() {
       fFirstStart = 0;
       // The first turn report's relations compare against this copy.
       TakeRegardSnapshot();
-      if (fSkipIntro == 1) {
-        fSkipIntro = 0;
-        s.JoinOnlineService();
-      } else {
-        s.ShowMainPanel();
-      }
+      // No online service exists yet: a start that skips the intro comes
+      // to the main panel as any other.
+      if (fSkipIntro == 1) fSkipIntro = 0;
+      domain_screen().ShowMainPanel();
     }
   } else if (iStartCountdown == -1) {
     fade_out(0);
     clear_back_buffer();
     present_frame();
-    s.LoadDomainPalette();
+    load_domain_palette();
     fade_in(0);
     iStartCountdown = 2;
     fDomainRedraw = 1;
@@ -656,7 +671,7 @@ bool join_prompt() {
 
 // The wait for the join prompt's answer.
 void await_join_answer() {
-  for (int n = 0; fJoinPromptOpen && !fQuitting && n < 100000; ++n) svc().IdleTick();
+  for (int n = 0; fJoinPromptOpen && !fQuitting && n < 100000; ++n) domain_screen().IdleTick();
   if (fJoinPromptOpen) JoinPromptButton(0, 0);
   pop_region_layer();
   clear_keys();
@@ -664,12 +679,11 @@ void await_join_answer() {
 
 void play_pending_sound() {
   if (!iPendingSound) return;
-  DomainServices& s = svc();
   if (g_scroll_sound_on) {
-    s.StopSound(g_scroll_sound_tag);
+    sound().stop(SOUND_SCROLL, g_scroll_sound_tag);
     g_scroll_sound_on = 0;
   }
-  const int tag = s.PlaySound(iPendingSound, 0, -2);
+  const int tag = sound().play(iPendingSound, 0, -2);
   if (iPendingSound == SOUND_SCROLL) {
     g_scroll_sound_on = 1;
     g_scroll_sound_tag = tag;
@@ -699,7 +713,7 @@ void idle_cycle() {
   tLastInput = get_ticks();
   if (saved >= 0) {
     if (!fQuitting) {
-      svc().LoadDomainPalette();
+      load_domain_palette();
       BlitOpaque(0, 0, saved, 0, 0, 640, 480);
     }
     MemFree(saved);
@@ -720,8 +734,7 @@ bool HomeRegentSeesHidden() {
 }
 
 void DomainScreenFrame() {
-  DomainServices& s = svc();
-  const bool network = s.IsMultiPlayerGame();
+  const bool network = net_session().IsMultiPlayerGame();
   // A host waiting in its lobby, a player on the set-up or any other network
   // screen is no idle map: the show would stop the network's service while
   // it plays, and the joiners' search would find no game. The count starts
@@ -733,10 +746,10 @@ void DomainScreenFrame() {
       idle_cycle();
   }
   // A lost game ends this machine's part in a network game.
-  if (fGameOver && network) s.FinalizeNetworkGame();
+  if (fGameOver && network) net_session().Finalize();
   // The scenario modes have screens of their own.
   if (IsScenarioGame(iGameType)) {
-    s.OpenScenarioScreen(iGameType);
+    open_scenario_screen(iGameType);
     return;
   }
   // Requests other players sent.
@@ -747,7 +760,7 @@ void DomainScreenFrame() {
   if (network && iActionTimeLimit != 3 && tRoundStart != 0 && ActingRealm == HomeRealm && tRoundPause == 0) {
     if (ActionWindowRanOut(get_ticks())) {
       CloseEventDialog();
-      s.ForceEndActionTurn();
+      realm_actions().ForceEndActionTurn();
     }
     UpdateRoundClockBar();
   }
@@ -759,7 +772,7 @@ void DomainScreenFrame() {
   }
   if (cntModalMenus > 0) {
     s_was_modal = 1;
-    if (s.MapCovered()) return;
+    if (domain_screen().MapCovered()) return;
     const bool scrolling = iGlideSpeedX || iGlideSpeedY || iKeySpeedX || iKeySpeedY;
     bool key = false;
     for (int k : {0x25, 0x26, 0x27, 0x28, 0x21, 0x22, 0x23, 0x24}) key = key || key_held(k);
@@ -776,7 +789,7 @@ void DomainScreenFrame() {
   }
   // The map's buttons come back in the map's own layer once nothing covers
   // it, however the main panel was closed.
-  if (g_map_buttons_away && cntModalMenus == 0 && !s.MapCovered()) {
+  if (g_map_buttons_away && cntModalMenus == 0 && !domain_screen().MapCovered()) {
     g_map_buttons_away = false;
     add_fixed_regions(true);
   }

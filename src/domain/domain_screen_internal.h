@@ -17,7 +17,6 @@ extern int16_t g_scroll_sound_on;
 extern int32_t g_scroll_sound_tag;
 extern int32_t g_last_view[3];  // the origin and zoom the map was last drawn at
 
-inline DomainServices& svc() { return domain_services(); }
 inline void set_pending_sound(int id) { iPendingSound = id; }
 inline int key_held(int vk) { return is_key_down(vk); }
 

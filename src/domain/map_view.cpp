@@ -30,6 +30,8 @@
 #include "ui/regions.h"
 #include "ui/text.h"
 #include "ui/text_log.h"
+#include "platform/services/domain_screen.h"
+#include "platform/services/net_session.h"
 
 int MarchFacing(int x0, int y0, int x1, int y1) { return ((approx_angle_to(x0, y0, x1, y1, 4) + 16) / 32) % 8; }
 
@@ -187,7 +189,7 @@ void DrawRealmNames(int, int) {
   for (int r = 0; r < REALM_COUNT; ++r) {
     const RealmRecord& rr = realm[r];
     if (!rr.in_play() || rr.banner_x == 0 || r == WILD_REALM) continue;
-    if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE && (!rr.selectable() || domain_services().RealmPlayerId(r) != -1))
+    if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE && (!rr.selectable() || net_session().RealmPlayerId(r) != -1))
       continue;
     std::string name = r == VILLAIN_REALM ? text_or(1878, RealmNameText(r)) : text_or(rr.name, RealmNameText(r));
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -209,7 +211,6 @@ void DrawRealmNames(int, int) {
 }
 
 void DomainMapRepaint() {
-  DomainServices& s = domain_services();
   hide_cursor();
   const int left = iPanelWidth;
   // The map picture; what follows is clipped to the map.
@@ -453,10 +454,10 @@ void DomainMapRepaint() {
     if (LiveUnit(u)) {
       const int fig = units[u].figure;
       if (fig < 1000 || fig > 2999)
-        s.ShowUnitWarCard(u);
+        domain_screen().ShowUnitWarCard(u);
       else
-        s.ShowStatCard(static_cast<int>(units[u].Realm()) == HomeRealm ? fig : -fig,
-                       static_cast<int>(units[u].Realm()));
+        domain_screen().ShowStatCard(static_cast<int>(units[u].Realm()) == HomeRealm ? fig : -fig,
+                                     static_cast<int>(units[u].Realm()));
     }
     iInfoUnit = 0;
   } else if (iInfoHolding) {

@@ -221,7 +221,7 @@ void paint_regent_card(int card, int regent, int x, int y) {
   card_line(text(2018), std::to_string(static_cast<int>(g.regency_cap())));
   // The two buttons below the card.
   const int by = y + 110;
-  const bool taken = network_game() && domain_services().RealmPlayerId(r) != -1;
+  const bool taken = network_game() && net_session().RealmPlayerId(r) != -1;
   for (int b = 0; b < 2; ++b) {
     const int bx = x + 85 * b;
     const dv::Bitmap& pic = g_choice_pics.card_button[card == 1 ? 0 : 1][b][0];
@@ -328,7 +328,7 @@ bool ReloadInitialConditions() {
   RealmPicked = 0;
   fGameInProgress = 0;
   reset_turn_words();
-  domain_screen().RedrawRealmMap();
+  ReloadRealmMap();
   fDomainRedraw = 1;
   return true;
 }
@@ -340,7 +340,7 @@ void EnterRealmChoice(int keep) {
   g_first_paint = true;
   iRegentCard = 1;
   for (int r = 0; r < MATRIX_COLUMNS; ++r) realm[r].set_player_held(0);
-  domain_screen().RedrawRealmMap();
+  ReloadRealmMap();
   if (!keep) {
     front_end().HideMainPanel();
     ClearAllSiteMarks();
@@ -526,11 +526,11 @@ intptr_t RegentCardButton(intptr_t card, intptr_t button) {
   }
   if (button == 1) {
     flash_card_button(c, 1);
-    if (ValidRegent(regent)) domain_services().ShowStatCard(regents[regent].character_id, HomeRealm);
+    if (ValidRegent(regent)) domain_screen().ShowStatCard(regents[regent].character_id, HomeRealm);
     return 0;
   }
   if (button == 2) {
-    if (network_game() && domain_services().RealmPlayerId(HomeRealm) != -1) return 0;
+    if (network_game() && net_session().RealmPlayerId(HomeRealm) != -1) return 0;
     flash_card_button(c, 2);
     iRegentCard = c;
     ChooseRealm();

@@ -247,7 +247,7 @@ void form_party() {
 void back_to_map() {
   restore_left_column();
   iDomainPhase = DOMAIN_PHASE_MAP;
-  domain_services().SetDomainPanelMode(DOMAIN_PHASE_MAP, 0);
+  SetDomainPanelMode(DOMAIN_PHASE_MAP, 0);
   if (ActingCharacterState == 1) {
     ActingRegent = ruler();
     ActingCharacterState = 0;
@@ -277,7 +277,7 @@ void set_off(int holding) {
     std::string notice = dv::SafeFormat(text(2030), {dv::FormatArg(where ? where : "")});
     if (notice.empty()) notice = "Adventures are not part of this version of the game.";
     back_to_map();
-    domain_services().ShowNotice(notice.c_str());
+    domain_screen().ShowNotice(notice.c_str());
     return;
   }
   // Nobody to send: nothing is spent.
@@ -304,7 +304,7 @@ void set_off(int holding) {
     const std::string notice = std::string("The adventure at ") + (where ? where : "the site") +
                                " cannot begin: the site's scene cannot be found.";
     back_to_map();
-    domain_services().ShowNotice(notice.c_str());
+    domain_screen().ShowNotice(notice.c_str());
     return;
   }
   restore_left_column();
@@ -475,7 +475,7 @@ intptr_t ShowPartyMemberCard(intptr_t unit, intptr_t) {
   const int character = adventures().LoadStats(figure, -1);
   if (character < 0) return 0;
   items().SetInventoryPrepMode(1);
-  domain_services().SetStatCardRealm(static_cast<int>(units[unit].Realm()));
+  domain_screen().SetStatCardRealm(static_cast<int>(units[unit].Realm()));
   items().ShowInventory(character);
   return 0;
 }
@@ -512,7 +512,7 @@ bool is_scout(int u) {
 
 intptr_t scout_card(intptr_t unit, intptr_t) {
   if (LiveUnit(static_cast<int>(unit)))
-    domain_services().ShowStatCard(units[unit].figure, static_cast<int>(units[unit].Realm()));
+    domain_screen().ShowStatCard(units[unit].figure, static_cast<int>(units[unit].Realm()));
   return 0;
 }
 

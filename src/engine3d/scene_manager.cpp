@@ -285,7 +285,7 @@ int32_t StartScene(const char* name, int32_t selector) {
   if (SceneRequest.kind > SCENE_EXPLORE) return -1;
   s->kind = SceneRequest.kind;
   if (!std::strncmp(stem, "batl", 4)) {
-    domain_screen().SetBattleWinnerStack(0);
+    domain_screen().ClearBattleWinner();
     if (SceneRequest.firstStack == -1 || SceneRequest.secondStack == -1) return -1;
     battles().ClearBattleExceptions();
     // "batl" + terrain letter + variant digit.

@@ -27,6 +27,7 @@
 #include "platform/services/items.h"
 #include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
+#include "platform/services/sound.h"
 #include "platform/strtable.h"
 
 BattleResultRecord BattleResult{};
@@ -47,8 +48,7 @@ constexpr int CHAR_CLASS_ENTRY1 = 95;
 constexpr int CHAR_CLASS_ENTRY2 = 101;
 constexpr int CLASS_NONE = 255;
 
-DomainServices& domain_svc() { return domain_services(); }
-bool domain_network() { return domain_svc().IsMultiPlayerGame(); }
+bool domain_network() { return net_session().IsMultiPlayerGame(); }
 
 const char* realm_label(int r) { return DomainRealmName(r); }
 
@@ -173,11 +173,11 @@ const char* army_word(int r) {
   return text_or(r == WILD_REALM ? 3247 : 3246, r == WILD_REALM ? "The creatures of" : "The army of");
 }
 
-void show_notice(const std::string& text) { domain_svc().ShowNotice(text.c_str()); }
+void show_notice(const std::string& text) { domain_screen().ShowNotice(text.c_str()); }
 
 template <class Flag>
 void wait_while(Flag&& still) {
-  for (int n = 0; still() && !fQuitting && n < WAIT_PASSES_MAX; ++n) domain_svc().IdleTick();
+  for (int n = 0; still() && !fQuitting && n < WAIT_PASSES_MAX; ++n) domain_screen().IdleTick();
 }
 
 // One side of an automatic battle.
@@ -235,7 +235,7 @@ int home_battle(int u, int J, int R, int P) {
   char scene[8];
   std::snprintf(scene, sizeof scene, "batl%c", BattleTerrainLetter(static_cast<int>(province[P].terrain())));
   domain_screen().ClearPanelRemap();
-  if (domain_network()) domain_svc().Sync(6);
+  if (domain_network()) SyncNetworkGame(6);
 
   const bool net = domain_network();
   const bool other_player = net && player_held(O) && O != HomeRealm;
@@ -356,7 +356,7 @@ int home_battle(int u, int J, int R, int P) {
   if (net) {
     const long point = 9 + ArrivalSyncIndex;
     if (fVerbose) LogLineF("CheckUnitArrival - we are one: Sync %ld", point);
-    domain_svc().Sync(static_cast<int>(point));
+    SyncNetworkGame(static_cast<int>(point));
     if (fVerbose) LogLineF("CheckUnitArrival - we are one: done waiting at Sync %ld", point);
     ArrivalSyncIndex = (ArrivalSyncIndex + 1) % 4;
     if (ValidRealm(HomeRealm)) RealmSceneFlags[HomeRealm] = SCENE_FLAG_UNCHOSEN;
@@ -423,7 +423,7 @@ int CheckUnitArrival(int u, int join_only) {
         JoinPromptUnits[0] = static_cast<int16_t>(u);
         JoinPromptUnits[1] = static_cast<int16_t>(E);
         const int icon = static_cast<int>(mover.Icon());
-        if (icon >= 0 && icon < 93) iPendingSound = domain_svc().ThingSoundId(UnitSoundKind[icon], 0);
+        if (icon >= 0 && icon < 93) iPendingSound = sound().thing_sound_id(UnitSoundKind[icon], 0);
         return 0;
       }
       if (!player_held(R)) {
@@ -458,8 +458,8 @@ int CheckUnitArrival(int u, int join_only) {
         if (fVerbose)
           LogLineF("CheckUnitArrival - neither is us: Sync %ld - mov:%s vs j:%s in prov:%s", point, realm_label(R),
                    realm_label(JR), ArrivalProvinceName(P));
-        domain_svc().Sync(6);
-        domain_svc().Sync(static_cast<int>(point));
+        SyncNetworkGame(6);
+        SyncNetworkGame(static_cast<int>(point));
         if (fVerbose) LogLineF("CheckUnitArrival - neither is us: done waiting at Sync %ld", point);
         ArrivalSyncIndex = (ArrivalSyncIndex + 1) % 4;
         result = 2;

@@ -19,8 +19,6 @@
 #include "platform/services/items.h"
 #include "platform/services/net_session.h"
 #include "platform/services/realm.h"
-#include "platform/services/scenes.h"
-#include "platform/services/sound.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/mem.h"
@@ -45,37 +43,7 @@ int32_t UnitsInUse = 0;
 
 int32_t& RulesLevelWord() { return lRulesLevelWord; }
 
-namespace {
-DomainServices g_null_services;
-DomainServices* g_services = &g_null_services;
-
-}  // namespace
-
-DomainServices& domain_services() { return *g_services; }
-void set_domain_services(DomainServices* services) { g_services = services ? services : &g_null_services; }
-
-// ---- default services ----
-
-void DomainServices::DoNPCAdmin() {
-  // Without the realm subsystem nothing is administered and the order of the
-  // last turn stays.
-  realm_actions().DoNPCAdmin();
-}
-
-void DomainServices::RandomEventTurn() {
-  for (int32_t& top : ListTopRow) top = 1;
-  ::RandomEventTurn();
-}
-
-void DomainServices::DrawCastlePayments() { ::DrawCastlePayments(); }
-void DomainServices::UpdatingFortify() { ::UpdatingFortify(); }
-void DomainServices::EndOfDomainTurn() { ::EndOfDomainTurn(); }
-
-void DomainServices::PaintSidePanel(int phase) { domain_screen().PaintSidePanel(phase); }
-void DomainServices::PaintAdministration() { domain_screen().PaintSidePanel(iDomainPhase); }
-void DomainServices::DeletePanelRegions() { domain_screen().DeletePanelRegions(); }
-
-void DomainServices::SetDomainPanelMode(int mode, int quiet) {
+void SetDomainPanelMode(int mode, int quiet) {
   static int last_mode = 2;
   // A realm-map panel set up (or the site screen closed back to the map)
   // ends any preparation of the party's inventories.
@@ -101,7 +69,7 @@ void DomainServices::SetDomainPanelMode(int mode, int quiet) {
   fDomainRedraw = 1;
 }
 
-int DomainServices::DoNPCAction() {
+int DoNPCAction() {
   const int r = realm_actions().DoNPCAction();
   if (r >= 0) return r;
   // Without the realm subsystem (tests of the turn alone): every realm,
@@ -119,54 +87,21 @@ int DomainServices::DoNPCAction() {
   return 0;
 }
 
-void DomainServices::ForceEndActionTurn() { realm_actions().ForceEndActionTurn(); }
-
-int DomainServices::CheckUnitArrival(int unit, int join_only) {
-  return ::CheckUnitArrival(unit, join_only);
-}
-void DomainServices::WithdrawLosingUnit(int send) { ::WithdrawLosingUnit(send); }
-
-bool DomainServices::CanEnterProvince(int realm_id, int owner, int p) {
-  const int r = realm_actions().CanEnterProvince(realm_id, owner, p);
-  return r != 0;  // -1: no realm AI to ask, every province may be entered
-}
-
-int DomainServices::npc_move(int from) {
-  // Without the realm subsystem's mover no stack can be sent anywhere.
-  return realm_actions().npc_move(from) > 0 ? 1 : 0;
-}
-
-void DomainServices::IdleTick() {
-  // Without a modal pass to wait in, the join prompt is answered with no.
-  fJoinPromptOpen = 0;
-  JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
-}
-
-int DomainServices::PlaySound(int id, int range, int volume) { return sound().play(id, range, volume); }
-void DomainServices::StopSound(int tag) { sound().stop(50250, tag); }
-int DomainServices::ThingSoundId(int kind, int which) { return sound().thing_sound_id(kind, which); }
-
-void DomainServices::LoadDomainPalette() {
-  load_palette("nova_l");
-  // Shading and colour remaps of the realm map's screens follow this
-  // palette's own colours.
-  scenes().InitShadeTable("nova_l");
-}
-
-bool DomainServices::IsMultiPlayerGame() { return net_session().IsMultiPlayerGame(); }
-void DomainServices::Sync(int point) {
+void SyncNetworkGame(int point) {
   NetSession& n = net_session();
   if (!n.IsMultiPlayerGame()) return;
   n.StartSync(point);
   n.CheckSync(point, true, true);
 }
-int DomainServices::RealmPlayerId(int realm) { return net_session().RealmPlayerId(realm); }
-void DomainServices::FinalizeNetworkGame() { net_session().Finalize(); }
+
+void DeclineJoinPrompt() {
+  fJoinPromptOpen = 0;
+  JoinPromptUnits[0] = JoinPromptUnits[1] = 0;
+}
 
 void TakeOverOccupiedProvinces() {
   if (rules_level() >= 2 || fTutorialGame || !home_valid()) return;
-  DomainServices& s = domain_services();
-  if (s.IsMultiPlayerGame()) s.Sync(7);
+  if (net_session().IsMultiPlayerGame()) SyncNetworkGame(7);
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (static_cast<int>(province[p].realm2()) != HomeRealm) continue;
     const int former = static_cast<int>(province[p].owner());
@@ -188,7 +123,7 @@ void RecomputeActionEnabled() {
   UnitsInUse = 1;
   for (int u = 1; u < MAX_UNITS; ++u)
     if (units[u].Realm() != 0) ++UnitsInUse;
-  ActionEnabled[1] = domain_services().IsMultiPlayerGame() ? 0 : 1;
+  ActionEnabled[1] = net_session().IsMultiPlayerGame() ? 0 : 1;
   ActionEnabled[3] = ActionEnabled[11] = ActionEnabled[12] = is_ruler;
   ActionEnabled[5] = PlacesInUse < 990;
   ActionEnabled[6] = is_ruler && ActionTurn < 3;

@@ -1,8 +1,8 @@
 // The domain turn: the phase word of the domain screen and the one-shot work
 // of each phase (start of turn with its autosave, reset to the
 // administration, entry of the action phase with the takeovers, the turn
-// advance), and the services of the realm map that other parts of the game
-// supply (events, income, the turn report, the realm AI, sounds, panels).
+// advance). What the turn shows on the realm map it asks of the DomainScreen
+// service (platform/services/domain_screen.h).
 #pragma once
 #include <cstdint>
 
@@ -79,88 +79,19 @@ extern int32_t UnitsInUse;
 // The rules level (bits 0..7) with the layout-changed mark (bit 8).
 int32_t& RulesLevelWord();
 
-// What the domain turn asks of the rest of the game. The defaults are what
-// the turn does while those parts are missing: each does the least that lets
-// a turn go round.
-class DomainServices {
- public:
-  virtual ~DomainServices() = default;
-  // ---- the turn ----
-  virtual void RandomEventTurn();
-  // Income, upkeep and regency of every realm and the new RealmOrder (the
-  // realm AI's, through RealmService).
-  virtual void DoNPCAdmin();
-  virtual void DrawCastlePayments();
-  virtual void UpdatingFortify();
-  // The end of the turn; must leave phase 8.
-  virtual void EndOfDomainTurn();
-  // The side panel of the given phase (the administration, the action bar).
-  virtual void PaintSidePanel(int phase);
-  // The administration panel of phases 0 and 2..5.
-  virtual void PaintAdministration();
-  // Panel mode 0..5 (99: the last non-zero one).
-  virtual void SetDomainPanelMode(int mode, int quiet);
-  // One step of the action phase's walks (the realm AI's and the player's
-  // action turns, through RealmService); non-zero when a field battle scene
-  // started.
-  virtual int DoNPCAction();
-  // The timed action window ran out: the open dialogs of the action are
-  // answered and the home realm's action turn ends.
-  virtual void ForceEndActionTurn();
-  // A modal wait's pass (the join prompt).
-  virtual void IdleTick();
-  // A unit reached its province (join offers, battles); the loser of the
-  // pending battle withdraws (gamestate/arrival.h).
-  virtual int CheckUnitArrival(int unit, int join_only);
-  virtual void WithdrawLosingUnit(int send);
-  virtual bool CanEnterProvince(int realm, int owner, int province);
-  // Moves the TargetUnit's stack from the province toward TargetProvince;
-  // 0 when it refused.
-  virtual int npc_move(int from_province);
-  // Removes the realm-filter list's and the side panel's per-frame regions.
-  virtual void DeletePanelRegions();
-  // ---- sound ----
-  virtual int PlaySound(int id, int range, int volume);
-  // Stops the map's scroll loop of that tag.
-  virtual void StopSound(int tag);
-  virtual int ThingSoundId(int kind, int which);
-  // ---- screens of other parts ----
-  virtual void ShowMainPanel() {}
-  // True while the main panel or the adventure-site choice covers the map.
-  virtual bool MapCovered() { return false; }
-  // The defeat panel drawn by the paint handler; waits until it is closed.
-  virtual void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) {}
-  // The notice that a realm has fallen; waits until it is closed.
-  virtual void ShowRealmFallenNotice(int realm) {}
-  // A notice with a blank title; waits until it is closed.
-  virtual void ShowNotice(const char* text) {}
-  // The same with a title of its own.
-  virtual void ShowTitledNotice(const char* title, const char* text) {}
-  virtual void ShowUnitWarCard(int unit) {}
-  // The card of a unit type (0..92) in a realm's colours.
-  virtual void ShowUnitTypeCard(int type, int realm) {}
-  virtual void ShowStatCard(int character, int realm) {}
-  // The realm whose colours the next statistics card wears: who opens an
-  // inventory sets it for the inventory's flip over to the card, which
-  // shows the card in the colours set last (ShowStatCardAsSet).
-  virtual void SetStatCardRealm(int realm) {}
-  virtual void ShowStatCardAsSet(int character) {}
-  virtual void JoinOnlineService() {}
-  virtual void LoadDomainPalette();
-  // The scenario screens (game types 2 and 3).
-  virtual void OpenScenarioScreen(int game_type) {}
-  // ---- network game ----
-  virtual bool IsMultiPlayerGame();
-  // The network session's: a sync point met, the player holding a realm,
-  // the end of the network game.
-  virtual void Sync(int point);
-  virtual int RealmPlayerId(int realm);
-  virtual void FinalizeNetworkGame();
-};
-
-DomainServices& domain_services();
-// Installs the services (null: the defaults). The caller keeps ownership.
-void set_domain_services(DomainServices* services);
+// Panel mode 0..5 of the realm map's side panel (99: the last non-zero
+// one); quiet: no press flash and no help click (a mode set by the game, not
+// by a button).
+void SetDomainPanelMode(int mode, int quiet);
+// One step of the action phase's walks (the realm AI's and the player's
+// action turns, through RealmService); non-zero when a field battle scene
+// started. Without the realm subsystem every realm passes its three action
+// turns, one walk per call.
+int DoNPCAction();
+// A network game's sync point met (nothing outside a network game).
+void SyncNetworkGame(int point);
+// The join prompt answered with no (a modal pass with nobody to answer it).
+void DeclineJoinPrompt();
 
 // The turn's rules the phase machine (domain/domain_phases.h) runs, each
 // also reached directly by tests.

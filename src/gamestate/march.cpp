@@ -1,5 +1,6 @@
 #include "gamestate/march.h"
 
+#include "gamestate/arrival.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/domain_view.h"
 #include "gamestate/events.h"
@@ -58,7 +59,7 @@ int MarchMapUnits() {
     if (iArrivedUnit && !fJoinPromptOpen) {
       const int arrived = iArrivedUnit;
       iArrivedUnit = 0;
-      if (domain_services().CheckUnitArrival(arrived, 1) & 1) {
+      if (CheckUnitArrival(arrived, 1) & 1) {
         taken = 1;
         return false;
       }

@@ -10,7 +10,6 @@
 #include "engine3d/things.h"
 #include "engine3d/viewer.h"
 #include "gamestate/admin.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "items/catalogue.h"
@@ -696,7 +695,7 @@ void InventoryToStatCard() {
   items_core().SetInventoryOwner(-1);
   // The card keeps the preparation mode and the colours of whoever opened
   // the inventory, for the flip back.
-  if (id > 0) domain_services().ShowStatCardAsSet(id);
+  if (id > 0) domain_screen().ShowStatCardAsSet(id);
   for (int m : {MENU_STAT_CARD, MENU_INVENTORY}) {
     ClearItemFlags(m, 0, flip);
     SetItemFlags(m, 0, static_cast<uint32_t>((m == MENU_STAT_CARD ? card : own) & (MF_ZOOM | flip)));

@@ -6,8 +6,8 @@
 //
 // The screen places its items itself (the menu table holds only the frame) and
 // is opened through ItemService::ShowInventory; it flips to the statistics card
-// through DomainServices::ShowStatCard. SetInventoryPrepMode(0) comes from
-// every realm-map panel set-up (DomainServices::SetDomainPanelMode); a scene's
+// through DomainScreen::ShowStatCardAsSet. SetInventoryPrepMode(0) comes from
+// every realm-map panel set-up (SetDomainPanelMode); a scene's
 // end closes the screen through ItemService::CloseInventoryScreen (a unit on
 // its way in a give goes back to its giver). In an adventure its Use puts the
 // item in the use slot (6) and hands it to the combat mode

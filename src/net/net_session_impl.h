@@ -1,7 +1,7 @@
 // The network session as the rest of the game reaches it: NetSession over
 // theMultiPlayer. The shell installs it.
 //
-// DomainServices::Sync and its neighbours forward to it; the multiplayer
+// The game state's sync points (SyncNetworkGame) meet through it; the multiplayer
 // screens reach the front end through network_screen_hooks() (save_menus.h) and
 // the chat panel through chat_options_network() (text_entry.h), which
 // InstallMultiPlayerScreens sets.

@@ -21,6 +21,7 @@
 #include "platform/safe_format.h"
 #include "domain/site_screen.h"
 #include "platform/services/adventures.h"
+#include "platform/services/domain_screen.h"
 #include "platform/strtable.h"
 #include "realm/actions.h"
 #include "realm/realm_helpers.h"
@@ -88,7 +89,7 @@ void OpenActionMenu(int code) {
       const std::string format = text(2030, "");
       std::string notice = dv::SafeFormat(format, {dv::FormatArg(where)});
       if (notice.empty()) notice = "Adventures are not part of this version of the game.";
-      domain_services().ShowNotice(notice.c_str());
+      domain_screen().ShowNotice(notice.c_str());
       return;
     }
     // The adventure-site list: the site choice covers the map.

@@ -19,7 +19,6 @@
 #include "platform/timers.h"
 #include "realm/realm_helpers.h"
 #include "ui/text.h"
-#include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "realm/actions.h"
@@ -318,7 +317,7 @@ NPCOutcome invest_province() {
   if (publish) {
     PublishMapField(MAP_PROVINCE, PF_MAP_CHANGED, A(), old, 1);
   } else {
-    domain_screen().RedrawRealmMap();
+    ReloadRealmMap();
     RemoveFallenRealms(A(), old, 0);
   }
   return NPCOutcome::end();

@@ -14,6 +14,7 @@
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "realm/actions.h"
@@ -57,9 +58,9 @@ int counter_bid(int action, int value) {
 // Waits in the modal pass until a button of the dialog ends the wait. Where
 // the pass does not wait for the clock (no screen to answer on), the wait
 // gives up after a million passes as if nothing had been bid.
-void wait_for_player(DomainServices& s) {
+void wait_for_player() {
   ContestWaiting = 1;
-  for (int n = 0; ContestWaiting && !fQuitting && n < 1000000; ++n) s.IdleTick();
+  for (int n = 0; ContestWaiting && !fQuitting && n < 1000000; ++n) domain_screen().IdleTick();
   ContestWaiting = 0;
 }
 
@@ -85,10 +86,9 @@ int player_contest(int action, int B) {
   DoneEnabled = 0;
   LayoutRegencyPanel(NPCContestPaint);
   OpenValuePanel(MENU_OPPOSITION, OthersActionStack.top);
-  DomainServices& s = domain_services();
   for (;;) {
     e.bid = 0;
-    wait_for_player(s);
+    wait_for_player();
     const int bid = e.bid;
     ContestSpent += bid;
     e.value = ContestSpent + B - ContestCounterBids;
@@ -104,11 +104,11 @@ int player_contest(int action, int B) {
   e.bid = 0;
   const int d20 = rnd(20) + 1;
   e.result = d20 < e.value ? 2 : 1;
-  wait_for_player(s);
+  wait_for_player();
   // Left without Done (the program quits, or nobody answers): the bids
   // made are charged and the dialog closes all the same.
   if (IsValuePanelOpen(MENU_OPPOSITION) && GetItemHandler(MENU_OPPOSITION, 0) == NPCContestPaint) DoneNPCAction(0, 0);
-  if (net_game()) s.Sync(8);
+  if (net_game()) SyncNetworkGame(8);
   PublishMapField(MAP_REALM, RF_REGENCY, H, realm[H].regency, 1);
   PublishMapField(MAP_REALM, RF_REGENCY, A, realm[A].regency, 1);
   const int won = e.result == 1 || e.result == 3;
@@ -154,7 +154,7 @@ int NPCRegencyContest(int action, int* sync, int* publish) {
     return player_contest(action, B);
   }
   if (net_game() && D >= 0 && D < REALM_COUNT && realm[D].player_held()) {
-    domain_services().Sync(8);
+    SyncNetworkGame(8);
     *sync = 1;
     return 0;
   }

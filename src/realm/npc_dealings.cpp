@@ -14,7 +14,6 @@
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "platform/log.h"
-#include "platform/services/domain_screen.h"
 #include "platform/services/net_session.h"
 #include "realm/actions.h"
 #include "realm/ai_tables.h"
@@ -139,7 +138,7 @@ NPCOutcome diplomacy() {
       // left over from another action is never given away.
       if (province_owner(SecondProvince) == A) {
         PublishMapField(MAP_PROVINCE, PF_OWNER, SecondProvince, T, 0);
-        domain_screen().RedrawRealmMap();
+        ReloadRealmMap();
       }
       return NPCOutcome::end();
     }

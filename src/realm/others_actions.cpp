@@ -11,13 +11,11 @@
 #include "gamestate/charstore.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/log.h"
-#include "platform/services/domain_screen.h"
 #include "platform/services/net_session.h"
 #include "realm/actions.h"
 #include "realm/diplomacy.h"
@@ -57,7 +55,7 @@ void answer_at_once(int realm_slot, int code) {
 // The realm slot of a network player id; -1 when no realm belongs to it.
 int realm_of_player(int party) {
   for (int r = 0; r < MATRIX_COLUMNS; ++r)
-    if (domain_services().RealmPlayerId(r) == party) return r;
+    if (net_session().RealmPlayerId(r) == party) return r;
   return -1;
 }
 
@@ -375,7 +373,7 @@ void close_offer_screen() {
 }
 
 void reload_map_after(const Proposal& p) {
-  if (p.province_asked || p.province_offered) domain_screen().RedrawRealmMap();
+  if (p.province_asked || p.province_offered) ReloadRealmMap();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gamestate/records.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/services/domain_screen.h"
 #include "platform/services/net_session.h"
 #include "realm/actions.h"
 #include "ui/regions.h"
@@ -76,12 +77,11 @@ void clear_province_picks() {
 intptr_t PickTarget(intptr_t n, intptr_t) {
   CostsConfirmed = 0;
   if (right_click()) {
-    DomainServices& s = domain_services();
-    if (ActionCode == 13) s.ShowStatCard(static_cast<int>(-n), HomeRealm);
-    if (ActionCode == 14 && n >= 0 && n < REGENT_ROWS) s.ShowStatCard(regents[n].character_id, HomeRealm);
+    if (ActionCode == 13) domain_screen().ShowStatCard(static_cast<int>(-n), HomeRealm);
+    if (ActionCode == 14 && n >= 0 && n < REGENT_ROWS) domain_screen().ShowStatCard(regents[n].character_id, HomeRealm);
     if (ActionCode == 7 && n >= 0 && n < REALM_COUNT && realm[n].regent() != 0) {
       const int g = static_cast<int>(realm[n].regent());
-      s.ShowStatCard(regents[g].character_id, static_cast<int>(n));
+      domain_screen().ShowStatCard(regents[g].character_id, static_cast<int>(n));
     }
     return 0;
   }
@@ -253,7 +253,7 @@ intptr_t ToggleByte(intptr_t byte, intptr_t value) {
 }
 
 intptr_t ShowUnitPortrait(intptr_t type, intptr_t realm) {
-  domain_services().ShowUnitTypeCard(static_cast<int>(type), static_cast<int>(realm));
+  domain_screen().ShowUnitTypeCard(static_cast<int>(type), static_cast<int>(realm));
   return 0;
 }
 

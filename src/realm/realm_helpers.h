@@ -7,6 +7,7 @@
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
 #include "platform/services/net_session.h"
+#include "platform/services/sound.h"
 #include "realm/actions.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr int VK_ESCAPE = 0x1B;
 
 // A text of the domain's tables, or the fallback where they have none.
 inline const char* text(int id, const char* fallback) { return DomainText(id, fallback); }
-inline void play(int id) { domain_services().PlaySound(id, 0, -2); }
+inline void play(int id) { sound().play(id, 0, -2); }
 // A turn roll from 0 to n - 1.
 inline int rnd(int n) { return (TurnRand() * n) >> 15; }
 inline bool net_game() { return net_session().IsMultiPlayerGame(); }

@@ -7,6 +7,7 @@
 
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
+#include "gamestate/arrival.h"
 #include "gamestate/domain_turn.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
@@ -35,8 +36,8 @@ constexpr int IDLE_SCANS_BOUND = 32;
 int32_t g_idle_scans = 0;
 uint64_t g_last_progress = 0;
 
-bool domain_network() { return domain_services().IsMultiPlayerGame(); }
-void sync(int point) { domain_services().Sync(point); }
+bool domain_network() { return net_session().IsMultiPlayerGame(); }
+void sync(int point) { SyncNetworkGame(point); }
 // Sync 3 of this walk's entry has begun and is not complete yet.
 bool g_sync3_begun = false;
 
@@ -94,14 +95,13 @@ int movement_phase() {
     ++g_idle_scans;
   }
   const bool waiting_allowed = g_idle_scans <= IDLE_SCANS_BOUND;
-  DomainServices& s = domain_services();
   bool shown = false;
   for (int u = 1; u < MAX_UNITS; ++u) {
     if (!marching(u)) continue;
     // The same line for every stack: drawn and presented once a scan.
     if (!shown) show_troops_on_the_march(3);
     shown = true;
-    const int bits = s.CheckUnitArrival(u, 0);
+    const int bits = CheckUnitArrival(u, 0);
     if (bits & 1) {
       RealmOrderCursor = 34;
       MovementPhaseFlag = 0;

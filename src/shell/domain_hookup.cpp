@@ -16,7 +16,6 @@
 #include "frontend/war_card.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
-#include "gamestate/domain_turn.h"
 #include "domain/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -49,12 +48,11 @@
 
 namespace {
 
-// What the domain turn asks of the front end and the shell.
-class ShellDomainServices : public DomainServices {
+// The realm map with what it asks of the front end and the shell: the
+// screens shown over the map and the modal wait's pass.
+class GameRealmMap final : public RealmMap {
  public:
   void ShowMainPanel() override { ::ShowMainPanel(1, 0); }
-  // No online service exists yet: the front door stays the main panel.
-  void JoinOnlineService() override { ::ShowMainPanel(1, 0); }
   // The site choice covers the map as the main panel does: the map's frame
   // must not paint the side panel's own site list (and its buttons) under
   // it while the view still glides or scrolls.
@@ -68,11 +66,6 @@ class ShellDomainServices : public DomainServices {
   void ShowStatCardAsSet(int character) override { ::ShowStatCard(character); }
   void ShowUnitTypeCard(int type, int realm) override { ShowUnitTypeWarCard(type, realm); }
   void IdleTick() override { ::IdleTick(); }
-  // The scenario modes' screens belong to the adventures and the battles.
-  void OpenScenarioScreen(int game_type) override {
-    if (game_type == GAME_TYPE_ADVENTURE_SCENARIOS) adventures().OpenAdventureScenarios();
-    if (game_type == GAME_TYPE_BATTLE_SCENARIOS) battles().BattleScenarioScreen();
-  }
   // A realm that lost its last province: the notice names it and waits for
   // the player.
   void ShowRealmFallenNotice(int r) override {
@@ -131,20 +124,19 @@ class ShellDomainServices : public DomainServices {
   }
 };
 
-ShellDomainServices g_services;
+GameRealmMap g_realm_map;
 MultiPlayerNetSession g_net_session(theMultiPlayer());
 
 }  // namespace
 
 void InstallDomainScreen() {
-  set_domain_services(&g_services);
   // The realm subsystem: the computer realms' administration, the mover of
   // every stack, the action phase and the home realm's domain actions.
   InstallRealmActions();
   // The realm map answers the save screens (map up, game under way) and
   // re-enters the turn after a load; the rules of the domain turn read the
   // game options' difficulty from the front end (SaveMenuPanels).
-  set_domain_screen(&RealmMapScreen());
+  set_domain_screen(&g_realm_map);
   // Chances of the domain actions shown as the game options say.
   ActionShowPercent = [] { return static_cast<int>(GameOptions.lShowPercent); };
   if (!front_end_installed()) set_front_end(&SaveMenuPanels());

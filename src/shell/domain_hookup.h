@@ -3,9 +3,10 @@
 // the idle tick the domain turn asks for, and the load screen's return into
 // the domain turn.
 //
-// The realm map of gamestate/ is the domain screen, with the domain turn's
-// services (DomainServices) for the front end and the idle tick; the front
-// end's part is SaveMenuPanels() (frontend/save_menus.h): the save and load
+// The domain screen is the realm map of domain/realm_map.h with the screens
+// the front end shows over it (notices, cards, the main panel, the realm's
+// fall and the defeat) and the shell's modal pass; the front end's own part
+// is SaveMenuPanels() (frontend/save_menus.h): the save and load
 // panels, the game's difficulty and the full-screen shows of frontend/shows.cpp
 // (intros, cut scenes, credits, keep-playing screen). Beside the domain screen
 // InstallDomainScreen installs the realm, the field battles, the adventures,

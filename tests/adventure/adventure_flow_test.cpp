@@ -239,7 +239,7 @@ struct OpenedInventories : testkit::ItemsBase {
   void ShowInventory(int character) override { shown.push_back(character * 10 + prep); }
   void SetInventoryPrepMode(int on) override { prep = on; }
 };
-struct Cards : DomainServices {
+struct Cards : testkit::DomainScreenBase {
   std::vector<int> cards;
   void ShowStatCard(int character, int) override { cards.push_back(character); }
 };
@@ -254,7 +254,7 @@ TEST_F(AdventureFlowTest, ACandidateOpensItsPreparedInventoryOnALeftClickItsCard
   OpenedInventories items;
   set_items(&items);
   Cards cards;
-  set_domain_services(&cards);
+  set_domain_screen(&cards);
   adventure::OpenAdventureSiteSelect();
   ASSERT_GE(SiteChoice.candidateCount, 1);
   const int id = regents[SiteChoice.candidates[0]].character_id;
@@ -268,7 +268,7 @@ TEST_F(AdventureFlowTest, ACandidateOpensItsPreparedInventoryOnALeftClickItsCard
   EXPECT_EQ(items.shown.size(), 1u);
   iMouseButton = 0;
   CloseMenu(adventure::MENU_SITE_CHOICE);
-  set_domain_services(nullptr);
+  set_domain_screen(nullptr);
   set_items(nullptr);
   set_adventures(nullptr);
 }
@@ -277,7 +277,7 @@ TEST_F(AdventureFlowTest, AScenarioMemberOpensItsPreparedInventoryOnALeftClickIt
   OpenedInventories items;
   set_items(&items);
   Cards cards;
-  set_domain_services(&cards);
+  set_domain_screen(&cards);
   adventure::ScenarioParty[2].row = 10;
   adventure::ScenarioParty[2].handle = 77;
   iMouseButton = 1;
@@ -290,7 +290,7 @@ TEST_F(AdventureFlowTest, AScenarioMemberOpensItsPreparedInventoryOnALeftClickIt
   EXPECT_EQ(items.shown.size(), 1u);
   iMouseButton = 0;
   adventure::ScenarioParty[2] = {};
-  set_domain_services(nullptr);
+  set_domain_screen(nullptr);
   set_items(nullptr);
 }
 

@@ -550,7 +550,7 @@ TEST_F(CombatMode, PanelFamiliesAndPlacesForOneToFourMembers) {
 // The panel's hit-point bar is the Statistics card of that panel's member;
 // its portrait makes the member the one looked at, and the member answers.
 TEST_F(CombatMode, APanelsBarShowsItsMembersCardAndThePortraitAnswers) {
-  struct Cards : DomainServices {
+  struct Cards : testkit::DomainScreenBase {
     int shown = -1;
     void ShowStatCard(int character, int) override { shown = character; }
   } cards;
@@ -561,7 +561,7 @@ TEST_F(CombatMode, APanelsBarShowsItsMembersCardAndThePortraitAnswers) {
       return 0;
     }
   } voices;
-  set_domain_services(&cards);
+  set_domain_screen(&cards);
   set_sound(&voices);
   ASSERT_EQ(combat::CreateCombatRecord(), 1);
   AvatarRecord* first = member(AS_DEFENDING);
@@ -590,7 +590,7 @@ TEST_F(CombatMode, APanelsBarShowsItsMembersCardAndThePortraitAnswers) {
   iMouseButton = 0;
   combat::LeaveCombatMode();
   set_sound(nullptr);
-  set_domain_services(nullptr);
+  set_domain_screen(nullptr);
 }
 
 // A network game's chat box keeps the top strip: entering the mode puts the

@@ -75,7 +75,7 @@ class Loads : public testkit::AdventuresBase {
 };
 
 // The notices the player is shown.
-class Notices : public DomainServices {
+class Notices : public testkit::DomainScreenBase {
  public:
   std::vector<std::string> shown;
   void ShowNotice(const char* text) override { shown.emplace_back(text); }
@@ -108,10 +108,10 @@ class Scenarios : public testkit::TempInstall {
     PartyFilePending = 0;
     ScenarioWon = 0;
     iGameType = GAME_TYPE_ADVENTURE_SCENARIOS;
-    set_domain_services(&notices);
+    set_domain_screen(&notices);
   }
   void TearDown() override {
-    set_domain_services(nullptr);
+    set_domain_screen(nullptr);
     fVerbose = 0;
     for (ScenarioPartyMember& m : ScenarioParty) m = ScenarioPartyMember{};
     iGameType = GAME_TYPE_NORMAL;

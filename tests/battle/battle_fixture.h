@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -89,6 +90,15 @@ class UnitAvatars : public testkit::DomainScreenBase {
   void SetUnitAvatar(int unit, int avatar) override { avatars[unit] = avatar; }
   int UnitRealm(int unit) override { return unit > 0 && unit < MAX_UNITS ? static_cast<int>(units[unit].Realm()) : 0; }
   int NextUnitInStack(int unit) override { return unit > 0 && unit < MAX_UNITS ? units[unit].NextUnit : -1; }
+  // A modal wait's pass and the war card, when a test watches them.
+  std::function<void()> idle;
+  std::function<void(int)> war_card;
+  void IdleTick() override {
+    if (idle) idle();
+  }
+  void ShowUnitWarCard(int unit) override {
+    if (war_card) war_card(unit);
+  }
 };
 
 class BattleField : public ThingsFixture {

@@ -64,11 +64,6 @@ class RecordingFrontEnd : public testkit::FrontEndBase {
   }
 };
 
-class RecordingServices : public DomainServices {
- public:
-  void ShowUnitWarCard(int unit) override { g_log.calls.push_back("war card " + std::to_string(unit)); }
-};
-
 class Commands : public BattleField {
  protected:
   void SetUp() override {
@@ -84,7 +79,7 @@ class Commands : public BattleField {
     old_sound_ = set_sound(&sound_);
     old_items_ = set_items(&items_);
     old_front_ = set_front_end(&front_);
-    set_domain_services(&services_);
+    map_.war_card = [](int unit) { g_log.calls.push_back("war card " + std::to_string(unit)); };
     iMouseButton = 1;
     iMouseX = iMouseY = 0;
     LayOutBattlePanel();
@@ -102,7 +97,7 @@ class Commands : public BattleField {
     set_sound(old_sound_);
     set_items(old_items_);
     set_front_end(old_front_);
-    set_domain_services(nullptr);
+    map_.war_card = nullptr;
     iMouseButton = 0;
     fBattlePaused = 0;
     fViewLive = 0;
@@ -156,7 +151,6 @@ class Commands : public BattleField {
   RecordingSound sound_;
   RecordingItems items_;
   RecordingFrontEnd front_;
-  RecordingServices services_;
   SoundService* old_sound_ = nullptr;
   ItemService* old_items_ = nullptr;
   FrontEndScreens* old_front_ = nullptr;

@@ -417,11 +417,11 @@ TEST_F(SessionSpells, TheReceivingMachineShowsTheBoltAndTakesOnlyTheResults) {
 
 // The loser's wait: the idle tick runs (the window stays alive) until the
 // winner's request arrives on the third pass.
-struct Waiting : DomainServices {
+struct Waiting {
   ScriptedOpponent* opp = nullptr;
   int ticks = 0, deliver_at = 3;
   int32_t kind = 199, from = ENEMY_REALM, loser = 0, winner = 0;
-  void IdleTick() override {
+  void IdleTick() {
     if (++ticks == deliver_at) {
       opp->req_kind = kind;
       opp->req_from = from;
@@ -454,7 +454,7 @@ TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwn
     Waiting w;
     w.opp = &opp;
     w.kind = c.kind, w.from = c.from, w.loser = c.loser, w.winner = c.winner;
-    set_domain_services(&w);
+    map_.idle = [&w] { w.IdleTick(); };
     int loser = 7, winner = 8;  // the local result
     EXPECT_TRUE(AwaitBattleResult(&loser, &winner));
     EXPECT_EQ(loser, c.want_loser < 0 ? 7 : c.want_loser);
@@ -462,7 +462,7 @@ TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwn
     EXPECT_EQ(w.ticks, 3) << "the wait runs the idle tick";
     EXPECT_EQ(opp.finalized, 0);
     EXPECT_EQ(opp.req_kind, 0) << "the request record is cleared";
-    set_domain_services(nullptr);
+    map_.idle = nullptr;
   }
   // The enemy's player gone: the network game ends, the home army lost.
   realm[ENEMY_REALM].set_player_held(0);
@@ -485,10 +485,10 @@ TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwn
 // The last moments of a network battle, at the two machines' ends: the
 // other machine's word arrives while this one waits (the idle tick), and the
 // units kept are those the victor's machine settled.
-struct Delivering : DomainServices {
+struct Delivering {
   std::function<void(int)> at;
   int ticks = 0;
-  void IdleTick() override { at(++ticks); }
+  void IdleTick() { at(++ticks); }
 };
 
 class SessionBattleEnd : public SessionMessages {
@@ -507,7 +507,7 @@ class SessionBattleEnd : public SessionMessages {
   // Losses that leave the unit one man: below a quarter of its full strength.
   int all_but_one() const { return home_[0]->area.battle.strength - 1; }
   void TearDown() override {
-    set_domain_services(nullptr);
+    map_.idle = nullptr;
     realm[ENEMY_REALM] = saved_enemy_realm_;
     SessionMessages::TearDown();
   }
@@ -550,7 +550,7 @@ TEST_F(SessionBattleEnd, TheLosersMachineCountsTheLastLossesAndKeepsTheVictorsUn
       opp.req_values[1] = 200;
     }
   };
-  set_domain_services(&d);
+  map_.idle = [&d] { d.IdleTick(); };
   FinishDefeat(0, 0);
   EXPECT_EQ(d.ticks, 3);
   EXPECT_EQ(BattleResult.loser, 101);
@@ -580,7 +580,7 @@ TEST_F(SessionBattleEnd, TheVictorsMachineSettlesOnlyAfterTheLosersLastWord) {
       opp.push(BM_WIN, 0);
     }
   };
-  set_domain_services(&d);
+  map_.idle = [&d] { d.IdleTick(); };
   FinishVictory(0, 0);
   EXPECT_EQ(d.ticks, 3) << "the victor waited for the loser's Win";
   EXPECT_FALSE(LiveUnit(100)) << "broken by the loser's last losses";
@@ -617,10 +617,10 @@ TEST_F(SessionBattleEnd, TheVictorsWaitEndsWithoutTheLosersWord) {
     d.at = [&](int tick) {
       if (tick == 2) c.happen();
     };
-    set_domain_services(&d);
+    map_.idle = [&d] { d.IdleTick(); };
     EXPECT_EQ(AwaitOpponentConcession(), c.conceded);
     EXPECT_EQ(d.ticks, 2);
-    set_domain_services(nullptr);
+    map_.idle = nullptr;
   }
 }
 

@@ -478,11 +478,6 @@ TEST_F(AdminPanel, TheTallyIsReckonedWithoutPainting) {
 // not a row earlier.
 TEST_F(AdminPanel, AtRulesLevelZeroTheRevealsLastRowEndsTheTurn) {
   realm[HomeRealm].treasury = 3000;  // End opens no debt panel
-  static struct : testkit::DomainScreenBase {
-    void PaintSidePanel(int phase) override { PaintDomainSidePanel(phase); }
-    void DeletePanelRegions() override { DeleteAdminRegions(); }
-  } panels;
-  set_domain_screen(&panels);
   Paint(DOMAIN_PHASE_ADMIN);
   CollectButton();
   Paint(DOMAIN_PHASE_FINANCES);  // the first row shown at rules level 1
@@ -499,7 +494,6 @@ TEST_F(AdminPanel, AtRulesLevelZeroTheRevealsLastRowEndsTheTurn) {
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
   EXPECT_EQ(paints, rows - 1);
   EXPECT_EQ(fStartActions, 1);
-  set_domain_screen(nullptr);
 }
 
 // The administration's frame reckons before it paints: the gathering alone

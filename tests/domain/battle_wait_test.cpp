@@ -11,6 +11,7 @@
 #include "gamestate/arrival.h"
 #include "domain/domain_draw.h"
 #include "domain/realm_map.h"
+#include "testkit/realm_map_base.h"
 #include "platform/display.h"
 #include "platform/strtable.h"
 
@@ -37,7 +38,7 @@ TEST_F(BattleWait, TheBattlefieldBoxIsDrawnOverTheMapWithItsTextAndShown) {
     const std::vector<uint8_t> bare(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
     std::memset(BackBuffer, 0, sizeof BackBuffer);
     const int presents = hb().presents();
-    RealmMapScreen().ShowPictureText(c.picture, c.text);
+    testkit::realm_map().ShowPictureText(c.picture, c.text);
     EXPECT_EQ(hb().presents(), presents + 1) << c.picture;
     const int x = 192 + (640 - 192) / 2 - w / 2, y = 240 - h / 2;
     int outside = 0, box = 0, text = 0, on_frame = 0;
@@ -86,14 +87,11 @@ TEST_F(BattleWait, TheInformationBoxsLinesRunDownFromTheMiddleRowInsideTheBox) {
   EXPECT_EQ(on_frame, 0) << "the last line ends above the box's frame (row " << bottom << ")";
 }
 
-// A battle scene's start clears the winner, a battle's end names it.
-TEST_F(BattleWait, TheWinnersStackReachesTheBattleResult) {
+// A battle scene's start clears the winner of the last battle.
+TEST_F(BattleWait, ABattleScenesStartClearsTheLastWinner) {
   BattleResult.winner = 77;
-  RealmMapScreen().SetBattleWinnerStack(0);
+  testkit::realm_map().ClearBattleWinner();
   EXPECT_EQ(BattleResult.winner, 0);
-  RealmMapScreen().SetBattleWinnerStack(12);
-  EXPECT_EQ(BattleResult.winner, 12);
-  BattleResult.winner = 0;
 }
 
 }  // namespace

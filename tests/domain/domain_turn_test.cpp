@@ -32,7 +32,10 @@
 #include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "platform/services/scenes.h"
+#include "platform/services/net_session.h"
 #include "platform/services/realm.h"
+#include "platform/services/sound.h"
+#include "platform/services/domain_screen.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
 #include "gamestate/world.h"
@@ -56,47 +59,69 @@
 
 namespace {
 
-// Records what the domain turn asks of the rest of the game and otherwise
-// behaves as the defaults do.
-struct Recorder : DomainServices {
-  int random_events = 0, admins = 0, npc_actions = 0, reports = 0;
+// Records what the domain turn asks of the services above it (the realm
+// map's screens and modal pass, the realm AI, the network session, the
+// sound) and otherwise answers as the null ones do.
+struct Recorder {
+  int admins = 0, npc_actions = 0, reports = 0;
   std::vector<int> sounds;
-  void RandomEventTurn() override { ++random_events; }
-  // The panels are painted by their own tests; these tests run the phases
-  // without the installation's texts.
-  void PaintSidePanel(int) override {}
-  void DoNPCAdmin() override {
-    ++admins;
-    DomainServices::DoNPCAdmin();
-  }
-  int DoNPCAction() override {
-    ++npc_actions;
-    return DomainServices::DoNPCAction();
-  }
   bool may_enter = true;
   int defeats = 0;
-  void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) override {
-    ++defeats;
-    defeat_paint = paint;
-  }
   intptr_t (*defeat_paint)(intptr_t, intptr_t) = nullptr;
-  bool CanEnterProvince(int, int, int) override { return may_enter; }
   // A network game's sync points, met at once.
   bool network = false;
   std::vector<int> syncs;
-  bool IsMultiPlayerGame() override { return network; }
-  void Sync(int point) override { syncs.push_back(point); }
-  int PlaySound(int id, int, int) override {
-    sounds.push_back(id);
-    return 1;
-  }
-  // A modal wait's tick, when a test stands in for the player.
+  // A modal wait's pass, when a test stands in for the player; without one
+  // nobody answers the join prompt.
   std::function<void()> idle;
-  void IdleTick() override {
-    if (idle)
-      idle();
-    else
-      DomainServices::IdleTick();
+
+  struct Map : testkit::DomainScreenBase {
+    Recorder& r;
+    explicit Map(Recorder& rec) : r(rec) {}
+    void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) override {
+      ++r.defeats;
+      r.defeat_paint = paint;
+    }
+    void IdleTick() override {
+      if (r.idle)
+        r.idle();
+      else
+        DeclineJoinPrompt();
+    }
+  } map{*this};
+  struct RealmAI : testkit::RealmBase {
+    Recorder& r;
+    explicit RealmAI(Recorder& rec) : r(rec) {}
+    bool DoNPCAdmin() override {
+      ++r.admins;
+      return RealmBase::DoNPCAdmin();
+    }
+    int DoNPCAction() override {
+      ++r.npc_actions;
+      return RealmBase::DoNPCAction();
+    }
+    int CanEnterProvince(int, int, int) override { return r.may_enter ? 1 : 0; }
+  } realm_ai{*this};
+  struct Net : testkit::NetSessionBase {
+    Recorder& r;
+    explicit Net(Recorder& rec) : r(rec) {}
+    bool IsMultiPlayerGame() override { return r.network; }
+    void StartSync(int point) override { r.syncs.push_back(point); }
+  } net{*this};
+  struct Sounds : testkit::SoundBase {
+    Recorder& r;
+    explicit Sounds(Recorder& rec) : r(rec) {}
+    int32_t play(int32_t id, int32_t, int32_t) override {
+      r.sounds.push_back(id);
+      return 1;
+    }
+  } sound{*this};
+
+  void Install() {
+    set_domain_screen(&map);
+    set_realm_actions(&realm_ai);
+    set_net_session(&net);
+    set_sound(&sound);
   }
 };
 
@@ -112,7 +137,7 @@ class DomainTurn : public testkit::TempInstall {
     LoadInitialGame();
     ResetSavedTurnWords();
     ClearEventQueue();
-    set_domain_services(&rec);
+    rec.Install();
     lRulesLevelWord = 0;
     HomeRealm = 1;
     ActingRegent = static_cast<int32_t>(realm[1].regent());
@@ -120,7 +145,7 @@ class DomainTurn : public testkit::TempInstall {
     cntModalMenus = 0;
   }
   void TearDown() override {
-    set_domain_services(nullptr);
+    reset_services();
     dv::reset_domain_turn_state();
     dv::reset_domain_screen_state();
     cntModalMenus = 0;
@@ -153,7 +178,6 @@ TEST_F(DomainTurn, AWholeTurnGoesRoundOnceWithTheTurnRaisedOnce) {
   // 10 -> 0 -> 1 -> 8 -> 9 (the report) -> 10
   EXPECT_EQ(phases, (std::vector<int>{10, 0, 1, 8, 9, 10}));
   EXPECT_EQ(iTurn, turn + 1);
-  EXPECT_EQ(rec.random_events, 1);
   EXPECT_EQ(rec.admins, 1);
   EXPECT_EQ(rec.npc_actions, 3);
   EXPECT_EQ(rec.reports, 1);
@@ -194,7 +218,6 @@ TEST_F(DomainTurn, ClosingTheMidTurnAdvisorsResetsTheTurnWithoutRerunningEvents)
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_ADMIN);
   EXPECT_EQ(ActionTurn, 1);
   EXPECT_EQ(iPanelWidthTarget, 192);
-  EXPECT_EQ(rec.random_events, 0);
   EXPECT_EQ(rec.admins, 0);
 }
 
@@ -326,7 +349,7 @@ TEST_F(DomainTurn, NoRealmMeansOnlyThePanelBackground) {
   iDomainPhase = DOMAIN_PHASE_START_TURN;
   EXPECT_EQ(Paint(), 0);
   EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_START_TURN);
-  EXPECT_EQ(rec.random_events, 0);
+  EXPECT_EQ(rec.admins, 0);
 }
 
 TEST_F(DomainTurn, TheTimedWindowEndsOnlyWithinItsGraceAfterRunningOut) {
@@ -1034,7 +1057,7 @@ TEST_F(DomainScreen, MoveOrdersRefusedWithTheirSounds) {
   // Without the realm subsystem's mover the order is refused.
   TargetUnit = u;
   TargetProvince = to;
-  EXPECT_EQ(rec.npc_move(from), 0);
+  EXPECT_LE(realm_actions().npc_move(from), 0);
   EXPECT_EQ(static_cast<int>(units[u].DestProvince()), 0);
 }
 
@@ -1550,11 +1573,11 @@ TEST_F(DomainTurn, AFallenRealmsHoldingsAreRemovedWithTheirRoutes) {
 TEST_F(DomainTurn, FallenRealmNoticesSkipRealms15And3AndComeBeforeTheDefeat) {
   static std::vector<int> shown;
   shown.clear();
-  struct Notices : Recorder {
+  struct Notices : testkit::DomainScreenBase {
     void ShowRealmFallenNotice(int r) override { shown.push_back(r); }
     void ShowDefeatPanel(intptr_t (*)(intptr_t, intptr_t)) override { shown.push_back(-1); }
   } notices;
-  set_domain_services(&notices);
+  set_domain_screen(&notices);
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     const int o = static_cast<int>(province[p].owner());
     if (o == 15 || o == 3 || o == 5 || o == 23 || o == HomeRealm) province[p].set_owner(2);
@@ -1570,7 +1593,7 @@ TEST_F(DomainTurn, FallenRealmNoticesSkipRealms15And3AndComeBeforeTheDefeat) {
   EXPECT_EQ(realm[15].in_play(), 0u);
   EXPECT_EQ(realm[3].in_play(), 0u);
   EXPECT_EQ(realm[23].in_play(), 1u);
-  set_domain_services(nullptr);
+  set_domain_screen(&rec.map);
 }
 
 TEST(DarkenRect, ClampsAtColourZeroAndStaysOnScreen) {

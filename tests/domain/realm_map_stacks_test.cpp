@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "domain/realm_map.h"
+#include "testkit/realm_map_base.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "gamestate/world.h"
 
 TEST(RealmMapStacks, AStackIsWalkedUnitByUnitWithItsLeadersCharacters) {
   LoadInitialGame();
-  DomainScreen& map = RealmMapScreen();
+  DomainScreen& map = testkit::realm_map();
   int leader = 0;
   for (int g = 1; g <= LAST_REGENT && !leader; ++g)
     if (LiveUnit(regents[g].led_unit)) leader = regents[g].led_unit;

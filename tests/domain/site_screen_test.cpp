@@ -27,10 +27,9 @@
 
 namespace {
 
-struct Notices : DomainServices {
+struct Notices : testkit::DomainScreenBase {
   std::vector<std::string> shown;
   void ShowNotice(const char* text) override { shown.emplace_back(text ? text : ""); }
-  void SetDomainPanelMode(int, int) override {}
 };
 
 struct Launches : testkit::AdventuresBase {
@@ -59,7 +58,7 @@ class SiteScreen : public testkit::TempInstall {
     dv::reset_new_game_state();
     LoadInitialGame();
     del_all_regions();
-    set_domain_services(&notices_);
+    set_domain_screen(&notices_);
     iMouseButton = 1;
     // Realm 11, both regents leading units, and three single units led by
     // characters given to it.
@@ -80,7 +79,6 @@ class SiteScreen : public testkit::TempInstall {
     ActingRegent = static_cast<int32_t>(realm[home_].regent());
   }
   void TearDown() override {
-    set_domain_services(nullptr);
     reset_services();
     del_all_regions();
     dv::reset_new_game_state();

@@ -9,6 +9,7 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "domain/realm_map.h"
+#include "testkit/realm_map_base.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/services/domain_screen.h"
@@ -32,7 +33,7 @@ class EventDialog : public menutest::UiInstall {
     ResetSavedTurnWords();
     ClearEventQueue();
     HomeRealm = 3;
-    set_domain_screen(&RealmMapScreen());
+    set_domain_screen(&testkit::realm_map());
   }
   void TearDown() override {
     set_domain_screen(nullptr);

@@ -22,13 +22,13 @@
 
 namespace {
 
-struct Wire : testkit::NetSessionBase {
-  bool IsMultiPlayerGame() override { return true; }
+// Every realm is the player of its own number, in a network game or not.
+struct Players : testkit::NetSessionBase {
+  int RealmPlayerId(int r) override { return r; }
 };
 
-struct Players : DomainServices {
-  int RealmPlayerId(int r) override { return r; }
-  void PaintSidePanel(int) override {}
+struct Wire : Players {
+  bool IsMultiPlayerGame() override { return true; }
 };
 
 int32_t le32(const uint8_t* p) {
@@ -47,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   HomeRealm = 1;
   set_realm_actions(&RealmAIService());
-  set_domain_services(&players);
   // Each record: a selector byte, the party byte, then four 32-bit values.
   size_t at = 0;
   while (size - at >= 18) {
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   v3 = le32(data + at + 14);
     at += 18;
     const bool net = sel & 1;
-    set_net_session(net ? static_cast<NetSession*>(&wire) : nullptr);
+    set_net_session(net ? static_cast<NetSession*>(&wire) : &players);
     if (sel & 2) {
       DiplomaticProposal[0] = static_cast<uint32_t>(v1);
       DiplomaticProposal[1] = static_cast<uint32_t>(v2);
@@ -91,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string why;
   ValidateGameState(&why, {.strict = true});
   set_net_session(nullptr);
-  set_domain_services(nullptr);
   set_realm_actions(nullptr);
   dv::reset_diplomacy_state();
   LoadInitialGame();

@@ -49,7 +49,7 @@ struct ValueBattles : testkit::BattlesBase {
 };
 
 // The player's answers to the battle-choice and battle-result panels.
-struct Player : DomainServices {
+struct Player : testkit::DomainScreenBase {
   int answer = 4;  // 2 fight, 3 retreat, 4 automatic
   int choices = 0, results = 0;
   std::vector<std::string> notices;
@@ -83,7 +83,7 @@ class Arrival : public testkit::TempInstall {
     dv::reset_domain_screen_state();
     LoadInitialGame();
     set_battles(&battles_);
-    set_domain_services(&player_);
+    set_domain_screen(&player_);
     random_event_seams().Rand = [] { return 0; };
     iStackLimit = 15;
     HomeRealm = 1;
@@ -103,7 +103,6 @@ class Arrival : public testkit::TempInstall {
     for (int p : {kP, kN1, kN2, kN3}) Isolate(p);
   }
   void TearDown() override {
-    set_domain_services(nullptr);
     random_event_seams().Rand = nullptr;
     reset_services();
     dv::reset_domain_turn_state();
@@ -547,7 +546,9 @@ namespace {
 struct TwoPlayers : testkit::NetSessionBase {
   std::vector<std::vector<int>> requests;
   std::vector<int> waits;  // the points of the waits begun, -1 for each end
+  std::vector<int> syncs;  // the sync points met
   int their_choice = 0;
+  void StartSync(int point) override { syncs.push_back(point); }
   void StartWait(int point) override { waits.push_back(point); }
   void EndWait() override { waits.push_back(-1); }
   bool IsMultiPlayerGame() override { return true; }
@@ -558,27 +559,21 @@ struct TwoPlayers : testkit::NetSessionBase {
   }
 };
 
-struct SyncLog : Player {
-  std::vector<int> syncs;
-  bool IsMultiPlayerGame() override { return true; }
-  void Sync(int point) override { syncs.push_back(point); }
-};
-
 TEST_F(Arrival, InANetworkGameTheMachinesMeetAtSyncPointsAndTheMoverSendsTheResult) {
   TwoPlayers net;
   set_net_session(&net);
-  SyncLog sync;
-  set_domain_services(&sync);
+  Player sync;
+  set_domain_screen(&sync);
   realm[6].set_player_held(1);
 
   // A battle between two other realms, one of them a player's: this machine
   // only waits at the sync points, 9 and then 10.
   for (int point : {9, 10}) {
-    sync.syncs.clear();
+    net.syncs.clear();
     const int u = Stack(kP, 5, {9});
     const int j = Stack(kP, 6, {3});
     EXPECT_EQ(CheckUnitArrival(u, 0), 2);
-    EXPECT_EQ(sync.syncs, (std::vector<int>{6, point}));
+    EXPECT_EQ(net.syncs, (std::vector<int>{6, point}));
     EXPECT_TRUE(LiveUnit(u) && LiveUnit(j));
     DeleteUnit(u, 0, 0);
     DeleteUnit(j, 0, 0);
@@ -589,7 +584,7 @@ TEST_F(Arrival, InANetworkGameTheMachinesMeetAtSyncPointsAndTheMoverSendsTheResu
   // losses in that order.
   HomeRealm = 5;
   realm[5].set_player_held(1);
-  sync.syncs.clear();
+  net.syncs.clear();
   const int u = Stack(kP, 5, {9});
   const int j = Stack(kP, 6, {3});
   EXPECT_EQ(CheckUnitArrival(u, 0), 2);
@@ -598,7 +593,7 @@ TEST_F(Arrival, InANetworkGameTheMachinesMeetAtSyncPointsAndTheMoverSendsTheResu
   ASSERT_EQ(net.requests.size(), 1u);
   EXPECT_EQ(net.requests[0], (std::vector<int>{199, 0, u, 1, 0, 6}));
   EXPECT_FALSE(LiveUnit(j));
-  EXPECT_EQ(sync.syncs, (std::vector<int>{6, 11}));
+  EXPECT_EQ(net.syncs, (std::vector<int>{6, 11}));
   EXPECT_EQ(ArrivalSyncIndex, 3);
   EXPECT_EQ(RealmSceneFlags[5], SCENE_FLAG_UNCHOSEN);
   EXPECT_EQ(RealmSceneFlags[6], SCENE_FLAG_UNCHOSEN);
@@ -617,9 +612,9 @@ struct OnePeer : TwoPlayers {
 TEST_F(Arrival, ANetworkGameOffersTheFieldBattleAgainstTheOneOtherPlayer) {
   OnePeer net;
   set_net_session(&net);
-  SyncLog sync;
+  Player sync;
   sync.answer = 2;  // fight
-  set_domain_services(&sync);
+  set_domain_screen(&sync);
   SceneLog scenes;
   set_scenes(&scenes);
   battles_.field = true;

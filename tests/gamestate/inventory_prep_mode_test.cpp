@@ -23,11 +23,10 @@ struct PrepModes : testkit::ItemsBase {
 TEST(InventoryPrepMode, EveryPanelSetUpEndsThePreparation) {
   PrepModes items;
   ItemService* before = set_items(&items);
-  set_domain_services(nullptr);
   const int phase = iDomainPhase;
   for (int mode : {1, 0, 2, 99}) {
     items.set.clear();
-    domain_services().SetDomainPanelMode(mode, 1);
+    SetDomainPanelMode(mode, 1);
     EXPECT_EQ(items.set, std::vector<int>{0}) << "mode " << mode;
   }
   iDomainPhase = phase;

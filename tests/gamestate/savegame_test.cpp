@@ -7,6 +7,7 @@
 #include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
 #include "domain/realm_map.h"
+#include "testkit/realm_map_base.h"
 #include "testkit/save_fixture.h"
 #include "domain/save_screens.h"
 #include "gamestate/validate.h"
@@ -224,7 +225,7 @@ TEST_F(SaveFiles, ALoadForgetsTheAdministrationsWorkingValues) {
 // the eighteen actions of the bar, whatever the game before had.
 TEST_F(SaveFiles, ALoadSetsThePanelAndActionBarSwitches) {
   const std::vector<uint8_t> file = Save();
-  DomainScreen* before = set_domain_screen(&RealmMapScreen());
+  DomainScreen* before = set_domain_screen(&testkit::realm_map());
   std::fill(std::begin(AdminButtonLit), std::end(AdminButtonLit), 0);
   std::fill(std::begin(ActionEnabled), std::end(ActionEnabled), 0);
   std::string why;

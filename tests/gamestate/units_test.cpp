@@ -6,6 +6,7 @@
 #include "gs_fixture.h"
 #include "domain/domain_screen.h"
 #include "domain/realm_map.h"
+#include "testkit/realm_map_base.h"
 #include "gamestate/domain_turn.h"
 #include "platform/services/domain_screen.h"
 #include "testkit/service_bases.h"
@@ -171,17 +172,17 @@ TEST_F(GameState, StacksJoinedByThePlayerAnswerWithTheMoveSound) {
   const int a = MakeChain(10, 4, 30, {1, 1});
   const int b = MakeChain(20, 4, 30, {3});
   // A sound id telling the sound kind and the action apart.
-  static struct : DomainServices {
-    int ThingSoundId(int kind, int which) override { return kind * 10 + which; }
+  static struct : testkit::SoundBase {
+    int32_t thing_sound_id(int kind, int which) override { return kind * 10 + which; }
   } sounds;
-  set_domain_services(&sounds);
-  set_domain_screen(&RealmMapScreen());
+  set_sound(&sounds);
+  set_domain_screen(&testkit::realm_map());
   iPendingSound = 0;
   JoinStacksByPlayer(a, b);
   EXPECT_EQ(iPendingSound, UnitSoundKind[1] * 10 + 1);
   EXPECT_EQ(Chain(StackHead(a)).size(), 3u);
   set_domain_screen(nullptr);
-  set_domain_services(nullptr);
+  set_sound(nullptr);
   ExpectValid();
 }
 

@@ -340,18 +340,18 @@ TEST_F(InventoryScreen, AGiveCutShortGoesBackToTheGiver) {
 // The flip to the statistics card keeps what the opener set for the flip
 // back: the preparation mode, and the card's colours (no realm of its own).
 TEST_F(InventoryScreen, TheFlipToTheCardKeepsThePreparationAndTheCardRealm) {
-  struct Cards : DomainServices {
+  struct Cards : MapScreen {
     std::vector<std::string> calls;
     void ShowStatCard(int character, int realm) override {
       calls.push_back("card " + std::to_string(character) + " in realm " + std::to_string(realm));
     }
     void ShowStatCardAsSet(int character) override { calls.push_back("card " + std::to_string(character)); }
   } cards;
-  set_domain_services(&cards);
+  set_domain_screen(&cards);
   InventoryPrepMode = 1;
   open();
   InventoryStatCardButton(MENU_INVENTORY << 16 | 3, 0);
-  set_domain_services(nullptr);
+  set_domain_screen(&map_);
   EXPECT_FALSE(IsMenuOpen(MENU_INVENTORY));
   EXPECT_EQ(cards.calls, std::vector<std::string>{"card 1031"});
   EXPECT_EQ(InventoryPrepMode, 1);

@@ -17,17 +17,18 @@
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "platform/services/services.h"
+#include "platform/services/sound.h"
 #include "realm/actions.h"
+#include "testkit/service_bases.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
 
-struct SoundRecorder : DomainServices {
+struct SoundRecorder : testkit::SoundBase {
   std::vector<int> played;
-  int PlaySound(int id, int, int) override {
+  int32_t play(int32_t id, int32_t, int32_t) override {
     played.push_back(id);
     return 1;
   }
-  void PaintSidePanel(int) override {}
 };
 
 class ActionMenuInstall : public testkit::TempInstall {
@@ -41,7 +42,7 @@ class ActionMenuInstall : public testkit::TempInstall {
     LoadInitialGame();
     ResetSavedTurnWords();
     ClearEventQueue();
-    set_domain_services(&rec);
+    set_sound(&rec);
     HomeRealm = 1;
     ActingRegent = static_cast<int32_t>(realm[1].regent());
     for (int c = 1; c <= SAVED_CHARACTERS; ++c)
@@ -50,7 +51,7 @@ class ActionMenuInstall : public testkit::TempInstall {
     SetMenuTable(MenuTable, MENU_TABLE_SIZE);
   }
   void TearDown() override {
-    set_domain_services(nullptr);
+    set_sound(nullptr);
     dv::reset_realm_actions_state();
     dv::reset_domain_turn_state();
     cntModalMenus = 0;

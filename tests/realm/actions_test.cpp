@@ -156,18 +156,18 @@ TEST_F(Actions, TheActingRegentsClassesDecideTheAffinity) {
 // The adventure icon without the adventures: a notice (text 2030 with the
 // realm's name filled in), no menu, the action not spent.
 TEST_F(Actions, TheAdventureIconTellsThePlayerAdventuresWait) {
-  struct Notices : SoundRecorder {
+  struct Notices : testkit::DomainScreenBase {
     std::vector<std::string> shown;
     void ShowNotice(const char* text) override { shown.push_back(text); }
   } notices;
-  set_domain_services(&notices);
+  set_domain_screen(&notices);
   ActionTurn = 1;
   OpenActionMenu(1);
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_EQ(notices.shown[0].find('%'), std::string::npos) << notices.shown[0];
   EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
   EXPECT_EQ(ActionTurn, 1);
-  set_domain_services(&rec);
+  set_domain_screen(nullptr);
 }
 
 TEST_F(Actions, SpecialCasesOfTheRollResult) {
@@ -877,6 +877,7 @@ TEST_F(Actions, TheRollIsDrawnInTheMenuWhereThePanelPutsItsRow) {
   SetActionPanel(2, OneRollPanel);
   SetActionResolve(2, OneRollResolve);
   OpenActionMenu(2);
+  rec.played.clear();  // the menu's opening sound; the panel's follow
   ActionMenuPanel(0, 2);
   PickProvince(5, 0);
   ActOnAction(0, 0);

@@ -334,19 +334,17 @@ struct Wire : testkit::NetSessionBase {
     sent.push_back({kind, v1, realm});
   }
 };
-struct Players : DomainServices {
+// Realm 3 is player 77's.
+struct PlayersWire : Wire {
   int RealmPlayerId(int r) override { return r == 3 ? 77 : -1; }
-  void PaintSidePanel(int) override {}
 };
 
 TEST_F(Diplomacy, RemotePushesAreCheckedAndANinthIsAnsweredAtOnce) {
   Row(1);
   Province(4, 400, 100, 3);
-  static Wire wire;
-  static Players players;
+  static PlayersWire wire;
   wire.sent.clear();
   set_net_session(&wire);
-  set_domain_services(&players);
   // Bad values are answered as refused: a bid of 0, or 2 for an offer.
   struct Bad {
     int party, code, prov, holding, value;
@@ -388,7 +386,6 @@ TEST_F(Diplomacy, RemotePushesAreCheckedAndANinthIsAnsweredAtOnce) {
   ASSERT_EQ(wire.sent.size(), 1u);
   EXPECT_EQ(wire.sent[0].v1, 2);
   set_net_session(nullptr);
-  set_domain_services(nullptr);
 }
 
 TEST_F(Diplomacy, BidOnAnOppositionStopsRisingAtTwenty) {
@@ -400,15 +397,26 @@ TEST_F(Diplomacy, BidOnAnOppositionStopsRisingAtTwenty) {
 
 // ---- contests ----
 
-struct Dialog : DomainServices {
+struct Dialog : testkit::DomainScreenBase {
   std::vector<int> bids;  // the player's bids, one per round; then Done
   std::vector<int> sounds;
   std::vector<int> results;
-  int PlaySound(int id, int, int) override {
-    sounds.push_back(id);
-    return 1;
+  struct Sounds : testkit::SoundBase {
+    Dialog& d;
+    explicit Sounds(Dialog& dialog) : d(dialog) {}
+    int32_t play(int32_t id, int32_t, int32_t) override {
+      d.sounds.push_back(id);
+      return 1;
+    }
+  } sound{*this};
+  void Install() {
+    set_domain_screen(this);
+    set_sound(&sound);
   }
-  void PaintSidePanel(int) override {}
+  static void Remove() {
+    set_domain_screen(nullptr);
+    set_sound(nullptr);
+  }
   void IdleTick() override {
     OpposedActionEntry* e = TopOthersAction();
     ASSERT_NE(e, nullptr);
@@ -463,7 +471,7 @@ TEST_F(Diplomacy, PlayerDefenderBidsInTheDialogAndPaysOnDone) {
   static Dialog dialog;
   dialog.bids = {5};
   dialog.sounds.clear();
-  set_domain_services(&dialog);
+  dialog.Install();
   // Value 1 + 5 = 6: the counter-bid's test (d100 below 60 and a value
   // above 10) fails on the value; the d20 of 4 is below 6, so the attacker
   // loses.
@@ -485,7 +493,7 @@ TEST_F(Diplomacy, PlayerDefenderBidsInTheDialogAndPaysOnDone) {
   EXPECT_EQ(NPCRegencyContest(19, nullptr, nullptr), 1);  // 20 against 19
   EXPECT_EQ(dialog.sounds.front(), 32353);
   EXPECT_EQ(realm[1].regency, 0);
-  set_domain_services(nullptr);
+  Dialog::Remove();
 }
 
 // ---- the computer realms' dealings and magic ----
@@ -680,7 +688,7 @@ TEST_F(Diplomacy, ATimedTurnsEndRefusesTheOfferAndAFailedBondTalkFreesThePower) 
 class ContestDialog : public ActionMenuInstall {};
 
 TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
-  struct Waiting : SoundRecorder {
+  struct Waiting : testkit::DomainScreenBase {
     int ticks = 0;
     int first = -1, most = 0;
     void IdleTick() override {
@@ -696,7 +704,7 @@ TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
     }
   };
   static Waiting dialog;
-  set_domain_services(&dialog);
+  set_domain_screen(&dialog);
   int p = 1;
   while (p <= LAST_PROVINCE && static_cast<int>(province[p].owner()) != 1) ++p;
   ASSERT_LE(p, LAST_PROVINCE);
@@ -711,7 +719,7 @@ TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
   EXPECT_GT(dialog.first, 0);
   EXPECT_EQ(dialog.most, dialog.first);
   EXPECT_FALSE(IsValuePanelOpen(MENU_OPPOSITION));
-  set_domain_services(nullptr);
+  set_domain_screen(nullptr);
 }
 
 // The court's list of realms: twenty rows a column, the powers from the

@@ -79,7 +79,6 @@ TEST_F(App, TheRealmMapReadsTheGameOptionsDifficulty) {
     EXPECT_EQ(front_end().GameDifficulty(), d);
   }
   GameOptions.cDifficulty = kept;
-  set_domain_services(nullptr);
   reset_services();
 }
 
@@ -99,7 +98,6 @@ TEST_F(App, TheShellInstallsARealServiceInEverySlot) {
   EXPECT_EQ(dynamic_cast<NullBattles*>(&battles()), nullptr);
   EXPECT_EQ(dynamic_cast<NullAdventures*>(&adventures()), nullptr);
   EXPECT_EQ(dynamic_cast<NullActors*>(&actors()), nullptr);
-  set_domain_services(nullptr);
   reset_services();
 }
 
@@ -208,7 +206,6 @@ TEST_F(App, TheItemsSeeTheFieldBattleThatRuns) {
     EXPECT_EQ(ItemsFieldBattleRunning(), running);
   }
   fBattleActive = kept;
-  set_domain_services(nullptr);
   reset_services();
 }
 

@@ -167,7 +167,7 @@ class DomainScreenBase : public DomainScreen {
   void ReleaseMapSymbol(int16_t handle) override { null_.ReleaseMapSymbol(handle); }
   void GameLoaded() override { null_.GameLoaded(); }
   void ResetDomainSwitches() override { null_.ResetDomainSwitches(); }
-  void SetBattleWinnerStack(int stack) override { null_.SetBattleWinnerStack(stack); }
+  void ClearBattleWinner() override { null_.ClearBattleWinner(); }
   int UnitRealm(int unit) override { return null_.UnitRealm(unit); }
   int NextUnitInStack(int unit) override { return null_.NextUnitInStack(unit); }
   int UnitCharacterId(int unit) override { return null_.UnitCharacterId(unit); }
@@ -181,12 +181,22 @@ class DomainScreenBase : public DomainScreen {
   void CloseBattleChoice() override { null_.CloseBattleChoice(); }
   void OpenBattleResult() override { null_.OpenBattleResult(); }
   void CloseBattleResult() override { null_.CloseBattleResult(); }
-  void PaintSidePanel(int phase) override { null_.PaintSidePanel(phase); }
-  void DeletePanelRegions() override { null_.DeletePanelRegions(); }
   void PressFlash() override { null_.PressFlash(); }
   bool HelpClick(int action) override { return null_.HelpClick(action); }
   void StatusLine(int kind, int colour, int b, int d) override { null_.StatusLine(kind, colour, b, d); }
   void RemoveFallenRealms(int a, int b) override { null_.RemoveFallenRealms(a, b); }
+  void IdleTick() override { null_.IdleTick(); }
+  bool MapCovered() override { return null_.MapCovered(); }
+  void ShowMainPanel() override { null_.ShowMainPanel(); }
+  void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) override { null_.ShowDefeatPanel(paint); }
+  void ShowRealmFallenNotice(int realm) override { null_.ShowRealmFallenNotice(realm); }
+  void ShowNotice(const char* text) override { null_.ShowNotice(text); }
+  void ShowTitledNotice(const char* title, const char* text) override { null_.ShowTitledNotice(title, text); }
+  void ShowUnitWarCard(int unit) override { null_.ShowUnitWarCard(unit); }
+  void ShowUnitTypeCard(int type, int realm) override { null_.ShowUnitTypeCard(type, realm); }
+  void ShowStatCard(int character, int realm) override { null_.ShowStatCard(character, realm); }
+  void SetStatCardRealm(int realm) override { null_.SetStatCardRealm(realm); }
+  void ShowStatCardAsSet(int character) override { null_.ShowStatCardAsSet(character); }
 
  private:
   NullDomainScreen null_;

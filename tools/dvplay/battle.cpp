@@ -23,7 +23,6 @@
 #include "domain/save_screens.h"
 #include "domain/domain_screen.h"
 #include "gamestate/province_rules.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
@@ -337,10 +336,8 @@ int run_battle_loop(const Options& o, bool queued) {
               home_sum.strength, home_sum.full, enemy_sum.strength, enemy_sum.full,
               static_cast<unsigned long long>(fnv1a(table)));
   if (o.scenario) {
-    // The realm map's entry reopens the mode's screen through the shell's
-    // services, which this runner goes without: it opens it itself. The
-    // screen records the result.
-    BattleScenarioScreen();
+    // The realm map's entry has reopened the mode's screen, which recorded
+    // the result.
     const int n = BattleScenarioStatus.CurrentScenario;
     std::printf("scenario %d %s, screen %s\n", n, BattleScenarioStatus.ScenarioWon[n - 1] ? "won" : "not won",
                 BattleScenarioScreenOpen() ? "open" : "closed");

@@ -1,6 +1,7 @@
 // dvplay --field: the home realm's battles fought in the field during
 // domain turns. See field.h.
 #include "field.h"
+#include "play_map.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -61,18 +62,6 @@ void answer_prompts() {
     ToggleBattleResultWait(static_cast<intptr_t>(MENU_BATTLE_RESULT) << 16, 0);
   }
 }
-
-// The realm map's services as dvplay runs them (no modal waits), whose
-// idle pass answers the battle prompts.
-class FieldServices : public DomainServices {
- public:
-  void IdleTick() override {
-    DomainServices::IdleTick();
-    answer_prompts();
-  }
-};
-FieldServices g_services;
-
 
 // The end panel shown: the fate of each unit, the armies' sums, then the
 // panel's button as the player presses it.
@@ -161,7 +150,11 @@ void StartFieldRuns(const FieldPilot& pilot) {
   g_pilot = pilot;
   g_fought = 0;
   g_battle = FieldBattle{};
-  set_domain_services(&g_services);
+  // The modal pass (no modal waits) answers the battle prompts.
+  play_map().idle = [] {
+    DeclineJoinPrompt();
+    answer_prompts();
+  };
 }
 
 FieldFrame FieldBattleFrame(int turn) {

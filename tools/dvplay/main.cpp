@@ -137,6 +137,7 @@
 #include "platform/services/domain_screen.h"
 #include "platform/services/scenes.h"
 #include "field.h"
+#include "play_map.h"
 #include "net_game.h"
 #include "net_battle.h"
 #include "net_adventure.h"
@@ -291,6 +292,11 @@ std::string absolute(const std::string& p) {
 
 }  // namespace
 
+PlayMap& play_map() {
+  static PlayMap map;
+  return map;
+}
+
 int main(int argc, char** argv) {
   Options o = parse(argc, argv);
   o.load = absolute(o.load);
@@ -309,7 +315,7 @@ int main(int argc, char** argv) {
   // The realm map comes up at start as in the game, but this is no first
   // start: no initial conditions are written and no main panel opens.
   InstallDomainScreen();
-  set_domain_services(nullptr);
+  set_domain_screen(&play_map());
   // Nobody watches: the intros, cut scenes and the keep-playing screen pass.
   SetShowsOff(true);
   fFirstStart = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "field.h"
+#include "play_map.h"
 
 #include "actors/avatars.h"
 #include "battle/battle_commands.h"
@@ -14,7 +15,6 @@
 #include "battle/battle_state.h"
 #include "engine3d/scene.h"
 #include "gamestate/arrival.h"
-#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
 #include "net/multiplayer.h"
@@ -37,16 +37,6 @@ std::string listed(const std::vector<int>& list) {
   for (int u : list) s += " " + std::to_string(u);
   return s;
 }
-
-// The battlefield choice panel the host's load opens, answered with the
-// variant asked for; the network is kept alive while it is up.
-struct FieldChoice : DomainServices {
-  int variant = 0;
-  void IdleTick() override {
-    theMultiPlayer().LookForMessages(1);
-    if (IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) ChooseBattlefield(0, variant);
-  }
-};
 
 // Both machines at the sync point n; false when the network game ended.
 bool meet(MultiPlayer& mp, int n) {
@@ -108,11 +98,14 @@ int RunNetworkBattle(const std::vector<int>& host_types, const std::vector<int>&
   BattleResultPending = 1;
   // Into the battle; the other machine's moves are taken only once its
   // battle has started (the start empties the message queue).
-  FieldChoice choice;
-  choice.variant = variant;
-  set_domain_services(&choice);
+  // The battlefield choice panel the host's load opens, answered with the
+  // variant asked for; the network is kept alive while it is up.
+  play_map().idle = [variant] {
+    theMultiPlayer().LookForMessages(1);
+    if (IsMenuOpen(MENU_BATTLEFIELD_CHOICE)) ChooseBattlefield(0, variant);
+  };
   for (int n = 0; n < 2000 && !fBattleActive && !fQuitting; ++n) FrameTick();
-  set_domain_services(nullptr);
+  play_map().idle = nullptr;
   if (!fBattleActive) {
     std::fprintf(stderr, "dvplay: the network battle did not start\n");
     return 1;

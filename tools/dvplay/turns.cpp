@@ -149,12 +149,12 @@ void observer_step() {
       break;
     case DOMAIN_PHASE_MAP:
       if (ActionsDoneFlag) {
-        domain_services().EndOfDomainTurn();
+        EndOfDomainTurn();
       } else {
         // Nobody plays, so no action raises the action turn: each finished
         // walk does, and the next walk runs under the game's action turn.
         const int32_t walk = AIRoundCounter;
-        domain_services().DoNPCAction();
+        DoNPCAction();
         if (AIRoundCounter != walk && !ActionsDoneFlag && ActionTurn < 4) ++ActionTurn;
       }
       break;

@@ -1,8 +1,14 @@
-// The domain screen (the realm map in domain turns) as the rest of the game
-// calls it: bring it up or down, its frame, repaints and map codes, the
-// acting regent, the current unit and selection, and the defeat panel.
+// The domain screen (the realm map in domain turns) as the game state and the
+// rest of the game call it: bring it up or down, its frame, repaints and map
+// codes, the acting regent, the current unit and selection, the panels the
+// turn's rules open, and the screens shown over the map (notices, cards, the
+// main panel, the defeat panel) with the modal wait's pass. It is the one way
+// from the game state up; the shell installs the real one
+// (shell/domain_hookup.h): the realm map of domain/realm_map.h with the
+// front end's screens and the shell's pass.
 // NullDomainScreen is the game without the realm map: nothing is up,
-// nothing is drawn, no game is in progress.
+// nothing is drawn, no game is in progress, every notice and card passes and
+// a modal wait's pass does nothing (a wait gives up after its own limit).
 #pragma once
 #include <cstdint>
 
@@ -58,9 +64,12 @@ class DomainScreen {
   virtual void GameLoaded() = 0;
   // A load sets the six panel switches and eighteen action-bar switches.
   virtual void ResetDomainSwitches() = 0;
+  // A battle scene starts with no winner: the realm map withdraws no loser
+  // of an earlier battle (the battle's end hands its result over in
+  // BattleResult).
+  virtual void ClearBattleWinner() = 0;
   // What the 3D scenes ask of the realm map's records. Without a game every
   // unit is alone in its stack, of realm 0, without a character.
-  virtual void SetBattleWinnerStack(int stack) = 0;
   virtual int UnitRealm(int unit) = 0;
   virtual int NextUnitInStack(int unit) = 0;
   virtual int UnitCharacterId(int unit) = 0;
@@ -69,10 +78,6 @@ class DomainScreen {
   // A picture with a string-table text over it, presented.
   virtual void ShowPictureText(const char* picture, int text) = 0;
   // ---- what the turn's rules ask of the realm map's panels ----
-  // Paints the side panel of the phase (the administration, the action bar)
-  // and removes its per-frame regions.
-  virtual void PaintSidePanel(int phase) = 0;
-  virtual void DeletePanelRegions() = 0;
   // The button of the region being dispatched shows pressed for a tick.
   virtual void PressFlash() = 0;
   // A click that asks for help (the right button) shows the help of that
@@ -102,6 +107,31 @@ class DomainScreen {
   // A pass of the wait for the other machine's battlefield redraws the open
   // value panels.
   virtual void DrawValuePanels() = 0;
+  // ---- the screens over the map and the modal wait ----
+  // One pass of a modal wait: the frame goes on while a panel is open.
+  virtual void IdleTick() = 0;
+  // True while the main panel or the adventure-site choice covers the map.
+  virtual bool MapCovered() = 0;
+  // The main panel (the game has ended).
+  virtual void ShowMainPanel() = 0;
+  // The defeat panel drawn by the paint handler; waits until it is closed.
+  virtual void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) = 0;
+  // The notice that a realm has fallen; waits until it is closed.
+  virtual void ShowRealmFallenNotice(int realm) = 0;
+  // A notice with a blank title, or with a title of its own; each waits
+  // until it is closed.
+  virtual void ShowNotice(const char* text) = 0;
+  virtual void ShowTitledNotice(const char* title, const char* text) = 0;
+  // The war card of a unit, and of a unit type (0..92) in a realm's colours.
+  virtual void ShowUnitWarCard(int unit) = 0;
+  virtual void ShowUnitTypeCard(int type, int realm) = 0;
+  // A character's statistics card in a realm's colours.
+  virtual void ShowStatCard(int character, int realm) = 0;
+  // The realm whose colours the next statistics card wears: who opens an
+  // inventory sets it for the inventory's flip over to the card, which
+  // shows the card in the colours set last (ShowStatCardAsSet).
+  virtual void SetStatCardRealm(int realm) = 0;
+  virtual void ShowStatCardAsSet(int character) = 0;
 };
 
 class NullDomainScreen final : public DomainScreen {
@@ -130,7 +160,7 @@ class NullDomainScreen final : public DomainScreen {
   void GameLoaded() override {}
   void ResetDomainSwitches() override {}
   int MapLeftEdge() override { return 0; }
-  void SetBattleWinnerStack(int stack) override {}
+  void ClearBattleWinner() override {}
   int UnitRealm(int unit) override { return 0; }
   int NextUnitInStack(int unit) override { return -1; }
   int UnitCharacterId(int unit) override { return 0; }
@@ -144,12 +174,22 @@ class NullDomainScreen final : public DomainScreen {
   void CloseBattleChoice() override {}
   void OpenBattleResult() override {}
   void CloseBattleResult() override {}
-  void PaintSidePanel(int) override {}
-  void DeletePanelRegions() override {}
   void PressFlash() override {}
   bool HelpClick(int) override { return false; }
   void StatusLine(int, int, int, int) override {}
   void RemoveFallenRealms(int, int) override {}
+  void IdleTick() override {}
+  bool MapCovered() override { return false; }
+  void ShowMainPanel() override {}
+  void ShowDefeatPanel(intptr_t (*)(intptr_t, intptr_t)) override {}
+  void ShowRealmFallenNotice(int) override {}
+  void ShowNotice(const char*) override {}
+  void ShowTitledNotice(const char*, const char*) override {}
+  void ShowUnitWarCard(int) override {}
+  void ShowUnitTypeCard(int, int) override {}
+  void ShowStatCard(int, int) override {}
+  void SetStatCardRealm(int) override {}
+  void ShowStatCardAsSet(int) override {}
 };
 
 DomainScreen& domain_screen();
