@@ -653,7 +653,7 @@ void PaintActionHeader(int code) {
   };
   if (ActingCharacterState == 1)
     line(90, 3928, {});
-  else if (code == 3 || code == 14 || code == 15)
+  else if (code == ACTION_ROAD || code == ACTION_CHOOSE_REGENT || code == ACTION_MUSTER)
     line(90, 1813, {});
   else if (code == -1 && ActionTurn < 4)
     line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});

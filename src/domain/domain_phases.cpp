@@ -219,7 +219,7 @@ void reset_domain_turn_state() {
   iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
   fRefreshDomainScreen = 0;
   iTutorialStage = iTutorialPage = 0;
-  ActionEnabled[0] = 0;
+  ActionEnabled[ACTION_NONE] = 0;
   for (int i = 1; i < ACTION_CODES; ++i) ActionEnabled[i] = 1;
   std::memset(TutorialActionEnabled, 0, sizeof TutorialActionEnabled);
   fTutorialGame = 0;

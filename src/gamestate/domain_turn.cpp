@@ -188,15 +188,15 @@ void RecomputeActionEnabled() {
   UnitsInUse = 1;
   for (int u = 1; u < MAX_UNITS; ++u)
     if (units[u].Realm() != 0) ++UnitsInUse;
-  ActionEnabled[1] = domain_services().IsMultiPlayerGame() ? 0 : 1;
-  ActionEnabled[3] = ActionEnabled[11] = ActionEnabled[12] = is_ruler;
-  ActionEnabled[5] = PlacesInUse < 990;
-  ActionEnabled[6] = is_ruler && ActionTurn < 3;
-  ActionEnabled[7] = home && realm[HomeRealm].court() != 0;
-  ActionEnabled[9] = a == 5 || a == 7 || b == 5 || b == 7;
-  ActionEnabled[13] = ActionEnabled[15] = is_ruler && UnitsInUse <= 990;
-  ActionEnabled[14] = ActingCharacterState == 0;
-  ActionEnabled[16] = a == 4 || a == 5 || a == 7 || b == 4 || b == 5 || b == 7;
+  ActionEnabled[ACTION_ADVENTURE] = domain_services().IsMultiPlayerGame() ? 0 : 1;
+  ActionEnabled[ACTION_ROAD] = ActionEnabled[ACTION_PASS] = ActionEnabled[ACTION_CLAIM] = is_ruler;
+  ActionEnabled[ACTION_CREATE_HOLDING] = PlacesInUse < 990;
+  ActionEnabled[ACTION_DECLARE_WAR] = is_ruler && ActionTurn < 3;
+  ActionEnabled[ACTION_DIPLOMACY] = home && realm[HomeRealm].court() != 0;
+  ActionEnabled[ACTION_SOURCE_LINK] = a == 5 || a == 7 || b == 5 || b == 7;
+  ActionEnabled[ACTION_RECRUIT] = ActionEnabled[ACTION_MUSTER] = is_ruler && UnitsInUse <= 990;
+  ActionEnabled[ACTION_CHOOSE_REGENT] = ActingCharacterState == 0;
+  ActionEnabled[ACTION_REALM_SPELL] = a == 4 || a == 5 || a == 7 || b == 4 || b == 5 || b == 7;
   // A tutorial offers what its page teaches: the pages' first mark set is
   // the action set (marks past the last action code change nothing).
   if (fTutorialGame) {

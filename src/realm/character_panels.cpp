@@ -603,11 +603,11 @@ intptr_t PaintPassConfirm(intptr_t, intptr_t) {
 // ---- registration ----
 
 void InstallRealmPanels() {
-  SetActionPanel(6, PaintDeclareWarPanel);
-  SetActionPanel(8, PaintInvestigationPanel);
-  SetActionPanel(13, PaintRecruitPanel);
-  SetActionPanel(14, PaintActingCharacterPanel);
-  SetActionPanel(16, PaintRealmSpellPanel);
+  SetActionPanel(ACTION_DECLARE_WAR, PaintDeclareWarPanel);
+  SetActionPanel(ACTION_INVESTIGATE, PaintInvestigationPanel);
+  SetActionPanel(ACTION_RECRUIT, PaintRecruitPanel);
+  SetActionPanel(ACTION_CHOOSE_REGENT, PaintActingCharacterPanel);
+  SetActionPanel(ACTION_REALM_SPELL, PaintRealmSpellPanel);
 }
 
 namespace dv {

@@ -446,9 +446,9 @@ void PaintDiplomacy(int x, int y, int height) {
         }
         build_proposal();
         HandshakeSlots[HS_DIPLOMACY_TARGET] = t;
-        const int answer = OpposeAction(7, static_cast<int>(DiplomaticProposal[0]),
-                                        static_cast<int>(DiplomaticProposal[1]),
-                                        static_cast<int>(DiplomaticProposal[2]));
+        const int answer =
+            OpposeAction(ACTION_DIPLOMACY, static_cast<int>(DiplomaticProposal[0]),
+                         static_cast<int>(DiplomaticProposal[1]), static_cast<int>(DiplomaticProposal[2]));
         if (t < REALM_COUNT && realm[t].player_held() && net_game()) {
           if (answer == 1) die = 1;
           if (answer == 2) die = 21;
@@ -475,4 +475,4 @@ void PaintDiplomacy(int x, int y, int height) {
   if (DoneEnabled || IsMenuOpen(37)) RemovePickerRegions();
 }
 
-void InstallDiplomacyPanel() { SetActionPanel(7, PaintDiplomacy); }
+void InstallDiplomacyPanel() { SetActionPanel(ACTION_DIPLOMACY, PaintDiplomacy); }

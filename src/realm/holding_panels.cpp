@@ -24,16 +24,16 @@ using namespace panels;
 int32_t RuleRowCount = 0;
 
 void RegisterOptionPanels() {
-  SetActionPanel(2, PaintLoyaltyPanel);
-  SetActionPanel(3, PaintRoadPanel);
-  SetActionPanel(4, PaintContestHoldingPanel);
-  SetActionPanel(5, PaintCreateHoldingPanel);
-  SetActionPanel(9, PaintSourceLinkPanel);
-  SetActionPanel(10, PaintCastlePanel);
-  SetActionPanel(12, PaintClaimPanel);
-  SetActionPanel(15, PaintMusterPanel);
-  SetActionPanel(17, PaintRulePanel);
-  SetActionPanel(18, PaintTradeRoutePanel);
+  SetActionPanel(ACTION_LOYALTY, PaintLoyaltyPanel);
+  SetActionPanel(ACTION_ROAD, PaintRoadPanel);
+  SetActionPanel(ACTION_CONTEST_HOLDING, PaintContestHoldingPanel);
+  SetActionPanel(ACTION_CREATE_HOLDING, PaintCreateHoldingPanel);
+  SetActionPanel(ACTION_SOURCE_LINK, PaintSourceLinkPanel);
+  SetActionPanel(ACTION_CASTLE, PaintCastlePanel);
+  SetActionPanel(ACTION_CLAIM, PaintClaimPanel);
+  SetActionPanel(ACTION_MUSTER, PaintMusterPanel);
+  SetActionPanel(ACTION_RULE, PaintRulePanel);
+  SetActionPanel(ACTION_TRADE_ROUTE, PaintTradeRoutePanel);
 }
 
 namespace {
@@ -168,7 +168,7 @@ void PaintRulePanel(int x, int y, int height) {
           }
           ActionSelection = 4;
           const RollParty party = {p, 0};
-          if (ThrowPanelRoll(17, target, &party, 1, x + 129, ry, shown ? 1 : 0) == 1) RuleProvinceSucceeded(p);
+          if (ThrowPanelRoll(ACTION_RULE, target, &party, 1, x + 129, ry, shown ? 1 : 0) == 1) RuleProvinceSucceeded(p);
         }
       } else if (shown) {
         PrintText(x + 123, ry + 6, "^c-", 128);
@@ -204,7 +204,8 @@ void PaintRulePanel(int x, int y, int height) {
           }
           ActionSelection = k;
           const RollParty party = {0, h};
-          if (ThrowPanelRoll(17, target, &party, 1, xk + 25, ry, shown ? 1 : 0) == 1) RuleHoldingSucceeded(h, room);
+          if (ThrowPanelRoll(ACTION_RULE, target, &party, 1, xk + 25, ry, shown ? 1 : 0) == 1)
+            RuleHoldingSucceeded(h, room);
         }
         if (shown) {
           const int level = static_cast<int>(places[h].level());
@@ -317,7 +318,7 @@ void PaintCreateHoldingPanel(int x, int y, int height) {
     chance_and_bid(x + 160, y + 120, target, v + OppositionRegency + 9);
     const int owner = owner_of(p);
     const RollParty party = {p, 0};
-    if (ThrowPanelRoll(5, target, &party, 1, x + 230, y + 120, 1) == 1) {
+    if (ThrowPanelRoll(ACTION_CREATE_HOLDING, target, &party, 1, x + 230, y + 120, 1) == 1) {
       CreateHolding(k, 0, 0, p, HomeRealm, 1);
       MarkHostileAct(owner, HomeRealm, 1);
     }
@@ -516,7 +517,8 @@ void PaintContestHoldingPanel(int x, int y, int height) {
     // A chosen regent is judged by the class that suits the holding's kind.
     ActionSelection = kind_index(static_cast<int>(places[h].kind()));
     const RollParty party = {0, h};
-    if (ThrowPanelRoll(4, target, &party, 1, x + 220, list_end + 20, 1) == 1) ContestSucceeded(p, h);
+    if (ThrowPanelRoll(ACTION_CONTEST_HOLDING, target, &party, 1, x + 220, list_end + 20, 1) == 1)
+      ContestSucceeded(p, h);
   } else if (!rolls_started()) {
     SelectionCount = 0;
   }
@@ -587,7 +589,7 @@ void PaintClaimPanel(int x, int y, int height) {
     const int target = ClaimTarget();
     chance_and_bid(x + 160, y + 40, target, OppositionRegency + 9);
     const RollParty party = {p, 0};
-    if (ThrowPanelRoll(12, target, &party, 1, x + 223, y + 40, 1) == 1) ClaimSucceeded(p);
+    if (ThrowPanelRoll(ACTION_CLAIM, target, &party, 1, x + 223, y + 40, 1) == 1) ClaimSucceeded(p);
   } else if (!rolls_started()) {
     SelectionCount = 0;
   }

@@ -246,7 +246,7 @@ void PaintSourceLinkPanel(int x, int y, int height) {
     target_row(x, y, height, target);
     bid_counter(x + 165, y + height - 66, base);
     const RollParty parties[2] = {{ActionTarget, 0}, {ActionProvince, 0}};
-    const int r = ThrowPanelRoll(9, target, parties, 2, x + 70, y + height - 72, 1);
+    const int r = ThrowPanelRoll(ACTION_SOURCE_LINK, target, parties, 2, x + 70, y + height - 72, 1);
     if (r == 1) {
       LinkSource(a, b);
       PostDomainEvent(25, ActionTarget, ActionProvince, 0);
@@ -453,7 +453,7 @@ void PaintTradeRoutePanel(int x, int y, int height) {
     target_row(x, y, height, target);
     bid_counter(x + 170, y + height - 66, OppositionRegency + 10 - level);
     const RollParty parties[2] = {{first, 0}, {ActionProvince, 0}};
-    const int r = ThrowPanelRoll(18, target, parties, 2, x + 70, y + height - 72, 1);
+    const int r = ThrowPanelRoll(ACTION_TRADE_ROUTE, target, parties, 2, x + 70, y + height - 72, 1);
     if (r == 1) fill_free_route(guild, ActionProvince);
   } else if (listed == 0 && !first && ActionGoldCost == 0 && !rolls_started()) {
     PrintText(x, y + 16, text(3587, "No guild can open a route."), 128);
@@ -670,7 +670,7 @@ void PaintLoyaltyPanel(int x, int y, int height) {
         gold += e[1] + 1;
         if (ActingCharacterState != 1) regency += e[2] + 1;
         const RollParty party = {p, 0};
-        const int r = ThrowPanelRoll(2, target, &party, 1, x + 227, ry, shown ? 1 : 0);
+        const int r = ThrowPanelRoll(ACTION_LOYALTY, target, &party, 1, x + 227, ry, shown ? 1 : 0);
         if (r == 1 && (choice == 2 || choice == 3)) {
           const int owner = owner_of(p);
           if (choice == 2)
