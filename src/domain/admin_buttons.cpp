@@ -99,8 +99,8 @@ intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
 void PrepareAdministration() {
   if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return;
   // A reload of the action bar asked for at rules level 0.
-  if (RulesLevelWord() == 256) {
-    RulesLevelWord() = 0;
+  if (RulesLayoutChanged() && RulesLevel() == 0) {
+    ClearRulesLayoutChange();
     LoadActionIconBar();
   }
   // The administration's regions.
@@ -160,7 +160,7 @@ void AdvanceTaxReveal() {
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;
-  if (rules_level() >= 1) domain_screen().PressFlash();
+  if (RulesLevel() >= 1) domain_screen().PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
   domain_services().SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
@@ -173,7 +173,7 @@ void CollectButton() {
 
 void EndTurnButton() {
   if (!home_valid()) return;
-  if (rules_level() >= 1 && TaxRevealCount < TaxRowIndex) return;
+  if (RulesLevel() >= 1 && TaxRevealCount < TaxRowIndex) return;
   if (AdminTreasury < 0) {
     iPendingSound = SOUND_NO_GOLD;
     open_debt_panel();

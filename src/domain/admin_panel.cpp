@@ -581,7 +581,7 @@ void PaintActionBar() {
   load_pictures();
   panel_background();
   const DomainPictures& pics = domain_pictures();
-  const int level = rules_level();
+  const int level = RulesLevel();
   auto icon = [&](int code, int x, int y, int sx, int sy, int h) {
     const dv::Bitmap& sheet = code >= 0 && code < ACTION_CODES && ActionEnabled[code] ? pics.bar[0] : pics.bar[1];
     if (sheet) BlitOpaque(x, y, sheet, sx, sy, 48, h);
@@ -616,7 +616,7 @@ void PaintActionBar() {
 void PaintActionHeader(int code) {
   if (HomeRealm < 1 || HomeRealm >= REALM_COUNT) return;
   load_pictures();
-  const bool l0 = rules_level() == 0;
+  const bool l0 = RulesLevel() == 0;
   const DomainPictures& pics = domain_pictures();
   if (pics.panel_bk) BlitOpaque(0, 28, pics.panel_bk, 352 - iPanelWidth, 28, iPanelWidth, l0 ? 77 : 35);
   SetColourRemap(HomeRealm % 35);

@@ -45,8 +45,8 @@ int link_rand() {
 
 // The rules level; a pending layout-changed mark is taken off the word.
 int clamped_rules_level() {
-  if (RulesLevelWord() & 0x100) RulesLevelWord() &= 0xFF;
-  return std::clamp(RulesLevelWord() & 0xFF, 0, 2);
+  if (RulesLayoutChanged()) ClearRulesLayoutChange();
+  return std::clamp(RulesLevel(), 0, 2);
 }
 
 }  // namespace

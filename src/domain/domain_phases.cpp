@@ -114,8 +114,8 @@ void EnterActionPhase() {
       LogLineF("PLAYER FINANCIAL INFO - %s  treasury:%ld  income:%ld", RealmNameText(HomeRealm),
                static_cast<long>(r.treasury), static_cast<long>(r.income));
   }
-  if (RulesLevelWord() & 0x100) {
-    RulesLevelWord() &= 0xFF;
+  if (RulesLayoutChanged()) {
+    ClearRulesLayoutChange();
     LoadActionIconBar();
   }
   AddActionIconRegions();
@@ -179,8 +179,8 @@ int DomainScreenPaint() {
     RecomputeActionEnabled();
     // A changed rules level gives the action bar its layout before it is
     // painted.
-    if (RulesLevelWord() & 0x100) {
-      RulesLevelWord() &= 0xFF;
+    if (RulesLayoutChanged()) {
+      ClearRulesLayoutChange();
       LoadActionIconBar();
       AddActionIconRegions();
     }
@@ -192,7 +192,7 @@ int DomainScreenPaint() {
   // The administration.
   if (fRealmFilter) {
     s.PaintSidePanel(iDomainPhase);
-  } else if (rules_level() == 0 && TaxRevealCount == 0) {
+  } else if (RulesLevel() == 0 && TaxRevealCount == 0) {
     draw_panel_background();
     present_rect(0, 0, 0, iPanelWidth, 480, 0);
     // The stewards keep the accounts at this level, in a tutorial game too:
@@ -205,7 +205,7 @@ int DomainScreenPaint() {
     AdvanceTaxReveal();
     // At rules level 0 End is not offered: the administration ends the turn
     // itself once the collection's reveal has shown its last row.
-    if (rules_level() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) EndTurnButton();
+    if (RulesLevel() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) EndTurnButton();
   }
   return 0;
 }

@@ -43,8 +43,6 @@ int32_t PlayersAwaited = 0;
 int32_t PlacesInUse = 0;
 int32_t UnitsInUse = 0;
 
-int32_t& RulesLevelWord() { return lRulesLevelWord; }
-
 namespace {
 DomainServices g_null_services;
 DomainServices* g_services = &g_null_services;
@@ -164,7 +162,7 @@ int DomainServices::RealmPlayerId(int realm) { return net_session().RealmPlayerI
 void DomainServices::FinalizeNetworkGame() { net_session().Finalize(); }
 
 void TakeOverOccupiedProvinces() {
-  if (rules_level() >= 2 || fTutorialGame || !home_valid()) return;
+  if (RulesLevel() >= 2 || fTutorialGame || !home_valid()) return;
   DomainServices& s = domain_services();
   if (s.IsMultiPlayerGame()) s.Sync(7);
   for (int p = 1; p <= LAST_PROVINCE; ++p) {

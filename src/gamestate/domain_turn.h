@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gamestate/rules_level.h"
+
 // ---- phase values of iDomainPhase ----
 enum DomainPhase : int32_t {
   DOMAIN_PHASE_ADMIN = 0,
@@ -99,8 +101,6 @@ extern int32_t PlayersAwaited;
 // Holding and unit records in use (counted at the end of a turn).
 extern int32_t PlacesInUse;
 extern int32_t UnitsInUse;
-// The rules level (bits 0..7) with the layout-changed mark (bit 8).
-int32_t& RulesLevelWord();
 
 // What the domain turn asks of the rest of the game. The defaults are what
 // the turn does while those parts are missing: each does the least that lets

@@ -237,7 +237,7 @@ DiplomacyWorth WorkOutDiplomacy() {
     for (const InventoryItem& it : CharacterItems(ActingRegent))
       if (it.row == 216) w.item_bonus = 3;
   w.sum = w.item_bonus + w.affinity + BaseRegard;
-  w.rules_first_style = (RulesLevelWord() & 0xFF) == 0;
+  w.rules_first_style = RulesLevel() == 0;
   for (int j = 0; j < DIPLOMACY_ROWS; ++j) {
     if (!chosen(j) || DiplomacyRowDisabled(j)) continue;
     int need = 0, weight = 0;
@@ -299,7 +299,7 @@ bool DiplomacyRowDisabled(int j) {
   if (j == 10 && chosen(3)) return true;
   if (j == 3 && chosen(10)) return true;
   if ((j == 4 || j == 7) && t >= FIRST_POWER) return true;
-  if ((j == 6 || j == 9) && (RulesLevelWord() & 0xFF) == 0) return true;
+  if ((j == 6 || j == 9) && RulesLevel() == 0) return true;
   return false;
 }
 
@@ -343,7 +343,7 @@ void PaintDiplomacy(int x, int y, int height) {
   ActionGoldCredit = 0;
   for (int j : {3, 6, 9, 10})
     if (!chosen(j)) ProvincePicks[j][0] = 0;
-  const bool first_style = (RulesLevelWord() & 0xFF) == 0;
+  const bool first_style = RulesLevel() == 0;
   for (int j = 0; j < DIPLOMACY_ROWS; ++j) {
     const int ry = y + 13 * j + (j > 3 ? 10 : 0) + (j > 6 ? 10 : 0);
     const bool off = DiplomacyRowDisabled(j);
