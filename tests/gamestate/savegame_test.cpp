@@ -511,6 +511,36 @@ TEST_F(DamagedFiles, ACharacterPartCutShortOrOfAnotherCountGivesTheCharactersFro
   set_adventures(nullptr);
 }
 
+// A character part whose inventory the items refuse is not taken half
+// read: the characters come from their files, as for a damaged part.
+TEST_F(DamagedFiles, AnInventoryTheItemsRefuseGivesTheCharactersFromTheirFiles) {
+  struct Files : testkit::AdventuresBase {
+    int loads = 0;
+    void LoadCharactersFromFiles() override { ++loads; }
+  } files;
+  struct Refusing : testkit::ItemsBase {
+    int refuse = 0;  // the character whose list is refused, 0 none
+    bool KeepsInventories() override { return true; }
+    void OpenInventory(int, int32_t) override {}
+    void CloseInventory(int) override {}
+    bool ReadInventoryBlock(int character, const uint8_t*, size_t) override {
+      return character != CharacterTableHandle(refuse);
+    }
+  } items;
+  set_adventures(&files);
+  ItemService* before = set_items(&items);
+  for (const int refuse : {0, 1, SAVED_CHARACTERS}) {
+    items.refuse = refuse;
+    files.loads = 0;
+    InitCharacterStore();
+    std::string why;
+    EXPECT_EQ(ReadSavedGame(good_.data(), good_.size(), &why), SaveStatus::Ok) << refuse << ": " << why;
+    EXPECT_EQ(files.loads, refuse ? 1 : 0) << "refused character " << refuse;
+  }
+  set_items(before);
+  set_adventures(nullptr);
+}
+
 TEST_F(SaveFiles, FailedWriteKeepsThePreviousSave) {
   const char* name = "SaveGame\\KEEP.SAV";
   iTurn = 4;
