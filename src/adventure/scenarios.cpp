@@ -514,7 +514,20 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
   PartyFilePending = 1;
   // A scenario pays no tier's experience at its end: the tier a realm
   // game's adventure left behind is cleared, not taken over.
-  RequestSiteScene(first, cur.site, 16, 0, 27);
+  if (!RequestSiteScene(first, cur.site, 16, 0, 27)) {
+    // Nothing was queued: the party's units are given back and the screen
+    // stays, rather than the map taken down to wait for a scene that never
+    // comes.
+    for (int u = first, guard = 0; u > 0 && u < MAX_UNITS && guard < MAX_UNITS; ++guard) {
+      const int next = units[u].NextUnit;
+      units[u] = UnitRecord{};
+      u = next;
+    }
+    PartyFilePending = 0;
+    LogLineF("The adventure scenario at site %d cannot start: its scene cannot be asked for", cur.site);
+    domain_services().ShowNotice("The adventure cannot start: its scene cannot be opened.");
+    return 0;
+  }
   fScenarioLaunched = 1;
   del_regions(ToggleScenarioMember, -1);
   CloseMenu(MENU_SCENARIOS);

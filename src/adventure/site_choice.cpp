@@ -27,6 +27,7 @@
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
@@ -517,6 +518,15 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
     domain_services().ShowNotice(notice.c_str());
     return 0;
   }
+  // The scene is asked for before anyone moves: a site whose scene cannot
+  // be asked for leaves the party where it is and the list open, rather
+  // than the map taken down to wait for a scene that never comes.
+  const AdventureSite& site = AdventureSiteTable[entry];
+  if (!RequestSiteScene(party[0], entry, site.realm, site.tier, static_cast<int>(units[party[0]].Realm()))) {
+    LogLineF("The adventure at site %d cannot start: its scene cannot be asked for", entry);
+    domain_services().ShowNotice("The adventure cannot start: its scene cannot be opened.");
+    return 0;
+  }
   ++ActionTurn;
   if (ActingCharacterState == 1) {
     ActingCharacterState = 2;
@@ -540,8 +550,6 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
     r.set_province(static_cast<uint32_t>(from));
     last = u;
   }
-  const AdventureSite& site = AdventureSiteTable[entry];
-  RequestSiteScene(first, entry, site.realm, site.tier, static_cast<int>(units[first].Realm()));
   AdventureSiteListClosed(true);
   close_screen();
   domain_screen().InitDomainTurn(0);
