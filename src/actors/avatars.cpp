@@ -287,7 +287,7 @@ void DestroyAvatar(int handle) {
   // Its target has one attacker less; a missile's target never counted it.
   if (a->target != -1) {
     if (AvatarRecord* t = avatar_record(a->target))
-      if (a->behaviourType != 10 && t->attackerCount > 0) --t->attackerCount;
+      if (a->behaviourType != BEHAVIOUR_MISSILE && t->attackerCount > 0) --t->attackerCount;
     a->target = -1;
   }
   if (a->unit != -1) domain_screen().SetUnitAvatar(a->unit, -1);

@@ -730,7 +730,7 @@ int RaiseGhostAvatar(AvatarRecord* v) {
   const ThingRecord& body = mythings[v->thing];
   int16_t* slots = scene_avatar_slots();
   const int kind = v->kind;
-  const int slot = CreateAvatar(kind, kind, body.x, body.y, body.facing, 11, slots, 23);
+  const int slot = CreateAvatar(kind, kind, body.x, body.y, body.facing, BEHAVIOUR_SPECTRE, slots, 23);
   if (slot < 0) return -1;
   AvatarRecord* g = avatar_record(slots[slot]);
   if (!g) return -1;

@@ -136,8 +136,9 @@ bool MonsterGreeting(AvatarRecord* a, int code);
 MoveDelta SidestepVector(const AvatarRecord* a, const AvatarRecord* t, int speed);
 // The next side-step offset: 8, -8, 16, -16, ... 64, -64, 72.
 void AdvanceSidestep(AvatarRecord* a);
-// The chase's steps 1 to 3 (no target, re-target while attacked, the
-// re-search every eighth tick): true when the tick ends there.
+// The chase's look round at the start of each tick: a target that is gone
+// ends the hunt, a monster under attack turns on its nearest foe, and every
+// eighth tick it seeks the nearest again; true when the tick ends there.
 bool ChaseResearch(AvatarRecord* a);
 // The roam of state 8 (drift goal, walk speed, stop 0, mode 2) with the
 // mirror bounce on the codes of bounce_mask (bit per code).

@@ -228,7 +228,7 @@ int SpawnMissile(AvatarRecord* s, int32_t id, int kind, int damage) {
   if (const AvatarRecord* t = avatar_record(s->target))
     if (dv::thing_slot_ok(t->thing)) angle = approx_angle_to(x, y, mythings[t->thing].x, mythings[t->thing].y, 4);
   int16_t* slots = scene_avatar_slots();
-  const int slot = CreateAvatar(id, kind, x, y, angle, 10, slots, s->realm);
+  const int slot = CreateAvatar(id, kind, x, y, angle, BEHAVIOUR_MISSILE, slots, s->realm);
   if (slot < 0) return -1;
   AvatarRecord* m = avatar_record(slots[slot]);
   place_thing(m->thing, x, y, body.z + body.height - 33, angle);
@@ -245,7 +245,7 @@ int SpawnEffectAvatar(AvatarRecord* a, int32_t id, int kind) {
   if (!dv::thing_slot_ok(a->thing)) return -1;
   const ThingRecord& body = mythings[a->thing];
   int16_t* slots = scene_avatar_slots();
-  const int slot = CreateAvatar(id, kind, body.x, body.y, 32, 14, slots, 0);
+  const int slot = CreateAvatar(id, kind, body.x, body.y, 32, BEHAVIOUR_RIDERLESS_HORSE, slots, 0);
   if (slot < 0) return -1;
   AvatarRecord* e = avatar_record(slots[slot]);
   e->target = -1;

@@ -547,7 +547,10 @@ void LoadAllAvaCharacters() {
   if (first_missing)
     fatal_error("Can't load stats from AVA files! (the character of id %d and \"scenes\\id1999.ava\" are missing)",
                 first_missing);
-  CommitCharacters(part);
+  // The lists are empty here: a character whose inventory the items refuse
+  // goes on without items, which the log tells.
+  if (std::string why; !CommitCharacters(part, &why))
+    LogLineF("The characters' inventories are not all open: %s", why.c_str());
   // The initial inventories once every record stands in the table (the
   // grants read the record behind the handle).
   for (int g = 1; g <= LAST_REGENT; ++g)

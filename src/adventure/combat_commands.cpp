@@ -71,8 +71,8 @@ void flash_bar(int id) {
   }
 }
 
-// Prologue steps 1 and 2: false when a right click showed the help or the
-// click was not the left button's.
+// The click that gives a command: false when a right click showed the help
+// instead, or the click was not the left button's.
 bool take_click(int title, int body, int topic) {
   if (iMouseButton == 2) {
     fMouseClick = 0;
@@ -86,7 +86,9 @@ bool take_click(int title, int body, int topic) {
 
 bool refused_while_round_runs() { return fTurnBased == 1 && fRoundRunning == 1; }
 
-// Prologue steps 3 to 6: the member the command acts on, or null.
+// The member a command acts on, or null: none while a turn-based round
+// runs or when the member is down; a pending choice of target is dropped
+// and the member of the clicked slot chosen first.
 AvatarRecord* command_member(intptr_t word) {
   if (refused_while_round_runs()) return nullptr;
   if (fTargetPending == 1) CancelTargeting();

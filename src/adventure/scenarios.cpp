@@ -44,8 +44,8 @@
 
 namespace adventure {
 
-ScenarioRecord AdventureScenarioTable[SCENARIOS] = {{0, 584, 0},  {1, 585, 0},  {4, 586, 0},  {2, 587, 0},
-                                                    {13, 588, 0}, {6, 589, 0},  {18, 590, 0}, {25, 591, 0}};
+ScenarioRecord AdventureScenarioTable[SCENARIOS] = {{0, 584, 0},  {1, 585, 0}, {4, 586, 0},  {2, 587, 0},
+                                                    {13, 588, 0}, {6, 589, 0}, {18, 590, 0}, {25, 591, 0}};
 ScenarioPartyMember ScenarioParty[SCENARIOS];
 int16_t ScenariosAllWon = 0;
 uint8_t CurrentScenario = 0;
@@ -65,11 +65,11 @@ struct Pool {
   const uint8_t* rows;
   int count;
 };
-const uint8_t kWarriors[] = {1, 3, 19, 60, 40, 2, 103, 101, 104, 95, 15, 53, 102, 97, 98, 9, 65, 23, 99, 96, 100, 94, 25, 26, 56};
+const uint8_t kWarriors[] = {1,  3,  19, 60, 40, 2,  103, 101, 104, 95, 15, 53, 102,
+                             97, 98, 9,  65, 23, 99, 96,  100, 94,  25, 26, 56};
 const uint8_t kPriests[] = {81, 89, 88, 20, 36, 14, 39, 106, 109, 110, 83, 61, 105, 77, 71, 84, 92, 107, 108, 82, 91};
 const uint8_t kRogues[] = {10, 72, 75, 54, 86, 74, 73, 78, 85, 27, 79, 69, 21, 13, 16};
-const uint8_t kWizards[] = {62,  90, 28,  55,  70,  35, 22, 59, 112, 117, 24,
-                            115, 116, 66, 4, 87, 111, 80, 113, 114, 76};
+const uint8_t kWizards[] = {62, 90, 28, 55, 70, 35, 22, 59, 112, 117, 24, 115, 116, 66, 4, 87, 111, 80, 113, 114, 76};
 const Pool kPools[4] = {{kWarriors, static_cast<int>(sizeof kWarriors)},
                         {kPriests, static_cast<int>(sizeof kPriests)},
                         {kRogues, static_cast<int>(sizeof kRogues)},
@@ -97,7 +97,6 @@ int chosen_count() {
 const uint8_t* member_record(const ScenarioPartyMember& m) {
   return m.handle >= 0 ? adventures().CharacterRecordBytes(m.handle) : nullptr;
 }
-
 
 void put_item(int index, const MenuItem& item) {
   MenuDesc* d = menu_desc(MENU_SCENARIOS);
@@ -281,7 +280,8 @@ void RandomScenarioParty() {
   for (int k = 0; k < SCENARIOS; ++k) {
     const Pool& p = kPools[k / 2];
     int row = p.rows[(static_cast<int64_t>(game_rand() & 0x7FFF) * p.count) >> 15];
-    for (int tries = 0; k % 2 == 1 && character_of(row) == character_of(ScenarioParty[k - 1].row) && tries < 64; ++tries)
+    for (int tries = 0; k % 2 == 1 && character_of(row) == character_of(ScenarioParty[k - 1].row) && tries < 64;
+         ++tries)
       row = p.rows[(static_cast<int64_t>(game_rand() & 0x7FFF) * p.count) >> 15];
     ScenarioPartyMember& m = ScenarioParty[k];
     m.row = static_cast<uint8_t>(row);
@@ -408,7 +408,8 @@ intptr_t PaintAdventureScenarios(intptr_t, intptr_t) {
     PrintTextArgs(20, y, colour, "^F02%s ^F01(%s)",
                   {dv::FormatArg(RegentName(m.row).c_str()), dv::FormatArg(class_text(r).c_str())});
     const dv::Bitmap& b = box[m.chosen ? 1 : 0];
-    if (!m.dead && b) BlitSprite(180, y + 2, b, 0, 0, b.width() < 20 ? b.width() : 20, b.height() < 20 ? b.height() : 20);
+    if (!m.dead && b)
+      BlitSprite(180, y + 2, b, 0, 0, b.width() < 20 ? b.width() : 20, b.height() < 20 ? b.height() : 20);
   }
   const int site = cur.site;
   const char* stem = GameNameText(AdventureSiteTable[site].stem);
@@ -480,8 +481,8 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
   const ScenarioRecord& cur = AdventureScenarioTable[CurrentScenario % SCENARIOS];
   if (!SiteSceneExists(cur.site)) {
     const char* stem = GameNameText(AdventureSiteTable[cur.site].stem);
-    const std::string notice =
-        std::string("The adventure cannot start: the scene file \"scenes\\") + (stem ? stem : "") + ".scn\" is missing.";
+    const std::string notice = std::string("The adventure cannot start: the scene file \"scenes\\") +
+                               (stem ? stem : "") + ".scn\" is missing.";
     domain_screen().ShowNotice(notice.c_str());
     return 0;
   }
@@ -514,7 +515,20 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
   PartyFilePending = 1;
   // A scenario pays no tier's experience at its end: the tier a realm
   // game's adventure left behind is cleared, not taken over.
-  RequestSiteScene(first, cur.site, 16, 0, 27);
+  if (!RequestSiteScene(first, cur.site, 16, 0, 27)) {
+    // Nothing was queued: the party's units are given back and the screen
+    // stays, rather than the map taken down to wait for a scene that never
+    // comes.
+    for (int u = first, guard = 0; u > 0 && u < MAX_UNITS && guard < MAX_UNITS; ++guard) {
+      const int next = units[u].NextUnit;
+      units[u] = UnitRecord{};
+      u = next;
+    }
+    PartyFilePending = 0;
+    LogLineF("The adventure scenario at site %d cannot start: its scene cannot be asked for", cur.site);
+    domain_screen().ShowNotice("The adventure cannot start: its scene cannot be opened.");
+    return 0;
+  }
   fScenarioLaunched = 1;
   del_regions(ToggleScenarioMember, -1);
   CloseMenu(MENU_SCENARIOS);

@@ -27,6 +27,7 @@
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/seams.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
@@ -112,22 +113,21 @@ void lay_out_site_menu() {
   for (int i = 0; i < VISIBLE_ROWS; ++i)
     put_site_item(k++, row_item(ROW_FIRST_CANDIDATE + i, 16, 270 + 15 * i, 174, 15, AdventureSiteRowClicked, 0));
   put_site_item(k++, picture_button(ITEM_RETURN, 27, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 32, 412, 140, 28, 'C',
-                               LeaveAdventureSiteSelect, 0));
+                                    LeaveAdventureSiteSelect, 0));
   put_site_item(k++, picture_button(ITEM_START, 576, "UI\\ADBTN2A.PCX", "UI\\ADBTN2B.PCX", 32, 444, 140, 28, 0,
-                               LaunchAdventure, 0));
+                                    LaunchAdventure, 0));
   // The arrows: both spellings of the site list's pictures are the game's.
   put_site_item(k++, picture_button(2001, -1, "UI\\ADVTNU1A.PCX", "UI\\ADBTNU1B.PCX", 192, 76, 24, 60, 0,
-                               AdventureSiteScroll, 1));
+                                    AdventureSiteScroll, 1));
   put_site_item(k++, picture_button(2002, -1, "UI\\ADVTND1A.PCX", "UI\\ADBTND1B.PCX", 192, 136, 24, 60, 0,
-                               AdventureSiteScroll, 2));
+                                    AdventureSiteScroll, 2));
   put_site_item(k++, picture_button(2003, -1, "UI\\ADBTNU1A.PCX", "UI\\ADBTNU2B.PCX", 192, 256, 24, 60, 0,
-                               AdventureSiteScroll, 3));
+                                    AdventureSiteScroll, 3));
   put_site_item(k++, picture_button(2004, -1, "UI\\ADBTND1A.PCX", "UI\\ADBTND2B.PCX", 192, 316, 24, 60, 0,
-                               AdventureSiteScroll, 4));
+                                    AdventureSiteScroll, 4));
   for (MenuDesc* d = menu_desc(MENU_SITE_CHOICE); d && k < d->count; ++k)
     d->items[k] = MenuItem{.id = 3000 + k, .text = -1, .tooltip = -1};
 }
-
 
 int item_of(intptr_t word) { return static_cast<int>(word & 0xFFFF); }
 
@@ -517,6 +517,15 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
     domain_screen().ShowNotice(notice.c_str());
     return 0;
   }
+  // The scene is asked for before anyone moves: a site whose scene cannot
+  // be asked for leaves the party where it is and the list open, rather
+  // than the map taken down to wait for a scene that never comes.
+  const AdventureSite& site = AdventureSiteTable[entry];
+  if (!RequestSiteScene(party[0], entry, site.realm, site.tier, static_cast<int>(units[party[0]].Realm()))) {
+    LogLineF("The adventure at site %d cannot start: its scene cannot be asked for", entry);
+    domain_screen().ShowNotice("The adventure cannot start: its scene cannot be opened.");
+    return 0;
+  }
   ++ActionTurn;
   if (ActingCharacterState == 1) {
     ActingCharacterState = 2;
@@ -540,8 +549,6 @@ intptr_t LaunchAdventure(intptr_t word, intptr_t) {
     r.set_province(static_cast<uint32_t>(from));
     last = u;
   }
-  const AdventureSite& site = AdventureSiteTable[entry];
-  RequestSiteScene(first, entry, site.realm, site.tier, static_cast<int>(units[first].Realm()));
   AdventureSiteListClosed(true);
   close_screen();
   domain_screen().InitDomainTurn(0);

@@ -174,7 +174,7 @@ void FormTroopers(AvatarRecord* a) {
   const int32_t y = dv::thing_slot_ok(a->thing) ? mythings[a->thing].y : 0;
   const int n = b.strength < b.troopCount ? b.strength : b.troopCount;
   for (int i = 0; i < n; ++i) {
-    const int slot = CreateAvatar(NextAvatarId(), b.battleKind, x, y, 0, 5, slots, a->realm);
+    const int slot = CreateAvatar(NextAvatarId(), b.battleKind, x, y, 0, BEHAVIOUR_TROOPER, slots, a->realm);
     if (slot < 0) {
       s[i] = -1;
       break;

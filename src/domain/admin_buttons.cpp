@@ -88,8 +88,8 @@ void open_debt_panel() {
 intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
   FlashMenuButton(MENU_QUESTION, static_cast<int>(id_word & 0xFFFF));
   CloseMenu(MENU_QUESTION);
-  SetItemText(MENU_QUESTION, 1, -1, 1);
-  if (answer == 2) RaiseRegencyCap();
+  SetItemText(MENU_QUESTION, QUESTION_TEXT, -1, 1);
+  if (answer == ANSWER_YES) RaiseRegencyCap();
   RefreshMenus();
   redraw_panels();
   return 0;
@@ -100,8 +100,8 @@ intptr_t raise_cap_answer(intptr_t id_word, intptr_t answer) {
 void PrepareAdministration() {
   if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) return;
   // A reload of the action bar asked for at rules level 0.
-  if (RulesLevelWord() == 256) {
-    RulesLevelWord() = 0;
+  if (RulesLayoutChanged() && RulesLevel() == 0) {
+    ClearRulesLayoutChange();
     LoadActionIconBar();
   }
   // The administration's regions.
@@ -161,7 +161,7 @@ void AdvanceTaxReveal() {
 
 void CollectButton() {
   if (!AdminButtonLit[0]) return;
-  if (rules_level() >= 1) PressFlash();
+  if (RulesLevel() >= 1) PressFlash();
   fTaxReveal = 1;
   TaxRevealCount = 0;
   SetDomainPanelMode(DOMAIN_PHASE_FINANCES, 0);
@@ -174,7 +174,7 @@ void CollectButton() {
 
 void EndTurnButton() {
   if (!home_valid()) return;
-  if (rules_level() >= 1 && TaxRevealCount < TaxRowIndex) return;
+  if (RulesLevel() >= 1 && TaxRevealCount < TaxRowIndex) return;
   if (AdminTreasury < 0) {
     iPendingSound = SOUND_NO_GOLD;
     open_debt_panel();
@@ -210,12 +210,8 @@ intptr_t AskRaiseRegencyCap(intptr_t, intptr_t) {
   const int cap = static_cast<int>(regents[g].regency_cap());
   if (cap > 98 || cap + 1 >= realm[HomeRealm].regency) return 0;
   if (IsMenuOpen(MENU_QUESTION)) CloseMenu(MENU_QUESTION);
+  // The box asks in its text item itself; its value is the cap asked for.
+  OpenYesCancelQuestion(MENU_QUESTION, nullptr, raise_cap_answer, 31, {.question = 1875, .yes = 248, .cancel = 245});
   SetItemData(MENU_QUESTION, 0, cap + 1);
-  SetItemText(MENU_QUESTION, 1, 1875, 1);
-  SetItemText(MENU_QUESTION, 2, 248, 31);
-  SetItemHandler(MENU_QUESTION, 2, raise_cap_answer, 2, 'Y');
-  SetItemText(MENU_QUESTION, 3, 245, 31);
-  SetItemHandler(MENU_QUESTION, 3, raise_cap_answer, 3, 'C');
-  OpenMenu(MENU_QUESTION);
   return 0;
 }

@@ -582,7 +582,7 @@ void PaintActionBar() {
   load_pictures();
   panel_background();
   const DomainPictures& pics = domain_pictures();
-  const int level = rules_level();
+  const int level = RulesLevel();
   auto icon = [&](int code, int x, int y, int sx, int sy, int h) {
     const dv::Bitmap& sheet = code >= 0 && code < ACTION_CODES && ActionEnabled[code] ? pics.bar[0] : pics.bar[1];
     if (sheet) BlitOpaque(x, y, sheet, sx, sy, 48, h);
@@ -617,7 +617,7 @@ void PaintActionBar() {
 void PaintActionHeader(int code) {
   if (HomeRealm < 1 || HomeRealm >= REALM_COUNT) return;
   load_pictures();
-  const bool l0 = rules_level() == 0;
+  const bool l0 = RulesLevel() == 0;
   const DomainPictures& pics = domain_pictures();
   if (pics.panel_bk) BlitOpaque(0, 28, pics.panel_bk, 352 - iPanelWidth, 28, iPanelWidth, l0 ? 77 : 35);
   SetColourRemap(HomeRealm % 35);
@@ -654,7 +654,7 @@ void PaintActionHeader(int code) {
   };
   if (ActingCharacterState == 1)
     line(90, 3928, {});
-  else if (code == 3 || code == 14 || code == 15)
+  else if (code == ACTION_ROAD || code == ACTION_CHOOSE_REGENT || code == ACTION_MUSTER)
     line(90, 1813, {});
   else if (code == -1 && ActionTurn < 4)
     line(rc, 1812, {static_cast<int>(iTurn) + 1, static_cast<int>(ActionTurn)});

@@ -47,8 +47,8 @@ int link_rand() {
 
 // The rules level; a pending layout-changed mark is taken off the word.
 int clamped_rules_level() {
-  if (RulesLevelWord() & 0x100) RulesLevelWord() &= 0xFF;
-  return std::clamp(RulesLevelWord() & 0xFF, 0, 2);
+  if (RulesLayoutChanged()) ClearRulesLayoutChange();
+  return std::clamp(RulesLevel(), 0, 2);
 }
 
 }  // namespace
@@ -85,10 +85,13 @@ void AddActionIconRegions() {
     add_region(x, y, w, h, 0, ChooseDomainAction, code, 0, REGION_ACTION_BAR, 1899 + code);
   };
   if (level == 0) {
-    static const int codes[6] = {1, 6, 7, 11, 13, 15};
+    static const int codes[6] = {ACTION_ADVENTURE, ACTION_DECLARE_WAR, ACTION_DIPLOMACY,
+                                 ACTION_PASS,      ACTION_RECRUIT,     ACTION_MUSTER};
     for (int i = 0; i < 6; ++i) add(9, 120 + 56 * i, 48, 46, codes[i]);
   } else if (level == 1) {
-    static const int codes[10] = {1, 3, 5, 6, 7, 11, 13, 15, 17, 18};
+    static const int codes[10] = {ACTION_ADVENTURE, ACTION_ROAD,       ACTION_CREATE_HOLDING, ACTION_DECLARE_WAR,
+                                  ACTION_DIPLOMACY, ACTION_PASS,       ACTION_RECRUIT,        ACTION_MUSTER,
+                                  ACTION_RULE,      ACTION_TRADE_ROUTE};
     for (int i = 0; i < 10; ++i) add(9, 64 + 41 * i, 48, 41, codes[i]);
   } else {
     for (int r = 0; r < 9; ++r) {

@@ -117,8 +117,8 @@ void EnterActionPhase() {
       LogLineF("PLAYER FINANCIAL INFO - %s  treasury:%ld  income:%ld", RealmNameText(HomeRealm),
                static_cast<long>(r.treasury), static_cast<long>(r.income));
   }
-  if (RulesLevelWord() & 0x100) {
-    RulesLevelWord() &= 0xFF;
+  if (RulesLayoutChanged()) {
+    ClearRulesLayoutChange();
     LoadActionIconBar();
   }
   AddActionIconRegions();
@@ -181,8 +181,8 @@ int DomainScreenPaint() {
     RecomputeActionEnabled();
     // A changed rules level gives the action bar its layout before it is
     // painted.
-    if (RulesLevelWord() & 0x100) {
-      RulesLevelWord() &= 0xFF;
+    if (RulesLayoutChanged()) {
+      ClearRulesLayoutChange();
       LoadActionIconBar();
       AddActionIconRegions();
     }
@@ -194,7 +194,7 @@ int DomainScreenPaint() {
   // The administration.
   if (fRealmFilter) {
     PaintDomainSidePanel(iDomainPhase);
-  } else if (rules_level() == 0 && TaxRevealCount == 0) {
+  } else if (RulesLevel() == 0 && TaxRevealCount == 0) {
     draw_panel_background();
     present_rect(0, 0, 0, iPanelWidth, 480, 0);
     // The stewards keep the accounts at this level, in a tutorial game too:
@@ -207,7 +207,7 @@ int DomainScreenPaint() {
     AdvanceTaxReveal();
     // At rules level 0 End is not offered: the administration ends the turn
     // itself once the collection's reveal has shown its last row.
-    if (rules_level() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) EndTurnButton();
+    if (RulesLevel() == 0 && TaxRevealCount != revealed && TaxRevealCount >= TaxRowIndex) EndTurnButton();
   }
   return 0;
 }
@@ -221,7 +221,7 @@ void reset_domain_turn_state() {
   iPhaseAfterReport = DOMAIN_PHASE_START_TURN;
   fRefreshDomainScreen = 0;
   iTutorialStage = iTutorialPage = 0;
-  ActionEnabled[0] = 0;
+  ActionEnabled[ACTION_NONE] = 0;
   for (int i = 1; i < ACTION_CODES; ++i) ActionEnabled[i] = 1;
   std::memset(TutorialActionEnabled, 0, sizeof TutorialActionEnabled);
   fTutorialGame = 0;

@@ -482,7 +482,7 @@ void InitDomainTurn() {
   redraw_cursor();
   fViewLive = 0;
   PictureSwitchesKept::AllOff();
-  RulesLevelWord() &= 0xFF;
+  ClearRulesLayoutChange();
   // The map picture. To the units' pictures, some hundred files of
   // the map's and the screens' folders in a row: each folder is asked for
   // once.

@@ -90,8 +90,8 @@ void ReloadRealmMap();
 void DomainScreenFrame();
 // One map click at screen point (x, y) with the button (1 left, 2 right).
 void DomainMapClick(int x, int y, int button);
-// Steps 9 to 16 of the frame: keys, zoom, glide, limits; true when the view
-// moved.
+// The frame's view work: the keys, the zoom, the glide and the map's
+// limits; true when the view moved.
 bool DomainViewStep();
 void SetMapScroll(int x, int y);
 int CheckUnitMove(int unit, int from, int to);

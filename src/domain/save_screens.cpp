@@ -352,7 +352,7 @@ bool LoadSelectedGame() {
   ActionTurn = 1;
   AIRoundCounter = 1;
   ActingRealm = 99;
-  lRulesLevelWord |= 0x100;
+  MarkRulesLayoutChanged();
   NothingSaved = 0;
   close_screen();
   iGameType = GAME_TYPE_NORMAL;

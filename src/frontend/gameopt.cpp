@@ -135,13 +135,13 @@ void ApplyGameOptions() {
   if ((o.sFullScreen != 0) != (iDisplayMode == 1)) ToggleFullScreen();
   lShowPercentPanel = o.lShowPercent;
   scenes().SetAutoDetail(o.lAutoDetail);
-  // A changed rules level is marked with 0x100; an unchanged one keeps that
-  // mark and loses the other high bits.
-  int32_t level = o.lRulesLevel & 0xFF;
-  if (level != (lRulesLevelWord & 0xFF))
-    lRulesLevelWord = level | 0x100;
+  // A changed rules level is marked so; an unchanged one keeps the mark and
+  // loses the other high bits.
+  int32_t level = o.lRulesLevel & RULES_LEVEL_MASK;
+  if (level != RulesLevel())
+    SetRulesLevel(level);
   else
-    lRulesLevelWord &= 0x1FF;
+    lRulesLevelWord &= RULES_LEVEL_MASK | RULES_LAYOUT_CHANGED;
   iVictoryScore = 300 + 100 * o.cDifficulty;
   // The adventure combat mode: its rules, pace and camera, and the view
   // size (0: no Combat Menu; 1..5: the menu with value - 1 shrink steps).

@@ -216,7 +216,7 @@ intptr_t OpenOptionsPanel(intptr_t, intptr_t) {
   // The settings in force, where the game changes them without the panel:
   // the rules level of the game under way (a new, loaded or network game
   // sets it) and the full screen of F2. OK keeps them as they are.
-  GameOptions.lRulesLevel = lRulesLevelWord & 0xFF;
+  GameOptions.lRulesLevel = RulesLevel();
   GameOptions.sFullScreen = static_cast<int16_t>(iDisplayMode == 1 ? 1 : 0);
   // The view size as the player left it with [ and ] in an adventure.
   if (const int menu = adventures().IsCombatMenuOn(); menu >= 0)
@@ -263,7 +263,7 @@ intptr_t DefaultOptions(intptr_t id_word, intptr_t) {
   SetDefaultGameOptions();
   for (int i = 0; i < GAME_OPTION_COUNT; ++i) StepOption(i, 0);
   GameOptions.sFullScreen = 0;
-  GameOptions.lRulesLevel = lRulesLevelWord & 0xFF;
+  GameOptions.lRulesLevel = RulesLevel();
   return 0;
 }
 

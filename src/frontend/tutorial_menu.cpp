@@ -106,7 +106,7 @@ void start_new_game_at_level(int level) {
   reenter_realm_map();
   EnterRealmChoice(1);
   SetItemFlags(7, 0, MF_HIDDEN);
-  RulesLevelWord() = level | 0x100;
+  SetRulesLevel(level);
   domain_screen().SetDomainRedraw();
   iSelectedUnit = -1;
 }
@@ -131,7 +131,7 @@ void start_tutorial_game(int level) {
   StartTutorialGame(level);
   reenter_realm_map();
   iDomainPhase = DOMAIN_PHASE_START_TURN;
-  RulesLevelWord() = level | 0x100;
+  SetRulesLevel(level);
   domain_screen().SetDomainRedraw();
 }
 

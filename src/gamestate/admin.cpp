@@ -341,7 +341,7 @@ void MarkHomeProvinces() {
 void EndAdministration() {
   contest_and_pillage();
   spend_large_treasury();
-  if (rules_level() >= 1) {
+  if (RulesLevel() >= 1) {
     SetRealmTreasury(HomeRealm, AdminTreasury);
     SetRealmRegency(HomeRealm, AdminRegency);
   }

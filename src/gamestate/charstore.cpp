@@ -39,20 +39,23 @@ void CaptureCharacters(CharacterPart& out) {
   for (int n = 1; n <= SAVED_CHARACTERS; ++n) out[static_cast<size_t>(n - 1)].inventory = CharacterItems(n);
 }
 
-void CommitCharacters(const CharacterPart& in) {
+bool CommitCharacters(const CharacterPart& in, std::string* reason) {
   close_inventories();
   g_store = in;
   g_loaded = true;
-  if (!items_keep()) return;
+  if (!items_keep()) return true;
   // Each inventory is built anew in the items' pool from the part's list.
+  int refused = 0;
   for (int n = 1; n <= SAVED_CHARACTERS; ++n) {
     SavedCharacter& c = g_store[static_cast<size_t>(n - 1)];
     const int handle = CharacterTableHandle(n);
     items().OpenInventory(handle, n <= LAST_REGENT ? regents[n].character_id : 0);
     const std::vector<uint8_t> block = encode_list(c.inventory);
     c.inventory.clear();
-    items().ReadInventoryBlock(handle, block.data(), block.size());
+    if (!items().ReadInventoryBlock(handle, block.data(), block.size()) && !refused) refused = n;
   }
+  if (refused && reason) *reason = "the items refuse the inventory of character " + std::to_string(refused);
+  return refused == 0;
 }
 
 std::vector<InventoryItem> CharacterItems(int n) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int CHARACTER_RECORD_SIZE = 173;
@@ -93,8 +94,10 @@ bool CharactersLoaded();
 void CaptureCharacters(CharacterPart& out);
 // Takes a part read from a file (already checked) as the characters: the
 // inventories of the characters before are given back and the part's lists
-// become the new ones.
-void CommitCharacters(const CharacterPart& in);
+// become the new ones. False, with the reason, when the items refuse a
+// character's list: the part is then not the game's characters, and the
+// caller reads them some other way.
+[[nodiscard]] bool CommitCharacters(const CharacterPart& in, std::string* reason = nullptr);
 // The inventory of character n (1..116) as {row, count} in list order, a
 // worn item's count negated (empty when not loaded).
 std::vector<InventoryItem> CharacterItems(int n);

@@ -41,8 +41,6 @@ int32_t PlayersAwaited = 0;
 int32_t PlacesInUse = 0;
 int32_t UnitsInUse = 0;
 
-int32_t& RulesLevelWord() { return lRulesLevelWord; }
-
 void SetDomainPanelMode(int mode, int quiet) {
   static int last_mode = 2;
   // A realm-map panel set up (or the site screen closed back to the map)
@@ -100,7 +98,7 @@ void DeclineJoinPrompt() {
 }
 
 void TakeOverOccupiedProvinces() {
-  if (rules_level() >= 2 || fTutorialGame || !home_valid()) return;
+  if (RulesLevel() >= 2 || fTutorialGame || !home_valid()) return;
   if (net_session().IsMultiPlayerGame()) SyncNetworkGame(7);
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (static_cast<int>(province[p].realm2()) != HomeRealm) continue;
@@ -123,15 +121,15 @@ void RecomputeActionEnabled() {
   UnitsInUse = 1;
   for (int u = 1; u < MAX_UNITS; ++u)
     if (units[u].Realm() != 0) ++UnitsInUse;
-  ActionEnabled[1] = net_session().IsMultiPlayerGame() ? 0 : 1;
-  ActionEnabled[3] = ActionEnabled[11] = ActionEnabled[12] = is_ruler;
-  ActionEnabled[5] = PlacesInUse < 990;
-  ActionEnabled[6] = is_ruler && ActionTurn < 3;
-  ActionEnabled[7] = home && realm[HomeRealm].court() != 0;
-  ActionEnabled[9] = a == 5 || a == 7 || b == 5 || b == 7;
-  ActionEnabled[13] = ActionEnabled[15] = is_ruler && UnitsInUse <= 990;
-  ActionEnabled[14] = ActingCharacterState == 0;
-  ActionEnabled[16] = a == 4 || a == 5 || a == 7 || b == 4 || b == 5 || b == 7;
+  ActionEnabled[ACTION_ADVENTURE] = net_session().IsMultiPlayerGame() ? 0 : 1;
+  ActionEnabled[ACTION_ROAD] = ActionEnabled[ACTION_PASS] = ActionEnabled[ACTION_CLAIM] = is_ruler;
+  ActionEnabled[ACTION_CREATE_HOLDING] = PlacesInUse < 990;
+  ActionEnabled[ACTION_DECLARE_WAR] = is_ruler && ActionTurn < 3;
+  ActionEnabled[ACTION_DIPLOMACY] = home && realm[HomeRealm].court() != 0;
+  ActionEnabled[ACTION_SOURCE_LINK] = a == 5 || a == 7 || b == 5 || b == 7;
+  ActionEnabled[ACTION_RECRUIT] = ActionEnabled[ACTION_MUSTER] = is_ruler && UnitsInUse <= 990;
+  ActionEnabled[ACTION_CHOOSE_REGENT] = ActingCharacterState == 0;
+  ActionEnabled[ACTION_REALM_SPELL] = a == 4 || a == 5 || a == 7 || b == 4 || b == 5 || b == 7;
   // A tutorial offers what its page teaches: the pages' first mark set is
   // the action set (marks past the last action code change nothing).
   if (fTutorialGame) {

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gamestate/rules_level.h"
+
 // ---- phase values of iDomainPhase ----
 enum DomainPhase : int32_t {
   DOMAIN_PHASE_ADMIN = 0,
@@ -37,6 +39,29 @@ enum DomainRegionGroup : int {
   REGION_MAP = 1008,
 };
 
+// The domain actions of the action bar, by code; the action table goes on
+// past them with rows that only hold help texts.
+enum DomainActionCode : int {
+  ACTION_NONE = 0,
+  ACTION_ADVENTURE = 1,
+  ACTION_LOYALTY = 2,
+  ACTION_ROAD = 3,
+  ACTION_CONTEST_HOLDING = 4,
+  ACTION_CREATE_HOLDING = 5,
+  ACTION_DECLARE_WAR = 6,
+  ACTION_DIPLOMACY = 7,
+  ACTION_INVESTIGATE = 8,
+  ACTION_SOURCE_LINK = 9,
+  ACTION_CASTLE = 10,
+  ACTION_PASS = 11,
+  ACTION_CLAIM = 12,
+  ACTION_RECRUIT = 13,
+  ACTION_CHOOSE_REGENT = 14,
+  ACTION_MUSTER = 15,
+  ACTION_REALM_SPELL = 16,
+  ACTION_RULE = 17,
+  ACTION_TRADE_ROUTE = 18,
+};
 constexpr int ACTION_CODES = 19;
 
 // The domain actions whose help the administration's buttons show on a
@@ -76,8 +101,6 @@ extern int32_t PlayersAwaited;
 // Holding and unit records in use (counted at the end of a turn).
 extern int32_t PlacesInUse;
 extern int32_t UnitsInUse;
-// The rules level (bits 0..7) with the layout-changed mark (bit 8).
-int32_t& RulesLevelWord();
 
 // Panel mode 0..5 of the realm map's side panel (99: the last non-zero
 // one); quiet: no press flash and no help click (a mode set by the game, not

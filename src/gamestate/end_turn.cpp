@@ -199,7 +199,7 @@ void EndOfDomainTurn() {
   scan_armies();
   // Loyalty.
   service_timers();
-  if ((RulesLevelWord() & 0xFF) != 0) {
+  if (RulesLevel() != 0) {
     if (!net_session().IsMultiPlayerGame()) {
       if (HomeRealm >= 1) loyalty_for_home(true);
     } else {

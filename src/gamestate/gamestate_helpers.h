@@ -18,7 +18,6 @@ constexpr int COLOUR_TEXT = 128, COLOUR_TITLE = 60, COLOUR_BUTTON = 221;
 
 // The home realm is one of the realm matrices' columns.
 inline bool home_valid() { return HomeRealm >= 1 && HomeRealm < MATRIX_COLUMNS; }
-inline int rules_level() { return RulesLevelWord() & 0xFF; }
 // A turn roll from 0 to n - 1.
 inline int rnd(int n) { return (TurnRand() * n) >> 15; }
 inline bool network_game() { return net_session().IsMultiPlayerGame(); }

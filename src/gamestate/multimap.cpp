@@ -575,7 +575,7 @@ int32_t WaitOpposedAnswer(int kind) {
 }
 
 int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
-  const int r = kind == 7 ? HandshakeSlots[HS_DIPLOMACY_TARGET] : owner_of_target(prov, holding);
+  const int r = kind == ACTION_DIPLOMACY ? HandshakeSlots[HS_DIPLOMACY_TARGET] : owner_of_target(prov, holding);
   if (r < 1 || r >= REALM_COUNT) return value;
 
   if (realm_player_held(r) && r != HomeRealm) {
@@ -601,7 +601,7 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
       if (net_session().GetRequestKind() == kind) {
         int32_t answer = net_session().GetRequestValue(1);
         net_session().ClearRequest();
-        if (kind == 7) return answer;
+        if (kind == ACTION_DIPLOMACY) return answer;
         // The answer is regency the defender spent: never below 0 or above
         // what a realm can hold.
         answer = std::clamp<int32_t>(answer, 0, 32767);
@@ -618,17 +618,17 @@ int32_t OpposeAction(int kind, int prov, int holding, int value, int, int) {
   if (first_bid) LastOppositionTarget = 999;
   int amount = 0;
   switch (kind) {
-    case 2:
-    case 18:
+    case ACTION_LOYALTY:
+    case ACTION_TRADE_ROUTE:
       if (game_rnd(3) == 0 && value < 15 && value != LastOppositionTarget) amount = game_rnd(10);
       break;
-    case 4:
-    case 5:
-    case 7:
-    case 9:
+    case ACTION_CONTEST_HOLDING:
+    case ACTION_CREATE_HOLDING:
+    case ACTION_DIPLOMACY:
+    case ACTION_SOURCE_LINK:
       if (game_rnd(2) == 1 && value < 15 && value != LastOppositionTarget) amount = game_rnd(20 - value);
       break;
-    case 12: {
+    case ACTION_CLAIM: {
       if (value == LastOppositionTarget) break;
       if (count_provinces_of(r) == 1 && realm[r].regency > 0) {
         amount = 19 - value;

@@ -47,7 +47,7 @@ void add_treasury(int r, int amount, bool publish) {
 // machine and each must do so from the same treasury.
 bool settled_alike(int r) {
   if (r == HomeRealm) return true;
-  return rules_level() == 0 && network_game() && realm[r].player_held();
+  return RulesLevel() == 0 && network_game() && realm[r].player_held();
 }
 
 bool home_owns(int p) { return HomeRealm >= 1 && static_cast<int>(province[p].owner()) == HomeRealm; }
@@ -272,7 +272,7 @@ void RandomEventTurn() {
       province[113].set_blighted(2);
       province[147].set_loyalty(3);
     }
-  } else if (rules_level() == 0) {
+  } else if (RulesLevel() == 0) {
     for (int r = 1; r < REALM_COUNT; ++r)
       if (settled_alike(r)) add_treasury(r, 110, false);
   }

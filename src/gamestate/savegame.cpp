@@ -542,6 +542,10 @@ void commit(const Staged& s) {
   // that painted them: a loaded or new game starts without them (at rules
   // level 0 nothing paints them before End reads them).
   AdminTreasury = AdminRegency = 0;
+  // A character part the items refuse is not half taken: the characters
+  // come from their files, as for a part that is cut short.
+  bool from_files = !s.has_characters;
+  std::string note = s.characters_note;
   if (s.has_characters) {
     items().ClearTimedEffects();
     items().ResetRegeneration();
@@ -552,13 +556,13 @@ void commit(const Staged& s) {
     if (items_installed() && items().RebuildsItemEffects()) {
       CharacterPart part = s.characters;
       for (SavedCharacter& c : part) ClearCharacterRecordSlots(c.record.data());
-      CommitCharacters(part);
+      from_files = !CommitCharacters(part, &note);
     } else {
-      CommitCharacters(s.characters);
+      from_files = !CommitCharacters(s.characters, &note);
     }
-  } else {
-    if (!s.characters_note.empty())
-      LogLineF("The saved game's characters are read from their files: %s", s.characters_note.c_str());
+  }
+  if (from_files) {
+    if (!note.empty()) LogLineF("The saved game's characters are read from their files: %s", note.c_str());
     adventures().LoadCharactersFromFiles();
   }
   if (NetworkLoadFlag) std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);

@@ -1,6 +1,7 @@
 #include "host/audio.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -315,18 +316,27 @@ void wave_header(uint8_t* h, int rate, uint32_t bytes) {
 }
 }  // namespace
 
+void WaveFileSink::fail(const char* what) {
+  if (failed_) return;  // the first fault is the one told
+  failed_ = true;
+  error_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
+}
+
 bool WaveFileSink::open(const std::string& path, int rate) {
   close();
+  path_ = path;
+  error_.clear();
+  failed_ = false;
   f_ = std::fopen(path.c_str(), "wb");
   if (!f_) {
-    std::fprintf(stderr, "DV_AUDIO: cannot write %s\n", path.c_str());
+    fail("cannot write");
     return false;
   }
   rate_ = rate;
   bytes_ = 0;
   uint8_t h[44];
   wave_header(h, rate_, 0);
-  std::fwrite(h, 1, sizeof h, f_);
+  if (std::fwrite(h, 1, sizeof h, f_) != sizeof h) fail("cannot write");
   return true;
 }
 
@@ -338,22 +348,22 @@ void WaveFileSink::write(const int16_t* frames, int count) {
     put16(buf + k, uint16_t(frames[i]));
     k += 2;
     if (k == sizeof buf) {
-      std::fwrite(buf, 1, k, f_);
+      if (std::fwrite(buf, 1, k, f_) != k) fail("cannot write");
       k = 0;
     }
   }
-  std::fwrite(buf, 1, k, f_);
+  if (std::fwrite(buf, 1, k, f_) != k) fail("cannot write");
   bytes_ += uint32_t(count) * 4;
 }
 
-void WaveFileSink::close() {
-  if (!f_) return;
+bool WaveFileSink::close() {
+  if (!f_) return true;
   uint8_t h[44];
   wave_header(h, rate_, bytes_);
-  std::fseek(f_, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, f_);
-  std::fclose(f_);
+  if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, f_) != sizeof h) fail("cannot finish");
+  if (std::fclose(f_) != 0) fail("cannot finish");
   f_ = nullptr;
+  return !failed_;
 }
 
 // ---- the timer thread ----

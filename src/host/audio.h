@@ -154,13 +154,22 @@ void reset_audio_device();
 class WaveFileSink {
  public:
   ~WaveFileSink() { close(); }
+  // False, with error(), when the file cannot be made.
   bool open(const std::string& path, int rate);
   void write(const int16_t* frames, int count);
-  void close();
+  // Finishes the file; false, with error(), when any part of it could not
+  // be written (the file is then incomplete). True when none was open.
+  bool close();
   bool is_open() const { return f_ != nullptr; }
+  // What went wrong last, with the file's name.
+  const std::string& error() const { return error_; }
 
  private:
+  void fail(const char* what);
   std::FILE* f_ = nullptr;
+  std::string path_;
+  std::string error_;
+  bool failed_ = false;
   uint32_t bytes_ = 0;
   int rate_ = 22050;
 };

@@ -172,7 +172,7 @@ intptr_t setup_ok(intptr_t id_word, intptr_t) {
   // difficulty go out with the start data.
   st().time_limit = st().setup_time_limit;
   iActionTimeLimit = st().time_limit;
-  lRulesLevelWord = st().rules_level | 0x100;
+  SetRulesLevel(st().rules_level);
   GameOptions.cDifficulty = static_cast<int8_t>(st().difficulty);
   if (st().start_mode == 2) {
     mp.SetStartMode(2);

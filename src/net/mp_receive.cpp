@@ -332,7 +332,8 @@ void MultiPlayer::HandleStartData(uint32_t sender) {
   const int32_t difficulty = le32(p + 404), battle_difficulty = le32(p + 408), speed = le32(p + 412);
   const int32_t limit = le32(p + 416), rules = le32(p + 424);
   if (difficulty < 0 || difficulty > 2 || battle_difficulty < 0 || battle_difficulty > 2 || speed < 0 || speed > 2 ||
-      limit < 0 || limit > 3 || (rules & 0xFF) > 2 || (rules & ~0x1FF) != 0) {
+      limit < 0 || limit > 3 || (rules & RULES_LEVEL_MASK) > 2 ||
+      (rules & ~(RULES_LEVEL_MASK | RULES_LAYOUT_CHANGED)) != 0) {
     Drop(NetDrop::BadOptions, MSG_START_DATA, sender);
     return;
   }

@@ -67,7 +67,7 @@ void OpenActionMenu(int code) {
     ++TutorialActionsTaken;
     fDomainRedraw = 1;
   }
-  if (code == 11) {
+  if (code == ACTION_PASS) {
     SetItemPos(MENU_PASS, 0, 145, 210);
     SetItemSize(MENU_PASS, 0, 356, 70);
     SetItemHandler(MENU_PASS, 0, PaintPassConfirm, 0, 0);
@@ -78,7 +78,7 @@ void OpenActionMenu(int code) {
     if (!IsMenuOpen(MENU_PASS)) OpenMenu(MENU_PASS);
     return;
   }
-  if (code == 1) {
+  if (code == ACTION_ADVENTURE) {
     // The adventure: without the adventures the player is told so, and the
     // action is not spent.
     if (!adventures().AdventuresAvailable()) {
@@ -96,7 +96,7 @@ void OpenActionMenu(int code) {
     EnterAdventureSiteList();
     return;
   }
-  if (code < 2 || code > 18) return;
+  if (code < ACTION_LOYALTY || code > ACTION_TRADE_ROUTE) return;
   ActionCode = static_cast<int16_t>(code);
   SetItemPos(MENU_ACTION, 0, 15, 90);
   SetItemSize(MENU_ACTION, 0, 356, 372);
@@ -152,7 +152,7 @@ void ResolveActionMenu(int code) {
   ActionCode = static_cast<int16_t>(code);
   if (ActionGoldCost == -2) {
     MarkHomeProvinces();
-    if (code > 1 && LastActionTurn != ActionTurn) Type26Mustered = 0;
+    if (code > ACTION_ADVENTURE && LastActionTurn != ActionTurn) Type26Mustered = 0;
     ResetActionTurnState();
   }
   int x = 0, y = 0, h = 0;
@@ -178,7 +178,7 @@ void PaintActionMenu(int code) {
     PrintTextF(x + w / 2, y + 6, 60, "^F11^c%s", text(DomainActionTable[code].NameText, "Action"));
   y += 14;
   SetFont(2);
-  if (code >= 2 && code <= 18) {
+  if (code >= ACTION_LOYALTY && code <= ACTION_TRADE_ROUTE) {
     if (g_panels[code]) g_panels[code](x, y, h);
   }
   if (!IsMenuOpen(MENU_ACTION)) return;
@@ -190,8 +190,8 @@ void PaintActionMenu(int code) {
     if (GetItemPos(MENU_ACTION, id, &bx, &by) != 0 || GetItemSize(MENU_ACTION, id, &bw, &bh) != 0) continue;
     const bool lit = id == 2 ? CancelEnabled != 0 : id == 3 ? SelectionCount != 0 : DoneEnabled != 0;
     int t = id == 2 ? 245 : id == 3 ? 244 : 246;
-    if (id == 3 && code == 3) t = 3707;
-    if (id == 3 && code == 15) t = 3708;
+    if (id == 3 && code == ACTION_ROAD) t = 3707;
+    if (id == 3 && code == ACTION_MUSTER) t = 3708;
     const char* fallback = id == 2 ? "Cancel" : id == 3 ? "Act" : "Done";
     // A pressed button's caption is shifted by (2, 3) with its sunk face.
     const bool pressed = IsItemPressed(MENU_ACTION, id) != 0;
@@ -233,7 +233,7 @@ intptr_t PassAction(intptr_t a, intptr_t b) {
   const bool stale = PassQuestionTurn != 0 && PassQuestionTurn != ActionTurn;
   PassQuestionTurn = 0;
   if (stale) return 0;
-  ActionCode = 11;
+  ActionCode = ACTION_PASS;
   AdvanceActionTurn();
   return 0;
 }
@@ -250,15 +250,15 @@ void AdvanceActionTurn() {
         ++ActionAllowances[counter];
         granted = true;
       };
-      if (ActionCode == 9 && ActionAllowances[1] < allowance(48))
+      if (ActionCode == ACTION_SOURCE_LINK && ActionAllowances[1] < allowance(48))
         grant(1);
-      else if (ActionCode == 16 && ActionAllowances[2] < allowance(49))
+      else if (ActionCode == ACTION_REALM_SPELL && ActionAllowances[2] < allowance(49))
         grant(2);
-      else if (ActionCode == 2 && (class_a == 3 || class_b == 3) && ActionAllowances[3] == 0)
+      else if (ActionCode == ACTION_LOYALTY && (class_a == 3 || class_b == 3) && ActionAllowances[3] == 0)
         grant(3);
-      else if (ActionCode == 8 && (class_a == 6 || class_b == 6) && ActionAllowances[4] == 0)
+      else if (ActionCode == ACTION_INVESTIGATE && (class_a == 6 || class_b == 6) && ActionAllowances[4] == 0)
         grant(4);
-      else if (ActionCode != 11 && ActionAllowances[0] < allowance(47))
+      else if (ActionCode != ACTION_PASS && ActionAllowances[0] < allowance(47))
         grant(0);
     }
     if (!granted) {

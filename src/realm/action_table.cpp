@@ -20,7 +20,7 @@
 #include "ui/text.h"
 
 DomainActionInfo DomainActionTable[DOMAIN_ACTION_ROWS];
-const uint8_t ActionAffinity[19] = {0, 0, 4, 0, 8, 8, 0, 9, 6, 5, 1, 0, 0, 0, 0, 0, 10, 8, 6};
+const uint8_t ActionAffinity[ACTION_CODES] = {0, 0, 4, 0, 8, 8, 0, 9, 6, 5, 1, 0, 0, 0, 0, 0, 10, 8, 6};
 const uint8_t HoldingKindClass[8] = {1, 6, 4, 5, 1, 0, 0, 0};
 
 int16_t ActionCode = 0;
@@ -97,7 +97,7 @@ int ProcessGoldAndRegency(int mode) {
   if (mode != 2) return 1;
   int64_t regency = static_cast<int64_t>(r.regency) - ActionRegencyCost;
   int64_t treasury = r.treasury;
-  if (ActionCode == 16 && ActionSelection == 192 && ActionGoldCredit > 0) {
+  if (ActionCode == ACTION_REALM_SPELL && ActionSelection == 192 && ActionGoldCredit > 0) {
     treasury = std::clamp<int64_t>(treasury + static_cast<int64_t>(ActionGoldCredit) * 10, 0, 65535);
     ActionGoldCredit = 0;
   }
@@ -136,7 +136,7 @@ int RollAction(int target, int x, int y) {
   ++RollIndex;
   // A regent chosen to act works better at what suits his classes: the
   // acting regent's, whatever the pickers left in the target.
-  if (ActingCharacterState == 1 && ValidRegent(ActingRegent) && ActionCode >= 0 && ActionCode < 19) {
+  if (ActingCharacterState == 1 && ValidRegent(ActingRegent) && ActionCode >= 0 && ActionCode < ACTION_CODES) {
     const RegentRecord& g = regents[ActingRegent];
     const int a = static_cast<int>(g.class1()), b = static_cast<int>(g.class2());
     const int f = ActionAffinity[ActionCode];
@@ -152,10 +152,10 @@ int RollAction(int target, int x, int y) {
   target = std::clamp(target, 1, 21);
   const int r = fRollResult[RollIndex];
   if (r == 1 || r == 2) {
-    if (ActionCode == 16 && ActionSelection == 199) return 3;
+    if (ActionCode == ACTION_REALM_SPELL && ActionSelection == 199) return 3;
     SelectionCount = 0;
     CancelEnabled = 0;
-    return r == 1 && ActionCode == 8 ? 3 : 0;
+    return r == 1 && ActionCode == ACTION_INVESTIGATE ? 3 : 0;
   }
   if (RollIndex != RollToPerform) return 0;
   RollTextX = x;
@@ -165,7 +165,7 @@ int RollAction(int target, int x, int y) {
   fRollResult[ROLL_ROWS] = static_cast<uint8_t>(die);
   if (die >= target || fTutorialGame) {
     fRollResult[RollIndex] = 1;
-    if (ActionCode == 8 && ActionSelection == 1) return 1;
+    if (ActionCode == ACTION_INVESTIGATE && ActionSelection == 1) return 1;
     play(RollIndex == 0 ? 32367 : 32355);
   } else {
     fRollResult[RollIndex] = 2;
@@ -201,7 +201,7 @@ int ShowRollOutcome(int x, int y, int show) {
   if (ShownRollIndex < 0 || ShownRollIndex >= ROLL_ROWS) return 0;
   const int r = fRollResult[ShownRollIndex];
   if (r != 1 && r != 2) return 0;
-  if (show && !(ActionCode == 16 && ActionSelection == 199)) {
+  if (show && !(ActionCode == ACTION_REALM_SPELL && ActionSelection == 199)) {
     PrintText(x + 1, y + 6, text(r == 1 ? 3573 : 3575, r == 1 ? "Success" : "Failure"), 128);
     PrintText(x, y + 5, text(r == 1 ? 3574 : 3576, r == 1 ? "Success" : "Failure"), r == 1 ? 188 : 125);
   }

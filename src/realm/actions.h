@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "domain/domain_draw.h"  // DrawBevelFrame
+#include "gamestate/domain_turn.h"
 
 // ---- the action table ----
 struct DomainActionInfo {
@@ -21,7 +22,7 @@ constexpr int DOMAIN_ACTION_ROWS = 26;
 extern DomainActionInfo DomainActionTable[DOMAIN_ACTION_ROWS];
 // Regent class that suits each action code 0..18 (8: from the holding kind,
 // 9: none needed, 10: class 4 or 5).
-extern const uint8_t ActionAffinity[19];
+extern const uint8_t ActionAffinity[ACTION_CODES];
 extern const uint8_t HoldingKindClass[8];
 void BuildDomainActionTable();
 

@@ -154,7 +154,7 @@ void DoNPCAdmin() {
   const int16_t keep_row = TaxRowIndex;
   RealmOrder[0] = 0;
   for (int i = 1; i < MATRIX_COLUMNS; ++i) RealmOrder[i] = REALM_ORDER_FREE;
-  const int rules = RulesLevelWord() & 0xFF;
+  const int rules = RulesLevel();
   for (int r = 1; r < MATRIX_COLUMNS; ++r) {
     service_timers();
     net_session().LookForMessages();

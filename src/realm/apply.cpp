@@ -225,7 +225,7 @@ void press(int item) {
 intptr_t CancelAction(intptr_t, intptr_t) {
   if (!CancelEnabled) return 0;
   press(2);
-  if (ActionCode == 13) ++MusterRefresh;
+  if (ActionCode == ACTION_RECRUIT) ++MusterRefresh;
   CloseActionMenu();
   ActingCharacterState = 0;
   ActingRegent = ruling_regent();
@@ -238,7 +238,7 @@ void ForceEndActionTurn() {
   // An open pass question is answered as a pass; the turn moves on once.
   const int32_t turn = ActionTurn;
   if (IsMenuOpen(MENU_PASS)) PassAction(0, 0);
-  if (ActionCode == 13) ++MusterRefresh;
+  if (ActionCode == ACTION_RECRUIT) ++MusterRefresh;
   if (ActionTurn == turn) ActionTurn = std::min(ActionTurn + 1, 4);
   LastActionTurn = static_cast<int16_t>(ActionTurn);
   if (IsMenuOpen(MENU_ACTION)) CloseActionMenu();
@@ -253,14 +253,14 @@ intptr_t ActOnAction(intptr_t, intptr_t) {
   press(3);
   if (!ProcessGoldAndRegency(1)) return 0;
   PauseRoundClock();
-  if (ActionCode == 15 || ActionCode == 3) {
+  if (ActionCode == ACTION_MUSTER || ActionCode == ACTION_ROAD) {
     ActionGoldCost += ExtraGold;
     if (!ProcessGoldAndRegency(1)) {
       ActionGoldCost -= ExtraGold;
       return 0;
     }
-    if (ActionCode == 15 && ActionProvince) musters();
-    if (ActionCode == 3) build_road();
+    if (ActionCode == ACTION_MUSTER && ActionProvince) musters();
+    if (ActionCode == ACTION_ROAD) build_road();
     ExtraGold = 0;
     ActionTarget = 0;
     ActionProvince = 0;
@@ -280,38 +280,39 @@ intptr_t ApplyAction(intptr_t, intptr_t) {
   ResumeRoundClock();
   const int code = ActionCode;
   const bool paid = ProcessGoldAndRegency(2) != 0;
-  const bool panel_applied = (code >= 2 && code <= 9) || code == 11 || code == 12 || code == 17 || code == 18;
+  const bool panel_applied = (code >= ACTION_LOYALTY && code <= ACTION_SOURCE_LINK) || code == ACTION_PASS ||
+                             code == ACTION_CLAIM || code == ACTION_RULE || code == ACTION_TRADE_ROUTE;
   if (!paid && !panel_applied) return 0;
   switch (code) {
-    case 2:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 12:
-    case 17:
-    case 18: AdvanceActionTurn(); break;
-    case 6:
+    case ACTION_LOYALTY:
+    case ACTION_CONTEST_HOLDING:
+    case ACTION_CREATE_HOLDING:
+    case ACTION_DIPLOMACY:
+    case ACTION_INVESTIGATE:
+    case ACTION_SOURCE_LINK:
+    case ACTION_CLAIM:
+    case ACTION_RULE:
+    case ACTION_TRADE_ROUTE: AdvanceActionTurn(); break;
+    case ACTION_DECLARE_WAR:
       declare_war();
       AdvanceActionTurn();
       break;
-    case 10:
+    case ACTION_CASTLE:
       build_castles();
       AdvanceActionTurn();
       break;
-    case 13: recruit_regent(); break;
-    case 14:
+    case ACTION_RECRUIT: recruit_regent(); break;
+    case ACTION_CHOOSE_REGENT:
       ActingRegent = ActionTarget;
       ActingCharacterState = 1;
       break;
-    case 16:
+    case ACTION_REALM_SPELL:
       ApplyRealmSpell();
       AdvanceActionTurn();
       break;
     default: break;
   }
-  if (ActingCharacterState == 1 && code != 14) {
+  if (ActingCharacterState == 1 && code != ACTION_CHOOSE_REGENT) {
     ActingRegent = ruling_regent();
     ActingCharacterState = 2;
   }

@@ -52,15 +52,14 @@ constexpr int kClassNameText[8] = {21, 710, 711, 715, 709, 716, 713, 714};
 // Affinity of alignments, [candidate][ruler]; above 50 a value stands for
 // value - 100.
 constexpr uint8_t kAffinityTable[10][10] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},        {0, 15, 5, 85, 10, 0, 80, 0, 90, 70},
-    {0, 5, 15, 5, 0, 10, 0, 90, 0, 90},    {0, 85, 5, 15, 80, 0, 10, 70, 90, 0},
-    {0, 10, 0, 80, 15, 5, 85, 10, 0, 80},  {0, 0, 10, 0, 5, 15, 5, 0, 10, 0},
-    {0, 80, 0, 10, 85, 5, 15, 80, 0, 10},  {0, 0, 90, 70, 10, 0, 80, 15, 5, 85},
-    {0, 90, 0, 90, 0, 10, 0, 5, 15, 5},    {0, 70, 90, 0, 80, 0, 10, 85, 5, 15},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       {0, 15, 5, 85, 10, 0, 80, 0, 90, 70}, {0, 5, 15, 5, 0, 10, 0, 90, 0, 90},
+    {0, 85, 5, 15, 80, 0, 10, 70, 90, 0}, {0, 10, 0, 80, 15, 5, 85, 10, 0, 80}, {0, 0, 10, 0, 5, 15, 5, 0, 10, 0},
+    {0, 80, 0, 10, 85, 5, 15, 80, 0, 10}, {0, 0, 90, 70, 10, 0, 80, 15, 5, 85}, {0, 90, 0, 90, 0, 10, 0, 5, 15, 5},
+    {0, 70, 90, 0, 80, 0, 10, 85, 5, 15},
 };
 // The second stage's timed sounds: ticks after the first die, sound.
 constexpr int kStageSounds[9][2] = {{25, 10001}, {38, 10011}, {45, 10005}, {58, 10012}, {65, 10008},
-                                    {70, 10114}, {75, 10135}, {90, 9080},   {120, 32357}};
+                                    {70, 10114}, {75, 10135}, {90, 9080},  {120, 32357}};
 constexpr int STAGE_DIE_TICKS = 150;
 constexpr int STAGE_LATE_TICKS = 180;
 // The keys of the confirmation's two buttons.
@@ -70,7 +69,6 @@ constexpr int VK_C = 67, VK_O = 79;
 // succeeded.
 int32_t g_kill_target = 0;
 int32_t g_victim_province = 0;
-
 
 const SavedCharacter* character(int g) { return g >= 1 && g < REGENT_COUNT ? StoredCharacter(g) : nullptr; }
 int char_byte(const SavedCharacter* c, int offset) {
@@ -652,16 +650,16 @@ intptr_t PaintPassConfirm(intptr_t, intptr_t) {
 // ---- registration ----
 
 void InstallRealmPanels() {
-  SetActionPanel(6, PaintDeclareWarPanel);
-  SetActionPanel(8, PaintInvestigationPanel);
-  SetActionPanel(13, PaintRecruitPanel);
-  SetActionPanel(14, PaintActingCharacterPanel);
-  SetActionPanel(16, PaintRealmSpellPanel);
-  SetActionResolve(6, ResolveDeclareWarPanel);
-  SetActionResolve(8, ResolveInvestigationPanel);
-  SetActionResolve(13, ResolveRecruitPanel);
-  SetActionResolve(14, ResolveActingCharacterPanel);
-  SetActionResolve(16, ResolveRealmSpellPanel);
+  SetActionPanel(ACTION_DECLARE_WAR, PaintDeclareWarPanel);
+  SetActionPanel(ACTION_INVESTIGATE, PaintInvestigationPanel);
+  SetActionPanel(ACTION_RECRUIT, PaintRecruitPanel);
+  SetActionPanel(ACTION_CHOOSE_REGENT, PaintActingCharacterPanel);
+  SetActionPanel(ACTION_REALM_SPELL, PaintRealmSpellPanel);
+  SetActionResolve(ACTION_DECLARE_WAR, ResolveDeclareWarPanel);
+  SetActionResolve(ACTION_INVESTIGATE, ResolveInvestigationPanel);
+  SetActionResolve(ACTION_RECRUIT, ResolveRecruitPanel);
+  SetActionResolve(ACTION_CHOOSE_REGENT, ResolveActingCharacterPanel);
+  SetActionResolve(ACTION_REALM_SPELL, ResolveRealmSpellPanel);
 }
 
 namespace dv {

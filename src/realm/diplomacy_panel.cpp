@@ -28,12 +28,7 @@
 #include "ui/regions.h"
 #include "ui/text.h"
 
-namespace {
-
-
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool DiplomacyTargetListed(int r) {
   if (r < 1 || r >= REALM_COUNT || HomeRealm < 1) return false;
@@ -52,8 +47,7 @@ namespace {
 void paint_realm_list(int x, int y, int height) {
   // The legend's four lines, 7 pixels apart, in the small font.
   SetFont(0);
-  for (int i = 0; i < 4; ++i)
-    PrintTextArgs(x + 10, y + height - 45 + 7 * i, 128, text(3621 + i, ""));
+  for (int i = 0; i < 4; ++i) PrintTextArgs(x + 10, y + height - 45 + 7 * i, 128, text(3621 + i, ""));
   SetFont(2);
   // Twenty rows a column; the powers begin the second column, and what
   // would need a third is left out.
@@ -221,7 +215,8 @@ DiplomacyWorth WorkOutDiplomacy() {
   DiplomacyWorth w;
   const int H = HomeRealm, t = ActionTarget;
   if (!home_valid() || t < 1 || t >= REALM_COUNT) return w;
-  const SavedCharacter* actor = ActingRegent >= 1 && ActingRegent < REGENT_COUNT ? StoredCharacter(ActingRegent) : nullptr;
+  const SavedCharacter* actor =
+      ActingRegent >= 1 && ActingRegent < REGENT_COUNT ? StoredCharacter(ActingRegent) : nullptr;
   const int tg = static_cast<int>(realm[t].regent());
   const SavedCharacter* other = tg >= 1 && tg < REGENT_COUNT ? StoredCharacter(tg) : nullptr;
   w.affinity = Affinity(other ? other->record[14] : 0, actor ? actor->record[14] : 0);
@@ -229,7 +224,7 @@ DiplomacyWorth WorkOutDiplomacy() {
     for (const InventoryItem& it : CharacterItems(ActingRegent))
       if (it.row == 216) w.item_bonus = 3;
   w.sum = w.item_bonus + w.affinity + BaseRegard;
-  w.rules_first_style = (RulesLevelWord() & 0xFF) == 0;
+  w.rules_first_style = RulesLevel() == 0;
   for (int j = 0; j < DIPLOMACY_ROWS; ++j) {
     if (!chosen(j) || DiplomacyRowDisabled(j)) continue;
     int need = 0, weight = 0;
@@ -291,7 +286,7 @@ bool DiplomacyRowDisabled(int j) {
   if (j == 10 && chosen(3)) return true;
   if (j == 3 && chosen(10)) return true;
   if ((j == 4 || j == 7) && t >= FIRST_POWER) return true;
-  if ((j == 6 || j == 9) && (RulesLevelWord() & 0xFF) == 0) return true;
+  if ((j == 6 || j == 9) && RulesLevel() == 0) return true;
   return false;
 }
 
@@ -391,8 +386,8 @@ void ResolveDiplomacy(int x, int y, int height) {
     }
     build_proposal();
     HandshakeSlots[HS_DIPLOMACY_TARGET] = t;
-    const int answer = OpposeAction(7, static_cast<int>(DiplomaticProposal[0]), static_cast<int>(DiplomaticProposal[1]),
-                                    static_cast<int>(DiplomaticProposal[2]));
+    const int answer = OpposeAction(ACTION_DIPLOMACY, static_cast<int>(DiplomaticProposal[0]),
+                                    static_cast<int>(DiplomaticProposal[1]), static_cast<int>(DiplomaticProposal[2]));
     if (t < REALM_COUNT && realm[t].player_held() && net_game()) {
       if (answer == 1) die = 1;
       if (answer == 2) die = 21;
@@ -433,7 +428,7 @@ void PaintDiplomacy(int x, int y, int height) {
   }
   PrintText(x + 10, y, text(3626, ""), 128);
   y += 12;
-  const bool first_style = (RulesLevelWord() & 0xFF) == 0;
+  const bool first_style = RulesLevel() == 0;
   for (int j = 0; j < DIPLOMACY_ROWS; ++j) {
     const int ry = y + 13 * j + (j > 3 ? 10 : 0) + (j > 6 ? 10 : 0);
     const bool off = DiplomacyRowDisabled(j);
@@ -525,6 +520,6 @@ void PaintDiplomacy(int x, int y, int height) {
 }
 
 void InstallDiplomacyPanel() {
-  SetActionPanel(7, PaintDiplomacy);
-  SetActionResolve(7, ResolveDiplomacy);
+  SetActionPanel(ACTION_DIPLOMACY, PaintDiplomacy);
+  SetActionResolve(ACTION_DIPLOMACY, ResolveDiplomacy);
 }

@@ -24,26 +24,26 @@ using namespace panels;
 int32_t RuleRowCount = 0;
 
 void RegisterOptionPanels() {
-  SetActionPanel(2, PaintLoyaltyPanel);
-  SetActionPanel(3, PaintRoadPanel);
-  SetActionPanel(4, PaintContestHoldingPanel);
-  SetActionPanel(5, PaintCreateHoldingPanel);
-  SetActionPanel(9, PaintSourceLinkPanel);
-  SetActionPanel(10, PaintCastlePanel);
-  SetActionPanel(12, PaintClaimPanel);
-  SetActionPanel(15, PaintMusterPanel);
-  SetActionPanel(17, PaintRulePanel);
-  SetActionPanel(18, PaintTradeRoutePanel);
-  SetActionResolve(2, ResolveLoyaltyPanel);
-  SetActionResolve(3, ResolveRoadPanel);
-  SetActionResolve(15, ResolveMusterPanel);
-  SetActionResolve(4, ResolveContestHoldingPanel);
-  SetActionResolve(5, ResolveCreateHoldingPanel);
-  SetActionResolve(9, ResolveSourceLinkPanel);
-  SetActionResolve(10, ResolveCastlePanel);
-  SetActionResolve(12, ResolveClaimPanel);
-  SetActionResolve(17, ResolveRulePanel);
-  SetActionResolve(18, ResolveTradeRoutePanel);
+  SetActionPanel(ACTION_LOYALTY, PaintLoyaltyPanel);
+  SetActionPanel(ACTION_ROAD, PaintRoadPanel);
+  SetActionPanel(ACTION_CONTEST_HOLDING, PaintContestHoldingPanel);
+  SetActionPanel(ACTION_CREATE_HOLDING, PaintCreateHoldingPanel);
+  SetActionPanel(ACTION_SOURCE_LINK, PaintSourceLinkPanel);
+  SetActionPanel(ACTION_CASTLE, PaintCastlePanel);
+  SetActionPanel(ACTION_CLAIM, PaintClaimPanel);
+  SetActionPanel(ACTION_MUSTER, PaintMusterPanel);
+  SetActionPanel(ACTION_RULE, PaintRulePanel);
+  SetActionPanel(ACTION_TRADE_ROUTE, PaintTradeRoutePanel);
+  SetActionResolve(ACTION_LOYALTY, ResolveLoyaltyPanel);
+  SetActionResolve(ACTION_ROAD, ResolveRoadPanel);
+  SetActionResolve(ACTION_MUSTER, ResolveMusterPanel);
+  SetActionResolve(ACTION_CONTEST_HOLDING, ResolveContestHoldingPanel);
+  SetActionResolve(ACTION_CREATE_HOLDING, ResolveCreateHoldingPanel);
+  SetActionResolve(ACTION_SOURCE_LINK, ResolveSourceLinkPanel);
+  SetActionResolve(ACTION_CASTLE, ResolveCastlePanel);
+  SetActionResolve(ACTION_CLAIM, ResolveClaimPanel);
+  SetActionResolve(ACTION_RULE, ResolveRulePanel);
+  SetActionResolve(ACTION_TRADE_ROUTE, ResolveTradeRoutePanel);
 }
 
 namespace {
@@ -160,7 +160,7 @@ void ResolveRulePanel(int x, int y, int height) {
         const int target = t + OppositionRegency + 10 - ExtraAmount;
         ActionSelection = 4;
         const RollParty party = {p, 0};
-        if (ThrowPanelRoll(17, target, &party, 1, x + 129, ry) == 1) RuleProvinceSucceeded(p);
+        if (ThrowPanelRoll(ACTION_RULE, target, &party, 1, x + 129, ry) == 1) RuleProvinceSucceeded(p);
       }
       // The holding columns.
       for (int k = 0; k < 4; ++k) {
@@ -176,7 +176,8 @@ void ResolveRulePanel(int x, int y, int height) {
         const int target = A[k] - pick + 11;
         ActionSelection = k;
         const RollParty party = {0, h};
-        if (ThrowPanelRoll(17, target, &party, 1, x + 147 + 43 * k + 25, ry) == 1) RuleHoldingSucceeded(h, room);
+        if (ThrowPanelRoll(ACTION_RULE, target, &party, 1, x + 147 + 43 * k + 25, ry) == 1)
+          RuleHoldingSucceeded(h, room);
       }
       if (shown) {
         ry += 15;
@@ -321,7 +322,7 @@ void ResolveCreateHoldingPanel(int x, int y, int height) {
     if (!rolls_started()) SelectionCount = check_costs();
     const int owner = owner_of(p);
     const RollParty party = {p, 0};
-    if (ThrowPanelRoll(5, CreateHoldingTarget(p), &party, 1, x + 230, y + 120) == 1) {
+    if (ThrowPanelRoll(ACTION_CREATE_HOLDING, CreateHoldingTarget(p), &party, 1, x + 230, y + 120) == 1) {
       CreateHolding(k, 0, 0, p, HomeRealm, 1);
       MarkHostileAct(owner, HomeRealm, 1);
     }
@@ -559,7 +560,8 @@ void ResolveContestHoldingPanel(int x, int y, int height) {
   // A chosen regent is judged by the class that suits the holding's kind.
   ActionSelection = kind_index(static_cast<int>(places[h].kind()));
   const RollParty party = {0, h};
-  if (ThrowPanelRoll(4, ContestTarget(p, h), &party, 1, x + 220, list_end + 20) == 1) ContestSucceeded(p, h);
+  if (ThrowPanelRoll(ACTION_CONTEST_HOLDING, ContestTarget(p, h), &party, 1, x + 220, list_end + 20) == 1)
+    ContestSucceeded(p, h);
 }
 
 void PaintContestHoldingPanel(int x, int y, int height) {
@@ -671,7 +673,7 @@ void ResolveClaimPanel(int x, int y, int height) {
   ActionRegencyCost = ExtraAmount + static_cast<int>(province[p].level());
   if (!rolls_started()) SelectionCount = check_costs();
   const RollParty party = {p, 0};
-  if (ThrowPanelRoll(12, ClaimTarget(), &party, 1, x + 223, y + 40) == 1) ClaimSucceeded(p);
+  if (ThrowPanelRoll(ACTION_CLAIM, ClaimTarget(), &party, 1, x + 223, y + 40) == 1) ClaimSucceeded(p);
 }
 
 void PaintClaimPanel(int x, int y, int height) {

@@ -554,7 +554,7 @@ void NPCRealmTurn(int r) {
     return;
   }
   int counted = 0;
-  const int level = static_cast<int>(lRulesLevelWord & 0xFF);
+  const int level = RulesLevel();
   bool count_pick = true;
   for (int total = 0; total < PICKS_PER_TURN_BOUND; ++total) {
     if (count_pick && ++counted > PICKS_BEFORE_MODE_CHANGE) {

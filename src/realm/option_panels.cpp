@@ -164,8 +164,7 @@ namespace {
 
 bool names(int a, int b) {
   const HoldingRecord& r = places[a];
-  return static_cast<int>(r.iRoute1()) == b || static_cast<int>(r.iRoute2()) == b ||
-         static_cast<int>(r.iRoute3()) == b;
+  return static_cast<int>(r.iRoute1()) == b || static_cast<int>(r.iRoute2()) == b || static_cast<int>(r.iRoute3()) == b;
 }
 
 bool has_free_route(int a) {
@@ -218,7 +217,7 @@ void ResolveSourceLinkPanel(int x, int y, int height) {
   ActionRegencyCost = d + ExtraAmount + 1;
   if (!rolls_started()) SelectionCount = check_costs();
   const RollParty parties[2] = {{ActionTarget, 0}, {ActionProvince, 0}};
-  const int r = ThrowPanelRoll(9, target, parties, 2, x + 70, y + height - 72);
+  const int r = ThrowPanelRoll(ACTION_SOURCE_LINK, target, parties, 2, x + 70, y + height - 72);
   if (r == 1) {
     LinkSource(a, b);
     PostDomainEvent(25, ActionTarget, ActionProvince, 0);
@@ -242,14 +241,16 @@ void PaintSourceLinkPanel(int x, int y, int height) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (!sources[p]) continue;
     if (++row < FirstRow[0]) continue;
-    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, real_province_name(p), loyalty_colour(p), PickTarget, p);
+    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, real_province_name(p), loyalty_colour(p), PickTarget,
+             p);
     ry += 16;
     if (DrawPageButtons(&FirstRow[0], listed, 13, row, x, ry)) break;
   }
   const int a = real_province(ActionTarget) ? sources[ActionTarget] : 0;
   if (a) {
     int offered = 0;
-    for (int p = 1; p <= LAST_PROVINCE; ++p) offered += p != ActionTarget && sources[p] && SourceLinkOffered(a, sources[p]);
+    for (int p = 1; p <= LAST_PROVINCE; ++p)
+      offered += p != ActionTarget && sources[p] && SourceLinkOffered(a, sources[p]);
     row = 0;
     ry = y + 16;
     for (int p = 1; p <= LAST_PROVINCE && ry < y + height - 58; ++p) {
@@ -334,7 +335,8 @@ void PaintRoadPanel(int x, int y, int height) {
   for (int p = 1; p <= LAST_PROVINCE; ++p) {
     if (!home_province(p)) continue;
     if (++row < FirstRow[0]) continue;
-    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, real_province_name(p), loyalty_colour(p), PickTarget, p);
+    list_row(x, ry, 135, 10, ActionTarget == p, HomeRealm, x + 14, real_province_name(p), loyalty_colour(p), PickTarget,
+             p);
     ry += 16;
     if (DrawPageButtons(&FirstRow[0], listed, 13, row, x, ry)) break;
   }
@@ -441,7 +443,7 @@ void ResolveTradeRoutePanel(int x, int y, int height) {
   ActionRegencyCost = ExtraAmount + 1;
   if (!rolls_started()) SelectionCount = check_costs();
   const RollParty parties[2] = {{first, 0}, {ActionProvince, 0}};
-  const int r = ThrowPanelRoll(18, target, parties, 2, x + 70, y + height - 72);
+  const int r = ThrowPanelRoll(ACTION_TRADE_ROUTE, target, parties, 2, x + 70, y + height - 72);
   if (r == 1) fill_free_route(guild, ActionProvince);
 }
 
@@ -486,8 +488,9 @@ void PaintTradeRoutePanel(int x, int y, int height) {
       if (DrawPageButtons(&FirstRow[1], offered, 13, row, x + 145, ry)) break;
     }
   }
-  const bool chosen = guild && real_province(ActionProvince) &&
-                      (fRollResult[0] != 0 || names(guild, ActionProvince) || TradeRouteEnd(guild, first, ActionProvince));
+  const bool chosen =
+      guild && real_province(ActionProvince) &&
+      (fRollResult[0] != 0 || names(guild, ActionProvince) || TradeRouteEnd(guild, first, ActionProvince));
   if (chosen) {
     const int level = static_cast<int>(places[guild].level());
     target_row(x, y, height, TradeRouteTarget(level));
@@ -507,12 +510,18 @@ bool MusterTypeOffered(int p, int t, int asked_total, bool has_item111) {
   if (!real_province(p) || t < 1 || t > 26) return false;
   const ProvinceRecord& pr = province[p];
   bool kind = false;
-  if (t >= 10 && t <= 14) kind = true;
-  else if (t <= 9) kind = pr.muster1() != 0;
-  else if (t <= 17) kind = pr.muster2() != 0;
-  else if (t <= 19) kind = pr.muster3() != 0;
-  else if (t <= 22) kind = pr.muster4() != 0;
-  else if (t == 26) kind = has_item111;
+  if (t >= 10 && t <= 14)
+    kind = true;
+  else if (t <= 9)
+    kind = pr.muster1() != 0;
+  else if (t <= 17)
+    kind = pr.muster2() != 0;
+  else if (t <= 19)
+    kind = pr.muster3() != 0;
+  else if (t <= 22)
+    kind = pr.muster4() != 0;
+  else if (t == 26)
+    kind = has_item111;
   if (!kind) return false;
   if (UnitTypeMinLevel[t] > pr.level()) return false;
   return CountUnitsInUse() + asked_total < 990;
@@ -676,7 +685,7 @@ int loyalty_rows() {
 
 void ResolveLoyaltyRoll(int p, int choice, int target, int x, int y) {
   const RollParty party = {p, 0};
-  const int r = ThrowPanelRoll(2, target, &party, 1, x, y);
+  const int r = ThrowPanelRoll(ACTION_LOYALTY, target, &party, 1, x, y);
   if (r == 1 && (choice == 2 || choice == 3)) {
     const int owner = owner_of(p);
     if (choice == 2)

@@ -49,7 +49,7 @@ void raise_pair(int a, int b, int v) {
 // opposable action, a refusal for an offer.
 void answer_at_once(int realm_slot, int code) {
   if (!net_game() || realm_slot < 0 || realm_slot >= MATRIX_COLUMNS) return;
-  net_session().SendRequest(code, code == 7 ? 2 : 0, 0, 0, 0, realm_slot);
+  net_session().SendRequest(code, code == ACTION_DIPLOMACY ? 2 : 0, 0, 0, 0, realm_slot);
 }
 
 // The realm slot of a network player id; -1 when no realm belongs to it.
@@ -117,11 +117,11 @@ bool push_valid(int acting, int code, int prov, int holding, int value) {
   const char* fault = nullptr;
   if (acting < 1 || acting >= MATRIX_COLUMNS || acting == HomeRealm)
     fault = "acting realm";
-  else if (code == 7) {
+  else if (code == ACTION_DIPLOMACY) {
     const uint32_t w[3] = {static_cast<uint32_t>(prov), static_cast<uint32_t>(holding), static_cast<uint32_t>(value)};
     const Proposal p = UnpackProposal(w);
     if (p.proposer != acting || !ProposalValid(p, HomeRealm)) fault = "proposal";
-  } else if (code < 2 || code > 18 || code == 11) {
+  } else if (code < ACTION_LOYALTY || code > ACTION_TRADE_ROUTE || code == ACTION_PASS) {
     fault = "action code";
   } else if (prov < 0 || prov > LAST_PROVINCE) {
     fault = "province";
@@ -194,7 +194,7 @@ void PushOthersAction(int party, int code, int prov, int holding, int value) {
   e = OpposedActionEntry{party, acting, 0, code, prov, holding, value, 0, 0};
   PauseRoundClock();
   if (net_game()) PublishMapField(MAP_REALM, RF_SCENE_FLAGS, acting, 0, 1);
-  if (code == 7) {
+  if (code == ACTION_DIPLOMACY) {
     e.target_realm = HomeRealm;
     open_offer_screen();
     return;
@@ -239,9 +239,9 @@ intptr_t PaintOpposition(intptr_t, intptr_t) {
     PrintTextArgs(x, y, 128, text(3546, "%s %s %s"),
                   {RealmNameText(e->acting_realm), text(HoldingKindText(kind), ""), ProvinceNameText(e->province)});
   else {
-    static const int by_code[19] = {21,   21, 3709, 3710, 3711, 3712, 21, 21,   21,  3713,
-                                    3714, 21, 4556, 21,   21,   21,   21, 3715, 3716};
-    const int t = e->code >= 0 && e->code <= 18 ? by_code[e->code] : 21;
+    static const int by_code[ACTION_CODES] = {21,   21, 3709, 3710, 3711, 3712, 21, 21,   21,  3713,
+                                              3714, 21, 4556, 21,   21,   21,   21, 3715, 3716};
+    const int t = e->code >= 0 && e->code < ACTION_CODES ? by_code[e->code] : 21;
     PrintTextArgs(x, y, 128, text(3717, "%s %s %s"),
                   {RealmNameText(e->acting_realm), text(t, ""), ProvinceNameText(e->province)});
   }
@@ -571,7 +571,8 @@ intptr_t PaintCounterOffer(intptr_t, intptr_t r) {
 void CloseOthersActionScreens() {
   if (IsValuePanelOpen(MENU_OFFER) && TopOthersAction()) CloseOfferScreen(0, 0);
   if (IsValuePanelOpen(MENU_OPPOSITION) && !ContestWaiting) {
-    if (const OpposedActionEntry* e = TopOthersAction(); e && e->code != 7 && e->result == 0) RollOthersAction(0, 0);
+    if (const OpposedActionEntry* e = TopOthersAction(); e && e->code != ACTION_DIPLOMACY && e->result == 0)
+      RollOthersAction(0, 0);
     CloseOppositionScreen(0, 0);
   }
   if (IsMenuOpen(MENU_COUNTER_NOTICE) && GetItemHandler(MENU_COUNTER_NOTICE, 0) == PaintCounterOffer)

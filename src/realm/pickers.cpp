@@ -77,9 +77,10 @@ void clear_province_picks() {
 intptr_t PickTarget(intptr_t n, intptr_t) {
   CostsConfirmed = 0;
   if (right_click()) {
-    if (ActionCode == 13) domain_screen().ShowStatCard(static_cast<int>(-n), HomeRealm);
-    if (ActionCode == 14 && n >= 0 && n < REGENT_ROWS) domain_screen().ShowStatCard(regents[n].character_id, HomeRealm);
-    if (ActionCode == 7 && n >= 0 && n < REALM_COUNT && realm[n].regent() != 0) {
+    if (ActionCode == ACTION_RECRUIT) domain_screen().ShowStatCard(static_cast<int>(-n), HomeRealm);
+    if (ActionCode == ACTION_CHOOSE_REGENT && n >= 0 && n < REGENT_ROWS)
+      domain_screen().ShowStatCard(regents[n].character_id, HomeRealm);
+    if (ActionCode == ACTION_DIPLOMACY && n >= 0 && n < REALM_COUNT && realm[n].regent() != 0) {
       const int g = static_cast<int>(realm[n].regent());
       domain_screen().ShowStatCard(regents[g].character_id, static_cast<int>(n));
     }
@@ -97,7 +98,7 @@ intptr_t PickTarget(intptr_t n, intptr_t) {
   clear_flags();
   clear_unit_list();
   std::memset(FormChoices, 0, sizeof FormChoices);
-  if (ActionCode == 7) {
+  if (ActionCode == ACTION_DIPLOMACY) {
     for (int e = 1; e < 207; ++e) ProvincePicks[e][3] = 0;
     FirstRow[0] = 1;
   }
@@ -111,7 +112,8 @@ intptr_t PickProvince(intptr_t p, intptr_t) {
   toggle_choice<uint8_t>(ActionProvince, p, 0);
   PickCounter = 0;
   ExtraGold = ExtraAmount = 0;
-  if (ActionCode != 9 && ActionCode != 16 && ActionCode != 18) clear_province_picks();
+  if (ActionCode != ACTION_SOURCE_LINK && ActionCode != ACTION_REALM_SPELL && ActionCode != ACTION_TRADE_ROUTE)
+    clear_province_picks();
   ActionSelection = 99;
   ActionUnit = 0;
   clear_flags();
@@ -173,7 +175,7 @@ intptr_t ToggleProvinceMark(intptr_t entry, intptr_t byte) {
   v = v ? 0 : 1;
   count_toggle(v != 0);
   if (!v) OpenForm = 0;
-  if (ActionCode == 7) {
+  if (ActionCode == ACTION_DIPLOMACY) {
     if (entry < 9) FormChoices[entry] = 0;
     if (entry == 5 || entry == 8) FormChoices[entry - 2] = 0;
     FirstRow[0] = 1;

@@ -268,7 +268,7 @@ void InstallRealmActions() {
 
 namespace dv {
 void reset_realm_actions_state() {
-  ActionCode = 0;
+  ActionCode = ACTION_NONE;
   ActionGoldCost = ActionRegencyCost = -2;
   ActionGoldCredit = 0;
   ActionSelection = 99;

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/resfile.h"
 #include "platform/timers.h"
 #include "platform/services/sound.h"
@@ -324,14 +325,23 @@ bool FlcAnimation::decode_next(std::span<const uint8_t> flc) {
   return true;
 }
 
+void FlcAnimation::stop_damaged() {
+  LogLineF("The animation \"%s\" stops: its frame %d cannot be decoded", name_, decoded_ + 1);
+  Close();
+}
+
 void FlcAnimation::decode_to(int want, bool service) {
-  LockedResource flc(res_);
-  if (want < decoded_) restart();
-  frameNumber_ = static_cast<uint8_t>(want);
-  while (decoded_ < want) {
-    if (service) service_timers();
-    if (!decode_next(flc.bytes())) break;
+  bool decoded = true;
+  {
+    LockedResource flc(res_);
+    if (want < decoded_) restart();
+    frameNumber_ = static_cast<uint8_t>(want);
+    while (decoded_ < want) {
+      if (service) service_timers();
+      if (!(decoded = decode_next(flc.bytes()))) break;
+    }
   }
+  if (!decoded) stop_damaged();
 }
 
 void FlcAnimation::SetFrame(int n) {
@@ -344,8 +354,15 @@ int FlcAnimation::NextFrame() {
   ++frameNumber_;
   if (frameNumber_ == frameCount_) {
     restart();
-    LockedResource flc(res_);
-    decode_next(flc.bytes());
+    bool decoded;
+    {
+      LockedResource flc(res_);
+      decoded = decode_next(flc.bytes());
+    }
+    if (!decoded) {
+      stop_damaged();
+      return -1;
+    }
   }
   return frameNumber_;
 }

@@ -58,10 +58,12 @@ class FlcAnimation {
   int Open(const char* name, int x, int y);
   void Close();
   // Decodes forward to frame n (ignored when not open, n < 0 or n at or past
-  // the frame count).
+  // the frame count). Here and below, a frame that cannot be decoded
+  // closes the animation.
   void SetFrame(int n);
   // Advances the frame number, wrapping after the last frame (whose first
-  // frame is then decoded at once); returns it, or -1 when not open.
+  // frame is then decoded at once); returns it, or -1 when not open (or
+  // closed by a first frame that cannot be decoded).
   int NextFrame();
   // Draws the current frame at (x, y); -1 for x or y means the position
   // given to Open.
@@ -78,6 +80,10 @@ class FlcAnimation {
  private:
   void restart();
   bool decode_next(std::span<const uint8_t> flc);
+  // A frame that cannot be decoded (a damaged file) ends the animation: it
+  // is closed, with a line in the log, rather than left stuck on its last
+  // good frame and tried again at every draw.
+  void stop_damaged();
   // Decodes forward from the state's place until the wanted frame is noted.
   void decode_to(int want, bool service);
 

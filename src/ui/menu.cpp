@@ -841,12 +841,12 @@ void reset_ui_state() {
 }
 }  // namespace dv
 
-void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour) {
+void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour, QuestionTexts texts) {
   SetItemHandler(menu, 0, paint, 0, 0);
-  SetItemText(menu, QUESTION_TEXT, -1, 1);
-  SetItemText(menu, QUESTION_YES, 23, colour);
+  SetItemText(menu, QUESTION_TEXT, texts.question, 1);
+  SetItemText(menu, QUESTION_YES, texts.yes, colour);
   SetItemHandler(menu, QUESTION_YES, answer, ANSWER_YES, 'Y');
-  SetItemText(menu, QUESTION_CANCEL, 27, colour);
+  SetItemText(menu, QUESTION_CANCEL, texts.cancel, colour);
   SetItemHandler(menu, QUESTION_CANCEL, answer, ANSWER_CANCEL, 'C');
   OpenMenu(menu);
 }

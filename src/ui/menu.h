@@ -177,12 +177,19 @@ void reset_ui_state();
 }  // namespace dv
 
 // The question box: item QUESTION_TEXT holds the question (painted by
-// `paint`, the menu's own handler), items QUESTION_YES and QUESTION_CANCEL the
-// buttons in `colour`, which call `answer` with the data ANSWER_YES and
-// ANSWER_CANCEL (keys Y and C).
+// `paint`, the menu's own handler, or shown as the item's own text),
+// items QUESTION_YES and QUESTION_CANCEL the buttons in `colour`, which call
+// `answer` with the data ANSWER_YES and ANSWER_CANCEL (keys Y and C).
 constexpr int QUESTION_TEXT = 1, QUESTION_YES = 2, QUESTION_CANCEL = 3;
 constexpr int ANSWER_YES = 2, ANSWER_CANCEL = 4;
-void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour);
+// The texts of a question box: the question the text item shows itself (-1:
+// the paint prints it) and the captions of the two buttons.
+struct QuestionTexts {
+  int question = -1;
+  int yes = 23;
+  int cancel = 27;
+};
+void OpenYesCancelQuestion(int menu, RegionHandler paint, RegionHandler answer, int colour, QuestionTexts texts = {});
 // Prints `text` inside item `id`: `left` and `top` parts of the item's width
 // and height in from its corner, wrapped at `width` parts of its width.
 struct ItemShare {

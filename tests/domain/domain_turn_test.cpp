@@ -333,15 +333,15 @@ TEST_F(DomainTurn, ActionsNeedingFreeRecordsAreWithdrawnWhenTheTablesFill) {
   ASSERT_NE(ActingRegent, 0);
   PlacesInUse = 10;
   RecomputeActionEnabled();
-  EXPECT_EQ(ActionEnabled[5], 1);
-  EXPECT_EQ(ActionEnabled[13], 1);
+  EXPECT_EQ(ActionEnabled[ACTION_CREATE_HOLDING], 1);
+  EXPECT_EQ(ActionEnabled[ACTION_RECRUIT], 1);
   for (int u = 1; u < MAX_UNITS; ++u)
     if (units[u].Realm() == 0) units[u].set_Realm(40);
   PlacesInUse = 990;
   RecomputeActionEnabled();
-  EXPECT_EQ(ActionEnabled[5], 0);
-  EXPECT_EQ(ActionEnabled[13], 0);
-  EXPECT_EQ(ActionEnabled[15], 0);
+  EXPECT_EQ(ActionEnabled[ACTION_CREATE_HOLDING], 0);
+  EXPECT_EQ(ActionEnabled[ACTION_RECRUIT], 0);
+  EXPECT_EQ(ActionEnabled[ACTION_MUSTER], 0);
 }
 
 TEST_F(DomainTurn, NoRealmMeansOnlyThePanelBackground) {

@@ -257,9 +257,9 @@ TEST_F(GameState, AComputerRealmBidsOncePerTarget) {
     game_srand(seed);
     realm[target].regency = 500;
     OppositionRegency = 0;
-    OpposeAction(4, 40, 0, 5);
+    OpposeAction(ACTION_CONTEST_HOLDING, 40, 0, 5);
     const int first = OppositionRegency;
-    OpposeAction(4, 40, 0, 5);
+    OpposeAction(ACTION_CONTEST_HOLDING, 40, 0, 5);
     const int second = OppositionRegency - first;
     EXPECT_FALSE(first > 0 && second > 0) << "seed " << seed;
     EXPECT_EQ(realm[target].regency, 500 - OppositionRegency);
@@ -277,14 +277,14 @@ TEST_F(GameState, ARealmWithOneProvinceAlwaysSpendsNineteenLessTheTarget) {
   for (int value = 3; value <= 12; ++value) {
     realm[26].regency = 100;
     OppositionRegency = 0;
-    EXPECT_EQ(OpposeAction(12, 45, 0, value), value);
+    EXPECT_EQ(OpposeAction(ACTION_CLAIM, 45, 0, value), value);
     EXPECT_EQ(OppositionRegency, 19 - value);
     EXPECT_EQ(realm[26].regency, 100 - (19 - value));
   }
   // Without regency it bids by the difficulty instead (and may not).
   realm[26].regency = 0;
   OppositionRegency = 0;
-  OpposeAction(12, 45, 0, 9);
+  OpposeAction(ACTION_CLAIM, 45, 0, 9);
   EXPECT_EQ(realm[26].regency, 0);
 }
 
@@ -293,7 +293,7 @@ TEST_F(GameState, PlayerRealmsAreAskedOverTheNetwork) {
   const int target = province[40].owner();
   realm[target].set_player_held(1);
   // Outside a network game another player-held realm cannot answer.
-  EXPECT_EQ(OpposeAction(4, 40, 0, 6), 6);
+  EXPECT_EQ(OpposeAction(ACTION_CONTEST_HOLDING, 40, 0, 6), 6);
 
   RecordingNet::install();
   RecordingNet::game = true;
@@ -305,7 +305,7 @@ TEST_F(GameState, PlayerRealmsAreAskedOverTheNetwork) {
       RecordingNet::request_values[1] = 5;
     }
   };
-  EXPECT_EQ(OpposeAction(4, 40, 0, 6), 11);
+  EXPECT_EQ(OpposeAction(ACTION_CONTEST_HOLDING, 40, 0, 6), 11);
   ASSERT_FALSE(RecordingNet::requests.empty());
   EXPECT_EQ(RecordingNet::requests[0], (std::vector<int32_t>{4, 40, 0, 6, 1, target}));
   EXPECT_EQ(RealmSceneFlags[11], 99);
@@ -318,14 +318,14 @@ TEST_F(GameState, PlayerRealmsAreAskedOverTheNetwork) {
       RecordingNet::request_values[1] = -50;
     }
   };
-  EXPECT_EQ(OpposeAction(4, 40, 0, 6), 6);
+  EXPECT_EQ(OpposeAction(ACTION_CONTEST_HOLDING, 40, 0, 6), 6);
 
   // No answer: the request is sent again every 126 ticks until 1620 ticks
   // have passed, and the target stands.
   RecordingNet::requests.clear();
   RecordingNet::on_poll = nullptr;
   const uint32_t start = get_ticks();
-  EXPECT_EQ(OpposeAction(4, 40, 0, 6), 6);
+  EXPECT_EQ(OpposeAction(ACTION_CONTEST_HOLDING, 40, 0, 6), 6);
   EXPECT_GE(get_ticks() - start, 1620u);
   EXPECT_GE(RecordingNet::requests.size(), 12u);
   EXPECT_LE(RecordingNet::requests.size(), 14u);

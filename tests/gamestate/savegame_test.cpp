@@ -232,7 +232,7 @@ TEST_F(SaveFiles, ALoadSetsThePanelAndActionBarSwitches) {
   ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
   EXPECT_EQ(std::vector<int32_t>(AdminButtonLit, AdminButtonLit + 6), std::vector<int32_t>(6, 1));
   EXPECT_EQ(std::vector<int32_t>(ActionEnabled + 1, ActionEnabled + ACTION_CODES), std::vector<int32_t>(18, 1));
-  EXPECT_EQ(ActionEnabled[0], 0) << "code 0 is no action";
+  EXPECT_EQ(ActionEnabled[ACTION_NONE], 0) << "code 0 is no action";
   set_domain_screen(before);
 }
 
@@ -512,6 +512,36 @@ TEST_F(DamagedFiles, ACharacterPartCutShortOrOfAnotherCountGivesTheCharactersFro
   set_adventures(nullptr);
 }
 
+// A character part whose inventory the items refuse is not taken half
+// read: the characters come from their files, as for a damaged part.
+TEST_F(DamagedFiles, AnInventoryTheItemsRefuseGivesTheCharactersFromTheirFiles) {
+  struct Files : testkit::AdventuresBase {
+    int loads = 0;
+    void LoadCharactersFromFiles() override { ++loads; }
+  } files;
+  struct Refusing : testkit::ItemsBase {
+    int refuse = 0;  // the character whose list is refused, 0 none
+    bool KeepsInventories() override { return true; }
+    void OpenInventory(int, int32_t) override {}
+    void CloseInventory(int) override {}
+    bool ReadInventoryBlock(int character, const uint8_t*, size_t) override {
+      return character != CharacterTableHandle(refuse);
+    }
+  } items;
+  set_adventures(&files);
+  ItemService* before = set_items(&items);
+  for (const int refuse : {0, 1, SAVED_CHARACTERS}) {
+    items.refuse = refuse;
+    files.loads = 0;
+    InitCharacterStore();
+    std::string why;
+    EXPECT_EQ(ReadSavedGame(good_.data(), good_.size(), &why), SaveStatus::Ok) << refuse << ": " << why;
+    EXPECT_EQ(files.loads, refuse ? 1 : 0) << "refused character " << refuse;
+  }
+  set_items(before);
+  set_adventures(nullptr);
+}
+
 TEST_F(SaveFiles, FailedWriteKeepsThePreviousSave) {
   const char* name = "SaveGame\\KEEP.SAV";
   iTurn = 4;
@@ -598,7 +628,9 @@ TEST_F(DemoFileChanges, OutOfRangeFieldsAreRefusedAndLegalOnesRead) {
   };
   auto relation_at = [&](int a, int b) { return l.header[3] + 8 + size_t(a) * 35 + size_t(b); };
   auto set_level = [=](int a, int b, uint8_t level) {
-    return [=](std::vector<uint8_t>& f) { f[relation_at(a, b)] = static_cast<uint8_t>((f[relation_at(a, b)] & 0xF0) | level); };
+    return [=](std::vector<uint8_t>& f) {
+      f[relation_at(a, b)] = static_cast<uint8_t>((f[relation_at(a, b)] & 0xF0) | level);
+    };
   };
   struct Case {
     const char* label;

@@ -162,7 +162,7 @@ TEST_F(Actions, TheAdventureIconTellsThePlayerAdventuresWait) {
   } notices;
   set_domain_screen(&notices);
   ActionTurn = 1;
-  OpenActionMenu(1);
+  OpenActionMenu(ACTION_ADVENTURE);
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_EQ(notices.shown[0].find('%'), std::string::npos) << notices.shown[0];
   EXPECT_FALSE(IsMenuOpen(MENU_ACTION));
@@ -273,7 +273,7 @@ TEST_F(Actions, RollsArePacedOnTheClock) {
 
 TEST_F(Actions, PickersKeepTheChoiceCountByDataWord) {
   ResetActionTurnState();
-  ActionCode = 6;
+  ActionCode = ACTION_DECLARE_WAR;
   PickTarget(3, 0);
   EXPECT_EQ(ActionTarget, 3);
   EXPECT_EQ(SelectionCount, 1);
@@ -284,7 +284,7 @@ TEST_F(Actions, PickersKeepTheChoiceCountByDataWord) {
   EXPECT_EQ(ActionTarget, 0);
   EXPECT_EQ(SelectionCount, 0);
   // A province drops the marks of the previous one, with their count.
-  ActionCode = 10;
+  ActionCode = ACTION_CASTLE;
   ToggleProvinceMark(12, 0);
   ToggleProvinceMark(13, 0);
   EXPECT_EQ(SelectionCount, 2);
@@ -323,7 +323,7 @@ TEST_F(Actions, DiplomacyChoiceClosesItsListWhenChosenOrCleared) {
   const Case cases[] = {{4, 12, false, 0}, {4, 12, true, 0}, {5, 12, false, 5}, {5, 12, true, 5}, {3, 40, true, 0}};
   for (const Case& c : cases) {
     ResetActionTurnState();
-    ActionCode = 7;
+    ActionCode = ACTION_DIPLOMACY;
     if (c.again) PickFormValue(c.value, c.row);
     OpenForm = c.row == 3 ? 5 : c.row;
     PickFormValue(c.value, c.row);
@@ -383,7 +383,7 @@ TEST_F(Actions, PassNeverGrantsAFurtherActionAndTheTurnStopsAtFour) {
   InitCharacterStore();
   StoredCharacter(ActingRegent)->record[47] = 1;  // one further action of any kind
   ActionTurn = 1;
-  ActionCode = 6;
+  ActionCode = ACTION_DECLARE_WAR;
   // The tutorial's texts follow the action turns: a further action keeps
   // the lesson and its page, a completed turn goes on to the next lesson.
   iTutorialStage = 2;
@@ -398,7 +398,7 @@ TEST_F(Actions, PassNeverGrantsAFurtherActionAndTheTurnStopsAtFour) {
   EXPECT_EQ(iTutorialStage, 3);
   EXPECT_EQ(iTutorialPage, 0);
   for (int16_t& a : ActionAllowances) a = 0;
-  ActionCode = 11;
+  ActionCode = ACTION_PASS;
   AdvanceActionTurn();
   EXPECT_EQ(ActionTurn, 3);
   EXPECT_EQ(iTutorialStage, 4);
@@ -415,7 +415,7 @@ TEST_F(Actions, ATimedOutTurnAnswersAnOpenPassQuestionAndMovesOnOnce) {
   // The question open when the time runs out: answered, one turn on, and
   // the action's flags cleared.
   ActionTurn = 1;
-  OpenActionMenu(11);
+  OpenActionMenu(ACTION_PASS);
   ASSERT_TRUE(IsMenuOpen(MENU_PASS));
   DoneEnabled = 1;
   ForceEndActionTurn();
@@ -427,18 +427,18 @@ TEST_F(Actions, ATimedOutTurnAnswersAnOpenPassQuestionAndMovesOnOnce) {
   ForceEndActionTurn();
   EXPECT_EQ(ActionTurn, 3);
   // A question asked in an ended turn only closes when answered later.
-  OpenActionMenu(11);
+  OpenActionMenu(ACTION_PASS);
   ActionTurn = 4;
   PassAction(0, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_PASS));
   EXPECT_EQ(ActionTurn, 4);
   ActionTurn = 2;
-  OpenActionMenu(11);
+  OpenActionMenu(ACTION_PASS);
   ActionTurn = 3;
   PassAction(0, 0);
   EXPECT_EQ(ActionTurn, 3);
   // Asked and answered in the same turn it passes as before.
-  OpenActionMenu(11);
+  OpenActionMenu(ACTION_PASS);
   PassAction(0, 0);
   EXPECT_EQ(ActionTurn, 4);
 }
@@ -447,8 +447,8 @@ TEST_F(Actions, AChosenRegentActsOnceWithoutCostingAnActionTurn) {
   const int ruler = ActingRegent;
   ActionTurn = 1;
   // Action 14 chooses regent 9; Done does not advance.
-  OpenActionMenu(14);
-  ActionMenuPanel(0, 14);
+  OpenActionMenu(ACTION_CHOOSE_REGENT);
+  ActionMenuPanel(0, ACTION_CHOOSE_REGENT);
   PickTarget(9, 0);
   ActOnAction(0, 0);
   ApplyAction(0, 0);
@@ -456,8 +456,8 @@ TEST_F(Actions, AChosenRegentActsOnceWithoutCostingAnActionTurn) {
   EXPECT_EQ(ActingCharacterState, 1);
   EXPECT_EQ(ActionTurn, 1);
   // The next action is the chosen regent's; afterwards the ruler acts again.
-  OpenActionMenu(2);
-  ActionMenuPanel(0, 2);
+  OpenActionMenu(ACTION_LOYALTY);
+  ActionMenuPanel(0, ACTION_LOYALTY);
   PickProvince(5, 0);
   ActOnAction(0, 0);
   ApplyAction(0, 0);
@@ -468,8 +468,8 @@ TEST_F(Actions, AChosenRegentActsOnceWithoutCostingAnActionTurn) {
   // Cancelling after action 14 gives the action back to the ruler.
   ActingRegent = 9;
   ActingCharacterState = 1;
-  OpenActionMenu(6);
-  ActionMenuPanel(0, 6);
+  OpenActionMenu(ACTION_DECLARE_WAR);
+  ActionMenuPanel(0, ACTION_DECLARE_WAR);
   CancelAction(0, 0);
   EXPECT_EQ(ActingRegent, ruler);
   EXPECT_EQ(ActingCharacterState, 0);
@@ -487,8 +487,8 @@ TEST_F(Actions, ADeclarationAtPeaceCostsRegardEverywhereAndStartsTheWar) {
       }
     RealmStatus[1][target] = static_cast<uint8_t>(lvl);
     ActionTurn = 1;
-    OpenActionMenu(6);
-    ActionMenuPanel(0, 6);
+    OpenActionMenu(ACTION_DECLARE_WAR);
+    ActionMenuPanel(0, ACTION_DECLARE_WAR);
     PickTarget(target, 0);
     ActOnAction(0, 0);
     ApplyAction(0, 0);
@@ -517,8 +517,8 @@ TEST_F(Actions, CastlesMusterAndRoadsTakeEffect) {
   realm[1].treasury = 1000;
   // A castle of two levels to build.
   ActionTurn = 1;
-  OpenActionMenu(10);
-  ActionMenuPanel(0, 10);
+  OpenActionMenu(ACTION_CASTLE);
+  ActionMenuPanel(0, ACTION_CASTLE);
   ToggleProvinceMark(home_p, 0);
   ProvincePicks[home_p][0] = 2;
   ActOnAction(0, 0);
@@ -551,8 +551,8 @@ TEST_F(Actions, CastlesMusterAndRoadsTakeEffect) {
       }
     ASSERT_EQ(static_cast<int>(freed.size()), c.free_records);
     Type26Mustered = 0;
-    OpenActionMenu(15);
-    ActionMenuPanel(0, 15);
+    OpenActionMenu(ACTION_MUSTER);
+    ActionMenuPanel(0, ACTION_MUSTER);
     PickProvince(home_p, 0);
     std::memset(ProvincePicks, 0, sizeof ProvincePicks);
     ProvincePicks[c.type][1] = static_cast<uint8_t>(c.asked);
@@ -571,8 +571,8 @@ TEST_F(Actions, CastlesMusterAndRoadsTakeEffect) {
   // A road between two neighbours.
   const int q = province[home_p].links[0].province;
   ASSERT_NE(q, 0);
-  OpenActionMenu(3);
-  ActionMenuPanel(0, 3);
+  OpenActionMenu(ACTION_ROAD);
+  ActionMenuPanel(0, ACTION_ROAD);
   PickProvince(home_p, 0);
   ActionTarget = q;
   ActOnAction(0, 0);
@@ -583,7 +583,7 @@ TEST_F(Actions, CastlesMusterAndRoadsTakeEffect) {
 
 TEST_F(Actions, RealmSpellsNeedTheirCastleAndStayInTheirFields) {
   const int p = 40;
-  ActionCode = 16;
+  ActionCode = ACTION_REALM_SPELL;
   ActionProvince = static_cast<uint8_t>(p);
   ActionTarget = static_cast<int>(province[p].owner());
   // Spell 198 in a province without a castle changes no holding.
@@ -652,7 +652,7 @@ TEST_F(Actions, CastleLevelsTakenAwayRepublishTheSymbolOfTheLevelLeft) {
     });
     ASSERT_GT(castle, 0);
     places[castle].set_level(static_cast<uint32_t>(c.level));
-    ActionCode = 16;
+    ActionCode = ACTION_REALM_SPELL;
     ActionProvince = static_cast<uint8_t>(p);
     ActionTarget = static_cast<int>(province[p].owner());
     ActionSelection = 198;
@@ -693,8 +693,8 @@ TEST_F(Actions, ARecruitWaitsForTheLockAnotherMachineFrees) {
     regents[g].led_unit = 0;
     rec.played.clear();
     ActionTurn = 1;
-    OpenActionMenu(13);
-    ActionCode = 13;
+    OpenActionMenu(ACTION_RECRUIT);
+    ActionCode = ACTION_RECRUIT;
     ActionSelection = static_cast<int16_t>(g);
     ActionTarget = regents[g].character_id;
     ActionProvince = static_cast<uint8_t>(home_p);
@@ -734,7 +734,7 @@ TEST_F(Actions, TheMenuButtonsShowTheirPressOnTheScreen) {
   for (const int mouse : {1, 0})
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << (mouse ? " clicked" : " by key"));
-      OpenActionMenu(2);
+      OpenActionMenu(ACTION_LOYALTY);
       ActionGoldCost = ActionRegencyCost = 0;
       CancelEnabled = SelectionCount = DoneEnabled = 1;
       fMouseClick = mouse;
@@ -747,7 +747,7 @@ TEST_F(Actions, TheMenuButtonsShowTheirPressOnTheScreen) {
     }
   // The three buttons are their captions alone, 31 when lit and 16 when
   // dark: a press moves the caption by (2, 3) and draws nothing else.
-  OpenActionMenu(2);
+  OpenActionMenu(ACTION_LOYALTY);
   for (const int id : {2, 3, 4}) {
     SCOPED_TRACE(id);
     const MenuItem* item = find_item(MENU_ACTION, id);
@@ -874,11 +874,11 @@ TEST_F(Actions, TheRollIsDrawnInTheMenuWhereThePanelPutsItsRow) {
   MemInit(4098, 3072, 14000, 0);
   install_picture_type();
   ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + dir_ + "/'"), 0);
-  SetActionPanel(2, OneRollPanel);
-  SetActionResolve(2, OneRollResolve);
-  OpenActionMenu(2);
+  SetActionPanel(ACTION_LOYALTY, OneRollPanel);
+  SetActionResolve(ACTION_LOYALTY, OneRollResolve);
+  OpenActionMenu(ACTION_LOYALTY);
   rec.played.clear();  // the menu's opening sound; the panel's follow
-  ActionMenuPanel(0, 2);
+  ActionMenuPanel(0, ACTION_LOYALTY);
   PickProvince(5, 0);
   ActOnAction(0, 0);
   fTutorialGame = 1;  // the die succeeds
@@ -887,18 +887,18 @@ TEST_F(Actions, TheRollIsDrawnInTheMenuWhereThePanelPutsItsRow) {
   y += 14;
   // The frame that throws the die shows the dice at the row.
   std::memset(BackBuffer, 0, sizeof BackBuffer);
-  ActionMenuPanel(0, 2);
+  ActionMenuPanel(0, ACTION_LOYALTY);
   EXPECT_EQ(fRollResult[0], 1);
   EXPECT_GT(Inked(x + 200 - 75, y + 40 - 19, 60, 18), 20);
   // A later frame shows the decided row's text instead of rolling again.
   host::headless()->advance_ms(55 * 30);
   std::memset(BackBuffer, 0, sizeof BackBuffer);
-  ActionMenuPanel(0, 2);
+  ActionMenuPanel(0, ACTION_LOYALTY);
   EXPECT_GT(Inked(x + 200, y + 40, 60, 14), 10);
   EXPECT_GT(Inked(x + 10, y + 40, 20, 14), 5);  // the target beside it
   EXPECT_EQ(DoneEnabled, 1);
-  SetActionPanel(2, nullptr);
-  SetActionResolve(2, nullptr);
+  SetActionPanel(ACTION_LOYALTY, nullptr);
+  SetActionResolve(ACTION_LOYALTY, nullptr);
   EXPECT_EQ(rec.played, (std::vector<int>{8070, 32367}));
   CloseActionMenu();
   MemShutdown();

@@ -643,9 +643,9 @@ TEST_F(Diplomacy, AnExchangeMayAskTheWildRealmsHolding) {
 // even a talk whose roll was thrown.
 TEST_F(Diplomacy, ForcedEndOfATalkAfterItsRollChargesNothing) {
   Row(1);
-  OpenActionMenu(7);
+  OpenActionMenu(ACTION_DIPLOMACY);
   ASSERT_TRUE(IsMenuOpen(MENU_ACTION));
-  ActionCode = 7;
+  ActionCode = ACTION_DIPLOMACY;
   ActionGoldCost = 3;
   ActionRegencyCost = 2;
   realm[1].treasury = 100;

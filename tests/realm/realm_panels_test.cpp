@@ -373,17 +373,17 @@ TEST_F(RealmPanels, TheSpellsUnitListsTurnPagesOfEight) {
                         {202, 9, range(8, 15)}, {202, 17, range(16, 18)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "spell " << c.row << " from row " << c.first);
-    OpenActionMenu(16);
-    ActionMenuPanel(0, 16);
+    OpenActionMenu(ACTION_REALM_SPELL);
+    ActionMenuPanel(0, ACTION_REALM_SPELL);
     PickTarget(1, 0);
-    ActionMenuPanel(0, 16);
+    ActionMenuPanel(0, ACTION_REALM_SPELL);
     PickProvince(p, 0);
-    ActionMenuPanel(0, 16);
+    ActionMenuPanel(0, ACTION_REALM_SPELL);
     ASSERT_EQ(count_regions(PickSelection, c.row), 1) << "the spell is offered";
     PickSelection(c.row, 0);
     FirstRow[1] = c.first;
     del_all_regions();
-    ActionMenuPanel(0, 16);
+    ActionMenuPanel(0, ACTION_REALM_SPELL);
     EXPECT_EQ(shown(c.row), c.want);
     CloseActionMenu();
   }
@@ -395,21 +395,21 @@ TEST_F(RealmPanels, TheScryingDieFallsOnActAndDoneFollowsIt) {
   ASSERT_EQ(CreateHolding(3, 0, 0, p, 1, 0), 1);
   places[CasterHolding(FindRealmSpellCaster(), p)].set_level(1);
   StoredCharacter(ruler)->inventory.push_back({199, 1});
-  OpenActionMenu(16);
-  ActionMenuPanel(0, 16);
+  OpenActionMenu(ACTION_REALM_SPELL);
+  ActionMenuPanel(0, ACTION_REALM_SPELL);
   PickTarget(1, 0);
-  ActionMenuPanel(0, 16);
+  ActionMenuPanel(0, ACTION_REALM_SPELL);
   PickProvince(p, 0);
-  ActionMenuPanel(0, 16);
+  ActionMenuPanel(0, ACTION_REALM_SPELL);
   EXPECT_EQ(count_regions(PickSelection, 199), 1) << "the spell is offered";
   PickSelection(199, 0);
-  ActionMenuPanel(0, 16);
+  ActionMenuPanel(0, ACTION_REALM_SPELL);
   EXPECT_EQ(SelectionCount, 1) << "Act throws the die";
   EXPECT_EQ(DoneEnabled, 0);
   EXPECT_EQ(ActionGoldCost, 5);
   EXPECT_EQ(ActionRegencyCost, 10);
   ActOnAction(0, 0);
-  ActionMenuPanel(0, 16);
+  ActionMenuPanel(0, ACTION_REALM_SPELL);
   EXPECT_EQ(fRollResult[0], 1) << "target 1 always succeeds";
   int item_x = 0, item_y = 0;
   ASSERT_EQ(GetItemPos(MENU_ACTION, 1, &item_x, &item_y), 0);
@@ -419,8 +419,8 @@ TEST_F(RealmPanels, TheScryingDieFallsOnActAndDoneFollowsIt) {
   EXPECT_EQ(SelectionCount, 0);
   EXPECT_EQ(count_regions(PickSelection, 199), 0) << "nothing can change while the result shows";
   ticks(30);
-  ActionMenuPanel(0, 16);
-  ActionMenuPanel(0, 16);
+  ActionMenuPanel(0, ACTION_REALM_SPELL);
+  ActionMenuPanel(0, ACTION_REALM_SPELL);
   ASSERT_EQ(DoneEnabled, 1);
   const int turn = ActionTurn;
   ApplyAction(0, 0);
@@ -462,25 +462,25 @@ TEST_F(RealmPanels, TheAssassinsSecondDieFallsOnTheClock) {
   // In plain sight (an assassin without the gift sees no hidden stack).
   units[StackHead(victim)].set_hidden(0);
   units[StackHead(victim)].set_DestProvince(0);
-  OpenActionMenu(8);
-  ActionMenuPanel(0, 8);
+  OpenActionMenu(ACTION_INVESTIGATE);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   EXPECT_EQ(count_regions(PickTarget, 23), 0) << "the wild realm is never investigated";
   PickTarget(2, 0);
-  ActionMenuPanel(0, 8);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   PickProvince(p, 0);
-  ActionMenuPanel(0, 8);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   PickSelection(1, 0);
-  ActionMenuPanel(0, 8);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   EXPECT_EQ(count_regions(PickUnit, victim), 1);
   PickUnit(victim, 0);
-  ActionMenuPanel(0, 8);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   EXPECT_EQ(AssassinDefence, 7);
   EXPECT_EQ(SelectionCount, 1);
   fTutorialGame = 1;  // the first die succeeds
   ActOnAction(0, 0);
   rec.played.clear();
   const uint32_t start = get_ticks();
-  ActionMenuPanel(0, 8);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   ASSERT_EQ(fRollResult[0], 1);
   ASSERT_EQ(rec.played, (std::vector<int>{8070, 32357})) << "the dice roll, then the stage begins";
   fTutorialGame = 0;
@@ -490,7 +490,7 @@ TEST_F(RealmPanels, TheAssassinsSecondDieFallsOnTheClock) {
   for (int t = 1; t <= 200; ++t) {
     ticks(1);
     rec.played.clear();
-    ActionMenuPanel(0, 8);
+    ActionMenuPanel(0, ACTION_INVESTIGATE);
     for (int s : rec.played)
       if (s != 8070) heard.push_back({static_cast<int>(get_ticks() - start), s});
     if (AssassinDie && die_at < 0) die_at = static_cast<int>(get_ticks() - start);
@@ -528,16 +528,16 @@ TEST_F(RealmPanels, AnInvestigationShowsTheArmiesAndUnhidesThemHere) {
     const int m = InvestigatedUnits(p, true, false, list, 64);
     EXPECT_TRUE(std::find(list, list + m, hidden) == list + m);
   }
-  OpenActionMenu(8);
-  ActionMenuPanel(0, 8);
+  OpenActionMenu(ACTION_INVESTIGATE);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   PickTarget(2, 0);
   PickProvince(p, 0);
   PickSelection(0, 0);
-  ActionMenuPanel(0, 8);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   EXPECT_EQ(ActionGoldCost, 1);
   fTutorialGame = 1;
   ActOnAction(0, 0);
-  ActionMenuPanel(0, 8);
+  ActionMenuPanel(0, ACTION_INVESTIGATE);
   EXPECT_EQ(fRollResult[0], 1);
   int item_x = 0, item_y = 0;
   ASSERT_EQ(GetItemPos(MENU_ACTION, 1, &item_x, &item_y), 0);
@@ -560,13 +560,13 @@ TEST_F(RealmPanels, TheWarListLeavesOutAlliesAndTheTwoUntouchables) {
   EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), 1);
   EXPECT_EQ(std::count(offered.begin(), offered.end(), 2), 1);
   // The panel: choosing lights Done; Act stays dark.
-  OpenActionMenu(6);
-  ActionMenuPanel(0, 6);
+  OpenActionMenu(ACTION_DECLARE_WAR);
+  ActionMenuPanel(0, ACTION_DECLARE_WAR);
   EXPECT_EQ(count_regions(PickTarget, 3), 0);
   EXPECT_EQ(count_regions(PickTarget, 2), 1);
   EXPECT_EQ(DoneEnabled, 0);
   PickTarget(2, 0);
-  ActionMenuPanel(0, 6);
+  ActionMenuPanel(0, ACTION_DECLARE_WAR);
   EXPECT_EQ(DoneEnabled, 1);
   EXPECT_EQ(SelectionCount, 0);
   ApplyAction(0, 0);
@@ -699,16 +699,16 @@ TEST_F(RealmPanels, TheRecruitPanelOffersOnlyWhileTheLimitAllows) {
   ASSERT_GT(u, 0);
   ASSERT_GE(CharacterLedUnits(), 1);
   std::memset(RecruitCandidates, 0, sizeof RecruitCandidates);
-  OpenActionMenu(13);
-  ActionMenuPanel(0, 13);
+  OpenActionMenu(ACTION_RECRUIT);
+  ActionMenuPanel(0, ACTION_RECRUIT);
   EXPECT_EQ(region_of(PickTarget), nullptr);
   for (uint8_t s : RecruitCandidates) EXPECT_EQ(s, 0);
   CloseActionMenu();
   // A limit high enough: the offer is built, then shown as rows.
   c->record[10] = 20;
-  OpenActionMenu(13);
-  ActionMenuPanel(0, 13);
-  ActionMenuPanel(0, 13);
+  OpenActionMenu(ACTION_RECRUIT);
+  ActionMenuPanel(0, ACTION_RECRUIT);
+  ActionMenuPanel(0, ACTION_RECRUIT);
   const Region* row = region_of(PickTarget);
   EXPECT_EQ(ActionSelection, 99) << "nobody is chosen before a click";
   EXPECT_EQ(ActionGoldCost, 0);
@@ -716,7 +716,7 @@ TEST_F(RealmPanels, TheRecruitPanelOffersOnlyWhileTheLimitAllows) {
   if (CandidatesShown) {
     ASSERT_NE(row, nullptr);
     PickTarget(row->data1, 0);
-    ActionMenuPanel(0, 13);
+    ActionMenuPanel(0, ACTION_RECRUIT);
     EXPECT_GE(ActionSelection, 69);
     EXPECT_EQ(ActionGoldCost, static_cast<int>(std::max(regents[ActionSelection].level1(), regents[ActionSelection].level2())));
     EXPECT_EQ(DoneEnabled, 1);
@@ -771,11 +771,11 @@ TEST_F(RealmPanels, OnlyLeadingRegentsOfTheRealmMayAct) {
   regents[g].led_unit = static_cast<int16_t>(u);
   EXPECT_TRUE(ActingCharacterOffered(g));
   EXPECT_FALSE(ActingCharacterOffered(ruler));
-  OpenActionMenu(14);
-  ActionMenuPanel(0, 14);
+  OpenActionMenu(ACTION_CHOOSE_REGENT);
+  ActionMenuPanel(0, ACTION_CHOOSE_REGENT);
   EXPECT_EQ(count_regions(PickTarget, g), 1);
   PickTarget(g, 0);
-  ActionMenuPanel(0, 14);
+  ActionMenuPanel(0, ACTION_CHOOSE_REGENT);
   ASSERT_EQ(DoneEnabled, 1);
   const int turn = ActionTurn;
   ApplyAction(0, 0);
@@ -787,7 +787,7 @@ TEST_F(RealmPanels, OnlyLeadingRegentsOfTheRealmMayAct) {
 TEST_F(RealmPanels, ThePassConfirmationHasCancelOnCAndPassOnO) {
   ActionTurn = 1;
   for (bool pass : {false, true}) {
-    OpenActionMenu(11);
+    OpenActionMenu(ACTION_PASS);
     DrawMenus();
     DrawMenus();
     const Region* no = region_of(ClosePassScreen);

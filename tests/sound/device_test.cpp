@@ -55,4 +55,19 @@ TEST(HeadlessAudioFile, WholeRunIsWrittenAcrossCloseAndReopen) {
   testkit::run("rm -rf " + std::string(tmpl));
 }
 
+// A recording whose file cannot be made, or whose writes fail, says so:
+// the run is told, not a missing or cut file taken for a good one.
+TEST(HeadlessAudioFile, AFileThatCannotBeWrittenIsTold) {
+  host::select_backend(true);
+  host::HeadlessAudio& audio = *host::headless()->audio();
+  EXPECT_FALSE(audio.record_to("/tmp/dvaudio_no_such_dir/run.wav"));
+  EXPECT_EQ(audio.recording_error(), "cannot write /tmp/dvaudio_no_such_dir/run.wav: No such file or directory");
+  EXPECT_TRUE(audio.stop_recording());  // nothing was open
+  ASSERT_TRUE(audio.record_to("/dev/full"));
+  host::headless()->advance_ms(500);
+  EXPECT_FALSE(audio.stop_recording());
+  EXPECT_EQ(audio.recording_error().rfind("cannot ", 0), 0u) << audio.recording_error();
+  EXPECT_NE(audio.recording_error().find("/dev/full: No space left on device"), std::string::npos);
+}
+
 }  // namespace

@@ -415,6 +415,23 @@ TEST(SoxAgrees, PlayOfADamagedFileNamesTheFileAndTheReason) {
   std::remove(out_wav.c_str());
 }
 
+// dvsound play with an output file that cannot be written says so and fails:
+// one that cannot be made, and one whose writes fail (a full disk).
+TEST(DvsoundPlay, AnOutputThatCannotBeWrittenIsToldAndFails) {
+  const std::string in = "/tmp/dvsound_tone.wav";
+  std::vector<uint8_t> tone(2000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = uint8_t(i % 20 < 10 ? 64 : 192);
+  testkit::write_file(in, MakeWaveFile(tone, 11025, 8, 1));
+  for (const std::string out : {"/tmp/dvsound_no_such_dir/out.wav", "/dev/full"}) {
+    std::string said;
+    EXPECT_NE(testkit::run("timeout 20 " + testkit::bin("dvsound") + " play " + in + " --out " + out + " 2>&1", &said),
+              0)
+        << out;
+    EXPECT_NE(said.find("cannot write " + out + ": "), std::string::npos) << said;
+  }
+  std::remove(in.c_str());
+}
+
 // dvsound play of a file that decodes but that the output cannot take says
 // why: no samples, or a rate outside the output's.
 TEST(DvsoundPlay, AFileTheOutputCannotTakeIsNamedWithTheReason) {

@@ -467,6 +467,42 @@ TEST_F(FlcAnim, StepsWrapsAndJumps) {
   EXPECT_EQ(screen(0, 0), 0);
 }
 
+// A frame the file holds damaged ends the animation, whether a jump or a
+// step and a draw reach it: it closes rather than staying on its last good
+// frame, trying the bad one again at every draw.
+TEST_F(FlcAnim, ADamagedFrameClosesTheAnimation) {
+  Bytes file = growing_animation(4);
+  FlcHeader h;
+  ASSERT_TRUE(parse_flc_header(file, h));
+  // The chunk of frame 3 gets a size past the end of the file.
+  size_t off = h.firstFrame;
+  for (int i = 0; i < 3; ++i) off += dv::get_le32(&file[off]);
+  dv::put_le32(&file[off], uint32_t(file.size()));
+  testkit::write_file(path("cut.flc"), file);
+  struct Case {
+    const char* label;
+    void (*reach)(FlcAnimation&);
+  };
+  const Case cases[] = {
+      {"a jump", [](FlcAnimation& a) { a.SetFrame(3); }},
+      {"a step and a draw",
+       [](FlcAnimation& a) {
+         a.NextFrame();
+         a.Draw(-1, -1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FlcAnimation a;
+    ASSERT_EQ(a.Open("cut.flc", 10, 20), 0);
+    a.SetFrame(2);
+    ASSERT_TRUE(a.is_open());
+    c.reach(a);
+    EXPECT_FALSE(a.is_open());
+    EXPECT_EQ(a.NextFrame(), -1);
+  }
+}
+
 TEST(FlcBitmapDraw, ColourZeroIsLeftOutAndEdgesAreCutShort) {
   fill_back_buffer(7);
   const Bytes px = {0, 1, 2, 3, 0, 5};  // 3 x 2

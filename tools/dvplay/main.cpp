@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
     // The host's rules and difficulty go out with its start data, from
     // which every joiner takes them.
     if (o.net == "host") {
-      if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
+      if (o.rules >= 0) SetRulesLevel(o.rules);
       if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
     }
     if (!start_network_game(o, home)) return 1;
@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dvplay: cannot start a new game from %s: %s\n", INITIAL_CONDITIONS_NAME, why.c_str());
       return 1;
     }
-    if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
+    if (o.rules >= 0) SetRulesLevel(o.rules);
     if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
     const int r = o.realm ? o.realm : 11;
     if (const char* why = realm_choice_refusal(r)) {
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
     }
     ActionTurn = 1;
     ActingRealm = NO_ACTING_REALM;
-    if (o.rules >= 0) lRulesLevelWord = o.rules | 0x100;
+    if (o.rules >= 0) SetRulesLevel(o.rules);
     if (o.difficulty >= 0) GameOptions.cDifficulty = static_cast<int8_t>(o.difficulty);
     if (o.realm) HomeRealm = static_cast<int8_t>(o.realm);
     if (HomeRealm < 1 || HomeRealm >= MATRIX_COLUMNS) HomeRealm = 1;

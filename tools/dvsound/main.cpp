@@ -140,7 +140,15 @@ int play(const char* what, const char* out) {
   }
   host::select_backend(true);
   if (out) {
-    host::headless()->audio()->record_to(out);
+    // An output file that cannot be made is told before anything plays.
+    if (!host::headless()->audio()->record_to(out)) {
+      std::fprintf(stderr, "%s\n", host::headless()->audio()->recording_error().c_str());
+      if (!temp.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp, ec);
+      }
+      return 1;
+    }
   } else {
     host::use_machine_audio(true);
   }
@@ -181,7 +189,10 @@ int play(const char* what, const char* out) {
   if (out) {
     // A little silence after the end, then the file.
     for (int i = 0; i < 4; ++i) host::backend().idle();
-    host::headless()->audio()->stop_recording();
+    if (!host::headless()->audio()->stop_recording()) {
+      std::fprintf(stderr, "%s\n", host::headless()->audio()->recording_error().c_str());
+      rc = 1;
+    }
   }
   if (!temp.empty()) {
     std::error_code ec;

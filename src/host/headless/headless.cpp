@@ -31,13 +31,16 @@ uint64_t memory_from_env(uint64_t dflt) {
 HeadlessBackend::HeadlessBackend() : now_ms_(kVirtualStartMs), memory_(memory_from_env(256ull << 20)) {
   start_clock();
   audio_ = std::make_unique<HeadlessAudio>(*this, now_ms_);
+  // A recording that cannot be made is told; the run goes on without it.
   const char* a = std::getenv("DV_AUDIO");
-  if (a && *a && std::strcmp(a, "none") != 0) audio_->record_to(a);
+  if (a && *a && std::strcmp(a, "none") != 0 && !audio_->record_to(a))
+    std::fprintf(stderr, "DV_AUDIO: %s; the run is not recorded\n", audio_->recording_error().c_str());
 }
 
 HeadlessBackend::~HeadlessBackend() {
   audio_->close();
-  audio_->stop_recording();
+  if (!audio_->stop_recording())
+    std::fprintf(stderr, "DV_AUDIO: %s; the recording is incomplete\n", audio_->recording_error().c_str());
 }
 
 int HeadlessBackend::audio_device_count() {

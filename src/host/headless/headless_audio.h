@@ -38,9 +38,13 @@ class HeadlessAudio final : public AudioDevice {
     mix_until(to);
     set_now(to);
   }
-  // Writes the whole run's mix to path (at close or exit).
+  // Writes the whole run's mix to path (at close or exit); false, with
+  // recording_error(), when the file cannot be made.
   bool record_to(const std::string& path);
-  void stop_recording() { sink_.close(); }
+  // Finishes the file; false, with recording_error(), when it is
+  // incomplete (a write failed).
+  bool stop_recording() { return sink_.close(); }
+  const std::string& recording_error() const { return sink_.error(); }
   // Frames mixed since the start.
   uint64_t frames_mixed() const { return frames_; }
   // Keeps the mixed frames in memory too (tests).
