@@ -1,11 +1,14 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "domain/domain_screen.h"
 #include "domain/realm_map.h"
 #include "gamestate/domain_dice.h"
+#include "gamestate/domain_turn.h"
 #include "gamestate/domain_view.h"
 #include "testkit/save_fixture.h"
 #include "domain/save_screens.h"
@@ -94,6 +97,21 @@ class SaveScreens : public SaveFiles {
     for (char c : s) TypeSaveNameKey(static_cast<unsigned char>(c));
   }
 };
+
+// A load on the realm map lights the six administration buttons and offers
+// the eighteen actions of the bar, whatever the game before had.
+TEST_F(SaveFiles, ALoadSetsThePanelAndActionBarSwitches) {
+  const std::vector<uint8_t> file = Save();
+  DomainScreen* before = set_domain_screen(&testkit::realm_map());
+  std::fill(std::begin(AdminButtonLit), std::end(AdminButtonLit), 0);
+  std::fill(std::begin(ActionEnabled), std::end(ActionEnabled), 0);
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(std::vector<int32_t>(AdminButtonLit, AdminButtonLit + 6), std::vector<int32_t>(6, 1));
+  EXPECT_EQ(std::vector<int32_t>(ActionEnabled + 1, ActionEnabled + ACTION_CODES), std::vector<int32_t>(18, 1));
+  EXPECT_EQ(ActionEnabled[0], 0) << "code 0 is no action";
+  set_domain_screen(before);
+}
 
 TEST(SaveNameRules, LettersDigitsDashAndUnderscoreOnly) {
   struct Case {
