@@ -295,8 +295,7 @@ void new_game_answer(bool yes) {
 // ---- the new game ----
 
 intptr_t DomainNewGame(int start) {
-  DomainScreen& ds = domain_screen();
-  const bool allowed = ds.DomainMapUp() || iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || IsScenarioGame(iGameType);
+  const bool allowed = fDomainScreen || iDomainPhase == DOMAIN_PHASE_REALM_CHOICE || IsScenarioGame(iGameType);
   if (!allowed) return 0;
   if (iMouseButton == 2) {
     front_end().ShowHelpPanel(131, 132, 31);

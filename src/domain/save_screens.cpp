@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "domain/realm_map.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/domain_dice.h"
 #include "gamestate/domain_turn.h"
@@ -15,10 +16,10 @@
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/units.h"
+#include "platform/app.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/timers.h"
-#include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
 #include "ui/panels.h"
@@ -50,7 +51,7 @@ std::string save_path(const std::string& name) { return "SaveGame\\" + name + ".
 // rebuilds itself and re-enters the turn.
 void loaded() {
   front_end().SaveScreenLoaded();
-  domain_screen().GameLoaded();
+  EnterLoadedGame();
 }
 
 void message(int text, int number = -1) { front_end().ShowSaveMessage(text, number); }
@@ -170,11 +171,11 @@ void TypeSaveNameKey(int ch) {
   SaveNameEdited();
 }
 
-bool LoadDialogAvailable() { return domain_screen().DomainMapUp(); }
+bool LoadDialogAvailable() { return fDomainScreen != 0; }
 
 bool SaveDialogAvailable() {
-  if (!domain_screen().DomainMapUp()) return false;
-  if (!domain_screen().GameInProgress()) return false;
+  if (!fDomainScreen) return false;
+  if (!fGameInProgress) return false;
   return iGameType != GAME_TYPE_NO_SAVE;
 }
 

@@ -309,7 +309,7 @@ void set_off(int holding) {
   }
   restore_left_column();
   remove_regions();
-  domain_screen().InitDomainTurn(0);
+  InitDomainTurn();
 }
 
 }  // namespace

@@ -21,12 +21,14 @@
 #include "gamestate/domain_turn.h"
 #include "gamestate/events.h"
 #include "gamestate/province_rules.h"
+#include "gamestate/random_events.h"
 #include "domain/realm_map.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/units.h"
+#include "platform/services/front_end.h"
 #include "platform/services/services.h"
 #include "platform/app.h"
 #include "platform/display.h"
@@ -744,6 +746,58 @@ TEST_F(AdminPanel, TheHeadersStatusLineTakesTheRoundsColour) {
   }
   ActionTurn = saved_turn;
   ActingCharacterState = saved_state;
+}
+
+// The administration's End button on the game alone, the screen not built:
+// the turn's rules with every random draw 0, at rules level 1, the home
+// realm 1.
+class Rules : public ::testing::Test {
+ protected:
+  struct Difficulty : testkit::FrontEndBase {
+    int GameDifficulty() override { return 0; }
+  };
+  void SetUp() override {
+    reset_services();
+    testkit::reset_turn_state();
+    LoadInitialGame();
+    ClearEventQueue();
+    ResetSavedTurnWords();
+    random_event_seams().Rand = [] { return 0; };
+    HomeRealm = 1;
+    lRulesLevelWord = 1;
+    set_front_end(&difficulty_);
+    TaxRevealCount = 0;
+    TaxRowIndex = 0;
+  }
+  void TearDown() override {
+    random_event_seams().Rand = nullptr;
+    testkit::reset_turn_state();
+    lRulesLevelWord = 0;
+    reset_services();
+  }
+  Difficulty difficulty_;
+};
+
+TEST_F(Rules, EndIsRefusedBeforeTheRevealEndsAndOnDebt) {
+  iDomainPhase = 2;
+  fTaxReveal = 1;
+  TaxRowIndex = 5;
+  TaxRevealCount = 4;
+  AdminTreasury = 100;
+  EndTurnButton();
+  EXPECT_EQ(iDomainPhase, 2);
+  TaxRevealCount = 5;
+  AdminRegency = -1;
+  EndTurnButton();
+  EXPECT_EQ(iDomainPhase, 2);
+  EXPECT_EQ(iPendingSound, 32353);
+  AdminRegency = 40000;  // out of range: stored as 0
+  EndTurnButton();
+  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
+  EXPECT_EQ(realm[1].treasury, 100);
+  EXPECT_EQ(realm[1].regency, 0);
+  EXPECT_EQ(fStartActions, 1);
+  EXPECT_EQ(TaxRevealCount, 0);
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "domain/domain_screen.h"
+#include "domain/realm_map.h"
 #include "gamestate/domain_dice.h"
+#include "gamestate/domain_turn.h"
 #include "gamestate/domain_view.h"
 #include "testkit/save_fixture.h"
 #include "domain/save_screens.h"
 #include "gamestate/units.h"
 #include "gamestate/validate.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/services/net_session.h"
+#include "testkit/realm_map_base.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -22,16 +30,22 @@ struct Panels {
   static inline std::vector<int> questions;
   static inline void (*answer)(bool) = nullptr;
   static inline std::vector<std::string> load_errors;
-  static inline int closes = 0, after_loads = 0;
+  static inline int closes = 0;
+  static inline int32_t handed_rules_word = 0, handed_phase = 0;
   static void reset() {
     messages.clear();
     questions.clear();
     answer = nullptr;
     load_errors.clear();
-    closes = after_loads = 0;
+    closes = 0;
+    handed_rules_word = handed_phase = 0;
     set_front_end(&front_end);
-    set_domain_screen(&map);
+    set_domain_screen(&testkit::realm_map());
+    // A mark the realm map clears when it enters a loaded game.
+    RealmMapRunningTotal = 1;
   }
+  // The realm map entered the loaded game and is up again.
+  static bool map_entered_loaded_game() { return RealmMapRunningTotal == 0 && RealmMapBuilt() && fDomainScreen; }
   // The panels the screens show, recorded.
   static inline struct : testkit::FrontEndBase {
     void ShowSaveMessage(int t, int n) override { messages.push_back({t, n}); }
@@ -41,24 +55,36 @@ struct Panels {
     }
     void ShowLoadError(const char* s) override { load_errors.push_back(s); }
     void CloseSaveScreen() override { ++closes; }
+    // What the load hands to the realm map, kept as the map takes over.
+    void SaveScreenLoaded() override {
+      handed_rules_word = lRulesLevelWord;
+      handed_phase = iDomainPhase;
+    }
   } front_end;
-  // The domain map is up with a game under way; loads are counted.
-  static inline struct : testkit::DomainScreenBase {
-    bool DomainMapUp() override { return true; }
-    bool GameInProgress() override { return true; }
-    void GameLoaded() override { ++after_loads; }
-  } map;
 };
 
 class SaveScreens : public SaveFiles {
  protected:
+  // The realm map is up with a game under way: its pictures are the demo
+  // installation's.
   void SetUp() override {
     SaveFiles::SetUp();
+    dv::reset_domain_screen_state();
+    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/MAP' '" + testkit::demo_dir() + "/UI' '" +
+                           testkit::demo_dir() + "/graphics' '" + dir_ + "/'"),
+              0);
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
     Panels::reset();
+    InitDomainTurn();
+    ASSERT_TRUE(RealmMapBuilt());
+    fGameInProgress = 1;
   }
   void TearDown() override {
     set_front_end(nullptr);
     set_domain_screen(nullptr);
+    MemShutdown();
+    dv::reset_domain_screen_state();
     SaveFiles::TearDown();
   }
   void Touch(const std::string& name) { Put(name, {'x'}); }
@@ -71,6 +97,21 @@ class SaveScreens : public SaveFiles {
     for (char c : s) TypeSaveNameKey(static_cast<unsigned char>(c));
   }
 };
+
+// A load on the realm map lights the six administration buttons and offers
+// the eighteen actions of the bar, whatever the game before had.
+TEST_F(SaveFiles, ALoadSetsThePanelAndActionBarSwitches) {
+  const std::vector<uint8_t> file = Save();
+  DomainScreen* before = set_domain_screen(&testkit::realm_map());
+  std::fill(std::begin(AdminButtonLit), std::end(AdminButtonLit), 0);
+  std::fill(std::begin(ActionEnabled), std::end(ActionEnabled), 0);
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
+  EXPECT_EQ(std::vector<int32_t>(AdminButtonLit, AdminButtonLit + 6), std::vector<int32_t>(6, 1));
+  EXPECT_EQ(std::vector<int32_t>(ActionEnabled + 1, ActionEnabled + ACTION_CODES), std::vector<int32_t>(18, 1));
+  EXPECT_EQ(ActionEnabled[ACTION_NONE], 0) << "code 0 is no action";
+  set_domain_screen(before);
+}
 
 TEST(SaveNameRules, LettersDigitsDashAndUnderscoreOnly) {
   struct Case {
@@ -198,12 +239,12 @@ TEST_F(SaveScreens, SaveThenLoadThroughTheScreens) {
   SelectSave(mine);
   EXPECT_STREQ(SaveNameField, "MYGAME ");
   ASSERT_TRUE(LoadSelectedGame());
-  EXPECT_EQ(Panels::after_loads, 1);
+  EXPECT_TRUE(Panels::map_entered_loaded_game());
   EXPECT_EQ(iTurn, 6);
   EXPECT_EQ(realm[4].treasury, 999);
   EXPECT_EQ(ActionTurn, 1);
   EXPECT_EQ(ActingRealm, 99);
-  EXPECT_NE(lRulesLevelWord & 0x100, 0);
+  EXPECT_NE(Panels::handed_rules_word & 0x100, 0);
   // The autosave of the game left behind is gone with it: Save answers that
   // there is nothing to save until the next turn writes the autosave.
   EXPECT_FALSE(dv::game_file_exists(AUTOSAVE_NAME));
@@ -324,7 +365,7 @@ TEST_F(SaveScreens, CorruptOrMissingGameShowsAMessageAndChangesNothing) {
   EXPECT_EQ(ActionTurn, 2);
   EXPECT_EQ(ActingRealm, 3);
   EXPECT_EQ(Panels::closes, 0);
-  EXPECT_EQ(Panels::after_loads, 0);
+  EXPECT_FALSE(Panels::map_entered_loaded_game());
   EXPECT_TRUE(dv::game_file_exists(AUTOSAVE_NAME));
 
   std::remove(dv::game_path("SaveGame\\BROKEN.SAV").c_str());
@@ -362,7 +403,7 @@ TEST_F(SaveScreens, NetworkLoadCopiesTheChosenGameAndLoadsItEverywhere) {
   EXPECT_EQ(iTurn, 3);
   EXPECT_EQ(RecruitCandidates[0], 0);  // cleared for a network game
   EXPECT_EQ(ItemsPlaced, 1);
-  EXPECT_EQ(iDomainPhase, 999);
+  EXPECT_EQ(Panels::handed_phase, 999);
   EXPECT_EQ(ActingRealm, 99);
 
   std::remove(dv::game_path(NETWORK_GAME_COPY).c_str());

@@ -22,6 +22,7 @@
 #include "testkit/testkit.h"
 #include "ui/regions.h"
 #include "platform/mem.h"
+#include "platform/picture.h"
 #include "platform/strtable.h"
 #include "testkit/service_bases.h"
 
@@ -87,6 +88,16 @@ class SiteScreen : public testkit::TempInstall {
     MemShutdown();
     dv::reset_string_table();
     TempInstall::TearDown();
+  }
+  // The realm map up, as it is when a party sets off (its pictures are the
+  // demo installation's): setting off takes it down so that the scene runs.
+  void MapUp() {
+    ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/MAP' '" + testkit::demo_dir() + "/UI' '" + dir_ + "/'"),
+              0);
+    install_picture_type();
+    if (!RealmMapBuilt()) InitDomainTurn();
+    ASSERT_TRUE(RealmMapBuilt());
+    ASSERT_EQ(fDomainScreen, 1);
   }
   static int count_candidates() {
     int n = 0;
@@ -201,6 +212,7 @@ TEST_F(SiteScreen, WithoutAdventuresTheGoKeepsThePartyAndSaysWhy) {
 }
 
 TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
+  MapUp();
   Launches launches;
   set_adventures(&launches);
   EnterAdventureSiteList();
@@ -215,6 +227,7 @@ TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
   const int turn = ActionTurn;
   AdventureScreenButton(3, holding);
   EXPECT_EQ(ActionTurn, turn + 1);
+  EXPECT_EQ(fDomainScreen, 0) << "the realm map is down while the scene runs";
   ASSERT_EQ(launches.launched.size(), 1u);
   const auto& l = launches.launched[0];
   EXPECT_EQ(l.head, a);
@@ -237,6 +250,7 @@ TEST_F(SiteScreen, GoingChainsTheChosenBehindTheirHeadAndTheyLeaveTheMap) {
 // units): its next unit heads the rest in the head's province, even when a
 // unit behind it would lead better.
 TEST_F(SiteScreen, GoLeavesTheRestOfTheStackUnderItsNextUnit) {
+  MapUp();
   Launches launches;
   set_adventures(&launches);
   EnterAdventureSiteList();
@@ -279,6 +293,7 @@ TEST_F(SiteScreen, GoLeavesTheRestOfTheStackUnderItsNextUnit) {
 // A left click counts down two paints of the description, then the party
 // sets off; painting alone sends nobody.
 TEST_F(SiteScreen, ALeftClickedSiteIsShownForTwoPaintsThenThePartySetsOff) {
+  MapUp();
   Launches launches;
   set_adventures(&launches);
   const int holding = first_site_holding();
@@ -346,6 +361,7 @@ TEST_F(SiteScreen, GoHandsTheSitesRealmAndTierOnAndAFailedStartSpendsNothing) {
     launches.scene_found = c.scene_found;
     set_adventures(&launches);
     notices_.shown.clear();
+    MapUp();
     EnterAdventureSiteList();
     AdventureScreenButton(3, holding);
     ASSERT_EQ(launches.launched.size(), 1u);

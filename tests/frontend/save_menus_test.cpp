@@ -4,13 +4,17 @@
 #include <string>
 #include <utility>
 
+#include "domain/domain_screen.h"
+#include "domain/realm_map.h"
 #include "frontend/gameopt.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_table.h"
 #include "frontend/save_menus.h"
 #include "testkit/save_fixture.h"
 #include "shell/app.h"
+#include "platform/filecache.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 #include "ui/menu.h"
 #include "ui/menu_fixture.h"
 #include "platform/services/domain_screen.h"
@@ -21,18 +25,12 @@
 
 namespace {
 
-int g_after_loads = 0;
-
-// The domain map is up with a game under way; loads are counted.
-struct LoadCounter : testkit::DomainScreenBase {
-  bool DomainMapUp() override { return true; }
-  bool GameInProgress() override { return true; }
-  void GameLoaded() override { ++g_after_loads; }
-};
+// The realm map's frame stays out of the menus' frames.
+struct NoMapFrame : testkit::DomainScreenBase {};
 
 class SaveMenus : public menutest::UiInstall {
  protected:
-  LoadCounter map_;
+  NoMapFrame map_;
   void SetUp() override {
     UiInstall::SetUp();
     set_net_session(nullptr);
@@ -64,14 +62,17 @@ class SaveMenus : public menutest::UiInstall {
     put_picture("UI\\HLPBTNAB.PCX", 100, 28, 61);
     RestoreMenuTable();
     InitGameMenus();
-    g_after_loads = 0;
     set_front_end(&SaveMenuPanels());
     set_domain_screen(&map_);
+    // The domain map is up with a game under way.
+    fDomainScreen = 1;
+    fGameInProgress = 1;
     iMouseButton = 0;
   }
   void TearDown() override {
     set_front_end(nullptr);
     set_domain_screen(nullptr);
+    dv::reset_domain_screen_state();
     RestoreMenuTable();
     set_net_session(nullptr);
     ClearCharacterStore();
@@ -106,6 +107,14 @@ class SaveMenus : public menutest::UiInstall {
 
 TEST_F(SaveMenus, LoadScreenPicksTheDemoGameByClickAndLoadsItByKey) {
   copy_from_demo({"SaveGame/DEMO.SAV"});
+  // The realm map's pictures, for the map to come up in the loaded game.
+  ASSERT_EQ(testkit::run("cp -rn '" + testkit::demo_dir() + "/MAP' '" + testkit::demo_dir() + "/UI' '" + dir_ + "/'"),
+            0);
+  CloseCachedFiles();
+  InitFileCache();
+  install_picture_type();
+  // A mark the realm map clears when it enters a loaded game.
+  RealmMapRunningTotal = 1;
   HomeRealm = 7;
   ActingRealm = 3;
   // A right click shows the entry's help and opens nothing.
@@ -139,7 +148,7 @@ TEST_F(SaveMenus, LoadScreenPicksTheDemoGameByClickAndLoadsItByKey) {
   EXPECT_EQ(SaveSelection, 0);
   key(0x0D);
   EXPECT_FALSE(IsMenuOpen(MENU_LOAD_SCREEN));
-  EXPECT_EQ(g_after_loads, 1);
+  EXPECT_EQ(RealmMapRunningTotal, 0) << "the realm map entered the loaded game";
   EXPECT_EQ(HomeRealm, 1);
   EXPECT_EQ(ActingRealm, 99);
   EXPECT_EQ(realm[2].treasury, InitialGameImage().realm[2].treasury);

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "domain/domain_phases.h"
 #include "gamestate/arrival.h"
-#include "domain/battle_panels.h"
 #include "gamestate/charstore.h"
-#include "domain/domain_draw.h"
-#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/random_events.h"
 #include "gamestate/records.h"
 #include "gamestate/units.h"
@@ -48,18 +45,20 @@ struct ValueBattles : testkit::BattlesBase {
   }
 };
 
-// The player's answers to the battle-choice and battle-result panels.
+// The player's answers to the battle-choice and battle-result panels, as
+// the panels give them while the turn waits.
 struct Player : testkit::DomainScreenBase {
-  int answer = 4;  // 2 fight, 3 retreat, 4 automatic
+  int answer = 0;  // BattleChoice: 1 fight, 2 retreat, 0 automatic
   int choices = 0, results = 0;
   std::vector<std::string> notices;
   void IdleTick() override {
     if (fBattleChoiceWait) {
       ++choices;
-      BattleChoiceHandler(0, answer);
+      BattleChoice = static_cast<int16_t>(answer);
+      fBattleChoiceWait = 0;
     } else if (fBattleResultWait) {
       ++results;
-      ToggleBattleResultWait(0, 0);
+      fBattleResultWait = 0;
     }
   }
   void ShowNotice(const char* text) override { notices.push_back(text); }
@@ -79,8 +78,7 @@ class Arrival : public testkit::TempInstall {
     TempInstall::SetUp();
     copy_from_demo({"strdat.dat"});
     reset_services();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
+    testkit::reset_turn_state();
     LoadInitialGame();
     set_battles(&battles_);
     set_domain_screen(&player_);
@@ -105,7 +103,7 @@ class Arrival : public testkit::TempInstall {
   void TearDown() override {
     random_event_seams().Rand = nullptr;
     reset_services();
-    dv::reset_domain_turn_state();
+    testkit::reset_turn_state();
     TempInstall::TearDown();
   }
 
@@ -365,13 +363,12 @@ TEST_F(Arrival, TheVillainsLeaderFleesToItsRealmAndTheWildRealmNeverFalls) {
   EXPECT_EQ(static_cast<int>(units[leader].move_count()), 1);
 
   // A monster stack beaten with nowhere to go is destroyed; its realm stays
-  // in play.
+  // in play (the realm map's sweep of fallen realms passes it over too).
   const int monsters = Stack(kP, WILD_REALM, {3, 3});
   BattleResult = {6, static_cast<int16_t>(hunter), static_cast<int16_t>(monsters), 6, WILD_REALM, 0, 0};
   BattleResultPending = 1;
   WithdrawLosingUnit(0);
   EXPECT_FALSE(LiveUnit(monsters));
-  RemoveFallenRealms(0, 0, 0);
   EXPECT_TRUE(realm[WILD_REALM].in_play());
 }
 
@@ -383,7 +380,7 @@ TEST_F(Arrival, TheHomeRealmChoosesRetreatOrAnAutomaticBattle) {
   province[kP].set_terrain(3);
 
   // Retreat: no losses, the home stack marches off.
-  player_.answer = 3;
+  player_.answer = 2;
   int u = Stack(kP, 5, {9});
   int j = Stack(kP, 6, {3});
   EXPECT_EQ(CheckUnitArrival(u, 0), 2);
@@ -396,7 +393,7 @@ TEST_F(Arrival, TheHomeRealmChoosesRetreatOrAnAutomaticBattle) {
   DeleteUnit(j, 0, 0);
 
   // Fight without field battles: resolved automatically.
-  player_.answer = 2;
+  player_.answer = 1;
   u = Stack(kP, 5, {9});
   j = Stack(kP, 6, {3});
   EXPECT_EQ(CheckUnitArrival(u, 0), 2);
@@ -613,7 +610,7 @@ TEST_F(Arrival, ANetworkGameOffersTheFieldBattleAgainstTheOneOtherPlayer) {
   OnePeer net;
   set_net_session(&net);
   Player sync;
-  sync.answer = 2;  // fight
+  sync.answer = 1;  // fight
   set_domain_screen(&sync);
   SceneLog scenes;
   set_scenes(&scenes);

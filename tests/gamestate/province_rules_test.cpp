@@ -7,20 +7,20 @@
 #include <utility>
 #include <vector>
 
-#include "domain/domain_phases.h"
 #include "gamestate/rules_level.h"
 #include "platform/services/front_end.h"
-#include "domain/admin_panel.h"
+#include "gamestate/admin.h"
 #include "gamestate/charstore.h"
 #include "gamestate/domain_dice.h"
-#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/events.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/random_events.h"
 #include "gamestate/savegame.h"
 #include "gs_fixture.h"
 #include "testkit/service_bases.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ class Rules : public GameState {
  protected:
   void SetUp() override {
     GameState::SetUp();
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
+    testkit::reset_turn_state();
     ClearEventQueue();
     ResetSavedTurnWords();
     Script::values.clear();
@@ -74,8 +73,7 @@ class Rules : public GameState {
     TaxRowIndex = 0;
   }
   void TearDown() override {
-    dv::reset_domain_turn_state();
-    dv::reset_domain_screen_state();
+    testkit::reset_turn_state();
     lRulesLevelWord = 0;
     GameState::TearDown();
   }
@@ -314,28 +312,6 @@ TEST_F(Rules, MaintenanceCosts) {
   for (auto [n, cost] : table) EXPECT_EQ(HoldingsMaintCost(n), cost) << n;
 }
 
-TEST_F(Rules, EndIsRefusedBeforeTheRevealEndsAndOnDebt) {
-  iDomainPhase = 2;
-  fTaxReveal = 1;
-  TaxRowIndex = 5;
-  TaxRevealCount = 4;
-  AdminTreasury = 100;
-  EndTurnButton();
-  EXPECT_EQ(iDomainPhase, 2);
-  TaxRevealCount = 5;
-  AdminRegency = -1;
-  EndTurnButton();
-  EXPECT_EQ(iDomainPhase, 2);
-  EXPECT_EQ(iPendingSound, 32353);
-  AdminRegency = 40000;  // out of range: stored as 0
-  EndTurnButton();
-  EXPECT_EQ(iDomainPhase, DOMAIN_PHASE_MAP);
-  EXPECT_EQ(realm[1].treasury, 100);
-  EXPECT_EQ(realm[1].regency, 0);
-  EXPECT_EQ(fStartActions, 1);
-  EXPECT_EQ(TaxRevealCount, 0);
-}
-
 TEST_F(Rules, ALargeTreasuryIsSpentFrom50000) {
   iTurn = 4;  // not a goodwill turn
   struct Case {
@@ -352,7 +328,7 @@ TEST_F(Rules, ALargeTreasuryIsSpentFrom50000) {
     AdminRegency = 0;
     Script::values.clear();
     Script::fill = c.draw;
-    EndTurnButton();
+    EndAdministration();
     EXPECT_EQ(AdminTreasury, c.left) << c.treasury;
     if (c.event < 0)
       EXPECT_EQ(DomainEventQueue.count, 0);
@@ -369,7 +345,7 @@ TEST_F(Rules, UnpaidUnitsLeaveMercenariesTurnBandit) {
   for (int u : {300, 301, 302}) units[u].set_upkeep_gold(0);
   TaxRowIndex = 0;
   AdminTreasury = 10;
-  EndTurnButton();
+  EndAdministration();
   EXPECT_EQ(units[300].Realm(), static_cast<uint32_t>(WILD_REALM));
   EXPECT_EQ(units[300].province(), 40u);
   EXPECT_EQ(units[301].Realm(), 0u);
@@ -397,7 +373,7 @@ TEST_F(Rules, UnpaidMercenariesTellTheOtherMachinesOnceAsBandits) {
   TaxRowIndex = 0;
   AdminTreasury = 10;
   set_net_session(&net);
-  EndTurnButton();
+  EndAdministration();
   set_net_session(nullptr);
   EXPECT_EQ(units[300].Realm(), static_cast<uint32_t>(WILD_REALM));
   std::vector<std::string> about_300;

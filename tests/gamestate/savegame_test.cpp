@@ -4,12 +4,8 @@
 #include <string>
 
 #include "gamestate/admin.h"
-#include "domain/domain_screen.h"
 #include "gamestate/domain_turn.h"
-#include "domain/realm_map.h"
-#include "testkit/realm_map_base.h"
 #include "testkit/save_fixture.h"
-#include "domain/save_screens.h"
 #include "gamestate/validate.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"
@@ -221,21 +217,6 @@ TEST_F(SaveFiles, ALoadForgetsTheAdministrationsWorkingValues) {
   }
 }
 
-// A load on the realm map lights the six administration buttons and offers
-// the eighteen actions of the bar, whatever the game before had.
-TEST_F(SaveFiles, ALoadSetsThePanelAndActionBarSwitches) {
-  const std::vector<uint8_t> file = Save();
-  DomainScreen* before = set_domain_screen(&testkit::realm_map());
-  std::fill(std::begin(AdminButtonLit), std::end(AdminButtonLit), 0);
-  std::fill(std::begin(ActionEnabled), std::end(ActionEnabled), 0);
-  std::string why;
-  ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
-  EXPECT_EQ(std::vector<int32_t>(AdminButtonLit, AdminButtonLit + 6), std::vector<int32_t>(6, 1));
-  EXPECT_EQ(std::vector<int32_t>(ActionEnabled + 1, ActionEnabled + ACTION_CODES), std::vector<int32_t>(18, 1));
-  EXPECT_EQ(ActionEnabled[ACTION_NONE], 0) << "code 0 is no action";
-  set_domain_screen(before);
-}
-
 TEST_F(SaveFiles, OlderFilesAndFilesWithoutPairMatrixOrFullUnitsBlock) {
   units[5].set_realm2(3);
   RealmPairMatrix[1][2] = 7;
@@ -284,15 +265,17 @@ TEST_F(SaveFiles, OlderFilesAndFilesWithoutPairMatrixOrFullUnitsBlock) {
 }
 
 TEST_F(SaveFiles, LoadDeletesTheAutosaveAndTakesWarAndFilterWords) {
+  // The turn's autosave, as the start of a turn writes it.
+  constexpr const char* kAutosave = "savegame\\current.sav";
   fPlayerNeverDelaredWar = 0;
   UnitMarkSummary = 3;
   HoldingMarkSummary = 9;
-  ASSERT_TRUE(WriteAutosave());
-  ASSERT_TRUE(dv::game_file_exists(AUTOSAVE_NAME));
+  ASSERT_TRUE(SaveGameToFile(kAutosave));
+  ASSERT_TRUE(dv::game_file_exists(kAutosave));
   fPlayerNeverDelaredWar = 1;
   UnitMarkSummary = HoldingMarkSummary = 0;
-  ASSERT_EQ(LoadGameFromFile(AUTOSAVE_NAME), SaveStatus::Ok);
-  EXPECT_FALSE(dv::game_file_exists(AUTOSAVE_NAME));
+  ASSERT_EQ(LoadGameFromFile(kAutosave), SaveStatus::Ok);
+  EXPECT_FALSE(dv::game_file_exists(kAutosave));
   EXPECT_EQ(fPlayerNeverDelaredWar, 0);
   EXPECT_EQ(UnitMarkSummary, 3);
   EXPECT_EQ(HoldingMarkSummary, 9);

@@ -4,10 +4,8 @@
 #include <random>
 
 #include "gs_fixture.h"
-#include "domain/domain_screen.h"
-#include "domain/realm_map.h"
-#include "testkit/realm_map_base.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/domain_view.h"
 #include "platform/services/domain_screen.h"
 #include "testkit/service_bases.h"
 
@@ -171,18 +169,18 @@ TEST_F(GameState, StacksJoinedByThePlayerAnswerWithTheMoveSound) {
   ClearUnits();
   const int a = MakeChain(10, 4, 30, {1, 1});
   const int b = MakeChain(20, 4, 30, {3});
-  // A sound id telling the sound kind and the action apart.
-  static struct : testkit::SoundBase {
-    int32_t thing_sound_id(int kind, int which) override { return kind * 10 + which; }
-  } sounds;
-  set_sound(&sounds);
-  set_domain_screen(&testkit::realm_map());
-  iPendingSound = 0;
+  // The unit sound the realm map is asked to make pending: its icon and
+  // action (1: told to move).
+  static struct : testkit::DomainScreenBase {
+    std::vector<std::pair<int, int>> pending;
+    void SetPendingUnitSound(int icon, int action) override { pending.emplace_back(icon, action); }
+  } map;
+  map.pending.clear();
+  set_domain_screen(&map);
   JoinStacksByPlayer(a, b);
-  EXPECT_EQ(iPendingSound, UnitSoundKind[1] * 10 + 1);
+  EXPECT_EQ(map.pending, (std::vector<std::pair<int, int>>{{1, 1}}));
   EXPECT_EQ(Chain(StackHead(a)).size(), 3u);
   set_domain_screen(nullptr);
-  set_sound(nullptr);
   ExpectValid();
 }
 

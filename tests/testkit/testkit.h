@@ -164,6 +164,13 @@ int sites_out_of_play(const std::vector<int>& offered);
 }  // namespace testkit
 
 namespace testkit {
+// The domain turn's words and the realm map's view and panel words back as
+// a new program has them: a fixture's set-up and tear-down, for the tests
+// of the game state that keep to the service interfaces above it.
+void reset_turn_state();
+}  // namespace testkit
+
+namespace testkit {
 // Makes realm the home realm at peace with everyone, both ways and with
 // goodwill enough to last the turns a test plays, so that no war holds a
 // stack back.

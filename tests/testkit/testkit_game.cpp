@@ -2,6 +2,8 @@
 // demo game played on by dvplay, scripts played by the game.
 #include <gtest/gtest.h>
 
+#include "domain/domain_phases.h"
+#include "domain/domain_screen.h"
 #include "gamestate/records.h"
 #include "gamestate/rules_level.h"
 #include "gamestate/savegame.h"
@@ -71,6 +73,11 @@ int play_script(const std::string& dir, const std::string& script, const std::st
 }  // namespace testkit
 
 namespace testkit {
+void reset_turn_state() {
+  dv::reset_domain_turn_state();
+  dv::reset_domain_screen_state();
+}
+
 void use_demo_texts() {
   dv::set_install_dir(demo_dir());
   MemInit(4098, 3072, 14000, 0);
