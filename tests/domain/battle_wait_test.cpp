@@ -9,11 +9,16 @@
 
 #include "demo_fixture.h"
 #include "gamestate/arrival.h"
+#include "domain/battle_panels.h"
 #include "domain/domain_draw.h"
 #include "domain/realm_map.h"
 #include "testkit/realm_map_base.h"
 #include "platform/display.h"
 #include "platform/strtable.h"
+#include "gamestate/domain_view.h"
+#include "platform/services/sound.h"
+#include "testkit/service_bases.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -92,6 +97,48 @@ TEST_F(BattleWait, ABattleScenesStartClearsTheLastWinner) {
   BattleResult.winner = 77;
   testkit::realm_map().ClearBattleWinner();
   EXPECT_EQ(BattleResult.winner, 0);
+}
+
+// The battle choice's buttons answer the turn's wait: item 2 answers 1,
+// item 3 answers 2, anything else 0; the panel closes either way.
+TEST_F(BattleWait, TheBattleChoicesButtonsAnswerTheWait) {
+  const struct {
+    int button;
+    int choice;
+  } cases[] = {{2, 1}, {3, 2}, {1, 0}, {4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    OpenBattleChoicePanel(true);
+    BattleChoice = 9;
+    fBattleChoiceWait = 1;
+    BattleChoiceHandler(MENU_BATTLE_CHOICE, c.button);
+    EXPECT_EQ(BattleChoice, c.choice);
+    EXPECT_EQ(fBattleChoiceWait, 0);
+    EXPECT_FALSE(IsMenuOpen(MENU_BATTLE_CHOICE));
+  }
+}
+
+// A stack's sound waits for the next frame: the unit's icon picks the
+// sound class, the action the sound of that class; an icon outside the 93
+// unit pictures leaves the pending sound as it was.
+TEST_F(BattleWait, AStacksPendingSoundIsItsIconsClassAndTheAction) {
+  struct Sounds : testkit::SoundBase {
+    int32_t thing_sound_id(int sound_class, int action) override { return 1000 * sound_class + action + 1; }
+  } sounds;
+  SoundService* before = set_sound(&sounds);
+  for (const int icon : {0, 40, 92}) {
+    for (const int action : {0, 1}) {
+      iPendingSound = 0;
+      testkit::realm_map().SetPendingUnitSound(icon, action);
+      EXPECT_EQ(iPendingSound, 1000 * UnitSoundKind[icon] + action + 1) << icon << " " << action;
+    }
+  }
+  for (const int icon : {-1, 93}) {
+    iPendingSound = 5;
+    testkit::realm_map().SetPendingUnitSound(icon, 1);
+    EXPECT_EQ(iPendingSound, 5) << icon;
+  }
+  set_sound(before);
 }
 
 }  // namespace
