@@ -46,7 +46,12 @@ check_costs() {
   fi
 }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Optimised as released, with line tables (file and line in a backtrace or a
+# failed test's crash): the full debug information of -g, for a debugger,
+# made the programs three times larger and the build a fifth longer. To
+# debug, configure build/ with "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG".
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j "$jobs"
 seed_costs build
 # The time limits end a hung test: a loaded machine of two cores runs the
