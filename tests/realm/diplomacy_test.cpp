@@ -694,7 +694,7 @@ TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
     void IdleTick() override {
       if (ticks < 2000) {
         ++ticks;
-        DrawValuePanels();
+        ::DrawValuePanels();  // the game's value panels, not the stub's
         const int n = count_regions();
         if (first < 0) first = n;
         most = std::max(most, n);
