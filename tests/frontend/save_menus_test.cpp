@@ -33,12 +33,7 @@ class SaveMenus : public menutest::UiInstall {
   NoMapFrame map_;
   void SetUp() override {
     UiInstall::SetUp();
-    set_net_session(nullptr);
-    LoadInitialGame();
-    ResetSavedTurnWords();
-    ClearEventQueue();
-    InitCharacterStore();
-    lRulesLevelWord = 1;
+    StartFromTheInitialGame();
     iGameType = 0;
     put_texts({{2600, "Load"},
                {2601, "Save"},

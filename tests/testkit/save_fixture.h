@@ -17,6 +17,18 @@
 #include "testkit/testkit.h"
 #include "platform/services/net_session.h"
 
+// The demo's starting game with nothing of an earlier test left: no
+// network session, the turn words and events cleared, the characters
+// loaded, rules level 1.
+inline void StartFromTheInitialGame() {
+  set_net_session(nullptr);
+  LoadInitialGame();
+  ResetSavedTurnWords();
+  ClearEventQueue();
+  InitCharacterStore();
+  lRulesLevelWord = 1;
+}
+
 struct Snapshot {
   std::unique_ptr<GameStateImage> image = std::make_unique<GameStateImage>();
   std::vector<uint8_t> words;  // the header's turn words, in file form
@@ -48,12 +60,7 @@ class SaveFiles : public testkit::TempInstall {
  protected:
   void SetUp() override {
     TempInstall::SetUp();
-    set_net_session(nullptr);
-    LoadInitialGame();
-    ResetSavedTurnWords();
-    ClearEventQueue();
-    InitCharacterStore();
-    lRulesLevelWord = 1;
+    StartFromTheInitialGame();
   }
   void TearDown() override {
     set_net_session(nullptr);
