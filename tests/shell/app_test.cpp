@@ -55,6 +55,9 @@ class App : public testkit::TempInstall {
     // A start in an earlier test leaves the realm map up; each test starts
     // from a program that never ran.
     dv::reset_domain_screen_state();
+    // Nor a scene or a level an earlier start queued or loaded.
+    dv::reset_scenes();
+    free_level();
   }
   // The whole demo installation in this one.
   void install_demo() { ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "'"), 0); }
