@@ -25,6 +25,7 @@
 #include "ui/regions.h"
 #include "testkit/testkit.h"
 #include "platform/services/sound.h"
+#include "sound/game_sound.h"
 #include "platform/services/scenes.h"
 #include "testkit/service_bases.h"
 #include "engine3d/level.h"
@@ -58,6 +59,13 @@ class App : public testkit::TempInstall {
     // Nor a scene or a level an earlier start queued or loaded.
     dv::reset_scenes();
     free_level();
+  }
+  // A start leaves the game's sound playing on the backend's audio device:
+  // it closes before the next test's backend replaces the device.
+  void TearDown() override {
+    game_sound().shutdown();
+    set_sound(nullptr);
+    TempInstall::TearDown();
   }
   // The whole demo installation in this one.
   void install_demo() { ASSERT_EQ(testkit::run("cp -r '" + testkit::demo_dir() + "/.' '" + dir_ + "'"), 0); }
