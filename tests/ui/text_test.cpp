@@ -533,14 +533,27 @@ TEST_F(Text, RandomStringsUnderTheSanitizers) {
   reset_clip_box();
 }
 
-TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
-  host::select_backend(true);
-  dv::set_install_dir(testkit::demo_dir());
-  MemInit(4098, 3072, 14000, 0);
-  install_picture_type();
-  dv::reset_text_state();
-  use_formula_colour_tables();
-  reset_clip_box();
+// The demo installation's fonts and pictures, read through the game's own
+// text layer.
+class DemoFonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::select_backend(true);
+    dv::set_install_dir(testkit::demo_dir());
+    MemInit(4098, 3072, 14000, 0);
+    install_picture_type();
+    dv::reset_text_state();
+    use_formula_colour_tables();
+    reset_clip_box();
+  }
+  void TearDown() override {
+    dv::reset_text_state();
+    MemShutdown();
+    dv::set_install_dir(".");
+  }
+};
+
+TEST_F(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
   // A sample frame of every font, left in build/golden-out/ for people to see.
   std::vector<uint8_t> sample(SCREEN_W * SCREEN_H, 8);
   int sample_y = 2;
@@ -580,9 +593,6 @@ TEST(DemoFonts, EveryFontOfTheDemoInstallationDraws) {
   EXPECT_LE(TextWidth("Help"), 236 - 73 - 8);
   EXPECT_LE(TextWidth("Save the Game"), 356 - 16);
   EXPECT_LE(TextWidth("Load a Game"), 356 - 16);
-  dv::reset_text_state();
-  MemShutdown();
-  dv::set_install_dir(".");
 }
 
 // The rows and columns of the back buffer a drawing left other than the
@@ -604,14 +614,7 @@ std::array<int, 4> drawn_box() {
 // centred on its row 6, and a three-digit score drawn from x 127 ends
 // before its bar at x 150; lines of font 3 13 pixels apart (the battle
 // reports' units) keep their descenders off the next line's capitals.
-TEST(DemoFonts, FiguresSitInTheirTogglesAndReportLinesFitThirteenRows) {
-  host::select_backend(true);
-  dv::set_install_dir(testkit::demo_dir());
-  MemInit(4098, 3072, 14000, 0);
-  install_picture_type();
-  dv::reset_text_state();
-  use_formula_colour_tables();
-  reset_clip_box();
+TEST_F(DemoFonts, FiguresSitInTheirTogglesAndReportLinesFitThirteenRows) {
   SetFont(2);
   for (const char* figure : {"0", "3", "5", "8", "10"}) {
     fill_back_buffer(8);
@@ -637,19 +640,9 @@ TEST(DemoFonts, FiguresSitInTheirTogglesAndReportLinesFitThirteenRows) {
       if (BackBuffer[y * SCREEN_W + x] == 31) ink_bottom = y - 100;
   EXPECT_LE(ink_bottom, 12);
   EXPECT_LT(drawn_box()[1] - 100, 13 + capital_top);
-  dv::reset_text_state();
-  MemShutdown();
-  dv::set_install_dir(".");
 }
 
-TEST(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
-  host::select_backend(true);
-  dv::set_install_dir(testkit::demo_dir());
-  MemInit(4098, 3072, 14000, 0);
-  install_picture_type();
-  dv::reset_text_state();
-  use_formula_colour_tables();
-  reset_clip_box();
+TEST_F(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
   fill_back_buffer(0);
   SetFont(2);
   // A head waiting for the box (it overlaps the box's left edge), the box,
@@ -679,9 +672,6 @@ TEST(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
     pal[i] = {c[0], c[1], c[2]};
   }
   EXPECT_TRUE(host::write_pcx8(golden::out_dir() + "/markup_sample.pcx", BackBuffer, SCREEN_W, 300, SCREEN_W, pal));
-  dv::reset_text_state();
-  MemShutdown();
-  dv::set_install_dir(".");
 }
 
 }  // namespace
