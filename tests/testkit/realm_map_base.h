@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "domain/realm_map.h"
-#include "testkit/service_bases.h"
+#include "platform/services/domain_screen.h"
 
 namespace testkit {
 
-class RealmMapBase : public ScreensOverTheMapAsNull<RealmMap> {};
+class RealmMapBase : public NoScreensOverTheMap<RealmMap> {};
 
 // The realm map with nothing watched (every instance is the same map: it
 // keeps its state in the game's records and globals).

@@ -141,30 +141,7 @@ class NetSessionBase : public NetSession {
   NullNetSession null_;
 };
 
-// The screens shown over the realm map and the modal wait's pass, answered
-// as NullDomainScreen does, over Map (the interface itself, or the game's
-// realm map).
-template <class Map>
-class ScreensOverTheMapAsNull : public Map {
- public:
-  void IdleTick() override { null_.IdleTick(); }
-  bool MapCovered() override { return null_.MapCovered(); }
-  void ShowMainPanel() override { null_.ShowMainPanel(); }
-  void ShowDefeatPanel(intptr_t (*paint)(intptr_t, intptr_t)) override { null_.ShowDefeatPanel(paint); }
-  void ShowRealmFallenNotice(int realm) override { null_.ShowRealmFallenNotice(realm); }
-  void ShowNotice(const char* text) override { null_.ShowNotice(text); }
-  void ShowTitledNotice(const char* title, const char* text) override { null_.ShowTitledNotice(title, text); }
-  void ShowUnitWarCard(int unit) override { null_.ShowUnitWarCard(unit); }
-  void ShowUnitTypeCard(int type, int realm) override { null_.ShowUnitTypeCard(type, realm); }
-  void ShowStatCard(int character, int realm) override { null_.ShowStatCard(character, realm); }
-  void SetStatCardRealm(int realm) override { null_.SetStatCardRealm(realm); }
-  void ShowStatCardAsSet(int character) override { null_.ShowStatCardAsSet(character); }
-
- protected:
-  NullDomainScreen null_;
-};
-
-class DomainScreenBase : public ScreensOverTheMapAsNull<DomainScreen> {
+class DomainScreenBase : public NoScreensOverTheMap<DomainScreen> {
  public:
   void InitDomainTurn(int flag) override { null_.InitDomainTurn(flag); }
   void DomainScreenFrame() override { null_.DomainScreenFrame(); }
@@ -208,6 +185,9 @@ class DomainScreenBase : public ScreensOverTheMapAsNull<DomainScreen> {
   bool HelpClick(int action) override { return null_.HelpClick(action); }
   void StatusLine(int kind, int colour, int b, int d) override { null_.StatusLine(kind, colour, b, d); }
   void RemoveFallenRealms(int a, int b) override { null_.RemoveFallenRealms(a, b); }
+
+ private:
+  NullDomainScreen null_;
 };
 
 class ScenesBase : public SceneService {

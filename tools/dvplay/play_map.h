@@ -9,7 +9,7 @@
 #include "domain/realm_map.h"
 #include "gamestate/domain_turn.h"
 
-class PlayMap final : public RealmMap {
+class PlayMap final : public NoScreensOverTheMap<RealmMap> {
  public:
   std::function<void()> idle;
   void IdleTick() override {
@@ -18,17 +18,6 @@ class PlayMap final : public RealmMap {
     else
       DeclineJoinPrompt();
   }
-  bool MapCovered() override { return false; }
-  void ShowMainPanel() override {}
-  void ShowDefeatPanel(intptr_t (*)(intptr_t, intptr_t)) override {}
-  void ShowRealmFallenNotice(int) override {}
-  void ShowNotice(const char*) override {}
-  void ShowTitledNotice(const char*, const char*) override {}
-  void ShowUnitWarCard(int) override {}
-  void ShowUnitTypeCard(int, int) override {}
-  void ShowStatCard(int, int) override {}
-  void SetStatCardRealm(int) override {}
-  void ShowStatCardAsSet(int) override {}
 };
 
 // The one dvplay installs in place of the shell's at start.

@@ -134,7 +134,28 @@ class DomainScreen {
   virtual void ShowStatCardAsSet(int character) = 0;
 };
 
-class NullDomainScreen final : public DomainScreen {
+// The screens over the map and the modal wait's pass as a game nobody
+// watches has them: each shows nothing and passes at once, nothing covers
+// the map. Map is the interface itself or an implementation of the rest of
+// it (the realm map).
+template <class Map>
+class NoScreensOverTheMap : public Map {
+ public:
+  void IdleTick() override {}
+  bool MapCovered() override { return false; }
+  void ShowMainPanel() override {}
+  void ShowDefeatPanel(intptr_t (*)(intptr_t, intptr_t)) override {}
+  void ShowRealmFallenNotice(int) override {}
+  void ShowNotice(const char*) override {}
+  void ShowTitledNotice(const char*, const char*) override {}
+  void ShowUnitWarCard(int) override {}
+  void ShowUnitTypeCard(int, int) override {}
+  void ShowStatCard(int, int) override {}
+  void SetStatCardRealm(int) override {}
+  void ShowStatCardAsSet(int) override {}
+};
+
+class NullDomainScreen final : public NoScreensOverTheMap<DomainScreen> {
  public:
   void InitDomainTurn(int) override {}
   void DomainScreenFrame() override {}
@@ -178,18 +199,6 @@ class NullDomainScreen final : public DomainScreen {
   bool HelpClick(int) override { return false; }
   void StatusLine(int, int, int, int) override {}
   void RemoveFallenRealms(int, int) override {}
-  void IdleTick() override {}
-  bool MapCovered() override { return false; }
-  void ShowMainPanel() override {}
-  void ShowDefeatPanel(intptr_t (*)(intptr_t, intptr_t)) override {}
-  void ShowRealmFallenNotice(int) override {}
-  void ShowNotice(const char*) override {}
-  void ShowTitledNotice(const char*, const char*) override {}
-  void ShowUnitWarCard(int) override {}
-  void ShowUnitTypeCard(int, int) override {}
-  void ShowStatCard(int, int) override {}
-  void SetStatCardRealm(int) override {}
-  void ShowStatCardAsSet(int) override {}
 };
 
 DomainScreen& domain_screen();
