@@ -41,24 +41,31 @@ void step(Slot& s, Run run) {
 uint32_t get_ticks() { return host::backend().tick_count() / host::kTickMs; }
 
 namespace {
-// Waits for n changes of the clock's tick. Counting changes rather than
-// comparing with an end tick keeps the wait right across the counter's wrap.
-void wait_tick_changes(int32_t n, bool service) {
-  uint32_t last = get_ticks();
-  for (int32_t seen = 0; seen < n;) {
+// The game clock counts 55-ms ticks of a millisecond counter, so it wraps to
+// 0 after this many ticks rather than at 2^32.
+constexpr uint32_t kTicksPerWrap = static_cast<uint32_t>((uint64_t{1} << 32) / host::kTickMs) + 1;
+
+uint32_t ticks_since(uint32_t start) {
+  uint32_t now = get_ticks();
+  return now >= start ? now - start : now + (kTicksPerWrap - start);
+}
+
+// Waits until the clock stands n ticks past the call's tick. A loop that
+// stalls for several ticks ends as soon as the clock has passed the end tick,
+// not n changes later; the difference is taken across the counter's wrap.
+void wait_until_ticks(int32_t n, bool service) {
+  uint32_t start = get_ticks();
+  uint32_t ticks = static_cast<uint32_t>(n > 0 ? n : 0);
+  for (;;) {
     if (service) service_timers();
+    if (ticks_since(start) >= ticks) return;
     host::backend().idle();
-    uint32_t now = get_ticks();
-    if (now != last) {
-      last = now;
-      ++seen;
-    }
   }
 }
 }  // namespace
 
-void wait_ticks(int32_t n) { wait_tick_changes(n, true); }
-void delay_ticks(int32_t n) { wait_tick_changes(n, false); }
+void wait_ticks(int32_t n) { wait_until_ticks(n, true); }
+void delay_ticks(int32_t n) { wait_until_ticks(n, false); }
 
 void clear_tasks() {
   for (auto& t : g_tasks) t = FrameTask{};

@@ -244,13 +244,21 @@ void BlitScaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int width,
   }
   if (H > SH) H = SH;
   if (W <= 0 || H <= 0) return;
-  // The left and top edges: offsets before the screen are skipped (the
-  // samples keep their places), then the right and bottom cuts once more.
-  const int64_t i0 = X < 0 ? -X : 0, j0 = Y < 0 ? -Y : 0;
-  int64_t i1 = W, j1 = H;
-  if (X + i1 > sw - 1) i1 = sw - 1 - X;
-  if (Y + j1 > sh - 1) j1 = sh - 1 - Y;
-  if (i0 >= i1 || j0 >= j1) return;
+  // The left and top edges cut the rectangle: the source start moves on by
+  // the scaled length of the cut and the sampling starts again from there.
+  if (X < 0) {
+    W += X;
+    SX -= (ax * X) >> 16;
+    X = 0;
+  }
+  if (Y < 0) {
+    H += Y;
+    SY -= (ay * Y) >> 16;
+    Y = 0;
+  }
+  if (X + W > sw - 1) W = sw - 1 - X;
+  if (Y + H > sh - 1) H = sh - 1 - Y;
+  if (W <= 0 || H <= 0) return;
 
   // Drawing.
   const uint8_t* px = bitmap_pixels(bm);
@@ -262,10 +270,10 @@ void BlitScaled(int x, int y, const BitmapHeader* bm, int sx, int sy, int width,
     c = std::clamp<int64_t>(c, 0, bw - 1);
     return px[r * bw + c];
   };
-  for (int64_t j = j0; j < j1; ++j) {
+  for (int64_t j = 0; j < H; ++j) {
     uint8_t* row = BackBuffer + (Y + j) * SCREEN_W;
     const int64_t vj = (j * ay) >> 16;
-    for (int64_t i = i0; i < i1; ++i) {
+    for (int64_t i = 0; i < W; ++i) {
       int64_t r, c;
       if (transposed) {
         r = SY + ((((mirrored ? W - 1 - i : i)) * ax) >> 16);

@@ -117,6 +117,15 @@ TEST_F(Timers, WaitTicksEndsAcrossTheCounterWrap) {
   EXPECT_LT(hb().tick_count(), 55u * 5);
 }
 
+TEST_F(Timers, WaitTicksEndsAtItsEndTickAfterAStall) {
+  // The first pass of the loop stalls for three ticks: the wait still ends
+  // four ticks after it began, not four tick changes after the stall.
+  uint32_t before = get_ticks();
+  hb().set_slow_idles(1, 3 * 55);
+  wait_ticks(4);
+  EXPECT_EQ(get_ticks() - before, 4u);
+}
+
 TEST_F(Timers, WaitTicksServicesTimersEachTick) {
   add_timer(1, timer_cb);
   wait_ticks(4);

@@ -418,11 +418,20 @@ TEST_F(Draw, ScaledBlitsClipAtEveryEdge) {
       EXPECT_LE(got.y1, 478);
     }
   }
-  // Off the left edge the samples keep their places.
+  // Off the left edge the source start moves on by the cut's scaled length.
   fill_back_buffer(0);
   BlitScaled(-10, 0, b.header(), 0, 0, 64, 64, 0x8000, 0x8000);
   EXPECT_EQ(px(0, 0), pat(5, 0));
   EXPECT_EQ(px(1, 2), pat(5, 1));
+  // ... and the sampling starts again from there: at 1.5 a step and one
+  // column cut, the columns 3 4 6 7 (not 2 4 5 7, the uncut sampling's).
+  // Likewise for a row cut off the top.
+  fill_back_buffer(0);
+  BlitScaled(-1, 0, b.header(), 1, 0, 8, 4, 0x18000, 0x10000);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(px(i, 0), pat(std::vector<int>{3, 4, 6, 7}[i], 0)) << i;
+  fill_back_buffer(0);
+  BlitScaled(0, -1, b.header(), 0, 1, 4, 8, 0x10000, 0x18000);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(px(0, j), pat(0, std::vector<int>{3, 4, 6, 7}[j])) << j;
 }
 
 TEST_F(Draw, ShadeRectKeepsColour254) {
