@@ -370,6 +370,19 @@ void SetMemberSlot(int slot, int avatar) {
   OpenPanel(s.menu);
 }
 
+namespace {
+// A slot emptied for building: what the fight recorded of its member when it
+// began (its facing, state and click) stays, for the slots are built again
+// when the combat mode changes in the middle of a fight.
+void clear_for_building(CombatMemberSlot& s) {
+  CombatMemberSlot fresh{};
+  fresh.keptFacing = s.keptFacing;
+  fresh.keptState = s.keptState;
+  fresh.savedClick = s.savedClick;
+  s = fresh;
+}
+}  // namespace
+
 void BuildMemberSlots() {
   const int members = g_party.memberCount;
   int second = members > 2 ? FAMILY_SECOND : FAMILY_SECOND + 2;
@@ -382,7 +395,7 @@ void BuildMemberSlots() {
     AvatarRecord* a = avatar_record(h);
     if (!a) continue;
     CombatMemberSlot& s = memberSlots[slot];
-    s = CombatMemberSlot{};
+    clear_for_building(s);
     s.soundFlag = flag;
     s.menu = second_attack_kind(a) ? second : plain;
     ++second;
@@ -390,7 +403,7 @@ void BuildMemberSlots() {
     SetMemberSlot(slot, h);
     ++slot;
   }
-  for (; slot < COMBAT_SLOTS; ++slot) memberSlots[slot] = CombatMemberSlot{};
+  for (; slot < COMBAT_SLOTS; ++slot) clear_for_building(memberSlots[slot]);
   SelectSlot(0);
 }
 

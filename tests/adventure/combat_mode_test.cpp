@@ -812,6 +812,26 @@ TEST_F(CombatCameraDirector, TheCameraPlacementFlagIsGivenBackWhenTheFightEnds) 
   EXPECT_EQ(cameraPlaced, 1);
 }
 
+// Switching between turn-based and real-time combat in the middle of a fight
+// builds the panels again; the members still turn back to the facing they had
+// when the fight began (the combat mode can change from the options panel).
+TEST_F(CombatCameraDirector, AMemberTurnsBackAfterAFightWhoseCombatModeChanged) {
+  for (const int turn_based : {0, 1}) {
+    combat::reset_combat_state();
+    combat::SetTurnBased(turn_based);
+    ASSERT_EQ(combat::CreateCombatRecord(), 1);
+    subject_->state = AS_DEFENDING;
+    mythings[0].facing = 100;
+    combat::BeginCombatPhase();
+    mythings[0].facing = 30;  // turned towards a foe
+    combat::SetTurnBased(!turn_based);
+    combat::RefreshCommandBar();
+    ASSERT_EQ(combat::memberSlots[0].member, subject_->handle);
+    combat::EndCombatPhase();
+    EXPECT_EQ(mythings[0].facing, 100) << "turn-based at the start: " << turn_based;
+  }
+}
+
 // At the start of a fight the camera looks at the first threatened member,
 // whose panel becomes current; a member using an item is looked at with the
 // current panel left where it was.
