@@ -118,6 +118,7 @@ PartyTrailStep SnapshotViewer(const ViewerState& v) {
   s.extra1 = b.fallHeight;
   s.extra2 = b.fallStartZ;
   s.floor = b.floor;
+  s.ceiling = b.ceiling;
   s.hitMark = b.hitMark;
   return s;
 }
@@ -303,7 +304,9 @@ int CopyTrailSteps(ViewerState* out, int n, int32_t value) {
   int written = 0;
   for (int i = 0; i < n && i < TRAIL_STEPS; ++i) {
     const PartyTrailStep& s = g_party.steps[TRAIL_NEWEST - i];
+    // The retreat moves the viewer's body to the record as it stands.
     ViewerState& v = out[i];
+    v = ViewerState{};
     MovingBody& b = v.body;
     b.x = s.x << 8;
     b.y = s.y << 8;
@@ -320,6 +323,9 @@ int CopyTrailSteps(ViewerState* out, int n, int32_t value) {
     b.thing = value;
     b.fallHeight = s.extra1;
     b.fallStartZ = s.extra2;
+    b.floor = s.floor;
+    b.ceiling = s.ceiling;
+    b.hitMark = s.hitMark;
     ++written;
   }
   return written;

@@ -35,8 +35,9 @@ struct PartyTrailStep {
   int32_t standingThing;
   int32_t sector;
   int32_t extra1, extra2;
-  // Beside them, the floor height under the body and the hit mark.
-  int32_t floor;
+  // Beside them, the heights of the body's place and the hit mark, so
+  // that a copied step hands the viewer a whole body back.
+  int32_t floor, ceiling;
   uint8_t hitMark;
 };
 
@@ -112,7 +113,8 @@ void ForEachPartyMember(PartyPredicate fn);
 // Stores the value into a walk's party-slot cursor (4 ends the walk).
 uint8_t* SetPartyCursor(uint8_t* cursor, int value);
 // Up to n viewer records from the newest step back, facing back along the
-// path (the combat camera's retreat); the count written.
+// path (the combat camera's retreat); the count written. Each record is
+// written whole: what a step does not keep is 0.
 int CopyTrailSteps(ViewerState* out, int n, int32_t value);
 void SwapPartyMembers(int avatar_a, int avatar_b);
 // 1 when a member still in action carries an item of the thing kind.

@@ -4,6 +4,7 @@
 // recorded by a stand-in sound service.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -324,6 +325,29 @@ TEST_F(PartyTrail, CopiedStepsFaceBackNewestFirst) {
   EXPECT_EQ(out[0].body.width, viewer.body.width);
   FreePartyTrail();
   EXPECT_EQ(CopyTrailSteps(out, 5, 0), 0);
+}
+
+// The retreat copies a record wholesale into the viewer: every field of a
+// copied record is written, the body's heights and hit mark from the step.
+TEST_F(PartyTrail, CopiedStepsLeaveNoFieldUnwritten) {
+  CreatePartyTrail(v);
+  v.body.floor = 5;
+  v.body.ceiling = 130;
+  v.body.hitMark = 2;
+  walk_to(500, 540);
+  ViewerState out[3];
+  std::memset(out, 0xA5, sizeof out);
+  ASSERT_EQ(CopyTrailSteps(out, 2, 9), 2);
+  EXPECT_EQ(out[0].body.floor, 5);
+  EXPECT_EQ(out[0].body.ceiling, 130);
+  EXPECT_EQ(out[0].body.hitMark, 2);
+  EXPECT_EQ(out[0].velX, 0);
+  EXPECT_EQ(out[0].airborne, 0);
+  EXPECT_EQ(out[1].body.y, 500 << 8) << "the step before the walk";
+  EXPECT_EQ(out[1].body.floor, 0);
+  EXPECT_EQ(out[1].body.ceiling, 0);
+  EXPECT_EQ(out[1].body.hitMark, 0);
+  EXPECT_EQ(out[2].body.floor, static_cast<int32_t>(0xA5A5A5A5)) << "no record past n";
 }
 
 }  // namespace
