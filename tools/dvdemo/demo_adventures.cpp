@@ -35,6 +35,8 @@ using demo::ramp;
 
 constexpr int kOpeningText = 4700;  // + site (26 for "tutor")
 constexpr int kNoteText = 4730;     // + site
+// A note's own wrap width: the note panel's text box is 216 pixels wide.
+const std::string kNoteWrap = "^W216";
 
 // ---- the levels ----
 
@@ -273,8 +275,9 @@ DV_DEMO_STEP(73, "adventure sites") {
                                          ". Deep water lies ahead, and beyond it a cavern where something stirs." +
                                          guarded);
     // The note is read in the site's scene: its ink is a dark brown of the
-    // scenes' palette, the panel's own colour being pale there.
-    demo::add_text(kNoteText + s, note_ink() + "Whoever reads this: the vault of " + name +
+    // scenes' palette, the panel's own colour being pale there. It wraps to
+    // the width of the note panel's text box.
+    demo::add_text(kNoteText + s, kNoteWrap + note_ink() + "Whoever reads this: the vault of " + name +
                                       " opens to the plain key. Its keeper does not sleep.");
     if (tutor) continue;
     const int tier = std::max<int>(1, InitialGameImage().AdventureSiteTable[s].tier);

@@ -130,6 +130,7 @@ DV_DEMO_STEP(72, "scenes") {
   demo::add_text(3412, "You stand in the hall of the old keep. Doors lead east, a switch waits in the west wall.");
   demo::add_text(3413, "Back in the hall of the old keep, come in by another way.");
   demo::add_text(3506, "A cold draught comes from the north.");
-  demo::add_text(2740, "The lift in the east room goes up to a ledge.");
-  demo::add_text(2741, "The closet's door opens from the hall's switch.");
+  // The scene's notes, read in the note panel: each wraps to its text box.
+  demo::add_text(2740, "^W216The lift in the east room goes up to a ledge.");
+  demo::add_text(2741, "^W216The closet's door opens from the hall's switch.");
 }
