@@ -216,11 +216,15 @@ Canvas report_panel(bool victory) {
   return c;
 }
 
+// The note panel: parchment in a ruled border, with a dark band along the
+// foot inside it, where the pale prompt (colour 204) is written.
 Canvas note_panel() {
   Canvas c(352, 370);
   parchment_field(c, 0, 0, 352, 370, 1);
   const uint8_t edge = ramp(demo::RAMP_PARCHMENT, 14);
   for (int i = 0; i < 6; ++i) c.bevel(i * 2, i * 2, 352 - i * 2, 370 - i * 2, edge, edge, 1);
+  c.rect(12, 330, 340, 358, ramp(demo::RAMP_PARCHMENT, 19));
+  c.rect(12, 330, 340, 331, edge);
   return c;
 }
 
