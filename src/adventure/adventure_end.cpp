@@ -384,14 +384,13 @@ intptr_t close_note(intptr_t word, intptr_t) {
 }
 
 intptr_t paint_note(intptr_t, intptr_t text) {
-  // The text box's place on the screen (the frame's place is in it).
+  // The text box's place on the screen (the frame's place is in it). The
+  // note is printed as it stands: its line breaks, or a wrap width for the
+  // box, are the text's own codes.
   int x = 0, y = 0;
   if (GetItemPos(MENU_NOTE, NOTE_TEXT, &x, &y) != 0) return 0;
-  int w = 0, h = 0;
-  GetItemSize(MENU_NOTE, NOTE_TEXT, &w, &h);
   SetFont(7);
-  const std::string body = "^W" + std::to_string(w) + text_or(static_cast<int>(text), "");
-  PrintText(x, y, body.c_str(), 204);
+  PrintText(x, y, text_or(static_cast<int>(text), ""), 204);
   return 0;
 }
 }  // namespace

@@ -49,6 +49,11 @@ struct CombatRecord {
   int32_t roundTimeout = 0;
   PickCallback savedPick = nullptr;
   RegionBinding savedSpace{};
+  // The region layer the space key was taken from, and a binding kept for
+  // the exploring layer while the Combat Menu stays up over it after a fight.
+  int32_t savedSpaceLayer = -1;
+  RegionBinding heldSpace{};
+  int32_t heldSpaceLayer = -1;
 };
 
 // ---- module state ----

@@ -92,6 +92,18 @@ void clear_retreat(CombatRecord& r) {
   r.retreatLength = 0;
 }
 
+// The space key goes back to the layer it was taken from: at once when that
+// layer is on top; when the Combat Menu's layer, pushed over it as the fight
+// began, stays up after the fight, once the menu is left; not at all when
+// the layer has gone (the menu's own, left during the fight, whose key the
+// layer below never lost).
+void give_back_space(RegionBinding& b, int32_t& layer) {
+  if (b.handler && layer == iRegionLayer) bind_key(' ', b.handler, b.data1, b.data2);
+  if (b.handler && layer < iRegionLayer) return;
+  b = RegionBinding{};
+  layer = -1;
+}
+
 // Leaving the mode: margins back, panels closed, the layer popped.
 void leave_mode() {
   fInCombatMode = 0;
@@ -107,6 +119,7 @@ void leave_mode() {
     sSecondPanel = -1;
   }
   pop_region_layer();
+  if (r) give_back_space(r->heldSpace, r->heldSpaceLayer);
   DebugTrace("Region count after Combat Menu: %ld\n", static_cast<long>(count_regions()));
   fRedrawPanels = 1;
 }
@@ -230,6 +243,7 @@ void SaveCombatView(CombatRecord& r) {
   r.savedDetail = viewerAutoDetail;
   fCommandBarDirty = 0;
   r.savedPick = set_pick_callback(PICK_THING, CombatThingClick);
+  r.savedSpaceLayer = iRegionLayer;
   unbind_key(' ', &r.savedSpace);
   if (r.savedDetail && !fFullRes) set_full_resolution();
   r.savedCameraFlag = cameraPlaced;
@@ -247,8 +261,13 @@ void RestoreCombatView(CombatRecord& r) {
   r.savedPick = nullptr;
   set_left_click_callback(nullptr);
   set_right_click_callback(nullptr);
-  if (r.savedSpace.handler) bind_key(' ', r.savedSpace.handler, r.savedSpace.data1, r.savedSpace.data2);
-  r.savedSpace = RegionBinding{};
+  if (r.savedSpace.handler && r.savedSpaceLayer < iRegionLayer) {
+    // Taken from the exploring layer under the menu, which is still up.
+    r.heldSpace = r.savedSpace;
+    r.heldSpaceLayer = r.savedSpaceLayer;
+    r.savedSpace = RegionBinding{};
+  }
+  give_back_space(r.savedSpace, r.savedSpaceLayer);
   viewerAutoDetail = r.savedDetail;
   sceneMusic = r.savedMusic;
   sound().play_music(r.savedMusic);

@@ -801,37 +801,46 @@ TEST_F(AdventureFlowTest, TheNotePanelShowsItsTextUntilAClickOrEnter) {
   EXPECT_FALSE(IsMenuOpen(adventure::MENU_NOTE));
 }
 
-// The note is written inside the panel's text box (38, 118 in the frame at
-// 154, 60: 216 x 116), nothing of it beside the box.
-TEST_F(AdventureFlowTest, TheNoteIsWrittenInThePanelsTextBox) {
+// The note is written at the panel's text box (38, 118 in the frame at
+// 154, 60: 216 x 116) as the text stands: a note carrying its wrap width
+// stays in the box; one without it runs on along its one line, for the
+// wrapping is the text's, not the panel's.
+TEST_F(AdventureFlowTest, TheNoteIsPrintedAtTheTextBoxAsItStands) {
   testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + path("") + "'");
   dv::set_picture_loader(nullptr);
   install_picture_type();
   dv::reset_text_state();
+  const std::string words = "Whoever reads this: the vault opens to the plain key. Its keeper does not sleep.";
   std::vector<uint8_t> texts;
-  ASSERT_TRUE(dv::build_strdat({{4731, "Whoever reads this: the vault opens to the plain key. Its keeper does not sleep."}},
-                               "note", texts));
+  // As the demo writes its notes: the wrap width first, then the ink.
+  ASSERT_TRUE(dv::build_strdat({{4731, "^W216^C031" + words}, {4732, words}}, "note", texts));
   testkit::write_file(path("strdat.dat"), texts);
   CloseCachedFiles();
   InitFileCache();
   dv::reset_string_table();
   MemInit(4098, 3072, 14000, 0);
-  adventure::ShowNotePanel(4731);
-  const MenuItem* frame = find_item(adventure::MENU_NOTE, 0);
-  ASSERT_NE(frame, nullptr);
-  ASSERT_NE(frame->handler, nullptr);
-  std::fill(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H, uint8_t{0});
-  frame->handler(adventure::MENU_NOTE << 16, frame->data);
   auto inked = [](int left, int top, int right, int bottom) {
     int n = 0;
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) n += BackBuffer[y * SCREEN_W + x] != 0;
     return n;
   };
-  EXPECT_GT(inked(192, 178, 408, 294), 20) << "the text in its box";
+  auto paint = [](int text) {
+    adventure::ShowNotePanel(text);
+    const MenuItem* frame = find_item(adventure::MENU_NOTE, 0);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->handler, nullptr);
+    std::fill(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H, uint8_t{0});
+    frame->handler(adventure::MENU_NOTE << 16, frame->data);
+    CloseMenu(adventure::MENU_NOTE);
+  };
+  paint(4731);
+  EXPECT_GT(inked(192, 178, 408, 294), 20) << "the wrapped text in its box";
   EXPECT_EQ(inked(408, 0, SCREEN_W, SCREEN_H), 0) << "nothing right of the box";
   EXPECT_EQ(inked(0, 294, 408, SCREEN_H), 0) << "nothing below it";
-  CloseMenu(adventure::MENU_NOTE);
+  paint(4732);
+  EXPECT_GT(inked(408, 178, SCREEN_W, 200), 20) << "an unwrapped note runs on past the box";
+  EXPECT_EQ(inked(0, 200, SCREEN_W, SCREEN_H), 0) << "on one line";
   dv::reset_string_table();
   dv::reset_text_state();
   MemShutdown();

@@ -44,6 +44,7 @@
 #include "ui/panels.h"
 #include "ui/popups.h"
 #include "ui/regions.h"
+#include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -236,6 +237,56 @@ TEST_F(CombatMode, AmbientSoundsRestWhileThePartyFights) {
   ambientSoundSet = 0;
   ambientSoundSwitch = 0;
   set_sound(before);
+}
+
+// The space key (use a line) rests while the party fights and goes back to
+// the layer it was taken from. The fights: with the Combat Menu off or on
+// before, and '[' or ']' or no key during the fight. Whatever the mode does
+// after the fight, the layer on top has the key exactly once, and once the
+// mode has been left the exploring layer has it again, once. (With the menu
+// off and '[' in the fight the key went into the mode's layer and was lost
+// with it.)
+TEST_F(CombatMode, TheSpaceKeyGoesBackToTheLayerItWasTakenFrom) {
+  static const RegionHandler use_line = [](intptr_t, intptr_t) -> intptr_t { return 0; };
+  const auto hooks_before = ui_hooks().register_hot_keys;
+  ui_hooks().register_hot_keys = [] { bind_key(' ', use_line, 10000, 0); };
+  auto spaces = [] {
+    int n = 0;
+    for (int i = RegionLayerStart[iRegionLayer]; i <= iRegionTop && i < MAX_REGIONS; ++i)
+      n += Regions[i].state != REGION_FREE && Regions[i].key == ' ' && Regions[i].handler == use_line;
+    return n;
+  };
+  for (const int menu : {0, 1})
+    for (const int key : {0, 0xDB, 0xDD}) {
+      SCOPED_TRACE(testing::Message() << "menu " << menu << " key " << key);
+      combat::reset_combat_state();
+      g_party = AdventureParty{};
+      del_all_regions();
+      iViewSteps = 0;
+      push_region_layer();
+      ui_hooks().register_hot_keys();
+      const int explore = iRegionLayer;
+      combat::SetCombatMenuOn(menu);
+      ASSERT_EQ(combat::CreateCombatRecord(), 1);
+      member(AS_DEFENDING);
+      combat::EnterCombatModeIfWanted();
+      scene()->kind = SCENE_COMBAT;
+      combat::BeginCombatPhase();
+      EXPECT_EQ(spaces(), menu ? 0 : 1) << "the mode's own key, unless it was up before";
+      if (key == 0xDB) combat::CombatMenuOnKey();
+      if (key == 0xDD) combat::CombatMenuOffKey();
+      combat::EndCombatPhase();
+      scene()->kind = SCENE_EXPLORE;
+      EXPECT_EQ(spaces(), 1) << "after the fight";
+      for (int guard = 0; fInCombatMode && guard < 8; ++guard) combat::CombatMenuOffKey();
+      ASSERT_EQ(fInCombatMode, 0);
+      EXPECT_EQ(iRegionLayer, explore);
+      EXPECT_EQ(spaces(), 1) << "exploring";
+      combat::FreeCombatRecord();
+      pop_region_layer();
+    }
+  iViewSteps = 0;
+  ui_hooks().register_hot_keys = hooks_before;
 }
 
 TEST_F(CombatMode, TurnBasedRoundsEndAtOnceWithoutTargetsAndAfter400TicksWhenBusy) {

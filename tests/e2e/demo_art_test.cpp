@@ -496,6 +496,36 @@ TEST(DemoArt, TheLoyaltyColoursReadOnTheSidePanelAndTheActionPanels) {
     }
 }
 
+// The note panel in the scenes' palette: every note of the demo (the first
+// scene's two and the adventure sites') begins with its own wrap width, the
+// text box's 216, and a dark ink that reads on the box's parchment; the pale
+// prompt (colour 204) along the foot stands on the band there. At 4.5 : 1 on
+// every pixel.
+TEST(DemoArt, TheNotePanelReadsItsNotesAndItsPrompt) {
+  testkit::use_demo_texts();
+  const Palette pal = read_col("level");
+  ASSERT_EQ(pal.size(), 256u);
+  const Picture pic = read_pcx(testkit::demo_dir() + "/UI/HNTPANL1.PCX");
+  ASSERT_EQ(pic.w, 352);
+  ASSERT_EQ(pic.h, 370);
+  int wx = 0, wy = 0;
+  const double prompt = worst_contrast(pic, pal, 204, 12, 332, 340, 358, &wx, &wy);
+  EXPECT_GE(prompt, 4.5) << "the prompt at (" << wx << ", " << wy << ")";
+  std::vector<int> notes = {2740, 2741};
+  for (int site = 0; site <= SITE_COUNT; ++site) notes.push_back(4730 + site);
+  for (const int id : notes) {
+    const char* t = GetString(id);
+    ASSERT_NE(t, nullptr) << id;
+    const std::string note = t;
+    ASSERT_GE(note.size(), 10u) << id;
+    EXPECT_EQ(note.substr(0, 5), "^W216") << id;
+    ASSERT_EQ(note.substr(5, 2), "^C") << id;
+    const int ink = std::atoi(note.substr(7, 3).c_str());
+    const double worst = worst_contrast(pic, pal, ink, 38, 118, 254, 234, &wx, &wy);
+    EXPECT_GE(worst, 4.5) << id << ": ink " << ink << " at (" << wx << ", " << wy << ")";
+  }
+}
+
 // The battle's victory and defeat panels (340 wide, a dark field inside a
 // 4-pixel bevel) print their lines at x 15 unwrapped: the victory headline
 // in font 7 with any realm's name and a count of two digits, the defeat

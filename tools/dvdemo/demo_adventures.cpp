@@ -35,6 +35,8 @@ using demo::ramp;
 
 constexpr int kOpeningText = 4700;  // + site (26 for "tutor")
 constexpr int kNoteText = 4730;     // + site
+// A note's own wrap width: the note panel's text box is 216 pixels wide.
+const std::string kNoteWrap = "^W216";
 
 // ---- the levels ----
 
@@ -214,11 +216,15 @@ Canvas report_panel(bool victory) {
   return c;
 }
 
+// The note panel: parchment in a ruled border, with a dark band along the
+// foot inside it, where the pale prompt (colour 204) is written.
 Canvas note_panel() {
   Canvas c(352, 370);
   parchment_field(c, 0, 0, 352, 370, 1);
   const uint8_t edge = ramp(demo::RAMP_PARCHMENT, 14);
   for (int i = 0; i < 6; ++i) c.bevel(i * 2, i * 2, 352 - i * 2, 370 - i * 2, edge, edge, 1);
+  c.rect(12, 330, 340, 358, ramp(demo::RAMP_PARCHMENT, 19));
+  c.rect(12, 330, 340, 331, edge);
   return c;
 }
 
@@ -273,8 +279,9 @@ DV_DEMO_STEP(73, "adventure sites") {
                                          ". Deep water lies ahead, and beyond it a cavern where something stirs." +
                                          guarded);
     // The note is read in the site's scene: its ink is a dark brown of the
-    // scenes' palette, the panel's own colour being pale there.
-    demo::add_text(kNoteText + s, note_ink() + "Whoever reads this: the vault of " + name +
+    // scenes' palette, the panel's own colour being pale there. It wraps to
+    // the width of the note panel's text box.
+    demo::add_text(kNoteText + s, kNoteWrap + note_ink() + "Whoever reads this: the vault of " + name +
                                       " opens to the plain key. Its keeper does not sleep.");
     if (tutor) continue;
     const int tier = std::max<int>(1, InitialGameImage().AdventureSiteTable[s].tier);

@@ -8,9 +8,11 @@
 //                       leads back
 // and the texts the scenes show: the opening dialog, the dialog trip line
 // and the notes.
+#include <cstdio>
 #include <string>
 
 #include "dvdemo/demo.h"
+#include "dvdemo/palette.h"
 #include "dvdemo/res_archives.h"
 #include "levelmaker/levelmaker.h"
 
@@ -130,6 +132,12 @@ DV_DEMO_STEP(72, "scenes") {
   demo::add_text(3412, "You stand in the hall of the old keep. Doors lead east, a switch waits in the west wall.");
   demo::add_text(3413, "Back in the hall of the old keep, come in by another way.");
   demo::add_text(3506, "A cold draught comes from the north.");
-  demo::add_text(2740, "The lift in the east room goes up to a ledge.");
-  demo::add_text(2741, "The closet's door opens from the hall's switch.");
+  // The scene's notes, read in the note panel: each wraps to its text box,
+  // in the dark brown ink of the site notes (the panel's own colour is pale
+  // in the scenes' palette).
+  char note[16];
+  std::snprintf(note, sizeof note, "^W216^C%03d",
+                demo::nearest(demo::level_palette(), 0x3a / 255.0, 0x24 / 255.0, 0x10 / 255.0));
+  demo::add_text(2740, std::string(note) + "The lift in the east room goes up to a ledge.");
+  demo::add_text(2741, std::string(note) + "The closet's door opens from the hall's switch.");
 }
