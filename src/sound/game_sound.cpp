@@ -488,7 +488,14 @@ intptr_t GameSound::restart(intptr_t) {
   std::remove(dv::game_path("499.wav").c_str());
   running_ = 0;
   stop_music();
-  if (create_engine()) clear_positional();
+  // The slots go with the old engine, but the handles go on counting: the
+  // movers still hold the handles of the loops they started before, and a
+  // new loop must not take one of them (ending the old mover would end it).
+  if (create_engine()) {
+    const int32_t next = next_handle_;
+    clear_positional();
+    next_handle_ = next;
+  }
   init_cd_audio();
   if (running_) effects_ = static_cast<int16_t>(keep_effects);
   set_music_volume(keep_music);

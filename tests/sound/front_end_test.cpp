@@ -352,6 +352,28 @@ TEST_F(FrontEnd, TheRestartFadesRecreatesAndRestoresBothLevels) {
   EXPECT_GT(s_.play(8000, 0, -1), 0);
 }
 
+// F8 in a level: the slots are freed with the old engine, and a loop added
+// afterwards is not ended when a mover removes a loop it started before.
+TEST_F(FrontEnd, AfterARestartAnOldHandleEndsNoNewLoop) {
+  place(1, 50, 0);
+  place(2, 60, 0);
+  const int32_t before = s_.add_positional(50380, 1);
+  s_.update_positional();
+  s_.restart(0);
+  ASSERT_TRUE(s_.running());
+  EXPECT_EQ(s_.slot_count(), 0);
+  const int32_t after = s_.add_positional(50385, 2);
+  EXPECT_NE(after, before);
+  s_.remove_positional(before);  // the first mover stops
+  s_.update_positional();
+  ASSERT_EQ(s_.slot_count(), 1);
+  EXPECT_EQ(s_.slot(0).soundId, 50385);
+  EXPECT_TRUE(s_.is_playing(50385, s_.slot(0).tag));
+  s_.remove_positional(after);
+  s_.update_positional();
+  EXPECT_EQ(s_.slot_count(), 0);
+}
+
 // Every number the game reaches plays from the demo installation.
 TEST_F(FrontEnd, EveryReachableNumberIsInTheDemo) {
   std::vector<int> numbers = {
