@@ -544,9 +544,10 @@ void LoadAllAvaCharacters() {
   }
   // A regent without a character, also when no file at all opens: the game
   // cannot go on.
-  if (first_missing)
-    fatal_error("Can't load stats from AVA files! (the character of id %d and \"scenes\\id1999.ava\" are missing)",
-                first_missing);
+  if (first_missing) {
+    LogLineF("The regent's character of id %d has no character file.", first_missing);
+    fatal_error("Can't load stats from AVA files!");
+  }
   // The lists are empty here: a character whose inventory the items refuse
   // goes on without items, which the log tells.
   if (std::string why; !CommitCharacters(part, &why))

@@ -398,7 +398,7 @@ TEST_F(CharacterFiles, RegentsWithoutFilesAreFatalSomeOrAll) {
       InitCharacters();
       ADD_FAILURE() << "the game went on";
     } catch (const dv::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Can't load stats from AVA files!", 0), 0u) << e.what();
+      EXPECT_STREQ(e.what(), "Can't load stats from AVA files!");
     }
     EXPECT_FALSE(CharactersLoaded());
   }
