@@ -18,6 +18,7 @@
 #include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/resfile.h"
 #include "platform/services/items.h"
 
 namespace {
@@ -181,6 +182,16 @@ void complete_record(CharacterRecord& r) {
 
 using dv::scene_id_name;
 
+// A record loaded for a character id made its own: its handle, an empty
+// inventory header and cleared slots (ids 130 and 143 resist magic).
+void make_loaded_record(CharacterRecord& r, int32_t id, int handle) {
+  r.handle = static_cast<int16_t>(handle);
+  r.inventory.fill(0);
+  ClearCharacterSlots(r);
+  if ((id == 130 || id == 143) && r.adjust[11] == 0) r.adjust[11] = 95;
+  r.avatar = -1;
+}
+
 // A character from its files: the record with cleared slots, its initial
 // inventory and grants. False when no file loads.
 bool load_from_files(int32_t id, SavedCharacter& out, int handle, AvaOptional* opt) {
@@ -192,14 +203,30 @@ bool load_from_files(int32_t id, SavedCharacter& out, int handle, AvaOptional* o
     name = scene_id_name(1999, "avd");
     if (!LoadAvdResource(name.c_str(), r, opt)) return false;
   }
-  r.handle = static_cast<int16_t>(handle);
-  r.inventory.fill(0);
-  ClearCharacterSlots(r);
-  if ((id == 130 || id == 143) && r.adjust[11] == 0) r.adjust[11] = 95;
+  make_loaded_record(r, id, handle);
   out.inventory.clear();
-  r.avatar = -1;
   EncodeCharacter(r, out.record);
   return true;
+}
+
+// The record of a character file as the resource type "AVD" keeps it: a
+// file read once stays cached until the memory pool lets it go, so every
+// character loaded from it meanwhile gets the same record (the hit points
+// its text form rolled included). Without that type (a program that does
+// not register it) the file is read anew. False when neither form opens.
+bool character_resource(const char* name, int value, CharacterRecord& out) {
+  if (FindResExtension(name) <= 0) return LoadAvdResource(name, out);
+  const ResHandle h = GetResource(name, value, 0, 0);
+  if (h < 0) return false;
+  const auto* p = static_cast<const uint8_t*>(MemDeref(h));
+  const bool ok = p && MemSize(h) >= CHARACTER_RECORD_SIZE;
+  if (ok) {
+    CharacterBytes bytes{};
+    std::memcpy(bytes.data(), p, bytes.size());
+    out = DecodeCharacter(bytes);
+  }
+  MemRelease(h);
+  return ok;
 }
 
 bool keeps_regent_row(int id) { return id == 1049 || id == 1054 || id == 1055 || id == 1056 || id == 1999; }
@@ -407,16 +434,25 @@ int LoadStats(int32_t id, int avatar) {
     DebugTrace("LoadStats: no memory for the character of id %d.\n", static_cast<int>(id));
     return -1;
   }
-  SavedCharacter c;
-  auto* block = static_cast<uint8_t*>(MemDeref(h));
-  if (!block || !load_from_files(id, c, h, nullptr)) {
+  CharacterRecord r;
+  dv::SceneIdName name = scene_id_name(id, "avd");
+  bool found = character_resource(name.c_str(), avatar, r);
+  if (!found && id > 1000 && id < 3000) {
+    DebugTrace("Failed to load %s; trying default...\n", name.c_str());
+    name = scene_id_name(1999, "avd");
+    found = character_resource(name.c_str(), avatar, r);
+  }
+  // The resource may have moved the pool: the new block is found again.
+  auto* block = found ? static_cast<uint8_t*>(MemDeref(h)) : nullptr;
+  if (!block) {
     MemFree(h);
     return -1;
   }
-  CharacterRecord r = DecodeCharacter(c.record);
+  make_loaded_record(r, id, h);
   r.avatar = static_cast<int16_t>(avatar);
-  EncodeCharacter(r, c.record);
-  std::memcpy(block, c.record.data(), CHARACTER_RECORD_SIZE);
+  CharacterBytes bytes{};
+  EncodeCharacter(r, bytes);
+  std::memcpy(block, bytes.data(), CHARACTER_RECORD_SIZE);
   g_temporary.set(h, true);
   if (keeps_inventories()) {
     InitInventory(RecordInventory(block), h, id);
@@ -435,7 +471,7 @@ int GetCharacterThingType(int32_t id) {
     return 0;
   }
   CharacterRecord r;
-  if (!LoadAvdResource(scene_id_name(id, "avd").c_str(), r)) return 0;
+  if (!character_resource(scene_id_name(id, "avd").c_str(), -1, r)) return 0;
   return r.ThingType;
 }
 
@@ -544,9 +580,10 @@ void LoadAllAvaCharacters() {
   }
   // A regent without a character, also when no file at all opens: the game
   // cannot go on.
-  if (first_missing)
-    fatal_error("Can't load stats from AVA files! (the character of id %d and \"scenes\\id1999.ava\" are missing)",
-                first_missing);
+  if (first_missing) {
+    LogLineF("The regent's character of id %d has no character file.", first_missing);
+    fatal_error("Can't load stats from AVA files!");
+  }
   // The lists are empty here: a character whose inventory the items refuse
   // goes on without items, which the log tells.
   if (std::string why; !CommitCharacters(part, &why))

@@ -38,9 +38,11 @@ MemHandle LoadAvdResourceBlock(const char* name, int value, int high_locked, int
 // record; any other character is a memory-pool block holding its 173-byte
 // record, kept until released.
 // The character of an id: a regent's id while the characters are loaded
-// gives the table's handle; otherwise the character file (ids 1001..2999
-// fall back to "scenes\id1999.avd") in a new block whose avatar word is
-// avatar. -1 when no file loads (or the pool has no room).
+// gives the table's handle; otherwise a copy of the character file's record
+// (ids 1001..2999 fall back to "scenes\id1999.avd") in a new block whose
+// avatar word is avatar. The file's record comes through the resource type
+// "AVD" and stays cached, so characters of one id share it while it is.
+// -1 when no file loads (or the pool has no room).
 int LoadStats(int32_t id, int avatar);
 // The record bytes behind a handle (null for an unknown handle).
 uint8_t* CharacterRecordBytes(int handle);

@@ -29,6 +29,16 @@ std::vector<uint8_t> encode_list(const std::vector<InventoryItem>& list) {
   return b;
 }
 
+// Every record of the table carries its own table handle, and no avatar
+// shows it.
+void mark_table_records() {
+  for (int n = 1; n <= SAVED_CHARACTERS; ++n) {
+    uint8_t* r = g_store[static_cast<size_t>(n - 1)].record.data();
+    SetCharacterField16(r, charrec::HANDLE, CharacterTableHandle(n));
+    SetCharacterField16(r, charrec::AVATAR, -1);
+  }
+}
+
 }  // namespace
 
 bool CharactersLoaded() { return g_loaded; }
@@ -43,6 +53,9 @@ bool CommitCharacters(const CharacterPart& in, std::string* reason) {
   close_inventories();
   g_store = in;
   g_loaded = true;
+  // A record just read is the table's own and no avatar shows it yet,
+  // whatever words the file kept.
+  mark_table_records();
   if (!items_keep()) return true;
   // Each inventory is built anew in the items' pool from the part's list.
   int refused = 0;
@@ -170,6 +183,7 @@ void InitCharacterStore() {
     c.record.fill(0);
     c.inventory.clear();
   }
+  mark_table_records();
   g_loaded = true;
   if (items_keep())
     for (int n = 1; n <= SAVED_CHARACTERS; ++n)

@@ -94,7 +94,8 @@ bool CharactersLoaded();
 void CaptureCharacters(CharacterPart& out);
 // Takes a part read from a file (already checked) as the characters: the
 // inventories of the characters before are given back and the part's lists
-// become the new ones. False, with the reason, when the items refuse a
+// become the new ones. Each record's handle word becomes its table handle
+// and its avatar word -1. False, with the reason, when the items refuse a
 // character's list: the part is then not the game's characters, and the
 // caller reads them some other way.
 [[nodiscard]] bool CommitCharacters(const CharacterPart& in, std::string* reason = nullptr);
@@ -140,8 +141,8 @@ int CharacterClassText(int cls);
 int CharacterAlignmentText(int alignment);
 
 // ---- the store ----
-// Puts 116 empty records with empty inventories in place and marks the
-// characters loaded.
+// Puts 116 empty records (each with its table handle and no avatar) with
+// empty inventories in place and marks the characters loaded.
 void InitCharacterStore();
 // Forgets the characters (not loaded).
 void ClearCharacterStore();

@@ -18,6 +18,7 @@
 #include "gamestate/world.h"
 #include "platform/log.h"
 #include "platform/mem.h"
+#include "platform/random.h"
 #include "platform/resfile.h"
 #include "platform/services/services.h"
 #include "testkit/testkit.h"
@@ -398,7 +399,7 @@ TEST_F(CharacterFiles, RegentsWithoutFilesAreFatalSomeOrAll) {
       InitCharacters();
       ADD_FAILURE() << "the game went on";
     } catch (const dv::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Can't load stats from AVA files!", 0), 0u) << e.what();
+      EXPECT_STREQ(e.what(), "Can't load stats from AVA files!");
     }
     EXPECT_FALSE(CharactersLoaded());
   }
@@ -488,6 +489,34 @@ TEST_F(CharacterFiles, TheAvdResourceTypeLoadsCharacterFiles) {
   EXPECT_EQ(r.avatar, 3);
   MemRelease(h);
   EXPECT_LT(GetResource("scenes\\id78.avd", -1), 0);  // no file of either form
+  dv::reset_res_registry();
+}
+
+// Through the resource type "AVD" a character file is read once and stays
+// cached: every character of that id loaded meanwhile is a copy of the one
+// record, with the hit points its text form rolled, and no further dice are
+// drawn; the kind of a character is read from the same record.
+TEST_F(CharacterFiles, CharactersOfOneIdShareTheCachedRecord) {
+  RegisterResExtention("AVD", LoadAvdResourceBlock, ResUnloadDefault, ResReleaseDefault, ResRelockDefault,
+                       ResNumberHash);
+  file("scenes/id140.ava", full_ava("Ghoul"));  // hit points 0: rolled by its classes
+  auto hit_points = [](int h) { return CharacterField16(CharacterRecordBytes(h), charrec::HIT_POINTS); };
+  game_srand(7);
+  const int first = LoadStats(140, 4);
+  const uint32_t rolled = game_rand_state();
+  EXPECT_NE(rolled, 7u);
+  EXPECT_EQ(GetCharacterThingType(140), 87);
+  const int second = LoadStats(140, 5);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(game_rand_state(), rolled);
+  EXPECT_EQ(hit_points(second), hit_points(first));
+  EXPECT_GT(hit_points(first), 0);
+  EXPECT_EQ(CharacterField16(CharacterRecordBytes(second), charrec::AVATAR), 5);
+  EXPECT_EQ(CharacterField16(CharacterRecordBytes(second), charrec::HANDLE), second);
+  ReleaseCharacter(first);
+  ReleaseCharacter(second);
   dv::reset_res_registry();
 }
 

@@ -203,6 +203,31 @@ TEST_F(SaveFiles, RoundTripTakesTheCarriedFieldsAndKeepsTheOthers) {
   EXPECT_TRUE(ValidateGameState(&fault)) << fault;
 }
 
+// A character read from a saved game is the table's own and shown by no
+// avatar yet, whatever handle and avatar words its file kept (a file
+// written while an avatar borrowed the record, or by another machine).
+TEST_F(SaveFiles, ReadCharactersTakeTheirTableHandleAndNoAvatar) {
+  std::vector<uint8_t> file = Save();
+  const BlockLayout l = LayoutOf();
+  for (const int n : {1, 57, SAVED_CHARACTERS}) {
+    // The store's inventories are empty: each character is its record and a
+    // zero count.
+    uint8_t* r = file.data() + l.end + 8 + static_cast<size_t>(n - 1) * (CHARACTER_RECORD_SIZE + 4);
+    put_le16(r + charrec::HANDLE, 0x1234);
+    put_le16(r + charrec::AVATAR, static_cast<uint16_t>(3 + n));
+    r[charrec::GOLD] = 99;  // the rest of the record is taken as it is
+  }
+  ClearCharacterStore();
+  std::string why;
+  ASSERT_EQ(ReadSavedGame(file.data(), file.size(), &why), SaveStatus::Ok) << why;
+  for (const int n : {1, 57, SAVED_CHARACTERS}) {
+    const uint8_t* r = StoredCharacter(n)->record.data();
+    EXPECT_EQ(CharacterField16(r, charrec::HANDLE), CharacterTableHandle(n)) << n;
+    EXPECT_EQ(CharacterField16(r, charrec::AVATAR), -1) << n;
+    EXPECT_EQ(r[charrec::GOLD], 99) << n;
+  }
+}
+
 // The administration's working treasury and regency of the game before do
 // not follow into a loaded one: at rules level 0 End reads them unpainted.
 TEST_F(SaveFiles, ALoadForgetsTheAdministrationsWorkingValues) {
