@@ -247,6 +247,9 @@ void RefillSoundBuffer(SoundBuffer* b) {
       length = size - C + P;
     }
   } else {
+    // C at the play cursor: the last refill wrote up to it and nothing has
+    // been played since, so the ring is full (as when P < W).
+    if (C == P) return;
     if (W < C && C < P) {
       from = C;
       length = P - C;

@@ -184,6 +184,36 @@ TEST_F(Buffers, CursorsNeverMeetAndRingsRefillBehindThePlayCursor) {
   EXPECT_LE(ring.read_offset, 44100u * 740 / 1000 + 8820 + 100);
 }
 
+// A refill writes up to the play cursor and no further: the source stays
+// one ring ahead of what has been played, also when the write cursor has
+// wrapped round the end and the play cursor has not moved since the last
+// refill (an output that stalled); such a refill finds the ring full.
+TEST_F(Buffers, ARingFullToThePlayCursorTakesNothingMore) {
+  SoundBuffer ring;
+  ASSERT_EQ(OpenSoundBuffer(&ring, 8820, &src, 0, 44100, 8, 44100, 1), 1);  // 200 ms ring
+  PlaySoundBuffer(&ring);
+  auto one_ring_ahead = [&](uint32_t laps, const char* when) {
+    uint32_t p, w;
+    ASSERT_TRUE(audio().buffer_cursors(ring.id, &p, &w));
+    EXPECT_EQ(ring.read_offset, laps * 8820 + p + 8820) << when << " p " << p << " w " << w;
+  };
+  hb().advance_ms(100);
+  RefillSoundBuffer(&ring);
+  one_ring_ahead(0, "100 ms");
+  hb().advance_ms(95);  // the play cursor in the ring's last 10 ms
+  uint32_t p, w;
+  ASSERT_TRUE(audio().buffer_cursors(ring.id, &p, &w));
+  ASSERT_GE(p, w);  // the write cursor has wrapped
+  RefillSoundBuffer(&ring);
+  one_ring_ahead(0, "195 ms");
+  RefillSoundBuffer(&ring);  // nothing played since
+  RefillSoundBuffer(&ring);
+  one_ring_ahead(0, "195 ms, again");
+  hb().advance_ms(20);  // round the end
+  RefillSoundBuffer(&ring);
+  one_ring_ahead(1, "215 ms");
+}
+
 TEST_F(SoundFixture, WaveFoldersByNumber) {
   std::strcpy(szDataPrefix, "german\\");
   struct F {
