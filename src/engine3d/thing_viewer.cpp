@@ -405,11 +405,8 @@ intptr_t CloseThingAnimViewer(intptr_t, intptr_t) {
   if (thingViewer.anim > 0) free_anim_object(thingViewer.anim);
   thingViewer.anim = -1;
   MemReleaseClass(MEM_CLASS2);
+  // The frame zooms shut at the next drawing of the menus and gives back
+  // the screen it opened on.
   CloseMenu(MENU_THING_VIEWER);
-  // The frame zooms shut now, over the screen it opened on, and the menus
-  // still open (the chat panel the viewer was opened from) stand over it
-  // again.
-  DrawMenus();
-  present_frame();
   return 0;
 }
