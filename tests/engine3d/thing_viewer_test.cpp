@@ -274,9 +274,17 @@ TEST_F(ThingViewerPaint, TheFigureKeepsItsScaleKindAndTheTextsTheirFont) {
   const auto name = bounds(312, 381, 640, 400);
   SetFont(6);
   EXPECT_NEAR(name[2] - name[0], TextWidth(thingViewer.fileName), 2);
-  const auto texts = bounds(312, 374, 640, 440);
-  EXPECT_GT(texts[0], 312);
-  EXPECT_LE(texts[2], 590);
+  // Every kind's file name reads whole in it, inside the frame.
+  const int32_t first_kind = thingViewer.kind;
+  do {
+    SCOPED_TRACE(thingViewer.fileName);
+    fill_back_buffer(0);
+    PaintThingAnimViewer(0, 0);
+    const auto texts = bounds(312, 374, 640, 440);
+    EXPECT_GT(texts[0], 312);
+    EXPECT_LE(texts[2], 588);
+    ViewerNextKind(0, 0);
+  } while (thingViewer.kind != first_kind);
 }
 
 }  // namespace
