@@ -511,11 +511,11 @@ void set_automap_origin(int32_t x, int32_t y) {
 int automap_shown() { return shown() ? 1 : 0; }
 
 void automap_resolution_changed(int full_res) {
-  // The scale is map units per pixel: twice the pixels need half the units.
-  if (full_res)
-    Automap.scale = Automap.scale / 2 < AUTOMAP_MIN_SCALE ? AUTOMAP_MIN_SCALE : Automap.scale / 2;
-  else
-    Automap.scale *= 2;
+  // The scale is map units per pixel: twice the pixels need half the units,
+  // so the map shown keeps its size on the screen. A hidden map keeps its
+  // scale (set_automap_scale changes it only while shown): it opens as it
+  // was left, 5 at the start, whatever the resolution did meanwhile.
+  set_automap_scale(full_res ? get_automap_scale() / 2 : get_automap_scale() * 2);
 }
 
 void automap_screen_to_map(int32_t sx, int32_t sy, int32_t* mx, int32_t* my) {

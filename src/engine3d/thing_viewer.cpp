@@ -26,10 +26,8 @@ ThingViewerState thingViewer{};
 
 namespace {
 
+// The captions, the labels, the file name and the values.
 constexpr int kCaptionFont = 6;
-// The file name and the values under it, in the small font: a kind's file
-// name in the captions' font runs past the value area to the frame's edge.
-constexpr int kValueFont = 3;
 // White: the viewer's frame is black under the realm map's palette.
 constexpr int kLabelColour = 1;
 
@@ -55,19 +53,15 @@ const ItemDef kItems[] = {
     {15, 22, 370, 88, 60, -1, 0, nullptr},
 };
 
-// Kind 2 frame, opened and pausing the game while open.
-constexpr uint32_t kFrameFlags = 0x00400000;
-
-// The screen under the viewer while it is open (-1 none).
-MemHandle g_under = -1;
-
 void fill_menu() {
   MenuDesc* d = menu_desc(MENU_THING_VIEWER);
   if (!d || !d->items || d->count < 16) return;
   MenuItem f{};
   f.id = 0;
   f.kind = ITEM_BOX;
-  f.flags = kFrameFlags;
+  // The frame's flags stay as the menu table has them: it zooms open and
+  // shut with its sounds, and pauses the game while it is open.
+  f.flags = d->items[0].flags;
   f.text = -1;
   f.x = 40;
   f.y = 10;
@@ -187,20 +181,6 @@ void step_direction(int delta) {
   }
 }
 
-// The shown frame turned upright (each FLC row is a sprite column), mirrored
-// for the directions that show the other side.
-dv::Bitmap upright_frame(const BitmapHeader* frame, bool mirror) {
-  const int col_len = frame->width, cols = frame->height;
-  dv::Bitmap b(cols, col_len);
-  if (!b) return b;
-  const uint8_t* src = bitmap_pixels(frame);
-  for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < col_len; ++r)
-      b.pixels()[static_cast<size_t>(r) * cols + (mirror ? cols - 1 - c : c)] =
-          src[static_cast<size_t>(c) * col_len + r];
-  return b;
-}
-
 void centred(int menu, int id, int dy, const char* text) {
   int x = 0, y = 0, w = 0, h = 0;
   GetItemPos(menu, id, &x, &y);
@@ -228,12 +208,6 @@ void viewer_file_name(char* out, int32_t size, int32_t kind, int32_t s, int32_t 
 }
 
 void InitThingAnimViewer() {
-  // The viewer's frame has no animation and so no saved background: it
-  // keeps the screen it opens over and gives it back when it closes.
-  if (g_under >= 0) MemFree(g_under);
-  hide_cursor();
-  g_under = GrabScreenRect(0, 0, 640, 480);
-  show_cursor();
   register_ttypes(TTypes, TTYPE_ROW_SIZE, TTYPE_ROWS);
   ThingViewerState& v = thingViewer;
   if (v.anim > 0) free_anim_object(v.anim);
@@ -350,20 +324,20 @@ intptr_t PaintThingAnimViewer(intptr_t, intptr_t) {
   GetItemPos(menu, 1, &x, &y);
   GetItemSize(menu, 1, &w, &h);
   if (frame && frame->width > 0) {
-    dv::Bitmap up = upright_frame(frame, v.direction >= 5);
-    if (up) {
-      const int dw = up.width() * 2, dh = up.height() * 2;
-      const int cx = x + w / 2, top = y + h - 20 - dh;
-      BlitScaledXY(cx - dw / 2, top, up.header(), 0, 0, dw, dh, 128);
-      const int gy = y + h - 16;
-      DrawLine(cx - 2, gy, cx + 2, gy, kLabelColour);
-      DrawLine(cx, gy - 2, cx, gy + 2, kLabelColour);
-      DrawLine(cx - 2, gy + 3, cx + 2, gy + 3, kLabelColour);
-    }
+    // The frame as it is stored, each FLC row a sprite column: drawn
+    // transposed at half the factor, so twice the size its scale kind
+    // gives, with its marker on the area's centre and standing 20 pixels
+    // above the area's bottom; mirrored for the directions that show the
+    // other side.
+    const int cx = x + w / 2, floor_y = h - 20;
+    BlitScaledXY(cx, y, frame, 0, 0, v.direction >= 5 ? -w : w, -floor_y, 128);
+    const int gy = y + floor_y + 4;
+    DrawLine(cx - 2, gy, cx + 2, gy, kLabelColour);
+    DrawLine(cx, gy - 2, cx, gy + 2, kLabelColour);
+    DrawLine(cx - 2, gy + 3, cx + 2, gy + 3, kLabelColour);
   }
   GetItemPos(menu, 14, &x, &y);
   GetItemSize(menu, 14, &w, &h);
-  SetFont(kValueFont);
   PrintTextCentred(x + w / 2, y + 10, v.fileName, kLabelColour);
   char line[96];
   const int marker = frame ? frame->marker : 0, kind = frame ? frame->kind : 0;
@@ -431,17 +405,8 @@ intptr_t CloseThingAnimViewer(intptr_t, intptr_t) {
   if (thingViewer.anim > 0) free_anim_object(thingViewer.anim);
   thingViewer.anim = -1;
   MemReleaseClass(MEM_CLASS2);
+  // The frame zooms shut at the next drawing of the menus and gives back
+  // the screen it opened on.
   CloseMenu(MENU_THING_VIEWER);
-  if (g_under >= 0) {
-    hide_cursor();
-    BlitOpaque(0, 0, g_under, 0, 0, 640, 480);
-    MemFree(g_under);
-    g_under = -1;
-    // The menus still open (the chat panel the viewer was opened from)
-    // stand over it again.
-    DrawMenus();
-    show_cursor();
-    present_frame();
-  }
   return 0;
 }

@@ -293,7 +293,9 @@ int move_viewer(uint32_t bits) {
       try_move(b, d, MOVE_MODE_SPECIALS, &angle, &dist);
       if (b.hitMark == MOVE_STEP || b.hitMark == MOVE_WALL || b.hitMark == MOVE_CEILING ||
           b.hitMark == MOVE_SPECIAL52) {
-        d.dx = d.dy = 0;
+        // A stopped move goes nowhere, up included: the climb onto a thing
+        // before a wall is not made while the wall holds the viewer back.
+        d.dx = d.dy = d.dz = 0;
         v.velX = v.velY = 0;
       }
     }

@@ -499,8 +499,13 @@ void draw_shaded_box(int x, int y, int w, int h, int r) {
 }
 
 namespace {
+// The background a zooming box is drawn over: from (x - 1, y - 1), w + 3
+// columns and h + 3 rows, the whole of the box drawn at full resolution
+// (its bottom edge is a fill of two rows, y + h and y + h + 1), so that no
+// line of it stays behind once the box has closed.
+constexpr int kBoxSaveExtraRows = 3;
 void box_step(int x, int y, int w, int h, int value, MemHandle saved, int g, bool shaded) {
-  BlitOpaque(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
+  BlitOpaque(x - 1, y - 1, saved, 0, 0, w + 3, h + kBoxSaveExtraRows);
   const int bw = w / g, bh = h / g;
   const int bx = x + (w - bw) / 2, by = y + (h - bh) / 2;
   if (shaded)
@@ -515,7 +520,7 @@ void box_open(int x, int y, int w, int h, int value, MemHandle saved, bool shade
 }
 void box_close(int x, int y, int w, int h, int value, MemHandle saved, bool shaded) {
   for (int g = 1; g <= 128; g *= 2) box_step(x, y, w, h, value, saved, g, shaded);
-  BlitOpaque(x - 1, y - 1, saved, 0, 0, w + 3, h + 2);
+  BlitOpaque(x - 1, y - 1, saved, 0, 0, w + 3, h + kBoxSaveExtraRows);
   present_frame();
   BeginFrame();
 }

@@ -248,7 +248,9 @@ bool frame_step(int slot, int menu, const MenuItem& f) {
       return true;
     }
     drop(g_saved[slot]);
-    g_saved[slot] = grab(x - 1, y - 1, w + 3, h + 2);
+    // The whole box as draw_bevel_box draws it, its last row y + h + 1
+    // included (zoom_close_box puts back as much).
+    g_saved[slot] = grab(x - 1, y - 1, w + 3, h + 3);
     if (f.kind == ITEM_SHADED_BOX)
       zoom_open_shaded_box(x, y, w, h, f.colour, g_saved[slot]);
     else

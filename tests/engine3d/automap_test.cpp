@@ -109,6 +109,27 @@ TEST_F(AutomapTest, CycleAndZoomKeepTheScaleWithinItsLimits) {
   EXPECT_EQ(get_automap_scale(), 2);
 }
 
+TEST_F(AutomapTest, AResolutionSwitchRescalesOnlyTheMapShown) {
+  // The start-up switch to full resolution, and moves to half and back,
+  // come before the first M: the map opens at 5 all the same.
+  automap_resolution_changed(1);
+  automap_resolution_changed(0);
+  automap_resolution_changed(1);
+  EXPECT_EQ(get_automap_scale(), 5);
+  cycle_automap(-2);
+  EXPECT_EQ(get_automap_scale(), 5);
+  // Shown, it keeps its size on the screen: twice the units per pixel at
+  // half resolution, half as many back at full.
+  automap_resolution_changed(0);
+  EXPECT_EQ(get_automap_scale(), 10);
+  automap_resolution_changed(1);
+  EXPECT_EQ(get_automap_scale(), 5);
+  zoom_automap(1);
+  zoom_automap(1);
+  automap_resolution_changed(1);
+  EXPECT_EQ(get_automap_scale(), 2);  // never below 2
+}
+
 TEST_F(AutomapTest, LineColoursAndDetectors) {
   const int32_t wall = 0;  // the hall's first boundary line is a one-sided wall
   ASSERT_LT(levelLinedefs[wall].left, 0);

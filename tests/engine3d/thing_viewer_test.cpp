@@ -39,7 +39,11 @@ TEST_F(ThingViewer, KindStepsWrapAndSkipKindsWithoutTheFile) {
   put(17, 0, 0);
   put(149, 0, 0);
   put(520, 0, 0);
+  // The menu table's frame zooms and pauses: the viewer keeps both.
+  items_[0].flags = MF_ZOOM | MF_PAUSE;
   InitThingAnimViewer();
+  const uint32_t flags = items_[0].flags;
+  EXPECT_EQ(flags, MF_ZOOM | MF_PAUSE);
   EXPECT_EQ(thingViewer.kind, 17);                                            // the first kind from 15 with the file
   const RegionHandler close = items_[10].handler, paint = items_[0].handler;  // read by value: packed items
   const int32_t key = items_[10].key;
@@ -134,6 +138,9 @@ TEST_F(ThingViewer, PlayAllRunsThroughTheDirectionsAndClosingStartsOver) {
 
 }  // namespace
 
+#include <algorithm>
+#include <array>
+
 #include "platform/display.h"
 #include "platform/filecache.h"
 #include "platform/resfile.h"
@@ -209,6 +216,75 @@ TEST_F(ThingViewerPaint, TheFirstCreaturePlaysInTheViewArea) {
   EXPECT_GT(lit(20, 10, 530, 370), 500);
   EXPECT_GT(lit(343, 370, 493, 430), 50);
   EXPECT_GT(lit(22, 370, 110, 430), 50);
+}
+
+// The lit pixels' bounds in a rectangle: {left, top, right, bottom}, right
+// and bottom exclusive; all 0 when nothing is lit.
+std::array<int, 4> bounds(int x0, int y0, int x1, int y1) {
+  std::array<int, 4> b{x1, y1, x0, y0};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (BackBuffer[y * 640 + x] != 0)
+        b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + 1), std::max(b[3], y + 1)};
+  return b[0] < b[2] ? b : std::array<int, 4>{};
+}
+
+TEST_F(ThingViewerPaint, TheFigureKeepsItsScaleKindAndTheTextsTheirFont) {
+  InitThingAnimViewer();
+  ViewerNextDirection(0, 0);  // a side view, its marker off the frame's middle
+  PaintThingAnimViewer(0, 0);
+  const auto* o = static_cast<const AnimObject*>(MemDeref(thingViewer.anim));
+  const auto* frame = static_cast<const BitmapHeader*>(MemDeref(o->frameBitmap));
+  ASSERT_EQ(frame->kind, 6);  // the demo's creatures are drawn at 5/6
+  // The frame's figure as stored: each row a column of the sprite.
+  int first = frame->height, last = -1, top = frame->width, bottom = -1;
+  for (int r = 0; r < frame->height; ++r)
+    for (int c = 0; c < frame->width; ++c)
+      if (bitmap_pixels(frame)[r * frame->width + c]) {
+        first = std::min(first, r), last = std::max(last, r);
+        top = std::min(top, c), bottom = std::max(bottom, c);
+      }
+  ASSERT_GE(last, 0);
+  // Twice the size the scale kind gives (10/6 of the stored pixels), the
+  // marker on the view area's centre (item 1 at 20, 10, 510 x 360 in the
+  // frame at 40, 10), the feet 20 pixels above the area's bottom (380).
+  const auto fig = bounds(60, 0, 570, 360);
+  const int cx = 60 + 510 / 2;
+  EXPECT_NEAR(fig[2] - fig[0], (last - first + 1) * 10 / 6, 2);
+  EXPECT_NEAR(fig[3] - fig[1], (bottom - top + 1) * 10 / 6, 2);
+  EXPECT_NEAR(fig[0], cx - (frame->marker - first) * 10 / 6, 2);
+  EXPECT_EQ(fig[3], 360);
+  // Direction 5 shows direction 3's side mirrored about the marker.
+  ViewerNextDirection(0, 0);
+  ViewerNextDirection(0, 0);
+  ASSERT_EQ(thingViewer.direction, 3);
+  fill_back_buffer(0);
+  PaintThingAnimViewer(0, 0);
+  const auto side = bounds(60, 0, 570, 360);
+  ViewerNextDirection(0, 0);
+  ViewerNextDirection(0, 0);
+  ASSERT_EQ(thingViewer.direction, 5);
+  fill_back_buffer(0);
+  PaintThingAnimViewer(0, 0);
+  const auto mirrored = bounds(60, 0, 570, 360);
+  EXPECT_NEAR(mirrored[2] - cx, cx - side[0], 2);
+  EXPECT_NEAR(cx - mirrored[0], side[2] - cx, 2);
+  // The file name and the values in the captions' font, 6, inside the
+  // frame (40..590) and clear of the step buttons' column (ending at 311).
+  const auto name = bounds(312, 381, 640, 400);
+  SetFont(6);
+  EXPECT_NEAR(name[2] - name[0], TextWidth(thingViewer.fileName), 2);
+  // Every kind's file name reads whole in it, inside the frame.
+  const int32_t first_kind = thingViewer.kind;
+  do {
+    SCOPED_TRACE(thingViewer.fileName);
+    fill_back_buffer(0);
+    PaintThingAnimViewer(0, 0);
+    const auto texts = bounds(312, 374, 640, 440);
+    EXPECT_GT(texts[0], 312);
+    EXPECT_LE(texts[2], 588);
+    ViewerNextKind(0, 0);
+  } while (thingViewer.kind != first_kind);
 }
 
 }  // namespace

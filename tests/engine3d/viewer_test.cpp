@@ -140,6 +140,26 @@ TEST_F(Viewer, WallsHoldAndWalkThroughPasses) {
   EXPECT_LT(b().x >> 8, 0);
 }
 
+TEST_F(Viewer, AWallHoldsTheViewerDownBesideACrate) {
+  // A crate 12 high stands against the outer wall at 0: walking head-on into
+  // the wall over its near edge, the viewer stays on the floor.
+  put_picture("CRATE", 40, 12);
+  levelmaker::RawLevel level = rooms();
+  level.things.push_back({20, 128, 0, 169, 7});
+  enter_things(level, -1);
+  ASSERT_EQ(thingPeak, 1);
+  ASSERT_EQ(+mythings[0].height, 12);
+  place_viewer(64, 128, 192);  // facing -x
+  for (int i = 0; i < 40; ++i) move_viewer(MV_FORWARD);
+  int32_t highest = 0;
+  for (int i = 0; i < 20; ++i) {
+    move_viewer(MV_FORWARD);
+    highest = std::max(highest, b().z);
+  }
+  EXPECT_LE(b().x >> 8, 16);  // against the wall
+  EXPECT_EQ(highest, 0);
+}
+
 TEST_F(Viewer, LookingAndTheMotionHold) {
   load();
   move_viewer(MV_LOOK_UP);

@@ -489,17 +489,18 @@ TEST_F(Draw, ZoomsPresentEveryStep) {
 
   // A box grows from its centre over the saved background and closes back to
   // it; the picture zoom on handles draws its background back at the end.
-  // Black pixels of a background come back too.
+  // Black pixels of a background come back too, and so does the box's last
+  // row (y + h + 1: its bottom edge is a fill of two rows).
   for (const int ground : {3, 0}) {
     fill_back_buffer(ground);
-    const MemHandle saved = GrabScreenRect(199, 199, 43, 22);
+    const MemHandle saved = GrabScreenRect(199, 199, 43, 23);
     const int mid = hb().presents();
     zoom_open_box(200, 200, 40, 20, 10, saved);
     EXPECT_EQ(hb().presents() - mid, 8);
     EXPECT_EQ(px(210, 210), 10);
     zoom_close_box(200, 200, 40, 20, 10, saved);
     EXPECT_EQ(hb().presents() - mid, 17);
-    for (int y = 199; y < 221; ++y)
+    for (int y = 199; y < 222; ++y)
       for (int x = 199; x < 242; ++x) ASSERT_EQ(px(x, y), ground) << x << "," << y;
     const MemHandle bg = GrabScreenRect(0, 0, 64, 64);
     const MemHandle ph = NewBitmap(8, 8, 0);

@@ -51,7 +51,10 @@ const FontSpec kFonts[22] = {
     {"sans10.pcx", 10, "DejaVuSans.ttf", Style::Shadow, 13},
     {"sans16.pcx", 16, "DejaVuSans.ttf", Style::Shadow},
     {"ign8.pcx", 8, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
-    {"ign10.pcx", 10, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
+    // A size smaller than the nominal one gives: the thing viewer's file
+    // names ("things\WYVRN2\WYVRN2S7.FLC"), centred under its view, keep
+    // inside its frame.
+    {"ign10.pcx", 10, "DejaVuSansCondensed-Bold.ttf", Style::Shadow, 13},
     {"ign16.pcx", 16, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
     {"ign20.pcx", 20, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
     {"times7.pcx", 7, "DejaVuSerifCondensed.ttf", Style::Shadow},

@@ -540,9 +540,15 @@ class SdlBackend final : public BackendBase {
       case SDL_RENDER_DEVICE_RESET: lost_ = true; return false;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        int vk = vk_from_sdl(e.key.keysym.sym, e.key.keysym.scancode);
+        const bool down = e.type == SDL_KEYDOWN;
+        const SDL_Scancode sc = e.key.keysym.scancode;
+        const bool known = sc >= 0 && sc < SDL_NUM_SCANCODES;
+        int vk = vk_from_sdl(e.key.keysym.sym, sc, e.key.keysym.mod);
+        // A key comes up as the key it went down as: Num Lock pressed while
+        // a number-pad key is held must not leave that key held for ever.
+        if (known && !down && down_vk_[sc]) vk = down_vk_[sc];
+        if (known) down_vk_[sc] = down ? static_cast<uint8_t>(vk) : 0;
         if (vk == 0) return false;
-        bool down = e.type == SDL_KEYDOWN;
         if (down) {
           // Backspace, Tab, Enter and Esc also arrive as characters, as they
           // do on the system the game was written for.
@@ -647,6 +653,8 @@ class SdlBackend final : public BackendBase {
   uint32_t lut_[256] = {};
   FrameFit fit_;
   bool relayout_ = true;
+  // The virtual key each key held now went down as, by scancode.
+  std::array<uint8_t, SDL_NUM_SCANCODES> down_vk_{};
   std::array<uint8_t, kScreenW * kScreenH> shown_{};
   std::array<Rgb, 256> shown_palette_{};
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;

@@ -2,25 +2,28 @@
 
 namespace host {
 
-int vk_from_sdl(SDL_Keycode sym, SDL_Scancode sc) {
+int vk_from_sdl(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod) {
   if (sym >= 'a' && sym <= 'z') return sym - 'a' + 'A';
   if (sym >= '0' && sym <= '9') return sym;
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return 0x70 + (sym - SDLK_F1);
+  // The number pad's digits and point give numbers only with Num Lock on;
+  // without it they are the keys printed under the digits, and 5 is Clear.
+  const bool num_lock = (mod & KMOD_NUM) != 0;
   switch (sc) {
-    case SDL_SCANCODE_KP_0: return 0x60;
-    case SDL_SCANCODE_KP_1: return 0x61;
-    case SDL_SCANCODE_KP_2: return 0x62;
-    case SDL_SCANCODE_KP_3: return 0x63;
-    case SDL_SCANCODE_KP_4: return 0x64;
-    case SDL_SCANCODE_KP_5: return 0x65;
-    case SDL_SCANCODE_KP_6: return 0x66;
-    case SDL_SCANCODE_KP_7: return 0x67;
-    case SDL_SCANCODE_KP_8: return 0x68;
-    case SDL_SCANCODE_KP_9: return 0x69;
+    case SDL_SCANCODE_KP_0: return num_lock ? 0x60 : 0x2D;       // Insert
+    case SDL_SCANCODE_KP_1: return num_lock ? 0x61 : 0x23;       // End
+    case SDL_SCANCODE_KP_2: return num_lock ? 0x62 : 0x28;       // Down
+    case SDL_SCANCODE_KP_3: return num_lock ? 0x63 : 0x22;       // Page Down
+    case SDL_SCANCODE_KP_4: return num_lock ? 0x64 : 0x25;       // Left
+    case SDL_SCANCODE_KP_5: return num_lock ? 0x65 : 0x0C;       // Clear
+    case SDL_SCANCODE_KP_6: return num_lock ? 0x66 : 0x27;       // Right
+    case SDL_SCANCODE_KP_7: return num_lock ? 0x67 : 0x24;       // Home
+    case SDL_SCANCODE_KP_8: return num_lock ? 0x68 : 0x26;       // Up
+    case SDL_SCANCODE_KP_9: return num_lock ? 0x69 : 0x21;       // Page Up
+    case SDL_SCANCODE_KP_PERIOD: return num_lock ? 0x6E : 0x2E;  // Delete
     case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
     case SDL_SCANCODE_KP_PLUS: return 0x6B;
     case SDL_SCANCODE_KP_MINUS: return 0x6D;
-    case SDL_SCANCODE_KP_PERIOD: return 0x6E;
     case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
     case SDL_SCANCODE_KP_ENTER: return 0x0D;
     default: break;

@@ -3,7 +3,8 @@
 
 namespace host {
 // Windows virtual-key code for an SDL key, 0 when the game has no use for it.
-int vk_from_sdl(SDL_Keycode sym, SDL_Scancode sc);
+// `mod` is the key event's modifier state: the number pad reads Num Lock.
+int vk_from_sdl(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod);
 // The character that a key-down of Backspace, Tab, Enter or Esc also gives.
 int control_char_for_vk(int vk);
 }  // namespace host
