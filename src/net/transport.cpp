@@ -286,7 +286,15 @@ int32_t PlatformNetworkModule::JoinSession(int index, const char* player_name) {
   if (provider_ < 0) return NET_NO_INTERFACE;
   if (index < 0 || index >= session_count_) return NET_CREATE_FAILED;
   if (!sock_) return NET_OPEN_FAILED;
-  return JoinAddress(sessions_[index].address, player_name);
+  const SessionEntry listed = sessions_[index];
+  const int32_t r = JoinAddress(listed.address, player_name);
+  // The description is the session's as it was listed.
+  if (r == NET_OK) {
+    std::memcpy(desc_.name, listed.desc.name, sizeof desc_.name);
+    desc_.max_players = listed.desc.max_players;
+    std::copy(listed.desc.user, listed.desc.user + 4, desc_.user);
+  }
+  return r;
 }
 
 int32_t PlatformNetworkModule::JoinAddress(const host::NetAddress& address, const char* player_name) {
@@ -791,14 +799,19 @@ void PlatformNetworkModule::HandleOwn(const uint8_t* buf, size_t size, const hos
       // Only answers to our own search, each host once.
       if (own_id_ != NO_PLAYER_ID || join_state_ != 0 || dv::get_le32(p + 50) != search_nonce_) return;
       const uint16_t max = dv::get_le16(p + 32);
-      if (search_pass_ < 0 || max < 2 || max > MAX_SLOTS || found_count_ >= MAX_SESSIONS) return;
+      if (search_pass_ < 0 || max < 2 || max > MAX_SLOTS) return;
       for (int i = 0; i < found_count_; ++i) {
         if (found_[i].address == from) return;
       }
+      // A session whose name begins with "Dial" is a dial-up one, for two
+      // players; the flag tells of the last session reported.
+      const bool dial = std::memcmp(p, "Dial", 4) == 0;
+      dial_up_ = dial ? 1 : 0;
+      if (found_count_ >= MAX_SESSIONS) return;
       SessionEntry& s = found_[found_count_++];
       std::memcpy(s.desc.name, p, 32);
       s.desc.name[31] = 0;
-      s.desc.max_players = max;
+      s.desc.max_players = dial ? 2 : max;
       for (int k = 0; k < 4; ++k) s.desc.user[k] = dv::get_le32(p + 34 + 4 * k);
       s.address = from;
       return;

@@ -115,6 +115,8 @@ class PlatformNetworkModule {
   virtual int32_t IsSlotDeparted(int slot);
   virtual uint32_t DepartedIdOfSlot(int slot);
   virtual void ForgetDeparted(int slot);
+  // Whether the last session a search reported is a dial-up one (its name
+  // begins with "Dial"); the session scales its timing for it.
   virtual int32_t IsDialSession() { return dial_up_; }
   virtual int32_t LoadTransport(uint8_t kind);
   virtual int32_t JoinSession(int index, const char* player_name);
