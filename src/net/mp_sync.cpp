@@ -44,6 +44,21 @@ class SyncWait {
   uint16_t code_;
   bool on_;
 };
+
+// Where a sync wait stands, for the log's readers: shown in the status bar
+// in verbose mode.
+enum class SyncStage { Start, MasterWait, WaitForGo };
+void show_sync_stage(const MultiPlayer& mp, SyncStage stage, int n) {
+  if (!fVerbose) return;
+  char text[48];
+  switch (stage) {
+    case SyncStage::Start: std::snprintf(text, sizeof text, "^cStart CheckSync %d", n); break;
+    case SyncStage::MasterWait: std::snprintf(text, sizeof text, "^cCheckSync %d Master Wait", n); break;
+    case SyncStage::WaitForGo: std::snprintf(text, sizeof text, "^cCheckSync %d, Wait for GO", n); break;
+  }
+  if (mp.on_sync_stage) mp.on_sync_stage(text);
+  if (mp.apply_to_game) DomainStatusText(text, 0);
+}
 }  // namespace
 
 // ---- realm ownership ----
@@ -102,11 +117,13 @@ void MultiPlayer::StartSync(int n) {
   next_poll_ = 0;
   LookForMessages(1);
   if (master_flag_) {
+    if (fVerbose) LogLineF("   StartSync - Master, do nothing, sync %d", n);
     const uint64_t now = transport_.Now();
     for (SyncTimer& t : sync_timers_) t = SyncTimer{now, 0};
     return;
   }
   ping_enabled_ = false;
+  if (fVerbose) LogLineF("   StartSync - Player %u, send sync %d", transport_.MyId(), n);
   ClearSyncRow(iMPS_SYNC_GO);
   ClearSyncRow(n);
   sync_waiting_ = n;
@@ -166,6 +183,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
   awaiting_sync_ = false;
   if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return 0;
   const SyncWait waiting(*this, n, wait);
+  show_sync_stage(*this, SyncStage::Start, n);
   LookForMessages(1);
   if (master_flag_) {
     int shown = 99;
@@ -200,6 +218,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       if (missing > 0) waited_realm_ = missing_realm;
       if (panel && missing != shown && missing > 0) ShowSyncWait(missing == 1 ? missing_realm : 0, missing == 1 ? 1 : 0);
       shown = missing;
+      show_sync_stage(*this, SyncStage::MasterWait, n);
       if (missing == 0) break;
       if (!wait) {
         awaiting_sync_ = true;
@@ -213,6 +232,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
     // waits for its acknowledgements the poll runs, and the first machines
     // released may already send what they do after the point.
     SyncCompleted(n);
+    if (fVerbose) LogLineF("   CheckSync - Master, send GO for sync %d", n);
     while (!SendSyncAll(iMPS_SYNC_GO)) {
       if (!IsMultiPlayerGame()) return 0;
       LogLineF("   CheckSync - Master, send GO for sync %d Failed!", n);
@@ -235,6 +255,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       LookForMessages(1);
       transport_.Sleep(static_cast<uint32_t>(std::min<uint64_t>(PollInterval(), until - transport_.Now())));
     }
+    if (fVerbose) LogLineF("CheckSync - End of sync %d -----------------", n);
     return 0;
   }
   // Non-master: the master's GO completes the point, its second word
@@ -265,6 +286,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       go_taken_ = -1;
       break;
     }
+    show_sync_stage(*this, SyncStage::WaitForGo, n);
     if (!wait) {
       awaiting_sync_ = true;
       return 2;

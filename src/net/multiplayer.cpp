@@ -218,6 +218,9 @@ void MultiPlayer::HandleNetworkErrors() {
 
 int32_t MultiPlayer::Send(int type, uint32_t destination, bool wants_ack) {
   if (fVerbose) LogLineF("%s - %s", "Draventhal", "Sending a message");
+  if (fVerbose && destination == ALL_PLAYERS)
+    LogLineF("MultiPlayer::SendBroadcastMessage - usMsgType:%d %s%s", type, type == MSG_UNIT ? "iMPT_UNIT" : "",
+             type == MSG_PING ? "iMPT_PING" : "");
   StartWait(0);
   last_send_result = SendMessage(destination, type, GameMessageLength(type), wants_ack);
   HandleNetworkErrors();

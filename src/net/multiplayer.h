@@ -254,6 +254,9 @@ class MultiPlayer : public GenericMultiPlayer {
   std::function<void(int realm, int d)> on_sync_wait_shown;
   // Told of every player's dot drawn (slot, answered), the screen's or not.
   std::function<void(int slot, bool answered)> on_sync_dot;
+  // Told of every stage a sync wait shows in verbose mode ("^cStart
+  // CheckSync 3"), the screen's or not.
+  std::function<void(const char* text)> on_sync_stage;
   // Told of every cursor a wait shows or gives back (tests); the game's
   // cursor changes only while the session changes the game.
   std::function<void(const char* cursor)> on_wait_cursor;

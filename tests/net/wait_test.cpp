@@ -126,6 +126,47 @@ TEST(SessionWait, MapFieldsAndSyncPointsShowTheWaitCursorAndLogTheirWaits) {
   dv::reset_log_state();
 }
 
+// In verbose mode a sync point tells the log and the status bar where each
+// machine stands, and a broadcast names its type.
+TEST(SessionWait, VerboseSyncPointsLogAndShowWhereEachMachineStands) {
+  WaitDir dir;
+  dv::set_install_dir(dir.path);
+  dv::reset_log_state();
+  fVerbose = 1;
+  nettest::Game g(1);
+  ASSERT_TRUE(g.Start());
+  std::vector<std::vector<std::string>> stages(g.size());
+  for (int k = 0; k < g.size(); ++k)
+    g.players[k]->on_sync_stage = [&stages, k](const char* text) { stages[k].push_back(text); };
+  g.Run([&](int k) {
+    MultiPlayer& p = *g.players[k];
+    p.StartSync(3);
+    p.CheckSync(3, true, false);
+  });
+  fVerbose = 0;
+  const uint32_t joiner = g.joiner(1).MyPlayerId();
+  for (int k = 0; k < g.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_GE(stages[k].size(), 2u);
+    EXPECT_EQ(stages[k].front(), "^cStart CheckSync 3");
+    for (size_t i = 1; i < stages[k].size(); ++i)
+      EXPECT_EQ(stages[k][i], k == 0 ? "^cCheckSync 3 Master Wait" : "^cCheckSync 3, Wait for GO");
+  }
+  const std::string log = testkit::read_text(dir.path + "/rand.log");
+  const std::string player_line = "   StartSync - Player " + std::to_string(joiner) + ", send sync 3";
+  for (const std::string& line : {std::string("   StartSync - Master, do nothing, sync 3"), player_line,
+                                  std::string("   CheckSync - Master, send GO for sync 3"),
+                                  std::string("MultiPlayer::SendBroadcastMessage - usMsgType:22 \n")}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(0, 600);
+  }
+  // Both machines end the point in the log.
+  const std::string end = "CheckSync - End of sync 3 ----";
+  const size_t first = log.find(end);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(log.find(end, first + 1), std::string::npos);
+  dv::reset_log_state();
+}
+
 TEST(SessionWait, TheMastersTransferShowsTheWaitCursorThroughoutAndThePointerAfter) {
   WaitDir dir;
   dv::set_install_dir(dir.path);
