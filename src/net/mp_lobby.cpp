@@ -277,7 +277,7 @@ intptr_t PaintLobby(intptr_t, intptr_t) {
   int x, y, w, h;
   frame_of(m, &x, &y, &w, &h);
   SetFont(3);
-  PrintTextCentred(x + w / 2, y + h / 3, LobbyText(count, mp.Config().max_players).c_str(), COLOUR_DIALOG_TEXT);
+  PrintTextCentred(x + w / 2, y + h / 2, LobbyText(count, mp.Config().max_players).c_str(), COLOUR_DIALOG_TEXT);
   return 0;
 }
 
@@ -294,13 +294,9 @@ intptr_t OpenJoinWaitPanel(intptr_t, intptr_t) {
 intptr_t PaintJoinWait(intptr_t, intptr_t) {
   MultiPlayer& mp = theMultiPlayer();
   mp.LookForMessages(1);
-  MenuItem* f = find_item(MENU_DIALOG1, 0);
-  if (!f || f->handler != PaintJoinWait) {
-    // The game-ended notice took the dialog over.
-    ShowMainPanel(1, 0);
-    return 0;
-  }
   if (!mp.IsMultiPlayerGame()) {
+    // The game ended while the player waited (the host left): the dialog,
+    // whatever it shows by now, gives way to the main menu.
     set_frame_paint(MENU_DIALOG1, nullptr);
     CloseMenu(MENU_DIALOG1);
     ShowMainPanel(1, 0);
@@ -315,7 +311,7 @@ intptr_t PaintJoinWait(intptr_t, intptr_t) {
   int x, y, w, h;
   frame_of(MENU_DIALOG1, &x, &y, &w, &h);
   SetFont(3);
-  PrintTextCentred(x + w / 2, y + h / 3, text(81), COLOUR_DIALOG_TEXT);
+  PrintTextCentred(x + w / 2, y + h / 2, text(81), COLOUR_DIALOG_TEXT);
   return 0;
 }
 

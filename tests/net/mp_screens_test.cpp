@@ -30,12 +30,15 @@
 #include "gamestate/rules_level.h"
 #include "platform/app.h"
 #include "platform/bytes.h"
+#include "platform/display.h"
 #include "platform/input.h"
+#include "platform/picture.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
 #include "platform/timers.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/text.h"
 #include "ui/menu_fixture.h"
 #include "testkit/service_bases.h"
 
@@ -384,7 +387,7 @@ TEST_F(MpScreens, TheHostsStartStaysGreyWhileAloneAndTheLobbyCountsTheOpenPlaces
   EXPECT_TRUE(shown(MENU_GAME_SETUP));
 }
 
-TEST_F(MpScreens, AJoinersLobbyGivesWayToTheWaitPanelAndTheMastersLeavingToTheNotice) {
+TEST_F(MpScreens, AJoinersLobbyGivesWayToTheWaitPanelAndTheMastersLeavingToTheMainMenu) {
   // The session is complete (two of two): the joiner's lobby on dialog 4
   // closes and the join wait opens on the same dialog in that frame.
   host_with(1, 2);
@@ -396,10 +399,54 @@ TEST_F(MpScreens, AJoinersLobbyGivesWayToTheWaitPanelAndTheMastersLeavingToTheNo
   EXPECT_EQ(find_item(MENU_DIALOG1, 0)->handler, PaintJoinWait);
   PaintJoinWait(MENU_DIALOG1 << 16, 0);
   EXPECT_TRUE(shown(MENU_DIALOG1));
-  // The game ends before the start: the notice takes the dialog over.
-  mp.Finalize(0);
+  // The other player leaves before the start: the wait's own poll ends the
+  // game (its notice takes dialog 4 over), and the wait then closes dialog 4
+  // and shows the main menu.
+  mp.Transport().MarkDeparted(0x5000);
+  const uint64_t end = mp.Transport().Now() + 5000;
+  while (mp.State() != 2 && mp.Transport().Now() < end) {
+    PaintJoinWait(MENU_DIALOG1 << 16, 0);
+    mp.Transport().Sleep(1);
+  }
+  EXPECT_EQ(mp.State(), 2);
+  EXPECT_FALSE(shown(MENU_DIALOG1));
+  EXPECT_TRUE(shown(MENU_MAIN));
+}
+
+TEST_F(MpScreens, TheLobbyAndTheJoinWaitCentreTheirTextsInTheirFrames) {
+  // The demo's font 3, read from the installation as the game reads it.
+  copy_from_demo({"fonts/sans10.pcx"});
+  dv::set_picture_loader(nullptr);
+  install_picture_type();
+  dv::reset_text_state();
+  put_texts({{45, "Open places:"}, {46, "- start when all are here."}, {81, "Waiting for the host..."}});
+  // The middle of the rows the painter inked inside the menu's frame.
+  auto ink_middle = [](int menu) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetItemPos(menu, 0, &x, &y);
+    GetItemSize(menu, 0, &w, &h);
+    int top = -1, bottom = -1;
+    for (int row = y; row < y + h; ++row)
+      for (int col = x; col < x + w; ++col)
+        if (BackBuffer[row * SCREEN_W + col] != 0) {
+          if (top < 0) top = row;
+          bottom = row;
+          break;
+        }
+    return top < 0 ? -1000 : (top + bottom) / 2 - (y + h / 2);
+  };
+  host_with(1, 4);
+  OpenHostLobby();
+  ASSERT_TRUE(shown(MENU_DIALOG2));
+  fill_back_buffer(0);
+  PaintLobby(MENU_DIALOG2 << 16, 0);
+  EXPECT_NEAR(ink_middle(MENU_DIALOG2), 0, 3);
+  theMultiPlayer().StartSession();
+  OpenJoinWaitPanel();
   ASSERT_TRUE(shown(MENU_DIALOG1));
-  EXPECT_NE(find_item(MENU_DIALOG1, 0)->handler, PaintJoinWait);
+  fill_back_buffer(0);
+  PaintJoinWait(MENU_DIALOG1 << 16, 0);
+  EXPECT_NEAR(ink_middle(MENU_DIALOG1), 0, 3);
 }
 
 TEST_F(MpScreens, TheSetUpOffersTheTimeLimitConfirmedLastAndCancelKeepsIt) {
