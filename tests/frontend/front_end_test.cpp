@@ -95,6 +95,41 @@ TEST_F(FrontEnd, NetworkGameLocksDifficultyBattlesAndRules) {
   EXPECT_EQ(GameOptions.cDifficulty, 0);
 }
 
+// Defaults in a network game leave the difficulty and the battle settings
+// the machines agreed on; the rest go back to their defaults.
+TEST_F(FrontEnd, DefaultsKeepTheNetworkGamesLockedOptions) {
+  GameOptions.cDifficulty = 2;
+  GameOptions.cBattleDifficulty = 2;
+  GameOptions.cBattleSpeed = 0;
+  GameOptions.sCombatSpeed = 9;
+  g_mp = true;
+  OpenOptionsPanel(0, 0);
+  DefaultOptions(MENU_OPTIONS << 16 | 3, 0);
+  AcceptOptions(MENU_OPTIONS << 16 | 2, 0);
+  EXPECT_EQ(GameOptions.cDifficulty, 2);
+  EXPECT_EQ(GameOptions.cBattleDifficulty, 2);
+  EXPECT_EQ(GameOptions.cBattleSpeed, 0);
+  EXPECT_EQ(GameOptions.sCombatSpeed, 5);
+  EXPECT_EQ(iVictoryScore, 500);
+  g_mp = false;
+  OpenOptionsPanel(0, 0);
+  DefaultOptions(MENU_OPTIONS << 16 | 3, 0);
+  EXPECT_EQ(GameOptions.cDifficulty, 0);
+  EXPECT_EQ(GameOptions.cBattleSpeed, 1);
+  CancelOptions(MENU_OPTIONS << 16 | 1, 0);
+}
+
+// A page button shows itself pressed and released, as the panel's other
+// buttons do, before its page comes up.
+TEST_F(FrontEnd, PageButtonsFlashBeforeThePageChanges) {
+  OpenOptionsPanel(0, 0);
+  const int presents = hb().presents();
+  SelectOptionsPage(MENU_OPTIONS << 16 | 7, 0);
+  EXPECT_EQ(hb().presents(), presents + 2);
+  EXPECT_EQ(iOptionsPage, 7);
+  CancelOptions(MENU_OPTIONS << 16 | 1, 0);
+}
+
 // Cancel gives back every option as it was, the volumes that changed at
 // once included; what the game reads of the options (battle pace and skill,
 // the adventure frequency) keeps its value.
