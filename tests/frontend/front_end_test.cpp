@@ -10,6 +10,7 @@
 #include "frontend/options_panel.h"
 #include "frontend/save_menus.h"
 #include "frontend/version_panel.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -47,6 +48,7 @@ class FrontEnd : public menutest::UiInstall {
     set_sound(&g_volumes);
     g_mp = false;
     iMouseButton = 0;
+    fFirstStart = 0;
   }
   int stepper_regions() {
     int n = 0;
@@ -307,11 +309,14 @@ TEST_F(FrontEnd, GameIconClickOpensTheMainPanel) {
   EXPECT_TRUE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
 }
 
-TEST_F(FrontEnd, RealmChoiceAndLockKeepTheMainMenuClosed) {
-  fMainPanelLocked = 1;
+// Before the realm map's first start-up has ended (the start written, the
+// turn made ready) the main menu neither opens nor closes: Esc in the first
+// frames would stop the realm map's start-up under the menu.
+TEST_F(FrontEnd, RealmChoiceAndFirstStartKeepTheMainMenuClosed) {
+  fFirstStart = 1;
   ShowMainPanel(1, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
-  fMainPanelLocked = 0;
+  fFirstStart = 0;
   iDomainPhase = 6;
   ShowMainPanel(1, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
