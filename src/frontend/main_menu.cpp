@@ -105,7 +105,10 @@ void FlashMenuItem(int menu, int id, bool second_wait) {
 
 intptr_t ShowMainPanel(intptr_t show, intptr_t) {
   const int want = show == 1 ? 1 : 0;
-  if (want == fMainPanelShown || fFirstStart) return 0;
+  // The realm map's first start-up holds the main menu as it is until it has
+  // ended (a session started straight in a scene has no such start-up).
+  const bool start_up_pending = fFirstStart && fDomainScreen;
+  if (want == fMainPanelShown || start_up_pending) return 0;
   if (want) {
     if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) return 0;
     if (!fFullRes) {

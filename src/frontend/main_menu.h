@@ -13,8 +13,8 @@ extern int iHelpEntry;
 // chose the item stays the one the handler sees.
 void FlashMenuItem(int menu, int id, bool second_wait);
 // show 1 opens the main menu, anything else closes it. Nothing changes
-// until the realm map's first start-up has ended (fFirstStart): the main
-// menu it opens then must find the start written and the turn ready.
+// while the realm map's first start-up (fFirstStart) runs: the main menu it
+// opens when it ends must find the start written and the turn ready.
 intptr_t ShowMainPanel(intptr_t show, intptr_t unused);
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data);
 intptr_t PaintGameIcon(intptr_t id_word, intptr_t type);

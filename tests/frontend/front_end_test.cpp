@@ -314,9 +314,11 @@ TEST_F(FrontEnd, GameIconClickOpensTheMainPanel) {
 // frames would stop the realm map's start-up under the menu.
 TEST_F(FrontEnd, RealmChoiceAndFirstStartKeepTheMainMenuClosed) {
   fFirstStart = 1;
+  fDomainScreen = 1;
   ShowMainPanel(1, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
   fFirstStart = 0;
+  fDomainScreen = 0;
   iDomainPhase = 6;
   ShowMainPanel(1, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
