@@ -11,6 +11,7 @@
 #include "frontend/tutorial_menu.h"
 #include "frontend/version_panel.h"
 #include "gamestate/domain_turn.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/records.h"
 #include "gamestate/savegame.h"
 #include "platform/app.h"
@@ -35,7 +36,6 @@
 #include "platform/services/front_end.h"
 
 int fMainPanelShown = 0;
-int fMainPanelLocked = 0;
 int iHelpEntry = 0;
 
 namespace {
@@ -105,7 +105,10 @@ void FlashMenuItem(int menu, int id, bool second_wait) {
 
 intptr_t ShowMainPanel(intptr_t show, intptr_t) {
   const int want = show == 1 ? 1 : 0;
-  if (want == fMainPanelShown || fMainPanelLocked) return 0;
+  // The realm map's first start-up holds the main menu as it is until it has
+  // ended (a session started straight in a scene has no such start-up).
+  const bool start_up_pending = fFirstStart && fDomainScreen;
+  if (want == fMainPanelShown || start_up_pending) return 0;
   if (want) {
     if (iDomainPhase == DOMAIN_PHASE_REALM_CHOICE) return 0;
     if (!fFullRes) {
@@ -236,7 +239,6 @@ namespace dv {
 void reset_front_end_state() {
   reset_tutorial_menu_state();
   fMainPanelShown = 0;
-  fMainPanelLocked = 0;
   iHelpEntry = 0;
 }
 }  // namespace dv

@@ -5,8 +5,6 @@
 
 // 1 while the main menu is shown.
 extern int fMainPanelShown;
-// Set by the realm map while the main menu must stay as it is.
-extern int fMainPanelLocked;
 // The help menu's last chosen entry (2, 3 or 4; 0 before any).
 extern int iHelpEntry;
 
@@ -14,7 +12,9 @@ extern int iHelpEntry;
 // look, redraw, present and, when asked, 4 ticks more. The mouse button that
 // chose the item stays the one the handler sees.
 void FlashMenuItem(int menu, int id, bool second_wait);
-// show 1 opens the main menu, anything else closes it.
+// show 1 opens the main menu, anything else closes it. Nothing changes
+// while the realm map's first start-up (fFirstStart) runs: the main menu it
+// opens when it ends must find the start written and the turn ready.
 intptr_t ShowMainPanel(intptr_t show, intptr_t unused);
 intptr_t MainMenuHandler(intptr_t id_word, intptr_t data);
 intptr_t PaintGameIcon(intptr_t id_word, intptr_t type);

@@ -260,7 +260,15 @@ intptr_t AcceptOptions(intptr_t id_word, intptr_t) {
 
 intptr_t DefaultOptions(intptr_t id_word, intptr_t) {
   FlashMenuButton(MENU_OPTIONS, static_cast<int>(id_word & 0xFFFF));
+  // A network game keeps the difficulty and the battle settings all its
+  // machines agreed on at the start.
+  const GameOptionsRecord before = GameOptions;
   SetDefaultGameOptions();
+  if (multiplayer()) {
+    GameOptions.cDifficulty = before.cDifficulty;
+    GameOptions.cBattleDifficulty = before.cBattleDifficulty;
+    GameOptions.cBattleSpeed = before.cBattleSpeed;
+  }
   for (int i = 0; i < GAME_OPTION_COUNT; ++i) StepOption(i, 0);
   GameOptions.sFullScreen = 0;
   GameOptions.lRulesLevel = RulesLevel();
@@ -269,7 +277,9 @@ intptr_t DefaultOptions(intptr_t id_word, intptr_t) {
 
 intptr_t SelectOptionsPage(intptr_t id_word, intptr_t) {
   const int id = static_cast<int>(id_word & 0xFFFF);
-  if (id >= OPTIONS_FIRST_PAGE && id <= OPTIONS_LAST_PAGE) iOptionsPage = id;
+  if (id < OPTIONS_FIRST_PAGE || id > OPTIONS_LAST_PAGE) return 0;
+  FlashMenuButton(MENU_OPTIONS, id);
+  iOptionsPage = id;
   return 0;
 }
 

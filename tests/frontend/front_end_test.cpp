@@ -10,6 +10,7 @@
 #include "frontend/options_panel.h"
 #include "frontend/save_menus.h"
 #include "frontend/version_panel.h"
+#include "gamestate/domain_view.h"
 #include "gamestate/records.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -47,6 +48,7 @@ class FrontEnd : public menutest::UiInstall {
     set_sound(&g_volumes);
     g_mp = false;
     iMouseButton = 0;
+    fFirstStart = 0;
   }
   int stepper_regions() {
     int n = 0;
@@ -93,6 +95,41 @@ TEST_F(FrontEnd, NetworkGameLocksDifficultyBattlesAndRules) {
   EXPECT_EQ(stepper_regions(), 0);
   StepOptionHandler(0, 1);
   EXPECT_EQ(GameOptions.cDifficulty, 0);
+}
+
+// Defaults in a network game leave the difficulty and the battle settings
+// the machines agreed on; the rest go back to their defaults.
+TEST_F(FrontEnd, DefaultsKeepTheNetworkGamesLockedOptions) {
+  GameOptions.cDifficulty = 2;
+  GameOptions.cBattleDifficulty = 2;
+  GameOptions.cBattleSpeed = 0;
+  GameOptions.sCombatSpeed = 9;
+  g_mp = true;
+  OpenOptionsPanel(0, 0);
+  DefaultOptions(MENU_OPTIONS << 16 | 3, 0);
+  AcceptOptions(MENU_OPTIONS << 16 | 2, 0);
+  EXPECT_EQ(GameOptions.cDifficulty, 2);
+  EXPECT_EQ(GameOptions.cBattleDifficulty, 2);
+  EXPECT_EQ(GameOptions.cBattleSpeed, 0);
+  EXPECT_EQ(GameOptions.sCombatSpeed, 5);
+  EXPECT_EQ(iVictoryScore, 500);
+  g_mp = false;
+  OpenOptionsPanel(0, 0);
+  DefaultOptions(MENU_OPTIONS << 16 | 3, 0);
+  EXPECT_EQ(GameOptions.cDifficulty, 0);
+  EXPECT_EQ(GameOptions.cBattleSpeed, 1);
+  CancelOptions(MENU_OPTIONS << 16 | 1, 0);
+}
+
+// A page button shows itself pressed and released, as the panel's other
+// buttons do, before its page comes up.
+TEST_F(FrontEnd, PageButtonsFlashBeforeThePageChanges) {
+  OpenOptionsPanel(0, 0);
+  const int presents = hb().presents();
+  SelectOptionsPage(MENU_OPTIONS << 16 | 7, 0);
+  EXPECT_EQ(hb().presents(), presents + 2);
+  EXPECT_EQ(iOptionsPage, 7);
+  CancelOptions(MENU_OPTIONS << 16 | 1, 0);
 }
 
 // Cancel gives back every option as it was, the volumes that changed at
@@ -272,11 +309,16 @@ TEST_F(FrontEnd, GameIconClickOpensTheMainPanel) {
   EXPECT_TRUE(GetItemFlags(MENU_GAME_ICON, 0) & MF_HIDDEN);
 }
 
-TEST_F(FrontEnd, RealmChoiceAndLockKeepTheMainMenuClosed) {
-  fMainPanelLocked = 1;
+// Before the realm map's first start-up has ended (the start written, the
+// turn made ready) the main menu neither opens nor closes: Esc in the first
+// frames would stop the realm map's start-up under the menu.
+TEST_F(FrontEnd, RealmChoiceAndFirstStartKeepTheMainMenuClosed) {
+  fFirstStart = 1;
+  fDomainScreen = 1;
   ShowMainPanel(1, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_MAIN));
-  fMainPanelLocked = 0;
+  fFirstStart = 0;
+  fDomainScreen = 0;
   iDomainPhase = 6;
   ShowMainPanel(1, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_MAIN));

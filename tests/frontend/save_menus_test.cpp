@@ -62,6 +62,7 @@ class SaveMenus : public menutest::UiInstall {
     // The domain map is up with a game under way.
     fDomainScreen = 1;
     fGameInProgress = 1;
+    fFirstStart = 0;
     iMouseButton = 0;
   }
   void TearDown() override {
