@@ -312,7 +312,8 @@ intptr_t CommandStatCard(intptr_t word, intptr_t data) {
   AvatarRecord* m = CurrentMember();
   if (!m || m->id < 1000 || m->id > 2999) return 0;
   if (!fFullRes) set_full_resolution();
-  domain_screen().ShowStatCard(m->id, m->realm);
+  // The member's own record: its wounds, its gold and what it now wears.
+  domain_screen().ShowStatCardOfHandle(m->id, m->handle, m->realm);
   return 0;
 }
 

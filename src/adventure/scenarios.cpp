@@ -445,7 +445,8 @@ intptr_t ScenarioRowClicked(intptr_t word, intptr_t) {
     const ScenarioPartyMember& m = ScenarioParty[id - ROW_FIRST_MEMBER];
     const int character = character_of(m.row);
     if (iMouseButton == 2) {
-      if (character >= 1000 && character <= 2999) domain_screen().ShowStatCard(character, 27);
+      // The member as the party's preparation left it.
+      if (character >= 1000 && character <= 2999) domain_screen().ShowStatCardOfHandle(character, m.handle, 27);
     } else if (m.handle >= 0) {
       // The member's inventory, prepared for the next adventure: spells
       // memorised with + and -, gifts to the other members.

@@ -46,6 +46,10 @@ constexpr int OFF_THAC0 = 81, OFF_CLASSES = 95, OFF_GOLD = 110, OFF_NAME = 114;
 
 int g_card_realm = 0;
 int g_character = 0;
+// The stats handle the card was opened with (-1: it read the record of its
+// character id), and whether the card is up.
+int g_handle = -1;
+bool g_shown = false;
 int g_menu = MENU_STAT_CARD;
 std::array<uint8_t, CHARACTER_RECORD_BYTES> g_record{};
 int g_regent_row = 0;
@@ -97,6 +101,22 @@ bool fetch_record(int id) {
   return ok;
 }
 
+// The record a stats handle holds, and the character table's row that holds
+// that handle (0 for none).
+bool fetch_handle_record(int handle) {
+  const uint8_t* p = adventures().CharacterRecordBytes(handle);
+  if (!p) return false;
+  std::memcpy(g_record.data(), p, CHARACTER_RECORD_BYTES);
+  g_regent_row = 0;
+  if (CharactersLoaded())
+    for (int row = 1; row <= SAVED_CHARACTERS; ++row)
+      if (CharacterTableHandle(row) == handle) {
+        g_regent_row = row;
+        break;
+      }
+  return true;
+}
+
 void layout(int menu) {
   auto item = [&](int id, int x, int y, int w, int h, int text, int key, RegionHandler handler, intptr_t data) {
     SetItemPos(menu, id, x, y);
@@ -143,7 +163,7 @@ void layout(int menu) {
 // file loaded for the inventory.
 intptr_t StatCardToInventory(intptr_t, intptr_t) {
   const int id = g_character < 0 ? -g_character : g_character;
-  const int handle = id > 0 ? adventures().LoadStats(id, -1) : -1;
+  const int handle = g_handle >= 0 ? g_handle : id > 0 ? adventures().LoadStats(id, -1) : -1;
   const uint32_t flip = MF_CARD_FLIP | MF_MARBLE;
   const int64_t card = GetItemFlags(MENU_STAT_CARD, 0), inventory = GetItemFlags(MENU_INVENTORY_SCREEN, 0);
   for (int m : {MENU_STAT_CARD, MENU_INVENTORY_SCREEN}) {
@@ -153,6 +173,8 @@ intptr_t StatCardToInventory(intptr_t, intptr_t) {
   FlashMenuItem(MENU_STAT_CARD, 3, true);
   release_portrait();
   g_character = 0;
+  g_handle = -1;
+  g_shown = false;
   CloseMenu(MENU_STAT_CARD);
   domain_screen().SetDomainRedraw();
   if (handle >= 0) items().ShowInventory(handle);
@@ -200,6 +222,7 @@ void start_portrait() {
 
 void SetStatCardRealm(int realm) { g_card_realm = realm; }
 int StatCardCharacter() { return g_character; }
+const uint8_t* StatCardRecord() { return g_record.data(); }
 
 const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
   static char out[96];
@@ -292,15 +315,23 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
       break;
     }
     case 19: std::snprintf(out, sizeof out, "^F02%d", s16(r, charrec::FULL_HIT_POINTS)); break;
-    case 20: std::snprintf(out, sizeof out, "^F02%d", CharacterEffectiveHitPoints(r)); break;
+    case 20: {
+      // Hit points with their adjustment; a character that has hit points
+      // is not shown below 1.
+      const int hp = s16(r, charrec::HIT_POINTS), sum = hp + adjust(r, charrec::ADJ_HIT_POINTS);
+      std::snprintf(out, sizeof out, "^F02%d", hp != 0 && sum < 0 ? 1 : sum);
+      break;
+    }
     default: break;
   }
   return out;
 }
 
-bool ShowStatCard(int id) {
-  if (id == 0 || !fetch_record(id < 0 ? -id : id)) return false;
+bool ShowStatCard(int id, int handle) {
+  if (handle >= 0 ? !fetch_handle_record(handle) : id == 0 || !fetch_record(id < 0 ? -id : id)) return false;
   g_character = id;
+  g_handle = handle;
+  g_shown = true;
   g_menu = id < 0 && domain_screen().DomainMapUp() ? MENU_STAT_CARD_OTHER : MENU_STAT_CARD;
   layout(g_menu);
   start_portrait();
@@ -309,8 +340,10 @@ bool ShowStatCard(int id) {
 }
 
 intptr_t PaintStatCard(intptr_t, intptr_t) {
-  if (g_character == 0) return 0;
+  if (!g_shown) return 0;
   const uint32_t began = get_ticks();
+  // A card opened on a stats handle shows the record as it stands now.
+  if (g_handle >= 0) fetch_handle_record(g_handle);
   const uint8_t* r = g_record.data();
   const int menu = g_menu;
   // Item positions on the screen.
@@ -380,6 +413,8 @@ intptr_t CloseStatCard(intptr_t, intptr_t) {
   const int menu = g_menu;
   if (IsMenuOpen(menu)) FlashMenuItem(menu, 4, true);
   g_character = 0;
+  g_handle = -1;
+  g_shown = false;
   CloseMenu(menu);
   DrawMenus();
   domain_screen().SetDomainRedraw();
@@ -390,6 +425,8 @@ namespace dv {
 void reset_stat_card_state() {
   release_portrait();
   g_character = 0;
+  g_handle = -1;
+  g_shown = false;
   g_card_realm = 0;
   g_regent_row = 0;
   g_record.fill(0);

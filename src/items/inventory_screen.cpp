@@ -695,7 +695,7 @@ void InventoryToStatCard() {
   items_core().SetInventoryOwner(-1);
   // The card keeps the preparation mode and the colours of whoever opened
   // the inventory, for the flip back.
-  if (id > 0) domain_screen().ShowStatCardAsSet(id);
+  if (handle >= 0 || id > 0) domain_screen().ShowStatCardOfHandle(id, handle, -1);
   for (int m : {MENU_STAT_CARD, MENU_INVENTORY}) {
     ClearItemFlags(m, 0, flip);
     SetItemFlags(m, 0, static_cast<uint32_t>((m == MENU_STAT_CARD ? card : own) & (MF_ZOOM | flip)));

@@ -64,6 +64,10 @@ class GameRealmMap final : public RealmMap {
   }
   void SetStatCardRealm(int realm) override { ::SetStatCardRealm(realm); }
   void ShowStatCardAsSet(int character) override { ::ShowStatCard(character); }
+  void ShowStatCardOfHandle(int character, int handle, int realm) override {
+    if (realm >= 0) SetStatCardRealm(realm);
+    ::ShowStatCard(character, handle);
+  }
   void ShowUnitTypeCard(int type, int realm) override { ShowUnitTypeWarCard(type, realm); }
   void IdleTick() override { ::IdleTick(); }
   // A realm that lost its last province: the notice names it and waits for

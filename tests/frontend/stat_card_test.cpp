@@ -1,16 +1,23 @@
 // The statistics card's rows: abilities with their adjustments and
 // overrides, strength above 18, armour class with dexterity, hit chance and
-// armour class as percentages, classes and levels, a monster without
-// classes, and the regents whose sheets stay unknown.
+// armour class as percentages, classes and levels, hit points with their
+// adjustment, a monster without classes, the regents whose sheets stay
+// unknown, and the card of a character's live record (a stats handle).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/gameopt.h"
+#include "frontend/menu_table.h"
 #include "frontend/stat_card.h"
 #include "gamestate/records.h"
+#include "platform/services/adventures.h"
+#include "platform/services/items.h"
+#include "testkit/service_bases.h"
+#include "ui/menu.h"
 #include "ui/menu_fixture.h"
 
 namespace {
@@ -18,9 +25,9 @@ namespace {
 struct Record {
   std::array<uint8_t, CHARACTER_RECORD_BYTES> b{};
   Record() {
-    b[74] = 10;                        // armour class
-    b[95] = 0, b[96] = 5;              // a fighter of level 5
-    b[101] = 255;                      // no second class
+    b[74] = 10;            // armour class
+    b[95] = 0, b[96] = 5;  // a fighter of level 5
+    b[101] = 255;          // no second class
     for (int k = 0; k < 6; ++k) b[5 + k] = 12;
   }
   Record& ability(int k, int v) { return b[5 + k] = static_cast<uint8_t>(v), *this; }
@@ -92,6 +99,21 @@ TEST_F(StatCard, ArmourClassHitChanceAndLevels) {
   EXPECT_EQ(monster.row(7), "") << "and no level";
 }
 
+TEST_F(StatCard, HitPointsTakeTheirAdjustmentAndStayAboveZeroWhileThereAreAny) {
+  const struct {
+    int hit_points, adjustment;
+    const char* shown;
+  } cases[] = {{12, -3, "^F029"}, {5, -5, "^F020"}, {5, -7, "^F021"},
+               {0, -3, "^F02-3"}, {-2, 0, "^F021"}, {0, 4, "^F024"}};
+  for (const auto& c : cases) {
+    Record r;
+    r.b[72] = static_cast<uint8_t>(c.hit_points & 0xFF);
+    r.b[73] = static_cast<uint8_t>((c.hit_points >> 8) & 0xFF);
+    r.adjust(6, c.adjustment);
+    EXPECT_EQ(r.row(20), c.shown) << c.hit_points << " " << c.adjustment;
+  }
+}
+
 TEST_F(StatCard, SomeRegentsKeepTheirSheetsUnknown) {
   regents[33] = RegentRecord{};
   regents[33].set_regency_cap(40);
@@ -102,6 +124,42 @@ TEST_F(StatCard, SomeRegentsKeepTheirSheetsUnknown) {
   EXPECT_EQ(r.row(8, 33), "^F0240/Anduiras") << "the bloodline stays shown";
   EXPECT_EQ(r.row(8), "^F02N/A") << "no regent row, no bloodline";
   regents[33] = RegentRecord{};
+}
+
+// A party member whose record lives in a stats handle: wounded, and with
+// no character file to fall back on.
+constexpr int LIVE_HANDLE = 9;
+Record g_live;
+std::vector<int> g_inventories;
+struct LiveAdventures : testkit::AdventuresBase {
+  int LoadStats(int32_t, int) override { return -1; }
+  uint8_t* CharacterRecordBytes(int handle) override { return handle == LIVE_HANDLE ? g_live.b.data() : nullptr; }
+} g_live_adventures;
+struct Inventories : testkit::ItemsBase {
+  void ShowInventory(int character) override { g_inventories.push_back(character); }
+} g_live_items;
+
+TEST_F(StatCard, ACardOpenedOnAHandleShowsThatRecordAndFlipsToItsInventory) {
+  RestoreMenuTable();
+  InitGameMenus();
+  set_adventures(&g_live_adventures);
+  set_items(&g_live_items);
+  g_inventories.clear();
+  g_live = Record();
+  g_live.b[72] = 3;  // 3 of its 20 hit points left
+  g_live.b[79] = 20;
+  EXPECT_FALSE(ShowStatCard(1500)) << "by its id alone there is no record";
+  ASSERT_TRUE(ShowStatCard(1500, LIVE_HANDLE));
+  EXPECT_EQ(StatCardRowText(StatCardRecord(), 0, 20), std::string("^F023"));
+  EXPECT_EQ(StatCardRowText(StatCardRecord(), 0, 19), std::string("^F0220"));
+  // The inventory button flips over to the inventory of the same record.
+  const MenuItem* button = find_item(MENU_STAT_CARD, 3);
+  ASSERT_TRUE(button && button->handler);
+  button->handler(MENU_STAT_CARD << 16 | 3, button->data);
+  EXPECT_EQ(g_inventories, std::vector<int>{LIVE_HANDLE});
+  CloseStatCard(0, 0);
+  set_items(nullptr);
+  set_adventures(nullptr);
 }
 
 }  // namespace

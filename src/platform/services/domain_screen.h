@@ -132,6 +132,16 @@ class DomainScreen {
   // shows the card in the colours set last (ShowStatCardAsSet).
   virtual void SetStatCardRealm(int realm) = 0;
   virtual void ShowStatCardAsSet(int character) = 0;
+  // The card of the record a character handle holds (as LoadStats gives):
+  // what the character is now, a party member's wounds and the inventory's
+  // changes, not what its file says. A realm below 0 keeps the colours set
+  // last.
+  virtual void ShowStatCardOfHandle(int character, int handle, int realm) {
+    if (realm >= 0)
+      ShowStatCard(character, realm);
+    else
+      ShowStatCardAsSet(character);
+  }
 };
 
 // The screens over the map and the modal wait's pass as a game nobody
