@@ -212,8 +212,9 @@ intptr_t ShowTutorialMenu(intptr_t, intptr_t start) {
 intptr_t PaintTutorialMenu(intptr_t, intptr_t) {
   int x = 0, y = 0;
   if (GetItemPos(MENU_TUTORIAL, 0, &x, &y) != 0) return -1;
+  // The title takes the panel's title colour, not the font's own.
   SetFont(13);
-  PrintTextF(x + 15, y + 25, COLOUR_PAGE_TITLE, "^N%s", page_text(3360));
+  PrintTextF(x + 15, y + 25, COLOUR_PAGE_TITLE, "%s", page_text(3360));
   return 0;
 }
 

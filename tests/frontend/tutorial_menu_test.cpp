@@ -17,6 +17,7 @@
 #include "domain/save_screens.h"
 #include "gamestate/savegame.h"
 #include "gamestate/world.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/picture.h"
 #include "platform/services/adventures.h"
@@ -177,6 +178,34 @@ TEST_F(Tutorial, TheHintsStepThroughTheirSeriesWithTheButtonTheTextAsksFor) {
   // The last press closes the panel.
   NextHint(0, 0);
   EXPECT_FALSE(IsMenuOpen(MENU_HINT_PANEL));
+}
+
+// The menu's title shows in the panel's title colour (168), not in the
+// font's own colours.
+TEST_F(Tutorial, TheMenuTitleTakesThePanelsTitleColour) {
+  testkit::run("cp -r '" + testkit::demo_dir() + "/fonts' '" + dir_ + "/'");
+  dv::set_picture_loader(nullptr);
+  install_picture_type();
+  dv::reset_text_state();
+  put_texts({{3360, "A New Game"}});
+  ShowTutorialMenu(0, 0);
+  ASSERT_TRUE(IsMenuOpen(MENU_TUTORIAL));
+  // The title's place, from the frame's corner (200, 75) + (15, 25).
+  constexpr int X0 = 215, Y0 = 90, X1 = 500, Y1 = 140;
+  for (int y = Y0; y < Y1; ++y)
+    for (int x = X0; x < X1; ++x) BackBuffer[y * SCREEN_W + x] = 0;
+  ASSERT_EQ(PaintTutorialMenu(0, 0), 0);
+  int title = 0, other = 0;
+  for (int y = Y0; y < Y1; ++y)
+    for (int x = X0; x < X1; ++x) {
+      const uint8_t p = BackBuffer[y * SCREEN_W + x];
+      if (p == 168)
+        ++title;
+      else if (p != 0)
+        ++other;
+    }
+  EXPECT_GT(title, 200);
+  EXPECT_GT(title, other);
 }
 
 // The battle lesson's five hints, each as the battle asks for it, open the
