@@ -316,10 +316,8 @@ const char* StatCardRowText(const uint8_t* r, int regent_row, int item) {
     }
     case 19: std::snprintf(out, sizeof out, "^F02%d", s16(r, charrec::FULL_HIT_POINTS)); break;
     case 20: {
-      // Hit points with their adjustment; a character that has hit points
-      // is not shown below 1.
-      const int hp = s16(r, charrec::HIT_POINTS), sum = hp + adjust(r, charrec::ADJ_HIT_POINTS);
-      std::snprintf(out, sizeof out, "^F02%d", hp != 0 && sum < 0 ? 1 : sum);
+      // Hit points with their adjustment, as the game counts them.
+      std::snprintf(out, sizeof out, "^F02%d", CharacterEffectiveHitPoints(r));
       break;
     }
     default: break;

@@ -242,6 +242,7 @@ struct OpenedInventories : testkit::ItemsBase {
 struct Cards : testkit::DomainScreenBase {
   std::vector<int> cards;
   void ShowStatCard(int character, int) override { cards.push_back(character); }
+  void ShowStatCardOfHandle(int character, int, int) override { cards.push_back(character); }
 };
 
 TEST_F(AdventureFlowTest, ACandidateOpensItsPreparedInventoryOnALeftClickItsCardOnARight) {

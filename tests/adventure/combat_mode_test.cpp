@@ -604,6 +604,7 @@ TEST_F(CombatMode, APanelsBarShowsItsMembersCardAndThePortraitAnswers) {
   struct Cards : testkit::DomainScreenBase {
     int shown = -1;
     void ShowStatCard(int character, int) override { shown = character; }
+    void ShowStatCardOfHandle(int character, int, int) override { shown = character; }
   } cards;
   struct Voices : testkit::SoundBase {
     std::vector<int32_t> things;

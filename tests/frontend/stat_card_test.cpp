@@ -99,12 +99,15 @@ TEST_F(StatCard, ArmourClassHitChanceAndLevels) {
   EXPECT_EQ(monster.row(7), "") << "and no level";
 }
 
+// The card counts hit points as the items and the member panels do: an
+// adjustment never takes a living character to 0 or below, and one dead in
+// its file is shown dead.
 TEST_F(StatCard, HitPointsTakeTheirAdjustmentAndStayAboveZeroWhileThereAreAny) {
   const struct {
     int hit_points, adjustment;
     const char* shown;
-  } cases[] = {{12, -3, "^F029"}, {5, -5, "^F020"}, {5, -7, "^F021"},
-               {0, -3, "^F02-3"}, {-2, 0, "^F021"}, {0, 4, "^F024"}};
+  } cases[] = {{12, -3, "^F029"}, {5, -5, "^F021"}, {5, -7, "^F021"},
+               {0, -3, "^F02-3"}, {-2, 0, "^F02-2"}, {0, 4, "^F024"}};
   for (const auto& c : cases) {
     Record r;
     r.b[72] = static_cast<uint8_t>(c.hit_points & 0xFF);

@@ -346,6 +346,10 @@ TEST_F(InventoryScreen, TheFlipToTheCardKeepsThePreparationAndTheCardRealm) {
       calls.push_back("card " + std::to_string(character) + " in realm " + std::to_string(realm));
     }
     void ShowStatCardAsSet(int character) override { calls.push_back("card " + std::to_string(character)); }
+    void ShowStatCardOfHandle(int character, int, int realm) override {
+      calls.push_back(realm < 0 ? "card " + std::to_string(character)
+                                : "card " + std::to_string(character) + " in realm " + std::to_string(realm));
+    }
   } cards;
   set_domain_screen(&cards);
   InventoryPrepMode = 1;

@@ -136,12 +136,7 @@ class DomainScreen {
   // what the character is now, a party member's wounds and the inventory's
   // changes, not what its file says. A realm below 0 keeps the colours set
   // last.
-  virtual void ShowStatCardOfHandle(int character, int handle, int realm) {
-    if (realm >= 0)
-      ShowStatCard(character, realm);
-    else
-      ShowStatCardAsSet(character);
-  }
+  virtual void ShowStatCardOfHandle(int character, int handle, int realm) = 0;
 };
 
 // The screens over the map and the modal wait's pass as a game nobody
@@ -163,6 +158,7 @@ class NoScreensOverTheMap : public Map {
   void ShowStatCard(int, int) override {}
   void SetStatCardRealm(int) override {}
   void ShowStatCardAsSet(int) override {}
+  void ShowStatCardOfHandle(int, int, int) override {}
 };
 
 class NullDomainScreen final : public NoScreensOverTheMap<DomainScreen> {
