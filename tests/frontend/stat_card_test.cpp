@@ -106,7 +106,7 @@ TEST_F(StatCard, HitPointsTakeTheirAdjustmentAndStayAboveZeroWhileThereAreAny) {
   const struct {
     int hit_points, adjustment;
     const char* shown;
-  } cases[] = {{12, -3, "^F029"}, {5, -5, "^F021"}, {5, -7, "^F021"},
+  } cases[] = {{12, -3, "^F029"}, {5, -5, "^F021"},  {5, -7, "^F021"},
                {0, -3, "^F02-3"}, {-2, 0, "^F02-2"}, {0, 4, "^F024"}};
   for (const auto& c : cases) {
     Record r;
