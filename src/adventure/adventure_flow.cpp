@@ -183,12 +183,16 @@ AdventureFlow& adventure_flow() {
   return flow;
 }
 
-void FlashAdventureButton(int menu, int id) {
+void FlashAdventureButton(int menu, int id, bool hold_released) {
   // Presenting polls the mouse: a quick click is over before the flash ends,
   // and the handler still sees the button that chose the item.
   const int button = iMouseButton;
-  for (int on = 1; on >= 0; --on) {
-    SetItemPressed(menu, id, on);
+  SetItemPressed(menu, id, 1);
+  RefreshMenus();
+  present_frame();
+  sound().wait_ticks(4);
+  SetItemPressed(menu, id, 0);
+  if (hold_released) {
     RefreshMenus();
     present_frame();
     sound().wait_ticks(4);

@@ -417,7 +417,7 @@ intptr_t AdventureSiteRowClicked(intptr_t word, intptr_t) {
 
 intptr_t AdventureSiteScroll(intptr_t word, intptr_t data) {
   SiteChoiceState& s = SiteChoice;
-  FlashAdventureButton(MENU_SITE_CHOICE, item_of(word));
+  FlashAdventureButton(MENU_SITE_CHOICE, item_of(word), false);
   const bool sites = data == 1 || data == 2;
   int32_t& scroll = sites ? s.siteScroll : s.candidateScroll;
   int32_t& lit = sites ? s.highlightedSite : s.highlightedCandidate;

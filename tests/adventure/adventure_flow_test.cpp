@@ -53,9 +53,14 @@ using adventure::SiteChoice;
 class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<int> played;
+  int waited = 0;
   int32_t play(int32_t id, int32_t, int32_t) override {
     played.push_back(id);
     return 1;
+  }
+  void wait_ticks(int ticks) override {
+    waited += ticks;
+    SoundBase::wait_ticks(ticks);
   }
 };
 
@@ -187,9 +192,13 @@ TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRef
   EXPECT_TRUE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
   EXPECT_EQ(SiteChoice.siteCount, 9);
   EXPECT_EQ(SiteChoice.ticked[0], 1) << "the first candidate starts ticked";
-  // Nine sites: the down arrow scrolls once, the highlight follows.
+  // Nine sites: the down arrow scrolls once, the highlight follows. The
+  // arrow is shown pressed for one wait and scrolls as soon as it is up.
   iMouseButton = 1;
+  snd.waited = 0;
   adventure::AdventureSiteScroll((58 << 16) | 2002, 2);
+  EXPECT_EQ(snd.waited, 4);
+  EXPECT_FALSE(IsItemPressed(adventure::MENU_SITE_CHOICE, 2002));
   EXPECT_EQ(SiteChoice.siteScroll, 1);
   EXPECT_EQ(SiteChoice.highlightedSite, 1);
   adventure::AdventureSiteScroll((58 << 16) | 2002, 2);
