@@ -21,6 +21,7 @@
 #include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 
 namespace {
 
@@ -188,12 +189,12 @@ void FlashAdventureButton(int menu, int id, bool hold_released) {
   // and the handler still sees the button that chose the item.
   const int button = iMouseButton;
   SetItemPressed(menu, id, 1);
-  RefreshMenus();
+  RefreshPanels();
   present_frame();
   sound().wait_ticks(4);
   SetItemPressed(menu, id, 0);
   if (hold_released) {
-    RefreshMenus();
+    RefreshPanels();
     present_frame();
     sound().wait_ticks(4);
   }

@@ -33,6 +33,7 @@
 #include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
@@ -72,7 +73,7 @@ int side_province(int side) { return side ? SCENARIO_SIDE_B_PROVINCE : SCENARIO_
 int side_realm(int side) { return side ? SCENARIO_SIDE_B_REALM : SCENARIO_SIDE_A_REALM; }
 
 void redraw() {
-  RefreshMenus();
+  RefreshPanels();
   present_frame();
 }
 
@@ -381,7 +382,7 @@ bool LoadCurrentScenario() {
   return ok;
 }
 
-bool BattleScenarioScreenOpen() { return IsMenuOpen(MENU) != 0; }
+bool BattleScenarioScreenOpen() { return IsPanelOpen(MENU) != 0; }
 
 void ApplyScenarioBattleValues() {
   if (iGameType != GAME_TYPE_BATTLE_SCENARIOS || !ScenarioBattleRunning) return;
@@ -400,14 +401,16 @@ void BattleScenarioScreen() {
   // The realm map asks every frame while the mode is on.
   static int s_redraws = 0;
   if (ScreenStaysOpen(MENU, &s_redraws)) return;
-  // The screen comes up out of black in the screens' palette.
+  // The screen comes up out of black in the screens' palette: a full-screen
+  // panel over a layer of regions of its own.
   CloseMenu(MENU_GAME_ICON);
+  push_region_layer();
   fade_out(100);
   clear_back_buffer();
   present_frame();
   restore_screens_palette();
   lay_out_menu();
-  OpenMenu(MENU);
+  OpenPanel(MENU);
   OpenMenu(MENU_GAME_ICON);
   // The result of the scored battle just fought, then the current scenario
   // and the view that was shown.
@@ -427,7 +430,7 @@ void BattleScenarioScreen() {
   // battle's start takes it down.
   fDomainScreen = 1;
   fDomainRedraw = 1;
-  RefreshMenus();
+  RefreshPanels();
   present_frame();
   fade_in(100);
 }
@@ -508,7 +511,7 @@ intptr_t SelectArmyRow(intptr_t word, intptr_t) {
   clear_rows(side);
   ScenarioSelectedRow[side] = static_cast<int16_t>(row);
   SetItemPressed(MENU, id, 1);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -520,7 +523,7 @@ intptr_t AddScenarioUnit(intptr_t word, intptr_t data) {
   if (ChosenKind.character >= 0)
     CreateScenarioUnit(side_first(side), side_province(side), ChosenKind.type, ChosenKind.character, side_realm(side));
   clear_rows(side);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -531,7 +534,7 @@ intptr_t RemoveSelectedUnit(intptr_t word, intptr_t data) {
   ScenarioAsLoaded = 0;
   if (ScenarioSelectedRow[side] >= 0) RemoveScenarioUnit(side_first(side), ScenarioSelectedRow[side]);
   clear_rows(side);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -541,7 +544,7 @@ intptr_t ChooseScenarioTerrain(intptr_t word, intptr_t data) {
   ScenarioAsLoaded = 0;
   ScenarioTerrain = static_cast<int16_t>(std::clamp<intptr_t>(data, 0, 3));
   press_terrain();
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -550,14 +553,14 @@ intptr_t ToggleScenarioView(intptr_t word, intptr_t) {
   if (help(button, 560, 561)) return 0;
   ScenarioKindsView = !ScenarioKindsView;
   show_view();
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
 intptr_t ChooseUnitKind(intptr_t data, intptr_t) {
   if (help(iMouseButton, 554, 555)) return 0;
   choose_kind(static_cast<int>(data) - KIND_DATA);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -569,7 +572,7 @@ intptr_t SelectScenario(intptr_t data, intptr_t) {
   clear_selections();
   load_scenario();
   press_terrain();
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -577,7 +580,7 @@ intptr_t ReloadScenario(intptr_t word, intptr_t) {
   load_with_button(item_id(word));
   clear_rows(0);
   clear_rows(1);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -611,7 +614,7 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
     load_scenario();
     press_terrain();
   }
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -649,13 +652,14 @@ intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   PrepareBattleLeaders();
   del_regions(SelectScenario, -1);
   del_regions(ChooseUnitKind, -1);
-  CloseMenu(MENU);
+  ClosePanel(MENU);
+  pop_region_layer();
   fScenarioLaunched = 1;
   // The battlefield loads behind the loading panel.
   SceneRequest.loadingPanel = 1;
   scenes().QueueSceneLoad(scene, -1, 1);
   domain_screen().InitDomainTurn(0);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
