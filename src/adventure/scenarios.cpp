@@ -105,8 +105,9 @@ void put_item(int index, const MenuItem& item) {
 }
 
 void lay_out_menu() {
+  // Labels 20 pixels high, as the site list's headings.
   auto heading = [](int id, int text, int colour, int x, int y) {
-    return CornerCaption(id, text, colour, x, y, 180, 16);
+    return CornerCaption(id, text, colour, x, y, 180, 20);
   };
   auto row = [](int id, int y) {
     return MenuItem{.id = id,

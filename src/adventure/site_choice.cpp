@@ -94,7 +94,9 @@ MenuItem row_item(int id, int x, int y, int w, int h, RegionHandler handler, int
                   .tooltip = -1};
 }
 
-MenuItem heading(int id, int text, int colour, int x, int y) { return CornerCaption(id, text, colour, x, y, 180, 16); }
+// A heading's label is 20 pixels high: a panel prints it 4 pixels in from
+// its corner, and the descenders of the headings' font stay inside.
+MenuItem heading(int id, int text, int colour, int x, int y) { return CornerCaption(id, text, colour, x, y, 180, 20); }
 
 MenuItem picture_button(int id, int text, const char* up, const char* down, int x, int y, int w, int h, int key,
                         RegionHandler handler, intptr_t data) {

@@ -136,8 +136,13 @@ void lay_out_menu() {
   };
   int k = 1;
   put_item(k++, caption(1, 505, 8, 6, 150, 55));
-  put_item(k++, caption(2, 506, 18, 68, 130, 15));
-  put_item(k++, caption(3, 507, 490, 68, 130, 15));
+  // The armies' captions stand 4 pixels in from their 15-pixel rows, as
+  // the texts of every panel do: the smaller font keeps them inside.
+  MenuItem army = caption(2, 506, 18, 68, 130, 15), enemy = caption(3, 507, 490, 68, 130, 15);
+  army.flags |= MF_FONT2;
+  enemy.flags |= MF_FONT2;
+  put_item(k++, army);
+  put_item(k++, enemy);
   for (int n = 0; n < SCENARIO_SIDE_SIZE; ++n) put_item(k++, row(ROW_A + n, 18, 87 + 16 * n));
   for (int n = 0; n < SCENARIO_SIDE_SIZE; ++n) put_item(k++, row(ROW_B + n, 490, 87 + 16 * n));
   put_item(k++, button(ADD_A, 508, '1', 12, 332, 144, 28, AddScenarioUnit, 0));
@@ -332,7 +337,7 @@ void update_start_buttons() {
   }
   // A question or help panel over the screen holds the live layer: the
   // regions are set when the screen's layer is live again.
-  if (!g_start_regions_stale || !IsMenuOpen(MENU) || regions_enabled(START_FREE) < 0) return;
+  if (!g_start_regions_stale || !IsPanelOpen(MENU) || regions_enabled(START_FREE) < 0) return;
   enable_regions(START_FREE, g_start_on[0] ? 1 : 0);
   enable_regions(START_SCORED, g_start_on[1] ? 1 : 0);
   g_start_regions_stale = false;
