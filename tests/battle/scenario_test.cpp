@@ -511,7 +511,7 @@ TEST_F(ScenarioScreen, AScoredWinIsRecordedAndTheLastOneShowsTheFinaleOnce) {
   ScenarioBattleUnscored = 0;
   AdventureRealm = SCENARIO_SIDE_A_REALM;
   BattleResult.winner_realm = SCENARIO_SIDE_B_REALM;
-  CloseMenu(MENU_BATTLE_SCENARIOS);
+  close_screen();
   BattleScenarioScreen();
   EXPECT_EQ(status(), "2\n2\n010\n");
   // The scored win of the last open scenario: the finale, once.
@@ -552,7 +552,7 @@ TEST_F(ScenarioScreen, TheStartHandsBothArmiesToTheBattleAndTheNextMapEntryLetsI
   EXPECT_EQ(fDomainScreen, 1);
   // The practice start: a random field, the enemy's realm as the one that
   // must win for the (unrecorded) result.
-  CloseMenu(MENU_BATTLE_SCENARIOS);
+  close_screen();
   BattleScenarioScreen();
   StartScenarioBattle(button(582), 0);
   EXPECT_EQ(ScenarioBattleUnscored, 1);
