@@ -21,6 +21,7 @@
 #include "platform/services/net_session.h"
 #include "platform/services/sound.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 
 namespace {
 
@@ -183,13 +184,17 @@ AdventureFlow& adventure_flow() {
   return flow;
 }
 
-void FlashAdventureButton(int menu, int id) {
+void FlashAdventureButton(int menu, int id, bool hold_released) {
   // Presenting polls the mouse: a quick click is over before the flash ends,
   // and the handler still sees the button that chose the item.
   const int button = iMouseButton;
-  for (int on = 1; on >= 0; --on) {
-    SetItemPressed(menu, id, on);
-    RefreshMenus();
+  SetItemPressed(menu, id, 1);
+  RefreshPanels();
+  present_frame();
+  sound().wait_ticks(4);
+  SetItemPressed(menu, id, 0);
+  if (hold_released) {
+    RefreshPanels();
     present_frame();
     sound().wait_ticks(4);
   }

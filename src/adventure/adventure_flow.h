@@ -146,6 +146,7 @@ class AdventureFlow : public CharacterAdventures {
 
 AdventureFlow& adventure_flow();
 
-// The press of one of the adventure screens' buttons: drawn pressed, then
-// released, a few ticks each.
-void FlashAdventureButton(int menu, int id);
+// The press of one of the adventure screens' buttons: drawn pressed for a
+// few ticks, then released and, unless the caller redraws at once (the
+// scroll arrows), shown released for a few ticks more.
+void FlashAdventureButton(int menu, int id, bool hold_released = true);

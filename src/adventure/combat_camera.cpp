@@ -136,13 +136,30 @@ void orbit(const AvatarRecord* a) {
   cameraPlaced = 1;
 }
 
-void take_subject(AvatarRecord* a) {
+// The member looked at. The place a placement was last chosen from stays
+// unless the caller takes it too: a member picked during a fight counts as
+// moved, and the next frame chooses a placement around it.
+void take_subject(AvatarRecord* a, bool remember_place = true) {
   combatCamera.subject = a ? a->handle : -1;
   if (const ThingRecord* t = thing_of(a)) {
     set_view_focus_thing(a->thing);
+    if (!remember_place) return;
     g_last_facing = t->facing;
     g_last_x = t->x;
     g_last_y = t->y;
+  }
+}
+// The placement a fight takes without a choice: the current member looked
+// at from the overview after the behind view, else from its eyes.
+void unchosen_placement(AvatarRecord* cur) {
+  take_subject(cur);
+  if (g_saved_view_mode == 3) {
+    combatCamera.mode = 7;
+    overview(cur);
+  } else {
+    combatCamera.mode = 0;
+    eyes(cur, false);
+    drop_placement_flag();
   }
 }
 }  // namespace
@@ -161,16 +178,19 @@ int32_t PlacementScore(const AvatarRecord* subject, int32_t angle, int32_t* visi
   const ThingRecord* t = thing_of(subject);
   if (!t) return 0;
   const int32_t dir = (angle + t->facing) & 255;
-  auto walk = [dir](const ThingRecord& from, int32_t* code) {
+  // One probe at the subject's eye level and in its sector, walked from the
+  // subject and then from its target's place.
+  const int32_t eye_z = t->z + t->height - 4;
+  auto walk = [dir, eye_z, t](int32_t x, int32_t y, int32_t* code) {
     int32_t reached = 0;
-    *code = g_trace(from.x, from.y, from.z + from.height - 4, from.sector, dir, 150, &reached);
+    *code = g_trace(x, y, eye_z, t->sector, dir, 150, &reached);
     if (*code == 0 || (*code >= 7 && *code <= 10)) return int32_t{150};
     return reached < 0 ? 0 : reached > 150 ? 150 : reached;
   };
   int32_t code = 0;
-  int32_t score = walk(*t, &code);
+  int32_t score = walk(t->x, t->y, &code);
   if (const ThingRecord* target = thing_of(avatar_record(subject->target))) {
-    score = walk(*target, &code);
+    score = walk(target->x, target->y, &code);
     if (visible) *visible = (code == 0 || (code >= 7 && code <= 10)) ? 1 : 0;
   }
   return score;
@@ -227,17 +247,9 @@ void StartCombatCamera(int) {
   if ((cur && cur->behaviourType == BEHAVIOUR_PARTY_MEMBER && cur->area.member.pendingQuickSlot != 255) ||
       !g_auto_placement) {
     if (!cur) return;
-    take_subject(cur);
     combatCamera.frames = 0;
     g_free_look = 0;
-    if (g_saved_view_mode == 3) {
-      combatCamera.mode = 7;
-      overview(cur);
-    } else {
-      combatCamera.mode = 0;
-      eyes(cur, false);
-      drop_placement_flag();
-    }
+    unchosen_placement(cur);
     return;
   }
   // The camera looks at the first threatened member, whose panel becomes
@@ -268,13 +280,11 @@ void StartCombatCamera(int) {
   if (code >= 2 && code <= 5) {
     combatCamera.mode = code;
     send_placement(subject, code);
-  } else if (g_saved_view_mode == 3) {
-    combatCamera.mode = 7;
-    overview(subject);
   } else {
-    combatCamera.mode = 0;
-    eyes(subject, false);
-    drop_placement_flag();
+    // No side free enough. A threatened member's panel has become the
+    // current one above.
+    AvatarRecord* now = CurrentMember();
+    unchosen_placement(now ? now : subject);
   }
 }
 
@@ -333,7 +343,7 @@ void CombatCameraFrame() {
 void CombatCameraFollow(int avatar) {
   AvatarRecord* a = avatar_record(avatar);
   if (!a) return;
-  take_subject(a);
+  take_subject(a, false);
   if (combatCamera.mode == 6) orbit(a);
 }
 

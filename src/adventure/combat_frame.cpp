@@ -382,9 +382,11 @@ int StepRetreat(CombatRecord& r, ViewerState& v) {
       if (try_move(probe, d, 0, &line, &dist) != MOVE_FREE) blocked = true;
     }
     if (!blocked) {
-      const int32_t crouch = v.body.crouching, flying = v.body.flying, thing = v.body.thing;
+      // The viewer takes the step's body whole but for its fly flag: the
+      // height and the crouch it was recorded with go together, or a
+      // standing viewer would end half its height without crouching.
+      const int32_t flying = v.body.flying, thing = v.body.thing;
       v.body = step.body;
-      v.body.crouching = crouch;
       v.body.flying = flying;
       v.body.thing = thing;
       v.body.fallHeight = 0;

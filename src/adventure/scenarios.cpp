@@ -38,6 +38,7 @@
 #include "platform/strtable.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
@@ -104,8 +105,9 @@ void put_item(int index, const MenuItem& item) {
 }
 
 void lay_out_menu() {
+  // Labels 20 pixels high, as the site list's headings.
   auto heading = [](int id, int text, int colour, int x, int y) {
-    return CornerCaption(id, text, colour, x, y, 180, 16);
+    return CornerCaption(id, text, colour, x, y, 180, 20);
   };
   auto row = [](int id, int y) {
     return MenuItem{.id = id,
@@ -129,8 +131,7 @@ void lay_out_menu() {
   put_item(k++, heading(ITEM_PARTY_HEADING, 2021, 221, 16, 230));
   put_item(k++, heading(ITEM_PARTY_COLUMNS, 583, 221, 16, 257));
   for (int i = 0; i < 8; ++i) put_item(k++, row(ROW_FIRST_MEMBER + i, 270 + 15 * i));
-  put_item(k++,
-           button(ITEM_RESTART_SCENARIOS, 575, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 412, 'R', AskRestartScenarios));
+  put_item(k++, button(ITEM_RESTART_SCENARIOS, 575, "UI\\ADBTN1A.PCX", "UI\\ADBTN1B.PCX", 412, 0, AskRestartScenarios));
   put_item(k++,
            button(ITEM_START_SCENARIO, 576, "UI\\ADBTN2A.PCX", "UI\\ADBTN2B.PCX", 444, 0, LaunchAdventureScenario));
   for (MenuDesc* d = menu_desc(MENU_SCENARIOS); d && k < d->count; ++k)
@@ -312,14 +313,18 @@ int CreateScenarioUnit(int block, int province, int type, int character_id, int 
   return -1;
 }
 
-bool ScenarioScreenOpen() { return IsMenuOpen(MENU_SCENARIOS) != 0; }
+bool ScenarioScreenOpen() { return IsPanelOpen(MENU_SCENARIOS) != 0; }
 
 void OpenAdventureScenarios() {
   // The realm map asks every frame. A screen opened while another menu was
   // closing is drawn again once that menu has gone.
   static int s_redraws = 0;
   if (ScreenStaysOpen(MENU_SCENARIOS, &s_redraws)) return;
+  // A full-screen panel over a layer of regions of its own: the menus'
+  // function keys (the chat options, the full screen) are no keys of this
+  // screen.
   CloseMenu(MENU_GAME_ICON);
+  push_region_layer();
   // Back from a scene, the screen goes black; the screens' palette is loaded
   // while it is, and the screen fades in once it is drawn.
   fade_out(100);
@@ -330,7 +335,7 @@ void OpenAdventureScenarios() {
   fade_out(0);
   lay_out_menu();
   SetItemHandler(MENU_SCENARIOS, 0, PaintAdventureScenarios, 0, 0);
-  OpenMenu(MENU_SCENARIOS);
+  OpenPanel(MENU_SCENARIOS);
   // The game icon stays over the screen and on the realm map after it.
   OpenMenu(MENU_GAME_ICON);
   MarkAllSitesAvailable();
@@ -373,7 +378,7 @@ void OpenAdventureScenarios() {
   }
   add_check_regions();
   fDomainRedraw = 1;
-  RefreshMenus();
+  RefreshPanels();
   present_frame();
   fade_in(100);
   if (!notice.empty()) domain_screen().ShowNotice(notice.c_str());
@@ -455,7 +460,7 @@ intptr_t ScenarioRowClicked(intptr_t word, intptr_t) {
       items().ShowInventory(m.handle);
     }
   }
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -469,7 +474,7 @@ intptr_t ToggleScenarioMember(intptr_t k, intptr_t) {
   } else {
     m.chosen = 1;
   }
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -532,9 +537,10 @@ intptr_t LaunchAdventureScenario(intptr_t word, intptr_t) {
   }
   fScenarioLaunched = 1;
   del_regions(ToggleScenarioMember, -1);
-  CloseMenu(MENU_SCENARIOS);
+  ClosePanel(MENU_SCENARIOS);
+  pop_region_layer();
   domain_screen().InitDomainTurn(0);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -561,7 +567,7 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
   CloseMenu(MENU_CONFIRM);
   SetItemHandler(MENU_CONFIRM, 0, nullptr, 0, 0);
   if (data != ANSWER_YES) {
-    RefreshMenus();
+    RefreshPanels();
     return 0;
   }
   // The new party starts from the initial conditions; without them the
@@ -574,7 +580,7 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
     const std::string notice = std::string("The scenarios cannot start again: the initial conditions \"") +
                                INITIAL_CONDITIONS_NAME + "\" could not be read (" + SaveStatusName(st) + ").";
     domain_screen().ShowNotice(notice.c_str());
-    RefreshMenus();
+    RefreshPanels();
     return 0;
   }
   for (ScenarioRecord& s : AdventureScenarioTable) s.state = 0;
@@ -609,7 +615,7 @@ intptr_t RestartScenarios(intptr_t word, intptr_t data) {
     domain_screen().ShowNotice("A new party could not be gathered: the realm has no room for its units.");
   }
   write_progress();
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 

@@ -37,6 +37,7 @@
 #include "platform/strtable.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
@@ -93,7 +94,9 @@ MenuItem row_item(int id, int x, int y, int w, int h, RegionHandler handler, int
                   .tooltip = -1};
 }
 
-MenuItem heading(int id, int text, int colour, int x, int y) { return CornerCaption(id, text, colour, x, y, 180, 16); }
+// A heading's label is 20 pixels high: a panel prints it 4 pixels in from
+// its corner, and the descenders of the headings' font stay inside.
+MenuItem heading(int id, int text, int colour, int x, int y) { return CornerCaption(id, text, colour, x, y, 180, 20); }
 
 MenuItem picture_button(int id, int text, const char* up, const char* down, int x, int y, int w, int h, int key,
                         RegionHandler handler, intptr_t data) {
@@ -215,9 +218,11 @@ void select_start_button(bool live) {
 void close_screen() {
   del_regions(ToggleCandidate, -1);
   SiteChoice.hintFlag = 0;
-  CloseMenu(MENU_SITE_CHOICE);
+  cntModalMenus = 0;
+  ClosePanel(MENU_SITE_CHOICE);
+  pop_region_layer();
   fDomainRedraw = 1;
-  RefreshMenus();
+  RefreshPanels();
 }
 
 }  // namespace
@@ -262,7 +267,10 @@ namespace adventure {
 
 void OpenAdventureSiteSelect() {
   SiteChoiceState& s = SiteChoice;
+  // A full-screen panel over a layer of regions of its own; the map under
+  // it counts one modal menu, which holds its clicks and keys.
   CloseMenu(MENU_GAME_ICON);
+  push_region_layer();
   restore_screens_palette();
   lay_out_site_menu();
   SetItemHandler(MENU_SITE_CHOICE, 0, PaintAdventureSiteSelect, 0, 0);
@@ -275,7 +283,8 @@ void OpenAdventureSiteSelect() {
   for (int k = 0; k < SITE_COUNT && s.siteCount < SITE_ROWS; ++k)
     if (AdventureSiteTable[k].state == 1) s.sites[s.siteCount++] = static_cast<int16_t>(k);
   s.selectedSite = 0;
-  OpenMenu(MENU_SITE_CHOICE);
+  cntModalMenus = 1;
+  OpenPanel(MENU_SITE_CHOICE);
   // The game icon stays over the screen and on the realm map after it.
   OpenMenu(MENU_GAME_ICON);
   add_candidate_checks();
@@ -285,7 +294,7 @@ void OpenAdventureSiteSelect() {
   s.hint = 3541;
   s.lastHint = 3546;
   s.hintFlag = 1;
-  RefreshMenus();
+  RefreshPanels();
 }
 
 namespace {
@@ -293,7 +302,7 @@ namespace {
 intptr_t next_hint(intptr_t, intptr_t) {
   SiteChoiceState& s = SiteChoice;
   if (++s.hint >= s.lastHint) s.hintFlag = 0;
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -411,13 +420,13 @@ intptr_t AdventureSiteRowClicked(intptr_t word, intptr_t) {
       }
     }
   }
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
 intptr_t AdventureSiteScroll(intptr_t word, intptr_t data) {
   SiteChoiceState& s = SiteChoice;
-  FlashAdventureButton(MENU_SITE_CHOICE, item_of(word));
+  FlashAdventureButton(MENU_SITE_CHOICE, item_of(word), false);
   const bool sites = data == 1 || data == 2;
   int32_t& scroll = sites ? s.siteScroll : s.candidateScroll;
   int32_t& lit = sites ? s.highlightedSite : s.highlightedCandidate;
@@ -433,7 +442,7 @@ intptr_t AdventureSiteScroll(intptr_t word, intptr_t data) {
     s.selectedSite = lit;
     select_start_button(lit < SITE_ROWS && s.sites[lit] >= 0);
   }
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -450,7 +459,7 @@ intptr_t ToggleCandidate(intptr_t row, intptr_t) {
   } else {
     s.ticked[i] = 1;
   }
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 

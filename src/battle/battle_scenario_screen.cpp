@@ -33,6 +33,7 @@
 #include "ui/colour_tables.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/picture.h"
 #include "ui/regions.h"
 #include "ui/text.h"
@@ -72,7 +73,7 @@ int side_province(int side) { return side ? SCENARIO_SIDE_B_PROVINCE : SCENARIO_
 int side_realm(int side) { return side ? SCENARIO_SIDE_B_REALM : SCENARIO_SIDE_A_REALM; }
 
 void redraw() {
-  RefreshMenus();
+  RefreshPanels();
   present_frame();
 }
 
@@ -135,8 +136,13 @@ void lay_out_menu() {
   };
   int k = 1;
   put_item(k++, caption(1, 505, 8, 6, 150, 55));
-  put_item(k++, caption(2, 506, 18, 68, 130, 15));
-  put_item(k++, caption(3, 507, 490, 68, 130, 15));
+  // The armies' captions stand 4 pixels in from their 15-pixel rows, as
+  // the texts of every panel do: the smaller font keeps them inside.
+  MenuItem army = caption(2, 506, 18, 68, 130, 15), enemy = caption(3, 507, 490, 68, 130, 15);
+  army.flags |= MF_FONT2;
+  enemy.flags |= MF_FONT2;
+  put_item(k++, army);
+  put_item(k++, enemy);
   for (int n = 0; n < SCENARIO_SIDE_SIZE; ++n) put_item(k++, row(ROW_A + n, 18, 87 + 16 * n));
   for (int n = 0; n < SCENARIO_SIDE_SIZE; ++n) put_item(k++, row(ROW_B + n, 490, 87 + 16 * n));
   put_item(k++, button(ADD_A, 508, '1', 12, 332, 144, 28, AddScenarioUnit, 0));
@@ -331,7 +337,7 @@ void update_start_buttons() {
   }
   // A question or help panel over the screen holds the live layer: the
   // regions are set when the screen's layer is live again.
-  if (!g_start_regions_stale || !IsMenuOpen(MENU) || regions_enabled(START_FREE) < 0) return;
+  if (!g_start_regions_stale || !IsPanelOpen(MENU) || regions_enabled(START_FREE) < 0) return;
   enable_regions(START_FREE, g_start_on[0] ? 1 : 0);
   enable_regions(START_SCORED, g_start_on[1] ? 1 : 0);
   g_start_regions_stale = false;
@@ -381,7 +387,7 @@ bool LoadCurrentScenario() {
   return ok;
 }
 
-bool BattleScenarioScreenOpen() { return IsMenuOpen(MENU) != 0; }
+bool BattleScenarioScreenOpen() { return IsPanelOpen(MENU) != 0; }
 
 void ApplyScenarioBattleValues() {
   if (iGameType != GAME_TYPE_BATTLE_SCENARIOS || !ScenarioBattleRunning) return;
@@ -400,14 +406,16 @@ void BattleScenarioScreen() {
   // The realm map asks every frame while the mode is on.
   static int s_redraws = 0;
   if (ScreenStaysOpen(MENU, &s_redraws)) return;
-  // The screen comes up out of black in the screens' palette.
+  // The screen comes up out of black in the screens' palette: a full-screen
+  // panel over a layer of regions of its own.
   CloseMenu(MENU_GAME_ICON);
+  push_region_layer();
   fade_out(100);
   clear_back_buffer();
   present_frame();
   restore_screens_palette();
   lay_out_menu();
-  OpenMenu(MENU);
+  OpenPanel(MENU);
   OpenMenu(MENU_GAME_ICON);
   // The result of the scored battle just fought, then the current scenario
   // and the view that was shown.
@@ -427,7 +435,7 @@ void BattleScenarioScreen() {
   // battle's start takes it down.
   fDomainScreen = 1;
   fDomainRedraw = 1;
-  RefreshMenus();
+  RefreshPanels();
   present_frame();
   fade_in(100);
 }
@@ -508,7 +516,7 @@ intptr_t SelectArmyRow(intptr_t word, intptr_t) {
   clear_rows(side);
   ScenarioSelectedRow[side] = static_cast<int16_t>(row);
   SetItemPressed(MENU, id, 1);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -520,7 +528,7 @@ intptr_t AddScenarioUnit(intptr_t word, intptr_t data) {
   if (ChosenKind.character >= 0)
     CreateScenarioUnit(side_first(side), side_province(side), ChosenKind.type, ChosenKind.character, side_realm(side));
   clear_rows(side);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -531,7 +539,7 @@ intptr_t RemoveSelectedUnit(intptr_t word, intptr_t data) {
   ScenarioAsLoaded = 0;
   if (ScenarioSelectedRow[side] >= 0) RemoveScenarioUnit(side_first(side), ScenarioSelectedRow[side]);
   clear_rows(side);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -541,7 +549,7 @@ intptr_t ChooseScenarioTerrain(intptr_t word, intptr_t data) {
   ScenarioAsLoaded = 0;
   ScenarioTerrain = static_cast<int16_t>(std::clamp<intptr_t>(data, 0, 3));
   press_terrain();
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -550,14 +558,14 @@ intptr_t ToggleScenarioView(intptr_t word, intptr_t) {
   if (help(button, 560, 561)) return 0;
   ScenarioKindsView = !ScenarioKindsView;
   show_view();
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
 intptr_t ChooseUnitKind(intptr_t data, intptr_t) {
   if (help(iMouseButton, 554, 555)) return 0;
   choose_kind(static_cast<int>(data) - KIND_DATA);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -569,7 +577,7 @@ intptr_t SelectScenario(intptr_t data, intptr_t) {
   clear_selections();
   load_scenario();
   press_terrain();
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -577,7 +585,7 @@ intptr_t ReloadScenario(intptr_t word, intptr_t) {
   load_with_button(item_id(word));
   clear_rows(0);
   clear_rows(1);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -611,7 +619,7 @@ intptr_t ConfirmScenarioRestart(intptr_t word, intptr_t data) {
     load_scenario();
     press_terrain();
   }
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 
@@ -649,13 +657,14 @@ intptr_t StartScenarioBattle(intptr_t word, intptr_t data) {
   PrepareBattleLeaders();
   del_regions(SelectScenario, -1);
   del_regions(ChooseUnitKind, -1);
-  CloseMenu(MENU);
+  ClosePanel(MENU);
+  pop_region_layer();
   fScenarioLaunched = 1;
   // The battlefield loads behind the loading panel.
   SceneRequest.loadingPanel = 1;
   scenes().QueueSceneLoad(scene, -1, 1);
   domain_screen().InitDomainTurn(0);
-  RefreshMenus();
+  RefreshPanels();
   return 0;
 }
 

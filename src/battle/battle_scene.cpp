@@ -86,7 +86,7 @@ bool fallen_state(int s) { return s == 20 || s == 23 || s == 24; }
 
 void redraw_panels() {
   BattleRedraw = 1;
-  RefreshMenus();
+  RefreshPanels();
 }
 
 // Each live battle unit of the scene.
@@ -448,7 +448,8 @@ void BattleSceneStart() {
   ShowGridView();
   SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
   SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
-  OpenMenu(MENU_BATTLE_PANEL);
+  // A panel in the layer of the battle's hot keys, drawn when asked.
+  OpenPanel(MENU_BATTLE_PANEL);
   MagicOption = -1;
   EnemyUnitsAtStart = 0;
   CombatSeen = 0;
@@ -483,7 +484,7 @@ void BattleSceneEnd() {
   sound().set_sound_radii(100, 200);
   sound().stop(50000, g_ambience_tag);
   g_ambience_tag = -1;
-  CloseMenu(MENU_BATTLE_PANEL);
+  ClosePanel(MENU_BATTLE_PANEL);
   SetItemHandler(MENU_BATTLE_PANEL, 0, nullptr, 0, 0);
   set_view_margins(0, 0, 0, 0);
   unbind_key(0xDD, nullptr);
@@ -574,8 +575,13 @@ void BattleFrame() {
     camView.pitch = std::clamp<int32_t>(camView.pitch, 95, 160);
   }
   update_camera(camView, read_move_keys());
-  // The panel is kept open, and the cursor updated.
-  if (!IsMenuOpen(MENU_BATTLE_PANEL)) OpenMenu(MENU_BATTLE_PANEL);
+  // The panel is kept open and drawn again when what it shows changed, and
+  // the cursor updated.
+  OpenPanel(MENU_BATTLE_PANEL);
+  if (BattleRedraw) {
+    BattleRedraw = 0;
+    fRedrawPanels = 1;
+  }
   UpdateBattleCursor();
   // The other machine's end reaches this one even when none of its units
   // takes messages any more (all fallen, or none standing in its cell).

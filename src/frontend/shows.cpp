@@ -239,9 +239,11 @@ void PlayCutScene(int n) {
   if (g_shows_off) return;
   cover_tooltip();
   log_show("cut scene", n);
-  // Each scene keeps its own story, with or without the movie.
+  // After a movie a scene's story is the file of its number; without the
+  // movies the scenes read them in the order velkor2, velkor3, velkor1.
   static const char* const kStory[4] = {nullptr, "velkor1.txt", "velkor2.txt", "velkor3.txt"};
-  const char* story = n >= 1 && n <= 3 ? kStory[n] : nullptr;
+  static const char* const kStoryWithoutMovie[4] = {nullptr, "velkor2.txt", "velkor3.txt", "velkor1.txt"};
+  const char* story = n >= 1 && n <= 3 ? (fVeryLowResTextures ? kStoryWithoutMovie : kStory)[n] : nullptr;
   // The screen under the show comes back after the story (the realm map
   // with a panel over it is not painted again by itself).
   const MemHandle saved = GrabScreenRect(0, 0, 640, 480);
@@ -317,9 +319,9 @@ void ShowTextPanel(const char* file) {
       LogLineF("Show: story %s missing", file);
     }
   }
+  // The story files break their own lines.
   SetFont(11);
-  const std::string body = "^W" + std::to_string(std::max(40, w - 100)) + story;
-  PrintTextArgs(left + 50, top + 50, 128, body.c_str());
+  PrintTextArgs(left + 50, top + 50, 128, story.c_str());
   PrintTextF(left + w / 2, top + h - 20, 31, "^c%s", text_of(3243));
   show_cursor();
   present_frame();

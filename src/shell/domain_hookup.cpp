@@ -27,6 +27,7 @@
 #include "platform/safe_format.h"
 #include "platform/strtable.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "platform/services/battles.h"
 #include "platform/services/domain_screen.h"
 #include "platform/services/front_end.h"
@@ -56,7 +57,7 @@ class GameRealmMap final : public RealmMap {
   // The site choice covers the map as the main panel does: the map's frame
   // must not paint the side panel's own site list (and its buttons) under
   // it while the view still glides or scrolls.
-  bool MapCovered() override { return fMainPanelShown != 0 || IsMenuOpen(adventure::MENU_SITE_CHOICE); }
+  bool MapCovered() override { return fMainPanelShown != 0 || IsPanelOpen(adventure::MENU_SITE_CHOICE); }
   void ShowUnitWarCard(int unit) override { ::ShowUnitWarCard(unit); }
   void ShowStatCard(int character, int realm) override {
     SetStatCardRealm(realm);

@@ -864,8 +864,13 @@ int PrintItemCaption(int menu, int id, const char* text, ItemShare left, ItemSha
 }
 
 bool ScreenStaysOpen(int menu, int* redraws) {
-  if (IsMenuOpen(menu)) {
-    if (*redraws > 0 && --*redraws == 0) RefreshMenus();
+  if (IsPanelOpen(menu)) {
+    // A panel is drawn when asked: again after a menu over it has closed.
+    if (fMenuClosed) {
+      fMenuClosed = 0;
+      fRedrawPanels = 1;
+    }
+    if (*redraws > 0 && --*redraws == 0) fRedrawPanels = 1;
     return true;
   }
   *redraws = 2;

@@ -196,8 +196,9 @@ struct ItemShare {
   int num, den;
 };
 int PrintItemCaption(int menu, int id, const char* text, ItemShare left, ItemShare top, ItemShare width);
-// For a screen that is asked every frame to be open: true while `menu` is
-// open (its paint repeated once when *redraws counts down to zero, for a
-// screen opened while another menu was closing); false when the screen must
-// be opened, *redraws then set for the two frames to come.
+// For a full screen shown as a panel and asked every frame to be open: true
+// while the panel `menu` is open (drawn again after a menu over it closed,
+// and once when *redraws counts down to zero, for a screen opened while
+// another menu was closing); false when the screen must be opened, *redraws
+// then set for the two frames to come.
 bool ScreenStaysOpen(int menu, int* redraws);

@@ -135,6 +135,12 @@ void RedrawPanels() {
 
 void DrawPanels() { draw_slots(PanelSlots, MAX_PANELS); }
 
+void RefreshPanels() {
+  fRedrawPanels = 1;
+  RedrawPanels();
+  RefreshMenus();
+}
+
 void ResetValuePanels() {
   for (int s = 0; s < MAX_VALUE_PANELS; ++s) {
     if (ValuePanelSlots[s] != -1 && cntModalMenus > 0) --cntModalMenus;

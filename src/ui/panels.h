@@ -19,6 +19,9 @@ void ClosePanel(int menu);
 int IsPanelOpen(int menu);
 void RedrawPanels();
 void DrawPanels();
+// Draws the panels now and the open menus over them (a screen shown as a
+// panel after a change, before the frame is presented).
+void RefreshPanels();
 
 void ResetValuePanels();
 void OpenValuePanel(int menu, int32_t value);

@@ -43,6 +43,7 @@
 #include "testkit/testkit.h"
 #include "ui/regions.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/text.h"
 #include "testkit/service_bases.h"
 
@@ -53,9 +54,14 @@ using adventure::SiteChoice;
 class RecordingSound : public testkit::SoundBase {
  public:
   std::vector<int> played;
+  int waited = 0;
   int32_t play(int32_t id, int32_t, int32_t) override {
     played.push_back(id);
     return 1;
+  }
+  void wait_ticks(int ticks) override {
+    waited += ticks;
+    SoundBase::wait_ticks(ticks);
   }
 };
 
@@ -110,6 +116,8 @@ class AdventureFlowTest : public testkit::TempInstall {
     cntModalMenus = 0;
     SetMenuTable(MenuTable, MENU_TABLE_SIZE);
     ResetMenus();
+    ResetPanels();
+    del_all_regions();
     ResetItemPool();
     g_avatars.clear();
     trail_world().avatar = fake_avatar;
@@ -184,12 +192,16 @@ TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRef
   home();
   for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s < 9 ? 1 : 0;
   adventure::OpenAdventureSiteSelect();
-  EXPECT_TRUE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_TRUE(IsPanelOpen(adventure::MENU_SITE_CHOICE));
   EXPECT_EQ(SiteChoice.siteCount, 9);
   EXPECT_EQ(SiteChoice.ticked[0], 1) << "the first candidate starts ticked";
-  // Nine sites: the down arrow scrolls once, the highlight follows.
+  // Nine sites: the down arrow scrolls once, the highlight follows. The
+  // arrow is shown pressed for one wait and scrolls as soon as it is up.
   iMouseButton = 1;
+  snd.waited = 0;
   adventure::AdventureSiteScroll((58 << 16) | 2002, 2);
+  EXPECT_EQ(snd.waited, 4);
+  EXPECT_FALSE(IsItemPressed(adventure::MENU_SITE_CHOICE, 2002));
   EXPECT_EQ(SiteChoice.siteScroll, 1);
   EXPECT_EQ(SiteChoice.highlightedSite, 1);
   adventure::AdventureSiteScroll((58 << 16) | 2002, 2);
@@ -228,7 +240,7 @@ TEST_F(AdventureFlowTest, TheScreenListsOfferedSitesKeepsTheFirstCandidateAndRef
   EXPECT_TRUE(snd.played.empty());
   set_adventures(nullptr);
   iMouseButton = 0;
-  CloseMenu(adventure::MENU_SITE_CHOICE);
+  ClosePanel(adventure::MENU_SITE_CHOICE);
 }
 
 // What the choosing screens open: the inventory screen, prepared for the
@@ -268,7 +280,7 @@ TEST_F(AdventureFlowTest, ACandidateOpensItsPreparedInventoryOnALeftClickItsCard
   EXPECT_EQ(cards.cards, std::vector<int>{id});
   EXPECT_EQ(items.shown.size(), 1u);
   iMouseButton = 0;
-  CloseMenu(adventure::MENU_SITE_CHOICE);
+  ClosePanel(adventure::MENU_SITE_CHOICE);
   set_domain_screen(nullptr);
   set_items(nullptr);
   set_adventures(nullptr);
@@ -356,7 +368,7 @@ TEST_F(AdventureFlowTest, WithoutOfferedSitesTheStartButtonIsGreyAndStartMovesNo
   adventure::LaunchAdventure((58 << 16) | 529, 0);
   EXPECT_EQ(ActionTurn, turn);
   EXPECT_EQ(std::memcmp(before.data(), units, sizeof units), 0);
-  CloseMenu(adventure::MENU_SITE_CHOICE);
+  ClosePanel(adventure::MENU_SITE_CHOICE);
 }
 
 TEST_F(AdventureFlowTest, ASiteWithoutItsSceneFileIsRefusedBeforeAnyUnitMoves) {
@@ -372,7 +384,7 @@ TEST_F(AdventureFlowTest, ASiteWithoutItsSceneFileIsRefusedBeforeAnyUnitMoves) {
   EXPECT_EQ(ActionTurn, turn);
   EXPECT_EQ(std::memcmp(before.data(), units, sizeof units), 0);
   EXPECT_EQ(SceneRequest.loadPending, 0);
-  CloseMenu(adventure::MENU_SITE_CHOICE);
+  ClosePanel(adventure::MENU_SITE_CHOICE);
 }
 
 TEST_F(AdventureFlowTest, StartChainsTheTickedLeadersAndRequestsTheSitesExploringScene) {
@@ -390,7 +402,7 @@ TEST_F(AdventureFlowTest, StartChainsTheTickedLeadersAndRequestsTheSitesExplorin
   adventure::LaunchAdventure((58 << 16) | 529, 0);
   iMouseButton = 0;
   EXPECT_EQ(ActionTurn, turn + 1);
-  EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_FALSE(IsPanelOpen(adventure::MENU_SITE_CHOICE));
   EXPECT_EQ(SceneRequest.loadPending, 1);
   EXPECT_STREQ(SceneRequest.name, "saltcave");
   EXPECT_EQ(SceneRequest.kind, SCENE_EXPLORE);
@@ -408,16 +420,25 @@ TEST_F(AdventureFlowTest, StartChainsTheTickedLeadersAndRequestsTheSitesExplorin
 
 // The game icon is opened again over the screen, so that it stays on the
 // realm map after the return.
+// The list is a panel over a region layer of its own, the map under it
+// held by one modal menu; the return closes both and lets the map go.
 TEST_F(AdventureFlowTest, TheGameIconOutlivesTheSiteChoice) {
   home();
   for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
   OpenMenu(7);
+  const int32_t layer = iRegionLayer;
   adventure::OpenAdventureSiteSelect();
   EXPECT_TRUE(IsMenuOpen(7));
+  EXPECT_TRUE(IsPanelOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_EQ(iRegionLayer, layer + 1);
+  EXPECT_EQ(cntModalMenus, 1);
   iMouseButton = 1;
   adventure::LeaveAdventureSiteSelect((58 << 16) | 528, 0);
   iMouseButton = 0;
-  EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_FALSE(IsPanelOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_EQ(iRegionLayer, layer);
+  EXPECT_EQ(cntModalMenus, 0);
   EXPECT_TRUE(IsMenuOpen(7));
 }
 
@@ -784,7 +805,7 @@ TEST_F(AdventureFlowTest, TheHintSeriesStartsWithTheScreenAndEndsWithIt) {
   iMouseButton = 1;
   adventure::LeaveAdventureSiteSelect((adventure::MENU_SITE_CHOICE << 16) | 528, 0);
   iMouseButton = 0;
-  EXPECT_FALSE(IsMenuOpen(adventure::MENU_SITE_CHOICE));
+  EXPECT_FALSE(IsPanelOpen(adventure::MENU_SITE_CHOICE));
   EXPECT_EQ(SiteChoice.hintFlag, 0);
   fTutorialGame = 0;
 }

@@ -351,6 +351,46 @@ TEST_F(CombatMode, RetreatsEndAsThePartsSayEmptyTrailsKeepTheFlag) {
   EXPECT_EQ(r.retreatPath, nullptr);
 }
 
+// A step of the way back gives the viewer the height and the crouch the
+// trail recorded together: standing onto a crouched step crouches, crouching
+// onto a standing step stands up; the viewer keeps its own fly flag.
+TEST_F(CombatMode, ARetreatStepTakesTheStepsHeightAndCrouchTogether) {
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  CombatRecord& r = *combat::record();
+  struct Case {
+    int32_t viewer_height, viewer_crouch, step_height, step_crouch;
+  } cases[] = {{68, 0, 34, 1}, {34, 1, 68, 0}};
+  for (const Case& c : cases) {
+    r.retreatFlag = 1;
+    r.retreatLength = 1;
+    r.retreatPosition = 0;
+    delete[] r.retreatPath;
+    r.retreatPath = new ViewerState[1]{};
+    MovingBody& step = r.retreatPath[0].body;
+    step.x = 100 << 8;  // the viewer's own place: the move is free without a level
+    step.y = 200 << 8;
+    step.z = 8;
+    step.height = c.step_height;
+    step.crouching = c.step_crouch;
+    step.fallHeight = 30;
+    step.flying = 1;
+    ViewerState v{};
+    v.body.x = 100 << 8;
+    v.body.y = 200 << 8;
+    v.body.z = 8;
+    v.body.height = c.viewer_height;
+    v.body.crouching = c.viewer_crouch;
+    v.body.flying = 0;
+    ASSERT_EQ(combat::StepRetreat(r, v), 1) << c.viewer_height;
+    EXPECT_EQ(v.body.height, c.step_height);
+    EXPECT_EQ(v.body.crouching, c.step_crouch);
+    EXPECT_EQ(v.body.flying, 0);
+    EXPECT_EQ(v.body.fallHeight, 0);
+    EXPECT_EQ(combat::StepRetreat(r, v), 0) << "the path is exhausted";
+    EXPECT_EQ(r.retreatPath, nullptr);
+  }
+}
+
 TEST_F(CombatMode, TheNextLivingMemberLeadsWhenTheLeaderIsDown) {
   ASSERT_EQ(combat::CreateCombatRecord(), 1);
   AvatarRecord* leader = member(AS_DEAD);
@@ -931,6 +971,92 @@ TEST_F(CombatCameraDirector, ThePlacementsReadTheCameraInMapUnits) {
   EXPECT_NEAR(camView.homeDistance, 100, 4);
   EXPECT_EQ(camView.distance, camView.homeDistance);
   EXPECT_EQ(cameraPlaced, 1);
+}
+
+// Select member and Next member hand the camera a member it has not chosen
+// a placement around: the next frame counts it as moved and chooses anew
+// with the free-space test, here with no side free enough: the eyes of the
+// member picked.
+TEST_F(CombatCameraDirector, AMemberPickedDuringTheFightGetsAPlacementOfItsOwn) {
+  AvatarRecord* other = member(AS_DEFENDING);
+  other->thing = 1;
+  mythings[1] = mythings[0];
+  mythings[1].x = 1300;
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  combat::BeginCombatPhase();
+  ASSERT_EQ(combat::combatCamera.mode, 5);
+  ASSERT_EQ(combat::combatCamera.subject, subject_->handle);
+  for (auto& d : g_free_distance) d = 0;
+  camera_at(1300, 900);
+  combat::CombatCameraFollow(other->handle);
+  combat::CombatCameraFrame();
+  EXPECT_EQ(combat::combatCamera.subject, other->handle);
+  EXPECT_EQ(combat::combatCamera.mode, 0);
+  EXPECT_EQ(camView.x, 1300 * 256);
+  EXPECT_EQ(camView.y, 1000 * 256);
+  combat::EndCombatPhase();
+  other->thing = -1;
+}
+
+// Both walks of a placement's score use one probe at the subject's eye
+// level and in its sector; the second starts at the target's place.
+struct TraceCall {
+  int32_t x, y, z, sector;
+};
+std::vector<TraceCall> g_trace_calls;
+int32_t recording_trace(int32_t x, int32_t y, int32_t z, int32_t sector, int32_t direction, int32_t distance,
+                        int32_t* reached) {
+  g_trace_calls.push_back({x, y, z, sector});
+  return fake_trace(x, y, z, sector, direction, distance, reached);
+}
+
+TEST_F(CombatCameraDirector, TheSecondWalkLeavesFromTheTargetAtTheSubjectsEyes) {
+  combat::set_placement_trace(recording_trace);
+  g_trace_calls.clear();
+  AvatarRecord* foe = avatar(AS_DEFENDING);
+  foe->thing = 2;
+  mythings[2] = mythings[0];
+  mythings[2].x = 1200;
+  mythings[2].y = 1040;
+  mythings[2].z = 120;
+  mythings[2].height = 60;
+  mythings[2].sector = 9;
+  mythings[0].sector = 3;
+  subject_->target = foe->handle;
+  int32_t visible = -1;
+  combat::PlacementScore(subject_, 64, &visible);
+  ASSERT_EQ(g_trace_calls.size(), 2u);
+  const TraceCall& first = g_trace_calls[0];
+  const TraceCall& second = g_trace_calls[1];
+  EXPECT_EQ(first.x, 1000);
+  EXPECT_EQ(first.z, 20 + 56 - 4);
+  EXPECT_EQ(first.sector, 3);
+  EXPECT_EQ(second.x, 1200);
+  EXPECT_EQ(second.y, 1040);
+  EXPECT_EQ(second.z, 20 + 56 - 4) << "the subject's eye level, not the target's";
+  EXPECT_EQ(second.sector, 3) << "the subject's sector";
+  EXPECT_EQ(visible, 1);
+  subject_->target = -1;
+  foe->thing = -1;
+}
+
+// With no side free enough the fight starts on the current member (its
+// eyes here; the overview after the behind view takes the same member), even
+// while the camera's choice was about another member using an item.
+TEST_F(CombatCameraDirector, WithoutAFreeSideTheFightStartsOnTheCurrentMember) {
+  AvatarRecord* other = member(AS_SPECIAL);  // using an item
+  other->thing = 1;
+  mythings[1] = mythings[0];
+  mythings[1].x = 1300;
+  for (auto& d : g_free_distance) d = 0;
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  combat::BeginCombatPhase();
+  EXPECT_EQ(combat::iCurrentSlot, 0);
+  EXPECT_EQ(combat::combatCamera.subject, subject_->handle);
+  EXPECT_EQ(combat::combatCamera.mode, 0);
+  EXPECT_EQ(camView.x, 1000 * 256);
+  combat::EndCombatPhase();
+  other->thing = -1;
 }
 
 TEST_F(CombatCameraDirector, EyesHeldFrameByFrameStandAtTheViewersHeight) {

@@ -28,6 +28,9 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+#include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -101,6 +104,8 @@ class Scenarios : public testkit::TempInstall {
     cntModalMenus = 0;
     SetMenuTable(MenuTable, MENU_TABLE_SIZE);
     ResetMenus();
+    ResetPanels();
+    del_all_regions();
     for (ScenarioRecord& s : AdventureScenarioTable) s.state = 0;
     for (ScenarioPartyMember& m : ScenarioParty) m = ScenarioPartyMember{};
     ScenariosAllWon = 0;
@@ -121,7 +126,8 @@ class Scenarios : public testkit::TempInstall {
     TempInstall::TearDown();
   }
   void reopen() {
-    CloseMenu(MENU_SCENARIOS);
+    ClosePanel(MENU_SCENARIOS);
+    pop_region_layer();
     ResetMenus();
     OpenAdventureScenarios();
   }
@@ -136,7 +142,7 @@ class Scenarios : public testkit::TempInstall {
 
 TEST_F(Scenarios, TheFirstEntryDrawsAPartyOfTwoFromEachPoolAndMarksTheCurrentPlayed) {
   OpenAdventureScenarios();
-  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_TRUE(IsPanelOpen(MENU_SCENARIOS));
   const std::set<int> warriors = {1, 3, 19, 60, 40, 2, 103, 101, 104, 95, 15, 53, 102,
                                   97, 98, 9, 65, 23, 99, 96, 100, 94, 25, 26, 56};
   const std::set<int> wizards = {62, 90, 28, 55, 70, 35, 22, 59, 112, 117, 24, 115, 116, 66, 4, 87, 111, 80, 113, 114, 76};
@@ -255,7 +261,7 @@ TEST_F(Scenarios, StartCreatesThePartysUnitsAndRequestsTheScenariosSite) {
   // Nobody chosen: the notice, under its own title, and the screen stays.
   iMouseButton = 1;
   LaunchAdventureScenario((MENU_SCENARIOS << 16) | 529, 0);
-  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_TRUE(IsPanelOpen(MENU_SCENARIOS));
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_EQ(notices.shown[0].rfind("No Party Members Selected|You haven't selected any party members", 0), 0u)
       << notices.shown[0];
@@ -265,7 +271,7 @@ TEST_F(Scenarios, StartCreatesThePartysUnitsAndRequestsTheScenariosSite) {
   AdventureLaunch.lSiteTier = 3;
   LaunchAdventureScenario((MENU_SCENARIOS << 16) | 529, 0);
   iMouseButton = 0;
-  EXPECT_FALSE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_FALSE(IsPanelOpen(MENU_SCENARIOS));
   EXPECT_EQ(AdventureLaunch.lSiteTier, 0);
   EXPECT_EQ(PartyFilePending, 1);
   EXPECT_EQ(SceneRequest.loadPending, 1);
@@ -306,11 +312,43 @@ TEST_F(Scenarios, ARightClickOnStartOrRestartShowsItsHelpAndChangesNothing) {
   set_front_end(nullptr);
   const std::vector<std::pair<int, int>> want{{592, 592}, {596, 597}};
   EXPECT_EQ(helps.shown, want);
-  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_TRUE(IsPanelOpen(MENU_SCENARIOS));
   EXPECT_FALSE(IsMenuOpen(MENU_CONFIRM)) << "no restart question";
   EXPECT_EQ(SceneRequest.loadPending, 0) << "no adventure started";
   EXPECT_EQ(PartyFilePending, 0);
   EXPECT_EQ(AdventureScenarioTable[3].state, 2);
+}
+
+// The screen is a panel over a region layer of its own: no modal menu, so
+// none of the menus' function keys (F3 would open the network game's chat
+// options over it); the restart button has no hot key. Starting closes the
+// panel and its layer.
+int g_function_keys_bound = 0;
+void count_function_keys() { ++g_function_keys_bound; }
+
+TEST_F(Scenarios, TheScreenIsAPanelOverItsOwnLayerWithoutTheMenusKeys) {
+  g_function_keys_bound = 0;
+  ui_hooks().register_function_keys = count_function_keys;
+  const int32_t layer = iRegionLayer;
+  OpenAdventureScenarios();
+  EXPECT_TRUE(IsPanelOpen(MENU_SCENARIOS));
+  EXPECT_FALSE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_EQ(iRegionLayer, layer + 1);
+  EXPECT_EQ(cntModalMenus, 0);
+  EXPECT_EQ(g_function_keys_bound, 0);
+  const MenuItem* restart = find_item(MENU_SCENARIOS, 528);
+  ASSERT_NE(restart, nullptr);
+  EXPECT_EQ(restart->key, 0);
+  std::filesystem::create_directories(path("scenes"));
+  testkit::write_file(path("scenes/mossgate.scn"), "[Version]\n1.2\n");
+  ToggleScenarioMember(1, 0);
+  iMouseButton = 1;
+  LaunchAdventureScenario((MENU_SCENARIOS << 16) | 529, 0);
+  iMouseButton = 0;
+  EXPECT_EQ(SceneRequest.loadPending, 1);
+  EXPECT_FALSE(IsPanelOpen(MENU_SCENARIOS));
+  EXPECT_EQ(iRegionLayer, layer);
+  ui_hooks().register_function_keys = nullptr;
 }
 
 // The game icon is opened again over the screen, so that it stays on the
@@ -319,7 +357,7 @@ TEST_F(Scenarios, TheGameIconOutlivesTheScreen) {
   OpenMenu(7);
   OpenAdventureScenarios();
   EXPECT_TRUE(IsMenuOpen(7));
-  CloseMenu(MENU_SCENARIOS);
+  ClosePanel(MENU_SCENARIOS);
   EXPECT_TRUE(IsMenuOpen(7));
 }
 
@@ -374,7 +412,7 @@ TEST_F(Scenarios, APartyThatCannotBeSavedIsToldAndSavedAtTheNextOpening) {
   EXPECT_NE(notices.shown[0].find("could not be saved to \"advinv.dat\""), std::string::npos) << notices.shown[0];
   EXPECT_NE(log().find("The party cannot be saved to \"advinv.dat\""), std::string::npos) << log();
   EXPECT_EQ(PartyFilePending, 1);
-  EXPECT_TRUE(IsMenuOpen(MENU_SCENARIOS));
+  EXPECT_TRUE(IsPanelOpen(MENU_SCENARIOS));
 
   std::filesystem::remove(path("advinv.dat"));
   reopen();

@@ -30,6 +30,7 @@
 #include "platform/services/sound.h"
 #include "testkit/testkit.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/regions.h"
 #include "testkit/service_bases.h"
 
@@ -275,6 +276,8 @@ class ScenarioScreen : public testkit::TempInstall {
     cntModalMenus = 0;
     SetMenuTable(MenuTable, MENU_TABLE_SIZE);
     ResetMenus();
+    ResetPanels();
+    del_all_regions();
     ResetBattleScenarioStatus();
     ClearScenarioSlots();
     ScenarioBattleRunning = ScenarioBattleUnscored = 0;
@@ -285,7 +288,7 @@ class ScenarioScreen : public testkit::TempInstall {
                         "2\nThe Ford\n0 0 7\n22\n0 0 1 3\nThe Pass\n1 4\n17 18 19\n1 2 2 2\n");
   }
   void TearDown() override {
-    CloseMenu(MENU_BATTLE_SCENARIOS);
+    close_screen();
     ResetMenus();
     iGameType = 0;
     fScenarioLaunched = 0;
@@ -295,6 +298,12 @@ class ScenarioScreen : public testkit::TempInstall {
     reset_services();
     cntModalMenus = 0;
     TempInstall::TearDown();
+  }
+  // The screen and its layer of regions closed, when it is still open.
+  static void close_screen() {
+    if (!IsPanelOpen(MENU_BATTLE_SCENARIOS)) return;
+    ClosePanel(MENU_BATTLE_SCENARIOS);
+    pop_region_layer();
   }
   static intptr_t button(int id) { return (MENU_BATTLE_SCENARIOS << 16) | id; }
   // A click of the mouse button (1 left, 2 right) on the screen's item, as
@@ -325,15 +334,21 @@ class ScenarioScreen : public testkit::TempInstall {
     ScenarioBattleUnscored = scored ? 0 : 1;
     AdventureRealm = SCENARIO_SIDE_A_REALM;
     BattleResult.winner_realm = SCENARIO_SIDE_A_REALM;
-    CloseMenu(MENU_BATTLE_SCENARIOS);
+    close_screen();
     ResetMenus();
     BattleScenarioScreen();
   }
 };
 
 TEST_F(ScenarioScreen, OpeningLoadsTheCurrentScenarioAndOffersBothStarts) {
+  const int32_t layer = iRegionLayer;
   BattleScenarioScreen();
   ASSERT_TRUE(BattleScenarioScreenOpen());
+  // A full-screen panel over a layer of its own, no modal menu.
+  EXPECT_TRUE(IsPanelOpen(MENU_BATTLE_SCENARIOS));
+  EXPECT_FALSE(IsMenuOpen(MENU_BATTLE_SCENARIOS));
+  EXPECT_EQ(iRegionLayer, layer + 1);
+  EXPECT_EQ(cntModalMenus, 0);
   EXPECT_EQ(BattleScenarioStatus.ScenarioCount, 2);
   EXPECT_EQ(side_units(SCENARIO_SIDE_A).size(), 3u);
   EXPECT_EQ(side_units(SCENARIO_SIDE_B).size(), 1u);
@@ -496,7 +511,7 @@ TEST_F(ScenarioScreen, AScoredWinIsRecordedAndTheLastOneShowsTheFinaleOnce) {
   ScenarioBattleUnscored = 0;
   AdventureRealm = SCENARIO_SIDE_A_REALM;
   BattleResult.winner_realm = SCENARIO_SIDE_B_REALM;
-  CloseMenu(MENU_BATTLE_SCENARIOS);
+  close_screen();
   BattleScenarioScreen();
   EXPECT_EQ(status(), "2\n2\n010\n");
   // The scored win of the last open scenario: the finale, once.
@@ -537,7 +552,7 @@ TEST_F(ScenarioScreen, TheStartHandsBothArmiesToTheBattleAndTheNextMapEntryLetsI
   EXPECT_EQ(fDomainScreen, 1);
   // The practice start: a random field, the enemy's realm as the one that
   // must win for the (unrecorded) result.
-  CloseMenu(MENU_BATTLE_SCENARIOS);
+  close_screen();
   BattleScenarioScreen();
   StartScenarioBattle(button(582), 0);
   EXPECT_EQ(ScenarioBattleUnscored, 1);

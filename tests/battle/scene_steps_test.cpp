@@ -32,6 +32,7 @@
 #include "platform/strtable.h"
 #include "ui/colour_tables.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 #include "ui/popups.h"
 #include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
@@ -178,7 +179,15 @@ TEST_F(SceneSteps, TheGridViewButtonShowsPressedFromTheStart) {
     BattlePanelMode = static_cast<int16_t>(last_page);
     BattleViewMode = 1;
     camView.homeAngle = 0;
+    const int32_t layer = iRegionLayer;
+    const int modal = cntModalMenus;
     BattleSceneStart();
+    // The panel stands in the layer of the battle's hot keys and holds
+    // nothing modal.
+    EXPECT_TRUE(IsPanelOpen(MENU_BATTLE_PANEL));
+    EXPECT_FALSE(IsMenuOpen(MENU_BATTLE_PANEL));
+    EXPECT_EQ(iRegionLayer, layer);
+    EXPECT_EQ(cntModalMenus, modal);
     EXPECT_EQ(BattleViewMode, 0);
     EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
     EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 100), 0);
@@ -191,7 +200,7 @@ TEST_F(SceneSteps, TheGridViewButtonShowsPressedFromTheStart) {
     EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
     EXPECT_EQ(BattleViewMode, 0);
     BattleSceneEnd();
-    CloseMenu(MENU_BATTLE_PANEL);
+    EXPECT_FALSE(IsPanelOpen(MENU_BATTLE_PANEL));
   }
   ResetMenus();
   SetMenuTable(old_table, old_count);

@@ -556,6 +556,32 @@ TEST(DemoArt, TheBattleReportsLinesFitTheirPanels) {
     }
 }
 
+// The story panel ("UI\\hntpanl1.pcx", 440 x 300, a dark field from 30 to
+// 410 across and 30 to 262 down inside a 3-pixel bevel) draws Velkor's
+// stories as they stand in font 11 from (50, 50): each story breaks its own
+// lines to end inside the field.
+TEST(DemoArt, VelkorsStoriesBreakTheirLinesInsideTheStoryPanel) {
+  testkit::use_demo_texts();
+  const Picture panel = read_pcx(testkit::demo_dir() + "/UI/hntpanl1.pcx");
+  ASSERT_EQ(panel.w, 440);
+  ASSERT_EQ(panel.h, 300);
+  for (int n = 1; n <= 3; ++n) {
+    const std::string name = "TEXT/velkor" + std::to_string(n) + ".txt";
+    const auto bytes = testkit::read_file(testkit::demo_dir() + "/" + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    ASSERT_LE(bytes.size(), 1024u) << name << ": the panel reads 1024 bytes";
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find('\n', at), text.size());
+      const std::string line = text.substr(at, end - at);
+      EXPECT_LE(TextWidth(("^F11" + line).c_str()), 410 - 3 - 50 - 2) << name << ": \"" << line << "\"";
+      at = end + 1;
+    }
+    std::string story = "^F11" + text;
+    EXPECT_LE(LayoutText(story.data()), 262 - 3 - 50 - 2) << name;
+  }
+}
+
 // The stir panel writes a province's loyalty word in the bold small font
 // at x + 104 and its + button at x + 153: every word ends short of the button.
 TEST(DemoArt, TheLoyaltyWordsEndBeforeTheStirPanelsButtons) {

@@ -2,6 +2,7 @@
 // small movies of the test's own: the cut scenes by number and texture
 // detail, the battle and adventure intros' skips, the credit pages, the
 // keep-playing screen in and out of a network game.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/flc_writer.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/picture.h"
 #include "platform/seams.h"
 #include "platform/services/net_session.h"
 #include "platform/services/scenes.h"
@@ -22,7 +24,9 @@
 #include "testkit/testkit.h"
 #include "ui/flc_player.h"
 #include "ui/menu.h"
+#include "ui/draw.h"
 #include "ui/menu_fixture.h"
+#include "ui/text.h"
 #include "testkit/service_bases.h"
 
 namespace {
@@ -143,7 +147,8 @@ class Shows : public menutest::UiInstall {
 
 // Each cut scene by number, with full and with very low texture detail: the
 // palette, the movie (known by its first cues), the story, and the music
-// resumed at the end. A story is the scene's own either way.
+// resumed at the end. After a movie a scene shows the story of its number;
+// without the movies scenes 1, 2 and 3 show velkor2, velkor3 and velkor1.
 TEST_F(Shows, CutScenesByNumberAndTextureDetail) {
   for (int n = 2; n <= 4; ++n) put_movie("intro/velkor" + std::to_string(n) + ".flc", 130);
   mkdirs("TEXT/");
@@ -162,9 +167,9 @@ TEST_F(Shows, CutScenesByNumberAndTextureDetail) {
       {1, 0, {"velkor2", "nova_l"}, 560, 503, "Show: story velkor1.txt, 26 bytes"},
       {2, 0, {"velkor3", "nova_l"}, 560, 503, "Show: story velkor2.txt, 36 bytes"},
       {3, 0, {"velkor4", "nova_l"}, 560, 501, "Show: story velkor3.txt, 46 bytes"},
-      {1, 1, {"nova_l"}, -1, -1, "Show: story velkor1.txt, 26 bytes"},
-      {2, 1, {"nova_l"}, -1, -1, "Show: story velkor2.txt, 36 bytes"},
-      {3, 1, {"nova_l"}, -1, -1, "Show: story velkor3.txt, 46 bytes"},
+      {1, 1, {"nova_l"}, -1, -1, "Show: story velkor2.txt, 36 bytes"},
+      {2, 1, {"nova_l"}, -1, -1, "Show: story velkor3.txt, 46 bytes"},
+      {3, 1, {"nova_l"}, -1, -1, "Show: story velkor1.txt, 26 bytes"},
       {0, 0, {"nova_l"}, -1, -1, nullptr},
       {4, 0, {"nova_l"}, -1, -1, nullptr},
       {0, 1, {"nova_l"}, -1, -1, nullptr},
@@ -210,6 +215,42 @@ TEST_F(Shows, StoriesAreCutAt1024BytesAndMayBeMissing) {
   const std::string l = log();
   EXPECT_NE(l.find("Show: story long.txt, 1024 bytes"), std::string::npos) << l;
   EXPECT_NE(l.find("Show: story gone.txt missing"), std::string::npos) << l;
+}
+
+// The story is drawn as it stands in font 11 from 50 pixels inside the
+// panel's corner: a line wider than the panel stays one line, and the
+// file's own line feed starts the next.
+TEST_F(Shows, TheStoryKeepsItsOwnLinesFromFiftyPixelsInside) {
+  copy_from_demo({"fonts/times10.pcx"});
+  // The font and the panel are read from their files.
+  install_picture_type();
+  dv::reset_text_state();
+  reset_clip_box();
+  mkdirs("TEXT/");
+  testkit::write_file(path("TEXT/wide.txt"), "The long road north runs past the old watchtowers\nand on.");
+  rescan();
+  fill_back_buffer(0);
+  key_after(20, 'A');
+  ShowTextPanel("wide.txt");
+  const int left = 320 - 200 / 2, top = 240 - 120 / 2;
+  int x0 = SCREEN_W, y0 = SCREEN_H, x1 = -1, y1 = -1;
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x)
+      if (BackBuffer[y * SCREEN_W + x] == 128) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, 0) << "the story is drawn";
+  SetFont(11);
+  EXPECT_GE(x0, left + 50);
+  EXPECT_LT(x0, left + 50 + 4);
+  EXPECT_GE(y0, top + 50);
+  EXPECT_LT(y0, top + 50 + font_height());
+  EXPECT_GT(x1, left + 200 - 50) << "no wrap at the panel's width";
+  EXPECT_LT(y1, top + 50 + 2 * font_height() + 2) << "two lines, as the file breaks them";
+  dv::reset_text_state();
 }
 
 // The battle intro's title: Esc ends the whole intro, a click or another

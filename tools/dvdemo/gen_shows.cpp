@@ -317,19 +317,37 @@ DV_DEMO_STEP(41, "shows") {
     demo::write_canvas(w, "graphics/keepplay.pcx", c);
   }
 
-  // Velkor's stories.
+  // Velkor's stories. The story panel draws them as they stand, from 50
+  // pixels inside its corner: each file breaks its own lines to end inside
+  // the panel's dark field.
   w.text("TEXT/velkor1.txt",
-         "Far to the north, where the snow never melts, the old watchtowers have gone dark. Travellers speak of a "
-         "sorcerer named Velkor who gathers the lost and the desperate beneath his black banner.\n\nHe has sent no "
-         "envoy and asked for no tribute. He simply waits, and his army grows.\n");
+         "Far to the north, where the snow\n"
+         "never melts, the old watchtowers have\n"
+         "gone dark. Travellers speak of a\n"
+         "sorcerer named Velkor who gathers the\n"
+         "lost and the desperate beneath his\n"
+         "black banner.\n"
+         "\n"
+         "He sends no envoy, asks no tribute.\n"
+         "He only waits, and his army grows.\n");
   w.text("TEXT/velkor2.txt",
-         "Velkor has crossed the frozen passes. Three border villages burned in a single night, and their people "
-         "were seen marching south with him, silent and unblinking.\n\nThe realms quarrel over their borders while "
-         "the sorcerer counts their soldiers as his own.\n");
+         "Velkor has crossed the frozen passes.\n"
+         "Three border villages burned in a\n"
+         "single night, and their people were\n"
+         "seen marching south with him, silent\n"
+         "and unblinking.\n"
+         "\n"
+         "The realms quarrel over their borders\n"
+         "while the sorcerer counts their\n"
+         "soldiers as his own.\n");
   w.text("TEXT/velkor3.txt",
-         "The brazier on Velkor's tower burns green now. His heralds ride to every court with a single word: "
-         "kneel.\n\nOnly a realm strong enough to stand alone can face him. The time for half measures has "
-         "passed.\n");
+         "The brazier on Velkor's tower burns\n"
+         "green now. His heralds ride to every\n"
+         "court with a single word: kneel.\n"
+         "\n"
+         "Only a realm strong enough to stand\n"
+         "alone can face him. The time for half\n"
+         "measures has passed.\n");
 
   // The credit pages' titles and labels, and the credits panel.
   demo::add_text(4545, "The Draventhal Project");

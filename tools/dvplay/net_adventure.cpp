@@ -16,6 +16,7 @@
 #include "platform/services/adventures.h"
 #include "shell/app.h"
 #include "ui/menu.h"
+#include "ui/panels.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool NetAdventureFrame(bool* failed) {
   const SCENE* scene = current_scene();
   switch (g_step) {
     case Step::Choice:
-      if (!IsMenuOpen(MENU_SITE_CHOICE) || g_frames < 3) break;
+      if (!IsPanelOpen(MENU_SITE_CHOICE) || g_frames < 3) break;
       if (SiteChoice.siteCount < 1) {
         std::fprintf(stderr, "dvplay: no adventure site is offered\n");
         *failed = true;
