@@ -227,7 +227,6 @@ class MultiPlayer : public GenericMultiPlayer {
   bool TakeInventoryRequest(int32_t out[5]);
   static constexpr size_t MAX_INVENTORY_REQUESTS = 256;
   int32_t DoneFlag(int slot) const { return slot >= 0 && slot < MAX_SLOTS ? done_[slot] : 0; }
-  bool VictoryShown() const { return victory_shown_; }
   int32_t ChatSendTo(int i) const { return i >= 0 && i < 9 ? chat_send_to_[i] : 0; }
   int32_t ChatHearFrom(int i) const { return i >= 0 && i < 9 ? chat_hear_from_[i] : 0; }
   void SetChatSendTo(int i, int32_t v) {
@@ -328,7 +327,6 @@ class MultiPlayer : public GenericMultiPlayer {
   uint64_t next_poll_ = 0;
   bool adventure_end_ = false;
   std::deque<std::array<int32_t, 5>> inventory_requests_;
-  bool victory_shown_ = false;
   bool game_was_running_ = false;
   // Departures: learned (chat line shown) and announced by the master
   // (released at the next completed sync point).
