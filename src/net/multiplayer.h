@@ -31,6 +31,10 @@
 constexpr int SHARED_SEED_COUNT = 100;
 constexpr int SYNC_POINT_COUNT = 44;
 constexpr int iMPS_SYNC_GO = 43;
+// The sync point before the saved game's transfer: the master releases each
+// joiner from it with a GO of its own just before its turn for the file, and
+// that GO alone releases it (the master is the only machine it then talks to).
+constexpr int SYNC_POINT_TRANSFER = 5;
 constexpr int NET_REALM_COUNT = 35;
 constexpr int NO_REALM = 35;
 constexpr int GAME_MESSAGE_HEAD = 10;
@@ -194,7 +198,7 @@ class MultiPlayer : public GenericMultiPlayer {
   void ClearSyncRow(int n);
   // The master sends the file (its saved game) to every joiner in slot
   // order, each released from sync point 5 by a GO of its own just before
-  // its transfer; a joiner that cannot have it is told to leave and the
+  // its transfer (tried even when the GO's acknowledgement never came); a joiner that cannot have it is told to leave and the
   // others go on. 1 when every joiner has it.
   int32_t SendFile(const std::string& path);
   void StartRandSeed();
