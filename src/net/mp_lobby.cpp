@@ -358,7 +358,7 @@ bool InitPost2() {
     } else if (ok) {
       // Released by the master's GO just before its turn for the file.
       mp.StartSync(SYNC_POINT_TRANSFER);
-      mp.CheckSync(SYNC_POINT_TRANSFER, true, false);
+      mp.CheckSync(SYNC_POINT_TRANSFER, true, false, true);
       ok = mp.IsMultiPlayerGame();
     }
     if (ok && !mp.IsMaster()) {

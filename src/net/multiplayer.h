@@ -32,8 +32,7 @@ constexpr int SHARED_SEED_COUNT = 100;
 constexpr int SYNC_POINT_COUNT = 44;
 constexpr int iMPS_SYNC_GO = 43;
 // The sync point before the saved game's transfer: the master releases each
-// joiner from it with a GO of its own just before its turn for the file, and
-// that GO alone releases it (the master is the only machine it then talks to).
+// joiner from it with a GO of its own just before its turn for the file.
 constexpr int SYNC_POINT_TRANSFER = 5;
 constexpr int NET_REALM_COUNT = 35;
 constexpr int NO_REALM = 35;
@@ -192,8 +191,11 @@ class MultiPlayer : public GenericMultiPlayer {
   // ---- sync points and seeds ----
   void StartSync(int n);
   // 0 when complete (or no network game); without wait, the master's
-  // number missing or a non-master's 2.
-  int32_t CheckSync(int n, bool wait, bool panel);
+  // number missing or a non-master's 2. A non-master leaves a point at the
+  // master's second word naming it, or with go_releases at the GO alone:
+  // the saved game's transfer, where the master releases one joiner at a
+  // time, which then talks to the master only.
+  int32_t CheckSync(int n, bool wait, bool panel, bool go_releases = false);
   int32_t GetSyncFlag(int n, int slot) const;
   void ClearSyncRow(int n);
   // The master sends the file (its saved game) to every joiner in slot

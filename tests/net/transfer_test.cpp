@@ -171,7 +171,7 @@ struct Start {
   // The joiner's side, as the lobby runs it.
   void Joiner(MultiPlayer& p) {
     p.StartSync(SYNC_POINT_TRANSFER);
-    p.CheckSync(SYNC_POINT_TRANSFER, true, false);
+    p.CheckSync(SYNC_POINT_TRANSFER, true, false, true);
     if (p.IsMultiPlayerGame()) got = p.ReceiveFile(p.MasterId(), "SaveGame\\MPTrans~.tmp");
   }
 };
