@@ -1,5 +1,7 @@
 #include "battle/battle_messages.h"
 
+#include <sched.h>
+
 #include "battle/battle_scene.h"
 #include "battle/battle_state.h"
 #include "gamestate/records.h"
@@ -188,6 +190,12 @@ int AwaitBattleResult(int* loser, int* winner) {
       CheckRegentLost();
       return BATTLE_RESULT_REFUSED;
     }
+    // The loser's machine waits and does nothing else: the battle panel
+    // answers no click meanwhile. The poll comes before the test, so that
+    // what already arrived is taken in before the game may end.
+    net.LookForMessages();
+    pump_window_messages();
+    sched_yield();
     const bool enemy_player = enemy_realm_player_held();
     const bool f10 = is_key_down(KEY_F10) != 0;
     if (f10 || !enemy_player || fQuitting) {
@@ -200,7 +208,5 @@ int AwaitBattleResult(int* loser, int* winner) {
       CheckRegentLost();
       return BATTLE_RESULT_ENDED;
     }
-    net.LookForMessages();
-    domain_screen().IdleTick();
   }
 }

@@ -39,13 +39,15 @@ constexpr int32_t BATTLE_RESULT_REQUEST = 199;
 // The winner's machine (victory): in a network game, the realm request 199
 // with (loser, winner, 0, 0) to the player holding BattleEnemyRealm.
 void SendBattleResultRequest(int loser, int winner);
-// The loser's machine (defeat): in a network game, waits (the domain
-// services' idle tick) for the winner's request 199. Taken only from the
+// The loser's machine (defeat): in a network game, waits for the winner's
+// request 199, polling the network, pumping the window's messages and giving
+// up the time slice, nothing else: no frame runs meanwhile (no tasks, timers
+// or click regions). Taken only from the
 // player holding BattleEnemyRealm and only with stacks that are 0 or units
 // in use of the home (loser) and enemy (winner) realms; any other request
 // leaves the local result in loser and winner. When F10 is held or the enemy
-// realm's player is gone the network game ends and the home army lost to the
-// enemy army. TAKEN (the winner's stacks in loser and winner), REFUSED (a
+// realm's player is gone after a poll the network game ends and the home army
+// lost to the enemy army. TAKEN (the winner's stacks in loser and winner), REFUSED (a
 // request not taken), ENDED, or NONE outside a network game (nothing
 // changed).
 enum BattleResultWait { BATTLE_RESULT_NONE = 0, BATTLE_RESULT_TAKEN, BATTLE_RESULT_REFUSED, BATTLE_RESULT_ENDED };

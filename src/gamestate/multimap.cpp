@@ -806,14 +806,15 @@ bool ReceiveHoldingRecord(int32_t holding, const uint8_t* data, size_t size) {
   if (!ReadRecord(in, rec)) return false;
   const uint32_t kind = rec.kind();
   const bool ok = rec.owner() < REALM_COUNT && (kind == 0 || (kind >= SYM_VILLAGE && kind < MAP_SYMBOL_COUNT)) &&
-                  rec.next >= -1 && rec.next < HOLDING_COUNT;
+                  rec.next >= -1 && rec.next < HOLDING_COUNT && (rec.name == 0 || rec.name < GameNameCount());
   if (!ok) {
     if (fVerbose) LogLineF("   multimap - refused holding:%ld", static_cast<long>(holding));
     return false;
   }
   HoldingRecord& local_rec = places[holding];
   const bool same_look = local_rec.kind() == rec.kind() && local_rec.level() == rec.level();
-  rec.name = local_rec.name;
+  // The sender's name comes too: a named place's slot reused for a new
+  // holding must not keep the old name here. The picture is this machine's.
   rec.picture = local_rec.picture;
   local_rec = rec;
   if (!same_look) {

@@ -353,8 +353,8 @@ bool InitPost2() {
       ok = ok && mp.IsMultiPlayerGame();
     } else if (ok) {
       // Released by the master's GO just before its turn for the file.
-      mp.StartSync(5);
-      mp.CheckSync(5, true, false);
+      mp.StartSync(SYNC_POINT_TRANSFER);
+      mp.CheckSync(SYNC_POINT_TRANSFER, true, false, true);
       ok = mp.IsMultiPlayerGame();
     }
     if (ok && !mp.IsMaster()) {

@@ -11,6 +11,7 @@
 #include "frontend/gameopt.h"
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
+#include "gamestate/admin.h"
 #include "gamestate/multimap.h"
 #include "gamestate/records.h"
 #include "gamestate/rules_level.h"
@@ -212,9 +213,11 @@ int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
         Drop(NetDrop::BadRealm, type, sender);
         break;
       }
-      victory_shown_ = true;
-      // Received: the keep-playing screen sends nothing back.
-      if (apply_to_game) ShowKeepPlaying(1);
+      if (!apply_to_game) break;
+      // The realm map's own victory test then stays quiet: every player sees
+      // the victory once. Received, the keep-playing screen sends nothing back.
+      fKeepPlayingShown = 1;
+      ShowKeepPlaying(1);
       break;
     }
     case MSG_SYNC: {

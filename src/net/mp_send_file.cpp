@@ -12,7 +12,7 @@ int32_t MultiPlayer::SendFile(const std::string& path) {
   last_send_result = 0;
   StartWait(4);
   // Every joiner reports at sync point 5 before it asks for the file.
-  StartSync(5);
+  StartSync(SYNC_POINT_TRANSFER);
   ClearSyncRow(4);
   bool all_there = false, quit = false;
   for (;;) {
@@ -22,7 +22,7 @@ int32_t MultiPlayer::SendFile(const std::string& path) {
     int missing = 0;
     for (int s = 0; s < MAX_SLOTS; ++s) {
       const uint32_t id = transport_.Slot(s).id;
-      if (id != NO_PLAYER_ID && id != transport_.MyId() && !GetSyncFlag(5, s)) ++missing;
+      if (id != NO_PLAYER_ID && id != transport_.MyId() && !GetSyncFlag(SYNC_POINT_TRANSFER, s)) ++missing;
     }
     if (missing == 0) {
       all_there = true;
@@ -36,8 +36,8 @@ int32_t MultiPlayer::SendFile(const std::string& path) {
   if (all_there) {
     // The point is complete for the master here; each joiner completes it
     // at its own GO below.
-    ClearSyncRow(5);
-    SyncCompleted(5);
+    ClearSyncRow(SYNC_POINT_TRANSFER);
+    SyncCompleted(SYNC_POINT_TRANSFER);
     // The joiners served first report at sync point 4 (their load done)
     // while later ones are served: the transfer waits set those reports
     // aside for the poll, and the meeting after the load takes them.
@@ -47,9 +47,12 @@ int32_t MultiPlayer::SendFile(const std::string& path) {
   for (int s = 0; s < MAX_SLOTS && !quit; ++s) {
     const uint32_t id = transport_.Slot(s).id;
     if (id == NO_PLAYER_ID || id == transport_.MyId()) continue;
-    // The GO completes the joiner's sync point, the point's own number
-    // after it releases the joiner into its receive.
-    if (!SendSyncTo(iMPS_SYNC_GO, id) || !SendSyncTo(5, id) || !SendFileToSlot(path, s)) {
+    // The GO completes the joiner's sync point and releases it into its
+    // receive. A GO whose acknowledgement never came may still have
+    // arrived: the transfer is tried all the same, and only its failure
+    // shows that the joiner cannot have the game.
+    SendSyncTo(iMPS_SYNC_GO, id);
+    if (!SendFileToSlot(path, s)) {
       // This player cannot have the game: it leaves, the others go on.
       LogLineF("MultiPlayer::SendFile - used to remove player. idNext: %ld", static_cast<long>(id));
       TellPlayerToLeave(id);

@@ -178,7 +178,7 @@ void MultiPlayer::SyncCompleted(int n) {
   if (on_sync_complete) on_sync_complete(n);
 }
 
-int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
+int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel, bool go_releases) {
   (void)panel;
   awaiting_sync_ = false;
   if (!IsMultiPlayerGame() || n < 0 || n >= iMPS_SYNC_GO) return 0;
@@ -260,6 +260,8 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
   }
   // Non-master: the master's GO completes the point, its second word
   // (the point's own number, sent once every machine has its GO) releases.
+  // The transfer's wait is released by its GO at once (go_releases): the
+  // master sends it to one joiner alone, which then talks to the master only.
   {
     const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
     waited_realm_ = RealmOfPlayer(master) != NO_REALM ? RealmOfPlayer(master) : 0;
@@ -279,7 +281,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel) {
       SyncCompleted(n);
       go_taken_ = n;
     }
-    if (go_taken_ >= 0 && ms >= 0 && GetSyncFlag(n, ms)) {
+    if (go_taken_ >= 0 && ms >= 0 && (go_releases || GetSyncFlag(n, ms))) {
       ping_enabled_ = true;
       ClearSyncRow(iMPS_SYNC_GO);
       ClearSyncRow(n);

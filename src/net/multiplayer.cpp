@@ -589,8 +589,11 @@ int32_t MultiPlayer::LookForMessages(int32_t handle_claims) {
       // dropped, so that it is not looked at again and again. From a player
       // in a slot it is a resend of a step its transfer has taken (the
       // last block, whose acknowledgement was lost): acknowledged, so that
-      // the sender does not count the whole transfer as failed.
-      transport_.ReceiveMessages(0, 1, transport_.SlotOf(h.sender) >= 0 ? 1 : 0);
+      // the sender does not count the whole transfer as failed. A player's
+      // request for a file is kept for the transfer that waits for it next.
+      const bool known = transport_.SlotOf(h.sender) >= 0;
+      if (known && h.type == WIRE_FILE_REQUEST) transport_.NoteFileRequest(h.sender);
+      transport_.ReceiveMessages(0, 1, known ? 1 : 0);
     }
   }
   HandleNetworkErrors();

@@ -31,6 +31,9 @@
 constexpr int SHARED_SEED_COUNT = 100;
 constexpr int SYNC_POINT_COUNT = 44;
 constexpr int iMPS_SYNC_GO = 43;
+// The sync point before the saved game's transfer: the master releases each
+// joiner from it with a GO of its own just before its turn for the file.
+constexpr int SYNC_POINT_TRANSFER = 5;
 constexpr int NET_REALM_COUNT = 35;
 constexpr int NO_REALM = 35;
 constexpr int GAME_MESSAGE_HEAD = 10;
@@ -188,13 +191,16 @@ class MultiPlayer : public GenericMultiPlayer {
   // ---- sync points and seeds ----
   void StartSync(int n);
   // 0 when complete (or no network game); without wait, the master's
-  // number missing or a non-master's 2.
-  int32_t CheckSync(int n, bool wait, bool panel);
+  // number missing or a non-master's 2. A non-master leaves a point at the
+  // master's second word naming it, or with go_releases at the GO alone:
+  // the saved game's transfer, where the master releases one joiner at a
+  // time, which then talks to the master only.
+  int32_t CheckSync(int n, bool wait, bool panel, bool go_releases = false);
   int32_t GetSyncFlag(int n, int slot) const;
   void ClearSyncRow(int n);
   // The master sends the file (its saved game) to every joiner in slot
   // order, each released from sync point 5 by a GO of its own just before
-  // its transfer; a joiner that cannot have it is told to leave and the
+  // its transfer (tried even when the GO's acknowledgement never came); a joiner that cannot have it is told to leave and the
   // others go on. 1 when every joiner has it.
   int32_t SendFile(const std::string& path);
   void StartRandSeed();
@@ -227,7 +233,6 @@ class MultiPlayer : public GenericMultiPlayer {
   bool TakeInventoryRequest(int32_t out[5]);
   static constexpr size_t MAX_INVENTORY_REQUESTS = 256;
   int32_t DoneFlag(int slot) const { return slot >= 0 && slot < MAX_SLOTS ? done_[slot] : 0; }
-  bool VictoryShown() const { return victory_shown_; }
   int32_t ChatSendTo(int i) const { return i >= 0 && i < 9 ? chat_send_to_[i] : 0; }
   int32_t ChatHearFrom(int i) const { return i >= 0 && i < 9 ? chat_hear_from_[i] : 0; }
   void SetChatSendTo(int i, int32_t v) {
@@ -331,7 +336,6 @@ class MultiPlayer : public GenericMultiPlayer {
   uint64_t next_poll_ = 0;
   bool adventure_end_ = false;
   std::deque<std::array<int32_t, 5>> inventory_requests_;
-  bool victory_shown_ = false;
   bool game_was_running_ = false;
   // Departures: learned (chat line shown) and announced by the master
   // (released at the next completed sync point).

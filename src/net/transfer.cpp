@@ -72,8 +72,18 @@ int32_t TransferNetworkModule::ReceiveOne(uint8_t* out, uint32_t timeout_ms, int
   }
 }
 
+void TransferNetworkModule::NoteFileRequest(uint32_t from) {
+  noted_request_from_ = from;
+  noted_request_at_ = Now();
+}
+
 bool TransferNetworkModule::WaitFor(uint8_t type, uint32_t ms, Entry* out) {
   if (!sock_ || own_id_ == NO_PLAYER_ID) return false;
+  if (type == WIRE_FILE_REQUEST && noted_request_from_ != NO_PLAYER_ID) {
+    const bool fresh = noted_request_from_ == peer_ && Now() - noted_request_at_ <= Wait(kTransferWaitMs);
+    noted_request_from_ = NO_PLAYER_ID;
+    if (fresh) return true;
+  }
   const uint64_t deadline = Now() + std::max<uint64_t>(Wait(ms), step_patience_);
   for (;;) {
     Service();

@@ -340,6 +340,12 @@ class TransferNetworkModule : public PlatformNetworkModule {
   // each ACK wait meanwhile. 0 (the default): a step gives up after its
   // ACK wait times ten tries, and a wait for the peer after 15 s.
   void SetStepPatience(uint32_t ms) { step_patience_ = ms; }
+  // A file request the session's poll took outside a transfer: a receiver
+  // released while its sender still waited for something else (the GO's
+  // acknowledgement) asks once and then waits for the size. The sender's
+  // next wait for a request from that player takes it, for as long as the
+  // receiver waits.
+  void NoteFileRequest(uint32_t from);
 
   // The largest file taken (16 MiB).
   static constexpr uint32_t MAX_FILE_SIZE = 16u << 20;
@@ -361,6 +367,8 @@ class TransferNetworkModule : public PlatformNetworkModule {
   uint32_t step_patience_ = 0;
   int fd_ = -1;
   uint32_t peer_ = NO_PLAYER_ID;
+  uint32_t noted_request_from_ = NO_PLAYER_ID;
+  uint64_t noted_request_at_ = 0;
   TransferProgress progress_ = nullptr;
   uint8_t sync_flags_[44][MAX_SLOTS] = {};
   uint32_t sync_numbers_[44][MAX_SLOTS] = {};

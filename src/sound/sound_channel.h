@@ -22,7 +22,7 @@ struct SoundChannel {
   int32_t compression = 0;  // 0 none, 1 or 3 DPCM
   uint8_t format = 0;       // SOUND_FORMAT_*
   uint32_t data_size = 0;   // bytes in the source, a multiple of 4
-  uint32_t data_offset = 0;
+  uint32_t data_offset = 0;  // the data's start in its block or file (past the header)
   uint32_t total_bytes = 0;  // (compression + 1) x data size
   int64_t duration = 0;      // ms
   // Source: a block in memory, or an open file.
@@ -44,7 +44,7 @@ struct SoundChannel {
   uint32_t out_ring_size = 0;
   int32_t output_is_ring = 0;
   SoundMemBlock* play_source = nullptr;  // &data or &ring
-  uint32_t play_offset = 0;
+  uint32_t play_offset = 0;              // where the output reads from in the play source
   // Playback.
   SoundBuffer* buffer = nullptr;
   int32_t playing = 0;

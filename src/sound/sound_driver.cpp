@@ -480,8 +480,10 @@ void SoundDriver::start_output(SoundChannel& c) {
 
 void SoundDriver::take_source(SoundChannel& c, uint8_t* dst, uint32_t n) {
   if (c.file < 0) {
+    // The data's own start in its block: the play offset of a ringed sound
+    // is the ring's (0), and the block begins with the sound's header.
     const uint8_t* p = SoundMemBlockPointer(&c.data);
-    if (p) std::memcpy(dst, p + c.play_offset + c.fed, n);
+    if (p) std::memcpy(dst, p + c.data_offset + c.fed, n);
     c.fed += n;
     return;
   }

@@ -8,11 +8,14 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "battle/battle_messages.h"
 #include "battle/battle_scene.h"
 #include "battle_fixture.h"
+#include "host/headless/headless.h"
+#include "platform/app.h"
 #include "platform/services/net_session.h"
 #include "platform/services/services.h"
 #include "platform/strtable.h"
@@ -75,8 +78,18 @@ class ScriptedOpponent : public testkit::NetSessionBase {
   int32_t GetRequestValue(int n) override { return n >= 1 && n <= 4 ? req_values[n - 1] : 0; }
   int32_t GetRequestSender() override { return req_from; }
   void ClearRequest() override { req_kind = 0; }
-  void Finalize() override { ++finalized; }
-  void LookForMessages() override { ++polls; }
+  void Finalize() override {
+    ++finalized;
+    events.push_back("finalize");
+  }
+  // Each poll may bring what the other machine did (told its count).
+  std::function<void(int)> on_poll;
+  std::vector<std::string> events;
+  void LookForMessages() override {
+    ++polls;
+    events.push_back("poll");
+    if (on_poll) on_poll(polls);
+  }
 
   void push(int sub, int unit, int a = 0, int b = 0, int c = 0, int32_t from = kOpponent) {
     queue.push_back({{7, sub, unit, a, b, c}, from});
@@ -415,14 +428,15 @@ TEST_F(SessionSpells, TheReceivingMachineShowsTheBoltAndTakesOnlyTheResults) {
   EXPECT_LT(target->area.battle.strength, before);
 }
 
-// The loser's wait: the idle tick runs (the window stays alive) until the
-// winner's request arrives on the third pass.
+// The loser's wait: it polls the network, and nothing else runs (no idle
+// tick: no tasks, timers or click regions), until the winner's request
+// arrives with the third poll.
 struct Waiting {
   ScriptedOpponent* opp = nullptr;
-  int ticks = 0, deliver_at = 3;
+  int deliver_at = 3;
   int32_t kind = 199, from = ENEMY_REALM, loser = 0, winner = 0;
-  void IdleTick() {
-    if (++ticks == deliver_at) {
+  void Poll(int n) {
+    if (n == deliver_at) {
       opp->req_kind = kind;
       opp->req_from = from;
       opp->req_values[0] = loser;
@@ -454,21 +468,28 @@ TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwn
     Waiting w;
     w.opp = &opp;
     w.kind = c.kind, w.from = c.from, w.loser = c.loser, w.winner = c.winner;
-    map_.idle = [&w] { w.IdleTick(); };
+    opp.polls = 0;
+    opp.on_poll = [&w](int n) { w.Poll(n); };
+    int idles = 0;
+    map_.idle = [&idles] { ++idles; };
     int loser = 7, winner = 8;  // the local result
     EXPECT_TRUE(AwaitBattleResult(&loser, &winner));
     EXPECT_EQ(loser, c.want_loser < 0 ? 7 : c.want_loser);
     EXPECT_EQ(winner, c.want_winner < 0 ? 8 : c.want_winner);
-    EXPECT_EQ(w.ticks, 3) << "the wait runs the idle tick";
+    EXPECT_EQ(opp.polls, 3);
+    EXPECT_EQ(idles, 0) << "nothing but the network and the window runs";
     EXPECT_EQ(opp.finalized, 0);
     EXPECT_EQ(opp.req_kind, 0) << "the request record is cleared";
     map_.idle = nullptr;
+    opp.on_poll = nullptr;
   }
-  // The enemy's player gone: the network game ends, the home army lost.
+  // The enemy's player gone: one look at the request, one poll, then the
+  // network game ends and the home army lost.
   realm[ENEMY_REALM].set_player_held(0);
+  opp.events.clear();
   int loser = 7, winner = 8;
   EXPECT_TRUE(AwaitBattleResult(&loser, &winner));
-  EXPECT_EQ(opp.finalized, 1);
+  EXPECT_EQ(opp.events, (std::vector<std::string>{"poll", "finalize"}));
   EXPECT_EQ(loser, home);
   EXPECT_EQ(winner, enemy);
   // The victory's side sends the result to the enemy's player.
@@ -480,6 +501,49 @@ TEST_F(SessionMessages, TheWinnersResultIsTakenOnlyFromTheEnemysPlayerWithItsOwn
   EXPECT_FALSE(AwaitBattleResult(&loser, &winner));
   SendBattleResultRequest(1, 2);
   EXPECT_EQ(opp.requests.size(), 1u);
+}
+
+// The loser's wait ends on F10 (a key press still among the window's
+// messages) or the enemy's player gone, each after a last poll: what that
+// poll brought (the departure itself) is taken in before the network game
+// ends.
+TEST_F(SessionMessages, TheLosersWaitTakesInItsLastPollBeforeItEnds) {
+  const int home = raise_stack(100, 2, 1, HOME_REALM), enemy = raise_stack(200, 2, 1, ENEMY_REALM);
+  BattleArmies.home = static_cast<int16_t>(home);
+  BattleArmies.enemy = static_cast<int16_t>(enemy);
+  BattleHomeRealm = HOME_REALM;
+  struct Case {
+    const char* what;
+    bool f10;  // else the player leaves
+  };
+  for (const Case& c : {Case{"F10 pressed", true}, Case{"the enemy's player gone", false}}) {
+    SCOPED_TRACE(c.what);
+    realm[ENEMY_REALM].set_player_held(1);
+    opp.events.clear();
+    opp.on_poll = [&](int n) {
+      if (n == 2) {
+        if (c.f10) {
+          host::headless()->push_event({host::EventType::KeyDown, 0x79, 0});
+        } else {
+          realm[ENEMY_REALM].set_player_held(0);
+        }
+      }
+      if (n == 50) realm[ENEMY_REALM].set_player_held(0);  // never waits for ever here
+    };
+    int idles = 0;
+    map_.idle = [&idles] { ++idles; };
+    opp.polls = 0;
+    int loser = 7, winner = 8;
+    EXPECT_EQ(AwaitBattleResult(&loser, &winner), BATTLE_RESULT_ENDED);
+    EXPECT_EQ(opp.events, (std::vector<std::string>{"poll", "poll", "finalize"}));
+    EXPECT_EQ(idles, 0);
+    EXPECT_EQ(loser, home);
+    EXPECT_EQ(winner, enemy);
+    map_.idle = nullptr;
+    opp.on_poll = nullptr;
+    host::headless()->push_event({host::EventType::KeyUp, 0x79, 0});  // let go
+    pump_window_messages();
+  }
 }
 
 // The last moments of a network battle, at the two machines' ends: the
@@ -540,19 +604,20 @@ TEST_F(SessionBattleEnd, TheLosersMachineCountsTheLastLossesAndKeepsTheVictorsUn
   // This machine's view has the enemy's second unit fallen; the victor's
   // machine kept it, and deleted the broken unit 100.
   enemy_[1]->state = 20;
-  Delivering d;
-  d.at = [&](int tick) {
-    if (tick == 1) DeleteUnit(100, 0, 1);  // the victor's unit message
-    if (tick == 3) {
+  // The other machine's words come with this machine's polls.
+  opp.polls = 0;
+  opp.on_poll = [&](int n) {
+    if (n == 1) DeleteUnit(100, 0, 1);  // the victor's unit message
+    if (n == 3) {
       opp.req_kind = BATTLE_RESULT_REQUEST;
       opp.req_from = ENEMY_REALM;
       opp.req_values[0] = 101;
       opp.req_values[1] = 200;
     }
   };
-  map_.idle = [&d] { d.IdleTick(); };
   FinishDefeat(0, 0);
-  EXPECT_EQ(d.ticks, 3);
+  opp.on_poll = nullptr;
+  EXPECT_EQ(opp.polls, 3);
   EXPECT_EQ(BattleResult.loser, 101);
   EXPECT_EQ(BattleResult.winner, 200);
   EXPECT_FALSE(LiveUnit(100));

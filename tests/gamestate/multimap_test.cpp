@@ -206,21 +206,36 @@ TEST_F(GameState, MessagesFromOtherMachinesAreCheckedFirst) {
   EXPECT_FALSE(ReceiveMapFieldMessage(nullptr, 16));
 }
 
-TEST_F(GameState, HoldingRecordsFromOtherMachinesKeepTheLocalNameAndPicture) {
+// A holding record from another machine brings its name (a named place's
+// slot reused for a new holding loses the old name everywhere); the picture
+// stays this machine's.
+TEST_F(GameState, HoldingRecordsFromOtherMachinesTakeTheirNameAndKeepTheLocalPicture) {
   const int h = province[10].first_holding;
+  ASSERT_GT(GameNameCount(), 4u);
   places[h].name = 3;
   places[h].picture = 77;
   HoldingRecord incoming = places[h];
-  incoming.name = 0x12345678;
   incoming.picture = 1234;
   incoming.set_owner(40);
+  for (uint32_t name : {0u, GameNameCount() - 1, 3u}) {
+    incoming.name = name;
+    dv::ByteWriter w;
+    WriteRecord(w, incoming);
+    EXPECT_TRUE(ReceiveHoldingRecord(h, w.buffer().data(), w.size())) << name;
+    EXPECT_EQ(+places[h].name, name);
+    EXPECT_EQ(places[h].owner(), 40u);
+    EXPECT_EQ(places[h].picture, 77);
+  }
   dv::ByteWriter w;
   WriteRecord(w, incoming);
-  EXPECT_TRUE(ReceiveHoldingRecord(h, w.buffer().data(), w.size()));
-  EXPECT_EQ(places[h].owner(), 40u);
-  EXPECT_EQ(+places[h].name, 3u);
-  EXPECT_EQ(places[h].picture, 77);
-  // Out of range owners and indexes are refused.
+  // Out of range owners, names and indexes are refused.
+  for (uint32_t name : {GameNameCount(), 0x12345678u}) {
+    HoldingRecord named = incoming;
+    named.name = name;
+    dv::ByteWriter bad;
+    WriteRecord(bad, named);
+    EXPECT_FALSE(ReceiveHoldingRecord(h, bad.buffer().data(), bad.size())) << name;
+  }
   incoming.set_owner(60);
   dv::ByteWriter bad;
   WriteRecord(bad, incoming);
@@ -229,6 +244,7 @@ TEST_F(GameState, HoldingRecordsFromOtherMachinesKeepTheLocalNameAndPicture) {
   EXPECT_FALSE(ReceiveHoldingRecord(0, w.buffer().data(), w.size()));
   EXPECT_FALSE(ReceiveHoldingRecord(h, w.buffer().data(), w.size() - 1));
   EXPECT_EQ(places[h].owner(), 40u);
+  EXPECT_EQ(+places[h].name, 3u);
 }
 
 TEST_F(GameState, ComputerRealmsNeverOpposeHighTargets) {

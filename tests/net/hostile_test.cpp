@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gamestate/admin.h"
 #include "gamestate/records.h"
 #include "gamestate/multimap.h"
 #include "frontend/text_entry.h"
@@ -46,7 +47,7 @@ Snapshot snap(const MultiPlayer& p) {
     for (int k = 0; k < MAX_SLOTS; ++k) s.sync_flags += p.GetSyncFlag(n, k);
   s.battles = const_cast<MultiPlayer&>(p).Battles().Count();
   s.request = const_cast<MultiPlayer&>(p).Request().incoming;
-  s.victory = p.VictoryShown();
+  s.victory = fKeepPlayingShown != 0;
   s.status.assign(&RealmStatus[0][0], &RealmStatus[0][0] + sizeof RealmStatus);
   s.units0.assign(reinterpret_cast<const uint8_t*>(&units[0]), reinterpret_cast<const uint8_t*>(&units[0]) + sizeof units);
   s.in_game = p.IsMultiPlayerGame();

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "frontend/shows.h"
+#include "gamestate/admin.h"
 #include "session_kit.h"
 
 using nettest::Game;
@@ -552,4 +554,31 @@ TEST(Session, OnlyALoudEndOfARunningGameShowsTheGameEndedNotice) {
     g.master().Finalize(0);
     EXPECT_EQ(notices, quiet ? 0 : 1);
   }
+}
+
+// A victory from another player marks the realm map's keep-playing screen
+// as shown: this machine's own victory test then stays quiet, and no player
+// sees the victory twice.
+TEST(Session, AReceivedVictoryCountsAsTheKeepPlayingScreenShown) {
+  Game g(1);
+  ASSERT_TRUE(g.Start());
+  SetShowsOff(true);
+  fKeepPlayingShown = 0;
+  g.joiner(1).apply_to_game = true;
+  g.Run([&](int k) {
+    MultiPlayer& p = *g.players[k];
+    if (k == 0) {
+      EXPECT_EQ(p.SendVictory(2), 1);
+      return;
+    }
+    const uint64_t end = p.Transport().Now() + 10000;
+    while (!fKeepPlayingShown && p.Transport().Now() < end) {
+      p.LookForMessages(1);
+      p.Transport().Sleep(20);
+    }
+  });
+  g.joiner(1).apply_to_game = false;
+  SetShowsOff(false);
+  EXPECT_EQ(fKeepPlayingShown, 1);
+  fKeepPlayingShown = 0;
 }

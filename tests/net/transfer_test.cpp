@@ -13,6 +13,9 @@
 #include <random>
 
 #include "net_kit.h"
+#include "platform/bytes.h"
+#include "platform/log.h"
+#include "session_kit.h"
 #include "platform/paths.h"
 
 using nettest::Player;
@@ -148,4 +151,89 @@ TEST(Transfer, AWrongSizeCountOrBlockFailsAndLeavesNoFile) {
     }
     EXPECT_EQ(dir.Count("fx_"), 0) << sc.what;
   }
+}
+
+// The saved game's start: the master releases each joiner from the transfer's
+// sync point with a GO of its own and sends it the file.
+namespace {
+struct Start {
+  TempDir dir;
+  std::string source;
+  std::vector<uint8_t> data = Pattern(497 * 9 + 11, 7);
+  nettest::Game g{1};
+  int32_t sent = -1, got = -1;
+  Start() {
+    dv::set_install_dir(dir.path);
+    source = dir.path + "/game.sav";
+    std::ofstream f(source, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  }
+  // The joiner's side, as the lobby runs it.
+  void Joiner(MultiPlayer& p) {
+    p.StartSync(SYNC_POINT_TRANSFER);
+    p.CheckSync(SYNC_POINT_TRANSFER, true, false, true);
+    if (p.IsMultiPlayerGame()) got = p.ReceiveFile(p.MasterId(), "SaveGame\\MPTrans~.tmp");
+  }
+};
+}  // namespace
+
+// The GO alone releases the joiner into its receive: a master that sends
+// nothing else before the file still has it taken.
+TEST(SavedGameStart, TheGoAloneReleasesTheJoinerIntoItsReceive) {
+  Start s;
+  ASSERT_TRUE(s.g.Start());
+  s.g.Run([&](int k) {
+    MultiPlayer& p = *s.g.players[k];
+    if (k == 1) return s.Joiner(p);
+    const uint32_t joiner = s.g.joiner(1).MyPlayerId();
+    const int slot = p.Transport().SlotOf(joiner);
+    const uint64_t end = p.Transport().Now() + 10000;
+    while (!p.GetSyncFlag(SYNC_POINT_TRANSFER, slot) && p.Transport().Now() < end) {
+      p.LookForMessages(1);
+      p.Transport().Sleep(20);
+    }
+    ASSERT_TRUE(p.GetSyncFlag(SYNC_POINT_TRANSFER, slot));
+    ASSERT_TRUE(p.SendSyncTo(iMPS_SYNC_GO, joiner));
+    s.sent = p.SendFileToSlot(s.source, slot);
+    p.Finalize(1);  // a joiner still waiting at the point is let go
+  });
+  EXPECT_EQ(s.sent, 1);
+  EXPECT_EQ(s.got, 1);
+  EXPECT_EQ(ReadAll(dv::game_path("SaveGame\\MPTrans~.tmp")), s.data);
+}
+
+// A GO whose every acknowledgement was lost, and that arrived only late: the
+// master still sends the file, taking the request the joiner sent while the
+// GO still waited for its acknowledgement, and the joiner stays in the game.
+TEST(SavedGameStart, AGoNeverAcknowledgedStillTriesTheTransfer) {
+  Start s;
+  ASSERT_TRUE(s.g.Start());
+  const uint32_t joiner = s.g.joiner(1).MyPlayerId();
+  std::atomic<uint32_t> go_number{0};
+  std::atomic<int> gos{0}, acks_lost{0};
+  constexpr int kGosLost = 30;
+  s.g.net.set_drop_rule([&](const host::NetAddress&, const host::NetAddress&, const uint8_t* d, size_t n) {
+    if (n < NET_HEADER_SIZE) return false;
+    const NetMessageHeader h = ReadWireHeader(d);
+    if (h.type == MSG_SYNC && h.length >= 14 && dv::get_le32(d + NET_HEADER_SIZE + 10) == iMPS_SYNC_GO) {
+      go_number = h.number;
+      return ++gos <= kGosLost;
+    }
+    if (h.type == WIRE_ACK && h.sender == joiner && go_number != 0 && h.number == go_number) {
+      acks_lost++;
+      return true;
+    }
+    return false;
+  });
+  s.g.Run([&](int k) {
+    MultiPlayer& p = *s.g.players[k];
+    if (k == 1) return s.Joiner(p);
+    s.sent = p.SendFile(s.source);
+  });
+  ASSERT_GT(gos, kGosLost);  // the GO came through at last
+  EXPECT_GT(acks_lost, 0);
+  EXPECT_EQ(s.got, 1);
+  EXPECT_EQ(s.sent, 1);
+  EXPECT_EQ(ReadAll(dv::game_path("SaveGame\\MPTrans~.tmp")), s.data);
+  EXPECT_GE(s.g.master().Transport().SlotOf(joiner), 0);
 }

@@ -184,8 +184,8 @@ TEST(SessionWait, TheMastersTransferShowsTheWaitCursorThroughoutAndThePointerAft
     if (k == 0) {
       sent = p.SendFile(source);
     } else {
-      p.StartSync(5);
-      p.CheckSync(5, true, false);
+      p.StartSync(SYNC_POINT_TRANSFER);
+      p.CheckSync(SYNC_POINT_TRANSFER, true, false, true);
       got = p.ReceiveFile(p.MasterId(), "SaveGame\\MPTrans~.tmp");
     }
   });

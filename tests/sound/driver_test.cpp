@@ -4,6 +4,7 @@
 
 #include "platform/bytes.h"
 #include "platform/paths.h"
+#include "platform/reswriter.h"
 #include "sound/sound_driver.h"
 #include "sound/sound_formats.h"
 #include "sound_fixture.h"
@@ -247,6 +248,54 @@ TEST_F(Driver, StreamEndsAfterItsRingsRunDry) {
   const uint32_t ended = hb().tick_count();
   EXPECT_GE(ended - fed_at, 3490u);
   EXPECT_LE(ended - fed_at, 3600u);
+}
+
+// A compressed sound in "wave.res" too long to decode once streams through
+// the decode ring from its block in memory: what comes out is its data
+// decoded, never its header. The tone is sox's.
+TEST_F(Driver, LongCompressedResourceStreamsFromItsData) {
+  if (testkit::run("command -v sox >/dev/null") != 0) GTEST_SKIP() << "no sox";
+  const std::string raw = path("tone.raw");
+  std::string out;
+  ASSERT_EQ(
+      testkit::run("sox -n -r 22050 -b 16 -c 1 -e signed-integer -t raw '" + raw + "' synth 5 sine 300-1800 vol 0.4",
+                   &out),
+      0)
+      << out;
+  const std::vector<uint8_t> tone = testkit::read_file(raw);
+  ASSERT_EQ(tone.size(), 22050u * 5 * 2);
+  const auto file = MakeNativeFile(tone, 22050, 16, 1, 1);
+  std::vector<uint8_t> archive;
+  dv::ResWriteEntry entry;
+  entry.name = "71.WAV";
+  entry.data = file;
+  entry.pack = dv::ResWriteEntry::Pack::Stored;
+  ASSERT_TRUE(dv::build_res_archive({entry}, archive));
+  put("RESFILES/wave.res", archive);
+  ASSERT_EQ(OpenResFile("wave.res"), 0);
+  DecodedSound dec;
+  ASSERT_TRUE(DecodeSoundMemory(file.data(), file.size(), dec));
+  const size_t n = dec.pcm.size() / 2;
+  ASSERT_GT(n, 100000u);
+
+  std::vector<int16_t> mix;
+  audio().capture(&mix);
+  ASSERT_GT(e->Play(71, 0, 127, 0, 0), 0);
+  const SoundChannel& ch = d->channel(0);
+  ASSERT_TRUE(SoundMemBlockInUse(&ch.ring));  // streamed, not decoded once
+  ASSERT_LT(ch.file, 0);
+  ASSERT_EQ(ch.compression, 1);
+  run_ms(5200);
+  audio().capture(nullptr);
+  ASSERT_GE(mix.size() / 2, n);
+  double err = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int16_t want = int16_t(dec.pcm[2 * i] | dec.pcm[2 * i + 1] << 8);
+    ASSERT_EQ(mix[2 * i], want) << "frame " << i;
+    err += std::abs(int(mix[2 * i]) - int(int16_t(tone[2 * i] | tone[2 * i + 1] << 8)));
+  }
+  // And that is the tone, within what the 2:1 codes keep of it.
+  EXPECT_LT(err / double(n), 200.0);
 }
 
 TEST_F(Driver, ASharedResourceIsFreedByItsLastChannel) {
