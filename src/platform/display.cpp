@@ -10,6 +10,7 @@
 #include "platform/huge_static.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/seams.h"
 #include "platform/timers.h"
 #include "platform/services/scenes.h"
 
@@ -64,10 +65,18 @@ void stretch(const uint8_t* src, int sw, int sh, uint8_t* dst, int dw, int dh) {
 void present_fullscreen() {
   uint8_t* surface = get_surface_dc();
   if (!surface) return;  // nothing shown this frame
-  // The whole logical screen fills the surface, doubled at half resolution
-  // as the window shows it: the 3D view lies inside it wherever its margins
-  // put it, and no part of the surface keeps an older frame.
-  stretch(BackBuffer, iLogicalWidth, iLogicalHeight, surface, SCREEN_W, SCREEN_H);
+  if (fFullRes) {
+    stretch(BackBuffer, iLogicalWidth, iLogicalHeight, surface, SCREEN_W, SCREEN_H);
+  } else {
+    // At half resolution only the 3D view is shown, at twice its size; the
+    // panels around it (drawn at full size) keep what the surface showed.
+    int x = ViewRect.x, y = ViewRect.y, w = ViewRect.width, h = ViewRect.height;
+    if (x < 0) w += x, x = 0;
+    if (y < 0) h += y, y = 0;
+    if (2 * (x + w) > SCREEN_W) w = SCREEN_W / 2 - x;
+    if (2 * (y + h) > SCREEN_H) h = SCREEN_H / 2 - y;
+    if (w > 0 && h > 0) stretch(BackBuffer + y * SCREEN_W + x, w, h, surface + 2 * y * SCREEN_W + 2 * x, 2 * w, 2 * h);
+  }
   release_surface_dc(surface);
   flip_surfaces();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/app.h"
 #include "platform/display.h"
+#include "platform/filecache.h"
 #include "platform/log.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
@@ -115,13 +116,51 @@ bool mouse_in_rect(int x, int y, int w, int h) {
 
 // ---- the cursor ----
 
+namespace {
+
+// The 256 colours that end a file (a PCX picture's own palette: the byte 12
+// and 256 RGB triples after the picture; a palette file's after its 8-byte
+// head). False when the file is missing, too short or, for a picture, holds
+// no palette.
+bool read_file_colours(const char* path, bool picture, host::Rgb* out) {
+  FILE* f = CachedFopen(path, "rb");
+  if (!f) return false;
+  uint8_t rgb[1 + 768];
+  const size_t head = picture ? PCX_HEADER_SIZE : 8;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = size >= static_cast<long>(head + 768 + (picture ? 1 : 0));
+  if (ok && picture)
+    ok = std::fseek(f, size - 769, SEEK_SET) == 0 && std::fread(rgb, 1, 769, f) == 769 && rgb[0] == 12;
+  else if (ok)
+    ok = std::fseek(f, 8, SEEK_SET) == 0 && std::fread(rgb + 1, 1, 768, f) == 768;
+  CachedFclose(f);
+  if (!ok) return false;
+  for (int i = 0; i < 256; ++i) out[i] = {rgb[1 + i * 3], rgb[2 + i * 3], rgb[3 + i * 3]};
+  return true;
+}
+
+// The cursor's own colours: those its picture file carries, else the
+// game's own palette "graphics\default.col" (a picture inside an archive),
+// else the palette shown now (an installation without that file).
+void take_cursor_colours(const char* path, ResHandle h) {
+  host::Rgb* out = GameCursor.colours;
+  if (dv::res_slot(h & 0x3FFF).file == 0 && read_file_colours(path, true, out)) return;
+  if (read_file_colours("graphics\\default.col", false, out)) return;
+  std::memcpy(out, shown_palette(), sizeof GameCursor.colours);
+}
+
+}  // namespace
+
 void set_game_cursor() {
   host::Backend& b = host::backend();
   if (GameCursor.picture.size() < BITMAP_HEADER_SIZE) return;
   if (b.cursor_name() == GameCursor.name) return;
   BitmapHeader h = read_bitmap_header(GameCursor.picture.data());
+  // The cursor's colours are its own, not the palette of the moment: a
+  // cursor chosen during a fade or under a scene's palette looks as always.
   b.set_cursor_image(GameCursor.name, GameCursor.picture.data() + BITMAP_HEADER_SIZE, h.width, h.height,
-                     shown_palette());
+                     GameCursor.colours);
 }
 
 void init_mouse(const char* name) {
@@ -147,6 +186,7 @@ void init_mouse(const char* name) {
   // The cursor keeps its own copy (at most a few hundred bytes); the resource
   // may be purged.
   GameCursor.picture.assign(p, p + need);
+  take_cursor_colours(path, h);
   GameCursor.resource = h;
   MemRelease(h);
   set_game_cursor();

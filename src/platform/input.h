@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/host.h"
+
 // Per virtual key: an untaken press in bits 0-5 (set once per key-down),
 // held 0x40, down since the last key-up 0x80.
 extern uint8_t KeyTable[256];
@@ -68,6 +70,9 @@ struct CursorSprite {
   // The picture "graphics\<name>.pcx" (BitmapHeader and pixels), copied
   // from its resource.
   std::vector<uint8_t> picture;
+  // The picture's own colours, which the system cursor is built with
+  // whatever palette the screen shows.
+  host::Rgb colours[256] = {};
   int16_t resource = -1;
   int hidden = 1;
   // What the software cursor covered: one byte a picture pixel with a mark

@@ -72,9 +72,13 @@ int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info) {
   info.height = ymax - ymin + 1;
   info.bytes_per_line = bpl;
   if (bpl < info.width) return PICTURE_BAD;
-  if (info.width > PCX_MAX_WIDTH || info.height > PCX_MAX_HEIGHT || bpl > PCX_MAX_WIDTH) return PICTURE_OVERSIZE;
+  if (bpl > PICTURE_MAX_SIDE || info.height > PICTURE_MAX_SIDE ||
+      static_cast<size_t>(bpl) * static_cast<size_t>(info.height) > PICTURE_MAX_BYTES)
+    return PICTURE_OVERSIZE;
   return PICTURE_OK;
 }
+
+bool pcx_fits_archive(const PcxInfo& info) { return info.width <= PCX_MAX_WIDTH && info.height <= PCX_MAX_HEIGHT; }
 
 std::string pcx_fault(std::span<const uint8_t> file) {
   const std::string size = "the file of " + std::to_string(file.size()) + " bytes";
@@ -90,12 +94,12 @@ std::string pcx_fault(std::span<const uint8_t> file) {
   const int width = xmax - xmin + 1, height = ymax - ymin + 1;
   if (bpl < width)
     return "its rows of " + std::to_string(bpl) + " bytes are narrower than its width of " + std::to_string(width);
-  if (width > PCX_MAX_WIDTH || height > PCX_MAX_HEIGHT)
-    return "its header makes it " + std::to_string(width) + " x " + std::to_string(height) + ", beyond the limit of " +
-           std::to_string(PCX_MAX_WIDTH) + " x " + std::to_string(PCX_MAX_HEIGHT);
-  if (bpl > PCX_MAX_WIDTH)
-    return "its header gives rows of " + std::to_string(bpl) + " bytes, beyond the limit of " +
-           std::to_string(PCX_MAX_WIDTH);
+  if (bpl > PICTURE_MAX_SIDE || height > PICTURE_MAX_SIDE)
+    return "its header makes it rows of " + std::to_string(bpl) + " bytes by " + std::to_string(height) +
+           ", beyond the limit of " + std::to_string(PICTURE_MAX_SIDE) + " a side";
+  if (static_cast<size_t>(bpl) * static_cast<size_t>(height) > PICTURE_MAX_BYTES)
+    return "its header makes it rows of " + std::to_string(bpl) + " bytes by " + std::to_string(height) +
+           ", more than the " + std::to_string(PICTURE_MAX_BYTES) + " bytes memory can hold";
   return size + " ends before its " + std::to_string(width) + " x " + std::to_string(height) + " picture is full";
 }
 
@@ -559,7 +563,10 @@ int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_fla
     finish_bitmap(out, plain, columns, scaling);
     return PICTURE_OK;
   }
-  int r = pcx_to_bitmap(data, plain, columns, scaling, out);
-  if (r == PICTURE_OVERSIZE) fatal_error("Resfile failed to decompress properly!\n");
-  return r;
+  PcxInfo info;
+  int r = pcx_read_header(data, info);
+  if (r == PICTURE_OVERSIZE || (r == PICTURE_OK && !pcx_fits_archive(info)))
+    fatal_error("Resfile failed to decompress properly!\n");
+  if (r != PICTURE_OK) return r;
+  return pcx_to_bitmap(data, plain, columns, scaling, out);
 }

@@ -72,9 +72,15 @@ void write_bitmap_header(uint8_t* p, const BitmapHeader& h);
 // ---- PCX ----
 
 constexpr size_t PCX_HEADER_SIZE = 128;
-// The largest picture the loaders accept.
+// The largest picture an archive holds: a larger one means the archive is
+// damaged (picture_resource_to_bitmap).
 constexpr int PCX_MAX_WIDTH = 3000;
 constexpr int PCX_MAX_HEIGHT = 4096;
+// The largest picture any PCX may give: either side can become the width of
+// the bitmap (column order), a signed 16-bit word, and the pixels must fit
+// in the largest memory pool the game runs with (MemPoolSize).
+constexpr int PICTURE_MAX_SIDE = 32767;
+constexpr size_t PICTURE_MAX_BYTES = 0x1800000;
 
 struct PcxInfo {
   int width = 0;           // xmax - xmin + 1
@@ -87,13 +93,15 @@ enum : int {
   PICTURE_OK = 0,
   PICTURE_BAD = -1,       // damaged or not a picture
   PICTURE_MISSING = -2,   // no such file
-  PICTURE_OVERSIZE = -3,  // wider than PCX_MAX_WIDTH or taller than PCX_MAX_HEIGHT
+  PICTURE_OVERSIZE = -3,  // beyond PICTURE_MAX_SIDE or PICTURE_MAX_BYTES
 };
 
 // Reads and checks the 128-byte header: PICTURE_BAD for a file shorter than
 // the header, inverted extents or bytes per line below the width;
-// PICTURE_OVERSIZE for a picture (or a row) beyond the limits.
+// PICTURE_OVERSIZE for a picture (or a row) beyond what memory can hold.
 int pcx_read_header(std::span<const uint8_t> file, PcxInfo& info);
+// Whether a picture fits the archives' limit (PCX_MAX_WIDTH x PCX_MAX_HEIGHT).
+bool pcx_fits_archive(const PcxInfo& info);
 // Why a whole PCX file image does not load, in words for a log or an error:
 // the header's fault, or the pixel data cut short.
 std::string pcx_fault(std::span<const uint8_t> file);
@@ -177,7 +185,7 @@ enum : uint8_t { BMF_NATIVE = 0x01, BMF_COLUMNS = 0x02 };
 
 // An archive entry's unpacked data to a finished bitmap: a native bitmap
 // (BMF_NATIVE: header and pixels, turned to the order asked for) or a PCX
-// file. A PCX beyond the size limits is the fatal error "Resfile failed to
+// file. A PCX beyond the archives' limit is the fatal error "Resfile failed to
 // decompress properly!\n"; other damage gives PICTURE_BAD.
 int picture_resource_to_bitmap(std::span<const uint8_t> data, uint8_t bitmap_flags, bool plain, bool columns,
                                const PictureScaling& scaling, std::vector<uint8_t>& out);

@@ -128,9 +128,12 @@ void parse_dir_entries(const uint8_t* dir, uint32_t count, std::vector<dv::ResDi
   }
 }
 
-// The type a directory entry is entered with, or -1 (dropped).
+// The type a directory entry is entered with, or -1 (dropped). A type byte
+// names its registry slot, which may be filled only after the archive opens
+// (the string table registers its type on first use); a byte past the
+// registry cannot name a type.
 int entry_type(const dv::ResDirEntry& e) {
-  if (e.type != 0) return (e.type < RES_EXT_SLOTS && g_ext[e.type].load) ? e.type : -1;
+  if (e.type != 0) return e.type < RES_EXT_SLOTS ? e.type : -1;
   const char* ext = extension_of(e.name.c_str());
   if (!ext || !*ext) return -1;
   for (int t = 1; t < RES_EXT_SLOTS; ++t)

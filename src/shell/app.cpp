@@ -56,8 +56,6 @@
 
 namespace {
 const char kWindowTitle[] = "Draventhal - The Velkor's Alliance";
-// Ticks a window behind another still runs frames for (see WinMain).
-constexpr uint32_t kSettleTicks = 5;
 int g_prev_button = 0;
 uint32_t g_last_present_tick = 0;
 // The music wait: whether one runs, its start tick and its length.
@@ -588,18 +586,12 @@ int WinMain(const char* command_line) {
     return 1;
   }
   host::Event ev;
-  // A window that went behind another (often in the middle of a network
-  // wait, whose step then ends while it is behind) runs a few frames more,
-  // so that what it shows while it stands still is the whole screen of
-  // that step, not the screen half way to it.
-  bool was_active = fAppActive != 0;
-  uint32_t behind_since = 0;
+  // No frame runs while the window is behind another: the game stands still
+  // as the player left it. The network is still received and kept alive, so
+  // that the others do not take this machine for departed.
   while (!fQuitting) {
     if (host::backend().poll_event(ev)) main_wnd_proc(ev);
-    if (was_active && !fAppActive) behind_since = get_ticks();
-    was_active = fAppActive != 0;
-    const bool settling = !fAppActive && get_ticks() - behind_since < kSettleTicks;
-    if (!fQuitting && (fAppActive || settling))
+    if (!fQuitting && fAppActive)
       FrameTick();
     else if (!fAppActive)
       InactiveTick();

@@ -201,6 +201,43 @@ TEST_F(Display, FullScreenAndBack) {
   EXPECT_EQ(hb().presents(), presents + 3);
 }
 
+// In full screen at half resolution only the 3D view is shown, doubled;
+// the panels around it (drawn at full size, beyond the half screen) stay as
+// the screen showed them, not covered by the rest of the half screen.
+TEST_F(Display, HalfResolutionFullScreenShowsTheViewDoubled) {
+  copy_from_demo();
+  init_display(1);
+  static testkit::ScenesBase view;
+  SceneService* const before = set_scenes(&view);
+  const ViewRectangle kept = ViewRect;
+  ToggleFullScreen();
+  ASSERT_EQ(iDisplayMode, 1);
+  fill_back_buffer(5);  // the panels, shown at full resolution
+  present_frame();
+  set_half_resolution();
+  ASSERT_EQ(fFullRes, 0);
+  struct Case {
+    ViewRectangle view;
+  } cases[] = {{{0, 32, 320, 168}}, {{0, 0, 320, 200}}};
+  for (const auto& c : cases) {
+    ViewRect = c.view;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) BackBuffer[y * 640 + x] = uint8_t(10 + (x + y) % 200);
+    present_frame();
+    const auto& f = hb().last_frame();
+    const int top = 2 * c.view.y, bottom = 2 * (c.view.y + c.view.height);
+    for (int y : {0, 1, 63, 64, 65, 398, 399, 400, 401, 479})
+      for (int x : {0, 1, 333, 639}) {
+        const int want = y >= top && y < bottom ? 10 + (x / 2 + y / 2) % 200 : 5;
+        ASSERT_EQ(f[y * 640 + x], want) << c.view.y << ": " << x << "," << y;
+      }
+  }
+  set_full_resolution();
+  ToggleFullScreen();
+  ViewRect = kept;
+  set_scenes(before);
+}
+
 TEST_F(Display, LostFullScreenCostsOneFrameAndGetsItsPaletteBack) {
   copy_from_demo();
   init_display(1);

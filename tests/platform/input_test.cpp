@@ -253,6 +253,36 @@ TEST_F(Cursor, NoSoftwareCursorInTheWindowOrAtHalfResolution) {
   EXPECT_EQ(BackBuffer[10 * 640 + 10], 7);
 }
 
+// The window's cursor shows its picture's own colours whatever the screen
+// shows when it is chosen: during a fade to black, and chosen again under
+// another palette. A picture without colours of its own takes the game's
+// palette "default.col".
+TEST_F(Cursor, TheWindowCursorKeepsItsOwnColours) {
+  init_display(1);
+  const auto colour_at = [this](size_t i) {
+    const host::Rgb c = hb().cursor_image().at(i);
+    return std::vector<int>{c.r, c.g, c.b};
+  };
+  fade_out(0);  // everything shown black
+  init_mouse("BLOCK");
+  EXPECT_EQ(colour_at(0), (std::vector<int>{9, 9, 9}));
+  EXPECT_EQ(colour_at(5), (std::vector<int>{0, 0, 0}));  // transparent
+  fade_in(0);
+  init_mouse("DAGGER");
+  std::vector<uint8_t> other(768, 77);
+  set_palette(other.data());  // a scene's palette
+  init_mouse("BLOCK");
+  EXPECT_EQ(colour_at(0), (std::vector<int>{9, 9, 9}));
+  // No palette at the end of the file: the game's own.
+  std::vector<uint8_t> pcx = host::encode_pcx8(std::vector<uint8_t>(12, 200).data(), 4, 3, 4, Palette);
+  pcx.resize(pcx.size() - 769);
+  testkit::write_file(path("graphics/BARE.pcx"), pcx);
+  const std::vector<uint8_t> col = testkit::read_file(path("graphics/default.col"));
+  ASSERT_EQ(col.size(), 8u + 768);
+  init_mouse("BARE");
+  EXPECT_EQ(colour_at(0), (std::vector<int>{col[8 + 200 * 3], col[9 + 200 * 3], col[10 + 200 * 3]}));
+}
+
 TEST_F(Cursor, NamedCursorsAndAMissingOne) {
   init_display(1);
   copy_from_demo({"graphics/WAITCURS.pcx"});

@@ -1,5 +1,6 @@
 // Pictures as resources: loose files at once, archive entries (stored,
 // packed, native, column order) on their first dereference.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,15 +102,16 @@ TEST_F(PictureRes, LooseFilesLoadAtOnceAndFailuresStick) {
   EXPECT_EQ(GetResource("UI\\BAD.PCX", 0, 0, 0), -1);
   std::vector<uint8_t> big(128, 0);
   big[0] = 10, big[2] = 1, big[3] = 8, big[65] = 1;
-  big[8] = 0xB9, big[9] = 0x0B;    // xmax 3001
-  big[66] = 0xBA, big[67] = 0x0B;  // 3002 bytes per line
+  big[8] = 0xFF, big[9] = 0x7F;    // xmax 32767
+  big[66] = 0x00, big[67] = 0x80;  // 32768 bytes per line
   testkit::write_file(path("UI/BIG.PCX"), big);
   EXPECT_EQ(GetResource("UI\\BIG.PCX", 0, 0, 0), -1);
   EXPECT_EQ(GetResource("UI\\NONE.PCX", 0, 0, 0), -1);
   // The damaged ones keep their reason; a missing one has none. With
   // logging off (no "[LOGCOMMENT]") nothing is written.
   EXPECT_STREQ(picture_fault("ui\\bad.pcx"), "the file of 100 bytes is shorter than a PCX header (128 bytes)");
-  EXPECT_STREQ(picture_fault("UI\\BIG.PCX"), "its header makes it 3002 x 1, beyond the limit of 3000 x 4096");
+  EXPECT_STREQ(picture_fault("UI\\BIG.PCX"),
+               "its header makes it rows of 32768 bytes by 1, beyond the limit of 32767 a side");
   EXPECT_EQ(picture_fault("UI\\NONE.PCX"), nullptr);
   EXPECT_EQ(testkit::read_text(path("rand.log")), "");
 }
@@ -133,8 +135,35 @@ TEST_F(PictureRes, ADamagedLoosePictureIsLoggedOnceWithItsNameAndReason) {
   EXPECT_EQ(picture_fault("FONTS\\CUT.PCX"), nullptr);
 }
 
-// A loose picture too large is only missing; the same picture inside an
-// archive means the archive is damaged, and the game ends with its message.
+// A picture wider than 3000 or taller than 4096 loads as a file of its own;
+// inside an archive it means the archive is damaged, and the game ends with
+// its message.
+TEST_F(PictureRes, TheSizeLimitIsTheArchives) {
+  std::vector<uint8_t> px(3002 * 2);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(1 + i % 191);
+  std::vector<host::Rgb> pal(256, {4, 5, 6});
+  const std::vector<uint8_t> wide = host::encode_pcx8(px.data(), 3002, 2, 3002, pal.data());
+  testkit::write_file(path("WIDE.PCX"), wide);
+  const auto bmp = bitmap_of(GetResource("WIDE.PCX", 1, 0, 0));
+  ASSERT_EQ(bmp.size(), 10u + px.size());
+  EXPECT_EQ(read_bitmap_header(bmp.data()).width, 3002);
+  EXPECT_EQ(read_bitmap_header(bmp.data()).height, 2);
+  EXPECT_TRUE(std::equal(px.begin(), px.end(), bmp.begin() + 10));
+  std::vector<uint8_t> tall_px(4097, 9);
+  const std::vector<uint8_t> tall = host::encode_pcx8(tall_px.data(), 1, 4097, 1, pal.data());
+  testkit::write_file(path("TALL.PCX"), tall);
+  EXPECT_EQ(read_bitmap_header(bitmap_of(GetResource("TALL.PCX", 1, 0, 0)).data()).height, 4097);
+  for (const auto* file : {&wide, &tall}) {
+    std::vector<uint8_t> out;
+    try {
+      picture_resource_to_bitmap(*file, 0, true, false, {}, out);
+      ADD_FAILURE() << "no fatal error";
+    } catch (const dv::FatalError& e) {
+      EXPECT_STREQ(e.what(), "Resfile failed to decompress properly!\n");
+    }
+  }
+}
+
 TEST_F(PictureRes, AnOversizedPictureInAnArchiveEndsTheGame) {
   std::vector<uint8_t> big(128, 0);
   big[0] = 10, big[2] = 1, big[3] = 8, big[65] = 1;

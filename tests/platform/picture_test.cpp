@@ -165,12 +165,17 @@ TEST(Pcx, DamagedHeadersAndDataAreRefusedWithTheReason) {
        "its rows of 8 bytes are narrower than its width of 10"},
       {"zero bytes per line", raw_pcx(0, 0, 0, 0, 0, {}), PICTURE_BAD,
        "its rows of 0 bytes are narrower than its width of 1"},
-      {"too wide", raw_pcx(0, 0, 3000, 0, 3002, {}), PICTURE_OVERSIZE,
-       "its header makes it 3001 x 1, beyond the limit of 3000 x 4096"},
-      {"too tall", raw_pcx(0, 0, 0, 4096, 2, {}), PICTURE_OVERSIZE,
-       "its header makes it 1 x 4097, beyond the limit of 3000 x 4096"},
-      {"rows too long", raw_pcx(0, 0, 0, 0, 3002, {}), PICTURE_OVERSIZE,
-       "its header gives rows of 3002 bytes, beyond the limit of 3000"},
+      // Any PCX: a side beyond what a bitmap header holds, or more pixels
+      // than the largest memory pool.
+      {"rows too long", raw_pcx(0, 0, 0, 0, 32768, {}), PICTURE_OVERSIZE,
+       "its header makes it rows of 32768 bytes by 1, beyond the limit of 32767 a side"},
+      {"too tall", raw_pcx(0, 0, 0, 32767, 2, {}), PICTURE_OVERSIZE,
+       "its header makes it rows of 2 bytes by 32768, beyond the limit of 32767 a side"},
+      {"more than memory holds", raw_pcx(0, 0, 6143, 4096, 6144, {}), PICTURE_OVERSIZE,
+       "its header makes it rows of 6144 bytes by 4097, more than the 25165824 bytes memory can hold"},
+      // The archives' limit of 3000 x 4096 is not a loose picture's.
+      {"wider than an archive's", raw_pcx(0, 0, 3001, 0, 3002, {}), PICTURE_BAD,
+       "the file of 128 bytes ends before its 3002 x 1 picture is full"},
       {"data ends early", raw_pcx(0, 0, 3, 1, 4, {0xC5, 1}), PICTURE_BAD,
        "the file of 130 bytes ends before its 4 x 2 picture is full"},
       {"run without its value", raw_pcx(0, 0, 1, 0, 2, {0xC2}), PICTURE_BAD,

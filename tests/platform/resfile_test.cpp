@@ -139,6 +139,23 @@ TEST_F(Res, ArchiveEntriesLoadOnFirstUse) {
   EXPECT_EQ(dv::mem_check(), "");
 }
 
+// A type byte names a registry slot that may be filled after the archive
+// opened (the string table's type registers on its first use): the entry is
+// entered and found once its type is there. A byte past the registry names
+// no type.
+TEST_F(Res, TypeByteOfATypeRegisteredLater) {
+  write_archive("LATE.RES",
+                {entry("4.TXT", noise(80, 6), Pack::Stored, 4), entry("5.TXT", noise(8, 7), Pack::Stored, 10)});
+  ASSERT_EQ(OpenResFile("LATE.RES"), 0);
+  EXPECT_EQ(GetResource("4.txt"), -1);  // no type of that extension yet
+  ASSERT_EQ(
+      RegisterResExtention("TXT", LoadFlcFile, ResUnloadDefault, ResReleaseDefault, ResRelockDefault, ResNameHash), 0);
+  EXPECT_EQ(ResourceExists("4.TXT"), 0);
+  EXPECT_EQ(bytes_of(GetResource("text\\4.txt"), 80), noise(80, 6));
+  EXPECT_EQ(ResourceExists("5.TXT"), -1);
+  EXPECT_EQ(dv::mem_check(), "");
+}
+
 TEST_F(Res, FirstArchiveOpenedWins) {
   write_archive("A.RES", {entry("SAME.FLC", noise(100, 1))});
   write_archive("B.RES", {entry("SAME.FLC", noise(100, 2)), entry("ONLYB.FLC", noise(50, 3))});

@@ -338,10 +338,10 @@ TEST_F(App, SlowFrameIsNotWaitedFor) {
   EXPECT_EQ(hb().tick_count(), t1);
 }
 
-// While the window is inactive no frame runs (after the few that finish
-// the screen it went behind with), but every pass of the loop still
-// receives the network and keeps this machine alive: the other players'
-// game goes on and nobody takes this machine for departed.
+// While the window is inactive no frame runs, from the first pass after it
+// went behind (no music, tasks or drawing go on), but every pass of the loop
+// still receives the network and keeps this machine alive: the other
+// players' game goes on and nobody takes this machine for departed.
 TEST_F(App, NoFramesWhileInactiveButTheNetworkIsServiced) {
   testkit::write_file(path("dvsetup.cfg"), "");
   install_demo();
@@ -353,17 +353,26 @@ TEST_F(App, NoFramesWhileInactiveButTheNetworkIsServiced) {
     void PingMyMaster() override { pings += fAppActive ? 0 : 1; }
   } net;
   set_net_session(&net);
+  // Frame steps seen while the window is behind another.
+  static int inactive_steps;
+  inactive_steps = 0;
+  shell_seams().trace = [](const char* step) {
+    if (fAppActive) return;
+    for (const char* s : {"click", "MemAgeFrame", "music", "run_tasks", "DomainScreenFrame", "present"})
+      if (std::strcmp(step, s) == 0) ++inactive_steps;
+  };
   host::hooks().script = {{2, {host::EventType::Activate, 0, 0}}, {10, {host::EventType::Activate, 1, 0}}};
   host::hooks().end_tick = 14;
   int before = hb().presents();
   EXPECT_EQ(WinMain("X"), 0);
+  shell_seams().trace = nullptr;
   set_net_session(nullptr);
   int frames = hb().presents() - before;
-  // 14 ticks, of which 8 inactive: 5 of them still run frames, 3 stand
-  // still (the activation presents once).
-  EXPECT_GE(frames, 11);
-  EXPECT_LE(frames, 13);
-  // Once a tick at least while inactive, with frames or without.
+  EXPECT_EQ(inactive_steps, 0);
+  // 14 ticks, of which 8 inactive (the activation presents once).
+  EXPECT_GE(frames, 6);
+  EXPECT_LE(frames, 8);
+  // Once a tick at least while inactive.
   EXPECT_GE(net.polls, 7);
   EXPECT_GE(net.pings, 7);
 }

@@ -104,8 +104,12 @@ bool HeadlessBackend::restore_display() {
   return true;
 }
 
-void HeadlessBackend::set_cursor_image(const char* name, const uint8_t*, int, int, const Rgb*) {
+void HeadlessBackend::set_cursor_image(const char* name, const uint8_t* pixels, int w, int h, const Rgb* palette) {
   cursor_name_ = name ? name : "";
+  if (!pixels || !palette || w <= 0 || h <= 0) return;
+  cursor_image_.assign(static_cast<size_t>(w) * h, Rgb{0, 0, 0});
+  for (size_t i = 0; i < cursor_image_.size(); ++i)
+    if (pixels[i] != 0) cursor_image_[i] = palette[pixels[i]];
 }
 
 int HeadlessBackend::open_cd_audio(const std::string& cd_folder) {

@@ -68,6 +68,9 @@ class HeadlessBackend final : public BackendBase {
   void set_restore_fails(bool on) { restore_fails_ = on; }
   int restores() const { return restores_; }
   bool system_cursor_shown() const { return system_cursor_; }
+  // The system cursor's picture as built: one colour a pixel, row by row
+  // (colour 0 transparent: {0, 0, 0}).
+  const std::vector<Rgb>& cursor_image() const { return cursor_image_; }
   // The client area (0 x 0 while minimised) and the mouse in its pixels.
   void set_client_size(int w, int h) {
     client_w_ = w;
@@ -115,6 +118,7 @@ class HeadlessBackend final : public BackendBase {
   bool restore_fails_ = false;
   int restores_ = 0;
   bool system_cursor_ = true;
+  std::vector<Rgb> cursor_image_;
   int client_w_ = kScreenW, client_h_ = kScreenH;
   int cd_answer_ = -1;
   int palette_sets_ = 0;
