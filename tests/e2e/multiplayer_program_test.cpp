@@ -88,7 +88,7 @@ std::string to_name_screen(bool machine_clock) {
   std::string out;
   for (int t = 20; t <= 140; t += 20) out += key(t, "0x4D");
   if (machine_clock) out += "150 await Local network\n";
-  out += click(170, 225, 174) + click(180, 361, 224);
+  out += click(170, 260, 174) + click(180, 361, 224);
   if (machine_clock) out += "185 await Your name:\n";
   return out + click(200, 273, 204);
 }
