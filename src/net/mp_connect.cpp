@@ -26,6 +26,8 @@
 #include "net/mp_screens_internal.h"
 #include "net/multiplayer.h"
 #include "platform/input.h"
+#include "platform/app.h"
+#include "platform/display.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/services/domain_screen.h"
@@ -240,25 +242,18 @@ void read_web_link() {
 
 intptr_t connection_choice(intptr_t, intptr_t data);
 intptr_t connection_cancel(intptr_t id_word, intptr_t);
-intptr_t online_service_help(intptr_t, intptr_t);
 
 void colour_connection_rows() {
-  for (int i = 0; i < 3; ++i) {
-    int colour = i == st().connection_choice ? COLOUR_CHOSEN : COLOUR_OTHER;
-    if (i == 0 || (i == 2 && !web_link_usable())) colour = COLOUR_GREYED;
-    SetItemTextColour(MENU_CONNECTION, i + 1, colour);
-  }
+  for (int i = 0; i < 3; ++i)
+    SetItemTextColour(MENU_CONNECTION, i + 1, i == st().connection_choice ? COLOUR_CHOSEN : COLOUR_OTHER);
 }
 
 void layout_connection_menu() {
   const int m = MENU_CONNECTION;
   set_frame_paint(m, PaintConnectionMenu);
-  // Row 1, the maker's online service, is not here: it explains itself.
-  put_item(m, 1, text_item(1, 63, 103, 200, 15, 62, COLOUR_GREYED, online_service_help, 0, MF_TEXT_CORNER));
-  put_item(m, 2, text_item(2, 63, 120, 200, 15, 63, COLOUR_CHOSEN, connection_choice, 1, MF_TEXT_CORNER));
-  put_item(m, 3,
-           text_item(3, 63, 137, 200, 15, 64, COLOUR_OTHER, web_link_usable() ? connection_choice : nullptr, 2,
-                     MF_TEXT_CORNER));
+  put_item(m, 1, text_item(1, 63, 103, 200, 15, 62, COLOUR_OTHER, connection_choice, 0, MF_TEXT_CORNER));
+  put_item(m, 2, text_item(2, 63, 120, 200, 15, 63, COLOUR_OTHER, connection_choice, 1, MF_TEXT_CORNER));
+  put_item(m, 3, text_item(3, 63, 137, 200, 15, 64, COLOUR_OTHER, connection_choice, 2, MF_TEXT_CORNER));
   put_item(m, 4, button_item(10, 73, 164, 27, 'C', connection_cancel, "UI\\MLTBTNCA.PCX", "UI\\MLTBTNCB.PCX", 0));
   put_item(m, 5, button_item(11, 157, 164, 28, 'D', MultiPlayerMenuConfirm, "UI\\MLTBTNXA.PCX", "UI\\MLTBTNXB.PCX", 0));
   put_item(m, 6, key_item(12, VK_ESCAPE, connection_cancel, 1));
@@ -266,14 +261,9 @@ void layout_connection_menu() {
 }
 
 intptr_t connection_choice(intptr_t, intptr_t data) {
-  if (data == 2 && !web_link_usable()) return 0;
+  if (data < 0 || data > 2) return 0;
   st().connection_choice = static_cast<int>(data);
   colour_connection_rows();
-  return 0;
-}
-
-intptr_t online_service_help(intptr_t, intptr_t) {
-  ShowMessagePanel(62, 4596, 26, nullptr, 0);
   return 0;
 }
 
@@ -289,8 +279,8 @@ intptr_t connection_cancel(intptr_t id_word, intptr_t esc) {
 
 void open_connection_menu() {
   read_web_link();
-  // The online service is not offered: the menu opens on the network.
-  st().connection_choice = 1;
+  // The menu opens on the online service.
+  st().connection_choice = 0;
   layout_connection_menu();
   open_menu(MENU_CONNECTION);
 }
@@ -377,7 +367,14 @@ bool open_in_browser(const std::string& address) {
 }
 
 void open_web_page() {
-  open_in_browser(st().web_address);
+  // The browser comes up over the game: a full screen is left first.
+  if (iDisplayMode == 1) set_exclusive_mode(0);
+  // Only a web address read from the link file is handed on; without one
+  // the notice shows all the same.
+  if (web_link_usable())
+    open_in_browser(st().web_address);
+  else
+    LogLineF("Web page: \"%s\" holds no web address", WEB_LINK_FILE);
   CloseMenu(MENU_CONNECTION);
   SetItemText(MENU_DIALOG1, 1, -1, 1);
   set_frame_paint(MENU_DIALOG1, paint_web_notice);
@@ -542,8 +539,12 @@ intptr_t list_ok(intptr_t id_word, intptr_t) {
   MultiPlayer& mp = theMultiPlayer();
   const host::NetAddress at = mp.Transport().Session(sel).address;
   if (!mp.JoinAddress(at)) {
+    // Back to the list, searched again.
     LogLine("Joining the session failed");
-    OpenPlayerNameMenu();
+    st().selected_session = -1;
+    layout_session_list();
+    open_menu(MENU_SESSION_LIST);
+    st().list_state = 1;
     return 0;
   }
   if (mp.Transport().PollPlayerCount() == SESSION_FULL) {
@@ -710,9 +711,7 @@ intptr_t MultiPlayerMenuConfirm(intptr_t id_word, intptr_t) {
       CloseMenu(MENU_CONNECTION);
       OpenPlayerNameMenu();
       break;
-    case 2:
-      if (web_link_usable()) open_web_page();
-      break;
+    case 2: open_web_page(); break;
     default: break;
   }
   return 0;
@@ -777,17 +776,15 @@ void step_session_search() {
     if (t.Session(n).address == chosen && session_entry(n, nullptr)) st().selected_session = n;
 }
 
-// The games found, one a row; how many were drawn.
-int draw_session_rows(int m) {
-  int ix = 0, iy = 0, listed = 0;
+// The games found, one a row.
+void draw_session_rows(int m) {
+  int ix = 0, iy = 0;
   // Every entry a row can select is drawn, the fourth too.
   for (int n = 0; n < 4; ++n) {
     std::string label;
     if (!session_entry(n, &label) || GetItemPos(m, 2 + n, &ix, &iy) != 0) continue;
     print_plain(ix, iy, label, n == st().selected_session ? COLOUR_CHOSEN : COLOUR_OTHER);
-    ++listed;
   }
-  return listed;
 }
 }  // namespace
 
@@ -816,10 +813,7 @@ intptr_t PaintSessionList(intptr_t, intptr_t) {
   }
   const bool searching = st().list_state == 1 || st().searching;
   PrintText(ix, iy, text(searching ? 4132 : 68), COLOUR_CHOSEN);
-  if (st().list_state >= 1) {
-    const int listed = draw_session_rows(m);
-    if (listed == 0 && !searching && GetItemPos(m, 2, &ix, &iy) == 0) PrintText(ix, iy, text(67), COLOUR_OTHER);
-  }
+  if (st().list_state >= 1) draw_session_rows(m);
   if (st().list_state == 1) {
     st().list_state = 2;
   } else if (st().list_state == 3 && !st().searching && static_cast<int32_t>(get_ticks() - st().list_refresh) > 0) {

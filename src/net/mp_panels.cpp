@@ -138,8 +138,6 @@ intptr_t leave_answer(intptr_t id_word, intptr_t yes) {
   st().quiet_leave = true;
   theMultiPlayer().Finalize(1);
   st().quiet_leave = false;
-  // The game was left: what follows asks nothing more about it.
-  fGameInProgress = 0;
   if (st().leave_then_load)
     LoadGameEntry(0, 0);
   else

@@ -88,7 +88,7 @@ std::string to_name_screen(bool machine_clock) {
   std::string out;
   for (int t = 20; t <= 140; t += 20) out += key(t, "0x4D");
   if (machine_clock) out += "150 await Local network\n";
-  out += click(170, 225, 174) + click(180, 361, 224);
+  out += click(170, 260, 174) + click(180, 361, 224);
   if (machine_clock) out += "185 await Your name:\n";
   return out + click(200, 273, 204);
 }
@@ -340,12 +340,11 @@ TEST(MultiplayerProgram, TheConnectionScreensAsReviewed) {
   ::setenv("DV_NET_PORT", std::to_string(base_port()).c_str(), 1);
   // The search runs beside the frames (about 5 s of the network's clock,
   // which the game's own clock does not wait for): its end is awaited.
-  const std::string script = to_name_screen(false) + click(210, 320, 256) +                         // Join: the search
-                             "220 await within 5000000 No games found.\n" + click(240, 236, 256) +  // Back
-                             click(260, 404, 256) +                                                 // Host
-                             click(280, 404, 256) +                                                 // Open: the lobby
-                             click(310, 220, 210) +                                                 // its Cancel
-                             "350 close\n";
+  // Join (the search, until the list's heading shows), Back, Host, Open
+  // (the lobby) and its Cancel.
+  const std::string script = to_name_screen(false) + click(210, 320, 256) +
+                             "220 await within 5000000 Games on the network:\n" + click(240, 236, 256) +
+                             click(260, 404, 256) + click(280, 404, 256) + click(310, 220, 210) + "350 close\n";
   std::string out;
   ASSERT_EQ(testkit::play_script(dir, script, "165:connect.pcx,190:name.pcx,230:list.pcx,270:host.pcx,300:lobby.pcx,"
                                               "330:after.pcx",

@@ -57,7 +57,7 @@ TEST(TextWalkRest, TheNetworkScreensAreReadable) {
   // Host; Open: the lobby.
   std::string script;
   for (int t = 20; t <= 140; t += 20) script += key(t, "0x4D");
-  script += click(170, 225, 174) + click(180, 361, 224) + click(200, 273, 204) + click(210, 320, 256) +
+  script += click(170, 260, 174) + click(180, 361, 224) + click(200, 273, 204) + click(210, 320, 256) +
             click(240, 236, 256) + click(260, 404, 256) + click(280, 404, 256);
   walk_all({{"network", "", script,
              {{165, "connection menu"},

@@ -170,14 +170,46 @@ TEST_F(MpScreens, TheMultiplayerItemOpensTheConnectionMenuOnlyOverTheRealmMap) {
   g_map_up = true;
   EXPECT_EQ(OpenMultiPlayerMenu(), 1);
   ASSERT_TRUE(shown(MENU_CONNECTION));
-  // The online service is grey and not chosen; the network is; no web link
-  // file: its row is grey too and its click does nothing.
-  EXPECT_EQ(text_colour(MENU_CONNECTION, 1), 16);
-  EXPECT_EQ(text_colour(MENU_CONNECTION, 2), 31);
-  EXPECT_EQ(text_colour(MENU_CONNECTION, 3), 16);
-  EXPECT_EQ(mp_screens().connection_choice, 1);
+  // The menu opens on the online service; every row can be chosen, also the
+  // web page's without a link file.
+  const std::vector<int> first = {text_colour(MENU_CONNECTION, 1), text_colour(MENU_CONNECTION, 2),
+                                  text_colour(MENU_CONNECTION, 3)};
+  EXPECT_EQ(first, (std::vector<int>{31, 221, 221}));
+  EXPECT_EQ(mp_screens().connection_choice, 0);
+  for (int row : {3, 2, 1}) {
+    click(MENU_CONNECTION, row);
+    EXPECT_EQ(mp_screens().connection_choice, row - 1);
+    for (int other = 1; other <= 3; ++other)
+      EXPECT_EQ(text_colour(MENU_CONNECTION, other), other == row ? 31 : 221) << row << " " << other;
+  }
+  // No online service answers here: its OK leaves the player on the menu.
+  MultiPlayerMenuConfirm(0, 0);
+  EXPECT_TRUE(shown(MENU_CONNECTION));
+  EXPECT_FALSE(shown(MENU_PLAYER_NAME));
+  EXPECT_EQ(text_colour(MENU_CONNECTION, 1), 31);
+}
+
+// Without a link file the web page's notice shows all the same; in full
+// screen the game leaves it first, so that the browser comes up over it.
+TEST_F(MpScreens, TheWebPageLeavesTheFullScreenAndShowsItsNoticeWithoutALinkFile) {
+  std::vector<std::string> opened;
+  mp_screens().open_address = [&](const std::string& a) {
+    opened.push_back(a);
+    return true;
+  };
+  const int16_t mode = iDisplayMode;
+  iDisplayMode = 1;
+  ASSERT_EQ(init_direct_draw(0), 1);
+  ASSERT_TRUE(hb().fullscreen());
+  OpenMultiPlayerMenu();
   click(MENU_CONNECTION, 3);
-  EXPECT_EQ(mp_screens().connection_choice, 1);
+  MultiPlayerMenuConfirm(0, 0);
+  EXPECT_FALSE(hb().fullscreen());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(shown(MENU_CONNECTION));
+  EXPECT_TRUE(shown(MENU_DIALOG1));
+  shutdown_direct_draw();
+  iDisplayMode = mode;
 }
 
 TEST_F(MpScreens, AWebLinkFileMakesItsRowOpenTheAddressAndTheNoticeClosesByItself) {
@@ -226,6 +258,7 @@ TEST_F(MpScreens, FinalizeKeepsTheSettingsWhateverTheSessionReached) {
 
 TEST_F(MpScreens, AnEmptyNameGreysJoinAndHostAndTheyDoNothing) {
   OpenMultiPlayerMenu();
+  click(MENU_CONNECTION, 2);
   MultiPlayerMenuConfirm(0, 0);
   ASSERT_TRUE(shown(MENU_PLAYER_NAME));
   // The name from "MP.cfg" (the default) with a blank cursor cell.
@@ -256,6 +289,7 @@ TEST_F(MpScreens, TheSessionListIsSearchedAgainEvery273Ticks) {
   int searches = 0;
   mp_screens().list_sessions = [&] { ++searches; };
   OpenMultiPlayerMenu();
+  click(MENU_CONNECTION, 2);
   MultiPlayerMenuConfirm(0, 0);
   click(MENU_PLAYER_NAME, 10);
   ASSERT_TRUE(shown(MENU_SESSION_LIST));
@@ -306,6 +340,7 @@ TEST_F(MpScreens, TheSessionSearchRunsBesideTheFramesAndKeepsTheChoiceUntilTheGa
   ASSERT_EQ(ht.Open("Host"), NET_OK);
 
   OpenMultiPlayerMenu();
+  click(MENU_CONNECTION, 2);
   MultiPlayerMenuConfirm(0, 0);
   mp_screens().provider = 1;  // this machine
   click(MENU_PLAYER_NAME, 10);
@@ -366,6 +401,63 @@ TEST_F(MpScreens, TheSessionSearchRunsBesideTheFramesAndKeepsTheChoiceUntilTheGa
               EXPECT_EQ(mp_screens().selected_session, -1);
             }});
   EXPECT_EQ(longest_frame, 0u);
+}
+
+// A join that fails (the game closed meanwhile) leaves the player on the
+// session list, which searches again.
+TEST_F(MpScreens, AFailedJoinGoesBackToTheSessionListWhichSearchesAgain) {
+  auto host = std::make_unique<MultiPlayer>();
+  host->apply_to_game = false;
+  host->keep_config = false;
+  TransferNetworkModule& ht = host->Transport();
+  ht.SetFast(true);
+  ht.SetPort(47625);
+  ht.SetOpener([this](uint32_t ip, uint16_t port, bool) {
+    return net_.open(ip == host::kAnyIp ? host::kLoopbackIp : ip, port);
+  });
+  ASSERT_EQ(ht.LoadTransport(0), NET_OK);
+  ht.EnumProviders(nullptr, nullptr);
+  ht.SelectProvider(1);
+  std::snprintf(ht.SessionDesc().name, 32, "%s", "Castle Night");
+  ASSERT_EQ(ht.Open("Host"), NET_OK);
+
+  OpenMultiPlayerMenu();
+  click(MENU_CONNECTION, 2);
+  MultiPlayerMenuConfirm(0, 0);
+  mp_screens().provider = 1;  // this machine
+  click(MENU_PLAYER_NAME, 10);
+  ASSERT_TRUE(shown(MENU_SESSION_LIST));
+  TransferNetworkModule& t = theMultiPlayer().Transport();
+  bool host_leaves = false;
+  auto paint = [] { PaintSessionList(MENU_SESSION_LIST << 16, 0); };
+  net_.run({[&] {
+              while (!host_leaves) ht.Sleep(20);
+              ht.Close();
+            },
+            [&] {
+              paint();  // the searching text
+              paint();  // the search begins
+              for (int k = 0; k < 1000 && t.SessionSearchRunning(); ++k) {
+                paint();
+                t.Sleep(55);
+              }
+              paint();
+              ASSERT_EQ(t.SessionCount(), 1);
+              click(MENU_SESSION_LIST, 2);
+              ASSERT_EQ(mp_screens().selected_session, 0);
+              host_leaves = true;
+              t.Sleep(100);
+              click(MENU_SESSION_LIST, 11);  // OK: nobody answers
+            }});
+  EXPECT_EQ(theMultiPlayer().Transport().MyId(), NO_PLAYER_ID);
+  EXPECT_TRUE(shown(MENU_SESSION_LIST));
+  EXPECT_FALSE(shown(MENU_PLAYER_NAME));
+  EXPECT_EQ(mp_screens().selected_session, -1);
+  int searches = 0;
+  mp_screens().list_sessions = [&] { ++searches; };
+  paint();  // the searching text
+  paint();  // the search
+  EXPECT_EQ(searches, 1);
 }
 
 TEST_F(MpScreens, TheHostsStartStaysGreyWhileAloneAndTheLobbyCountsTheOpenPlaces) {
@@ -650,6 +742,36 @@ TEST_F(MpScreens, LeavingAsksFirstAndTheEndOfTheGameIsShown) {
   ASSERT_TRUE(shown(MENU_DIALOG1));
   click(MENU_DIALOG1, 2);
   EXPECT_FALSE(shown(MENU_DIALOG1));
+}
+
+// Leaving for a new game: the network game ends quietly and the new-game
+// entry runs as on the realm map, so a game still under way is asked about
+// as any other.
+TEST_F(MpScreens, LeavingForANewGameGoesOnToTheNewGamesQuestion) {
+  struct Recorder : testkit::FrontEndBase {
+    std::vector<int> asked;
+    int kinds_offered = 0;
+    void AskSaveQuestion(int text, void (*)(bool)) override { asked.push_back(text); }
+    bool ShowTutorialMenu(int) override {
+      ++kinds_offered;
+      return true;
+    }
+  } rec;
+  FrontEndScreens* before = set_front_end(&rec);
+  const auto screen = fDomainScreen;
+  const auto in_progress = fGameInProgress;
+  fDomainScreen = 1;
+  fGameInProgress = 1;
+  host_with(1, 2);
+  theMultiPlayer().StartSession();
+  OpenLeaveGamePanel(false);
+  click(MENU_DIALOG2, 2);  // Y
+  EXPECT_FALSE(theMultiPlayer().IsMultiPlayerGame());
+  EXPECT_EQ(rec.asked, std::vector<int>{127});
+  EXPECT_EQ(rec.kinds_offered, 0);
+  fDomainScreen = screen;
+  fGameInProgress = in_progress;
+  set_front_end(before);
 }
 
 TEST_F(MpScreens, TheRosterClosesOnceEveryPlayerHoldsARealm) {

@@ -7,7 +7,7 @@
 //   UI/CHATPNL2.PCX   the roster of the realm choice
 //   UI/MLTBTNCA/CB, MLTBTNXA/XB, MLTBTNBA/BB, HSTBTN2A/2B  their buttons
 // and every text of these screens. No "drave.url" is written: the web-page
-// row of the connection menu stays grey in the demo.
+// row of the connection menu shows its notice and opens no browser.
 #include <string>
 
 #include "dvdemo/canvas.h"
