@@ -164,6 +164,7 @@ void InstallDomainScreen() {
     pump_window_messages();
     return fQuitting == 0;
   };
+  theMultiPlayer().idle_tick = [] { ::IdleTick(); };
 }
 
 void InstallSoundService() {
