@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 
+#include "adventure/party.h"
 #include "engine3d/view_window.h"
 #include "engine3d/viewer.h"
 #include "ui/regions.h"
@@ -33,6 +34,9 @@ struct CombatRecord {
   int32_t holdCount = 0;
   uint8_t retreatFlag = 0;
   ViewerState* retreatPath = nullptr;  // the copied trail steps, newest first
+  // The floor kind each copied step hands the viewer (the body does not
+  // keep one).
+  std::array<uint8_t, TRAIL_STEPS> retreatFloorKinds{};
   int16_t retreatPosition = 0;
   int16_t retreatLength = 0;
   int32_t savedDetail = 0;
@@ -123,7 +127,9 @@ void CombatPhaseFrame();
 void PrepareMembersForCombat();
 void ReleaseMemberFromCombat(int slot);
 void StartRetreat(CombatRecord& r, int viewer_avatar, int32_t* out_angle);
-int StepRetreat(CombatRecord& r, ViewerState& v);
+// 1 when the viewer was moved on to the next copied step; floor_kind (when
+// given) then receives the floor kind that step brings.
+int StepRetreat(CombatRecord& r, ViewerState& v, int* floor_kind = nullptr);
 // Every avatar of the scene thinks with the code (-1: its own state).
 void ThinkAllAvatars(int code);
 // The scene switches to the combat kind (its enter handler runs at once).

@@ -2,6 +2,7 @@
 // that start a fight, the leader's replacement), the combat frame (the end
 // of a fight, turn-based rounds, the real-time start delay, the retreat),
 // preparing the members for a fight and releasing them after it.
+#include <algorithm>
 #include <new>
 
 #include "actors/avatars.h"
@@ -210,8 +211,9 @@ void CombatPhaseFrame() {
   if (!r) return;
   if (fInCombatMode) refresh_slots();
   if (r->retreatFlag == 1) {
-    if (StepRetreat(*r, viewer) == 1) {
-      StepPartyTrail(viewer);
+    int floor_kind = -1;
+    if (StepRetreat(*r, viewer, &floor_kind) == 1) {
+      StepPartyTrail(viewer, floor_kind);
       CombatCameraFrame();
     } else {
       RequestCombatEnd();
@@ -346,7 +348,7 @@ void ReleaseMemberFromCombat(int slot) {
 }
 
 void StartRetreat(CombatRecord& r, int viewer_avatar, int32_t* out_angle) {
-  r.retreatLength = g_party.trail >= 0 ? g_party.recordedSteps : 0;
+  r.retreatLength = g_party.trail >= 0 ? static_cast<int16_t>(std::min<int>(g_party.recordedSteps, TRAIL_STEPS)) : 0;
   delete[] r.retreatPath;
   r.retreatPath = nullptr;
   if (r.retreatLength > 0) {
@@ -360,12 +362,12 @@ void StartRetreat(CombatRecord& r, int viewer_avatar, int32_t* out_angle) {
   r.holdCount = 0;
   r.retreatFlag = 1;
   const AvatarRecord* v = avatar_record(viewer_avatar);
-  if (r.retreatPath) CopyTrailSteps(r.retreatPath, r.retreatLength, v ? v->thing : -1);
+  if (r.retreatPath) CopyTrailSteps(r.retreatPath, r.retreatLength, v ? v->thing : -1, r.retreatFloorKinds.data());
   r.retreatPosition = 0;
   if (out_angle && r.retreatPath) *out_angle = r.retreatPath[0].body.facing;
 }
 
-int StepRetreat(CombatRecord& r, ViewerState& v) {
+int StepRetreat(CombatRecord& r, ViewerState& v, int* floor_kind) {
   if (r.retreatFlag != 1) return 0;
   if (!r.retreatPath) return 0;
   bool blocked = false;
@@ -390,6 +392,7 @@ int StepRetreat(CombatRecord& r, ViewerState& v) {
       v.body.flying = flying;
       v.body.thing = thing;
       v.body.fallHeight = 0;
+      if (floor_kind) *floor_kind = r.retreatFloorKinds[static_cast<size_t>(r.retreatPosition)];
       ++r.retreatPosition;
       return 1;
     }

@@ -99,7 +99,7 @@ TrailWorld& trail_world() { return g_world; }
 AvatarRecord* PartyMemberRecord(int handle) { return member_record(handle); }
 void reset_trail_world() { g_world = engine_world(); }
 
-PartyTrailStep SnapshotViewer(const ViewerState& v) {
+PartyTrailStep SnapshotViewer(const ViewerState& v, int floor_kind) {
   const MovingBody& b = v.body;
   PartyTrailStep s{};
   s.x = b.x >> 8;
@@ -115,6 +115,11 @@ PartyTrailStep SnapshotViewer(const ViewerState& v) {
   const bool on_thing = b.hitThing >= 0 && (b.sector < 0 || b.z > g_world.floor_of(b.sector));
   s.standingThing = on_thing ? b.hitThing : -1;
   s.floorKind = on_thing ? 1 : static_cast<uint8_t>(g_world.special_of(b.sector) & 0xFF);
+  if (floor_kind >= 0) {
+    // A copied step's standing thing comes along with its floor kind.
+    s.standingThing = b.hitThing;
+    s.floorKind = static_cast<uint8_t>(floor_kind);
+  }
   s.extra1 = b.fallHeight;
   s.extra2 = b.fallStartZ;
   s.floor = b.floor;
@@ -200,7 +205,7 @@ int PartyTrailStepOf(int avatar) {
   return i < 0 ? -1 : g_party.follow[i].step;
 }
 
-void StepPartyTrail(const ViewerState& v) {
+void StepPartyTrail(const ViewerState& v, int floor_kind) {
   if (g_party.trail < 0) return;
   PartyTrailStep& newest = g_party.steps[TRAIL_NEWEST];
   const MovingBody& b = v.body;
@@ -215,7 +220,7 @@ void StepPartyTrail(const ViewerState& v) {
       if (g_party.recordedSteps < TRAIL_STEPS) ++g_party.recordedSteps;
     }
     old_sector = g_party.steps[TRAIL_NEWEST].sector;
-    g_party.steps[TRAIL_NEWEST] = SnapshotViewer(v);
+    g_party.steps[TRAIL_NEWEST] = SnapshotViewer(v, floor_kind);
     // Water.
     if (standing_in(v, b.sector) && g_world.is_water(b.sector)) {
       if (!g_world.is_water(old_sector)) {
@@ -298,7 +303,7 @@ uint8_t* SetPartyCursor(uint8_t* cursor, int value) {
   return cursor;
 }
 
-int CopyTrailSteps(ViewerState* out, int n, int32_t value) {
+int CopyTrailSteps(ViewerState* out, int n, int32_t value, uint8_t* floor_kinds) {
   if (!out || g_party.trail < 0) return 0;
   const int32_t radius = viewer.body.width;
   int written = 0;
@@ -326,6 +331,7 @@ int CopyTrailSteps(ViewerState* out, int n, int32_t value) {
     b.floor = s.floor;
     b.ceiling = s.ceiling;
     b.hitMark = s.hitMark;
+    if (floor_kinds) floor_kinds[i] = s.floorKind == 1 ? 0 : s.floorKind;
     ++written;
   }
   return written;

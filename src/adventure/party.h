@@ -90,15 +90,17 @@ void reset_trail_world();
 // The avatar record of a handle as the party reads it (through the world).
 AvatarRecord* PartyMemberRecord(int handle);
 
-// A snapshot of the viewer as the trail keeps it.
-PartyTrailStep SnapshotViewer(const ViewerState& v);
+// A snapshot of the viewer as the trail keeps it. The floor kind is worked
+// out from the body, unless floor_kind (0 or more) gives it: the viewer was
+// put down on a copied step and brings that step's floor kind along.
+PartyTrailStep SnapshotViewer(const ViewerState& v, int floor_kind = -1);
 
 void CreatePartyTrail(const ViewerState& v);
 // 1 added, 0 not (avatar -1, or four members already). The avatar's body
 // thing is placed on its step; the leader's binds the viewer. joined (when
 // given) receives the step and the handle the avatar is listed under.
 int AddPartyMember(int avatar, int thing, bool flying, FollowSlot* joined = nullptr);
-void StepPartyTrail(const ViewerState& v);
+void StepPartyTrail(const ViewerState& v, int floor_kind = -1);
 void FreePartyTrail();
 // A member's avatar was destroyed: its slot empties and the count drops;
 // false when it held no slot.
@@ -114,8 +116,10 @@ void ForEachPartyMember(PartyPredicate fn);
 uint8_t* SetPartyCursor(uint8_t* cursor, int value);
 // Up to n viewer records from the newest step back, facing back along the
 // path (the combat camera's retreat); the count written. Each record is
-// written whole: what a step does not keep is 0.
-int CopyTrailSteps(ViewerState* out, int n, int32_t value);
+// written whole: what a step does not keep is 0. floor_kinds, when given,
+// receives each record's floor kind: a step taken standing on a thing comes
+// back as plain floor (0), so the retreat over it makes no footsteps.
+int CopyTrailSteps(ViewerState* out, int n, int32_t value, uint8_t* floor_kinds = nullptr);
 void SwapPartyMembers(int avatar_a, int avatar_b);
 // 1 when a member still in action carries an item of the thing kind.
 int PartyCarriesThing(int kind);

@@ -216,7 +216,8 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel, bool go_releases) {
       // Who is awaited: the realm of the one missing, or the others (the
       // status line names the last one missing).
       if (missing > 0) waited_realm_ = missing_realm;
-      if (panel && missing != shown && missing > 0) ShowSyncWait(missing == 1 ? missing_realm : 0, missing == 1 ? 1 : 0);
+      if (panel && missing != shown && missing > 0)
+        ShowSyncWait(missing == 1 ? missing_realm : 0, missing == 1 ? 1 : 0, wait);
       shown = missing;
       show_sync_stage(*this, SyncStage::MasterWait, n);
       if (missing == 0) break;
@@ -266,7 +267,7 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel, bool go_releases) {
     const uint32_t master = master_id_ != NO_PLAYER_ID ? master_id_ : transport_.HostId();
     waited_realm_ = RealmOfPlayer(master) != NO_REALM ? RealmOfPlayer(master) : 0;
   }
-  if (panel) ShowSyncWait(0, 2);
+  if (panel) ShowSyncWait(0, 2, wait);
   uint64_t parted_since = 0;
   for (;;) {
     LookForMessages(1);
@@ -299,14 +300,18 @@ int32_t MultiPlayer::CheckSync(int n, bool wait, bool panel, bool go_releases) {
   return 0;
 }
 
-void MultiPlayer::ShowSyncWait(int r, int d) {
+void MultiPlayer::ShowSyncWait(int r, int d, bool waiting) {
   if (on_sync_wait_shown) {
     on_sync_wait_shown(r, d);
-    return;
+  } else if (apply_to_game && fDomainScreen) {
+    DomainStatusLine(1, 3, r, d);
+    present_rect(0, 422, 409, 216, 21, 0);
   }
-  if (!apply_to_game || !fDomainScreen) return;
-  DomainStatusLine(1, 3, r, d);
-  present_rect(0, 422, 409, 216, 21, 0);
+  // A wait that holds the game runs a frame after the line, so that the
+  // chat box and the other panels are drawn while it waits. A look without
+  // waiting is made inside the caller's own frame, which draws them: a
+  // frame of its own there would take the input twice.
+  if (waiting && idle_tick) idle_tick();
 }
 
 void MultiPlayer::StartRandSeed() {

@@ -246,6 +246,9 @@ class MultiPlayer : public GenericMultiPlayer {
   // Called in every wait: pumps the window, draws; false when the player
   // quits (the wait ends).
   std::function<bool()> wait_pump;
+  // One frame of the game inside a sync wait, run after its status line so
+  // that the chat box and the other panels are drawn while it waits.
+  std::function<void()> idle_tick;
   // The clock the master's seeds start from (the network clock without it).
   std::function<uint32_t()> seed_clock;
   // Told of every completed sync point (master: all arrived; others: the GO).
@@ -299,7 +302,7 @@ class MultiPlayer : public GenericMultiPlayer {
   bool EndWhenParted(int n, bool parted, uint64_t& since);
   bool GameGoneInWait();
   void SyncCompleted(int n);
-  void ShowSyncWait(int realm, int d);
+  void ShowSyncWait(int realm, int d, bool waiting);
   // Gives every realm of a departed player to the computer.
   void ReleaseDeparted();
   void LearnDeparture(int slot);

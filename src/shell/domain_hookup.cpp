@@ -169,6 +169,7 @@ void InstallDomainScreen() {
     pump_window_messages();
     return fQuitting == 0;
   };
+  theMultiPlayer().idle_tick = [] { ::IdleTick(); };
 }
 
 void InstallSoundService() {

@@ -6,6 +6,7 @@
 // camera director's choice of placement over a stand-in trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -389,6 +390,75 @@ TEST_F(CombatMode, ARetreatStepTakesTheStepsHeightAndCrouchTogether) {
     EXPECT_EQ(combat::StepRetreat(r, v), 0) << "the path is exhausted";
     EXPECT_EQ(r.retreatPath, nullptr);
   }
+}
+
+// Footsteps over a stand-in world: one sector at floor 0 with the floor
+// special 2 (its own footsteps), thing 7 a crate of kind 20.
+namespace retreat_world {
+int32_t sector_at(int32_t, int32_t) { return 1; }
+int none(int32_t) { return 0; }
+int32_t floor_of(int32_t) { return 0; }
+int32_t special_of(int32_t) { return 2; }
+void place(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+int kind(int32_t t) { return t == 7 ? 20 : -1; }
+int sequence(int32_t) { return 0; }
+int32_t clock() { return gameClock; }
+AvatarRecord* avatar(int) { return nullptr; }
+}  // namespace retreat_world
+
+// A retreat walks the viewer back over its trail: steps taken standing on a
+// thing come back as plain floor and make no footsteps; the floor's own
+// footsteps still sound.
+TEST_F(CombatMode, ARetreatOverStepsTakenOnAThingMakesNoFootsteps) {
+  struct Steps : testkit::SoundBase {
+    std::vector<int32_t> ids;
+    int32_t play(int32_t id, int32_t, int32_t) override {
+      ids.push_back(id);
+      return 1;
+    }
+  } steps;
+  set_sound(&steps);
+  namespace w = retreat_world;
+  trail_world() = TrailWorld{w::sector_at, w::none, w::none,     w::floor_of, w::special_of,
+                             w::place,     w::kind, w::sequence, w::clock,    w::avatar};
+  ViewerState saved = viewer;
+  viewer = ViewerState{};
+  viewer.body.x = 500 << 8;
+  viewer.body.y = 500 << 8;
+  viewer.body.width = 16;
+  viewer.body.height = 56;
+  viewer.body.sector = 1;
+  viewer.body.hitThing = -1;
+  CreatePartyTrail(viewer);
+  // Up onto a stack of crates on the spot (each height a step of the
+  // trail; with no level about, the retreat's moves stay on the spot too).
+  viewer.body.hitThing = 7;
+  for (int z = 10; z <= 30; z += 10) {
+    viewer.body.z = z;
+    tick(8);
+    StepPartyTrail(viewer);
+  }
+  ASSERT_EQ(std::count(steps.ids.begin(), steps.ids.end(), 9060), 3) << "on the crate";
+  ASSERT_EQ(combat::CreateCombatRecord(), 1);
+  member(AS_DEFENDING);
+  scene()->kind = SCENE_COMBAT;
+  CombatRecord& r = *combat::record();
+  combat::StartRetreat(r, -1, nullptr);
+  ASSERT_EQ(r.retreatLength, 4);
+  steps.ids.clear();
+  std::vector<int32_t> zs;
+  for (int frame = 0; frame < 4 && r.retreatFlag == 1; ++frame) {
+    tick(8);
+    combat::CombatPhaseFrame();
+    zs.push_back(viewer.body.z);
+  }
+  EXPECT_EQ(zs, (std::vector<int32_t>{30, 20, 10, 0}));
+  // Three steps on the crate are silent; the first step, on the floor, sounds.
+  EXPECT_EQ(steps.ids, std::vector<int32_t>{9030});
+  FreePartyTrail();
+  reset_trail_world();
+  viewer = saved;
+  set_sound(nullptr);
 }
 
 TEST_F(CombatMode, TheNextLivingMemberLeadsWhenTheLeaderIsDown) {

@@ -172,23 +172,30 @@ TEST(Session, APointIsCompleteBeforeWhatAnyMachineSendsAfterItIsTaken) {
 
 // With its panel a sync wait shows who is awaited: on the master the realm
 // of the one player missing (or "the others" while several are), on the
-// others the master; without it nothing.
+// others the master; without it nothing. Each line shown in a wait is
+// followed by a frame of the game (the panels are drawn meanwhile); a look
+// without waiting runs in the caller's frame and adds none.
 TEST(Session, ASyncWaitWithItsPanelShowsWhoIsAwaited) {
   Game g(2);
   ASSERT_TRUE(g.Start());
   g.Run([&](int k) { g.players[k]->DoMultiRealmStuff(2 + k, 1); });
   std::vector<std::pair<int, int>> shown[3];
-  for (int k = 0; k < 3; ++k)
+  size_t idle[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
     g.players[k]->on_sync_wait_shown = [&shown, k](int realm, int d) { shown[k].push_back({realm, d}); };
+    g.players[k]->idle_tick = [&idle, k] { ++idle[k]; };
+  }
   for (bool panel : {true, false}) {
     SCOPED_TRACE(panel ? "panel" : "no panel");
     for (auto& v : shown) v.clear();
+    for (auto& n : idle) n = 0;
     g.Run([&](int k) {
       MultiPlayer& p = *g.players[k];
       if (k == 2) p.Transport().Sleep(3000);  // the late one
       p.StartSync(4);
       p.CheckSync(4, true, panel);
     });
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(idle[k], shown[k].size()) << k;
     if (!panel) {
       for (auto& v : shown) EXPECT_TRUE(v.empty());
       continue;
@@ -206,6 +213,8 @@ TEST(Session, ASyncWaitWithItsPanelShowsWhoIsAwaited) {
   }
   // Looking without waiting, the master keeps the realm it waits for.
   int missing = -1, waited = -1;
+  size_t looked_idle = 99;
+  for (auto& n : idle) n = 0;
   g.Run([&](int k) {
     MultiPlayer& p = *g.players[k];
     if (k == 0) {
@@ -213,6 +222,7 @@ TEST(Session, ASyncWaitWithItsPanelShowsWhoIsAwaited) {
       p.Transport().Sleep(1000);
       missing = p.CheckSync(5, false, true);
       waited = p.WaitedForRealm();
+      looked_idle = idle[0];
       p.CheckSync(5, true, true);
     } else {
       if (k == 2) p.Transport().Sleep(3000);
@@ -222,6 +232,7 @@ TEST(Session, ASyncWaitWithItsPanelShowsWhoIsAwaited) {
   });
   EXPECT_EQ(missing, 1);
   EXPECT_EQ(waited, 4);
+  EXPECT_EQ(looked_idle, 0u) << "no frame inside the caller's";
 }
 
 TEST(Session, TwoJoinersRacingForOneRealmAgreeOnOneWinner) {

@@ -642,6 +642,46 @@ TEST_F(DemoFonts, FiguresSitInTheirTogglesAndReportLinesFitThirteenRows) {
   EXPECT_LT(drawn_box()[1] - 100, 13 + capital_top);
 }
 
+// File names ("things\\GARGL1.FLC") read in the demo's fonts: the backslash
+// is a stroke as tall as the slash, falling to the right. Font 2 keeps the
+// small 2 in its place for the realm panel's event marks.
+TEST_F(DemoFonts, TheBackslashIsABackslashBesideTheSmallTwoOfFontTwo) {
+  // What a drawing left on the ground (ink, edges, shadow): its top and
+  // bottom rows and the leftmost column of each.
+  struct Ink {
+    int top = -1, bottom = -1, top_left = SCREEN_W, bottom_left = SCREEN_W;
+  };
+  auto ink_of = [](const char* text) {
+    fill_back_buffer(8);
+    PrintText(100, 100, text, 31);
+    Ink k;
+    for (int y = 0; y < SCREEN_H; ++y)
+      for (int x = 0; x < SCREEN_W; ++x)
+        if (BackBuffer[y * SCREEN_W + x] != 8) {
+          if (k.top < 0) k.top = y;
+          if (y == k.top) k.top_left = std::min(k.top_left, x);
+          if (y > k.bottom) k.bottom = y, k.bottom_left = x;
+        }
+    return k;
+  };
+  for (int n = 0; n < FONT_COUNT; ++n) {
+    SetFont(n);
+    const Ink back = ink_of("\\"), slash = ink_of("/");
+    if (n == 2) {
+      fill_back_buffer(8);
+      PrintText(100, 100, "^D2", 31);
+      const std::vector<uint8_t> small_two(BackBuffer, BackBuffer + SCREEN_W * SCREEN_H);
+      fill_back_buffer(8);
+      PrintText(100, 100, "\\", 31);
+      EXPECT_TRUE(std::equal(small_two.begin(), small_two.end(), BackBuffer)) << "font 2 keeps the small 2";
+      continue;
+    }
+    ASSERT_GE(back.top, 0) << FontTable[n].file;
+    EXPECT_GE(back.bottom - back.top, slash.bottom - slash.top - 1) << FontTable[n].file;
+    EXPECT_LT(back.top_left, back.bottom_left) << FontTable[n].file << ": falls to the right";
+  }
+}
+
 TEST_F(DemoFonts, MarkupPicturesOfTheDemoInstallation) {
   fill_back_buffer(0);
   SetFont(2);

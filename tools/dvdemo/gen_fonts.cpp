@@ -6,8 +6,10 @@
 // marked column after the last glyph; rows 1 .. H - 1 hold coverage values,
 // 31 ink, 16 half ink (edge smoothing), 8 shade (a drop shadow, or the ring
 // of the outlined fonts); column 0 carries no mark and one pixel on the
-// baseline row. The places of [ \ ] ^ ` { | } ~ hold the digits 1 to 9 in
-// small form.
+// baseline row. The places of [ ] ^ ` { | } ~ hold the digits 1, 3 to 9 in
+// small form; the place of \ holds a real backslash, so that file names
+// ("things\GARGL1.FLC") read as such, except in the font of the realm
+// panel's province event marks, which draw the small 2 from there.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -35,6 +37,8 @@ struct FontSpec {
   bool war_sign = false;      // 'G' is the realm map's war marker: crossed swords
   int max_descent = 0;        // rows below the baseline a glyph may reach (0: any)
   bool drawn_digits = false;  // the digits 0..9 drawn by hand (kDrawnDigits)
+  bool small_two = false;     // the place of \ holds the small 2, not the backslash
+  int backslash_ppem = 0;     // the backslash's pixel size, when not the font's
 };
 
 // The font table's files and sizes, each with the face that stands for it.
@@ -45,7 +49,8 @@ const FontSpec kFonts[22] = {
     // between its edges) when centred on the toggle's middle row, so the
     // strip is 13 rows and the digits are drawn 7 high, 5 wide, with a 3 and
     // a 5 that read apart.
-    {"sans8.pcx", 8, "DejaVuSans.ttf", Style::Shadow, 0, false, 2, true},
+    // Its small digits mark the province events on the realm panel.
+    {"sans8.pcx", 8, "DejaVuSans.ttf", Style::Shadow, 0, false, 2, true, true},
     // A size smaller than the nominal one gives: lines of it 13 apart (the
     // battle reports' units) keep a descender off the next line's capitals.
     {"sans10.pcx", 10, "DejaVuSans.ttf", Style::Shadow, 13},
@@ -53,8 +58,9 @@ const FontSpec kFonts[22] = {
     {"ign8.pcx", 8, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
     // A size smaller than the nominal one gives: the thing viewer's file
     // names ("things\WYVRN2\WYVRN2S7.FLC"), centred under its view, keep
-    // inside its frame.
-    {"ign10.pcx", 10, "DejaVuSansCondensed-Bold.ttf", Style::Shadow, 13},
+    // inside its frame; its backslash, a size smaller still, keeps the
+    // names with two of them inside it too.
+    {"ign10.pcx", 10, "DejaVuSansCondensed-Bold.ttf", Style::Shadow, 13, false, 0, false, false, 12},
     {"ign16.pcx", 16, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
     {"ign20.pcx", 20, "DejaVuSansCondensed-Bold.ttf", Style::Shadow},
     {"times7.pcx", 7, "DejaVuSerifCondensed.ttf", Style::Shadow},
@@ -171,6 +177,7 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
   std::vector<Glyph> glyphs;
   for (int c = 32; c < 127; ++c) {
     const char* p = std::find(kSmallDigitPlaces + 1, kSmallDigitPlaces + 10, static_cast<char>(c));
+    if (c == '\\' && !spec.small_two) p = kSmallDigitPlaces + 10;
     if (spec.war_sign && c == 'G') {
       // Crossed swords (U+2694), from a face that has them, at a size that
       // marks the border without hiding the stacks under it.
@@ -178,6 +185,8 @@ std::vector<uint8_t> make_strip(FT_Library lib, const FontSpec& spec, int ppem) 
       glyphs.push_back(symbols.render(0x2694, ppem * 3 / 4));
     } else if (p != kSmallDigitPlaces + 10)
       glyphs.push_back(face.render(static_cast<unsigned>('0' + (p - kSmallDigitPlaces)), small_ppem));
+    else if (c == '\\' && spec.backslash_ppem)
+      glyphs.push_back(face.render(static_cast<unsigned>(c), spec.backslash_ppem));
     else if (spec.drawn_digits && c >= '0' && c <= '9')
       glyphs.push_back(drawn_digit(c - '0'));
     else
