@@ -44,6 +44,17 @@ bool MultiPlayer::FromMaster(uint32_t sender) const {
 }
 
 int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
+  // A message dropped here changed nothing: another one under its number
+  // (the sender's own, after a forged one) may still be taken.
+  const uint32_t sender = ReadWireHeader(wire_).sender;
+  const uint32_t digest = LastTakenDigest();
+  const uint64_t dropped = DroppedTotal();
+  const int32_t r = HandleTaken(type, number);
+  if (DroppedTotal() != dropped) NoteInert(sender, number, digest);
+  return r;
+}
+
+int32_t MultiPlayer::HandleTaken(int type, uint32_t number) {
   // The message is copied: its handling may poll again.
   uint8_t m[RECEIVED_MESSAGE_SIZE];
   std::memcpy(m, received_, sizeof m);

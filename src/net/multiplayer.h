@@ -283,6 +283,11 @@ class MultiPlayer : public GenericMultiPlayer {
   int32_t Send(int type, uint32_t destination, bool wants_ack);
   void HandleNetworkErrors();
   void Drop(NetDrop why, int type, uint32_t sender);
+  // Handles a game message the reliable layer took (HandleSpecialMessage
+  // notes whether it was dropped).
+  int32_t HandleTaken(int type, uint32_t number);
+  // Ends the game when a message parted it from its sender's; true then.
+  bool EndWhenMessagesParted();
   bool FromMaster(uint32_t sender) const;
   // One wait step: pump, then sleep a little on the network clock; false
   // when the player quit.
