@@ -26,7 +26,8 @@
 #     PORT  the first of the ports used (each run takes two); default 47000
 # Prints one line per run and a summary. A run is
 #   clean    every machine played the clean game's turns and trace, with
-#            no notice;
+#            no notice (however long its meetings waited: the joiners of a
+#            game from the saved game wait for each other's transfer);
 #   ended    every machine told "net: ended" (and played on alone, or
 #            stopped with status 1 as the game ended at its start), and no
 #            meeting waited as long as the departure time-out (5 s with
@@ -138,10 +139,10 @@ one_run() {
     return
   fi
   if [ -z "$verdict" ]; then
-    if [ "$longest" -ge "$departure" ]; then
-      verdict=stalled why="a meeting waited $longest ms;"
-    elif [ $same = 1 ] && ! grep -q '^net: ' o*; then
+    if [ $same = 1 ] && ! grep -q '^net: ' o*; then
       verdict=clean
+    elif [ "$longest" -ge "$departure" ]; then
+      verdict=stalled why="a meeting waited $longest ms;"
     elif [ "$noticed" = "$players" ]; then
       verdict=ended
     else

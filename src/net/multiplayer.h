@@ -341,6 +341,8 @@ class MultiPlayer : public GenericMultiPlayer {
   uint32_t announced_[MAX_SLOTS];
   BattleMessageQueue battles_;
   uint64_t dropped_[static_cast<int>(NetDrop::Count)] = {};
+  // Whether the message handled now was dropped (HandleSpecialMessage).
+  bool dropped_here_ = false;
   uint64_t syncs_completed_ = 0;
   // The sync point a non-master waits in (-1: none), and the point its
   // master's GO completed while the wait was not looking (-1: none).
