@@ -1,7 +1,9 @@
 #!/bin/bash
 # Many network games of dvplay processes on this machine, for the figures
 # the test suite is too short for: starts from the host's saved game with
-# four players, and lossy games whose sync-point traces must agree.
+# four players, lossy games, and games under messages forged in a player's
+# name. Each kind first plays its game once without loss or forgery; every
+# run is judged against that clean game's turn lines and sync-point trace.
 #
 #   scripts/net_runs.sh BUILDDIR KIND RUNS [PORT] [PARALLEL]
 #     KIND  load4       a host and three joiners from the host's saved game
@@ -14,11 +16,28 @@
 #                       messages of any game type in one's name from its
 #                       socket: run r forges the next number, one far past
 #                       or a flood (r % 3), in the joiner's or the host's
-#                       name (r / 3 % 2), after its message 3 + r % 40;
-#                       each run also tells its longest meeting wait and
-#                       the notices
+#                       name (r / 3 % 2), after its message 3 + r % 40
+#           next, far, apart, flood, altered
+#                       the same with one kind of forgery in every run (the
+#                       next number; one 65536 past; three each about 4000
+#                       past the one before; the flood; altered copies of
+#                       the player's datagrams), in the joiner's or the
+#                       host's name (r % 2), after its message 3 + r % 40
 #     PORT  the first of the ports used (each run takes two); default 47000
-# Prints one line per run (ok, or what differed) and a summary.
+# Prints one line per run and a summary. A run is
+#   clean    every machine played the clean game's turns and trace, with
+#            no notice (however long its meetings waited: the joiners of a
+#            game from the saved game wait for each other's transfer);
+#   ended    every machine told "net: ended" (and played on alone, or
+#            stopped with status 1 as the game ended at its start), and no
+#            meeting waited as long as the departure time-out (5 s with
+#            fast waits, 15 s);
+#   stalled  a meeting waited that long, or a machine ran out of its time;
+#   split    the machines finished without a notice on each, not as the
+#            clean game;
+#   failed   a machine ended with another status.
+# Forged runs also tell the forgeries, the longest meeting wait and the
+# notices.
 set -u
 build=${1:?BUILDDIR}
 kind=${2:?KIND}
@@ -34,28 +53,40 @@ demo=$work/demo
 
 fast=""
 turns=2
+forge=""
 case $kind in
   load4) players=4 lossy="" ;;
   load4lossy) players=4 lossy="--drop 0.05" ;;
   lossy4) players=4 lossy="--drop 0.2 --dup 0.1 --reorder 0.1" fast=1 ;;
   lossy3) players=3 lossy="--drop 0.2 --dup 0.1 --reorder 0.1" fast=1 ;;
   forged2) players=2 lossy="--forge" fast=1 ;;
+  next | apart | flood | altered) players=2 lossy="--forge" fast=1 forge=$kind ;;
+  far) players=2 lossy="--forge" fast=1 forge=high ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
+departure=15000
+[ -n "$fast" ] && departure=5000
 realms=(11 5 4 10)
 
+# One game; run "clean" plays it without loss or forgery (through a
+# faultless dvlossy where the kind has one).
 one_run() {
   local r=$1 port=$2 dir=$work/run$1
   mkdir -p "$dir" && cd "$dir" || return 1
   for ((k = 0; k < players; k++)); do cp -r "$demo" m$k; done
   local proxy=$((port + 1)) pids=() lp=""
   local args_of_proxy=$lossy
-  if [ "$kind" = forged2 ]; then
+  if [ "$r" = clean ]; then
+    args_of_proxy=""
+  elif [ "$kind" = forged2 ]; then
     local how=(next high flood) to=(host joiner)
     args_of_proxy="--forge ${how[$((r % 3))]} --forge-to ${to[$((r / 3 % 2))]} --forge-after $((3 + r % 40))"
+  elif [ -n "$forge" ]; then
+    local to=(host joiner)
+    args_of_proxy="--forge $forge --forge-to ${to[$((r % 2))]} --forge-after $((3 + r % 40))"
   fi
   if [ -n "$lossy" ]; then
-    "$bin/dvlossy" $proxy $port $args_of_proxy --seed $((r + 11)) 2> forged & lp=$!
+    "$bin/dvlossy" $proxy $port $args_of_proxy --seed $((${r/clean/0} + 11)) 2> forged & lp=$!
   fi
   for ((k = 0; k < players; k++)); do
     local args="--net join --realm ${realms[$k]} --port $proxy"
@@ -71,35 +102,68 @@ one_run() {
   done
   wait "${pids[@]}"
   [ -n "$lp" ] && kill $lp 2> /dev/null
-  local verdict=ok
+  local verdict="" why="" same=1 noticed=0 longest=0
   for ((k = 0; k < players; k++)); do
-    [ "$(cat s$k)" = 0 ] || verdict="machine $k status $(cat s$k): $(grep -v '^turn' o$k | head -2 | tr '\n' ' ')"
+    local s w
+    s=$(cat s$k)
+    w=$(grep -h '^net waits' o$k | sed 's/.*longest meeting wait \([0-9]*\) ms.*/\1/')
+    [ -n "$w" ] && [ "$w" -gt "$longest" ] && longest=$w
+    grep -q '^net: ended' o$k && noticed=$((noticed + 1))
+    if [ "$s" = 124 ]; then
+      verdict=stalled why="$why machine $k ran out of time;"
+    elif [ "$s" = 1 ] && grep -q '^net: ended' o$k && grep -q 'network game ended' o$k; then
+      : # ended before it started or before a battle: judged with the others
+    elif [ "$s" != 0 ]; then
+      verdict=failed why="$why machine $k status $s: $(grep -v '^turn' o$k | head -2 | tr '\n' ' ');"
+    fi
+    if [ "$r" != clean ]; then
+      cmp -s "$work/clean_turns" <(grep '^turn' o$k | sed 's/ units.* shared/ shared/') || same=0
+      cmp -s "$work/clean_trace" t$k || same=0
+      case $kind in
+        load4*) [ $k -gt 0 ] && { [ -s m$k/SaveGame/MPTRANS~.TMP ] && cmp -s m0/SaveGame/MPTRANS~.TMP m$k/SaveGame/MPTRANS~.TMP ||
+          same=0; } ;;
+      esac
+    fi
   done
-  if [ "$verdict" = ok ]; then
+  if [ "$r" = clean ]; then
     for ((k = 1; k < players; k++)); do
       cmp -s <(grep '^turn' o0 | sed 's/ units.* shared/ shared/') <(grep '^turn' o$k | sed 's/ units.* shared/ shared/') ||
-        verdict="turn lines of machine $k differ"
-      cmp -s t0 t$k || verdict="$verdict; trace of machine $k differs at $(diff t0 t$k | grep -c '^<') points"
-      case $kind in
-        load4*) [ -s m$k/SaveGame/MPTRANS~.TMP ] && cmp -s m0/SaveGame/MPTRANS~.TMP m$k/SaveGame/MPTRANS~.TMP ||
-            verdict="$verdict; machine $k has not the host's file" ;;
-      esac
+        verdict=failed why="$why the clean game's machine $k differs;"
     done
+    if grep -q '^net: ' o*; then verdict=failed why="$why the clean game has notices;"; fi
+    grep '^turn' o0 | sed 's/ units.* shared/ shared/' > "$work/clean_turns"
+    cp t0 "$work/clean_trace"
+    echo "clean game: ${verdict:-ok} $why (longest wait $longest ms)"
+    cd "$work" && [ -z "$verdict" ] && rm -rf "$dir"
+    [ -z "$verdict" ]
+    return
   fi
-  if [ "$kind" = forged2 ]; then
-    local waits
-    waits=$(grep -h '^net waits' o0 o1 | sed 's/.*longest meeting wait \([0-9]*\) ms.*/\1/' | sort -n | tail -1)
-    verdict="$verdict ($args_of_proxy: $(grep -c '^forged' forged) forged, longest wait ${waits:-?} ms,"
-    verdict="$verdict notices $(grep -h '^net: ' o0 o1 | tr '\n' ';'))"
+  if [ -z "$verdict" ]; then
+    if [ $same = 1 ] && ! grep -q '^net: ' o*; then
+      verdict=clean
+    elif [ "$longest" -ge "$departure" ]; then
+      verdict=stalled why="a meeting waited $longest ms;"
+    elif [ "$noticed" = "$players" ]; then
+      verdict=ended
+    else
+      verdict=split why="notices on $noticed of $players machines, $(grep -l '^net: ' o* | tr '\n' ' ');"
+    fi
   fi
-  echo "run $r: $verdict"
-  cd "$work" && [ "${verdict%% *}" = ok ] && rm -rf "$dir"
+  local told=""
+  if [ -n "$forge" ] || [ "$kind" = forged2 ]; then
+    told=" ($args_of_proxy: $(grep -c '^forged' forged) forged, notices $(grep -h '^net: ' o* | sort | uniq -c | tr -s ' ' | tr '\n' ';'))"
+  fi
+  echo "run $r: $verdict $why longest wait $longest ms$told"
+  cd "$work" && [ "$verdict" = clean ] && rm -rf "$dir"
 }
 
+one_run clean $base || { echo "$kind: the clean game failed (kept in $work)"; exit 1; }
 for ((r = 0; r < runs; r += parallel)); do
   for ((j = 0; j < parallel && r + j < runs; j++)); do
-    one_run $((r + j)) $((base + 2 * (r + j) % 200)) &
+    one_run $((r + j)) $((base + 2 + 2 * (r + j) % 200)) &
   done
   wait
 done | tee "$work/summary"
-echo "$kind: $(grep -cE ': ok( |$)' "$work/summary") of $runs ok (kept in $work)"
+count() { grep -c "^run [0-9]*: $1" "$work/summary"; }
+echo "$kind: $runs games: $(count clean) clean, $(count ended) ended with a notice, $(count split) split," \
+  "$(count stalled) stalled, $(count failed) failed (kept in $work)"

@@ -33,7 +33,6 @@ uint32_t message_digest(const uint8_t* wire) {
 }  // namespace
 
 GenericMultiPlayer::GenericMultiPlayer() : profile_(kTimingProfiles[0]), loaded_profile_(kTimingProfiles[0]) {
-  for (int s = 0; s < MAX_SLOTS; ++s) taken_[s].resize(kNumberWindow);
   transport_.on_player_added = [this](int slot) { ForgetNumbers(slot); };
   // A game message is acknowledged only when it is taken (or was taken
   // before): a refused one is not, so that its sender does not count it
@@ -165,8 +164,7 @@ int32_t GenericMultiPlayer::SendMessage(uint32_t destination, int type, uint16_t
 
 void GenericMultiPlayer::ForgetNumbers(int slot) {
   last_numbers_[slot] = 0;
-  any_taken_[slot] = false;
-  std::fill(taken_[slot].begin(), taken_[slot].end(), TakenNumber{});
+  numbers_[slot] = SenderNumbers{};
 }
 
 GenericMultiPlayer::NumberVerdict GenericMultiPlayer::JudgeNumber(const uint8_t* wire) const {
@@ -176,36 +174,77 @@ GenericMultiPlayer::NumberVerdict GenericMultiPlayer::JudgeNumber(const uint8_t*
   // A sender's numbers carry its id's low byte on top.
   const uint32_t n = h.number;
   if ((n >> 24) != (h.sender & 0xFF) || (n & 0xFFFFFF) == 0) return NumberVerdict::Refuse;
-  // Before its first message the sender's last number is its count 0. A
-  // number far past the last is not the sender's next: taken, it would
-  // leave every message the sender really sends behind it as an old one.
-  const uint32_t last = any_taken_[slot] ? last_numbers_[slot] : n & 0xFF000000u;
-  if (n > last && n - last > kNumberWindow) return NumberVerdict::Refuse;
+  const SenderNumbers& s = numbers_[slot];
+  const auto it = s.taken.find(n);
+  if (it != s.taken.end()) {
+    // Taken before: a repeat when it says the same. Another message under
+    // it is taken only when every one taken before came to nothing.
+    const TakenNumber& t = it->second;
+    const uint32_t d = message_digest(wire);
+    bool live = false;
+    for (int k = 0; k < t.count; ++k) {
+      if (t.digests[k] == d) return NumberVerdict::Repeat;
+      live = live || !(t.inert & (1u << k));
+    }
+    return live ? NumberVerdict::Parted : NumberVerdict::Take;
+  }
   // Too old to tell: a late repeat, as ever.
-  if (n <= last && last - n >= kNumberWindow) return NumberVerdict::Repeat;
-  // Below the last one a number not taken yet is taken: a message taken
-  // under a number ahead of the sender's (a forged one) does not keep the
-  // sender's own messages out. A number taken before is a repeat when the
-  // message says the same; another message under it is taken too.
-  const TakenNumber& t = taken_[slot][n % kNumberWindow];
-  if (t.number != n) return NumberVerdict::Take;
-  const uint32_t d = message_digest(wire);
-  for (int k = 0; k < t.count; ++k)
-    if (t.digests[k] == d) return NumberVerdict::Repeat;
+  if (s.any && n <= s.floor) return NumberVerdict::Repeat;
+  // A number not taken yet is taken however far past the last one: the
+  // sender may have sent any count of messages to the others meanwhile,
+  // and a number ahead of the sender's (a forged one) keeps none of its own
+  // out. Its own come in order but for those sent while one waited for its
+  // acknowledgements: far below a number whose message changed the game,
+  // one of the two is not the sender's.
+  if (s.any_live && n < s.live && s.live - n > kLateWindow) return NumberVerdict::Parted;
   return NumberVerdict::Take;
 }
 
 void GenericMultiPlayer::NoteTaken(int slot, const uint8_t* wire) {
   const NetMessageHeader h = ReadWireHeader(wire);
-  if (!any_taken_[slot] || h.number > last_numbers_[slot]) last_numbers_[slot] = h.number;
-  any_taken_[slot] = true;
-  TakenNumber& t = taken_[slot][h.number % kNumberWindow];
-  if (t.number != h.number) t = TakenNumber{h.number, 0, {}};
-  // The last four messages under the number are kept.
+  SenderNumbers& s = numbers_[slot];
+  if (!s.any || h.number > last_numbers_[slot]) last_numbers_[slot] = h.number;
+  s.any = true;
+  if (!s.any_live || h.number > s.live) s.live = h.number;
+  s.any_live = true;
+  last_taken_digest_ = message_digest(wire);
+  TakenNumber& t = s.taken[h.number];
+  // The last four messages under the number are kept (those before came to
+  // nothing, or the number would not have been taken again).
   constexpr int kKept = static_cast<int>(std::size(TakenNumber{}.digests));
-  if (t.count == kKept) std::copy(t.digests + 1, t.digests + kKept, t.digests);
-  t.digests[std::min<int>(t.count, kKept - 1)] = message_digest(wire);
+  if (t.count == kKept) {
+    std::copy(t.digests + 1, t.digests + kKept, t.digests);
+    t.inert = static_cast<uint8_t>(t.inert >> 1);
+  }
+  const int k = std::min<int>(t.count, kKept - 1);
+  t.digests[k] = last_taken_digest_;
+  t.inert = static_cast<uint8_t>(t.inert & ~(1u << k));
   t.count = static_cast<uint8_t>(std::min<int>(t.count + 1, kKept));
+  while (s.taken.size() > kNumbersKept) {
+    s.floor = std::max(s.floor, s.taken.begin()->first);
+    s.taken.erase(s.taken.begin());
+  }
+}
+
+void GenericMultiPlayer::NoteInert(uint32_t sender, uint32_t number, uint32_t digest) {
+  const int slot = transport_.SlotOf(sender);
+  if (slot < 0) return;
+  SenderNumbers& s = numbers_[slot];
+  const auto it = s.taken.find(number);
+  if (it == s.taken.end()) return;
+  TakenNumber& t = it->second;
+  for (int k = 0; k < t.count; ++k)
+    if (t.digests[k] == digest) t.inert = static_cast<uint8_t>(t.inert | (1u << k));
+  if (number != s.live) return;
+  // The highest number whose message changed the game, now below it.
+  s.any_live = false;
+  for (auto r = s.taken.rbegin(); r != s.taken.rend() && !s.any_live; ++r) {
+    const TakenNumber& e = r->second;
+    if (e.inert != (1u << e.count) - 1u) {
+      s.any_live = true;
+      s.live = r->first;
+    }
+  }
 }
 
 int32_t GenericMultiPlayer::ReceiveMessage(int wanted, uint32_t timeout_ms, bool old_is_error, bool acknowledge) {
@@ -228,6 +267,12 @@ int32_t GenericMultiPlayer::ReceiveMessage(int wanted, uint32_t timeout_ms, bool
           NoteTaken(slot, wire_);
           if (h.type == wanted) return 1;
           HandleSpecialMessage(h.type, h.number);
+        } else if (verdict == NumberVerdict::Parted) {
+          // Nothing more is taken: the session ends the game.
+          LogLineF("GMulPlay::ReceiveMessage - message %d numbered %x from %u parts the game from its sender's", h.type,
+                   h.number, h.sender);
+          parted_ = true;
+          return 0;
         } else if (verdict == NumberVerdict::Refuse) {
           // Counted with the datagrams the transport refused.
           transport_.dropped_datagrams++;

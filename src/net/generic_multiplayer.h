@@ -5,6 +5,7 @@
 // it and supplies leaving, the handling of messages and the polling.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,15 +69,41 @@ class GenericMultiPlayer {
   uint8_t ConnectionKind() const { return kind_; }
   uint32_t LastNumber(int slot) const { return last_numbers_[slot]; }
   // What becomes of a game message (wire types 1..199) of a player in a
-  // slot, by its number: taken (a number not taken before, or one taken
-  // before with another message under it), a repeat of a message taken
-  // before (dropped, acknowledged again), or refused (a number not of its
-  // sender, or far past the sender's last: dropped, not acknowledged).
-  enum class NumberVerdict { Take, Repeat, Refuse };
+  // slot, by its number and what it says:
+  //   Take    a number not taken before (however far past the sender's
+  //           last: the sender may have sent any count to other players
+  //           meanwhile), or one whose messages taken before all came to
+  //           nothing (the session dropped them);
+  //   Repeat  the message taken before under its number (dropped,
+  //           acknowledged again), or a number too old to tell;
+  //   Parted  another message under a number whose message changed the
+  //           game, or a number far below one whose message changed it (a
+  //           sender's numbers come in order but for the few sent while
+  //           one waited): one of the two is not the sender's, and this
+  //           machine's game may no longer be the others'. Dropped and
+  //           acknowledged; the session ends the game (TakeParted);
+  //   Refuse  a number not of its sender (dropped, not acknowledged).
+  enum class NumberVerdict { Take, Repeat, Parted, Refuse };
   NumberVerdict JudgeNumber(const uint8_t* wire) const;
-  // How far past a sender's last number a message may be: the messages it
-  // sent to other players meanwhile.
-  static constexpr uint32_t kNumberWindow = 4096;
+  // How many numbers a slot's taken messages are remembered by (the
+  // highest ones); a number below them is too old to tell.
+  static constexpr size_t kNumbersKept = 4096;
+  // How far below a number whose message changed the game a sender's own
+  // message may come: the messages it sent while that one waited for its
+  // acknowledgements (a lost first copy, resent after them).
+  static constexpr uint32_t kLateWindow = 256;
+  // The session tells that the message taken last under the sender's
+  // number came to nothing (it was dropped): another under the number may
+  // be taken.
+  void NoteInert(uint32_t sender, uint32_t number, uint32_t digest);
+  uint32_t LastTakenDigest() const { return last_taken_digest_; }
+  // Whether a message parted this machine's game from its sender's since
+  // the last call (what the session ends the game for); clears it.
+  bool TakeParted() {
+    const bool p = parted_;
+    parted_ = false;
+    return p;
+  }
   int32_t last_send_result = 0;
   // Checks of a broadcast that found a player missing; more than this many
   // give up with code 11.
@@ -99,16 +126,25 @@ class GenericMultiPlayer {
   uint32_t last_numbers_[MAX_SLOTS] = {};
 
  private:
-  // The numbers a slot's player took within the window below its last one,
-  // each with the digests of the messages taken under it (a forged message
-  // may have taken a number before the sender's own message under it came).
+  // The numbers a slot's player took, the highest kNumbersKept, each with
+  // the digests of the messages taken under it (a forged message may have
+  // taken a number before the sender's own message under it came) and
+  // which of them changed the game.
   struct TakenNumber {
-    uint32_t number = 0;
     uint8_t count = 0;
+    uint8_t inert = 0;  // bit k: digest k came to nothing
     uint32_t digests[4] = {};
   };
-  std::vector<TakenNumber> taken_[MAX_SLOTS];
-  bool any_taken_[MAX_SLOTS] = {};
+  struct SenderNumbers {
+    std::map<uint32_t, TakenNumber> taken;
+    uint32_t floor = 0;     // the highest number forgotten (0: none)
+    bool any = false;       // any message taken
+    bool any_live = false;  // any that changed the game
+    uint32_t live = 0;      // the highest number whose message changed it
+  };
+  SenderNumbers numbers_[MAX_SLOTS];
+  uint32_t last_taken_digest_ = 0;
+  bool parted_ = false;
   void ForgetNumbers(int slot);
   void NoteTaken(int slot, const uint8_t* wire);
 };

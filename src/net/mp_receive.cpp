@@ -36,6 +36,7 @@ using mpsession::plain_text;
 
 void MultiPlayer::Drop(NetDrop why, int type, uint32_t sender) {
   dropped_[static_cast<int>(why)]++;
+  dropped_here_ = true;
   LogLineF("MulPlay::HandleSpecialMessage - dropped type %d from %08x: %s", type, sender, NetDropName(why));
 }
 
@@ -45,6 +46,20 @@ bool MultiPlayer::FromMaster(uint32_t sender) const {
 }
 
 int32_t MultiPlayer::HandleSpecialMessage(int type, uint32_t number) {
+  // A message dropped here changed nothing: another one under its number
+  // (the sender's own, after a forged one) may still be taken.
+  // Only its own drop counts, not one of a message its handling polled.
+  const uint32_t sender = ReadWireHeader(wire_).sender;
+  const uint32_t digest = LastTakenDigest();
+  const bool outer = dropped_here_;
+  dropped_here_ = false;
+  const int32_t r = HandleTaken(type, number);
+  if (dropped_here_) NoteInert(sender, number, digest);
+  dropped_here_ = outer;
+  return r;
+}
+
+int32_t MultiPlayer::HandleTaken(int type, uint32_t number) {
   // The message is copied: its handling may poll again.
   uint8_t m[RECEIVED_MESSAGE_SIZE];
   std::memcpy(m, received_, sizeof m);

@@ -580,6 +580,8 @@ int32_t MultiPlayer::LookForMessages(int32_t handle_claims) {
                  static_cast<long>(h.sender), static_cast<unsigned long>(h.number));
       if (ReceiveMessage(h.type, profile_.receive_wait, true, true)) {
         HandleSpecialMessage(h.type, h.number);
+      } else if (EndWhenMessagesParted()) {
+        return 0;
       } else if (fVerbose) {
         LogLineF("MulPlay::LookForMessages - After Peeking Msg, ReceiveMessage %s Failed!",
                  h.type == MSG_SYNC ? "SYNC" : h.type == MSG_UNIT ? "UNIT" : "non-unit & non-sync");
@@ -596,8 +598,22 @@ int32_t MultiPlayer::LookForMessages(int32_t handle_claims) {
       transport_.ReceiveMessages(0, 1, known ? 1 : 0);
     }
   }
+  if (EndWhenMessagesParted()) return 0;
   HandleNetworkErrors();
   return state_ == 2 ? 0 : 1;
+}
+
+bool MultiPlayer::EndWhenMessagesParted() {
+  if (!TakeParted() || state_ < 3) return false;
+  // Two messages under one number of a player, or one far behind another
+  // that changed the game: one of them was forged (or damaged past the
+  // checksum), and this machine may have taken it where the others took
+  // the player's own. The game ends here, and with this machine's leaving
+  // on the others.
+  LogLine("MultiPlayer::LookForMessages - a player's messages disagree; the game ends");
+  Finalize(0);
+  if (apply_to_game) fDomainRedraw = 1;
+  return true;
 }
 
 void MultiPlayer::PingMyMaster() {

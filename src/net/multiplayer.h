@@ -294,6 +294,11 @@ class MultiPlayer : public GenericMultiPlayer {
   int32_t Send(int type, uint32_t destination, bool wants_ack);
   void HandleNetworkErrors();
   void Drop(NetDrop why, int type, uint32_t sender);
+  // Handles a game message the reliable layer took (HandleSpecialMessage
+  // notes whether it was dropped).
+  int32_t HandleTaken(int type, uint32_t number);
+  // Ends the game when a message parted it from its sender's; true then.
+  bool EndWhenMessagesParted();
   bool FromMaster(uint32_t sender) const;
   // One wait step: pump, then sleep a little on the network clock; false
   // when the player quit.
@@ -346,6 +351,8 @@ class MultiPlayer : public GenericMultiPlayer {
   uint32_t announced_[MAX_SLOTS];
   BattleMessageQueue battles_;
   uint64_t dropped_[static_cast<int>(NetDrop::Count)] = {};
+  // Whether the message handled now was dropped (HandleSpecialMessage).
+  bool dropped_here_ = false;
   uint64_t syncs_completed_ = 0;
   // The sync point a non-master waits in (-1: none), and the point its
   // master's GO completed while the wait was not looking (-1: none).

@@ -487,85 +487,207 @@ TEST(Delivery, AListOlderThanAJoinDoesNotDepartTheNewPlayer) {
 }
 
 // A peer joined by hand sends game messages from its own address: its own,
-// numbered one after the other, and others forged in its name (from the
-// same address, checksum right). Whatever number a forged one carries, the
-// host takes every message of the peer's own once, in the order they come,
-// and acknowledges what it takes and repeats of it; a number not of the
-// peer's byte or far past its last is refused and not acknowledged. (Before,
-// a forged number ahead of the peer's made the host drop the peer's own
-// messages up to it as old ones, and acknowledge them, so that they were
-// never sent again.)
-TEST(Delivery, AForgedNumberInAPeersNameKeepsNoneOfThePeersOwnMessagesOut) {
-  struct Sent {
-    int64_t number;  // the peer's count (its id byte goes on top), or a whole number when negative
-    uint32_t value;  // 100s the peer's own, 900s forged
-  };
-  constexpr int64_t kOtherByte = -1, kFarPast = 0x10001;
-  const struct {
-    const char* name;
-    std::vector<Sent> sent;
-    std::vector<uint32_t> taken;
-    std::vector<uint32_t> refused;  // values whose number got no ACK
-  } cases[] = {
-      {"the next number, forged before the peer's", {{1, 101}, {2, 901}, {2, 102}, {3, 103}}, {101, 901, 102, 103}, {}},
-      {"a number far past", {{1, 101}, {kFarPast, 901}, {2, 102}, {3, 103}}, {101, 102, 103}, {901}},
-      {"another sender's byte", {{1, 101}, {kOtherByte, 901}, {2, 102}}, {101, 102}, {901}},
-      {"the count 0", {{0, 901}, {1, 101}}, {101}, {901}},
-      {"a first number far past", {{0x1001, 901}, {1, 101}}, {101}, {901}},
-      {"numbers a little ahead",
+// numbered one after the other with gaps where it spoke to other players,
+// and others forged in its name (from the same address, checksum right).
+// The host takes them as they come, as the session would: a forged one the
+// session drops (it came to nothing) is a table's "inert" case. What the
+// host did with each value is listed, kParted where it found its game parted
+// from the peer's (the message dropped, the session ends the game).
+namespace {
+constexpr uint32_t kParted = 0;
+constexpr int64_t kOtherByte = -1;
+struct Sent {
+  int64_t number;  // the peer's count (its id byte goes on top), or kOtherByte
+  uint32_t value;  // 100s the peer's own, 900s forged
+};
+struct NumberCase {
+  const char* name;
+  bool inert;  // the session drops the forged messages
+  std::vector<Sent> sent;
+  std::vector<uint32_t> taken;
+  std::vector<uint32_t> refused;  // values whose number got no ACK
+};
+
+void FeedThePeersNumbers(const NumberCase& c) {
+  SCOPED_TRACE(c.name);
+  host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
+  Player host;
+  host.Transport().SetFast(false);
+  host.Transport().SetPort(47625);
+  host.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
+  host.LoadTransport(0);
+  host.Transport().EnumProviders(nullptr, nullptr);
+  host.Transport().SelectProvider(1);
+  host.Transport().SessionDesc().max_players = 2;
+  ASSERT_EQ(host.Transport().Open("Host"), NET_OK);
+  auto peer = net.open(host::kLoopbackIp, 41000);
+  uint8_t buf[MAX_NETBUFF] = {};
+  host::NetAddress from;
+  uint8_t join[24] = {1, 2, 3, 4, 'P'};
+  std::memcpy(buf + NET_HEADER_SIZE, join, sizeof join);
+  peer->send(host.Transport().ListenAddress(), buf, BuildWireMessage(buf, WIRE_JOIN, 0, 0, false, 24));
+  host.Transport().ReceiveMessages(0, 0, 0);
+  ASSERT_GT(peer->receive(buf, sizeof buf, &from, net.now_ms() + 100), 0);
+  ASSERT_EQ(buf[0], WIRE_WELCOME);
+  const uint32_t id = dv::get_le32(buf + NET_HEADER_SIZE);
+  const uint32_t top = (id & 0xFF) << 24;
+  std::map<uint32_t, uint32_t> number_of;
+  for (const Sent& m : c.sent) {
+    const uint32_t number = m.number == kOtherByte ? (top ^ 0x80000000u) | 2 : top | static_cast<uint32_t>(m.number);
+    number_of[m.value] = number;
+    uint8_t w[MAX_NETBUFF] = {};
+    dv::put_le16(w + NET_HEADER_SIZE, 22);
+    dv::put_le32(w + NET_HEADER_SIZE + 6, id);
+    dv::put_le32(w + NET_HEADER_SIZE + 10, m.value);
+    peer->send(host.Transport().ListenAddress(), w, BuildWireMessage(w, 22, number, id, true, 14));
+  }
+  std::vector<uint32_t> taken;
+  for (;;) {
+    if (host.ReceiveMessage(22, 0, false, true)) {
+      taken.push_back(host.ReceivedValue());
+      if (c.inert && host.ReceivedValue() >= 900)
+        host.NoteInert(id, number_of[host.ReceivedValue()], host.LastTakenDigest());
+    } else if (host.TakeParted()) {
+      taken.push_back(kParted);
+    } else {
+      break;
+    }
+  }
+  EXPECT_EQ(taken, c.taken);
+  std::set<uint32_t> acked;
+  while (peer->receive(buf, sizeof buf, &from, net.now_ms()) > 0)
+    if (buf[0] == WIRE_ACK) acked.insert(dv::get_le32(buf + 1));
+  for (const Sent& m : c.sent) {
+    const bool refused = std::find(c.refused.begin(), c.refused.end(), m.value) != c.refused.end();
+    EXPECT_EQ(acked.count(number_of[m.value]), refused ? 0u : 1u) << m.value;
+  }
+  EXPECT_EQ(host.Transport().dropped_datagrams, c.refused.size());
+}
+}  // namespace
+
+// Whatever number a forged message carries, the peer's own are taken once
+// each, in the order they come, and acknowledged. Before, forged numbers up
+// to 4096 apart each moved the last number on, and every message of the
+// peer's own after them was dropped as an old one and still acknowledged,
+// so that it was never sent again: the game stood until each machine played
+// on alone. Taken by the session, a forged number far past the peer's shows
+// at the peer's next message, far below it: the game is parted.
+TEST(Delivery, ForgedNumbersAheadKeepNoneOfThePeersOwnMessagesOut) {
+  constexpr int64_t kFar = 0x10001;
+  const NumberCase cases[] = {
+      {"three far apart, dropped by the session",
+       true,
+       {{1, 101}, {4001, 901}, {8001, 902}, {12001, 903}, {2, 102}, {3, 103}},
+       {101, 901, 902, 903, 102, 103},
+       {}},
+      {"three far apart, taken by the session",
+       false,
+       {{1, 101}, {4001, 901}, {8001, 902}, {12001, 903}, {2, 102}, {3, 103}},
+       {101, 901, 902, 903, kParted, kParted},
+       {}},
+      {"one far past, dropped", true, {{1, 101}, {kFar, 901}, {2, 102}, {3, 103}}, {101, 901, 102, 103}, {}},
+      {"numbers a little ahead, dropped",
+       true,
        {{1, 101}, {4, 904}, {5, 905}, {2, 102}, {3, 103}, {4, 104}, {5, 105}, {6, 106}},
        {101, 904, 905, 102, 103, 104, 105, 106},
        {}},
-      {"repeats of the peer's and of a forged one",
+      {"another sender's byte", false, {{1, 101}, {kOtherByte, 901}, {2, 102}}, {101, 102}, {901}},
+      {"the count 0", false, {{0, 901}, {1, 101}}, {101}, {901}},
+  };
+  for (const auto& c : cases) FeedThePeersNumbers(c);
+}
+
+// Two messages under one number of the peer's are a forgery (or damage the
+// checksum missed): when the one taken first changed the game, this machine
+// may hold what the others never got, and the second parts it; one the
+// session dropped gives way to the peer's own. Before, the second was taken
+// as well, on this machine alone: an altered copy of a real message split
+// the game without a word.
+TEST(Delivery, TwoMessagesUnderOneNumberPartTheGameUnlessTheFirstCameToNothing) {
+  const NumberCase cases[] = {
+      {"an altered copy after the peer's own",
+       false,
+       {{1, 101}, {2, 102}, {2, 902}, {3, 103}},
+       {101, 102, kParted, 103},
+       {}},
+      {"the next number forged before the peer's, taken",
+       false,
+       {{1, 101}, {2, 901}, {2, 102}, {3, 103}},
+       {101, 901, kParted, 103},
+       {}},
+      {"the next number forged before the peer's, dropped",
+       true,
+       {{1, 101}, {2, 901}, {2, 102}, {3, 103}},
+       {101, 901, 102, 103},
+       {}},
+      {"repeats of the peer's and of a forged one, dropped",
+       true,
        {{1, 101}, {1, 101}, {2, 902}, {2, 102}, {2, 902}, {2, 102}, {3, 103}},
        {101, 902, 102, 103},
        {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    host::TestNetwork net(1, host::NetFaults{.delay_ms = 0});
-    Player host;
-    host.Transport().SetFast(false);
-    host.Transport().SetPort(47625);
-    host.Transport().SetOpener([&net](uint32_t, uint16_t port, bool) { return net.open(host::kLoopbackIp, port); });
-    host.LoadTransport(0);
-    host.Transport().EnumProviders(nullptr, nullptr);
-    host.Transport().SelectProvider(1);
-    host.Transport().SessionDesc().max_players = 2;
-    ASSERT_EQ(host.Transport().Open("Host"), NET_OK);
-    auto peer = net.open(host::kLoopbackIp, 41000);
-    uint8_t buf[MAX_NETBUFF] = {};
-    host::NetAddress from;
-    uint8_t join[24] = {1, 2, 3, 4, 'P'};
-    std::memcpy(buf + NET_HEADER_SIZE, join, sizeof join);
-    peer->send(host.Transport().ListenAddress(), buf, BuildWireMessage(buf, WIRE_JOIN, 0, 0, false, 24));
-    host.Transport().ReceiveMessages(0, 0, 0);
-    ASSERT_GT(peer->receive(buf, sizeof buf, &from, net.now_ms() + 100), 0);
-    ASSERT_EQ(buf[0], WIRE_WELCOME);
-    const uint32_t id = dv::get_le32(buf + NET_HEADER_SIZE);
-    const uint32_t top = (id & 0xFF) << 24;
-    std::map<uint32_t, uint32_t> number_of;
-    for (const Sent& m : c.sent) {
-      const uint32_t number = m.number == kOtherByte ? (top ^ 0x80000000u) | 2 : top | static_cast<uint32_t>(m.number);
-      number_of[m.value] = number;
-      uint8_t w[MAX_NETBUFF] = {};
-      dv::put_le16(w + NET_HEADER_SIZE, 22);
-      dv::put_le32(w + NET_HEADER_SIZE + 6, id);
-      dv::put_le32(w + NET_HEADER_SIZE + 10, m.value);
-      peer->send(host.Transport().ListenAddress(), w, BuildWireMessage(w, 22, number, id, true, 14));
+  for (const auto& c : cases) FeedThePeersNumbers(c);
+}
+
+// The peer's numbers count its messages to every player: one far past the
+// last this machine took (thousands sent to another player meanwhile) is
+// its own, taken and acknowledged, and so is a first message far past the
+// count 0; a message sent while another waited for its acknowledgements
+// comes a little below it. Before, a number more than 4096 past the last was
+// refused and never acknowledged.
+TEST(Delivery, APeersMessageFarPastItsLastIsTakenAndAcknowledged) {
+  const NumberCase cases[] = {
+      {"far past the last", false, {{1, 101}, {5001, 105}, {5002, 106}}, {101, 105, 106}, {}},
+      {"a first one far past the count 0", false, {{0x1001, 101}, {0x1002, 102}}, {101, 102}, {}},
+      {"sent while one waited", false, {{1, 101}, {3, 103}, {4, 104}, {2, 102}}, {101, 103, 104, 102}, {}},
+  };
+  for (const auto& c : cases) FeedThePeersNumbers(c);
+}
+
+// A joiner that sent 4,200 messages to the host broadcasts one: the other
+// joiner, who heard nothing of it since, takes and acknowledges it, and the
+// broadcast ends delivered. Before, the other joiner refused it unacknowledged
+// and the broadcast gave up with code 11, which ends a network game.
+TEST(Delivery, ABroadcastAfterThousandsOfMessagesToOnePlayerReachesEveryone) {
+  Session s(2, 7);
+  ASSERT_TRUE(s.Join());
+  constexpr int kCount = 4200;
+  constexpr uint32_t kLast = 99999;
+  std::atomic<int> finished{0};
+  int sent = 0, broadcast = 0;
+  int32_t error = -1;
+  std::vector<uint32_t> got[3];
+  auto listen = [&](int me) {
+    Player& p = *s.players[me];
+    const uint64_t end = p.Transport().Now() + 600000;
+    while ((got[me].empty() || got[me].back() != kLast) && p.Transport().Now() < end)
+      if (p.ReceiveMessage(16, 200, false, true)) got[me].push_back(p.ReceivedValue());
+    finished++;
+    uint8_t buf[MAX_NETBUFF];
+    while (finished < 3 && p.Transport().Now() < end) {
+      const int32_t r = p.Transport().ReceiveOne(buf, 100, 1, 1);
+      if (r == NET_CONNECTION_LOST || r == NET_NOT_CONNECTED) break;
     }
-    std::vector<uint32_t> taken;
-    while (host.ReceiveMessage(22, 0, false, true)) taken.push_back(host.ReceivedValue());
-    EXPECT_EQ(taken, c.taken);
-    std::set<uint32_t> acked;
-    while (peer->receive(buf, sizeof buf, &from, net.now_ms()) > 0)
-      if (buf[0] == WIRE_ACK) acked.insert(dv::get_le32(buf + 1));
-    for (const Sent& m : c.sent) {
-      const bool refused = std::find(c.refused.begin(), c.refused.end(), m.value) != c.refused.end();
-      EXPECT_EQ(acked.count(number_of[m.value]), refused ? 0u : 1u) << m.value;
+  };
+  auto talk = [&] {
+    Player& p = s.joiner(1);
+    const uint32_t to = s.host().Transport().MyId();
+    for (int i = 0; i < kCount; ++i) sent += p.SendMessage(to, 16, p.Prepare(16, static_cast<uint32_t>(i)), true);
+    broadcast = p.SendMessage(ALL_PLAYERS, 16, p.Prepare(16, kLast), true);
+    error = p.Transport().last_error;
+    finished++;
+    uint8_t buf[MAX_NETBUFF];
+    while (finished < 3) {
+      const int32_t r = p.Transport().ReceiveOne(buf, 100, 1, 1);
+      if (r == NET_CONNECTION_LOST || r == NET_NOT_CONNECTED) break;
     }
-    EXPECT_EQ(host.Transport().dropped_datagrams, c.refused.size());
-  }
+  };
+  s.net.run({[&] { listen(0); }, talk, [&] { listen(2); }});
+  EXPECT_EQ(sent, kCount);
+  EXPECT_EQ(broadcast, 1);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(got[0].size(), static_cast<size_t>(kCount + 1));
+  EXPECT_EQ(got[2], std::vector<uint32_t>{kLast});
 }
 
 // A list of players in the host's name that names one more player (forged:

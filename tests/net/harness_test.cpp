@@ -861,3 +861,40 @@ TEST(NetHarness, MessagesForgedInAPlayersNameFromItsSocketLeaveTheGameAsItWas) {
     }
   }
 }
+
+// Forgeries in a player's name that the other machine took as the player's
+// own (contents it does not drop): copies of the player's datagrams with
+// bytes changed, checksum made good, and three chat lines each about 4000
+// numbers past the one before. The machine meets them at the player's next
+// message (another under a number it took, or one far below): its game may
+// no longer be the others', and the game ends on both machines with the
+// game-ended notice, no meeting kept waiting as long as the departure
+// time-out. Before, an altered copy was taken on one machine alone (the
+// games split without a word), and the far numbers left every message of
+// the player's own after them dropped as old yet acknowledged: the meeting
+// stood until each machine played on alone.
+TEST(NetHarness, ForgeriesAMachineTookEndTheGameOnBothMachinesWithTheNotice) {
+  const std::vector<Machine> m = {{"--net host --players 2 --realm 11"}, {"--net join --realm 5", true}};
+  const uint16_t pairs[2] = {static_cast<uint16_t>(base_port() + 41), static_cast<uint16_t>(base_port() + 45)};
+  int games = 0;
+  const struct {
+    const char* name;
+    std::string forge;
+  } cases[] = {
+      {"altered copies of the joiner's", "--forge altered --forge-after 7"},
+      {"altered copies of the host's", "--forge altered --forge-to joiner --forge-after 6"},
+      {"three chat lines far apart in the joiner's name", "--forge apart --forge-type 1 --forge-after 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = play("parted", pairs[games++ % 2], m, 2, c.forge + " --seed 3");
+    ASSERT_NE(o.proxy.find("forged "), std::string::npos) << o.proxy;
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NE(o.out[k].find("net: ended"), std::string::npos) << o.out[k];
+      EXPECT_TRUE(o.status[k] == 0 || (o.status[k] == 1 && o.out[k].find("network game ended") != std::string::npos))
+          << o.out[k];
+      EXPECT_LT(waits_of(o.out[k]).longest_ms, 5000) << o.out[k];  // the departure time-out of fast waits
+    }
+  }
+}

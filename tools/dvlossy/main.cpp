@@ -18,9 +18,16 @@
 //           the side's next message number, its payload random after the
 //           head (type, master flag, sender)
 //   high    the same with a number 65536 past the side's
+//   apart   after the K-th game message of that side, three such messages,
+//           each about 4000 numbers past the one before (4000, 8001, 12003
+//           past the side's)
 //   flood   from the K-th game message on, after each one of the side, four:
 //           its next number, the one after, one 65536 past and one of
 //           another sender's byte; 400 in all
+//   altered from the K-th game message on, after each one of the side, a
+//           copy of it with one to three bytes changed (mostly in the
+//           payload past the head, sometimes anywhere but the checksum),
+//           the checksum made good; 400 in all
 //   roster  (at the joiner) after the K-th list of players from the host,
 //           that list with one more player in it
 // Each forgery is told on stderr ("forged ..."), and each message of the
@@ -92,7 +99,8 @@ struct Held {
 void usage() {
   std::fprintf(stderr,
                "usage: dvlossy LISTENPORT TARGETPORT [--drop P] [--dup P] [--reorder P] [--corrupt P] [--seed N]\n"
-               "         [--forge next|high|flood|roster] [--forge-to host|joiner] [--forge-after K] [--forge-type T]\n"
+               "         [--forge next|high|apart|flood|altered|roster] [--forge-to host|joiner] [--forge-after K] "
+               "[--forge-type T]\n"
                "  a UDP proxy on 127.0.0.1; P are chances from 0 to 1\n");
 }
 
@@ -122,6 +130,32 @@ struct Forger {
     dv::put_le32(p + 6, sender);
     b.resize(BuildWireMessage(b.data(), static_cast<uint8_t>(t), number, sender, true, length));
     std::fprintf(stderr, "forged type %d number %08x as %u\n", t, number, sender);
+    forged++;
+    return b;
+  }
+  // A copy of the side's datagram with bytes changed, checksum made good.
+  std::vector<uint8_t> Altered(const uint8_t* d, size_t n) {
+    std::vector<uint8_t> b(d, d + n);
+    const NetMessageHeader h = ReadWireHeader(d);
+    const int changes = 1 + static_cast<int>(dice() % 3);
+    for (int k = 0; k < changes; ++k) {
+      size_t at;
+      if (h.length > 10 && dice() % 4 != 0) {
+        at = NET_HEADER_SIZE + 10 + dice() % (h.length - 10u);
+      } else {
+        do at = dice() % n;
+        while (at == 5 || at == 6);
+      }
+      b[at] = static_cast<uint8_t>(b[at] ^ (1u + dice() % 255u));
+    }
+    // The checksum over the length the copy now claims, when it still fits.
+    const NetMessageHeader a = ReadWireHeader(b.data());
+    if (WireLength(a.length) == n) {
+      b.resize(MAX_NETBUFF, 0);
+      b.resize(BuildWireMessage(b.data(), a.type, a.number, a.sender, a.wants_ack != 0, a.length, b[n - 1]));
+    }
+    std::fprintf(stderr, "forged altered copy of type %d number %08x as type %d number %08x\n", h.type, h.number,
+                 a.type, a.number);
     forged++;
     return b;
   }
@@ -155,6 +189,9 @@ struct Forger {
     if (++seen <= after) std::fprintf(stderr, "message %d type %d number %08x\n", seen, h.type, h.number);
     if (kind == "next" && seen == after) out.push_back(Message(Ahead(1)));
     if (kind == "high" && seen == after) out.push_back(Message(Ahead(0x10000)));
+    if (kind == "apart" && seen == after)
+      for (uint32_t by : {4000u, 8001u, 12003u}) out.push_back(Message(Ahead(by)));
+    if (kind == "altered" && seen >= after && forged < 400) out.push_back(Altered(d, n));
     if (kind == "flood" && seen >= after && forged < 400) {
       out.push_back(Message(Ahead(1)));
       out.push_back(Message(Ahead(2)));
@@ -202,8 +239,9 @@ int main(int argc, char** argv) {
       *p = c;
     } else if (a == "--seed") {
       seed = std::strtoul(v, nullptr, 10);
-    } else if (a == "--forge" && (std::string(v) == "next" || std::string(v) == "high" || std::string(v) == "flood" ||
-                                  std::string(v) == "roster")) {
+    } else if (a == "--forge" &&
+               (std::string(v) == "next" || std::string(v) == "high" || std::string(v) == "flood" ||
+                std::string(v) == "roster" || std::string(v) == "apart" || std::string(v) == "altered")) {
       forger.kind = v;
     } else if (a == "--forge-to" && (std::string(v) == "host" || std::string(v) == "joiner")) {
       forger.to_host = std::string(v) == "host";

@@ -371,6 +371,14 @@ int main(int argc, char** argv) {
     if (g_network) {
       // The claim is made; the game starts once every player holds a realm.
       MultiPlayer& mp = theMultiPlayer();
+      // A game that ended meanwhile ends here too, with its notice.
+      auto ended = [&mp] {
+        if (mp.IsMultiPlayerGame()) return false;
+        if (mp.State() >= 3) mp.Finalize(0);
+        std::fprintf(stderr, "dvplay: the network game ended at the realm choice\n");
+        return true;
+      };
+      if (ended()) return 1;
       if (mp.RealmPlayerId(r) != static_cast<int32_t>(mp.MyPlayerId())) {
         std::fprintf(stderr, "dvplay: realm %d is taken by another player\n", r);
         return 1;
@@ -380,7 +388,8 @@ int main(int argc, char** argv) {
         RealmRosterTick();
         mp.Transport().Sleep(10);
       }
-      if (RealmRosterWaiting() || !mp.IsMultiPlayerGame()) {
+      if (ended()) return 1;
+      if (RealmRosterWaiting()) {
         std::fprintf(stderr, "dvplay: the other players did not choose their realms\n");
         return 1;
       }

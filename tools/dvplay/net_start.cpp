@@ -148,6 +148,8 @@ bool start_network_game(const Options& o, int home) {
   mp.StartSync(7);
   mp.CheckSync(7, true, false);
   if (!mp.IsMultiPlayerGame()) {
+    // Gone under the meeting (the others left): it ends here too, with its notice.
+    if (mp.State() >= 3) mp.Finalize(0);
     std::fprintf(stderr, "dvplay: the network game ended at its start\n");
     return false;
   }
