@@ -112,6 +112,30 @@ TEST_F(AI, WeakUnitsBreakAtAThirdOrAQuarterByMorale) {
   }
 }
 
+// A leader of a casting class without the power to cast spends his spells
+// at his first try and is never held up by them again.
+TEST_F(AI, PowerlessCasterSpendsItsSpellsOnce) {
+  ResetBattleValues(1, 2);  // hardest: a spell is tried at every decision
+  ClearBattleExceptions();
+  AvatarRecord* u = one(200, 1, ENEMY_REALM);
+  AvatarRecord* target = one(100, 1, HOME_REALM);
+  ASSERT_TRUE(u && target);
+  place(target, 0, 2);
+  place(u, 1, 2);
+  leader(u)[95] = 4;  // a wizard's class, but no caster entry: power 0
+  ASSERT_EQ(LeaderMagicPower(u), 0);
+  BattleUnitArea& b = u->area.battle;
+  b.spellsLeft = 3;
+  for (int i = 0; i < 3; ++i) {
+    b.nextAttackTime = BattleClock - 1;
+    b.magicReadyTime = 0;
+    u->state = 8;
+    EXPECT_EQ(AICastSpell(u), i == 0 ? 1 : 0) << i;
+    EXPECT_EQ(b.spellsLeft, 0) << i;
+    EXPECT_EQ(b.pendingAction, 0) << i;
+  }
+}
+
 TEST_F(AI, TargetsUnderAttackScoreNothingAndSpecialistsPreferHorse) {
   AvatarRecord* pikes = one(200, 5, ENEMY_REALM);  // key 2245
   AvatarRecord* horse = one(100, 8, HOME_REALM);
