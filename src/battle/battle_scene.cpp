@@ -441,15 +441,17 @@ void BattleSceneStart() {
   bind_key(0xDD, grow_view, 0, 0);
   bind_key(0xDB, shrink_view, 0, 0);
   ClearBattleGrid();
+  // A panel in the layer of the battle's hot keys, drawn when asked. It
+  // opens before its first page is set, so that the page takes the order
+  // buttons' regions down with their pictures.
+  LayOutBattlePanel();
+  SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
+  OpenPanel(MENU_BATTLE_PANEL);
   // The battle opens on the reserves page in the grid view, its button
   // pressed; no page of the last battle holds the view back.
-  LayOutBattlePanel();
   BattlePanelMode = -1;
   ShowGridView();
   SetBattlePanelMode(MENU_BATTLE_PANEL, 0);
-  SetItemHandler(MENU_BATTLE_PANEL, 0, PaintBattlePanel, 0, 0);
-  // A panel in the layer of the battle's hot keys, drawn when asked.
-  OpenPanel(MENU_BATTLE_PANEL);
   MagicOption = -1;
   EnemyUnitsAtStart = 0;
   CombatSeen = 0;

@@ -34,6 +34,7 @@
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/popups.h"
+#include "ui/regions.h"
 #include "ui/ui_hooks.h"
 #include "testkit/service_bases.h"
 
@@ -166,9 +167,9 @@ TEST_F(SceneSteps, TheStartAndTheEndChangeAndGiveBackWhatTheBattleNeeds) {
   ui_hooks().register_hot_keys = hot_keys_before;
 }
 
-// The battle opens in the grid view with its "V" button pressed, also after
-// a battle that ended on an order page; the unit view lets it go and "V"
-// presses it again.
+// The battle opens in the grid view with its "V" button pressed and the
+// order buttons gone, also after a battle that ended on an order page; the
+// unit view lets "V" go and "V" presses it again.
 TEST_F(SceneSteps, TheGridViewButtonShowsPressedFromTheStart) {
   MenuDesc* const old_table = GetMenuTable();
   const int old_count = GetMenuTableCount();
@@ -192,6 +193,10 @@ TEST_F(SceneSteps, TheGridViewButtonShowsPressedFromTheStart) {
     EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
     EXPECT_NE(IsItemPressed(MENU_BATTLE_PANEL, 100), 0);
     EXPECT_EQ(camView.homeAngle, 128) << "the camera is the grid view's";
+    // The order buttons are hidden, and a click where they stand does
+    // nothing.
+    EXPECT_EQ(regions_enabled(108), 0);
+    EXPECT_EQ(regions_enabled(109), 0);
     ShowBattleUnitView();
     EXPECT_EQ(IsItemPressed(MENU_BATTLE_PANEL, 104), 0);
     iMouseButton = 1;
