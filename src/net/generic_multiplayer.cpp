@@ -255,10 +255,18 @@ int32_t GenericMultiPlayer::ReceiveMessage(int wanted, uint32_t timeout_ms, bool
   for (;;) {
     if (timeout) timeout += stagger_;
     const int32_t r = transport_.ReceiveOne(wire_, timeout, 1, acknowledge ? 1 : 0);
-    if (r != NET_OK && r != NET_NOTHING) transport_.last_error = r;
+    // The verbose log follows a wait for a unit message step by step.
+    const bool trace = fVerbose && wanted == 8;
+    if (r != NET_OK && r != NET_NOTHING) {
+      transport_.last_error = r;
+      if (trace) LogLine("GMulPlay::ReceiveMessage - looking for UNIT, received an Error!");
+    }
     if (r == NET_OK && wire_[0] >= 1 && wire_[0] <= 199) {
       const NetMessageHeader h = ReadWireHeader(wire_);
       const int slot = transport_.SlotOf(h.sender);
+      if (trace)
+        LogLineF("GMulPlay::ReceiveMessage - looking for UNIT, received %s (%d), FromID:%u (ix=%d)  MsgNum:%x",
+                 h.type == 8 ? "UNIT" : "NON-UNIT", h.type, h.sender, slot, h.number);
       if (slot >= 0) {
         const NumberVerdict verdict = JudgeNumber(wire_);
         if (verdict == NumberVerdict::Take) {
@@ -266,6 +274,7 @@ int32_t GenericMultiPlayer::ReceiveMessage(int wanted, uint32_t timeout_ms, bool
           std::memcpy(received_, wire_ + NET_HEADER_SIZE, std::min<size_t>(h.length, RECEIVED_MESSAGE_SIZE));
           NoteTaken(slot, wire_);
           if (h.type == wanted) return 1;
+          if (trace) LogLine("GMulPlay::ReceiveMessage - looking for UNIT, got wrong type, call HandleSpecialMessage");
           HandleSpecialMessage(h.type, h.number);
         } else if (verdict == NumberVerdict::Parted) {
           // Nothing more is taken: the session ends the game.
@@ -286,7 +295,10 @@ int32_t GenericMultiPlayer::ReceiveMessage(int wanted, uint32_t timeout_ms, bool
       }
     }
     if (timeout_ms == 0 && r != NET_OK) break;
-    if (timeout_ms != 0 && !PumpFor(profile_.receive_pump, 10)) break;
+    if (timeout_ms != 0) {
+      if (fVerbose && wanted == 8) LogLine("GMulPlay::ReceiveMessage - call LookForMessages from inside");
+      if (!PumpFor(profile_.receive_pump, 10)) break;
+    }
     if (transport_.Now() >= limit) break;
   }
   if (fVerbose) LogLineF("GMulPlay::ReceiveMessage - Stopped trying to receive msg %d %u %d!", wanted, timeout_ms, old_is_error);

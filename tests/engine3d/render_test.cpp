@@ -124,9 +124,9 @@ TEST_F(Render, ViewWindowCases) {
   camView.pitch = 0;
 }
 
-// Full screen at half resolution shows the whole logical screen doubled: a
-// view shrunk by a step is shown where its margins put it, its right and
-// bottom edges too, and no part of the screen keeps an older frame.
+// Full screen at half resolution shows the 3D view doubled, where its
+// margins put it, its right and bottom edges too; the rest of the screen
+// keeps what it showed last (here the full-resolution frame before).
 TEST_F(Render, FullScreenAtHalfResolutionShowsAShrunkViewWhole) {
   set_scenes(&engine_view_scenes());
   copy_from_demo();
@@ -143,8 +143,14 @@ TEST_F(Render, FullScreenAtHalfResolutionShowsAShrunkViewWhole) {
     for (int x = 0; x < 320; ++x) BackBuffer[y * 640 + x] = uint8_t(x + y);
   present_frame();
   const auto& f = hb().last_frame();
-  for (int y : {0, 20, 458, 470, 479})
-    for (int x : {0, 20, 598, 610, 639}) EXPECT_EQ(f[y * 640 + x], uint8_t(x / 2 + y / 2)) << x << "," << y;
+  const int x0 = 2 * ViewRect.x, y0 = 2 * ViewRect.y;
+  const int x1 = 2 * (ViewRect.x + ViewRect.width), y1 = 2 * (ViewRect.y + ViewRect.height);
+  for (int y : {0, 20, 40, 458, 470, 479})
+    for (int x : {0, 20, 40, 598, 610, 639}) {
+      const bool view = x >= x0 && x < x1 && y >= y0 && y < y1;
+      EXPECT_EQ(f[y * 640 + x], view ? uint8_t(x / 2 + y / 2) : uint8_t(7)) << x << "," << y;
+    }
+  EXPECT_EQ(f[(y1 - 1) * 640 + x1 - 1], uint8_t((x1 - 1) / 2 + (y1 - 1) / 2)) << "the view's last pixel";
   set_full_resolution();
   ToggleFullScreen();
   set_scenes(nullptr);

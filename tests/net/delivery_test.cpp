@@ -3,11 +3,17 @@
 // trust in its own delivery, and a long exchange through a lossy network.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "net_kit.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "testkit/testkit.h"
 
 using nettest::Player;
 using nettest::Session;
@@ -717,4 +723,39 @@ TEST(Delivery, AListOfPlayersBringsInAPlayerOnlyWhenTwoInARowNameItAndThereIsRoo
     list({kHost, kMe, kPhantom});
     EXPECT_EQ(in_game(), max_players > 2);
   }
+}
+
+// With "[LOGCOMMENT]", a wait for a unit message logs what it receives, each
+// other message it hands on, and its pumping while nothing comes.
+TEST(Delivery, AWaitForAUnitMessageLogsWhatItReceives) {
+  char tmpl[] = "/tmp/dvunitlog.XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  dv::set_install_dir(dir);
+  dv::reset_log_state();
+  fVerbose = 1;
+  Session s(1);
+  ASSERT_TRUE(s.Join());
+  std::atomic<bool> done{false};
+  int got = 0;
+  s.net.run({[&] {
+               const uint32_t to = s.joiner(1).Transport().MyId();
+               uint16_t n = s.host().Prepare(22, 7);
+               s.host().SendMessage(to, 22, n, true);
+               n = s.host().Prepare(8, 9);
+               s.host().SendMessage(to, 8, n, true);
+               s.host().Serve(done);
+             },
+             [&] {
+               got = s.joiner(1).ReceiveMessage(8, 1000, false, true);
+               done = true;
+             }});
+  fVerbose = 0;
+  EXPECT_EQ(got, 1);
+  const std::string log = testkit::read_text(dir + "/rand.log");
+  for (const char* line : {"GMulPlay::ReceiveMessage - looking for UNIT, received NON-UNIT (22), FromID:",
+                           "GMulPlay::ReceiveMessage - looking for UNIT, got wrong type, call HandleSpecialMessage",
+                           "GMulPlay::ReceiveMessage - looking for UNIT, received UNIT (8), FromID:"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(0, 600);
+  dv::reset_log_state();
+  std::filesystem::remove_all(dir);
 }
