@@ -336,6 +336,19 @@ void paint_hint() {
 
 intptr_t PaintAdventureSiteSelect(intptr_t, intptr_t) {
   const SiteChoiceState& s = SiteChoice;
+  // The frame covers the whole screen, its last column and row included: a
+  // blit that reaches the screen's edge stops one short of it, so they are
+  // copied here from the frame (black where a smaller picture does not reach).
+  {
+    const dv::Bitmap frame = dv::load_picture("UI\\ADVPREP.PCX", true, false);
+    const int fw = frame ? frame.width() : 0, fh = frame ? frame.height() : 0;
+    for (int y = 0; y < SCREEN_H; ++y)
+      BackBuffer[y * SCREEN_W + SCREEN_W - 1] =
+          y < fh && fw >= SCREEN_W ? frame.pixels()[static_cast<size_t>(y) * fw + SCREEN_W - 1] : 0;
+    for (int x = 0; x < SCREEN_W; ++x)
+      BackBuffer[(SCREEN_H - 1) * SCREEN_W + x] =
+          x < fw && fh >= SCREEN_H ? frame.pixels()[static_cast<size_t>(SCREEN_H - 1) * fw + x] : 0;
+  }
   SetFont(2);
   for (int k = 0; k < VISIBLE_ROWS; ++k) {
     const int i = s.siteScroll + k;

@@ -44,6 +44,7 @@
 #include "ui/regions.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
+#include "ui/picture.h"
 #include "ui/text.h"
 #include "testkit/service_bases.h"
 
@@ -808,6 +809,36 @@ TEST_F(AdventureFlowTest, TheHintSeriesStartsWithTheScreenAndEndsWithIt) {
   EXPECT_FALSE(IsPanelOpen(adventure::MENU_SITE_CHOICE));
   EXPECT_EQ(SiteChoice.hintFlag, 0);
   fTutorialGame = 0;
+}
+
+// The screen covers the realm map whole, its last column and row included
+// (a blit that reaches the screen's edge stops one short of it): no pixel of
+// the map is left beside the frame.
+TEST_F(AdventureFlowTest, TheSiteChoiceCoversTheWholeScreen) {
+  copy_from_demo({"UI/ADVPREP.PCX"});
+  dv::set_picture_loader(nullptr);
+  install_picture_type();
+  CloseCachedFiles();
+  InitFileCache();
+  MemInit(4098, 3072, 14000, 0);
+  home();
+  for (int s = 0; s < SITE_COUNT; ++s) AdventureSiteTable[s].state = s == 4 ? 1 : 0;
+  constexpr uint8_t kMap = 77;
+  std::memset(BackBuffer, kMap, sizeof BackBuffer);
+  adventure::OpenAdventureSiteSelect();
+  DrawMenus();
+  const dv::Bitmap frame = dv::load_picture("UI\\ADVPREP.PCX", true, false);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame.width(), SCREEN_W);
+  ASSERT_EQ(frame.height(), SCREEN_H);
+  int left = 0;
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x)
+      if (BackBuffer[y * SCREEN_W + x] == kMap && frame.pixels()[static_cast<size_t>(y) * SCREEN_W + x] != kMap) ++left;
+  EXPECT_EQ(left, 0) << "pixels of the map left beside the site choice";
+  iMouseButton = 1;
+  adventure::LeaveAdventureSiteSelect((adventure::MENU_SITE_CHOICE << 16) | 528, 0);
+  iMouseButton = 0;
 }
 
 TEST_F(AdventureFlowTest, TheNotePanelShowsItsTextUntilAClickOrEnter) {

@@ -13,7 +13,9 @@
 
 #include "battle/battle_scene.h"
 #include "platform/safe_format.h"
+#include "realm/actions.h"
 #include "platform/strtable.h"
+#include "gamestate/domain_turn.h"
 #include "gamestate/records.h"
 #include "testkit/testkit.h"
 #include "ui/text.h"
@@ -649,6 +651,33 @@ TEST(DemoArt, TheSidePanelDimmedBehindAnActionPanelIsNoBrighter) {
   // And it was dimmed at all.
   EXPECT_GT(darker, 1000);
   testkit::run("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A right click on a button of the administration's bar shows the help of
+// the domain action that button stands for (the provinces' page 19, the
+// finances 20, the armies 21, Collect 23, End 24, the occupation page 25):
+// in the demo's words each help is titled as the button's tooltip names it
+// (the provinces' page opened a help titled "Holdings").
+TEST(DemoArt, EachAdministrationButtonsHelpIsTitledAsItsTooltip) {
+  testkit::use_demo_texts();
+  BuildDomainActionTable();
+  auto text = [](int id) {
+    const char* t = GetString(id);
+    return std::string(t ? t : "");
+  };
+  const struct {
+    int tooltip, action;
+  } buttons[] = {{1893, PanelModeHelpAction(3)}, {1894, PanelModeHelpAction(4)}, {1895, PanelModeHelpAction(5)},
+                 {1896, PanelModeHelpAction(2)}, {1898, ACTION_HELP_COLLECT},    {1899, ACTION_HELP_END}};
+  for (const auto& b : buttons) {
+    const std::string tip = text(b.tooltip);
+    EXPECT_FALSE(tip.empty()) << b.tooltip;
+    EXPECT_EQ(text(DomainActionTable[b.action].NameText), tip) << "the button of tooltip " << b.tooltip;
+  }
 }
 
 }  // namespace

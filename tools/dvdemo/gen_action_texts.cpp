@@ -12,12 +12,35 @@ DV_DEMO_STEP(29, "action-texts") {
     int id;
     const char* text;
   };
-  static const char* const names[25] = {
-      "Adventure",      "Stir the people", "Lay a road",    "Contest",          "Found a holding",
-      "Declare war",    "Court",           "Spy or strike", "Bind the sources", "Raise a castle",
-      "Take no action", "Annex",           "Recruit",       "Choose a regent",  "Muster",
-      "Cast a spell",   "Rule",            "Open a trade",  "Holdings",         "Provinces",
-      "Realms",         "Armies",          "Collecting",    "Ending the turn",  "Other powers"};
+  // Codes 19 to 25 are no actions: they are the help of the administration's
+  // buttons, each titled as the button's tooltip names it (19 the provinces'
+  // page, 20 the finances, 21 the armies, 23 Collect, 24 End, 25 the
+  // occupation page; no button shows 22).
+  static const char* const names[25] = {"Adventure",
+                                        "Stir the people",
+                                        "Lay a road",
+                                        "Contest",
+                                        "Found a holding",
+                                        "Declare war",
+                                        "Court",
+                                        "Spy or strike",
+                                        "Bind the sources",
+                                        "Raise a castle",
+                                        "Take no action",
+                                        "Annex",
+                                        "Recruit",
+                                        "Choose a regent",
+                                        "Muster",
+                                        "Cast a spell",
+                                        "Rule",
+                                        "Open a trade",
+                                        "Taxes and loyalty",
+                                        "Finances",
+                                        "Armies and their upkeep",
+                                        "Realms",
+                                        "Collect",
+                                        "End the administration",
+                                        "Occupation, contest and pillage"};
   // What each action does, as the help shows it.
   static const char* const descriptions[25] = {
       "Your regent sets out with a party to an adventure site, where treasure and danger wait.",
@@ -42,13 +65,17 @@ DV_DEMO_STEP(29, "action-texts") {
       "Your court wizard or priest casts a spell over a province, a realm or an army.",
       "Your rule raises the level of a province or of your holdings in it.",
       "A guild of yours opens a trade route to a province its road reaches.",
-      "Holdings are the realm's law, guilds, temples and sources: each brings gold or regency.",
-      "Provinces pay taxes and regency; their loyalty decides whether they pay at all.",
+      "Each of your provinces with its tax rate, light, moderate or severe, and its loyalty. Severe taxes fill "
+      "the treasury but anger the people; a province without loyalty pays nothing.",
+      "The realm's finances: what taxes, holdings and trade bring in, what the court and the armies cost, "
+      "and the treasury they leave.",
+      "Every army of your realm and its upkeep, paid each turn in gold or in regency: an unpaid army leaves "
+      "your service.",
       "Realms are friends, rivals or enemies; their regard for you rises and falls with your deeds.",
-      "Armies must be paid each turn, in gold or in regency, or they leave your service.",
-      "Collecting gathers the taxes of your provinces, one province after another.",
+      "Collect gathers the taxes of your provinces, one province after another.",
       "Ending the administration settles the treasury and begins the actions of the turn.",
-      "The other powers are the guilds, temples and wizards that belong to no realm."};
+      "The provinces your troops occupy, the holdings you contest and the lands you pillage: mark each "
+      "for this turn."};
   for (int c = 1; c <= 25; ++c) {
     const DomainActionInfo& row = DomainActionTable[c];
     demo::add_text(row.NameText, names[c - 1]);

@@ -57,8 +57,10 @@ DV_DEMO_STEP(31, "diplomacy-texts") {
       {3628, "once"},
       {3629, "per turn"},
       {3630, "bars"},
-      {3631, "What you ask"},
-      {3632, "What you give"},
+      // The two bands head the proposer's terms both where the player drafts
+      // them and where another realm's offer is read: neither speaks as "you".
+      {3631, "Asked by the proposer"},
+      {3632, "Offered by the proposer"},
       {3633, "%s will not talk: regard %d%%, alignment %d%%."},
       {3634,
        "^F00%s: regard %d%%, alignment %d%%, offered %d%%, asked %d%%: %d%%.\nCourt: %s; the roll is %s by %d.^F02"},
