@@ -553,6 +553,17 @@ const char* UnitDisplayName(int unit) {
     std::snprintf(out, 30, "%s", n ? n : "");
     return out;
   }
+  return UnitTypeNameOf(unit);
+}
+
+const char* UnitTypeNameOf(int unit) {
+  static char names[2][30];
+  static int turn = 0;
+  char* out = names[turn];
+  turn ^= 1;
+  out[0] = 0;
+  if (!ValidUnit(unit)) return out;
+  const int icon = static_cast<int>(units[unit].Icon());
   const char* t = GetString(3866 + icon);
   if (!t || t[0] == '~') t = MapSymbolNames[icon];
   std::snprintf(out, 30, "%s", t ? t : "");
