@@ -128,26 +128,24 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
   GetItemPos(MENU_BATTLE_CHOICE, 0, &fx, &fy);
   GetItemSize(MENU_BATTLE_CHOICE, 0, &fw, &fh);
   const int cx = fx + fw / 2;
-  // The headings: light on the panel's dark face, one font height apart
-  // (a fixed step let font 4's lines run into each other).
+  // The headings: light on the panel's dark face, 20 pixels apart. The first
+  // two are always centred; the third is centred when it fits the frame, else
+  // written from the frame's left edge behind a tab.
   constexpr int HEADING = 128;
+  constexpr int STEP = 20;
   SetFont(4);
-  const int step = std::max(20, font_height() + 4);
   int y = fy + 25;
-  // A heading centred when it fits, else wrapped inside the frame.
-  auto heading = [&](const std::string& line) {
-    if (TextWidth(line.c_str()) <= fw - 20) {
-      PrintTextCentred(cx, y, line.c_str(), HEADING);
-      y += step;
-    } else {
-      y += std::max(step, PrintTextArgs(fx + 10, y - step / 2, HEADING, "^W%03d%s", {fw - 20, line.c_str()}));
-    }
-  };
-  heading(text_or(2174, "Armies meet"));
-  heading(text_or(2175, "Will you lead the battle?"));
+  PrintTextCentred(cx, y, text_or(2174, "Armies meet"), HEADING);
+  y += STEP;
+  PrintTextCentred(cx, y, text_or(2175, "Will you lead the battle?"), HEADING);
+  y += STEP;
   const int enemy = BattleArmies.enemy, home = BattleArmies.home;
-  heading(dv::SafeFormat(text_or(2176, "%s in %s"),
-                         {realm_label(ArrivalUnitRealm(enemy)), ArrivalProvinceName(ArrivalUnitProvince(home))}));
+  const std::string where = dv::SafeFormat(text_or(2176, "%s in %s"), {realm_label(ArrivalUnitRealm(enemy)),
+                                                                       ArrivalProvinceName(ArrivalUnitProvince(home))});
+  if (TextWidth(where.c_str()) <= fw)
+    PrintTextCentred(cx, y, where.c_str(), HEADING);
+  else
+    PrintTextArgs(fx, y, HEADING, "\t%s", {where.c_str()});
   // Item positions read back as screen positions while the menu is open.
   int ix = 0, iy = 0, iw = 0, ih = 0;
   GetItemPos(MENU_BATTLE_CHOICE, 1, &ix, &iy);
@@ -162,7 +160,7 @@ intptr_t PaintBattleChoice(intptr_t, intptr_t) {
     int row = 0;
     ForEachStackUnit(head, [&](int v) {
       if (row >= limit) return;
-      PrintFittedText(x, iy + 20 + 12 * row, HEADING, 2, UnitDisplayName(v), iw / 2 - 12);
+      PrintFittedText(x, iy + 20 + 12 * row, HEADING, 2, UnitTypeNameOf(v), iw / 2 - 12);
       ++row;
     });
   }
@@ -191,9 +189,9 @@ intptr_t PaintBattleResult(intptr_t, intptr_t) {
   int ix = 0, iy = 0, iw = 0, ih = 0, bx = 0, by = 0;
   GetItemPos(MENU_BATTLE_RESULT, 1, &ix, &iy);
   GetItemSize(MENU_BATTLE_RESULT, 1, &iw, &ih);
-  // The text ends above the OK button: from a few pixels under the item's
-  // top, in the smaller font when three lines of the larger would reach it.
-  const int top = iy + 6;
+  // The text stands 20 pixels in from the item's corner and ends above the
+  // OK button, in the smaller font when the larger would reach it.
+  const int top = iy + 20;
   const int bottom = GetItemPos(MENU_BATTLE_RESULT, 2, &bx, &by) == 0 ? by - 3 : iy + ih;
   const std::string wrapped = dv::SafeFormat("^W%03d", {std::max(40, iw - 40)}) + text;
   int font = 3;

@@ -553,8 +553,23 @@ const char* UnitDisplayName(int unit) {
     std::snprintf(out, 30, "%s", n ? n : "");
     return out;
   }
-  const char* t = GetString(3866 + icon);
-  if (!t || t[0] == '~') t = MapSymbolNames[icon];
+  return UnitTypeNameOf(unit);
+}
+
+const char* UnitTypeNameOf(int unit) {
+  static char names[2][30];
+  static int turn = 0;
+  char* out = names[turn];
+  turn ^= 1;
+  out[0] = 0;
+  if (!ValidUnit(unit)) return out;
+  const int icon = static_cast<int>(units[unit].Icon());
+  // Troops go by their type's name text; every leader's unit by the one
+  // name of the leader's guard (the name texts after the troops' belong to
+  // other panels).
+  const bool leader = icon >= SYM_FIRST_PORTRAIT && icon <= SYM_LAST_PORTRAIT;
+  const char* t = GetString(leader ? 3896 : 3866 + icon);
+  if ((!t || t[0] == '~') && icon < MAP_SYMBOL_COUNT) t = MapSymbolNames[icon];
   std::snprintf(out, 30, "%s", t ? t : "");
   return out;
 }

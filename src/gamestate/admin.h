@@ -131,6 +131,8 @@ void MarkHomeProvinces();
 void CallInTribute();
 // The unit's name on the panels (at most 29 characters; two buffers in turn).
 const char* UnitDisplayName(int unit);
+// The name of a unit's type (its icon's name text), leaders included.
+const char* UnitTypeNameOf(int unit);
 // The regent's name: the custom name of its character record ("" none).
 std::string RegentName(int regent);
 

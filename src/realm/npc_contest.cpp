@@ -4,6 +4,7 @@
 // (menu 32); a computer defender bids by itself; a player on another
 // machine decides there.
 #include <algorithm>
+#include <cstdio>
 
 #include "domain/domain_draw.h"
 #include "domain/domain_screen.h"
@@ -199,10 +200,18 @@ intptr_t NPCContestPaint(intptr_t, intptr_t) {
   }
   PrintText(x0 + 25, y0 + 50, text(3580, ""), 128);
   const int shown = e->value + e->bid;
-  DrawRegencyTarget(x0 + 91, y0 + 56, shown);
+  // The figure stands centred on its own column, whatever the label's width.
+  char figure[16];
+  if (ActionShowPercent())
+    std::snprintf(figure, sizeof figure, "%d%%", 105 - 5 * shown);
+  else
+    std::snprintf(figure, sizeof figure, "%d", shown);
+  PrintTextF(x0 + 91, y0 + 56, 128, "^F02^c%s", figure);
   PrintText(x0 + 130, y0 + 50, text(3548, ""), 128);
   PrintText(x0 + 130, y0 + 58, text(3549, ""), 128);
-  if (e->result == 0) DrawCounter(x0 + 220, y0 + 50, &e->bid, 0, shown < 20 ? 20 : e->bid, 1);
+  // The counter stays on the panel after the roll: its arrows are live
+  // whenever the panel is, so they are always seen.
+  DrawCounter(x0 + 220, y0 + 50, &e->bid, 0, shown < 20 ? 20 : e->bid, 1);
   if (ShowEntryOutcome(*e)) {
     CancelEnabled = 0;
     DoneEnabled = 1;

@@ -14,8 +14,12 @@
 #include "domain/realm_map.h"
 #include "testkit/realm_map_base.h"
 #include "platform/display.h"
+#include "platform/safe_format.h"
 #include "platform/strtable.h"
+#include "gamestate/domain_text.h"
 #include "gamestate/domain_view.h"
+#include "gamestate/records.h"
+#include "ui/text.h"
 #include "platform/services/sound.h"
 #include "testkit/service_bases.h"
 #include "ui/menu.h"
@@ -116,6 +120,30 @@ TEST_F(BattleWait, TheBattleChoicesButtonsAnswerTheWait) {
     EXPECT_EQ(fBattleChoiceWait, 0);
     EXPECT_FALSE(IsMenuOpen(MENU_BATTLE_CHOICE));
   }
+}
+
+// The battle choice's third heading, the enemy realm and the province, is
+// centred when it fits the frame: in the demo it fits for every realm in
+// play and every province, so no battle shows the fallback.
+TEST_F(BattleWait, TheBattleChoicesPlaceHeadingFitsForEveryRealmAndProvince) {
+  int fw = 0, fh = 0;  // the frame is the panel's picture
+  ASSERT_FALSE(testkit::picture_pixels(path("UI/HELP_LG.PCX"), &fw, &fh).empty());
+  SetFont(4);
+  int widest = 0, checked = 0;
+  std::string worst;
+  for (int r = 1; r < REALM_COUNT; ++r) {
+    if (!realm[r].in_play()) continue;
+    for (int p = 1; p <= LAST_PROVINCE; ++p) {
+      const char* name = ArrivalProvinceName(p);
+      if (!name || !name[0]) continue;
+      const std::string line = dv::SafeFormat(GetString(2176), {DomainRealmName(r), name});
+      const int w = TextWidth(line.c_str());
+      ++checked;
+      if (w > widest) widest = w, worst = line;
+    }
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_LE(widest, fw) << worst;
 }
 
 // A stack's sound waits for the next frame: the unit's icon picks the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "frontend/menu_table.h"
@@ -14,6 +15,7 @@
 #include "gamestate/multimap.h"
 #include "gamestate/province_rules.h"
 #include "gamestate/units.h"
+#include "platform/display.h"
 #include "platform/services/net_session.h"
 #include "realm/actions.h"
 #include "realm/ai_tables.h"
@@ -719,6 +721,52 @@ TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
   EXPECT_GT(dialog.first, 0);
   EXPECT_EQ(dialog.most, dialog.first);
   EXPECT_FALSE(IsValuePanelOpen(MENU_OPPOSITION));
+  set_domain_screen(nullptr);
+}
+
+// After the roll the bid counter is still drawn where it stood: its arrows
+// stay live while the panel is open, so the player must see them.
+TEST_F(ContestDialog, TheBidCounterStaysDrawnAfterTheRoll) {
+  struct Rolling : testkit::DomainScreenBase {
+    int ticks = 0;
+    std::vector<uint8_t> before, after;
+    static std::vector<uint8_t> counter_pixels() {
+      int x0 = 0, y0 = 0;
+      GetItemPos(MENU_OPPOSITION, 0, &x0, &y0);
+      std::vector<uint8_t> px;
+      for (int y = y0 + 44; y < y0 + 70; ++y)
+        px.insert(px.end(), BackBuffer + y * SCREEN_W + x0 + 216, BackBuffer + y * SCREEN_W + x0 + 260);
+      return px;
+    }
+    void IdleTick() override {
+      ++ticks;
+      std::memset(BackBuffer, 0, sizeof BackBuffer);
+      ::DrawValuePanels();
+      OpposedActionEntry* e = TopOthersAction();
+      if (ticks == 1) {
+        before = counter_pixels();
+        if (e && e->result == 0) NPCContestBid(0, 0);  // bid nothing: roll
+        return;
+      }
+      after = counter_pixels();
+      DoneNPCAction(0, 0);
+    }
+  };
+  static Rolling dialog;
+  set_domain_screen(&dialog);
+  int p = 1;
+  while (p <= LAST_PROVINCE && static_cast<int>(province[p].owner()) != 1) ++p;
+  ASSERT_LE(p, LAST_PROVINCE);
+  int a = 2;
+  while (a < MATRIX_COLUMNS && !realm[a].in_play()) ++a;
+  ASSERT_LT(a, MATRIX_COLUMNS);
+  TargetProvince = p;
+  TargetHolding = 0;
+  ActingRealm = static_cast<int8_t>(a);
+  NPCRegencyContest(19, nullptr, nullptr);
+  ASSERT_GE(dialog.ticks, 2);
+  EXPECT_NE(std::count(dialog.before.begin(), dialog.before.end(), 0), static_cast<long>(dialog.before.size()));
+  EXPECT_EQ(dialog.after, dialog.before);
   set_domain_screen(nullptr);
 }
 

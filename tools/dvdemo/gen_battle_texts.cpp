@@ -13,7 +13,7 @@ DV_DEMO_STEP(110, "battle-texts") {
       {1806, "Your foe picks the field..."},
       {2174, "Armies meet!"},
       {2175, "Will you lead them in the field?"},
-      {2176, "The army of %s stands against you in %s."},
+      {2176, "^F03%s at %s"},
       {2177, "%s"},
       {2271, "Retreat"},
       {3244, "Victory! %s %s is beaten. Your losses: %d, the enemy's: %d."},
