@@ -528,40 +528,40 @@ intptr_t ListPageButton(intptr_t list, intptr_t step) {
   return 0;
 }
 
-const char* UnitDisplayName(int unit) {
+namespace {
+// Two buffers taken in turn: two names may stand in one line.
+char* next_unit_name() {
   static char names[2][30];
   static int turn = 0;
   char* out = names[turn];
   turn ^= 1;
   out[0] = 0;
-  if (!ValidUnit(unit)) return out;
-  const int icon = static_cast<int>(units[unit].Icon());
-  if (icon >= SYM_FIRST_PORTRAIT) {
-    for (int g = 1; g <= LAST_REGENT; ++g) {
-      if (regents[g].led_unit != unit) continue;
-      const std::string n = RegentName(g);
-      if (!n.empty()) {
-        std::snprintf(out, 30, "%s", n.c_str());
-        return out;
-      }
-      break;
+  return out;
+}
+}  // namespace
+
+const char* UnitDisplayName(int unit) {
+  if (!ValidUnit(unit) || static_cast<int>(units[unit].Icon()) < SYM_FIRST_PORTRAIT) return UnitTypeNameOf(unit);
+  char* out = next_unit_name();
+  for (int g = 1; g <= LAST_REGENT; ++g) {
+    if (regents[g].led_unit != unit) continue;
+    const std::string n = RegentName(g);
+    if (!n.empty()) {
+      std::snprintf(out, 30, "%s", n.c_str());
+      return out;
     }
-    // A leader without a name of its own goes by its realm.
-    const int r = static_cast<int>(units[unit].Realm());
-    const char* n = r < REALM_COUNT ? GetString(realm[r].name) : nullptr;
-    if (!n || !n[0] || n[0] == '~') n = RealmNameText(r);
-    std::snprintf(out, 30, "%s", n ? n : "");
-    return out;
+    break;
   }
-  return UnitTypeNameOf(unit);
+  // A leader without a name of its own goes by its realm.
+  const int r = static_cast<int>(units[unit].Realm());
+  const char* n = r < REALM_COUNT ? GetString(realm[r].name) : nullptr;
+  if (!n || !n[0] || n[0] == '~') n = RealmNameText(r);
+  std::snprintf(out, 30, "%s", n ? n : "");
+  return out;
 }
 
 const char* UnitTypeNameOf(int unit) {
-  static char names[2][30];
-  static int turn = 0;
-  char* out = names[turn];
-  turn ^= 1;
-  out[0] = 0;
+  char* out = next_unit_name();
   if (!ValidUnit(unit)) return out;
   const int icon = static_cast<int>(units[unit].Icon());
   // Troops go by their type's name text; every leader's unit by the one

@@ -97,8 +97,9 @@ TEST(Program, DamagedFilesAreNamedInTheLogOrInTheGamesError) {
   } damages[] = {
       {std::vector<uint8_t>(panel.begin(), panel.begin() + 300),
        "Picture \"UI\\MAINPANL.PCX\" not loaded: the file of 300 bytes ends before its 419 x 480 picture is full"},
-      {wide, "Picture \"UI\\MAINPANL.PCX\" not loaded: its header makes it rows of 65535 bytes by 480, beyond the "
-             "limit of 32767 a side"},
+      {wide,
+       "Picture \"UI\\MAINPANL.PCX\" not loaded: its header makes it rows of 65535 bytes by 480, beyond the "
+       "limit of 32767 a side"},
   };
   for (const Damage& d : damages) {
     testkit::write_file(dir + "/UI/MAINPANL.PCX", d.bytes);

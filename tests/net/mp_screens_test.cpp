@@ -150,6 +150,31 @@ class MpScreens : public menutest::UiInstall {
     ASSERT_EQ(mp.HostSession(), 1);
     for (int k = 0; k < others; ++k) mp.Transport().AddPlayer(0x5000 + k, "Other");
   }
+  // Another machine on the test network hosts "Castle Night", and this one
+  // goes from the connection menu to the session list, which searches.
+  void host_castle_night_and_list(std::unique_ptr<MultiPlayer>& host) {
+    host = std::make_unique<MultiPlayer>();
+    host->apply_to_game = false;
+    host->keep_config = false;
+    TransferNetworkModule& ht = host->Transport();
+    ht.SetFast(true);
+    ht.SetPort(47625);
+    ht.SetOpener([this](uint32_t ip, uint16_t port, bool) {
+      return net_.open(ip == host::kAnyIp ? host::kLoopbackIp : ip, port);
+    });
+    ASSERT_EQ(ht.LoadTransport(0), NET_OK);
+    ht.EnumProviders(nullptr, nullptr);
+    ht.SelectProvider(1);
+    std::snprintf(ht.SessionDesc().name, 32, "%s", "Castle Night");
+    ASSERT_EQ(ht.Open("Host"), NET_OK);
+
+    OpenMultiPlayerMenu();
+    click(MENU_CONNECTION, 2);
+    MultiPlayerMenuConfirm(0, 0);
+    mp_screens().provider = 1;  // this machine
+    click(MENU_PLAYER_NAME, 10);
+    ASSERT_TRUE(shown(MENU_SESSION_LIST));
+  }
   static int text_colour(int menu, int id) {
     int c = -1;
     GetItemTextColour(menu, id, &c);
@@ -324,27 +349,9 @@ TEST_F(MpScreens, TheSessionListIsSearchedAgainEvery273Ticks) {
 // made as a search begins is kept, and a game gone by the next search's end
 // takes the choice with it.
 TEST_F(MpScreens, TheSessionSearchRunsBesideTheFramesAndKeepsTheChoiceUntilTheGameIsGone) {
-  auto host = std::make_unique<MultiPlayer>();
-  host->apply_to_game = false;
-  host->keep_config = false;
+  std::unique_ptr<MultiPlayer> host;
+  ASSERT_NO_FATAL_FAILURE(host_castle_night_and_list(host));
   TransferNetworkModule& ht = host->Transport();
-  ht.SetFast(true);
-  ht.SetPort(47625);
-  ht.SetOpener([this](uint32_t ip, uint16_t port, bool) {
-    return net_.open(ip == host::kAnyIp ? host::kLoopbackIp : ip, port);
-  });
-  ASSERT_EQ(ht.LoadTransport(0), NET_OK);
-  ht.EnumProviders(nullptr, nullptr);
-  ht.SelectProvider(1);
-  std::snprintf(ht.SessionDesc().name, 32, "%s", "Castle Night");
-  ASSERT_EQ(ht.Open("Host"), NET_OK);
-
-  OpenMultiPlayerMenu();
-  click(MENU_CONNECTION, 2);
-  MultiPlayerMenuConfirm(0, 0);
-  mp_screens().provider = 1;  // this machine
-  click(MENU_PLAYER_NAME, 10);
-  ASSERT_TRUE(shown(MENU_SESSION_LIST));
   TransferNetworkModule& t = theMultiPlayer().Transport();
   bool host_leaves = false;
   uint64_t longest_frame = 0;
@@ -406,27 +413,9 @@ TEST_F(MpScreens, TheSessionSearchRunsBesideTheFramesAndKeepsTheChoiceUntilTheGa
 // A join that fails (the game closed meanwhile) leaves the player on the
 // session list, which searches again.
 TEST_F(MpScreens, AFailedJoinGoesBackToTheSessionListWhichSearchesAgain) {
-  auto host = std::make_unique<MultiPlayer>();
-  host->apply_to_game = false;
-  host->keep_config = false;
+  std::unique_ptr<MultiPlayer> host;
+  ASSERT_NO_FATAL_FAILURE(host_castle_night_and_list(host));
   TransferNetworkModule& ht = host->Transport();
-  ht.SetFast(true);
-  ht.SetPort(47625);
-  ht.SetOpener([this](uint32_t ip, uint16_t port, bool) {
-    return net_.open(ip == host::kAnyIp ? host::kLoopbackIp : ip, port);
-  });
-  ASSERT_EQ(ht.LoadTransport(0), NET_OK);
-  ht.EnumProviders(nullptr, nullptr);
-  ht.SelectProvider(1);
-  std::snprintf(ht.SessionDesc().name, 32, "%s", "Castle Night");
-  ASSERT_EQ(ht.Open("Host"), NET_OK);
-
-  OpenMultiPlayerMenu();
-  click(MENU_CONNECTION, 2);
-  MultiPlayerMenuConfirm(0, 0);
-  mp_screens().provider = 1;  // this machine
-  click(MENU_PLAYER_NAME, 10);
-  ASSERT_TRUE(shown(MENU_SESSION_LIST));
   TransferNetworkModule& t = theMultiPlayer().Transport();
   bool host_leaves = false;
   auto paint = [] { PaintSessionList(MENU_SESSION_LIST << 16, 0); };

@@ -687,7 +687,23 @@ TEST_F(Diplomacy, ATimedTurnsEndRefusesTheOfferAndAFailedBondTalkFreesThePower) 
 // The contest dialog in the installation's game, left open: it paints itself
 // every tick, as the game's idle tick does, and keeps one set of buttons
 // however long the player waits (about two minutes here).
-class ContestDialog : public ActionMenuInstall {};
+class ContestDialog : public ActionMenuInstall {
+ protected:
+  // The first realm in play after the player's contests the player's first
+  // province: the dialog stays open while the screen's idle tick runs.
+  static void contest_the_first_province() {
+    int p = 1;
+    while (p <= LAST_PROVINCE && static_cast<int>(province[p].owner()) != 1) ++p;
+    ASSERT_LE(p, LAST_PROVINCE);
+    int a = 2;
+    while (a < MATRIX_COLUMNS && !realm[a].in_play()) ++a;
+    ASSERT_LT(a, MATRIX_COLUMNS);
+    TargetProvince = p;
+    TargetHolding = 0;
+    ActingRealm = static_cast<int8_t>(a);
+    NPCRegencyContest(19, nullptr, nullptr);
+  }
+};
 
 TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
   struct Waiting : testkit::DomainScreenBase {
@@ -707,16 +723,7 @@ TEST_F(ContestDialog, LeftOpenItKeepsOneSetOfRegions) {
   };
   static Waiting dialog;
   set_domain_screen(&dialog);
-  int p = 1;
-  while (p <= LAST_PROVINCE && static_cast<int>(province[p].owner()) != 1) ++p;
-  ASSERT_LE(p, LAST_PROVINCE);
-  int a = 2;
-  while (a < MATRIX_COLUMNS && !realm[a].in_play()) ++a;
-  ASSERT_LT(a, MATRIX_COLUMNS);
-  TargetProvince = p;
-  TargetHolding = 0;
-  ActingRealm = static_cast<int8_t>(a);
-  NPCRegencyContest(19, nullptr, nullptr);
+  ASSERT_NO_FATAL_FAILURE(contest_the_first_province());
   EXPECT_GE(dialog.ticks, 2000);
   EXPECT_GT(dialog.first, 0);
   EXPECT_EQ(dialog.most, dialog.first);
@@ -754,16 +761,7 @@ TEST_F(ContestDialog, TheBidCounterStaysDrawnAfterTheRoll) {
   };
   static Rolling dialog;
   set_domain_screen(&dialog);
-  int p = 1;
-  while (p <= LAST_PROVINCE && static_cast<int>(province[p].owner()) != 1) ++p;
-  ASSERT_LE(p, LAST_PROVINCE);
-  int a = 2;
-  while (a < MATRIX_COLUMNS && !realm[a].in_play()) ++a;
-  ASSERT_LT(a, MATRIX_COLUMNS);
-  TargetProvince = p;
-  TargetHolding = 0;
-  ActingRealm = static_cast<int8_t>(a);
-  NPCRegencyContest(19, nullptr, nullptr);
+  ASSERT_NO_FATAL_FAILURE(contest_the_first_province());
   ASSERT_GE(dialog.ticks, 2);
   EXPECT_NE(std::count(dialog.before.begin(), dialog.before.end(), 0), static_cast<long>(dialog.before.size()));
   EXPECT_EQ(dialog.after, dialog.before);
