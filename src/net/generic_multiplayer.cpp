@@ -201,14 +201,15 @@ GenericMultiPlayer::NumberVerdict GenericMultiPlayer::JudgeNumber(const uint8_t*
 }
 
 void GenericMultiPlayer::NoteTaken(int slot, const uint8_t* wire) {
-  const NetMessageHeader h = ReadWireHeader(wire);
+  // A copy of the number: the packed header's field may stand unaligned.
+  const uint32_t number = ReadWireHeader(wire).number;
   SenderNumbers& s = numbers_[slot];
-  if (!s.any || h.number > last_numbers_[slot]) last_numbers_[slot] = h.number;
+  if (!s.any || number > last_numbers_[slot]) last_numbers_[slot] = number;
   s.any = true;
-  if (!s.any_live || h.number > s.live) s.live = h.number;
+  if (!s.any_live || number > s.live) s.live = number;
   s.any_live = true;
   last_taken_digest_ = message_digest(wire);
-  TakenNumber& t = s.taken[h.number];
+  TakenNumber& t = s.taken[number];
   // The last four messages under the number are kept (those before came to
   // nothing, or the number would not have been taken again).
   constexpr int kKept = static_cast<int>(std::size(TakenNumber{}.digests));
